@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/platform_registry.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace ledgio {
+
+// The preferences store: one typed value per key (boolean, integer, real,
+// text or list of texts). Reads come from memory; writes are kept on disk
+// before the returned task completes.
+class Preferences : public PlatformPlugin
+{
+public:
+    virtual std::optional<Json> value(const std::string& key) const = 0;
+    virtual QCoro::Task<> setValue(std::string key, Json value) = 0;
+    virtual QCoro::Task<> remove(std::string key) = 0;
+
+    bool contains(const std::string& key) const { return value(key).has_value(); }
+
+    // Typed reads: nothing when absent or of another kind.
+    std::optional<bool> getBool(const std::string& key) const;
+    std::optional<std::int64_t> getInt(const std::string& key) const;
+    std::optional<double> getDouble(const std::string& key) const;  // reals only
+    std::optional<QString> getString(const std::string& key) const;
+    std::optional<QStringList> getStringList(const std::string& key) const;
+
+    QCoro::Task<> setBool(std::string key, bool value);
+    QCoro::Task<> setInt(std::string key, std::int64_t value);
+    QCoro::Task<> setDouble(std::string key, double value);
+    QCoro::Task<> setString(std::string key, QString value);
+    QCoro::Task<> setStringList(std::string key, QStringList value);
+
+    // The registered store.
+    static Preferences& get();
+};
+
+}  // namespace ledgio

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/platform_registry.h"
+
+#include <QUrl>
+
+namespace ledgio {
+
+class UrlLauncher : public PlatformPlugin
+{
+public:
+    // Opens the address in the browser or the application that handles it.
+    virtual bool openExternal(const QUrl& url) = 0;
+
+    static UrlLauncher& get();
+};
+
+}  // namespace ledgio

@@ -1,0 +1,87 @@
+#include "services/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace ledgio {
+
+std::optional<Json> HttpResponse::json() const
+{
+    return parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+}
+
+HttpClient::HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
+                       std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout)
+    : m_baseUrl(std::move(baseUrl)),
+      m_connectTimeout(connectTimeout),
+      m_sendTimeout(sendTimeout),
+      m_receiveTimeout(receiveTimeout)
+{
+}
+
+void HttpClient::addRequestHook(RequestHook hook)
+{
+    m_hooks.push_back(std::move(hook));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body)
+{
+    co_return co_await send("POST", std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<HttpResponse> HttpClient::deleteWithBody(QString path, Json body)
+{
+    co_return co_await send("DELETE", std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QUrlQuery query, std::optional<Json> body)
+{
+    QUrl url(m_baseUrl() + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    // No reply within the receiving time counts as a failure; a connection
+    // that cannot even be made fails within the connecting time.
+    request.setTransferTimeout(static_cast<int>(std::max(m_receiveTimeout, m_sendTimeout).count()));
+    QByteArray payload;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        payload = QByteArray::fromStdString(dumpJson(*body));
+    }
+    for (const auto& hook : m_hooks)
+        hook(request);
+
+    QNetworkReply* reply = body ? m_manager.sendCustomRequest(request, verb, payload)
+                                : m_manager.sendCustomRequest(request, verb);
+    QPointer<QNetworkReply> guard(reply);
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &connectTimer, &QTimer::stop);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [guard]() {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
+    connectTimer.start(m_connectTimeout + m_sendTimeout);
+
+    co_await qCoro(reply).waitForFinished();
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        response.error = reply->errorString();
+    reply->deleteLater();
+    co_return response;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "utils/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ledgio {
+
+// What came back from one request.
+struct HttpResponse
+{
+    int status = 0;  // 0 when no reply arrived (network failure, time-out)
+    QByteArray body;
+    QString error;
+
+    bool ok() const { return status >= 200 && status <= 299; }
+    // The body as JSON; nothing when it is not JSON.
+    std::optional<Json> json() const;
+};
+
+// A JSON client over one long-lived network manager, with a base address,
+// time-outs and request hooks (the bearer header).
+class HttpClient
+{
+public:
+    using RequestHook = std::function<void(QNetworkRequest&)>;
+
+    HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
+               std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout);
+
+    void addRequestHook(RequestHook hook);
+
+    // `path` is relative to the base address; query values are percent-encoded.
+    QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {});
+    QCoro::Task<HttpResponse> post(QString path, Json body);
+    QCoro::Task<HttpResponse> deleteWithBody(QString path, Json body);
+
+    QNetworkAccessManager& manager() { return m_manager; }
+
+private:
+    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QUrlQuery query, std::optional<Json> body);
+
+    std::function<QString()> m_baseUrl;
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_sendTimeout;
+    std::chrono::milliseconds m_receiveTimeout;
+    std::vector<RequestHook> m_hooks;
+    QNetworkAccessManager m_manager;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,53 @@
+#include "services/ledgio_data_manager.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+QCoro::Task<RecordList> LedgioDataManager::loadList(std::string key)
+{
+    co_return co_await LocalDb::instance().loadList(std::move(key));
+}
+
+QCoro::Task<> LedgioDataManager::saveList(std::string key, Json list)
+{
+    co_await LocalDb::instance().saveList(std::move(key), std::move(list));
+}
+
+QCoro::Task<Record> LedgioDataManager::loadMap()
+{
+    co_return co_await LocalDb::instance().loadMap(kShopInfo);
+}
+
+QCoro::Task<> LedgioDataManager::saveMap(Record map)
+{
+    co_await LocalDb::instance().saveList(kShopInfo, std::move(map));
+}
+
+QCoro::Task<double> LedgioDataManager::loadDouble()
+{
+    co_return co_await LocalDb::instance().loadDouble(kInvoiceSeq);
+}
+
+QCoro::Task<> LedgioDataManager::saveDouble(double value)
+{
+    co_await LocalDb::instance().saveDouble(kInvoiceSeq, value);
+}
+
+QCoro::Task<int> LedgioDataManager::nextInvoiceSerial()
+{
+    const double last = co_await loadDouble();
+    const int next = static_cast<int>(std::trunc(last)) + 1;
+    co_await saveDouble(next);
+    co_return next;
+}
+
+Json LedgioDataManager::toJson(const RecordList& list)
+{
+    Json array = Json::array();
+    for (const auto& record : list)
+        array.push_back(record);
+    return array;
+}
+
+}  // namespace ledgio

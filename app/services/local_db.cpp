@@ -1,0 +1,500 @@
+#include "services/local_db.h"
+
+#include "platform/folders.h"
+#include "platform/preferences.h"
+#include "platform/sqlite_databases.h"
+#include "services/db_worker.h"
+#include "services/server_sync_service.h"
+#include "utils/number_text.h"
+#include "utils/sqlite_statement.h"
+
+#include <QDir>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+// Older versions kept these lists and numbers in the preferences.
+const char* const kOldPreferenceKeys[] = {
+    "ledgio_inventory",     "ledgio_customers",      "ledgio_suppliers",      "ledgio_sales",
+    "ledgio_purchases",     "ledgio_expenses",       "ledgio_cash_transactions", "ledgio_shopinfo",
+    "ledgio_employees",     "ledgio_cashbox",        "personal_transactions", "personal_budget",
+    "inst_employees",       "institution_employees", "inst_expenses",         "institution_expenses",
+    "inst_contracts",       "inst_banks",            "inst_assets",
+};
+constexpr char kMigratedFlag[] = "local_db_migrated_v1";
+constexpr char kMigratedAt[] = "2000-01-01T00:00:00.000Z";
+
+bool hasColumn(sqlite3* db, const char* table, const char* column)
+{
+    SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");
+    while (info.step()) {
+        if (info.text(1) == column)
+            return true;
+    }
+    return false;
+}
+
+// Brings a file to the current schema: a new file gets every table, an
+// older main store gains the notifications table and its category column.
+void createOrUpgrade(sqlite3* db, bool isMain)
+{
+    SqliteStatement versionQuery(db, "PRAGMA user_version");
+    versionQuery.step();
+    const std::int64_t version = versionQuery.integer(0);
+    if (version >= LocalDb::kSchemaVersion)
+        return;
+
+    SqliteTransaction transaction(db);
+    sqliteExec(db,
+               "CREATE TABLE IF NOT EXISTS kv_blobs ("
+               "key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)");
+    if (isMain) {
+        if (version == 0) {
+            sqliteExec(db,
+                       "CREATE TABLE IF NOT EXISTS notifications ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, body TEXT NOT NULL, "
+                       "category TEXT NOT NULL DEFAULT 'general', is_read INTEGER NOT NULL DEFAULT 0, "
+                       "created_at TEXT NOT NULL)");
+        } else {
+            if (version < 2) {
+                sqliteExec(db,
+                           "CREATE TABLE IF NOT EXISTS notifications ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, body TEXT NOT NULL, "
+                           "is_read INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)");
+            }
+            if (version < 3 && !hasColumn(db, "notifications", "category"))
+                sqliteExec(db, "ALTER TABLE notifications ADD COLUMN category TEXT NOT NULL DEFAULT 'general'");
+        }
+    }
+    sqliteExec(db, "PRAGMA user_version = 3");
+    transaction.commit();
+}
+
+void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
+{
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
+        .bind(1, key)
+        .bind(2, data)
+        .bind(3, updatedAt)
+        .run();
+}
+
+std::optional<std::string> readData(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT data FROM kv_blobs WHERE key = ?1 LIMIT 1");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    return query.text(0);
+}
+
+// Whether the stored text may be replaced by a value of the kind of `value`:
+// a value that carries nothing can always be replaced; anything else must
+// read as the same kind (a list of maps, or a map).
+bool replaceable(const std::optional<std::string>& stored, const Json& value)
+{
+    if (!stored)
+        return true;
+    const auto first = stored->find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || LocalDb::isEmptyData(*stored))
+        return true;
+    const auto parsed = parseJson(*stored);
+    if (!parsed)
+        return false;
+    if (value.is_array()) {
+        if (!parsed->is_array())
+            return false;
+        for (const auto& element : *parsed) {
+            if (!element.is_object())
+                return false;
+        }
+        return true;
+    }
+    if (value.is_object())
+        return parsed->is_object();
+    return true;
+}
+
+std::string textOfValue(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>() ? "true" : "false";
+    if (value.is_number_float())
+        return numberText(value.get<double>());
+    if (value.is_number())
+        return value.dump();
+    if (value.is_null())
+        return "null";
+    return dumpJson(value);
+}
+
+}  // namespace
+
+LocalDb::LocalDb(std::string name)
+    : m_name(std::move(name))
+{
+}
+
+LocalDb& LocalDb::instance()
+{
+    return named(kMainStore);
+}
+
+LocalDb& LocalDb::named(const std::string& name)
+{
+    static std::map<std::string, std::unique_ptr<LocalDb>> stores;
+    auto& slot = stores[name];
+    if (!slot)
+        slot.reset(new LocalDb(name));
+    return *slot;
+}
+
+LocalDb* LocalDb::forSyncName(const std::string& dbName)
+{
+    if (dbName == kMainStore || dbName == kPersonalStore || dbName == kInstitutionStore)
+        return &named(dbName);
+    return nullptr;
+}
+
+bool LocalDb::isEmptyData(const std::string& data)
+{
+    return data.empty() || data == "[]" || data == "{}";
+}
+
+QCoro::Task<sqlite3*> LocalDb::database()
+{
+    if (m_db)
+        co_return m_db;
+    if (!m_pendingOpen) {
+        const QString folder = Folders::get().applicationSupport();
+        const QString path = QDir(folder).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
+        SqliteDatabases* opener = &SqliteDatabases::get();
+        const bool isMainStore = isMain();
+        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [opener, folder, path, isMainStore]()
+                                              -> std::variant<sqlite3*, std::exception_ptr> {
+            sqlite3* db = nullptr;
+            try {
+                QDir().mkpath(folder);
+                db = opener->open(path);
+                createOrUpgrade(db, isMainStore);
+                return db;
+            } catch (...) {
+                if (db)
+                    sqlite3_close(db);
+                return std::current_exception();
+            }
+        });
+    }
+    const QFuture<std::variant<sqlite3*, std::exception_ptr>> pending = *m_pendingOpen;
+    const int attempt = m_openAttempt;
+    auto result = co_await pending;
+    if (auto* error = std::get_if<std::exception_ptr>(&result)) {
+        // The next call opens again.
+        if (m_openAttempt == attempt && m_pendingOpen) {
+            m_pendingOpen.reset();
+            ++m_openAttempt;
+        }
+        std::rethrow_exception(*error);
+    }
+    m_db = std::get<sqlite3*>(result);
+    co_return m_db;
+}
+
+QCoro::Task<> LocalDb::initAndMigrate()
+{
+    co_await database();
+    co_await migrateOldPreferences();
+}
+
+QCoro::Task<> LocalDb::migrateOldPreferences()
+{
+    Preferences& prefs = Preferences::get();
+    if (prefs.getBool(kMigratedFlag).value_or(false))
+        co_return;
+    sqlite3* db = co_await database();
+    for (const char* key : kOldPreferenceKeys) {
+        const auto value = prefs.value(key);
+        std::string data;
+        if (value && value->is_string() && !value->get<std::string>().empty())
+            data = value->get<std::string>();
+        else if (value && value->is_number_float())
+            data = numberText(value->get<double>());
+        else
+            continue;
+        co_await onDbThread([db, k = std::string(key), data]() { insertOrReplace(db, k, data, kMigratedAt); });
+        co_await prefs.remove(key);
+    }
+    co_await prefs.setBool(kMigratedFlag, true);
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::getString(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() { return readData(db, key); });
+}
+
+QCoro::Task<> LocalDb::setString(std::string key, std::string data)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    co_await onDbThread([db, key, data, at = now.toIso()]() { insertOrReplace(db, key, data, at); });
+    ServerSyncService::pushBlobAsync(m_name, key, data, now);
+}
+
+QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, key = std::move(key), data = std::move(data), at = time.toIso()]() {
+        insertOrReplace(db, key, data, at);
+    });
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() -> std::optional<std::string> {
+        SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+        query.bind(1, key);
+        if (!query.step())
+            return std::nullopt;
+        return query.text(0);
+    });
+}
+
+QCoro::Task<> LocalDb::remove(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, key = std::move(key)]() {
+        SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+    });
+}
+
+QCoro::Task<> LocalDb::saveList(std::string key, Json value)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    // Check, encode and write in one step on the worker, so that nothing can
+    // slip in between the check and the write.
+    std::string data = co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() {
+        SqliteTransaction transaction(db);
+        if (!replaceable(readData(db, key), value))
+            throw UnreadableValueError(key);
+        std::string text = dumpJson(value);
+        insertOrReplace(db, key, text, at);
+        transaction.commit();
+        return text;
+    });
+    ServerSyncService::pushBlobAsync(m_name, key, data, now);
+}
+
+QCoro::Task<RecordList> LocalDb::loadList(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() {
+        RecordList list;
+        const auto data = readData(db, key);
+        if (!data || data->empty())
+            return list;
+        auto parsed = parseJson(*data);
+        if (!parsed || !parsed->is_array())
+            return list;
+        for (const auto& element : *parsed) {
+            if (!element.is_object())
+                return RecordList{};
+        }
+        list.reserve(parsed->size());
+        for (auto& element : *parsed)
+            list.push_back(std::move(element));
+        return list;
+    });
+}
+
+QCoro::Task<Record> LocalDb::loadMap(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() {
+        Record map = Json::object();
+        const auto data = readData(db, key);
+        if (!data || data->empty())
+            return map;
+        const auto parsed = parseJson(*data);
+        if (!parsed || !parsed->is_object())
+            return map;
+        for (const auto& [name, value] : parsed->items())
+            map[name] = textOfValue(value);
+        return map;
+    });
+}
+
+QCoro::Task<> LocalDb::saveDouble(std::string key, double value)
+{
+    co_await setString(std::move(key), numberText(value));
+}
+
+QCoro::Task<double> LocalDb::loadDouble(std::string key)
+{
+    const auto data = co_await getString(std::move(key));
+    if (!data)
+        co_return 0.0;
+    co_return parseNumber(std::string_view(*data)).value_or(0.0);
+}
+
+QCoro::Task<Json> LocalDb::exportAll()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        Json all = Json::object();
+        SqliteStatement query(db, "SELECT key, data FROM kv_blobs");
+        while (query.step())
+            all[query.text(0)] = query.text(1);
+        return all;
+    });
+}
+
+QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        std::vector<KvRow> rows;
+        SqliteStatement query(db, "SELECT key, data, updated_at FROM kv_blobs");
+        while (query.step())
+            rows.push_back({query.text(0), query.text(1), query.text(2)});
+        return rows;
+    });
+}
+
+QCoro::Task<> LocalDb::importAll(Json entries)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, entries = std::move(entries), at = Clock::now().toIso()]() {
+        SqliteTransaction transaction(db);
+        sqliteExec(db, "DELETE FROM kv_blobs");
+        SqliteStatement insert(db, "INSERT INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)");
+        if (entries.is_object()) {
+            for (const auto& [key, value] : entries.items()) {
+                insert.reset();
+                insert.bind(1, key).bind(2, value.is_string() ? value.get<std::string>() : dumpJson(value)).bind(3, at);
+                insert.run();
+            }
+        }
+        transaction.commit();
+    });
+}
+
+QCoro::Task<> LocalDb::wipeAll()
+{
+    sqlite3* db = co_await database();
+    const bool main = isMain();
+    co_await onDbThread([db, main]() {
+        sqliteExec(db, "DELETE FROM kv_blobs");
+        if (main)
+            sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
+    });
+}
+
+QCoro::Task<> LocalDb::wipeAllDatabases()
+{
+    co_await named(kMainStore).wipeAll();
+    co_await named(kPersonalStore).wipeAll();
+    co_await named(kInstitutionStore).wipeAll();
+}
+
+QCoro::Task<bool> LocalDb::hasAnyData()
+{
+    for (const char* name : {kMainStore, kPersonalStore, kInstitutionStore}) {
+        const auto rows = co_await named(name).exportAllWithTimestamps();
+        for (const auto& row : rows) {
+            if (!isEmptyData(row.data))
+                co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<> LocalDb::saveNotification(QString title, QString body, QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, title = toStd(title), body = toStd(body), category = toStd(category),
+                         at = Clock::now().toIso()]() {
+        SqliteTransaction transaction(db);
+        SqliteStatement(db,
+                        "INSERT INTO notifications (title, body, category, is_read, created_at) "
+                        "VALUES (?1, ?2, ?3, 0, ?4)")
+            .bind(1, title)
+            .bind(2, body)
+            .bind(3, category)
+            .bind(4, at)
+            .run();
+        sqliteExec(db,
+                   "DELETE FROM notifications WHERE id NOT IN "
+                   "(SELECT id FROM notifications ORDER BY id DESC LIMIT 300)");
+        transaction.commit();
+    });
+}
+
+QCoro::Task<RecordList> LocalDb::loadNotifications(QString category)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, category = toStd(category)]() {
+        RecordList rows;
+        SqliteStatement query(db,
+                              "SELECT id, title, body, category, is_read, created_at FROM notifications "
+                              "WHERE category = ?1 OR category = 'general' ORDER BY id DESC LIMIT 200");
+        query.bind(1, category);
+        while (query.step()) {
+            Record row = Json::object();
+            row["id"] = query.integer(0);
+            row["title"] = query.text(1);
+            row["body"] = query.text(2);
+            row["category"] = query.text(3);
+            row["is_read"] = query.integer(4);
+            row["created_at"] = query.text(5);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+QCoro::Task<> LocalDb::markAllNotificationsRead(QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, category = toStd(category)]() {
+        SqliteStatement(db,
+                        "UPDATE notifications SET is_read = 1 "
+                        "WHERE is_read = 0 AND (category = ?1 OR category = 'general')")
+            .bind(1, category)
+            .run();
+    });
+}
+
+QCoro::Task<> LocalDb::clearAllNotifications(QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, category = toStd(category)]() {
+        SqliteStatement(db, "DELETE FROM notifications WHERE category = ?1 OR category = 'general'")
+            .bind(1, category)
+            .run();
+    });
+}
+
+QCoro::Task<int> LocalDb::unreadNotificationCount()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        SqliteStatement query(db, "SELECT COUNT(*) FROM notifications WHERE is_read = 0");
+        if (!query.step())
+            return 0;
+        return static_cast<int>(query.integer(0));
+    });
+}
+
+}  // namespace ledgio

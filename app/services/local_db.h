@@ -1,0 +1,125 @@
+#pragma once
+
+#include "utils/date_time.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <exception>
+#include <stdexcept>
+#include <variant>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ledgio {
+
+// One row of a store with its time.
+struct KvRow
+{
+    std::string key;
+    std::string data;
+    std::string updatedAt;
+};
+
+// A save refused because the stored value is present but cannot be read as
+// the list or map being saved; nothing was changed.
+class UnreadableValueError : public std::runtime_error
+{
+public:
+    explicit UnreadableValueError(const std::string& key)
+        : std::runtime_error("The saved value of \"" + key
+                             + "\" cannot be read, so it was not overwritten. Nothing was changed."),
+          m_key(key)
+    {
+    }
+    const std::string& key() const { return m_key; }
+
+private:
+    std::string m_key;
+};
+
+// One SQLite store of JSON texts by key ("ledgio", "personal" or
+// "institution"), opened on first use and kept open for the life of the
+// process. Every statement runs on the stores' worker thread; a failure of
+// the store reaches the caller as an exception.
+class LocalDb
+{
+public:
+    static constexpr int kSchemaVersion = 3;
+    static constexpr char kMainStore[] = "ledgio";
+    static constexpr char kPersonalStore[] = "personal";
+    static constexpr char kInstitutionStore[] = "institution";
+
+    // The main store.
+    static LocalDb& instance();
+    // The store of that name; the same object for every call.
+    static LocalDb& named(const std::string& name);
+    // The store of a synchronised entry's db_name, or none for any other name.
+    static LocalDb* forSyncName(const std::string& dbName);
+
+    const std::string& name() const { return m_name; }
+    bool isMain() const { return m_name == kMainStore; }
+
+    // Opens the main store and moves the preferences of older versions into it once.
+    QCoro::Task<> initAndMigrate();
+
+    QCoro::Task<std::optional<std::string>> getString(std::string key);
+    // Writes with the local time and hands the entry to the synchronisation client.
+    QCoro::Task<> setString(std::string key, std::string data);
+    // Writes an entry that came from the server, with its time; nothing is pushed.
+    QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
+    QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
+    QCoro::Task<> remove(std::string key);
+
+    // Saves a list or map as JSON text. Refused with UnreadableValueError when
+    // the stored value is present but cannot be read as a value of that kind.
+    QCoro::Task<> saveList(std::string key, Json value);
+    // The stored list of maps; empty for a missing key or content of any other shape.
+    QCoro::Task<RecordList> loadList(std::string key);
+    // The stored map with every value as text; empty for missing or other content.
+    QCoro::Task<Record> loadMap(std::string key);
+    QCoro::Task<> saveDouble(std::string key, double value);
+    QCoro::Task<double> loadDouble(std::string key);
+
+    QCoro::Task<Json> exportAll();  // object: key -> data
+    QCoro::Task<std::vector<KvRow>> exportAllWithTimestamps();
+    QCoro::Task<> importAll(Json entries);  // object: key -> data text
+    QCoro::Task<> wipeAll();
+
+    static QCoro::Task<> wipeAllDatabases();
+    static QCoro::Task<bool> hasAnyData();
+
+    // Stored notifications (main store).
+    QCoro::Task<> saveNotification(QString title, QString body, QString category);
+    QCoro::Task<RecordList> loadNotifications(QString category);
+    QCoro::Task<> markAllNotificationsRead(QString category);
+    QCoro::Task<> clearAllNotifications(QString category);
+    QCoro::Task<int> unreadNotificationCount();
+
+    // A row whose data carries nothing: "", "[]" or "{}".
+    static bool isEmptyData(const std::string& data);
+
+private:
+    explicit LocalDb(std::string name);
+    LocalDb(const LocalDb&) = delete;
+    LocalDb& operator=(const LocalDb&) = delete;
+
+    QCoro::Task<sqlite3*> database();
+    QCoro::Task<> migrateOldPreferences();
+
+    std::string m_name;
+    sqlite3* m_db = nullptr;
+    std::optional<QFuture<std::variant<sqlite3*, std::exception_ptr>>> m_pendingOpen;
+    int m_openAttempt = 0;
+};
+
+// The store objects are the table of one file each.
+using KvStore = LocalDb;
+
+}  // namespace ledgio

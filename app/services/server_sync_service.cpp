@@ -1,0 +1,294 @@
+#include "services/server_sync_service.h"
+
+#include "platform/preferences.h"
+#include "providers/app_state.h"
+#include "services/http_client.h"
+#include "services/local_db.h"
+#include "services/sync_auth.h"
+#include "utils/app_config.h"
+
+#include <QUrlQuery>
+
+namespace ledgio {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SyncIdentity
+{
+    std::optional<QString> workspaceId;
+    std::optional<QString> deviceId;
+    std::optional<QString> platform;
+    bool pulledOnce = false;
+};
+
+SyncIdentity& identity()
+{
+    static SyncIdentity id;
+    return id;
+}
+
+Json baseBody()
+{
+    Json body = Json::object();
+    body["workspace_id"] = toStd(identity().workspaceId.value_or(QString()));
+    body["device_id"] = toStd(identity().deviceId.value_or(QString()));
+    return body;
+}
+
+// The query is built with fully encoded values, so that "+" in a time zone
+// or "&" in an identifier reach the server as they are.
+void addEncoded(QUrlQuery& query, const QString& name, const QString& value)
+{
+    query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+QUrlQuery baseQuery()
+{
+    QUrlQuery query;
+    addEncoded(query, QStringLiteral("workspace_id"), identity().workspaceId.value_or(QString()));
+    addEncoded(query, QStringLiteral("device_id"), identity().deviceId.value_or(QString()));
+    return query;
+}
+
+bool readText(const Json& blob, const char* key, std::string& out)
+{
+    const auto it = blob.find(key);
+    if (it == blob.end() || !it->is_string())
+        return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+}  // namespace
+
+Json SyncBlob::toJson() const
+{
+    Json blob = Json::object();
+    blob["db_name"] = dbName;
+    blob["key"] = key;
+    blob["data"] = data;
+    blob["updated_at"] = updatedAt;
+    return blob;
+}
+
+void ServerSyncService::setIdentity(QString workspaceId, QString deviceId, QString platform)
+{
+    identity().workspaceId = std::move(workspaceId);
+    identity().deviceId = std::move(deviceId);
+    identity().platform = std::move(platform);
+}
+
+std::optional<QString> ServerSyncService::workspaceId()
+{
+    return identity().workspaceId;
+}
+
+std::optional<QString> ServerSyncService::deviceId()
+{
+    return identity().deviceId;
+}
+
+bool ServerSyncService::isReady()
+{
+    const auto& id = identity();
+    return id.workspaceId && !id.workspaceId->isEmpty() && id.deviceId && !id.deviceId->isEmpty();
+}
+
+bool ServerSyncService::pulledOnce()
+{
+    return identity().pulledOnce;
+}
+
+HttpClient& ServerSyncService::client()
+{
+    static HttpClient client([] { return AppConfig::serviceUrl() + QStringLiteral("/api/sync"); }, 10s, 30s, 30s);
+    return client;
+}
+
+void ServerSyncService::initAuth()
+{
+    static bool attached = false;
+    if (attached)
+        return;
+    attached = true;
+    SyncAuth::attach(client());
+}
+
+QCoro::Task<bool> ServerSyncService::pullAndMerge(WriteBlob write, BlobTime localTime)
+{
+    if (!isReady())
+        co_return false;
+    Preferences& prefs = Preferences::get();
+    const QString since = prefs.getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
+    QUrlQuery query = baseQuery();
+    addEncoded(query, QStringLiteral("since"), since);
+
+    // Taken before the request leaves: whatever another device pushes while
+    // this pull is under way is asked for again by the next pull.
+    const DateTime requestedAt = Clock::nowUtc();
+    const HttpResponse response = co_await client().get(QStringLiteral("/pull"), query);
+    if (!response.ok())
+        co_return false;
+    const auto reply = response.json();
+    if (!reply || !reply->is_object() || reply->value("success", Json()) != Json(true))
+        co_return false;
+
+    try {
+        const auto blobsIt = reply->find("blobs");
+        if (blobsIt != reply->end() && !blobsIt->is_null()) {
+            if (!blobsIt->is_array())
+                co_return false;
+            for (const auto& blob : *blobsIt) {
+                std::string dbName, key, data, updatedAt;
+                if (!blob.is_object() || !readText(blob, "db_name", dbName) || !readText(blob, "key", key)
+                    || !readText(blob, "data", data) || !readText(blob, "updated_at", updatedAt))
+                    co_return false;
+                const auto serverTime = DateTime::parse(updatedAt);
+                if (!serverTime)
+                    co_return false;
+                const auto localText = co_await localTime(dbName, key);
+                if (localText) {
+                    const auto local = DateTime::parse(*localText);
+                    if (local && *local >= *serverTime)
+                        continue;
+                }
+                co_await write(dbName, key, data, *serverTime);
+            }
+        }
+    } catch (...) {
+        co_return false;
+    }
+
+    co_await prefs.setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
+    identity().pulledOnce = true;
+    co_return true;
+}
+
+QCoro::Task<bool> ServerSyncService::push(Json blobs)
+{
+    Json body = baseBody();
+    body["blobs"] = std::move(blobs);
+    const HttpResponse response = co_await client().post(QStringLiteral("/push"), std::move(body));
+    co_return response.ok();
+}
+
+void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
+                                      DateTime time)
+{
+    if (!isReady() || !identity().pulledOnce)
+        return;
+    Json blobs = Json::array();
+    blobs.push_back(SyncBlob{dbName, key, data, time.toLocal().toIso()}.toJson());
+    // Runs on by itself; a failed push is dropped and the entry goes with
+    // the next write of the key, the initial push or a full push.
+    push(std::move(blobs));
+}
+
+QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)
+{
+    if (!isReady())
+        co_return false;
+    Json blobs = Json::array();
+    blobs.push_back(SyncBlob{LocalDb::kMainStore, AppState::kAvatarKey, std::move(data), time.toIso()}.toJson());
+    co_return co_await push(std::move(blobs));
+}
+
+QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs)
+{
+    Preferences& prefs = Preferences::get();
+    if (!isReady() || prefs.getBool(kInitialPushDone).value_or(false))
+        co_return;
+    if (blobs.empty()) {
+        co_await prefs.setBool(kInitialPushDone, true);
+        co_return;
+    }
+    Json list = Json::array();
+    for (const auto& blob : blobs)
+        list.push_back(blob.toJson());
+    if (co_await push(std::move(list)))
+        co_await prefs.setBool(kInitialPushDone, true);
+}
+
+QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs)
+{
+    if (!isReady())
+        co_return false;
+    if (blobs.empty())
+        co_return true;
+    Json list = Json::array();
+    for (const auto& blob : blobs)
+        list.push_back(blob.toJson());
+    if (!co_await push(std::move(list)))
+        co_return false;
+    co_await Preferences::get().remove(kLastServerSyncAt);
+    co_return true;
+}
+
+QCoro::Task<LinkOutcome> ServerSyncService::linkDevice(bool claim)
+{
+    if (!isReady())
+        co_return LinkOutcome::Failed;
+    Json body = baseBody();
+    body["platform"] = toStd(identity().platform.value_or(QStringLiteral("desktop")));
+    body["claim"] = claim;
+    const HttpResponse response = co_await client().post(QStringLiteral("/link"), std::move(body));
+    const auto reply = response.json();
+    if (response.ok())
+        co_return (reply && reply->is_object() && reply->value("success", Json()) == Json(true)) ? LinkOutcome::Ok
+                                                                                                  : LinkOutcome::Failed;
+    if (response.status != 0 && reply && reply->is_object()) {
+        if (reply->value("evicted", Json()) == Json(true) || reply->value("message", Json()) == Json("device_evicted"))
+            co_return LinkOutcome::Evicted;
+    }
+    co_return LinkOutcome::Failed;
+}
+
+QCoro::Task<Json> ServerSyncService::fetchLinkedDevices()
+{
+    Json result = Json::object();
+    result["devices"] = Json::array();
+    if (!isReady())
+        co_return result;
+    const HttpResponse response = co_await client().get(QStringLiteral("/devices"), baseQuery());
+    const auto reply = response.json();
+    if (response.ok() && reply && reply->is_object() && reply->value("success", Json()) == Json(true)) {
+        const auto devices = reply->find("devices");
+        if (devices != reply->end() && devices->is_array())
+            result["devices"] = *devices;
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> ServerSyncService::unlinkDevice(QString targetDeviceId)
+{
+    if (!isReady())
+        co_return false;
+    Json body = baseBody();
+    body["target_device_id"] = toStd(targetDeviceId);
+    const HttpResponse response = co_await client().deleteWithBody(QStringLiteral("/unlink"), std::move(body));
+    co_return response.ok();
+}
+
+QCoro::Task<> ServerSyncService::resetForLogout()
+{
+    identity() = SyncIdentity{};
+    Preferences& prefs = Preferences::get();
+    co_await prefs.remove(kLastServerSyncAt);
+    co_await prefs.remove(kInitialPushDone);
+}
+
+QCoro::Task<bool> forceLogoutEvicted(AppState& state)
+{
+    if (!state.isLoggedIn())
+        co_return false;
+    co_await LocalDb::wipeAllDatabases();
+    co_await ServerSyncService::resetForLogout();
+    co_await state.clearForAccountSwitch();
+    co_await Preferences::get().setBool(ServerSyncService::kEvictedNotice, true);
+    co_await state.setLoggedIn(false);
+    co_return true;
+}
+
+}  // namespace ledgio

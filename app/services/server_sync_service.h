@@ -1,0 +1,78 @@
+#pragma once
+
+#include "utils/date_time.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+class AppState;
+class HttpClient;
+
+// One store entry on the synchronisation wire.
+struct SyncBlob
+{
+    std::string dbName;
+    std::string key;
+    std::string data;
+    std::string updatedAt;
+
+    Json toJson() const;
+};
+
+enum class LinkOutcome { Ok, Failed, Evicted };
+
+// Exchanges the store entries with the service's synchronisation interface:
+// pulls and merges what changed on the server (the later time wins, a tie
+// keeps the local copy), pushes each local write, pushes every entry once
+// after a sign-in, and links, lists and unlinks devices.
+class ServerSyncService
+{
+public:
+    static constexpr char kLastServerSyncAt[] = "lastServerSyncAt";
+    static constexpr char kInitialPushDone[] = "server_initial_push_done";
+    static constexpr char kEvictedNotice[] = "evicted_notice";
+    static constexpr char kFirstSince[] = "2000-01-01T00:00:00.000Z";
+
+    // Writes a pulled entry (store name, key, data, server time).
+    using WriteBlob = std::function<QCoro::Task<>(std::string, std::string, std::string, DateTime)>;
+    // The local updated_at text of (store name, key), or nothing.
+    using BlobTime = std::function<QCoro::Task<std::optional<std::string>>(std::string, std::string)>;
+
+    static void setIdentity(QString workspaceId, QString deviceId, QString platform = QStringLiteral("desktop"));
+    static std::optional<QString> workspaceId();
+    static std::optional<QString> deviceId();
+    static bool isReady();
+    static bool pulledOnce();
+
+    static void initAuth();
+    static HttpClient& client();
+
+    static QCoro::Task<bool> pullAndMerge(WriteBlob write, BlobTime localTime);
+    static void pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
+                              DateTime time);
+    static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
+    static QCoro::Task<> initialPushIfNeeded(std::vector<SyncBlob> blobs);
+    static QCoro::Task<bool> pushAllToServer(std::vector<SyncBlob> blobs);
+    static QCoro::Task<LinkOutcome> linkDevice(bool claim);
+    static QCoro::Task<Json> fetchLinkedDevices();
+    static QCoro::Task<bool> unlinkDevice(QString targetDeviceId);
+    static QCoro::Task<> resetForLogout();
+
+private:
+    static QCoro::Task<bool> push(Json blobs);
+};
+
+// Signs an evicted device out: empties the stores, forgets the
+// synchronisation identity and the account's choices, leaves a notice for
+// the login screen. False when nobody was signed in.
+QCoro::Task<bool> forceLogoutEvicted(AppState& state);
+
+}  // namespace ledgio

@@ -1,0 +1,63 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include <compare>
+#endif
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ledgio {
+
+// A point in time with microseconds, as local time or as UTC.
+//
+// Texts are ISO-8601: local time has no zone ("2024-05-01T10:15:30.123"),
+// UTC ends in "Z". Milliseconds are always written, microseconds only when
+// they are not zero. Two values are compared as instants, whatever their zone.
+class DateTime
+{
+public:
+    DateTime() = default;
+
+    static DateTime fromMicros(std::int64_t microsSinceEpoch, bool utc = false);
+    static DateTime fromLocalParts(int year, int month, int day, int hour = 0, int minute = 0,
+                                   int second = 0, int micros = 0);
+    static DateTime fromUtcParts(int year, int month, int day, int hour = 0, int minute = 0,
+                                 int second = 0, int micros = 0);
+
+    // Accepts "YYYY-MM-DD", then optionally "T" or a blank and
+    // "hh:mm[:ss[.f{0,6}]]", then optionally "Z" or "+hh:mm" / "-hh:mm".
+    // A text with a zone gives a UTC value, one without a zone local time.
+    static std::optional<DateTime> parse(std::string_view text);
+
+    std::int64_t microsSinceEpoch() const { return m_micros; }
+    std::int64_t millisSinceEpoch() const;
+    bool isUtc() const { return m_utc; }
+    DateTime toUtc() const { return fromMicros(m_micros, true); }
+    DateTime toLocal() const { return fromMicros(m_micros, false); }
+    DateTime addMicros(std::int64_t micros) const { return fromMicros(m_micros + micros, m_utc); }
+
+    std::string toIso() const;
+
+    bool operator==(const DateTime& other) const { return m_micros == other.m_micros; }
+#ifndef Q_MOC_RUN
+    std::strong_ordering operator<=>(const DateTime& other) const { return m_micros <=> other.m_micros; }
+#endif
+
+private:
+    std::int64_t m_micros = 0;
+    bool m_utc = false;
+};
+
+// "Now" for every piece of code that depends on it; tests can fix it.
+class Clock
+{
+public:
+    static DateTime now();      // local
+    static DateTime nowUtc();   // UTC
+    static void setFixed(std::optional<DateTime> when);  // nothing = the real clock
+    static void advance(std::int64_t micros);            // moves a fixed clock on
+};
+
+}  // namespace ledgio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace ledgio {
+
+// File work off the interface thread.
+
+// The whole file, or nothing when it cannot be read.
+QCoro::Task<std::optional<QByteArray>> readFileAsync(QString path);
+// Writes the whole file atomically and flushed; false on any failure.
+QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes);
+// Removes the file when it exists; failures are ignored.
+QCoro::Task<> removeFileAsync(QString path);
+
+// Whether `path` lies inside `folder` once both are made absolute and clean.
+bool isInsideFolder(const QString& path, const QString& folder);
+
+}  // namespace ledgio

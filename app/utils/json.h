@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledgio {
+
+// Records are JSON objects that keep the order in which their keys were
+// written and tell integers (3) from reals (3.0), as stored data and the
+// account's other devices expect.
+using Json = nlohmann::ordered_json;
+using Record = Json;
+using RecordList = std::vector<Record>;
+
+inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
+inline std::string toStd(const QString& text) { return text.toStdString(); }
+
+// Parses JSON text; nothing when the text is not JSON. Never throws.
+std::optional<Json> parseJson(std::string_view text);
+
+// Compact JSON text; invalid UTF-8 inside texts is replaced, never thrown on.
+std::string dumpJson(const Json& value);
+
+// The text of a member: the string itself, or "" when absent or not a text.
+std::string textOf(const Json& object, const char* key);
+
+}  // namespace ledgio

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ledgio {
+
+// The shortest decimal text that reads back to the same number, with ".0"
+// on whole numbers: 3 is "3.0", 0.5 is "0.5", 1e21 is "1e+21".
+std::string numberText(double value);
+
+// Reads a whole text as a finite number (blanks around it allowed); nothing
+// for anything else, "inf", "nan" and out-of-range values included.
+std::optional<double> parseNumber(std::string_view text);
+std::optional<double> parseNumber(const QString& text);
+
+// An amount for people: `decimals` places, rounded half away from zero
+// (0.125 shows "0.13"), then a blank and the currency code.
+QString formatMoney(double amount, int decimals, const QString& currency);
+
+// The same figure without the currency.
+QString formatAmount(double amount, int decimals);
+
+}  // namespace ledgio

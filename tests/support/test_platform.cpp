@@ -1,0 +1,83 @@
+#include "support/test_platform.h"
+
+#include "json_file_preferences.h"
+#include "services/local_db.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ledgio::test {
+
+QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
+{
+    if (!available || !values.contains(key))
+        co_return std::nullopt;
+    co_return values.value(key);
+}
+
+QCoro::Task<> FakeSecureStore::write(QString key, QString value)
+{
+    if (available)
+        values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> FakeSecureStore::remove(QString key)
+{
+    values.remove(key);
+    co_return;
+}
+
+TempFolders::TempFolders(const QString& root)
+    : m_support(QDir(root).filePath(QStringLiteral("support"))),
+      m_documents(QDir(root).filePath(QStringLiteral("documents")))
+{
+    QDir().mkpath(m_support);
+    QDir().mkpath(m_documents);
+}
+
+sqlite3* FlakySqlite::open(const QString& path)
+{
+    if (failures > 0) {
+        --failures;
+        throw std::runtime_error("The disk is not ready");
+    }
+    return DefaultSqliteDatabases::open(path);
+}
+
+TestPlatform::TestPlatform()
+{
+    preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
+    secureStore = std::make_shared<FakeSecureStore>();
+    folders = std::make_shared<TempFolders>(m_dir.path());
+    sqlite = std::make_shared<FlakySqlite>();
+    auto& registry = PlatformRegistry::instance();
+    registry.registerPlugin(PluginKind::Preferences, preferences);
+    registry.registerPlugin(PluginKind::SecureStore, secureStore);
+    registry.registerPlugin(PluginKind::Folders, folders);
+    registry.registerPlugin(PluginKind::Sqlite, sqlite);
+}
+
+TestPlatform::~TestPlatform()
+{
+    PlatformRegistry::instance().clear();
+}
+
+QString TestPlatform::preferencesPath() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("config/preferences.json"));
+}
+
+void TestPlatform::resetPreferences()
+{
+    QFile::remove(preferencesPath());
+    preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
+    PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
+}
+
+void wipeStores()
+{
+    await(LocalDb::wipeAllDatabases());
+}
+
+}  // namespace ledgio::test

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/folders.h"
+#include "platform/secure_store.h"
+#include "platform/sqlite_databases.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace ledgio {
+class JsonFilePreferences;
+}
+
+namespace ledgio::test {
+
+// A secure store in memory; `available` false plays a machine without a keychain.
+class FakeSecureStore : public SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QMap<QString, QString> values;
+    bool available = true;
+};
+
+class TempFolders : public Folders
+{
+public:
+    explicit TempFolders(const QString& root);
+    QString applicationSupport() const override { return m_support; }
+    QString documents() const override { return m_documents; }
+
+private:
+    QString m_support;
+    QString m_documents;
+};
+
+// Opens through the real SQLite library, failing the next `failures` opens.
+class FlakySqlite : public DefaultSqliteDatabases
+{
+public:
+    sqlite3* open(const QString& path) override;
+    int failures = 0;
+};
+
+// The platform services of a test program: real preferences file, stores and
+// documents in a temporary folder, an in-memory secure store. Made once per
+// test program, since the stores stay open for the life of the process.
+class TestPlatform
+{
+public:
+    TestPlatform();
+    ~TestPlatform();
+
+    QString root() const { return m_dir.path(); }
+    QString preferencesPath() const;
+    // Forgets every preference, in memory and on disk.
+    void resetPreferences();
+
+    std::shared_ptr<JsonFilePreferences> preferences;
+    std::shared_ptr<FakeSecureStore> secureStore;
+    std::shared_ptr<TempFolders> folders;
+    std::shared_ptr<FlakySqlite> sqlite;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace detail {
+template <typename T>
+QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr* error)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+inline QCoro::Task<> catchingVoid(QCoro::Task<> task, std::exception_ptr* error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+}  // namespace detail
+
+// Runs a task to its end in a nested event loop; its exception is rethrown here.
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    std::exception_ptr error;
+    auto result = QCoro::waitFor(detail::catching<T>(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+inline void await(QCoro::Task<>&& task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(detail::catchingVoid(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// Every store emptied, notifications included.
+void wipeStores();
+
+}  // namespace ledgio::test

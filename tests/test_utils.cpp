@@ -1,0 +1,140 @@
+// Number texts, money display and the microsecond time type.
+#include "utils/date_time.h"
+#include "utils/json.h"
+#include "utils/number_text.h"
+
+#include <QTest>
+
+using namespace ledgio;
+
+class UtilsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numberTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 3.0 << "3.0";
+        QTest::newRow("twelve") << 12.0 << "12.0";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("shortest") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("negative") << -150.0 << "-150.0";
+        QTest::newRow("million stays plain") << 1000000.0 << "1000000.0";
+        QTest::newRow("large") << 1e21 << "1e+21";
+        QTest::newRow("zero") << 0.0 << "0.0";
+    }
+    void numberTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(numberText(value)), text);
+        QCOMPARE(parseNumber(text).value(), value);
+    }
+
+    void parsingRefusesWhatIsNotAFiniteNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("Infinity") << "Infinity";
+        QTest::newRow("out of range") << "1e400";
+        QTest::newRow("words") << "12 apples";
+        QTest::newRow("empty") << "";
+        QTest::newRow("comma") << "1,5";
+    }
+    void parsingRefusesWhatIsNotAFiniteNumber()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!parseNumber(text).has_value());
+    }
+
+    void parsingAcceptsBlanksAndSigns()
+    {
+        QCOMPARE(parseNumber(QStringLiteral(" 13.0 ")).value(), 13.0);
+        QCOMPARE(parseNumber(QStringLiteral("+2.5")).value(), 2.5);
+        QCOMPARE(parseNumber(QStringLiteral("-7")).value(), -7.0);
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half up") << 0.125 << 2 << "0.13 USD";
+        QTest::newRow("decimal half of a binary fraction") << 1.005 << 2 << "1.01 USD";
+        QTest::newRow("negative away from zero") << -0.125 << 2 << "-0.13 USD";
+        QTest::newRow("no decimals") << 2.5 << 0 << "3 USD";
+        QTest::newRow("carry") << 9.995 << 2 << "10.00 USD";
+        QTest::newRow("whole with decimals") << 150.0 << 2 << "150.00 USD";
+        QTest::newRow("negative rounding to zero") << -0.001 << 2 << "0.00 USD";
+    }
+    void money()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QCOMPARE(formatMoney(amount, decimals, QStringLiteral("USD")), shown);
+    }
+
+    void isoTextsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("local with millis") << "2024-05-01T10:15:30.123";
+        QTest::newRow("local with micros") << "2024-05-01T10:15:30.123456";
+        QTest::newRow("utc") << "2024-05-01T10:15:30.000Z";
+        QTest::newRow("utc with micros") << "2024-05-01T10:15:30.123456Z";
+    }
+    void isoTextsRoundTrip()
+    {
+        QFETCH(QString, text);
+        const auto parsed = DateTime::parse(text.toStdString());
+        QVERIFY(parsed);
+        QCOMPARE(QString::fromStdString(parsed->toIso()), text);
+    }
+
+    void parserAcceptsZonesBlanksAndShortFractions()
+    {
+        const auto utc = DateTime::parse("2024-05-01T10:15:30Z").value();
+        QCOMPARE(DateTime::parse("2024-05-01 12:15:30+02:00").value(), utc);
+        QCOMPARE(DateTime::parse("2024-05-01T07:45:30-02:30").value(), utc);
+        QCOMPARE(DateTime::parse("2024-05-01T10:15:30.1Z")->microsSinceEpoch(), utc.microsSinceEpoch() + 100000);
+        QVERIFY(DateTime::parse("2024-05-01T10:15:30.1234567Z") == std::nullopt);
+        QVERIFY(DateTime::parse("yesterday") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-13-01") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-05-01T10:15:30Zjunk") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-05-01").has_value());
+    }
+
+    void timesCompareAsInstants()
+    {
+        const auto local = DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123456);
+        const auto utc = DateTime::parse(local.toUtc().toIso()).value();
+        QVERIFY(utc.isUtc());
+        QCOMPARE(local, utc);
+        QVERIFY(local.addMicros(1) > utc);
+    }
+
+    void fixedClock()
+    {
+        const auto when = DateTime::fromLocalParts(2024, 1, 2, 3, 4, 5, 6000);
+        Clock::setFixed(when);
+        QCOMPARE(QString::fromStdString(Clock::now().toIso()), QStringLiteral("2024-01-02T03:04:05.006"));
+        Clock::advance(1);
+        QCOMPARE(QString::fromStdString(Clock::now().toIso()), QStringLiteral("2024-01-02T03:04:05.006001"));
+        QVERIFY(QString::fromStdString(Clock::nowUtc().toIso()).endsWith(QLatin1Char('Z')));
+        Clock::setFixed(std::nullopt);
+    }
+
+    void jsonKeepsOrderAndKinds()
+    {
+        const auto parsed = parseJson(R"({"b":150.0,"a":3,"c":"x"})");
+        QVERIFY(parsed);
+        QCOMPARE(QString::fromStdString(dumpJson(*parsed)), QStringLiteral(R"({"b":150.0,"a":3,"c":"x"})"));
+        QVERIFY(!parseJson("{oops").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(UtilsTest)
+#include "test_utils.moc"
