@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace ledgio {
+
+// Keeps a copy of a picked image in the documents folder as
+// "<prefix>_<milliseconds>.<extension>" and gives its path; the source path
+// when the copy cannot be made. The extension comes from the file name (1 to
+// 5 letters or digits, in lower case), else "jpg". `oldPath`, a previous copy
+// with the same prefix inside the documents folder, is deleted.
+QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std::optional<QString> oldPath = {});
+
+}  // namespace ledgio

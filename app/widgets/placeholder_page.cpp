@@ -1,0 +1,41 @@
+#include "widgets/placeholder_page.h"
+
+#include "l10n/app_localizations.h"
+#include "providers/app_state.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& titleKey, AppState& state,
+                                 QWidget* parent)
+    : QWidget(parent), m_screenName(screenName)
+{
+    setObjectName(screenName);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto* appName = new QLabel(LedgioLocalizations::t(state.language(), QStringLiteral("app_name")), this);
+    appName->setObjectName(QStringLiteral("appName"));
+    appName->setAlignment(Qt::AlignCenter);
+    QFont big = appName->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    appName->setFont(big);
+    layout->addWidget(appName);
+    auto* title = new QLabel(LedgioLocalizations::t(state.language(), titleKey), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont medium = title->font();
+    medium.setPointSize(16);
+    title->setFont(medium);
+    layout->addWidget(title);
+    auto* name = new QLabel(screenName, this);
+    name->setObjectName(QStringLiteral("screenName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setEnabled(false);
+    layout->addWidget(name);
+    layout->addStretch();
+}
+
+}  // namespace ledgio

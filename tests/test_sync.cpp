@@ -1,0 +1,297 @@
+// The synchronisation and service clients against the loopback stand-in.
+#include "json_file_preferences.h"
+#include "ledgio_main.h"
+#include "providers/app_state.h"
+#include "services/ledgio_api.h"
+#include "services/local_db.h"
+#include "services/server_sync_service.h"
+#include "services/sync_auth.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFloat16>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+const QString kWorkspace = QStringLiteral("LDG-AAAA-BBBB");
+const QString kDevice = QStringLiteral("device-1");
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QString stored(const char* key)
+{
+    const auto value = await(LocalDb::instance().getString(key));
+    return value ? QString::fromStdString(*value) : QStringLiteral("<absent>");
+}
+}  // namespace
+
+class SyncTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    Standin m_standin;
+
+    bool pull() { return await(ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt)); }
+    std::optional<QString> marker() { return m_platform->preferences->getString("lastServerSyncAt"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        await(LocalDb::instance().initAndMigrate());
+        LedgioApi::initAuth();
+        ServerSyncService::initAuth();
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        m_platform->resetPreferences();
+        await(ServerSyncService::resetForLogout());
+        await(SyncAuth::saveGrant(QString()));
+        wipeStores();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+    }
+    void cleanup() { Clock::setFixed(std::nullopt); }
+
+    void theFirstPullAsksForEverythingAndKeepsTheTimeItLeft()
+    {
+        const DateTime sentAt = DateTime::fromUtcParts(2024, 5, 1, 10, 0, 0);
+        Clock::setFixed(sentAt);
+        // The clock moves on while the reply is on its way.
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, Json{{"success", true}, {"blobs", Json::array()}}, 400));
+        QTimer::singleShot(100, [] { Clock::advance(3'600'000'000LL); });
+        QVERIFY(pull());
+        const Json pulls = m_standin.requestsTo("/api/sync/pull");
+        QCOMPARE(pulls.size(), std::size_t(1));
+        QCOMPARE(text(pulls[0]["query"]["since"]), QStringLiteral("2000-01-01T00:00:00.000Z"));
+        QCOMPARE(text(pulls[0]["query"]["workspace_id"]), kWorkspace);
+        QCOMPARE(marker().value(), QStringLiteral("2024-05-01T10:00:00.000Z"));
+
+        // The next pull asks from there.
+        QVERIFY(pull());
+        QCOMPARE(text(m_standin.requestsTo("/api/sync/pull")[1]["query"]["since"]),
+                 QStringLiteral("2024-05-01T10:00:00.000Z"));
+    }
+
+    void mergeKeepsTheLaterTime()
+    {
+        const DateTime local = DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123456);
+        Clock::setFixed(local);
+        for (const char* key : {"equal", "later", "unparsable"})
+            await(LocalDb::instance().setString(key, "local"));
+        await(LocalDb::instance().setStringFromServer("unparsable", "local", local));
+        const std::string sameInstantUtc = local.toUtc().toIso();
+        const std::string oneMicroLater = local.addMicros(1).toUtc().toIso();
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({
+            Standin::blob("ledgio", "equal", "server", sameInstantUtc),
+            Standin::blob("ledgio", "later", "server", oneMicroLater),
+            Standin::blob("ledgio", "missing", "server", sameInstantUtc),
+            Standin::blob("elsewhere", "stray", "server", oneMicroLater),
+            Standin::blob("personal", "budget", "12.0", oneMicroLater),
+        })));
+        Clock::setFixed(std::nullopt);
+        QVERIFY(pull());
+        QCOMPARE(stored("equal"), QStringLiteral("local"));
+        QCOMPARE(stored("later"), QStringLiteral("server"));
+        QCOMPARE(stored("missing"), QStringLiteral("server"));
+        QCOMPARE(stored("stray"), QStringLiteral("<absent>"));
+        QCOMPARE(QString::fromStdString(await(LocalDb::instance().getUpdatedAt("later")).value()),
+                 QString::fromStdString(oneMicroLater));
+        QCOMPARE(await(LocalDb::named("personal").loadDouble("budget")), 12.0);
+        // Pulled entries are not pushed back.
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+    }
+
+    void aLocalTimeThatCannotBeReadIsReplaced()
+    {
+        await(LocalDb::instance().setString("k", "local"));
+        {
+            sqlite3* db = nullptr;
+            const QString path = QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db");
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "UPDATE kv_blobs SET updated_at = 'garbage' WHERE key = 'k'", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "k", "server", "2000-01-02T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QCOMPARE(stored("k"), QStringLiteral("server"));
+    }
+
+    void aBrokenPullKeepsWhatCameBeforeAndOpensNoPushes()
+    {
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200,
+                                 Json{{"success", true},
+                                      {"blobs", Json::array({Standin::blob("ledgio", "first", "[1]", "2024-01-01T00:00:00.000Z"),
+                                                             Standin::blob("ledgio", "second", "[2]", "yesterday"),
+                                                             Standin::blob("ledgio", "third", "[3]", "2024-01-01T00:00:00.000Z")})}}));
+        QVERIFY(!pull());
+        QCOMPARE(stored("first"), QStringLiteral("[1]"));
+        QCOMPARE(stored("third"), QStringLiteral("<absent>"));
+        QVERIFY(!marker().has_value());
+        QVERIFY(!ServerSyncService::pulledOnce());
+
+        await(LocalDb::instance().setString("ledgio_sales", "[]"));
+        QTest::qWait(200);
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+
+        // After a good pull every write goes out, one entry each.
+        QVERIFY(pull());
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":5.0}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[0]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(1));
+        QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":5.0}])"));
+        QVERIFY(!text(push["blobs"][0]["updated_at"]).endsWith(QLatin1Char('Z')));
+
+        // A refused push changes nothing here.
+        QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":6.0}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":6.0}])"));
+    }
+
+    void queryValuesAreEncoded()
+    {
+        ServerSyncService::setIdentity(QStringLiteral("LDG-1&x=2+3"), QStringLiteral("dev ice"));
+        QVERIFY(pull());
+        const Json pullRequest = m_standin.requestsTo("/api/sync/pull")[0];
+        QCOMPARE(text(pullRequest["query"]["workspace_id"]), QStringLiteral("LDG-1&x=2+3"));
+        QCOMPARE(text(pullRequest["query"]["device_id"]), QStringLiteral("dev ice"));
+    }
+
+    void linkOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("evicted by message") << 403 << R"({"message":"device_evicted"})" << int(LinkOutcome::Evicted);
+        QTest::newRow("evicted by flag") << 403 << R"({"evicted":true})" << int(LinkOutcome::Evicted);
+        QTest::newRow("other refusal") << 403 << R"({"message":"no"})" << int(LinkOutcome::Failed);
+        QTest::newRow("not a success") << 200 << R"({"success":false})" << int(LinkOutcome::Failed);
+        QTest::newRow("linked") << 200 << R"({"success":true})" << int(LinkOutcome::Ok);
+    }
+    void linkOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(int, outcome);
+        QVERIFY(m_standin.script("POST", "/api/sync/link", status, Json::parse(body.toStdString())));
+        QCOMPARE(int(await(ServerSyncService::linkDevice(false))), outcome);
+        const Json sent = Json::parse(m_standin.requestsTo("/api/sync/link")[0]["body"].get<std::string>());
+        QCOMPARE(sent["claim"], Json(false));
+        QCOMPARE(text(sent["platform"]), QStringLiteral("desktop"));
+    }
+
+    void anEvictedDeviceIsSignedOut()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        QVERIFY(!await(forceLogoutEvicted(state)));
+
+        await(state.setLoggedIn(true));
+        await(state.setActiveSection(QStringLiteral("merchant")));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
+        await(LocalDb::named("personal").setString("debts", R"([{"amount":1.0}])"));
+        await(SyncAuth::saveGrant(QStringLiteral("g1")));
+        QVERIFY(await(forceLogoutEvicted(state)));
+        QVERIFY(!await(LocalDb::hasAnyData()));
+        QVERIFY(!state.isLoggedIn());
+        QVERIFY(!state.activeSection());
+        QVERIFY(!ServerSyncService::isReady());
+        QCOMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
+        QCOMPARE(SyncAuth::grant(), std::optional<QString>(QStringLiteral("g1")));
+    }
+
+    void theGrantGoesWithEveryRequestOfBothClients()
+    {
+        await(SyncAuth::saveGrant(QStringLiteral("g1")));
+        QCOMPARE(m_platform->secureStore->values.value("link_grant"), QStringLiteral("g1"));
+        pull();
+        await(ServerSyncService::linkDevice(false));
+        await(ServerSyncService::unlinkDevice(QStringLiteral("device-2")));
+        await(LedgioApi::registerHandle(kDevice, kWorkspace));
+        await(LedgioApi::checkAppLockReset(kDevice, kWorkspace));
+        const Json all = m_standin.requests();
+        QCOMPARE(all.size(), std::size_t(5));
+        for (const auto& request : all)
+            QCOMPARE(text(request["headers"]["authorization"]), QStringLiteral("Bearer g1"));
+
+        const Json unlink = m_standin.requestsTo("/api/sync/unlink")[0];
+        QCOMPARE(text(unlink["method"]), QStringLiteral("DELETE"));
+        QCOMPARE(text(Json::parse(unlink["body"].get<std::string>())["target_device_id"]), QStringLiteral("device-2"));
+
+        await(SyncAuth::saveGrant(QString()));
+        QVERIFY(!m_platform->secureStore->values.contains("link_grant"));
+        QVERIFY(m_standin.reset());
+        await(LedgioApi::registerHandle(kDevice, kWorkspace));
+        QVERIFY(!m_standin.requests()[0]["headers"].contains("authorization"));
+    }
+
+    void anOldGrantMovesFromThePreferencesToTheSecureStore()
+    {
+        await(m_platform->preferences->setString("link_grant", QStringLiteral("old-grant")));
+        await(SyncAuth::loadGrant());
+        QCOMPARE(SyncAuth::grant(), std::optional<QString>(QStringLiteral("old-grant")));
+        QCOMPARE(m_platform->secureStore->values.value("link_grant"), QStringLiteral("old-grant"));
+        QVERIFY(!m_platform->preferences->contains("link_grant"));
+    }
+
+    void googleLinkSendsItsMembersInOrder()
+    {
+        const auto reply = await(LedgioApi::googleLink(kDevice, QStringLiteral("a@b.c"), QString(), kWorkspace));
+        QVERIFY(reply.has_value());
+        const std::string body = m_standin.requestsTo("/api/auth/google-link")[0]["body"].get<std::string>();
+        QCOMPARE(QString::fromStdString(body),
+                 QStringLiteral(R"({"email":"a@b.c","device_id":"device-1","user_handle":"LDG-AAAA-BBBB","platform":"desktop"})"));
+        QVERIFY(SyncAuth::grant().has_value());  // the stand-in hands out a grant
+
+        // A reply without a grant keeps the one held.
+        const QString held = *SyncAuth::grant();
+        QVERIFY(m_standin.script("POST", "/api/auth/google-link", 200, Json{{"success", true}}));
+        await(LedgioApi::googleLink(kDevice, QStringLiteral("a@b.c"), QStringLiteral("tok"), kWorkspace));
+        QCOMPARE(SyncAuth::grant().value(), held);
+        const Json withToken = Json::parse(m_standin.requestsTo("/api/auth/google-link")[1]["body"].get<std::string>());
+        QCOMPARE(text(withToken["id_token"]), QStringLiteral("tok"));
+    }
+
+    void restoreTellsAnUnknownAccountFromAFailure()
+    {
+        QVERIFY(m_standin.script("POST", "/api/subscriptions/restore", 404, Json{{"success", false}}));
+        QVERIFY(!await(LedgioApi::restoreAccount(kDevice, kWorkspace)).has_value());
+        QVERIFY(m_standin.script("POST", "/api/subscriptions/restore", 500, Json{{"success", false}}));
+        QVERIFY_THROWS_EXCEPTION(ServiceError, await(LedgioApi::restoreAccount(kDevice, kWorkspace)));
+    }
+
+    void emptyPushesNeedNoRequest()
+    {
+        await(m_platform->preferences->setString("lastServerSyncAt", QStringLiteral("2024-01-01T00:00:00.000Z")));
+        QVERIFY(await(ServerSyncService::pushAllToServer({})));
+        await(ServerSyncService::initialPushIfNeeded({}));
+        QVERIFY(m_standin.requests().empty());
+        QCOMPARE(m_platform->preferences->getBool("server_initial_push_done"), std::optional<bool>(true));
+        QVERIFY(marker().has_value());
+
+        QVERIFY(await(ServerSyncService::pushAllToServer({SyncBlob{"ledgio", "k", "[]", "2024-01-01T00:00:00.000"}})));
+        QVERIFY(!marker().has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncTest)
+#include "test_sync.moc"
