@@ -4,6 +4,7 @@
 #include "services/local_db.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QFile>
 
 namespace ledgio::test {
@@ -43,6 +44,55 @@ sqlite3* FlakySqlite::open(const QString& path)
         throw std::runtime_error("The disk is not ready");
     }
     return DefaultSqliteDatabases::open(path);
+}
+
+FakeWindowManager::FakeWindowManager()
+    : m_window(std::make_unique<QWidget>())
+{
+}
+
+QCoro::Task<> FakeWindowManager::ensureInitialized()
+{
+    co_return;
+}
+
+void FakeWindowManager::setTitle(const QString& title)
+{
+    m_window->setWindowTitle(title);
+}
+
+void FakeWindowManager::leaveFullScreenAndRestore()
+{
+    m_window->setWindowState(Qt::WindowNoState);
+}
+
+void FakeWindowManager::setSize(const QSize& size)
+{
+    m_window->resize(size);
+}
+
+void FakeWindowManager::setMinimumSize(const QSize& size)
+{
+    m_window->setMinimumSize(size);
+}
+
+void FakeWindowManager::center()
+{
+    QRect frame(QPoint(), m_window->size());
+    frame.moveCenter(screenArea.center());
+    m_window->move(frame.topLeft());
+}
+
+void FakeWindowManager::show()
+{
+    m_window->show();
+    ++shown;
+}
+
+void FakeWindowManager::focus()
+{
+    m_window->activateWindow();
+    ++focused;
 }
 
 TestPlatform::TestPlatform()

@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "platform/secure_store.h"
 #include "platform/sqlite_databases.h"
+#include "platform/window_manager.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -49,6 +50,37 @@ class FlakySqlite : public DefaultSqliteDatabases
 public:
     sqlite3* open(const QString& path) override;
     int failures = 0;
+};
+
+class FakeScreenInfo : public ScreenInfo
+{
+public:
+    QRect availableAreaUnderCursor() const override { return area; }
+    QRect area{0, 0, 1920, 1080};
+};
+
+// Places a plain window the way the real manager places the main window.
+class FakeWindowManager : public WindowManager
+{
+public:
+    FakeWindowManager();
+    QCoro::Task<> ensureInitialized() override;
+    QWidget* window() const override { return m_window.get(); }
+    void setTitle(const QString& title) override;
+    void setNormalTitleBar() override {}
+    void leaveFullScreenAndRestore() override;
+    void setSize(const QSize& size) override;
+    void setMinimumSize(const QSize& size) override;
+    void center() override;
+    void show() override;
+    void focus() override;
+
+    QRect screenArea{0, 0, 1920, 1080};
+    int shown = 0;
+    int focused = 0;
+
+private:
+    std::unique_ptr<QWidget> m_window;
 };
 
 // The platform services of a test program: real preferences file, stores and
