@@ -1,13 +1,22 @@
+#include "ledgio_main.h"
+#include "main_window.h"
+
+#include "platform/platform_registry.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStyleFactory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // No organisation name: the stores go to $XDG_DATA_HOME/Ledgio and the
+    // preferences to $XDG_CONFIG_HOME/Ledgio.
     QApplication::setApplicationName(QStringLiteral("Ledgio"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ledgio"));
-    window.resize(1280, 800);
-    window.show();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    ledgio::MainWindow window(ledgio::PlatformRegistry::instance());
+    ledgio::appMain(window.contentView());
+
+    // Closing the last window quits.
     return app.exec();
 }

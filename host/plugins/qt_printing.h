@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/printing.h"
+
+class QPrinter;
+
+namespace ledgio {
+
+// Prints PDF documents through Qt's print dialog: each page is drawn by the
+// PDF renderer and laid on the paper at its proportions.
+class QtPrinting : public Printing
+{
+public:
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+
+    // Draws pages `from` to `to` (from 1) of the PDF file on the printer, one
+    // sheet each. False when the file cannot be read or the printer refuses.
+    // Safe on a worker thread.
+    static bool paintPages(QPrinter& printer, const QString& pdfPath, int from, int to);
+};
+
+}  // namespace ledgio

@@ -1,0 +1,156 @@
+#include "share_choices_dialog.h"
+
+#include "plugin_texts.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace ledgio {
+
+namespace {
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+void openLink(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+ShareChoicesDialog::ShareChoicesDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(PluginTexts::pick(QStringLiteral("مشاركة"), QStringLiteral("Share"), QStringLiteral("Partager")));
+    setModal(true);
+    new QVBoxLayout(this);
+}
+
+void ShareChoicesDialog::addChoice(const QString& label, bool enabled, std::function<void()> action)
+{
+    auto* button = new QPushButton(label, this);
+    button->setEnabled(enabled);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        action();
+        accept();
+    });
+    layout()->addWidget(button);
+}
+
+ShareChoicesDialog* ShareChoicesDialog::forFile(const QString& path, const QString& subject, QWidget* parent)
+{
+    auto* dialog = new ShareChoicesDialog(parent);
+    const QFileInfo file(path);
+    const bool exists = file.isFile();
+    auto* name = new QLabel(file.fileName(), dialog);
+    name->setTextFormat(Qt::PlainText);
+    dialog->layout()->addWidget(name);
+
+    const QString nativePath = QDir::toNativeSeparators(file.absoluteFilePath());
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("فتح الملف"), QStringLiteral("Open the file"),
+                                        QStringLiteral("Ouvrir le fichier")),
+                      exists, [path] { openLink(QUrl::fromLocalFile(path)); });
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("إظهار في المجلد"), QStringLiteral("Show in its folder"),
+                                        QStringLiteral("Afficher dans le dossier")),
+                      exists, [path] { showInFolder(path); });
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("نسخ المسار"), QStringLiteral("Copy the path"),
+                                        QStringLiteral("Copier le chemin")),
+                      true, [nativePath] { QGuiApplication::clipboard()->setText(nativePath); });
+    // A link cannot carry the file: the message names it, to be attached.
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("إرسال بالبريد الإلكتروني"), QStringLiteral("Send by e-mail"),
+                                        QStringLiteral("Envoyer par e-mail")),
+                      true, [subject, nativePath] { openLink(mailUrl(subject, nativePath)); });
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("واتساب"), QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp")),
+                      true, [subject, file] {
+                          openLink(whatsAppUrl(subject.isEmpty() ? file.fileName()
+                                                             : subject + QLatin1Char('\n') + file.fileName()));
+                      });
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    close->button(QDialogButtonBox::Close)
+            ->setText(PluginTexts::pick(QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("Fermer")));
+    connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    dialog->layout()->addWidget(close);
+    return dialog;
+}
+
+ShareChoicesDialog* ShareChoicesDialog::forText(const QString& text, QWidget* parent)
+{
+    auto* dialog = new ShareChoicesDialog(parent);
+    auto* preview = new QLabel(text.left(280), dialog);
+    preview->setTextFormat(Qt::PlainText);
+    preview->setWordWrap(true);
+    dialog->layout()->addWidget(preview);
+
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("نسخ النص"), QStringLiteral("Copy the text"),
+                                        QStringLiteral("Copier le texte")),
+                      true, [text] { QGuiApplication::clipboard()->setText(text); });
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("إرسال بالبريد الإلكتروني"), QStringLiteral("Send by e-mail"),
+                                        QStringLiteral("Envoyer par e-mail")),
+                      true, [text] { openLink(mailUrl(QString(), text)); });
+    dialog->addChoice(PluginTexts::pick(QStringLiteral("واتساب"), QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp")),
+                      true, [text] { openLink(whatsAppUrl(text)); });
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    close->button(QDialogButtonBox::Close)
+            ->setText(PluginTexts::pick(QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("Fermer")));
+    connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    dialog->layout()->addWidget(close);
+    return dialog;
+}
+
+QUrl ShareChoicesDialog::mailUrl(const QString& subject, const QString& body)
+{
+    QStringList fields;
+    if (!subject.isEmpty())
+        fields << QStringLiteral("subject=") + encoded(subject);
+    if (!body.isEmpty())
+        fields << QStringLiteral("body=") + encoded(body);
+    QString link = QStringLiteral("mailto:");
+    if (!fields.isEmpty())
+        link += QLatin1Char('?') + fields.join(QLatin1Char('&'));
+    return QUrl(link, QUrl::StrictMode);
+}
+
+QUrl ShareChoicesDialog::whatsAppUrl(const QString& text)
+{
+    return QUrl(QStringLiteral("https://wa.me/?text=") + encoded(text), QUrl::StrictMode);
+}
+
+void ShareChoicesDialog::showInFolder(const QString& path)
+{
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openLink(folder);
+        return;
+    }
+    // The file manager selects the file when it offers the call; otherwise the
+    // folder opens.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [watcher, folder] {
+        if (watcher->isError())
+            openLink(folder);
+        watcher->deleteLater();
+    });
+}
+
+}  // namespace ledgio

@@ -1,0 +1,31 @@
+#include "standard_folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace ledgio {
+
+namespace {
+
+QString made(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+}  // namespace
+
+QString StandardFolders::applicationSupport() const
+{
+    return made(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString StandardFolders::documents() const
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral("Documents"));
+    return made(QDir(base).filePath(QStringLiteral("Ledgio")));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/folders.h"
+
+namespace ledgio {
+
+// The application's folders under the user's standard locations, made when
+// missing: the stores in the application data folder, the user's files in
+// "Ledgio" inside the documents folder.
+class StandardFolders : public Folders
+{
+public:
+    QString applicationSupport() const override;
+    QString documents() const override;
+};
+
+}  // namespace ledgio
