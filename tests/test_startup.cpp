@@ -102,7 +102,7 @@ private Q_SLOTS:
         AppState& state = root->state();
         await(state.setLanguage(QStringLiteral("en")));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("appName"))->text(), QStringLiteral("Ledgio"));
+        QCOMPARE(root->currentPage()->findChild<QLabel*>(QStringLiteral("appName"))->text(), QStringLiteral("Ledgio"));
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);
         await(state.setDarkMode(true));
         QVERIFY(QApplication::palette().color(QPalette::Window) != lightWindow);

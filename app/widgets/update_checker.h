@@ -26,9 +26,11 @@ public:
     // Opens the download link in the browser; only https links are opened.
     bool openDownload();
 
+    // A forced update stays on screen.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     bool m_forced;
