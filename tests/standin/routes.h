@@ -1,0 +1,16 @@
+#pragma once
+
+// Each group of endpoints adds its handlers to the server's table. A new
+// group (Google sign-in, Drive, ...) gets its own file and function here and
+// one call in main.cpp.
+
+namespace standin {
+
+class Server;
+class State;
+
+void addSyncRoutes(Server& server, State& state);     // "/api/sync/..."
+void addServiceRoutes(Server& server, State& state);  // "/api/..."
+void addControlRoutes(Server& server, State& state);  // "/_standin/..."
+
+}  // namespace standin

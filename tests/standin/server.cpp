@@ -1,0 +1,168 @@
+#include "server.h"
+
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <exception>
+
+namespace standin {
+
+namespace {
+
+const char* reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+bool takesNoBody(int status) { return status < 200 || status == 204 || status == 304; }
+
+std::string utf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toStdString(); }
+
+}  // namespace
+
+Server::Server(QObject* parent) : QAbstractHttpServer(parent) {}
+
+void Server::route(const std::string& method, const std::string& path, Handler handler)
+{
+    m_routes[{method, path}] = std::move(handler);
+}
+
+Request Server::decode(const QHttpServerRequest& request)
+{
+    Request decoded;
+    const char* method = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+        static_cast<int>(request.method()));
+    decoded.method = QByteArray(method ? method : "Unknown").toUpper().toStdString();
+    decoded.path = request.url().path(QUrl::FullyDecoded).toStdString();
+
+    const QUrlQuery query(request.url());
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        decoded.query[name.toStdString()] = value.toStdString();
+
+    for (const auto& [name, value] : request.headers()) {
+        const std::string key = name.toLower().toStdString();
+        auto& slot = decoded.headers[key];
+        slot = slot.is_string() ? slot.get<std::string>() + ", " + utf8(value) : utf8(value);
+    }
+    decoded.body = utf8(request.body());
+    return decoded;
+}
+
+std::optional<Script> Server::takeScript(const Request& request)
+{
+    for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it) {
+        if (it->path != request.path || (it->method != "*" && it->method != request.method))
+            continue;
+        Script script = *it;
+        if (it->remaining > 0 && --it->remaining == 0)
+            m_scripts.erase(it);
+        return script;
+    }
+    return std::nullopt;
+}
+
+Reply Server::dispatch(const Request& request)
+{
+    const auto it = m_routes.find({request.method, request.path});
+    if (it == m_routes.end()) {
+        const bool pathKnown = std::any_of(m_routes.begin(), m_routes.end(), [&](const auto& route) {
+            return route.first.second == request.path;
+        });
+        return pathKnown ? failure(405, "method_not_allowed") : failure(404, "not_found");
+    }
+    try {
+        return it->second(request);
+    } catch (const std::exception& error) {
+        return failure(500, "standin_error", error.what());
+    } catch (...) {
+        return failure(500, "standin_error");
+    }
+}
+
+bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
+{
+    const Request request = decode(httpRequest);
+    const bool closeAfter =
+        QByteArray::fromStdString(request.header("connection")).toLower().contains("close");
+
+    if (request.path.rfind(kControlPrefix, 0) == 0) {
+        send(socket, dispatch(request), closeAfter);
+        return true;
+    }
+
+    m_record.push_back(request.toRecord());
+    const std::optional<Script> script = takeScript(request);
+    if (!script) {
+        send(socket, dispatch(request), closeAfter);
+        return true;
+    }
+    if (script->delayMs <= 0) {
+        send(socket, script->reply, closeAfter);
+        return true;
+    }
+    // The connection may be gone by the time the delay ends; then the reply is dropped.
+    QTimer::singleShot(script->delayMs, this,
+                       [this, connection = QPointer<QTcpSocket>(socket), reply = script->reply,
+                        closeAfter] {
+                           if (connection && connection->state() == QAbstractSocket::ConnectedState)
+                               send(connection, reply, closeAfter);
+                       });
+    return true;
+}
+
+void Server::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    send(socket, failure(404, "not_found"), false);
+}
+
+void Server::send(QTcpSocket* socket, const Reply& reply, bool closeAfter)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                      reasonPhrase(reply.status) + "\r\n";
+    const bool withBody = !takesNoBody(reply.status);
+    if (withBody) {
+        head += "Content-Type: " + QByteArray::fromStdString(reply.contentType) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(qsizetype(reply.body.size())) + "\r\n";
+    }
+    for (const auto& [name, value] : reply.headers)
+        head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+    if (closeAfter)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+    if (withBody)
+        socket->write(reply.body.data(), qint64(reply.body.size()));
+    if (closeAfter)
+        socket->disconnectFromHost();
+}
+
+}  // namespace standin

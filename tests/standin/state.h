@@ -1,0 +1,76 @@
+#pragma once
+
+// What the stand-in remembers between requests: the synchronisation entries
+// and devices of each workspace, and the accounts known to the service.
+// Everything lives in memory and is cleared by a reset.
+
+#include "exchange.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct Entry
+{
+    std::string dbName;
+    std::string key;
+    std::string data;
+    std::string updatedAt;  // kept exactly as it was sent
+
+    Json toJson() const;
+    // Reads {db_name, key, data, updated_at}, all texts; nothing otherwise.
+    static std::optional<Entry> fromJson(const Json& value);
+};
+
+struct Device
+{
+    std::string id;
+    std::string platform;
+    std::string name;
+    std::string lastSeen;
+    std::string linkedAt;
+    bool linked = false;
+    bool evicted = false;
+
+    Json toJson() const;
+};
+
+struct Workspace
+{
+    // In the order of their last change: a replaced entry moves to the end.
+    std::vector<Entry> entries;
+    std::vector<Device> devices;
+    bool registered = false;  // named by a handle registration or a Google link
+
+    void store(const Entry& entry);
+    Device& device(const std::string& id);  // adds it when it is new
+    Device* findDevice(const std::string& id);
+};
+
+class State
+{
+public:
+    Workspace& workspace(const std::string& id) { return m_workspaces[id]; }
+    const Workspace* findWorkspace(const std::string& id) const;
+    // A handle the service holds: its workspace has entries or was registered.
+    bool knowsHandle(const std::string& handle) const;
+
+    // The account handle of a Google e-mail, "" when the e-mail is new.
+    std::string handleOfEmail(const std::string& email) const;
+    void setHandleOfEmail(const std::string& email, const std::string& handle);
+
+    void clear();
+
+private:
+    std::map<std::string, Workspace> m_workspaces;
+    std::map<std::string, std::string> m_handleByEmail;
+};
+
+// Validates a list of entries whole; nothing when one of them is malformed,
+// with the reason in `detail`.
+std::optional<std::vector<Entry>> readEntries(const Json& list, std::string& detail);
+
+}  // namespace standin
