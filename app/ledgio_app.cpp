@@ -4,7 +4,14 @@
 #include "utils/theme.h"
 #include "widgets/placeholder_page.h"
 
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -22,6 +29,44 @@ QWidget* errorPanel(const QString& message, QWidget* parent)
     panel->setContentsMargins(16, 16, 16, 16);
     panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: #FFCDD2; color: #B71C1C; font-size: 12pt; }"));
     return panel;
+}
+
+// The toolkit's own texts (buttons of standard dialogs, context menus) in the
+// language of the application.
+void applyLocale(const QString& language)
+{
+    static QTranslator* translator = nullptr;
+    static QString installed;
+    if (installed == language)
+        return;
+    installed = language;
+    QLocale::setDefault(QLocale(language));
+    if (!translator) {
+        translator = new QTranslator(QCoreApplication::instance());
+    } else {
+        QCoreApplication::removeTranslator(translator);
+    }
+    if (translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+// Lays a picture of the screen as it was over the new look and fades it out.
+void crossFade(QWidget* root, const QPixmap& before)
+{
+    auto* overlay = new QLabel(root);
+    overlay->setPixmap(before);
+    overlay->setGeometry(root->rect());
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(effect);
+    overlay->show();
+    overlay->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", overlay);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+    fade->start();
 }
 
 }  // namespace
@@ -64,13 +109,21 @@ QWidget* LedgioApp::buildPage(const QString& screen)
 
 void LedgioApp::rebuild()
 {
+    applyLocale(m_state.language());
+    // A change of theme is animated over 200 ms.
+    const bool themeChanged = m_page && m_darkMode != m_state.darkMode();
+    const QPixmap before = themeChanged && isVisible() ? grab() : QPixmap();
+    m_darkMode = m_state.darkMode();
     LedgioTheme::apply(m_state.darkMode(), m_state.language());
     setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
 
     const QString screen = screenFor(m_state);
     const QString builtFor = m_state.language() + (m_state.darkMode() ? QStringLiteral("/dark") : QStringLiteral("/light"));
-    if (m_page && screen == m_screenName && builtFor == m_builtFor)
+    if (m_page && screen == m_screenName && builtFor == m_builtFor) {
+        if (!before.isNull())
+            crossFade(this, before);
         return;
+    }
 
     QWidget* page = nullptr;
     try {
@@ -87,6 +140,8 @@ void LedgioApp::rebuild()
     m_builtFor = builtFor;
     layout()->addWidget(page);
     page->show();
+    if (!before.isNull())
+        crossFade(this, before);
 }
 
 }  // namespace ledgio

@@ -34,6 +34,7 @@ private:
     QPointer<QWidget> m_page;
     QString m_screenName;
     QString m_builtFor;  // language and theme the page was built with
+    bool m_darkMode = false;
 };
 
 }  // namespace ledgio

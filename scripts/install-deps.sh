@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libbenchmark-dev
   libpam0g-dev libserialport-dev
   libgl-dev libxkbcommon-dev
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji qt6-translations-l10n
   xvfb xauth dbus-x11
 )
 

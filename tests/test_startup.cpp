@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFloat16>
+#include <QFontInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -97,6 +98,8 @@ private Q_SLOTS:
         auto* title = root->findChild<QLabel*>(QStringLiteral("appName"));
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("ليدجيو"));
+        QCOMPARE(QFontInfo(title->font()).family(), QStringLiteral("Cairo"));
+        QCOMPARE(title->layoutDirection(), Qt::RightToLeft);
 
         // Language and dark mode change live.
         AppState& state = root->state();
