@@ -85,6 +85,25 @@ void ours(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The two halves of ours, to see where the time goes.
+void oursSetString(benchmark::State& state)
+{
+    const std::string text = dumpJson(listOf(static_cast<int>(state.range(0))));
+    LocalDb& store = LocalDb::instance();
+    for (auto _ : state)
+        QCoro::waitFor(store.setString("ledgio_inventory", text));
+}
+
+void oursLoadList(benchmark::State& state)
+{
+    LocalDb& store = LocalDb::instance();
+    QCoro::waitFor(store.setString("ledgio_inventory", dumpJson(listOf(static_cast<int>(state.range(0))))));
+    for (auto _ : state) {
+        RecordList loaded = QCoro::waitFor(store.loadList("ledgio_inventory"));
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
 void rawSqlite(benchmark::State& state)
 {
     const std::string text = dumpJson(listOf(static_cast<int>(state.range(0))));
@@ -126,6 +145,8 @@ void jsonOnly(benchmark::State& state)
 }
 
 BENCHMARK(ours)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(oursSetString)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(oursLoadList)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(rawSqlite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(jsonOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

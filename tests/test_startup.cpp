@@ -16,6 +16,8 @@
 #include <QFloat16>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -243,6 +245,27 @@ private Q_SLOTS:
         QTest::qWait(2);
         await(persistPickedImage(png, QStringLiteral("product_img"), first));
         QVERIFY(!QFile::exists(first));
+    }
+
+    // Last: a failed start quits the application, which ends every event loop after it.
+    void aFailedStartUpSaysWhyInsteadOfShowingAnEmptyWindow()
+    {
+        PlatformRegistry::instance().registerPlugin(PluginKind::WindowManager, nullptr);
+        // The message box waits for the user; read it and close it when it comes.
+        QString shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&shown]() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        closer.start(20);
+        QWidget view;
+        appMain(&view);
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(QStringLiteral("window_manager")), qPrintable(shown));
+        QVERIFY(view.findChildren<LedgioApp*>().isEmpty());
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -26,23 +27,26 @@ template <typename F>
 auto onDbThread(F job) -> QCoro::Task<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
-    auto future = QtConcurrent::run(&dbThreadPool(), [job = std::move(job)]() mutable -> detail::WorkerResult<R> {
+    // The result is handed over through a shared slot and moved out, never
+    // copied: a store's lists can hold tens of thousands of records.
+    auto slot = std::make_shared<detail::WorkerResult<R>>(std::exception_ptr{});
+    QFuture<void> done = QtConcurrent::run(&dbThreadPool(), [job = std::move(job), slot]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 job();
-                return std::monostate{};
+                *slot = std::monostate{};
             } else {
-                return job();
+                *slot = job();
             }
         } catch (...) {
-            return std::current_exception();
+            *slot = std::current_exception();
         }
     });
-    auto result = co_await future;
-    if (auto* error = std::get_if<std::exception_ptr>(&result))
+    co_await done;
+    if (auto* error = std::get_if<std::exception_ptr>(slot.get()))
         std::rethrow_exception(*error);
     if constexpr (!std::is_void_v<R>)
-        co_return std::move(std::get<0>(result));
+        co_return std::move(std::get<0>(*slot));
 }
 
 }  // namespace ledgio

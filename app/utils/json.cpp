@@ -7,7 +7,7 @@ std::optional<Json> parseJson(std::string_view text)
     Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;
-    return value;
+    return std::optional<Json>(std::move(value));
 }
 
 std::string dumpJson(const Json& value)
