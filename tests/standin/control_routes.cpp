@@ -79,19 +79,10 @@ Reply seed(State& state, const Request& request)
     const auto body = objectBody(request, error);
     if (!body)
         return *error;
-    BodyReader reader{*body, {}};
-    const std::string workspaceId = reader.requiredText("workspace_id");
-    const Json* list = reader.requiredArray("blobs");
-    if (reader.error)
-        return *reader.error;
-    std::string detail;
-    const auto entries = readEntries(*list, detail);
-    if (!entries)
-        return failure(400, "invalid_request", detail);
-    Workspace& workspace = state.workspace(workspaceId);
-    for (const Entry& entry : *entries)
-        workspace.store(entry);
-    return json(Json{{"success", true}, {"count", entries->size()}});
+    std::size_t count = 0;
+    if (!storeEntries(state, *body, error, count))
+        return *error;
+    return json(Json{{"success", true}, {"count", count}});
 }
 
 // GET /entries?workspace_id: the entries of a workspace, in the order of change.

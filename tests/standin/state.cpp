@@ -113,4 +113,26 @@ std::optional<std::vector<Entry>> readEntries(const Json& list, std::string& det
     return entries;
 }
 
+Workspace* storeEntries(State& state, const Json& body, std::optional<Reply>& error, std::size_t& count)
+{
+    BodyReader reader{body, {}};
+    const std::string workspaceId = reader.requiredText("workspace_id");
+    const Json* list = reader.requiredArray("blobs");
+    if (reader.error) {
+        error = reader.error;
+        return nullptr;
+    }
+    std::string detail;
+    const auto entries = readEntries(*list, detail);
+    if (!entries) {
+        error = failure(400, "invalid_request", detail);
+        return nullptr;
+    }
+    Workspace& workspace = state.workspace(workspaceId);
+    for (const Entry& entry : *entries)
+        workspace.store(entry);
+    count = entries->size();
+    return &workspace;
+}
+
 }  // namespace standin

@@ -73,4 +73,8 @@ private:
 // with the reason in `detail`.
 std::optional<std::vector<Entry>> readEntries(const Json& list, std::string& detail);
 
+// Reads {workspace_id, blobs} and stores every entry, or none when one is
+// malformed; gives the workspace and the number stored, or sets `error`.
+Workspace* storeEntries(State& state, const Json& body, std::optional<Reply>& error, std::size_t& count);
+
 }  // namespace standin

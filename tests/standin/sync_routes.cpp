@@ -55,20 +55,14 @@ Reply push(State& state, const Request& request)
     if (!body)
         return *error;
     BodyReader reader{*body, {}};
-    const std::string workspaceId = reader.requiredText("workspace_id");
     const std::string deviceId = reader.optionalText("device_id");
-    const Json* list = reader.requiredArray("blobs");
     if (reader.error)
         return *reader.error;
-
-    std::string detail;
-    const auto entries = readEntries(*list, detail);
-    if (!entries)
-        return failure(400, "invalid_request", detail);
-
-    Workspace& workspace = state.workspace(workspaceId);
-    for (const Entry& entry : *entries)
-        workspace.store(entry);
+    std::size_t count = 0;
+    Workspace* stored = storeEntries(state, *body, error, count);
+    if (!stored)
+        return *error;
+    Workspace& workspace = *stored;
     touch(workspace, deviceId);
     return ok();
 }
