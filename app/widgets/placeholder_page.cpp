@@ -4,6 +4,7 @@
 #include "providers/app_state.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -14,6 +15,15 @@ PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& title
 {
     setObjectName(screenName);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    // The screen's name sits at the leading edge: the right in Arabic.
+    auto* name = new QLabel(screenName, this);
+    name->setObjectName(QStringLiteral("screenName"));
+    name->setEnabled(false);
+    auto* top = new QHBoxLayout;
+    top->addWidget(name);
+    top->addStretch();
+    layout->addLayout(top);
     layout->addStretch();
     auto* appName = new QLabel(LedgioLocalizations::t(state.language(), QStringLiteral("app_name")), this);
     appName->setObjectName(QStringLiteral("appName"));
@@ -30,11 +40,6 @@ PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& title
     medium.setPointSize(16);
     title->setFont(medium);
     layout->addWidget(title);
-    auto* name = new QLabel(screenName, this);
-    name->setObjectName(QStringLiteral("screenName"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setEnabled(false);
-    layout->addWidget(name);
     layout->addStretch();
 }
 
