@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace ledgio {
 
@@ -26,10 +27,13 @@ namespace {
 const QSize kWindowSize(1280, 800);
 const QSize kMinimumSize(1000, 640);
 
-std::unique_ptr<AppState>& stateSlot()
+// The state of each start. The process starts once; the states of earlier
+// starts (tests start several times) stay alive for the screens and steps
+// that may still hold them.
+std::vector<std::unique_ptr<AppState>>& states()
 {
-    static std::unique_ptr<AppState> state;
-    return state;
+    static std::vector<std::unique_ptr<AppState>> all;
+    return all;
 }
 
 // Sizes, centres, shows and focuses the main window; runs beside the rest
@@ -96,7 +100,7 @@ QCoro::Task<> detached(QCoro::Task<> task)
 
 AppState* appState()
 {
-    return stateSlot().get();
+    return states().empty() ? nullptr : states().back().get();
 }
 
 QCoro::Task<> writeBlobFromServer(std::string dbName, std::string key, std::string data, DateTime time)
@@ -124,11 +128,8 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 
     co_await LocalDb::instance().initAndMigrate();
 
-    auto& slot = stateSlot();
-    if (slot)
-        slot->disconnect();
-    slot = std::make_unique<AppState>();
-    AppState& state = *slot;
+    states().push_back(std::make_unique<AppState>());
+    AppState& state = *states().back();
     co_await state.loadPreferences();
 
     co_await LedgioNotificationService::init();

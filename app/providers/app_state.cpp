@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -292,6 +293,7 @@ QCoro::Task<> AppState::setAvatarPath(QString path)
     m_avatarPath = path;
     co_await prefs().setString(Key::avatarPath, path);
     Q_EMIT changed();
+    // The image entry is stored after the observers were told; none of it needs this object.
     try {
         std::string data;
         if (!path.isEmpty()) {
@@ -309,9 +311,11 @@ QCoro::Task<> AppState::setAvatarPath(QString path)
 
 QCoro::Task<> AppState::syncAvatarFromBlob()
 {
+    // Runs beside the screens: the state may be gone when a step comes back.
+    QPointer<AppState> self(this);
     try {
         const auto data = co_await LocalDb::instance().getString(kAvatarKey);
-        if (!data)
+        if (!data || !self)
             co_return;
         const QString marker = avatarMarker(*data);
         if (marker == prefs().getString(Key::avatarBlobMarker).value_or(QString()))
@@ -320,12 +324,14 @@ QCoro::Task<> AppState::syncAvatarFromBlob()
             const QString documents = Folders::get().documents();
             const QString file = QDir(documents).filePath(QStringLiteral("profile_avatar_synced_") + marker.left(12)
                                                           + QStringLiteral(".jpg"));
-            if (!co_await writeFileAsync(file, QByteArray::fromBase64(QByteArray::fromStdString(*data))))
+            if (!co_await writeFileAsync(file, QByteArray::fromBase64(QByteArray::fromStdString(*data))) || !self)
                 co_return;
             const QString previous = prefs().getString(Key::avatarSyncedFile).value_or(QString());
             if (!previous.isEmpty() && previous != file && isInsideFolder(previous, documents))
                 co_await removeFileAsync(previous);
             co_await prefs().setString(Key::avatarSyncedFile, file);
+            if (!self)
+                co_return;
             m_avatarPath = file;
             co_await prefs().setString(Key::avatarPath, file);
         } else {
@@ -333,7 +339,8 @@ QCoro::Task<> AppState::syncAvatarFromBlob()
             co_await prefs().setString(Key::avatarPath, QString());
         }
         co_await prefs().setString(Key::avatarBlobMarker, marker);
-        Q_EMIT changed();
+        if (self)
+            Q_EMIT changed();
     } catch (...) {
         // Tried again after the next pull.
     }
@@ -344,14 +351,15 @@ QCoro::Task<> AppState::migrateAvatarToBlobIfNeeded()
     try {
         if (prefs().getBool(Key::avatarBlobMigrated).value_or(false))
             co_return;
+        const QString path = m_avatarPath;
         const auto existing = co_await LocalDb::instance().getString(kAvatarKey);
         if (existing && !existing->empty()) {
             co_await prefs().setBool(Key::avatarBlobMigrated, true);
             co_return;
         }
-        if (m_avatarPath.isEmpty() || !QFileInfo::exists(m_avatarPath))
+        if (path.isEmpty() || !QFileInfo::exists(path))
             co_return;
-        const auto bytes = co_await readFileAsync(m_avatarPath);
+        const auto bytes = co_await readFileAsync(path);
         if (!bytes)
             co_return;
         const std::string data = bytes->toBase64().toStdString();
