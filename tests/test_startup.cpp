@@ -8,6 +8,7 @@
 #include "support/standin.h"
 #include "support/test_platform.h"
 #include "utils/image_store.h"
+#include "utils/snack.h"
 #include "utils/theme.h"
 
 #include <QApplication>
@@ -202,6 +203,29 @@ private Q_SLOTS:
         QCOMPARE(root->currentScreen(), QStringLiteral("HomeScreen"));
         QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
         QVERIFY(!m_standin.requestsTo("/api/sync/pull")[0]["headers"].contains("authorization"));
+    }
+
+    void messageBarsFloatAtTheBottomAndReplaceEachOther()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* child = new QWidget(&window);
+        window.show();
+        showAppSnack(child, SnackBar{QStringLiteral("<b>Saved</b>"), QColor(SnackBar::kSuccess)});
+        showAppSnack(child, SnackBar{QStringLiteral("Moved to trash"), QColor(SnackBar::kTrash), 60000});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto bars = window.findChildren<QFrame*>(QStringLiteral("appSnack"));
+        QCOMPARE(bars.size(), 1);
+        auto* text = bars[0]->findChild<QLabel*>(QStringLiteral("appSnackText"));
+        QCOMPARE(text->text(), QStringLiteral("Moved to trash"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QVERIFY(bars[0]->styleSheet().contains(QColor(SnackBar::kTrash).name(QColor::HexArgb)));
+        const QRect place = bars[0]->geometry();
+        QCOMPARE(place.left(), 16);
+        QCOMPARE(place.right(), 800 - 16 - 1);
+        QCOMPARE(place.bottom(), 600 - 16 - 1);
+        window.resize(1000, 700);
+        QCOMPARE(bars[0]->geometry().bottom(), 700 - 16 - 1);
     }
 
     void pickedImagesAreCopiedIntoTheDocumentsFolder()
