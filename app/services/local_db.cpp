@@ -79,9 +79,10 @@ void createOrUpgrade(sqlite3* db, bool isMain)
 
 void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
 {
+    // The value can be megabytes: SQLite reads it where it is.
     SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
         .bind(1, key)
-        .bind(2, data)
+        .bindInPlace(2, data)
         .bind(3, updatedAt)
         .run();
 }
@@ -246,16 +247,17 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
 {
     sqlite3* db = co_await database();
     const DateTime now = Clock::now();
-    co_await onDbThread([db, key, data, at = now.toIso()]() { insertOrReplace(db, key, data, at); });
-    ServerSyncService::pushBlobAsync(m_name, key, data, now);
+    // One copy of the text serves the write and the push.
+    auto text = std::make_shared<const std::string>(std::move(data));
+    co_await onDbThread([db, key, text, at = now.toIso()]() { insertOrReplace(db, key, *text, at); });
+    ServerSyncService::pushBlobAsync(m_name, key, *text, now);
 }
 
 QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)
 {
     sqlite3* db = co_await database();
-    co_await onDbThread([db, key = std::move(key), data = std::move(data), at = time.toIso()]() {
-        insertOrReplace(db, key, data, at);
-    });
+    auto text = std::make_shared<const std::string>(std::move(data));
+    co_await onDbThread([db, key = std::move(key), text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
 }
 
 QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)

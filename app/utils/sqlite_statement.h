@@ -27,6 +27,8 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     SqliteStatement& bind(int index, std::string_view text);
+    // Binds without a copy: the text must stay alive and unchanged until the statement has run.
+    SqliteStatement& bindInPlace(int index, std::string_view text);
     SqliteStatement& bind(int index, std::int64_t value);
 
     bool step();  // true while a row is available
