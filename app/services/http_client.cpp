@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace ledgio {
 
@@ -27,7 +28,7 @@ void HttpClient::addRequestHook(RequestHook hook)
     m_hooks.push_back(std::move(hook));
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query)
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParams query)
 {
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
 }
@@ -42,11 +43,15 @@ QCoro::Task<HttpResponse> HttpClient::deleteWithBody(QString path, Json body)
     co_return co_await send("DELETE", std::move(path), {}, std::move(body));
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QUrlQuery query, std::optional<Json> body)
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query, std::optional<Json> body)
 {
     QUrl url(m_baseUrl() + path);
-    if (!query.isEmpty())
-        url.setQuery(query);
+    if (!query.empty()) {
+        QUrlQuery encoded;
+        for (const auto& [name, value] : query)
+            encoded.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        url.setQuery(encoded);
+    }
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     // No reply within the receiving time counts as a failure; a connection

@@ -6,11 +6,11 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QString>
-#include <QUrlQuery>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ledgio {
@@ -33,21 +33,25 @@ class HttpClient
 {
 public:
     using RequestHook = std::function<void(QNetworkRequest&)>;
+    // Query parameters by name, with their plain (not yet encoded) values.
+    using QueryParams = std::vector<std::pair<QString, QString>>;
 
     HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
                std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout);
 
     void addRequestHook(RequestHook hook);
 
-    // `path` is relative to the base address; query values are percent-encoded.
-    QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {});
+    // `path` is relative to the base address. Every query value is fully
+    // percent-encoded, so that "+" in a time zone or "&" in an identifier
+    // reach the server as they are.
+    QCoro::Task<HttpResponse> get(QString path, QueryParams query = {});
     QCoro::Task<HttpResponse> post(QString path, Json body);
     QCoro::Task<HttpResponse> deleteWithBody(QString path, Json body);
 
     QNetworkAccessManager& manager() { return m_manager; }
 
 private:
-    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QUrlQuery query, std::optional<Json> body);
+    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query, std::optional<Json> body);
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

@@ -4,7 +4,6 @@
 #include "services/sync_auth.h"
 #include "utils/app_config.h"
 
-#include <QUrlQuery>
 
 namespace ledgio {
 
@@ -17,17 +16,10 @@ bool succeeded(const std::optional<Json>& reply)
     return reply && reply->is_object() && reply->value("success", Json()) == Json(true);
 }
 
-QUrlQuery accountQuery(const QString& deviceId, const QString& userHandle)
-{
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("device_id"), QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
-    query.addQueryItem(QStringLiteral("user_handle"), QString::fromLatin1(QUrl::toPercentEncoding(userHandle)));
-    return query;
-}
-
 QCoro::Task<bool> flagOf(QString path, QString deviceId, QString userHandle, const char* member)
 {
-    const HttpResponse response = co_await LedgioApi::client().get(path, accountQuery(deviceId, userHandle));
+    const HttpResponse response = co_await LedgioApi::client().get(
+        path, {{QStringLiteral("device_id"), deviceId}, {QStringLiteral("user_handle"), userHandle}});
     if (!response.ok())
         co_return false;
     const auto reply = response.json();

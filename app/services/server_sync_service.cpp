@@ -7,7 +7,6 @@
 #include "services/sync_auth.h"
 #include "utils/app_config.h"
 
-#include <QUrlQuery>
 
 namespace ledgio {
 
@@ -37,19 +36,10 @@ Json baseBody()
     return body;
 }
 
-// The query is built with fully encoded values, so that "+" in a time zone
-// or "&" in an identifier reach the server as they are.
-void addEncoded(QUrlQuery& query, const QString& name, const QString& value)
+HttpClient::QueryParams baseQuery()
 {
-    query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-}
-
-QUrlQuery baseQuery()
-{
-    QUrlQuery query;
-    addEncoded(query, QStringLiteral("workspace_id"), identity().workspaceId.value_or(QString()));
-    addEncoded(query, QStringLiteral("device_id"), identity().deviceId.value_or(QString()));
-    return query;
+    return {{QStringLiteral("workspace_id"), identity().workspaceId.value_or(QString())},
+            {QStringLiteral("device_id"), identity().deviceId.value_or(QString())}};
 }
 
 bool readText(const Json& blob, const char* key, std::string& out)
@@ -122,8 +112,8 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(WriteBlob write, BlobTime loca
         co_return false;
     Preferences& prefs = Preferences::get();
     const QString since = prefs.getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
-    QUrlQuery query = baseQuery();
-    addEncoded(query, QStringLiteral("since"), since);
+    HttpClient::QueryParams query = baseQuery();
+    query.emplace_back(QStringLiteral("since"), since);
 
     // Taken before the request leaves: whatever another device pushes while
     // this pull is under way is asked for again by the next pull.
