@@ -48,13 +48,6 @@ Preferences& prefs()
     return Preferences::get();
 }
 
-std::optional<QString> nonEmpty(const std::optional<QString>& text)
-{
-    if (text && !text->isEmpty())
-        return text;
-    return std::nullopt;
-}
-
 bool isInstitutionType(const QString& type)
 {
     return type == QLatin1String("commercial") || type == QLatin1String("services") || type == QLatin1String("both");

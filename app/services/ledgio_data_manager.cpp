@@ -42,12 +42,4 @@ QCoro::Task<int> LedgioDataManager::nextInvoiceSerial()
     co_return next;
 }
 
-Json LedgioDataManager::toJson(const RecordList& list)
-{
-    Json array = Json::array();
-    for (const auto& record : list)
-        array.push_back(record);
-    return array;
-}
-
 }  // namespace ledgio

@@ -40,9 +40,6 @@ public:
     static QCoro::Task<> saveDouble(double value);
     // The next sale serial: 1 on a new store. Callers must not run two at once.
     static QCoro::Task<int> nextInvoiceSerial();
-
-    // A list of records as one JSON list value.
-    static Json toJson(const RecordList& list);
 };
 
 }  // namespace ledgio

@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <exception>
 #include <stdexcept>

@@ -42,6 +42,14 @@ HttpClient::QueryParams baseQuery()
             {QStringLiteral("device_id"), identity().deviceId.value_or(QString())}};
 }
 
+Json toJsonList(const std::vector<SyncBlob>& blobs)
+{
+    Json list = Json::array();
+    for (const auto& blob : blobs)
+        list.push_back(blob.toJson());
+    return list;
+}
+
 bool readText(const Json& blob, const char* key, std::string& out)
 {
     const auto it = blob.find(key);
@@ -194,10 +202,7 @@ QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs
         co_await prefs.setBool(kInitialPushDone, true);
         co_return;
     }
-    Json list = Json::array();
-    for (const auto& blob : blobs)
-        list.push_back(blob.toJson());
-    if (co_await push(std::move(list)))
+    if (co_await push(toJsonList(blobs)))
         co_await prefs.setBool(kInitialPushDone, true);
 }
 
@@ -207,10 +212,7 @@ QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs
         co_return false;
     if (blobs.empty())
         co_return true;
-    Json list = Json::array();
-    for (const auto& blob : blobs)
-        list.push_back(blob.toJson());
-    if (!co_await push(std::move(list)))
+    if (!co_await push(toJsonList(blobs)))
         co_return false;
     co_await Preferences::get().remove(kLastServerSyncAt);
     co_return true;
