@@ -118,6 +118,12 @@ QString TestPlatform::preferencesPath() const
     return QDir(m_dir.path()).filePath(QStringLiteral("config/preferences.json"));
 }
 
+void TestPlatform::reloadPreferences()
+{
+    preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
+    PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
+}
+
 void TestPlatform::resetPreferences()
 {
     QFile::remove(preferencesPath());

@@ -96,6 +96,8 @@ public:
     QString preferencesPath() const;
     // Forgets every preference, in memory and on disk.
     void resetPreferences();
+    // Reads the preferences file again, as a new start does.
+    void reloadPreferences();
 
     std::shared_ptr<JsonFilePreferences> preferences;
     std::shared_ptr<FakeSecureStore> secureStore;
