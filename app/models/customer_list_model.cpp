@@ -23,7 +23,7 @@ CustomerListModel::CustomerListModel(RecordList& customers, QString language, QS
     reload();
 }
 
-QString CustomerListModel::tr(const char* key) const
+QString CustomerListModel::text(const char* key) const
 {
     return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
@@ -86,7 +86,7 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const
             return CustomerRecord::phoneOf(customer);
         case RowRoles::Tag:
             if (row.daysLate)
-                return QStringLiteral("%1 %2").arg(*row.daysLate).arg(tr("days_late"));
+                return QStringLiteral("%1 %2").arg(*row.daysLate).arg(text("days_late"));
             return {};
         case RowRoles::TagColor:
             return kRed;
@@ -100,13 +100,13 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const
         case Qt::ForegroundRole:
             return row.balance >= 0 ? kGreen : kRed;
         case RowRoles::SubText:
-            return row.balance >= 0 ? tr("owes_me") : tr("i_owe");
+            return row.balance >= 0 ? text("owes_me") : text("i_owe");
         default:
             return {};
         }
     case LastPaymentColumn:
         if (role == Qt::DisplayRole)
-            return row.lastPayment.isEmpty() ? tr("never_paid") : row.lastPayment;
+            return row.lastPayment.isEmpty() ? text("never_paid") : row.lastPayment;
         return {};
     case ActionsColumn:
         if (role == RowRoles::Actions)
@@ -123,13 +123,13 @@ QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation,
         return {};
     switch (section) {
     case NameColumn:
-        return tr("name");
+        return text("name");
     case BalanceColumn:
-        return tr("balance");
+        return text("balance");
     case LastPaymentColumn:
-        return tr("last_payment");
+        return text("last_payment");
     case ActionsColumn:
-        return tr("actions");
+        return text("actions");
     default:
         return {};
     }

@@ -45,7 +45,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString tr(const char* key) const;
+    QString text(const char* key) const;
 
     RecordList& m_customers;
     QString m_language;

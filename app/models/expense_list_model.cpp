@@ -22,7 +22,7 @@ ExpenseListModel::ExpenseListModel(RecordList& expenses, QString language, QStri
     reload();
 }
 
-QString ExpenseListModel::tr(const QString& key) const
+QString ExpenseListModel::text(const QString& key) const
 {
     return LedgioLocalizations::t(m_language, key);
 }
@@ -59,7 +59,7 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const
         return {};
     case CategoryColumn:
         if (role == RowRoles::Tag)
-            return tr(MerchantExpense::labelKeyOf(expense));
+            return text(MerchantExpense::labelKeyOf(expense));
         if (role == RowRoles::TagColor)
             return kRed;
         return {};
@@ -90,15 +90,15 @@ QVariant ExpenseListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     switch (section) {
     case NoteColumn:
-        return tr(QStringLiteral("note"));
+        return text(QStringLiteral("note"));
     case CategoryColumn:
-        return tr(QStringLiteral("category"));
+        return text(QStringLiteral("category"));
     case DateColumn:
-        return tr(QStringLiteral("date"));
+        return text(QStringLiteral("date"));
     case AmountColumn:
-        return QStringLiteral("%1 (%2)").arg(tr(QStringLiteral("amount")), m_currency);
+        return QStringLiteral("%1 (%2)").arg(text(QStringLiteral("amount")), m_currency);
     case ActionsColumn:
-        return tr(QStringLiteral("actions"));
+        return text(QStringLiteral("actions"));
     default:
         return {};
     }

@@ -27,7 +27,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString tr(const QString& key) const;
+    QString text(const QString& key) const;
 
     RecordList& m_expenses;
     QString m_language;

@@ -23,7 +23,7 @@ SupplierListModel::SupplierListModel(RecordList& suppliers, QString language, QS
     reload();
 }
 
-QString SupplierListModel::tr(const char* key) const
+QString SupplierListModel::text(const char* key) const
 {
     return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
@@ -83,7 +83,7 @@ QVariant SupplierListModel::data(const QModelIndex& index, int role) const
     case LastPaymentColumn:
         if (role == Qt::DisplayRole) {
             const QString& paid = m_lastPayments[static_cast<std::size_t>(index.row())];
-            return paid.isEmpty() ? tr("never_paid") : paid;
+            return paid.isEmpty() ? text("never_paid") : paid;
         }
         return {};
     case ActionsColumn:
@@ -101,15 +101,15 @@ QVariant SupplierListModel::headerData(int section, Qt::Orientation orientation,
         return {};
     switch (section) {
     case NameColumn:
-        return tr("name");
+        return text("name");
     case PhoneColumn:
-        return tr("shop_phone");
+        return text("shop_phone");
     case DebtColumn:
-        return tr("total_debts");
+        return text("total_debts");
     case LastPaymentColumn:
-        return tr("last_payment");
+        return text("last_payment");
     case ActionsColumn:
-        return tr("actions");
+        return text("actions");
     default:
         return {};
     }

@@ -31,7 +31,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString tr(const char* key) const;
+    QString text(const char* key) const;
 
     RecordList& m_suppliers;
     QString m_language;
