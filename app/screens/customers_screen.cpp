@@ -133,7 +133,6 @@ CustomersScreen::CustomersScreen(AppState& state, RecordList& customers, std::fu
             return;
         openDetails(positionAtRow(index.row()));
     });
-    });
     // The row buttons from the keyboard and the context menu.
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* editAction = new QAction(t("edit"), m_view);

@@ -90,7 +90,6 @@ SuppliersScreen::SuppliersScreen(AppState& state, RecordList& suppliers, std::fu
             return;
         openDetails(index.row());
     });
-    });
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* editAction = new QAction(t("edit"), m_view);
     editAction->setShortcut(QKeySequence(Qt::Key_F2));
