@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         wipeStores();
-        DesktopNav::inventoryLowStockOnly().setValue(false);
+        desktopInventoryLowStockOnly().setValue(false);
     }
 
     void anEmptyStoreShowsZeroesToTheOwner()
@@ -137,8 +137,8 @@ private Q_SLOTS:
         open();
         QCOMPARE(shownCards(), (QStringList{"inventory", "sales", "customers", "suppliers", "purchases", "expenses",
                                             "cashbox", "invoices"}));
-        DesktopNav::merchantModule().setValue(QStringLiteral("trash"));
-        QCOMPARE(DesktopNav::merchantModule().text(), QStringLiteral("home"));
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
         QTest::qWait(10);
         QCOMPARE(popupScreen(), QString());
         QCOMPARE(snackText(), QStringLiteral("Only the owner can open this page"));
@@ -150,15 +150,15 @@ private Q_SLOTS:
     void aSidebarSelectionOpensTheModulePopup()
     {
         MerchantScreen* screen = open({700, 600});  // narrow: the cards, and still a popup
-        DesktopNav::merchantModule().setValue(QStringLiteral("customers"));
-        QCOMPARE(DesktopNav::merchantModule().text(), QStringLiteral("home"));
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
         QTRY_COMPARE(popupScreen(), QStringLiteral("CustomersScreen"));
         QCOMPARE(screen->openScreens(), 1);
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(screen->openScreens(), 0);
 
         MerchantScreen::navigate(QStringLiteral("inventory:low"));
-        QVERIFY(DesktopNav::inventoryLowStockOnly().flag());
+        QVERIFY(desktopInventoryLowStockOnly().flag());
         QTRY_COMPARE(popupScreen(), QStringLiteral("InventoryScreen"));
     }
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
         await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"}])", Clock::now()));
         QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
 
-        DesktopNav::merchantModule().setValue(QStringLiteral("customers"));
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
         QTRY_COMPARE(screen->openScreens(), 1);
         await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])",
                                                       Clock::now()));

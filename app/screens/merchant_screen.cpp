@@ -143,7 +143,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
     connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
-    connect(&DesktopNav::merchantModule(), &ValueNotifier::valueChanged, this,
+    connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(loadAllData());
 }
@@ -266,11 +266,11 @@ QCoro::Task<> MerchantScreen::runSave(QStringList words)
 void MerchantScreen::navigate(const QString& key)
 {
     if (key == QLatin1String("inventory:low")) {
-        DesktopNav::inventoryLowStockOnly().setValue(true);
-        DesktopNav::merchantModule().setValue(QStringLiteral("inventory"));
+        desktopInventoryLowStockOnly().setValue(true);
+        desktopMerchantModule().setValue(QStringLiteral("inventory"));
         return;
     }
-    DesktopNav::merchantModule().setValue(key);
+    desktopMerchantModule().setValue(key);
 }
 
 void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
@@ -278,7 +278,7 @@ void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
     const QString key = value.toString();
     if (key == QLatin1String("home"))
         return;
-    DesktopNav::merchantModule().setValue(QStringLiteral("home"));
+    desktopMerchantModule().setValue(QStringLiteral("home"));
     openMerchantModulePopup(key);
 }
 
