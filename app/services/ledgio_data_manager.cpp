@@ -44,12 +44,9 @@ QCoro::Task<> LedgioDataManager::saveDouble(double value)
     co_await LocalDb::instance().saveDouble(kInvoiceSeq, value);
 }
 
-QCoro::Task<int> LedgioDataManager::nextInvoiceSerial()
+QCoro::Task<std::int64_t> LedgioDataManager::nextInvoiceSerial()
 {
-    const double last = co_await loadDouble();
-    const int next = static_cast<int>(std::trunc(last)) + 1;
-    co_await saveDouble(next);
-    co_return next;
+    co_return co_await LocalDb::instance().nextCounter(kInvoiceSeq);
 }
 
 }  // namespace ledgio

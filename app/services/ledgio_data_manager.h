@@ -41,8 +41,9 @@ public:
     // The sale serial counter.
     static QCoro::Task<double> loadDouble();
     static QCoro::Task<> saveDouble(double value);
-    // The next sale serial: 1 on a new store. Callers must not run two at once.
-    static QCoro::Task<int> nextInvoiceSerial();
+    // The next sale serial: 1 on a new store; two calls at once get two numbers.
+    // Throws CounterError when the stored counter is damaged.
+    static QCoro::Task<std::int64_t> nextInvoiceSerial();
 };
 
 }  // namespace ledgio
