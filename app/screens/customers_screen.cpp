@@ -38,6 +38,13 @@ const QColor kPurple(0x6A, 0x1B, 0x9A);
 const QList<CustomerRecord::Filter> kFilters = {CustomerRecord::Filter::All, CustomerRecord::Filter::OwesMe,
                                                 CustomerRecord::Filter::IOwe, CustomerRecord::Filter::Overdue};
 
+QString chipStyle()
+{
+    return QStringLiteral("QPushButton { background: transparent; color: #00897B; border: 1px solid #00897B; "
+                          "border-radius: 16px; padding: 5px 14px; }"
+                          "QPushButton:checked { background: #00897B; color: white; }");
+}
+
 }  // namespace
 
 CustomersScreen::CustomersScreen(AppState& state, RecordList& customers, std::function<void()> onSave,
@@ -89,6 +96,7 @@ CustomersScreen::CustomersScreen(AppState& state, RecordList& customers, std::fu
         auto* chip = new QPushButton(this);
         chip->setObjectName(QStringLiteral("chip_") + CustomerRecord::keyOf(filter));
         chip->setCheckable(true);
+        chip->setStyleSheet(chipStyle());
         chip->setChecked(filter == CustomerRecord::Filter::All);
         m_chips->addButton(chip);
         m_chipButtons << chip;

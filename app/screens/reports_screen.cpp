@@ -35,6 +35,13 @@ const CardSpec kCards[] = {
     {"total_expenses", "💸"}, {"net_profit", "💰"}, {"inventory", "📦"}, {"saved_invoices", "🧾"},
 };
 
+QString chipStyle()
+{
+    return QStringLiteral("QPushButton { background: transparent; color: #00897B; border: 1px solid #00897B; "
+                          "border-radius: 16px; padding: 5px 14px; }"
+                          "QPushButton:checked { background: #00897B; color: white; }");
+}
+
 }  // namespace
 
 ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const RecordList& expenses,
@@ -58,6 +65,7 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
         auto* chip = new QPushButton(t(key), this);
         chip->setObjectName(QStringLiteral("period_") + key);
         chip->setCheckable(true);
+        chip->setStyleSheet(chipStyle());
         chip->setChecked(key == m_period);
         group->addButton(chip);
         m_chips << chip;
@@ -102,7 +110,7 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
         text->addWidget(value);
         row->addLayout(text, 1);
         cards->addWidget(card, at / 2, at % 2);
-        m_cards.push_back(Card{QString::fromLatin1(spec.key), value, icon, QColor()});
+        m_cards.push_back(Card{QString::fromLatin1(spec.key), QString(), value, icon, QColor()});
         ++at;
     }
     cards->setRowStretch(at / 2 + 1, 1);
@@ -135,7 +143,7 @@ QString ReportsScreen::valueText(const QString& titleKey) const
 {
     for (const Card& card : m_cards) {
         if (card.key == titleKey)
-            return card.value->text();
+            return card.text;
     }
     return {};
 }
@@ -185,7 +193,10 @@ void ReportsScreen::refresh()
             text = QStringLiteral("%1 %2").arg(figures.invoices).arg(t("invoices"));
             card.color = kBrown;
         }
-        card.value->setText(text);
+        card.text = text;
+        // A left-to-right figure keeps its order ("-5.00 USD") in a right-to-left card.
+        const bool isolate = layoutDirection() == Qt::RightToLeft && !text.isRightToLeft();
+        card.value->setText(isolate ? QChar(0x200E) + text + QChar(0x200E) : text);
         card.value->setToolTip(text);
         QPalette palette = card.value->palette();
         palette.setColor(QPalette::WindowText, card.color);

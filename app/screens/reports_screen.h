@@ -46,6 +46,7 @@ private:
     struct Card
     {
         QString key;
+        QString text;
         ElidedLabel* value = nullptr;
         QLabel* icon = nullptr;
         QColor color;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 #include <QToolTip>
 
 namespace ledgio {
@@ -20,6 +21,16 @@ constexpr int kBadge = 32;
 constexpr int kPad = 8;
 const QColor kEditColor(0x15, 0x65, 0xC0);
 const QColor kDeleteColor(0xC6, 0x28, 0x28);
+
+// One line in the direction of its own text, so that "-75 USD" keeps its
+// order inside a right-to-left list and an Arabic note keeps its own.
+void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(QRectF(rect), text, option);
+}
 
 }  // namespace
 
@@ -146,7 +157,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRoundedRect(tagRect, 6, 6);
         painter->setPen(tagColor);
         painter->setFont(small);
-        painter->drawText(tagRect, Qt::AlignCenter, tagShown);
+        drawLine(painter, tagRect, tagShown, Qt::AlignCenter);
         painter->setFont(option.font);
     }
 
@@ -154,13 +165,13 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(color);
         painter->setFont(option.font);
         const QString shown = metrics.elidedText(text, Qt::ElideRight, mainLine.width());
-        painter->drawText(mainLine, int(QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter)), shown);
+        drawLine(painter, mainLine, shown, QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     if (!sub.isEmpty()) {
         QRect subLine(area.left(), y + lineHeight, area.width(), lineHeight);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        painter->drawText(subLine, int(QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter)),
-                          metrics.elidedText(sub, Qt::ElideRight, subLine.width()));
+        drawLine(painter, subLine, metrics.elidedText(sub, Qt::ElideRight, subLine.width()),
+                 QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     painter->restore();
 }
