@@ -4,6 +4,7 @@
 #include "json_file_preferences.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
+#include "utils/value_notifier.h"
 #include "screens/merchant_screen.h"
 #include "services/local_db.h"
 #include "support/test_platform.h"

@@ -228,7 +228,8 @@ private Q_SLOTS:
         QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300));
         LedgioApp* root = start();
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
-        QTRY_COMPARE(m_standin.requestsTo("/api/sync/pull").size(), std::size_t(1));
+        // The start-up pull, and the home window's own first pull while it was shown.
+        QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
         QTest::qWait(600);
         QVERIFY(!await(LocalDb::hasAnyData()));
         QVERIFY(!m_platform->preferences->contains("lastServerSyncAt"));
