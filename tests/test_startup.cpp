@@ -225,10 +225,9 @@ private Q_SLOTS:
                                                                "2030-01-01T00:00:00.000Z"),
                                                  Standin::blob("personal", "debts", R"([{"id":"1"}])",
                                                                "2030-01-01T00:00:00.000Z")})}};
-        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300));
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300, -1));
         LedgioApp* root = start();
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
-        // The start-up pull, and the home window's own first pull while it was shown.
         QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
         QTest::qWait(600);
         QVERIFY(!await(LocalDb::hasAnyData()));
