@@ -207,7 +207,7 @@ QWidget* UserManagementScreen::accountIdCard()
     row->addLayout(texts, 1);
     auto* copy = new QToolButton(frame);
     copy->setObjectName(QStringLiteral("copyHandle"));
-    copy->setIcon(GlyphIcon::make(QStringLiteral("⧉")));
+    copy->setIcon(GlyphIcon::make(QStringLiteral("📋")));
     copy->setIconSize(QSize(22, 22));
     copy->setAutoRaise(true);
     copy->setToolTip(t("copy"));
@@ -234,7 +234,9 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
 
     auto* more = new QToolButton(frame);
     more->setObjectName(QStringLiteral("accountMenu"));
-    more->setText(QStringLiteral("⋮"));
+    more->setIcon(GlyphIcon::make(QStringLiteral("⋮")));
+    more->setIconSize(QSize(22, 22));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     more->setToolTip(t("actions"));
     more->setAccessibleName(t("actions") + QStringLiteral(" — ") + account.name);
     more->setAutoRaise(true);
