@@ -4,6 +4,7 @@
 #include "json_file_preferences.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
+#include "utils/value_notifier.h"
 #include "screens/merchant_screen.h"
 #include "services/local_db.h"
 #include "support/test_platform.h"
@@ -29,6 +30,12 @@ class MerchantScreenTest : public QObject
     std::unique_ptr<QWidget> m_window;
 
     static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    // A pulled entry, `ageSeconds` older than now, merged as a pull does.
+    static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
+    {
+        const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
+        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+    }
     static QString stored(const char* key)
     {
         const auto text = await(LocalDb::instance().getString(key));
@@ -203,13 +210,12 @@ private Q_SLOTS:
     void aPullReloadsTheListsOnceNoModuleIsOpen()
     {
         MerchantScreen* screen = open();
-        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"}])", Clock::now()));
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"}])");
         QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
 
         desktopMerchantModule().setValue(QStringLiteral("customers"));
         QTRY_COMPARE(screen->openScreens(), 1);
-        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])",
-                                                      Clock::now()));
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
         QTest::qWait(20);
         QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
         Navigator::find(m_window.get())->maybePop();

@@ -1,4 +1,5 @@
 #include "screens/home_screen.h"
+#include "screens/merchant_screen.h"
 
 #include "ledgio_main.h"
 #include "models/app_user.h"
@@ -42,7 +43,7 @@ QCoro::Task<> quietly(QCoro::Task<> task)
 QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
 {
     if (key == QLatin1String("merchant"))
-        return new PlaceholderPage(QStringLiteral("MerchantScreen"), QStringLiteral("merchant"), state, parent);
+        return new MerchantScreen(state, parent);
     if (key == QLatin1String("institution"))
         return new PlaceholderPage(QStringLiteral("InstitutionScreen"), QStringLiteral("institution"), state, parent);
     return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);
@@ -320,7 +321,7 @@ QCoro::Task<> HomeScreen::silentSync()
     QPointer<HomeScreen> self(this);
     bool pulled = false;
     try {
-        pulled = co_await ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt);
+        pulled = co_await ServerSyncService::pullAndMerge();
     } catch (...) {
         pulled = false;
     }
@@ -338,7 +339,7 @@ QCoro::Task<bool> HomeScreen::doSync()
     QPointer<AppState> state(&m_state);
     bool pulled = false;
     try {
-        pulled = co_await ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt);
+        pulled = co_await ServerSyncService::pullAndMerge();
     } catch (...) {
         pulled = false;
     }
