@@ -6,15 +6,20 @@
 #include "screens/desktop/desktop_nav.h"
 #include "utils/value_notifier.h"
 #include "screens/merchant_screen.h"
+#include "screens/audit_log_screen.h"
+#include "screens/trash_screen.h"
 #include "services/local_db.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
+#include "widgets/record_card_delegate.h"
 
 #include <QFloat16>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -136,6 +141,26 @@ private Q_SLOTS:
         QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
         QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n131 USD"));
         QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
+    }
+
+    void theTrashRestoresThroughTheFrame()
+    {
+        store("ledgio_sales", R"([{"id":"a","total":5.0,"status":"trashed","modifiedBy":"Amina","deletedBy":"Omar"}])");
+        MerchantScreen* screen = open({1280, 800});
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        TrashScreen* trash = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (trash = m_window->findChild<TrashScreen*>()) != nullptr; }));
+        QListView* list = trash->findChild<QTabWidget*>()->widget(0)->findChild<QListView*>();
+        auto* delegate = qobject_cast<RecordCardDelegate*>(list->itemDelegate());
+        QTRY_VERIFY(list->isVisible());
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          delegate->actionRect(row, list->layoutDirection(), 0).center());
+        QVERIFY(saved.count() > 0 || saved.wait());
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"id":"a","total":5.0,"status":"active","modifiedBy":"Amina"}])"));
+        QTRY_COMPARE(cardText("trash"), QStringLiteral("Trash\n0"));
+        QVERIFY(m_window->findChild<AuditLogScreen*>() == nullptr);
     }
 
     void aSupervisorSeesNoOwnerCardsAndCannotOpenOwnerScreens()
