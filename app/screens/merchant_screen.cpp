@@ -9,11 +9,13 @@
 #include "layouts/desktop_layout.h"
 #include "models/shop_info.h"
 #include "providers/app_state.h"
+#include "screens/audit_log_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/desktop/desktop_nav.h"
 #include "screens/expenses_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/suppliers_screen.h"
+#include "screens/trash_screen.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
@@ -245,6 +247,10 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
         return new ExpensesScreen(m_state, l.expenses, saveCallback(module->words));
     if (key == QLatin1String("reports"))
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
+    if (key == QLatin1String("trash"))
+        return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
+    if (key == QLatin1String("audit_log"))
+        return new AuditLogScreen(l.sales, l.inventory, language);
     // The module screens take the frame's lists by reference and the callback.
     auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
     if (!module->words.isEmpty())
