@@ -65,35 +65,39 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
     outer->addWidget(background);
     auto* backgroundLayout = new QVBoxLayout(background);
     backgroundLayout->setContentsMargins(0, 0, 0, 0);
+    // Scrolls on a short window; the gradient shows through.
     auto* scroll = new QScrollArea(background);
+    scroll->setObjectName(QStringLiteral("typeScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    backgroundLayout->addWidget(scroll);
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("typeBody"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#typeScroll, QWidget#qt_scrollarea_viewport,"
+                                         " QWidget#typeBody { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
+    backgroundLayout->addWidget(scroll);
     scroll->setWidget(body);
     auto* centre = new QHBoxLayout(body);
     auto* content = new QWidget(body);
     content->setMaximumWidth(720);
     centre->addWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setSpacing(12);
+    column->setSpacing(10);
 
     auto* top = new QHBoxLayout;
     m_back = new QToolButton(content);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
     m_back->setAutoRaise(true);
-    m_back->setFixedSize(40, 40);
-    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    m_back->setFixedSize(44, 44);
+    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20pt; border: none; border-radius: 22px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.18); }"));
     connect(m_back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     top->addWidget(m_back);
     top->addStretch();
     column->addLayout(top);
 
-    auto* icon = BrandBackground::whiteText(QStringLiteral("💼"), 40, false, content);
+    auto* icon = BrandBackground::whiteText(QStringLiteral("💼"), 30, false, content);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     m_heading = BrandBackground::whiteText({}, 20, true, content);
@@ -114,7 +118,7 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
         m_cards << card;
         column->addWidget(card);
     }
-    column->addSpacing(16);
+    column->addSpacing(10);
 
     m_continue = new QPushButton(content);
     m_continue->setObjectName(QStringLiteral("continueButton"));
@@ -148,6 +152,8 @@ void SelectInstitutionTypeScreen::applyTexts()
                                    QStringLiteral("Fixe après création — modifiable via le support uniquement.")));
     m_continue->setText(pickByLanguage(lang, QStringLiteral("متابعة"), QStringLiteral("Continue"), QStringLiteral("Continuer")));
     const QString back = pickByLanguage(lang, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+    // The arrow points to the start side.
+    m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
     m_back->setAccessibleName(back);
     m_back->setToolTip(back);
     for (int i = 0; i < m_cards.size(); ++i)

@@ -1,5 +1,6 @@
 #include "widgets/choice_tile.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,6 +53,24 @@ ChoiceTile::ChoiceTile(const QString& glyph, const QString& name, const QString&
     row->addLayout(texts, 1);
     row->addWidget(m_check);
     restyle();
+    alignTexts();
+}
+
+void ChoiceTile::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTexts();
+}
+
+void ChoiceTile::alignTexts()
+{
+    // At the leading edge whatever the script of the text (a symbol in
+    // Arabic letters under an English name, for one).
+    const Qt::Alignment leading =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    m_name->setAlignment(leading);
+    m_detail->setAlignment(leading);
 }
 
 QString ChoiceTile::name() const

@@ -20,8 +20,12 @@ public:
     bool isSelected() const { return m_selected; }
     QString name() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void restyle();
+    void alignTexts();
 
     QLabel* m_glyph;
     QLabel* m_name;

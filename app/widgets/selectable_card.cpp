@@ -65,7 +65,7 @@ SelectableCard::SelectableCard(Shape shape, const QString& glyph, const QString&
     if (shape == Shape::Column)
         setFixedSize(200, 220);
     else
-        setMinimumHeight(88);
+        setMinimumHeight(80);
     m_animation->setDuration(180);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -97,7 +97,7 @@ void SelectableCard::setSelected(bool selected)
 
 QSize SelectableCard::sizeHint() const
 {
-    return m_shape == Shape::Column ? QSize(200, 220) : QSize(520, 88);
+    return m_shape == Shape::Column ? QSize(200, 220) : QSize(520, 80);
 }
 
 void SelectableCard::paintEvent(QPaintEvent*)
@@ -164,7 +164,8 @@ void SelectableCard::paintEvent(QPaintEvent*)
     painter.setFont(glyphFont);
     painter.setPen(letters);
     painter.drawText(icon, Qt::AlignCenter, m_glyph);
-    const Qt::Alignment leading = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    // The painter follows the layout direction: "left" is the leading side.
+    const Qt::Alignment leading = Qt::AlignLeft;
     painter.setFont(titleFont);
     const qreal titleHeight = QFontMetricsF(titleFont).height();
     painter.drawText(QRectF(textLeft, 14, textRight - textLeft, titleHeight), int(leading | Qt::AlignVCenter), m_title);
