@@ -155,6 +155,7 @@ private Q_SLOTS:
         chooseLanguage(code);
         QCOMPARE(prefs().getString("language"), std::optional<QString>(code));
         QCOMPARE(routes().size(), 1);
+        QVERIFY(!page->isVisible());
         QCOMPARE(labelText(shown(), "title"), title);
         QCOMPARE(labelText(shown(), "subtitle"), subtitle);
         QCOMPARE(shown()->findChild<QPushButton*>(QStringLiteral("nextButton"))->text(), button);

@@ -164,6 +164,8 @@ QCoro::Task<> SelectLanguageScreen::goNext()
     for (RouteFrame* route : navigator->routes())
         navigator->remove(route);
     navigator->push(new SelectCurrencyScreen(m_state));
+    // Nothing of this page stays within reach of the keyboard under the next ones.
+    hide();
 }
 
 }  // namespace ledgio
