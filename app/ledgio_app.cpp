@@ -139,10 +139,13 @@ void LedgioApp::rebuild()
 
     const QString screen = screenFor(m_state);
     const QString builtFor = m_state.language() + (m_state.darkMode() ? QStringLiteral("/dark") : QStringLiteral("/light"));
-    // A page that follows the state itself stays while the state calls for
-    // the same screen; a stand-in page is rebuilt in the new language or theme.
+    // The first-run pages follow the state themselves and keep their choice
+    // while the state calls for them; other pages are built again in a new
+    // language or theme.
     const bool sameScreen = m_page && screen == m_screenName;
-    if (sameScreen && (builtFor == m_builtFor || !qobject_cast<PlaceholderPage*>(m_page.data()))) {
+    const bool followsState =
+        qobject_cast<SelectLanguageScreen*>(m_page.data()) || qobject_cast<SelectAccountTypeScreen*>(m_page.data());
+    if (sameScreen && (builtFor == m_builtFor || followsState)) {
         m_builtFor = builtFor;
         if (!before.isNull())
             crossFade(this, before);
