@@ -24,13 +24,13 @@ const QColor kRed(0xC6, 0x28, 0x28);
 const QColor kGrey(0x75, 0x75, 0x75);
 const QColor kBrown(0x6D, 0x4C, 0x41);
 
-struct CardSpec
+struct CardKind
 {
     const char* key;
     const char* icon;
 };
 
-const CardSpec kCards[] = {
+const CardKind kCards[] = {
     {"total_sales", "🛒"}, {"total_paid", "✅"},   {"total_debts", "⏳"},  {"profits", "📈"},
     {"total_expenses", "💸"}, {"net_profit", "💰"}, {"inventory", "📦"}, {"saved_invoices", "🧾"},
 };
@@ -83,20 +83,20 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
     cards->setContentsMargins(16, 8, 16, 16);
     cards->setSpacing(12);
     int at = 0;
-    for (const CardSpec& spec : kCards) {
+    for (const CardKind& kind : kCards) {
         auto* card = new QFrame(grid);
-        card->setObjectName(QStringLiteral("card_") + QString::fromLatin1(spec.key));
+        card->setObjectName(QStringLiteral("card_") + QString::fromLatin1(kind.key));
         card->setFrameShape(QFrame::StyledPanel);
         card->setMinimumHeight(96);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        auto* icon = new QLabel(QString::fromUtf8(spec.icon), card);
+        auto* icon = new QLabel(QString::fromUtf8(kind.icon), card);
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
         auto* text = new QVBoxLayout();
-        auto* title = new QLabel(t(QString::fromLatin1(spec.key)), card);
+        auto* title = new QLabel(t(QString::fromLatin1(kind.key)), card);
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         title->setStyleSheet(QStringLiteral("color: grey;"));
@@ -110,7 +110,7 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
         text->addWidget(value);
         row->addLayout(text, 1);
         cards->addWidget(card, at / 2, at % 2);
-        m_cards.push_back(Card{QString::fromLatin1(spec.key), QString(), value, icon, QColor()});
+        m_cards.push_back(Card{QString::fromLatin1(kind.key), QString(), value, icon, QColor()});
         ++at;
     }
     cards->setRowStretch(at / 2 + 1, 1);
