@@ -260,7 +260,11 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
     const Lang lang = language == QLatin1String("fr")   ? Lang::French
                       : language == QLatin1String("en") ? Lang::English
                                                         : Lang::Arabic;
-    const QString name = currencyName(lang, currency);
+    // The currency's column: a language other than the three reads the English one.
+    const Lang nameColumn = language == QLatin1String("ar") ? Lang::Arabic
+                            : lang == Lang::Arabic           ? Lang::English
+                                                             : lang;
+    const QString name = currencyName(nameColumn, currency);
     switch (lang) {
     case Lang::French: {
         QString text = frToWords(wholeCount) + QLatin1Char(' ') + name;
