@@ -93,12 +93,18 @@ QCoro::Task<> firstPull(QPointer<AppState> state)
     }
 }
 
+// A path keeps its own left-to-right order inside an Arabic sentence.
+QString isolatedLtr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 // A store file written by a newer version or of another layout is left as
 // it is; the user is told which file and why.
 QString storeRefusedText(const StoreLayoutError& error)
 {
     const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
-    const QString file = QDir::toNativeSeparators(error.path());
+    const QString file = isolatedLtr(QDir::toNativeSeparators(error.path()));
     if (error.reason() == StoreLayoutError::Reason::Newer)
         return pickByLanguage(
                    lang,
@@ -128,7 +134,7 @@ void tellSettingsWereUnreadable(QPointer<QWidget> parent, const QString& lang, c
                                                               "\"%1\". Please sign in again."),
                                                QStringLiteral("Vos réglages n’ont pas pu être lus. Ils ont été mis de côté "
                                                               "sous le nom « %1 ». Veuillez vous reconnecter."))
-                                    .arg(QDir::toNativeSeparators(copy)),
+                                    .arg(isolatedLtr(QDir::toNativeSeparators(copy))),
                                 QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("unreadableSettingsNotice"));
     box->setTextFormat(Qt::PlainText);
@@ -212,7 +218,7 @@ void finishPendingWork(int pushGraceMs)
     clock.start();
     std::unique_ptr<QLabel> notice;
     auto showNoticeAfterAMoment = [&]() {
-        if (notice || clock.elapsed() < 300)
+        if (notice || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
         notice = std::make_unique<QLabel>(pickByLanguage(lang, QStringLiteral("جارٍ حفظ بياناتك…"),

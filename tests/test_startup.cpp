@@ -168,7 +168,13 @@ private Q_SLOTS:
         signIn(role, section.isEmpty() ? std::nullopt : std::optional<QString>(section));
         LedgioApp* root = start();
         QCOMPARE(root->currentScreen(), screen);
-        QCOMPARE(root->currentPage()->objectName(), screen);
+        if (screen == QLatin1String("HomeScreen")) {
+            // The home window stands behind the lock gate, open while the lock is off.
+            QCOMPARE(root->currentPage()->objectName(), QStringLiteral("LockGate"));
+            QVERIFY(root->currentPage()->findChild<QWidget*>(screen));
+        } else {
+            QCOMPARE(root->currentPage()->objectName(), screen);
+        }
     }
 
     void aSignedInOwnerSynchronisesAndPushesOnce()
