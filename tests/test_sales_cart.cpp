@@ -62,6 +62,18 @@ PaymentForm paidForm(const char* name)
     return form;
 }
 
+struct Finished
+{
+    SalesCart::SaveOutcome outcome;
+    bool done = false;
+};
+
+QCoro::Task<> keepOutcome(QCoro::Task<SalesCart::SaveOutcome> task, std::shared_ptr<Finished> finished)
+{
+    finished->outcome = co_await std::move(task);
+    finished->done = true;
+}
+
 }  // namespace
 
 class SalesCartTest : public QObject
@@ -478,16 +490,12 @@ void SalesCartTest::closedEditorWritesNothing()
 {
     auto cart = std::make_unique<SalesCart>(*m_lists, saveRunOf(*m_lists));
     cart->addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
-    SalesCart::SaveOutcome outcome;
-    bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
-        outcome = co_await cart->saveInvoice(paidForm("X"), QString());
-        done = true;
-    }();
+    auto finished = std::make_shared<Finished>();
+    keepOutcome(cart->saveInvoice(paidForm("X"), QString()), finished);
     QVERIFY(cart->saving());
     cart.reset();  // the editor goes away while the serial is drawn
-    QTRY_VERIFY(done);
-    QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Closed);
+    QTRY_VERIFY(finished->done);
+    QCOMPARE(finished->outcome.kind, SalesCart::SaveOutcome::Closed);
     QVERIFY(m_lists->sales.empty());
     QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 0);
     QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));  // stays used

@@ -109,7 +109,7 @@ std::vector<std::size_t> SalesCart::search(const RecordList& inventory, const QS
 
 void SalesCart::setQuery(const QString& query)
 {
-    if (query == m_query && (query.trimmed().isEmpty() || !m_results.empty()))
+    if (query.isEmpty() && m_query.isEmpty() && m_results.empty())
         return;
     m_query = query;
     m_results = inventory() ? search(*inventory(), query) : std::vector<std::size_t>{};

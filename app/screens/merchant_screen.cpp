@@ -8,8 +8,10 @@
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
+#include "utils/value_notifier.h"
 #include "widgets/dashboard_header_banner.h"
 #include "widgets/navigator.h"
+#include "screens/sales_screen.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoroSignal>
@@ -228,6 +230,8 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     const ModuleScreen* module = moduleScreen(key);
     if (!module)
         return new QWidget;
+    if (key == QLatin1String("sales"))
+        return new SalesScreen(m_state, *m_lists, saleSaveRun(module->words));
     // The module screens take the frame's lists by reference and the callback.
     auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
     if (!module->words.isEmpty())
@@ -246,12 +250,44 @@ std::function<void()> MerchantScreen::saveCallback(QStringList words)
     };
 }
 
+namespace {
+
+QCoro::Task<bool> saveThroughFrame(QPointer<MerchantScreen> frame, QStringList words)
+{
+    if (!frame)
+        co_return false;
+    co_return co_await frame->saveAndReport(std::move(words));
+}
+
+}  // namespace
+
+SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    return [self, words]() { return saveThroughFrame(self, words); };
+}
+
+QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
+{
+    rebuild();
+    QPointer<MerchantScreen> self(this);
+    QPointer<MerchantLists> lists(m_lists);
+    const MerchantSaveOutcome outcome = co_await lists->saveKeys(words);
+    if (self)
+        report(outcome);
+    co_return outcome.ok();
+}
+
 QCoro::Task<> MerchantScreen::runSave(QStringList words)
 {
     QPointer<MerchantScreen> self(this);
     const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
-    if (!self)
-        co_return;
+    if (self)
+        report(outcome);
+}
+
+void MerchantScreen::report(const MerchantSaveOutcome& outcome)
+{
     if (!outcome.refused.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_refused")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),

@@ -16,6 +16,7 @@
 #include "utils/image_store.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
+#include "widgets/barcode_scanner_page.h"
 #include "widgets/barcode_wedge_listener.h"
 #include "widgets/navigator.h"
 
@@ -112,6 +113,36 @@ bool logoShown(const QString& path)
         return false;
     const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
     return folders && isInsideFolder(path, folders->documents());
+}
+
+QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
+{
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
+    co_await InvoiceExportService::printPdf(pdf);
+}
+
+QCoro::Task<> exportInvoice(QString currency, Record record, QString language, Record shop, QString name)
+{
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
+    const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
+    co_await InvoiceExportService::sharePdfFile(path, name);
+}
+
+// The logo pick of the branding sheet: a copy in the documents folder
+// becomes the sheet's logo; a cancelled pick or a failed copy changes nothing.
+QCoro::Task<> pickLogo(QPointer<QWidget> sheet, std::shared_ptr<QString> logoPath, std::function<void()> redraw)
+{
+    auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
+    if (!selector)
+        co_return;
+    const auto picked = co_await selector->pickImage();
+    if (!picked || !sheet)
+        co_return;
+    const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
+    if (!sheet || copy == *picked)
+        co_return;
+    *logoPath = copy;
+    redraw();
 }
 
 }  // namespace
@@ -622,8 +653,10 @@ void SalesScreen::addScannedCode(const QString& code)
 
 QCoro::Task<> SalesScreen::scanForSale()
 {
-    // The capture sheet of the barcode input, when the build has it.
-    co_return;
+    QPointer<SalesScreen> self(this);
+    const auto code = co_await BarcodeScannerPage::open(this, m_language);
+    if (self && code && !code->isEmpty())
+        self->addScannedCode(*code);
 }
 
 // --- lines ------------------------------------------------------------------
@@ -750,50 +783,7 @@ QCoro::Task<> SalesScreen::saveInvoice()
     const QString language = m_language;
     auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
 
-    struct Dialog
-    {
-        QPointer<QWidget> content;
-        QPointer<QLabel> error;
-    };
-    auto dialog = std::make_shared<Dialog>();
-
-    // The save itself, run from the dialog's "save".
-    auto runSave = [self, form, dialog, tr]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        const QString actor = MerchantLists::auditActorName(self->m_state, self->m_language);
-        const auto outcome = co_await self->m_cart->saveInvoice(*form, actor);
-        if (!self)
-            co_return;
-        switch (outcome.kind) {
-        case SalesCart::SaveOutcome::Invalid:
-            if (dialog->error) {
-                dialog->error->setText(tr(outcome.errorKey.toLatin1().constData()));
-                dialog->error->show();
-            }
-            co_return;
-        case SalesCart::SaveOutcome::Busy:
-        case SalesCart::SaveOutcome::Closed:
-            co_return;
-        case SalesCart::SaveOutcome::SerialFailed:
-            showAppSnack(self, coloured(tr("invoice_serial_failed"), SnackBar::kFailure));
-            co_return;
-        case SalesCart::SaveOutcome::Saved:
-            break;
-        }
-        if (dialog->content)
-            Navigator::closeRoute(dialog->content);
-        // When the store refused the writes, the frame says so in red and
-        // the lists are written with the next save: nothing is claimed here.
-        if (outcome.wasEdit) {
-            if (!outcome.writesFailed)
-                showAppSnack(self->window(), coloured(tr("invoice_edited"), SnackBar::kSuccess));
-            Navigator::closeRoute(self);
-            co_return;
-        }
-        if (!outcome.writesFailed)
-            co_await self->showPostSaveActions(outcome.record);
-    };
+    auto dialog = std::make_shared<PaymentDialogState>();
 
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
@@ -892,11 +882,54 @@ QCoro::Task<> SalesScreen::saveInvoice()
             form->customerName = customerName->text();
             form->customerPhone = customerPhone->text();
             form->paidAmount = paidInput->text();
-            detached(runSave());
+            if (self)
+                detached(self->savePayment(form, dialog));
         });
         QTimer::singleShot(0, nameInput, [nameInput] { nameInput->setFocus(); });
         return content;
     });
+}
+
+QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog)
+{
+    QPointer<SalesScreen> self(this);
+    const QString language = m_language;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+
+    if (!self)
+        co_return;
+    const QString actor = MerchantLists::auditActorName(self->m_state, self->m_language);
+    const auto outcome = co_await self->m_cart->saveInvoice(*form, actor);
+    if (!self)
+        co_return;
+    switch (outcome.kind) {
+    case SalesCart::SaveOutcome::Invalid:
+        if (dialog->error) {
+            dialog->error->setText(tr(outcome.errorKey.toLatin1().constData()));
+            dialog->error->show();
+        }
+        co_return;
+    case SalesCart::SaveOutcome::Busy:
+    case SalesCart::SaveOutcome::Closed:
+        co_return;
+    case SalesCart::SaveOutcome::SerialFailed:
+        showAppSnack(self, coloured(tr("invoice_serial_failed"), SnackBar::kFailure));
+        co_return;
+    case SalesCart::SaveOutcome::Saved:
+        break;
+    }
+    if (dialog->content)
+        Navigator::closeRoute(dialog->content);
+    // When the store refused the writes, the frame says so in red and
+    // the lists are written with the next save: nothing is claimed here.
+    if (outcome.wasEdit) {
+        if (!outcome.writesFailed)
+            showAppSnack(self->window(), coloured(tr("invoice_edited"), SnackBar::kSuccess));
+        Navigator::closeRoute(self);
+        co_return;
+    }
+    if (!outcome.writesFailed)
+        co_await self->showPostSaveActions(outcome.record);
 }
 
 QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
@@ -910,15 +943,6 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
     if (name.isEmpty())
         name = QStringLiteral("invoice");
 
-    auto print = [=]() -> QCoro::Task<> {
-        const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-        co_await InvoiceExportService::printPdf(pdf);
-    };
-    auto exportPdf = [=]() -> QCoro::Task<> {
-        const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-        const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
-        co_await InvoiceExportService::sharePdfFile(path, name);
-    };
 
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
@@ -939,8 +963,8 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
         column->addWidget(printButton);
         column->addWidget(exportButton);
         column->addWidget(closeButton);
-        QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(print()); });
-        QObject::connect(exportButton, &QPushButton::clicked, content, [=] { detached(exportPdf()); });
+        QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(printInvoice(currency, record, language, shop)); });
+        QObject::connect(exportButton, &QPushButton::clicked, content, [=] { detached(exportInvoice(currency, record, language, shop, name)); });
         QObject::connect(closeButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
         return content;
     });
@@ -1056,19 +1080,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
             QObject::connect(line, &QLineEdit::textChanged, content, redraw);
         QPointer<QWidget> guard(content);
         QObject::connect(logoButton, &QToolButton::clicked, content, [=] {
-            detached([=]() -> QCoro::Task<> {
-                auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
-                if (!selector)
-                    co_return;
-                const auto picked = co_await selector->pickImage();
-                if (!picked || !guard)
-                    co_return;
-                const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
-                if (!guard || copy == *picked)
-                    co_return;  // the copy failed: the sheet stays as it was
-                *logoPath = copy;
-                redraw();
-            }());
+            detached(pickLogo(guard, logoPath, redraw));
         });
         QObject::connect(removeLogo, &QPushButton::clicked, content, [=] {
             logoPath->clear();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,6 +22,14 @@ namespace ledgio {
 
 class AppState;
 class BarcodeWedgeListener;
+struct PaymentForm;
+
+// The open payment dialog, for the save it starts.
+struct PaymentDialogState
+{
+    QPointer<QWidget> content;
+    QPointer<QLabel> error;
+};
 class MerchantLists;
 class ProductResultsModel;
 
@@ -58,6 +67,7 @@ public:
     QLabel* totalLabel() const { return m_totalLabel; }
 
 private:
+    QCoro::Task<> savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog);
     QString t(const char* key) const;
     void buildToolbar();
     void refreshResults();
