@@ -58,6 +58,7 @@ public:
     {
         m_clock.start();
         m_last = 0;
+        m_longest = 0;
         m_timer.start();
     }
     void stop()
@@ -145,12 +146,13 @@ void BM_ArabicInvoicePdf100Lines(benchmark::State& state)
                              {"total", 37.5}});
     invoice["items"] = std::move(items);
     invoice["total"] = 3750.0;
+    const Record shop = bigShop().shop;
     StallMeter meter;
     double longest = 0;
     for (auto _ : state) {
         meter.start();
         const QByteArray pdf = QCoro::waitFor(
-            InvoiceExportService::buildPdf(QStringLiteral("DZD"), invoice, QStringLiteral("ar"), bigShop().shop));
+            InvoiceExportService::buildPdf(QStringLiteral("DZD"), invoice, QStringLiteral("ar"), shop));
         meter.stop();
         longest = std::max(longest, meter.longestMs());
         benchmark::DoNotOptimize(pdf.size());
@@ -207,8 +209,8 @@ void BM_SearchKeystroke(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ArabicInvoicePdf100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_SaveSaleInLargeShop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ArabicInvoicePdf100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(BM_SaveSaleInLargeShop)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(10);
 BENCHMARK(BM_ScanToCartLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -224,6 +226,8 @@ int main(int argc, char** argv)
     registry.registerPlugin(PluginKind::Preferences,
                             std::make_shared<JsonFilePreferences>(QDir(dir.path()).filePath("preferences.json")));
     QCoro::waitFor(LocalDb::instance().initAndMigrate());
+
+    bigShop();  // made once, outside the timings
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

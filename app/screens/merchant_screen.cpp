@@ -5,13 +5,13 @@
 #include "models/shop_info.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
+#include "screens/sales_screen.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
 #include "utils/value_notifier.h"
 #include "widgets/dashboard_header_banner.h"
 #include "widgets/navigator.h"
-#include "screens/sales_screen.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoroSignal>

@@ -55,6 +55,17 @@ QCoro::Task<> detached(QCoro::Task<> task)
     }
 }
 
+// The counter of invoice numbers is damaged: the sale cannot be numbered.
+QString serialFailedText(const QString& language)
+{
+    return pickByLanguage(language,
+                          QStringLiteral("تعذّر ترقيم الفاتورة: عدّاد الفواتير المحفوظ غير قابل للقراءة. لم يُحفظ شيء."),
+                          QStringLiteral("The invoice could not be numbered: the stored invoice counter cannot be read. "
+                                         "Nothing was saved."),
+                          QStringLiteral("La facture n’a pas pu être numérotée : le compteur de factures enregistré est "
+                                         "illisible. Rien n’a été enregistré."));
+}
+
 SnackBar coloured(const QString& text, QRgb colour)
 {
     SnackBar bar;
@@ -913,7 +924,7 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     case SalesCart::SaveOutcome::Closed:
         co_return;
     case SalesCart::SaveOutcome::SerialFailed:
-        showAppSnack(self, coloured(tr("invoice_serial_failed"), SnackBar::kFailure));
+        showAppSnack(self, coloured(serialFailedText(language), SnackBar::kFailure));
         co_return;
     case SalesCart::SaveOutcome::Saved:
         break;
