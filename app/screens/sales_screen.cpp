@@ -11,6 +11,7 @@
 #include "screens/desktop/desktop_vertical_toolbar.h"
 #include "services/invoice_export_service.h"
 #include "services/merchant_lists.h"
+#include "services/pdf_document_writer.h"
 #include "utils/glyph_icon.h"
 #include "utils/file_io.h"
 #include "utils/image_store.h"
@@ -64,6 +65,13 @@ QString serialFailedText(const QString& language)
                                          "Nothing was saved."),
                           QStringLiteral("La facture n’a pas pu être numérotée : le compteur de factures enregistré est "
                                          "illisible. Rien n’a été enregistré."));
+}
+
+// Text of the user's for a label: in right-to-left screens it reads right
+// to left and keeps its numbers and Latin words in their own order.
+QString readable(const QString& text, bool rightToLeft)
+{
+    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : text;
 }
 
 SnackBar coloured(const QString& text, QRgb colour)
@@ -384,7 +392,7 @@ void SalesScreen::rebuildRows()
         row.widget = new QWidget(host);
         auto* layout = new QHBoxLayout(row.widget);
         layout->setContentsMargins(8, 2, 8, 2);
-        layout->addWidget(plainLabel(toQString(row.name), row.widget), 3);
+        layout->addWidget(plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
         auto* priceButton = new QPushButton(row.widget);
         priceButton->setFlat(true);
         priceButton->setToolTip(t("edit"));
@@ -492,18 +500,19 @@ void SalesScreen::rebuildShopHeader()
         row->addWidget(picture);
     }
     auto* column = new QVBoxLayout;
+    const bool rtl = m_state.isRTL();
     if (!name.isEmpty())
-        column->addWidget(plainLabel(name, box, true));
+        column->addWidget(plainLabel(readable(name, rtl), box, true));
     if (!address.isEmpty()) {
         auto* line = plainLabel(address, box);
         line->setMaximumWidth(600);
-        line->setText(line->fontMetrics().elidedText(address, Qt::ElideRight, 600));
+        line->setText(readable(line->fontMetrics().elidedText(address, Qt::ElideRight, 600), rtl));
         column->addWidget(line);
     }
     if (!phone.isEmpty())
-        column->addWidget(plainLabel(phone, box));
+        column->addWidget(plainLabel(readable(phone, rtl), box));
     if (!whatsapp.isEmpty())
-        column->addWidget(plainLabel(QStringLiteral("WhatsApp: ") + whatsapp, box));
+        column->addWidget(plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
     row->addLayout(column, 1);
     m_shopHeader = box;
     m_shopHeaderSlot->addWidget(box);
