@@ -1,4 +1,4 @@
-#include "utils/amount_words.h"
+#include "utils/amount_in_words.h"
 
 #include <QtTest>
 

@@ -8,7 +8,7 @@
 #include "platform/share_sheet.h"
 #include "platform/url_launcher.h"
 #include "services/pdf_document_writer.h"
-#include "utils/amount_words.h"
+#include "utils/amount_in_words.h"
 #include "utils/date_time.h"
 #include "utils/file_io.h"
 #include "utils/number_text.h"
