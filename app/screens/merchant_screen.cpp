@@ -15,11 +15,11 @@
 #include "screens/expenses_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/suppliers_screen.h"
+#include "screens/sales_screen.h"
 #include "screens/trash_screen.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
-#include "utils/value_notifier.h"
 #include "widgets/dashboard_header_banner.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
@@ -247,6 +247,8 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
         return new ExpensesScreen(m_state, l.expenses, saveCallback(module->words));
     if (key == QLatin1String("reports"))
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
+    if (key == QLatin1String("sales"))
+        return new SalesScreen(m_state, l, saleSaveRun(module->words));
     if (key == QLatin1String("trash"))
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))
@@ -269,12 +271,44 @@ std::function<void()> MerchantScreen::saveCallback(QStringList words)
     };
 }
 
+namespace {
+
+QCoro::Task<bool> saveThroughFrame(QPointer<MerchantScreen> frame, QStringList words)
+{
+    if (!frame)
+        co_return false;
+    co_return co_await frame->saveAndReport(std::move(words));
+}
+
+}  // namespace
+
+SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    return [self, words]() { return saveThroughFrame(self, words); };
+}
+
+QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
+{
+    rebuild();
+    QPointer<MerchantScreen> self(this);
+    QPointer<MerchantLists> lists(m_lists);
+    const MerchantSaveOutcome outcome = co_await lists->saveKeys(words);
+    if (self)
+        report(outcome);
+    co_return outcome.ok();
+}
+
 QCoro::Task<> MerchantScreen::runSave(QStringList words)
 {
     QPointer<MerchantScreen> self(this);
     const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
-    if (!self)
-        co_return;
+    if (self)
+        report(outcome);
+}
+
+void MerchantScreen::report(const MerchantSaveOutcome& outcome)
+{
     if (!outcome.refused.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_refused")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/sales_cart.h"
 #include "services/merchant_lists.h"
 
 #include <QCoroTask>
@@ -45,6 +46,12 @@ public:
     // The callback a module screen calls after it changed the lent lists:
     // the frame shows the change and saves the lists named by the words.
     std::function<void()> saveCallback(QStringList words);
+    // The same for the point-of-sale editor, which also learns whether
+    // every write of the run succeeded.
+    SalesCart::SaveRun saleSaveRun(QStringList words);
+    // Shows the change, writes the lists named by the words and tells
+    // whether every write succeeded (failures are shown here).
+    QCoro::Task<bool> saveAndReport(QStringList words);
 
     // The dashboard's navigate action: "inventory:low" opens the products
     // with the low-stock filter on, any other key opens that module.
@@ -63,6 +70,7 @@ protected:
 private:
     QCoro::Task<> loadAllData();
     QCoro::Task<> runSave(QStringList words);
+    void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);

@@ -148,6 +148,8 @@ QCoro::Task<MerchantSaveOutcome> MerchantLists::saveKeys(QStringList words)
         Json value;
         if (word == QLatin1String("shop")) {
             value = shop;
+        } else if (word == QLatin1String("inventory")) {
+            value = inventoryToWrite();
         } else {
             value = Json::array();
             for (const auto& record : *listOf(word))
@@ -170,6 +172,36 @@ QCoro::Task<MerchantSaveOutcome> MerchantLists::saveKeys(QStringList words)
         }
     }
     co_return outcome;
+}
+
+void MerchantLists::holdBack(const std::string& name, std::int64_t units)
+{
+    auto& held = m_heldBack[name];
+    held += units;
+    if (held == 0)
+        m_heldBack.erase(name);
+}
+
+Json MerchantLists::inventoryToWrite() const
+{
+    Json value = Json::array();
+    for (const auto& record : inventory)
+        value.push_back(record);
+    if (m_heldBack.empty())
+        return value;
+    std::map<std::string, std::int64_t> pending = m_heldBack;
+    for (auto& record : value) {
+        if (pending.empty())
+            break;
+        if (!record.is_object())
+            continue;
+        const auto it = pending.find(textOf(record, "name"));
+        if (it == pending.end())
+            continue;
+        record["sold"] = InventoryItem::wholeUnits(record, "sold") + it->second;
+        pending.erase(it);  // only the first product of the name
+    }
+    return value;
 }
 
 double MerchantLists::cashBalanceOf(const RecordList& cash)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace ledgio {
@@ -53,6 +55,15 @@ public:
     // A failed write ends the run. Safe to start again before a run ends.
     QCoro::Task<MerchantSaveOutcome> saveKeys(QStringList words);
 
+    // Units that open sale edits took back into stock, by product name.
+    // While any are held, a write of the inventory adds them back to `sold`
+    // of the first product of that name: the store keeps the committed stock
+    // whatever list is saved meanwhile. `units` below 0 releases.
+    void holdBack(const std::string& name, std::int64_t units);
+    const std::map<std::string, std::int64_t>& heldBack() const { return m_heldBack; }
+    // The inventory as it is written: with the held-back units in `sold`.
+    Json inventoryToWrite() const;
+
     // Store keys whose stored value could not be read at the last load.
     const QSet<QString>& notLoadedKeys() const { return m_notLoaded; }
 
@@ -94,6 +105,7 @@ Q_SIGNALS:
 private:
     bool m_loading = true;
     QSet<QString> m_notLoaded;
+    std::map<std::string, std::int64_t> m_heldBack;
 };
 
 }  // namespace ledgio

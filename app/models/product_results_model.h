@@ -1,0 +1,34 @@
+#pragma once
+
+#include "utils/json.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace ledgio {
+
+// The products found by the point-of-sale search: one row per product, its
+// name, sell price and stock on hand.
+class ProductResultsModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { PriceTextRole = Qt::UserRole + 1, RemainingTextRole, ProductIndexRole };
+
+    ProductResultsModel(const RecordList& inventory, QObject* parent = nullptr);
+
+    void setResults(const std::vector<std::size_t>& results, const QString& currency, const QString& language);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const RecordList& m_inventory;
+    std::vector<std::size_t> m_results;
+    QString m_currency;
+    QString m_remainingWord;
+};
+
+}  // namespace ledgio

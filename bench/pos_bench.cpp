@@ -1,0 +1,236 @@
+// Point of sale: the PDF of a 100-line Arabic invoice, saving a sale in a
+// shop of 10,000 products and 50,000 sales (with the longest stretch the
+// interface thread was kept busy), a scan that becomes a cart line, and one
+// keystroke of the product search.
+
+#include "json_file_preferences.h"
+#include "models/sales_cart.h"
+#include "platform/folders.h"
+#include "platform/sqlite_databases.h"
+#include "services/invoice_export_service.h"
+#include "services/local_db.h"
+#include "services/merchant_lists.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace ledgio;
+
+namespace {
+
+class BenchFolders : public Folders
+{
+public:
+    explicit BenchFolders(QString root) : m_root(std::move(root)) {}
+    QString applicationSupport() const override { return m_root; }
+    QString documents() const override { return m_root; }
+
+private:
+    QString m_root;
+};
+
+// The longest gap between two ticks of a 1 ms timer while it runs: how long
+// the interface thread was kept from its events.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        m_timer.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+Record product(int i)
+{
+    Record item = Record::object();
+    item["id"] = std::to_string(1718000000000000LL + i) + "_" + std::to_string(i);
+    item["name"] = "Product " + std::to_string(i) + " علبة شاي أخضر";
+    item["barcode"] = "61" + std::to_string(100000000 + i);
+    item["buyPrice"] = 12.5 + i % 7;
+    item["sellPrice"] = 18.75 + i % 11;
+    item["sellPrice2"] = 17.0;
+    item["quantity"] = 1000000;
+    item["sold"] = i % 37;
+    item["lowStockThreshold"] = 5;
+    item["status"] = "active";
+    return item;
+}
+
+Record sale(int i)
+{
+    Record record = Record::object();
+    Json items = Json::array();
+    for (int l = 0; l < 3; ++l)
+        items.push_back(Json{{"name", "Product " + std::to_string((i * 3 + l) % 10000) + " علبة شاي أخضر"},
+                             {"price", 18.75}, {"qty", 2}, {"total", 37.5}, {"maxQty", 100}});
+    record["items"] = std::move(items);
+    record["total"] = 112.5;
+    record["date"] = "2024-05-01T10:15:30.123";
+    record["shop"] = Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}, {"logo", ""},
+                          {"whatsapp", ""}};
+    record["invoiceName"] = "زبون " + std::to_string(i);
+    record["invoiceSerial"] = i + 1;
+    record["paymentStatus"] = "paid";
+    record["paidAmount"] = 112.5;
+    record["customerName"] = "";
+    record["customerPhone"] = "";
+    record["id"] = std::to_string(1718000000000000LL + i) + "_" + std::to_string(i);
+    return record;
+}
+
+MerchantLists& bigShop()
+{
+    static MerchantLists* lists = [] {
+        auto* made = new MerchantLists;
+        for (int i = 0; i < 10000; ++i)
+            made->inventory.push_back(product(i));
+        for (int i = 0; i < 50000; ++i)
+            made->sales.push_back(sale(i));
+        made->shop = Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}, {"logo", ""},
+                          {"whatsapp", ""}};
+        return made;
+    }();
+    return *lists;
+}
+
+QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
+{
+    if (!lists)
+        co_return false;
+    const auto outcome = co_await lists->saveKeys(
+        {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"), QStringLiteral("shop")});
+    co_return outcome.ok();
+}
+
+void BM_ArabicInvoicePdf100Lines(benchmark::State& state)
+{
+    Record invoice = sale(7);
+    Json items = Json::array();
+    for (int i = 0; i < 100; ++i)
+        items.push_back(Json{{"name", "منتج رقم " + std::to_string(i) + " Green tea"}, {"price", 18.75}, {"qty", 2},
+                             {"total", 37.5}});
+    invoice["items"] = std::move(items);
+    invoice["total"] = 3750.0;
+    const Record shop = bigShop().shop;
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        const QByteArray pdf = QCoro::waitFor(
+            InvoiceExportService::buildPdf(QStringLiteral("DZD"), invoice, QStringLiteral("ar"), shop));
+        meter.stop();
+        longest = std::max(longest, meter.longestMs());
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["longest_ui_block_ms"] = longest;
+}
+
+void BM_SaveSaleInLargeShop(benchmark::State& state)
+{
+    MerchantLists& lists = bigShop();
+    QPointer<MerchantLists> guard(&lists);
+    SalesCart cart(lists, [guard]() { return writeSaleLists(guard); });
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        cart.addScannedCode(QStringLiteral("61100009000"));
+        cart.addScannedCode(QStringLiteral("61100004321"));
+        PaymentForm form;
+        form.invoiceName = QStringLiteral("زبون");
+        meter.start();
+        const auto outcome = QCoro::waitFor(cart.saveInvoice(form, QStringLiteral("owner")));
+        meter.stop();
+        longest = std::max(longest, meter.longestMs());
+        if (outcome.kind != SalesCart::SaveOutcome::Saved || outcome.writesFailed)
+            state.SkipWithError("the sale was not saved");
+    }
+    state.counters["longest_ui_block_ms"] = longest;
+}
+
+void BM_ScanToCartLine(benchmark::State& state)
+{
+    MerchantLists& lists = bigShop();
+    SalesCart cart(lists, {});
+    for (auto _ : state) {
+        const auto outcome = cart.addScannedCode(QStringLiteral("61100009999"));  // the last product
+        benchmark::DoNotOptimize(outcome.kind);
+        state.PauseTiming();
+        cart.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    MerchantLists& lists = bigShop();
+    SalesCart cart(lists, {});
+    bool longer = false;
+    for (auto _ : state) {
+        cart.setQuery(longer ? QStringLiteral("شاي 99") : QStringLiteral("شاي 9"));
+        longer = !longer;
+        benchmark::DoNotOptimize(cart.results().size());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ArabicInvoicePdf100Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(BM_SaveSaleInLargeShop)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(10);
+BENCHMARK(BM_ScanToCartLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto& registry = PlatformRegistry::instance();
+    registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(dir.path()));
+    registry.registerPlugin(PluginKind::Sqlite, std::make_shared<DefaultSqliteDatabases>());
+    registry.registerPlugin(PluginKind::Preferences,
+                            std::make_shared<JsonFilePreferences>(QDir(dir.path()).filePath("preferences.json")));
+    QCoro::waitFor(LocalDb::instance().initAndMigrate());
+
+    bigShop();  // made once, outside the timings
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

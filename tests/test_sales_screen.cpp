@@ -1,0 +1,301 @@
+// The point-of-sale editor driven through its widgets.
+#include "models/inventory_item.h"
+#include "providers/app_state.h"
+#include "screens/sales_screen.h"
+#include "services/local_db.h"
+#include "services/merchant_lists.h"
+#include "support/fake_document_services.h"
+#include "support/test_platform.h"
+#include "widgets/navigator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
+                                QStringLiteral("shop")};
+
+QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
+{
+    if (!lists)
+        co_return false;
+    co_return (co_await lists->saveKeys(kSaleWords)).ok();
+}
+
+SalesCart::SaveRun saveRunOf(MerchantLists* lists)
+{
+    QPointer<MerchantLists> guard(lists);
+    return [guard]() { return writeSaleLists(guard); };
+}
+
+Record product(const char* name, double quantity, double sold, const char* extra = "{}")
+{
+    Record item = *parseJson(extra);
+    item["name"] = name;
+    item["quantity"] = quantity;
+    item["sold"] = sold;
+    if (!item.contains("sellPrice"))
+        item["sellPrice"] = 10.0;
+    return item;
+}
+
+// Runs a task without waiting; `done` turns true when it ends.
+QCoro::Task<> flagWhenDone(QCoro::Task<> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+}  // namespace
+
+class SalesScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    MerchantLists* m_lists = nullptr;  // owned by the window, like the frame's
+    QPointer<SalesScreen> m_screen;
+
+    SalesScreen* open(std::optional<std::size_t> editIndex = {})
+    {
+        m_screen = new SalesScreen(*m_state, *m_lists, saveRunOf(m_lists), editIndex, m_window.get());
+        m_screen->resize(m_window->size());
+        m_screen->show();
+        return m_screen;
+    }
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The sheet on top of the window's navigator.
+    QWidget* topSheet() const
+    {
+        auto* route = Navigator::rootOf(m_window.get())->top();
+        return route ? route->content() : nullptr;
+    }
+    void click(const char* name)
+    {
+        auto* button = find<QAbstractButton>(name);
+        QVERIFY2(button, name);
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    void pressTool(const QString& tip)
+    {
+        QToolButton* found = nullptr;
+        for (auto* button : m_window->findChildren<QToolButton*>(QStringLiteral("toolAction")))
+            if (button->toolTip() == tip)
+                found = button;
+        QVERIFY2(found, qPrintable(tip));
+        found->click();
+        QCoreApplication::processEvents();
+    }
+    void openResult(int row)
+    {
+        auto* view = m_screen->resultsView();
+        Q_EMIT view->activated(view->model()->index(row, 0));
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        await(LocalDb::instance().initAndMigrate());
+        m_state = std::make_unique<AppState>();
+        await(m_state->loadPreferences());
+        await(m_state->setLanguage(QStringLiteral("en")));
+    }
+    void init()
+    {
+        wipeStores();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 800);
+        m_window->show();
+        m_lists = new MerchantLists(m_window.get());
+        m_lists->inventory = {product("Green apple", 10, 0, R"({"sellPrice":10.0,"sellPrice2":10.0,"sellPrice3":8.0})"),
+                              product("Bread", 5, 5), product("Milk", 20, 5, R"({"barcode":"333"})")};
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase()
+    {
+        m_state.reset();
+        m_platform.reset();
+    }
+
+    void searchAndAddWithATypedPrice();
+    void soldOutProductWarns();
+    void saveThenPrintAndExport();
+    void paymentErrorsShowInTheDialog();
+    void leavingAnEditRestoresStock();
+    void closingTheWindowDuringAnEdit();
+    void brandingSheetUpdatesPreviewHeaderAndStore();
+};
+
+void SalesScreenTest::searchAndAddWithATypedPrice()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("APP"));
+    QCOMPARE(m_screen->resultsView()->model()->rowCount(), 1);
+    QVERIFY(m_screen->resultsView()->isVisible());
+    QVERIFY(m_screen->resultsView()->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Green apple")));
+
+    // First 3 at 10 through the sheet.
+    openResult(0);
+    QVERIFY(find<QWidget>("addToInvoiceSheet"));
+    QVERIFY(find<QPushButton>("tier1") && find<QPushButton>("tier3"));
+    QVERIFY(!find<QPushButton>("tier2"));
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    QVERIFY(m_screen->searchInput()->text().isEmpty());
+    QVERIFY(!m_screen->resultsView()->isVisible());
+
+    // Then 2 at a typed 9.5.
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("apple"));
+    openResult(0);
+    auto* price = find<QLineEdit>("priceInput");
+    price->clear();
+    QTest::keyClicks(price, QStringLiteral("9.5"));
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("2"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    const Record& line = m_screen->cart().lines()[0];
+    QCOMPARE(line["qty"].get<int>(), 5);
+    QCOMPARE(line["price"].get<double>(), 9.5);
+    QCOMPARE(line["total"].get<double>(), 47.5);
+    QCOMPARE(m_screen->totalLabel()->text(), QStringLiteral("Total: 47.50 USD"));
+
+    // A scanned code of no product says so.
+    m_screen->addScannedCode(QStringLiteral("0000"));
+    QTRY_COMPARE(find<QLabel>("appSnackText") ? find<QLabel>("appSnackText")->text() : QString(),
+                 QStringLiteral("Product not in inventory: 0000"));
+}
+
+void SalesScreenTest::soldOutProductWarns()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("bread"));
+    openResult(0);
+    QTRY_VERIFY(find<QLabel>("stockWarningText"));
+    QCOMPARE(find<QLabel>("stockWarningText")->text(), QString::fromUtf8("Not enough stock of \"Bread\" — available: 0"));
+    QVERIFY(!find<QWidget>("addToInvoiceSheet"));
+}
+
+void SalesScreenTest::saveThenPrintAndExport()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    QCOMPARE(m_screen->cart().lines().size(), 1u);
+    // The save action shows only while the cart has lines.
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    click("saveButton");
+    QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+    QCOMPARE(m_lists->sales.size(), 1u);
+    QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 6);
+    QVERIFY(m_screen->cart().isEmpty());
+
+    click("printButton");
+    QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+    QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+    click("exportButton");
+    QTRY_COMPARE(m_services->share->files.size(), 1);
+    QVERIFY(m_services->share->files[0].first.contains(QStringLiteral("invoice_Walk_in_")));
+    QCOMPARE(m_services->share->files[0].second, QStringLiteral("Walk-in"));
+    QVERIFY(find<QWidget>("postSaveDialog"));  // stays open
+}
+
+void SalesScreenTest::paymentErrorsShowInTheDialog()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    click("saveButton");
+    QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Please enter a name or description"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("X"));
+    click("status_partial");
+    QVERIFY(find<QLineEdit>("paidAmountInput")->isVisible());
+    QVERIFY(find<QLineEdit>("customerNameInput")->isVisible());
+    find<QLineEdit>("customerNameInput")->setText(QStringLiteral("Omar"));
+    find<QLineEdit>("paidAmountInput")->setText(QStringLiteral("10"));
+    click("saveButton");
+    QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Paid amount must be between 0 and total"));
+    QVERIFY(m_lists->sales.empty());
+    QCOMPARE(m_screen->cart().lines().size(), 1u);
+}
+
+void SalesScreenTest::leavingAnEditRestoresStock()
+{
+    m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+        "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
+    open(0);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+    delete m_screen.data();
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 5);
+    QTRY_VERIFY(await(LocalDb::instance().getString("ledgio_inventory")).has_value());
+    const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
+    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+}
+
+void SalesScreenTest::closingTheWindowDuringAnEdit()
+{
+    m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+        "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
+    QVERIFY(await(m_lists->saveKeys(kSaleWords)).ok());
+    open(0);
+    m_screen->addScannedCode(QStringLiteral("333"));
+    // The branding sheet saves while the edit is open.
+    QVERIFY(await(m_lists->saveKeys(kSaleWords)).ok());
+    m_window.reset();  // the lists go with the window, before or after the editor
+    QCoreApplication::processEvents();
+    const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
+    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+}
+
+void SalesScreenTest::brandingSheetUpdatesPreviewHeaderAndStore()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    QVERIFY(!m_screen->shopHeader());  // nothing to show yet
+    auto done = std::make_shared<bool>(false);
+    flagWhenDone(m_screen->showShopSettings(), done);
+    QTRY_VERIFY(find<QWidget>("shopSettingsSheet"));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("No logo yet"));
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("   "));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("No logo yet"));
+    find<QLineEdit>("shopNameInput")->clear();
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("Nour"));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("Nour"));
+    QVERIFY(!find<QPushButton>("removeLogoButton")->isVisible());
+    click("saveButton");
+
+    QTRY_VERIFY(*done);
+    QCOMPARE(textOf(m_lists->shop, "name"), std::string("Nour"));
+    QVERIFY(m_screen->shopHeader());
+    QTRY_VERIFY(await(LocalDb::instance().getString("ledgio_shopinfo")).has_value());
+    QCOMPARE(textOf(*parseJson(*await(LocalDb::instance().getString("ledgio_shopinfo"))), "name"), std::string("Nour"));
+}
+
+QTEST_MAIN(SalesScreenTest)
+#include "test_sales_screen.moc"
