@@ -1,4 +1,5 @@
 #include "services/local_db.h"
+#include "services/store_events.h"
 
 #include "platform/folders.h"
 #include "platform/preferences.h"
@@ -294,7 +295,8 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
 {
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
-    co_await onDbThread([db, key = std::move(key), text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
+    co_await onDbThread([db, key, text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
+    StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
 }
 
 QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
@@ -401,6 +403,29 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
         return text;
     });
     ServerSyncService::pushBlobAsync(m_name, key, data, now);
+}
+
+QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    std::optional<std::string> data =
+        co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() -> std::optional<std::string> {
+            SqliteTransaction transaction(db);
+            const auto stored = readData(db, key);
+            if (!replaceable(stored, value))
+                throw UnreadableValueError(key);
+            std::string text = dumpJson(value);
+            if (stored && *stored == text)
+                return std::nullopt;
+            insertOrReplace(db, key, text, at);
+            transaction.commit();
+            return text;
+        });
+    if (!data)
+        co_return false;
+    ServerSyncService::pushBlobAsync(m_name, key, *data, now);
+    co_return true;
 }
 
 QCoro::Task<RecordList> LocalDb::loadList(std::string key)

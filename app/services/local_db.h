@@ -128,6 +128,9 @@ public:
     // Saves a list or map as JSON text. Refused with UnreadableValueError when
     // the stored value is present but cannot be read as a value of that kind.
     QCoro::Task<> saveList(std::string key, Json value);
+    // The same, but a value whose JSON text equals the stored text is neither
+    // written again nor pushed; true when it was written.
+    QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
