@@ -12,7 +12,7 @@
 #include "widgets/password_prompt_dialog.h"
 
 #include <QPointer>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -83,65 +83,68 @@ QCoro::Task<bool> InventoryPasswordGate::checkInvPassword(QWidget* screenWidget,
         co_return false;
     }
 
-    auto t = [&lang](const char* key) { return LedgioLocalizations::t(lang, QLatin1String(key)); };
+    auto t = [lang](const char* key) { return LedgioLocalizations::t(lang, QLatin1String(key)); };
     QPointer<PasswordPromptDialog> dialog =
         new PasswordPromptDialog(lang, t("inv_pwd_lock_title"), t("inv_pwd_enter"), t("cancel"),
                                  t("inv_pwd_enter_btn"), t("inv_pwd_forgot"), screen);
     dialog->setObjectName(QLatin1String(kDialogName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    dialog->field()->setFocus();
 
-    int wrong = 0;
-    for (;;) {
-        const int choice = co_await qCoro(dialog.data(), &PasswordPromptDialog::answered);
-        if (!dialog || !screen) {
-            if (dialog)
-                dialog->close();
-            co_return false;
-        }
+    // The dialog ends once with its outcome; each entry is checked on its own.
+    enum Outcome { Refused = 0, Allowed = 1, Forgotten = 2, TooManyWrong = 3 };
+    auto wrong = std::make_shared<int>(0);
+    QObject::connect(dialog.data(), &PasswordPromptDialog::answered, dialog.data(),
+                     [dialog, wrong, lang, t](int choice) {
         if (choice == PasswordPromptDialog::Cancel) {
-            dialog->close();
-            co_return false;
+            dialog->done(Refused);
+            return;
         }
         if (choice == PasswordPromptDialog::Forgot) {
-            dialog->close();
-            detached(openRecovery(screen, &state));
-            co_return false;
+            dialog->done(Forgotten);
+            return;
         }
         dialog->setBusy(true);
-        const auto attempt = co_await service.tryPassword(dialog->text());
-        if (!screen || !dialog) {
-            if (dialog)
-                dialog->close();
-            co_return false;
-        }
-        dialog->setBusy(false);
-        using Result = InventoryPasswordService::Attempt::Result;
-        switch (attempt.result) {
-        case Result::Right:
-            dialog->close();
-            co_return true;
-        case Result::Unavailable:
-            dialog->setError(InventoryPasswordTexts::lockUnreadable(lang));
-            continue;
-        case Result::MustWait:
-            dialog->setError(InventoryPasswordTexts::mustWait(lang, attempt.secondsToWait));
-            continue;
-        case Result::Wrong:
-            break;
-        }
-        ++wrong;
-        if (wrong < 3) {
+        detached([](QPointer<PasswordPromptDialog> dialog, std::shared_ptr<int> wrong, QString lang,
+                    std::function<QString(const char*)> t) -> QCoro::Task<> {
+            const auto attempt = co_await InventoryPasswordService::instance().tryPassword(dialog->text());
+            if (!dialog || !dialog->isVisible())
+                co_return;
+            dialog->setBusy(false);
+            using Result = InventoryPasswordService::Attempt::Result;
+            switch (attempt.result) {
+            case Result::Right:
+                dialog->done(Allowed);
+                co_return;
+            case Result::Unavailable:
+                dialog->setError(InventoryPasswordTexts::lockUnreadable(lang));
+                co_return;
+            case Result::MustWait:
+                dialog->setError(InventoryPasswordTexts::mustWait(lang, attempt.secondsToWait));
+                co_return;
+            case Result::Wrong:
+                break;
+            }
+            ++*wrong;
+            if (*wrong >= 3) {
+                dialog->done(TooManyWrong);
+                co_return;
+            }
             dialog->clearText();
             dialog->setError(t("inv_pwd_wrong_title") + QStringLiteral(". ") + t("inv_pwd_wrong_attempt")
-                             + QLatin1Char(' ') + QString::number(wrong) + QLatin1Char(' ') + t("inv_pwd_of_3"));
-            continue;
-        }
-        dialog->close();
-        detached(showSupportDialog(screen, lang, state.userHandle()));
+                             + QLatin1Char(' ') + QString::number(*wrong) + QLatin1Char(' ') + t("inv_pwd_of_3"));
+        }(dialog, wrong, lang, t));
+    });
+    dialog->field()->setFocus();
+
+    const int outcome = (co_await DialogRunner::run(dialog)).value_or(-1);
+    if (!screen)
         co_return false;
-    }
+    if (outcome == Allowed)
+        co_return true;
+    if (outcome == Forgotten)
+        detached(openRecovery(screen, &state));
+    else if (outcome == TooManyWrong)
+        detached(showSupportDialog(screen, lang, state.userHandle()));
+    co_return false;
 }
 
 QCoro::Task<> InventoryPasswordGate::checkAdminPasswordReset(QWidget* screenWidget, AppState& state)

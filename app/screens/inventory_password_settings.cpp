@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -44,7 +44,6 @@ QCoro::Task<std::optional<bool>> askRemember(QWidget* page, QString lang)
 {
     QPointer<QDialog> dialog = new QDialog(page);
     dialog->setObjectName(QLatin1String(InventoryPasswordSettings::kRememberDialogName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setWindowTitle(tr(lang, "inv_pwd_title_change_phone"));
@@ -70,8 +69,7 @@ QCoro::Task<std::optional<bool>> askRemember(QWidget* page, QString lang)
     layout->addLayout(row);
     QObject::connect(no, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(1); });
     QObject::connect(yes, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int answer = (co_await DialogRunner::run(dialog)).value_or(-1);
     if (answer == 1)
         co_return false;
     if (answer == 2)
@@ -85,9 +83,7 @@ QCoro::Task<bool> InventoryPasswordSettings::showSetPasswordDialog(QWidget* page
     QPointer<QWidget> page(pageWidget);
     const QString lang = state.language();
     QPointer<SetInventoryPasswordSheet> sheet = new SetInventoryPasswordSheet(lang, page);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
+    co_await DialogRunner::run(sheet);
     if (!sheet || !sheet->saved())
         co_return false;
     const QString password = sheet->password();
@@ -129,20 +125,15 @@ QCoro::Task<bool> InventoryPasswordSettings::showVerifyPasswordDialog(QWidget* p
         new PasswordPromptDialog(lang, tr(lang, "inv_pwd_enter_current"), tr(lang, "inv_pwd_label"),
                                  tr(lang, "cancel"), tr(lang, "inv_pwd_verify_btn"), QString(), page);
     dialog->setObjectName(QLatin1String(kVerifyDialogName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // A click beside the dialog closes it without an answer.
-    QObject::connect(dialog.data(), &QDialog::rejected, dialog.data(),
-                     [d = dialog.data()] { Q_EMIT d->answered(PasswordPromptDialog::Cancel); });
-    dialog->open();
+    // The dialog ends once: "verify" accepts it, anything else rejects it.
+    QObject::connect(dialog.data(), &PasswordPromptDialog::answered, dialog.data(), [d = dialog.data()](int choice) {
+        d->done(choice == PasswordPromptDialog::Confirm ? QDialog::Accepted : QDialog::Rejected);
+    });
     dialog->field()->setFocus();
-    const int choice = co_await qCoro(dialog.data(), &PasswordPromptDialog::answered);
-    if (!dialog)
+    const int choice = (co_await DialogRunner::run(dialog)).value_or(-1);
+    if (!dialog || choice != QDialog::Accepted)
         co_return false;
     const QString typed = dialog->text();
-    dialog->blockSignals(true);
-    dialog->close();
-    if (choice != PasswordPromptDialog::Confirm)
-        co_return false;
 
     const auto attempt = co_await InventoryPasswordService::instance().tryPassword(typed);
     using Result = InventoryPasswordService::Attempt::Result;

@@ -26,7 +26,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -52,7 +52,6 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
 {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("confirm_delete")));
@@ -82,8 +81,7 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     row->addWidget(cancel);
     row->addWidget(remove);
     layout->addLayout(row);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int answer = (co_await DialogRunner::run(dialog)).value_or(-1);
     co_return answer == QDialog::Accepted;
 }
 

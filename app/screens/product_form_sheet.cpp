@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -293,7 +293,6 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
 {
     QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(QLatin1String(kRefusalName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setStyleSheet(QStringLiteral("QDialog { background: #E53935; } QLabel { color: white; }"));
@@ -315,8 +314,7 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     ok->setObjectName(QStringLiteral("okButton"));
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogRunner::run(dialog);
 }
 
 }  // namespace ledgio

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -13,7 +13,6 @@ QCoro::Task<std::optional<QString>> CountryCodePicker::pick(QWidget* parent, con
 {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QLatin1String(kObjectName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     const int windowHeight = parent && parent->window() ? parent->window()->height() : 800;
@@ -37,8 +36,7 @@ QCoro::Task<std::optional<QString>> CountryCodePicker::pick(QWidget* parent, con
         *chosen = item->data(Qt::UserRole).toString();
         dialog->accept();
     });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogRunner::run(dialog);
     co_return *chosen;
 }
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include "widgets/dialog_runner.h"
 
 namespace ledgio {
 
@@ -17,7 +17,6 @@ QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QS
 {
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QLatin1String(kObjectName));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setWindowTitle(title.isEmpty() ? LedgioLocalizations::t(lang, QStringLiteral("app_name")) : title);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
@@ -55,8 +54,7 @@ QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QS
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(ok);
     layout->addLayout(row);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogRunner::run(dialog);
 }
 
 }  // namespace ledgio
