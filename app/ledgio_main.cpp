@@ -218,7 +218,7 @@ void finishPendingWork(int pushGraceMs)
     clock.start();
     std::unique_ptr<QLabel> notice;
     auto showNoticeAfterAMoment = [&]() {
-        if (notice || clock.elapsed() < 300)
+        if (notice || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
         notice = std::make_unique<QLabel>(pickByLanguage(lang, QStringLiteral("جارٍ حفظ بياناتك…"),

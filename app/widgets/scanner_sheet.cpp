@@ -70,6 +70,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
       m_connection(new ScannerConnection(this))
 {
     setObjectName(QStringLiteral("scannerSheet"));
+    setMinimumWidth(480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 16);
     column->setSpacing(14);
@@ -181,7 +182,7 @@ QWidget* ScannerSheet::buildHidBody()
     m_field->setObjectName(QStringLiteral("hidField"));
     m_field->setPlaceholderText(QStringLiteral("_ _ _ _ _ _ _ _ _ _ _ _"));
     QFont codeFont = monospace(18, true);
-    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_field->setFont(codeFont);
     m_field->setLayoutDirection(Qt::LeftToRight);
     m_field->setAccessibleName(tr_("barcode"));
@@ -195,8 +196,10 @@ QWidget* ScannerSheet::buildHidBody()
         }
     });
     connect(m_field, &QLineEdit::returnPressed, this, &ScannerSheet::submitHid);
+    m_field->setMinimumHeight(48);
     column->addWidget(label);
     column->addWidget(m_field);
+    column->addStretch();
     return body;
 }
 

@@ -104,9 +104,16 @@ bool PamLocalAuth::checkPassword(QString user, QByteArray password)
     return passed;
 }
 
-QCoro::Task<bool> PamLocalAuth::authenticate(QString reason)
+QCoro::Task<bool> PamLocalAuth::isDeviceSupported()
+{
+    co_return !computerUser().isEmpty();
+}
+
+QCoro::Task<LocalAuthOutcome> PamLocalAuth::authenticate(QString reason)
 {
     const QString user = computerUser();
+    if (user.isEmpty())
+        co_return LocalAuthOutcome::NotAvailable;
     QPointer<PasswordDialog> dialog = new PasswordDialog(
             reason, user,
             [user](QByteArray password) { return checkPassword(user, std::move(password)); },
@@ -114,7 +121,8 @@ QCoro::Task<bool> PamLocalAuth::authenticate(QString reason)
     const int result = dialog->exec();
     const bool passed = dialog && result == QDialog::Accepted;
     delete dialog.data();
-    co_return passed;
+    // The dialog stays open until a password passes or the user gives up.
+    co_return passed ? LocalAuthOutcome::Authenticated : LocalAuthOutcome::Cancelled;
 }
 
 }  // namespace ledgio

@@ -29,6 +29,44 @@ QCoro::Task<> FakeSecureStore::remove(QString key)
     co_return;
 }
 
+QCoro::Task<> FakeNotifications::init()
+{
+    ++inits;
+    co_return;
+}
+
+void FakeNotifications::show(int id, const QString& title, const QString& body)
+{
+    if (refuse)
+        throw std::runtime_error("The desktop refused the notification");
+    shown.append(Shown{id, title, body});
+}
+
+QCoro::Task<bool> FakeLocalAuth::isDeviceSupported()
+{
+    co_return supported;
+}
+
+QCoro::Task<LocalAuthOutcome> FakeLocalAuth::authenticate(QString reason)
+{
+    ++prompts;
+    lastReason = reason;
+    if (!hold)
+        co_return next;
+    Completer<LocalAuthOutcome> reply;
+    m_pending.append(reply);
+    ++open;
+    const LocalAuthOutcome outcome = co_await reply.future();
+    --open;
+    co_return outcome;
+}
+
+void FakeLocalAuth::answer(LocalAuthOutcome outcome)
+{
+    if (!m_pending.isEmpty())
+        m_pending.takeFirst().complete(outcome);
+}
+
 TempFolders::TempFolders(const QString& root)
     : m_support(QDir(root).filePath(QStringLiteral("support"))),
       m_documents(QDir(root).filePath(QStringLiteral("documents")))
@@ -101,11 +139,15 @@ TestPlatform::TestPlatform()
     secureStore = std::make_shared<FakeSecureStore>();
     folders = std::make_shared<TempFolders>(m_dir.path());
     sqlite = std::make_shared<FlakySqlite>();
+    notifications = std::make_shared<FakeNotifications>();
+    localAuth = std::make_shared<FakeLocalAuth>();
     auto& registry = PlatformRegistry::instance();
     registry.registerPlugin(PluginKind::Preferences, preferences);
     registry.registerPlugin(PluginKind::SecureStore, secureStore);
     registry.registerPlugin(PluginKind::Folders, folders);
     registry.registerPlugin(PluginKind::Sqlite, sqlite);
+    registry.registerPlugin(PluginKind::LocalNotifications, notifications);
+    registry.registerPlugin(PluginKind::LocalAuth, localAuth);
 }
 
 TestPlatform::~TestPlatform()

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/local_auth.h"
+#include "platform/local_notifications.h"
+#include "utils/completer.h"
 #include "platform/secure_store.h"
 #include "platform/sqlite_databases.h"
 #include "platform/window_manager.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +34,44 @@ public:
 
     QMap<QString, QString> values;
     bool available = true;
+};
+
+// Notifications kept in a list; `refuse` plays a desktop that will not show them.
+class FakeNotifications : public LocalNotifications
+{
+public:
+    struct Shown
+    {
+        int id;
+        QString title;
+        QString body;
+    };
+    QCoro::Task<> init() override;
+    void show(int id, const QString& title, const QString& body) override;
+
+    QList<Shown> shown;
+    int inits = 0;
+    bool refuse = false;
+};
+
+// The app lock's prompt. Answers `next` at once, or, with `hold`, when the
+// test calls answer().
+class FakeLocalAuth : public LocalAuth
+{
+public:
+    QCoro::Task<bool> isDeviceSupported() override;
+    QCoro::Task<LocalAuthOutcome> authenticate(QString reason) override;
+    void answer(LocalAuthOutcome outcome);
+
+    bool supported = true;
+    bool hold = false;
+    LocalAuthOutcome next = LocalAuthOutcome::Authenticated;
+    int prompts = 0;
+    int open = 0;  // prompts not answered yet
+    QString lastReason;
+
+private:
+    QList<Completer<LocalAuthOutcome>> m_pending;
 };
 
 class TempFolders : public Folders
@@ -103,6 +145,8 @@ public:
     std::shared_ptr<FakeSecureStore> secureStore;
     std::shared_ptr<TempFolders> folders;
     std::shared_ptr<FlakySqlite> sqlite;
+    std::shared_ptr<FakeNotifications> notifications;
+    std::shared_ptr<FakeLocalAuth> localAuth;
 
 private:
     QTemporaryDir m_dir;
