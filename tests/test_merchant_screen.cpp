@@ -8,6 +8,8 @@
 #include "services/local_db.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
+#include "models/inventory_list_model.h"
+#include "screens/inventory_screen.h"
 #include "widgets/placeholder_page.h"
 
 #include <QFloat16>
@@ -71,6 +73,8 @@ class MerchantScreenTest : public QObject
         Navigator* root = Navigator::find(m_window.get());
         if (!root || root->depth() == 0)
             return {};
+        if (root->top()->findChild<InventoryScreen*>())
+            return QStringLiteral("InventoryScreen");
         auto* page = root->top()->findChild<PlaceholderPage*>();
         return page ? page->screenName() : QStringLiteral("<empty>");
     }
@@ -158,8 +162,11 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->openScreens(), 0);
 
         MerchantScreen::navigate(QStringLiteral("inventory:low"));
-        QVERIFY(desktopInventoryLowStockOnly().flag());
         QTRY_COMPARE(popupScreen(), QStringLiteral("InventoryScreen"));
+        // The products screen took the request over: filtered now, not next time.
+        auto* products = Navigator::find(m_window.get())->top()->findChild<InventoryScreen*>();
+        QVERIFY(products->model()->lowStockOnly());
+        QVERIFY(!desktopInventoryLowStockOnly().flag());
     }
 
     void aCardOpensItsScreenAsAPage()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFloat16>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +139,17 @@ private Q_SLOTS:
         QCOMPARE(model.buyValueText(), QStringLiteral("•••"));
         QCOMPARE(model.sellValueText(), QStringLiteral("•••"));
         QCOMPARE(model.liveCount(), 3);
+    }
+
+    void onlyPicturesInTheDocumentsFolderAreShown()
+    {
+        const QString inside = QDir(m_platform->folders->documents()).filePath(QStringLiteral("product_img_1.png"));
+        const RecordList items{Json{{"name", "apple"}, {"imagePath", inside.toStdString()}},
+                               Json{{"name", "bread"}, {"imagePath", "/etc/passwd"}}};
+        InventoryListModel model(&items);
+        QCOMPARE(model.index(0, 0).data(InventoryListModel::ImagePathRole).toString(), inside);
+        QCOMPARE(model.index(1, 0).data(InventoryListModel::ImagePathRole).toString(), QString());
+        QCOMPARE(model.index(1, 0).data(InventoryListModel::InitialRole).toString(), QStringLiteral("B"));
     }
 
     void theQuantityIsACount_data()

@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "models/inventory_item.h"
+#include "platform/folders.h"
+#include "utils/file_io.h"
 #include "utils/number_text.h"
 
 #include <QColor>
@@ -136,6 +138,17 @@ QString InventoryListModel::storedNumberText(const Record& item, const char* key
     return toQString(dumpJson(*it));
 }
 
+bool InventoryListModel::pictureAllowed(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    try {
+        return isInsideFolder(path, Folders::get().documents());
+    } catch (...) {
+        return false;
+    }
+}
+
 QStringList InventoryListModel::salePriceLines(const Record& item, const QString& currency, bool hidePrices)
 {
     QStringList lines;
@@ -176,7 +189,8 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         return qlonglong(InventoryItem::stockOnHand(item));
     case ImagePathRole: {
         const auto it = item.find("imagePath");
-        return it != item.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+        const QString path = it != item.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+        return pictureAllowed(path) ? path : QString();
     }
     case InitialRole: {
         const QString name = nameOf(item).trimmed();

@@ -5,6 +5,7 @@
 #include "models/shop_info.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
+#include "screens/inventory_screen.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
@@ -230,6 +231,13 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     if (!module)
         return new QWidget;
     // The module screens take the frame's lists by reference and the callback.
+    if (key == QLatin1String("inventory")) {
+        // Opened from the dashboard's low-stock figure: start filtered, once.
+        const bool lowStockOnly = desktopInventoryLowStockOnly().flag();
+        if (lowStockOnly)
+            desktopInventoryLowStockOnly().setValue(false);
+        return new InventoryScreen(m_lists->inventory, saveCallback(module->words), m_state, lowStockOnly);
+    }
     auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
     if (!module->words.isEmpty())
         screen->setProperty("saveWords", module->words);

@@ -234,8 +234,10 @@ void ProductFormSheet::refreshPicture()
         return;
     }
     m_picture->setText(QString());
-    QPixmap pixmap(m_imagePath);
-    if (!QFileInfo::exists(m_imagePath) || pixmap.isNull()) {
+    QPixmap pixmap;
+    if (InventoryListModel::pictureAllowed(m_imagePath))
+        pixmap.load(m_imagePath);
+    if (!InventoryListModel::pictureAllowed(m_imagePath) || !QFileInfo::exists(m_imagePath) || pixmap.isNull()) {
         m_picture->setPixmap(QPixmap());
         return;
     }
