@@ -194,14 +194,15 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(InventoryRowDelegate::kRowHeight);
     m_view->horizontalHeader()->setSectionResizeMode(InventoryListModel::ProductColumn, QHeaderView::Stretch);
-    for (int column : {int(InventoryListModel::RemainingColumn), int(InventoryListModel::BuyPriceColumn),
-                       int(InventoryListModel::SellPriceColumn)})
-        m_view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    m_view->horizontalHeader()->setSectionResizeMode(InventoryListModel::ActionsColumn, QHeaderView::Fixed);
-    m_view->horizontalHeader()->resizeSection(InventoryListModel::ActionsColumn, 96);
-    m_view->horizontalHeader()->setMinimumSectionSize(90);
     // Fixed widths: measuring 10,000 rows on every keystroke would stall the search.
-    m_view->horizontalHeader()->setResizeContentsPrecision(40);
+    const std::pair<int, int> widths[] = {{InventoryListModel::RemainingColumn, 100},
+                                          {InventoryListModel::BuyPriceColumn, 130},
+                                          {InventoryListModel::SellPriceColumn, 170},
+                                          {InventoryListModel::ActionsColumn, 96}};
+    for (const auto& [column, width] : widths) {
+        m_view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_view->horizontalHeader()->resizeSection(column, width);
+    }
     m_view->setMouseTracking(true);
     m_view->installEventFilter(new RowKeys(m_view, [this](int row, bool remove) {
         const std::size_t position = m_model->positionAt(row);
