@@ -122,7 +122,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
                                  bool checkReset, QWidget* parent)
     : QWidget(parent), m_items(items), m_onSave(std::move(onSave)), m_state(state)
 {
-    setObjectName(QStringLiteral("inventoryScreen"));
+    setObjectName(QStringLiteral("InventoryScreen"));
     m_model = new InventoryListModel(&m_items, this);
     m_model->setLowStockOnly(lowStockOnly);
 
