@@ -21,6 +21,7 @@ test: build
 
 bench: build
 	@$(BUILD_DIR)/bench/store_bench
+	@$(BUILD_DIR)/bench/inventory_filter_bench
 
 clean:
 	@rm -rf $(BUILD_DIR)

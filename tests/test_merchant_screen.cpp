@@ -11,6 +11,8 @@
 #include "services/local_db.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
+#include "models/inventory_list_model.h"
+#include "screens/inventory_screen.h"
 #include "widgets/placeholder_page.h"
 #include "widgets/record_card_delegate.h"
 
@@ -197,8 +199,11 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->openScreens(), 0);
 
         MerchantScreen::navigate(QStringLiteral("inventory:low"));
-        QVERIFY(desktopInventoryLowStockOnly().flag());
         QTRY_COMPARE(popupScreen(), QStringLiteral("InventoryScreen"));
+        // The products screen took the request over: filtered now, not next time.
+        auto* products = Navigator::find(m_window.get())->top()->findChild<InventoryScreen*>();
+        QVERIFY(products->model()->lowStockOnly());
+        QVERIFY(!desktopInventoryLowStockOnly().flag());
     }
 
     void aCardOpensItsScreenAsAPage()

@@ -13,6 +13,7 @@
 #include "screens/customers_screen.h"
 #include "screens/desktop/desktop_nav.h"
 #include "screens/expenses_screen.h"
+#include "screens/inventory_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/suppliers_screen.h"
 #include "screens/sales_screen.h"
@@ -254,6 +255,13 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     if (key == QLatin1String("audit_log"))
         return new AuditLogScreen(l.sales, l.inventory, language);
     // The module screens take the frame's lists by reference and the callback.
+    if (key == QLatin1String("inventory")) {
+        // Opened from the dashboard's low-stock figure: start filtered, once.
+        const bool lowStockOnly = desktopInventoryLowStockOnly().flag();
+        if (lowStockOnly)
+            desktopInventoryLowStockOnly().setValue(false);
+        return new InventoryScreen(m_lists->inventory, saveCallback(module->words), m_state, lowStockOnly);
+    }
     auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
     if (!module->words.isEmpty())
         screen->setProperty("saveWords", module->words);

@@ -66,4 +66,9 @@ QString AppConfig::googleDriveUploadUrl()
     return withoutTrailingSlash(setting("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", LEDGIO_DEFAULT_GOOGLE_DRIVE_UPLOAD_URL));
 }
 
+QString AppConfig::inventoryPasswordSalt()
+{
+    return QString::fromUtf8(LEDGIO_INV_PWD_SALT);
+}
+
 }  // namespace ledgio

@@ -18,6 +18,9 @@ public:
     static QString googleUserinfoUrl();
     static QString googleDriveUrl();
     static QString googleDriveUploadUrl();
+    // The salt of the inventory password's hash, fixed by the build
+    // (LEDGIO_INV_PWD_SALT): every computer of an account must use the same.
+    static QString inventoryPasswordSalt();
 
     // This application's build number.
     static constexpr int kBuildNumber = 4084;

@@ -1,0 +1,67 @@
+#include "models/product_form_rules.h"
+
+#include "l10n/app_localizations.h"
+#include "utils/number_text.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+std::optional<std::int64_t> ProductFormRules::quantityOf(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    const std::optional<double> value = parseNumber(trimmed);
+    if (!value || std::fabs(*value) >= 9007199254740992.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(*value));
+}
+
+QString ProductFormRules::quantityNotNumber(const QString& lang)
+{
+    return pickByLanguage(lang, QStringLiteral("الكمية يجب أن تكون رقماً. لم يُحفظ شيء."),
+                          QStringLiteral("The quantity must be a number. Nothing was saved."),
+                          QStringLiteral("La quantité doit être un nombre. Rien n'a été enregistré."));
+}
+
+ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const ProductForm& form,
+                                                 std::optional<std::size_t> editedPosition, const QString& lang)
+{
+    Outcome outcome;
+    if (!InventoryItem::hasName(form))
+        return outcome;
+    if (auto error = InventoryItem::priceError(form)) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.messageKey = *error;
+        return outcome;
+    }
+    const std::optional<std::int64_t> quantity = quantityOf(form.quantity);
+    if (!quantity) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.message = quantityNotNumber(lang);
+        return outcome;
+    }
+    if (editedPosition && *editedPosition >= items.size())
+        editedPosition.reset();
+    if (InventoryItem::isDuplicate(items, form, editedPosition)) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.messageKey = QStringLiteral("duplicate_item");
+        return outcome;
+    }
+    ProductForm whole = form;
+    whole.quantity = QString::number(*quantity);
+    const Record* edited = editedPosition ? &items[*editedPosition] : nullptr;
+    Record item = InventoryItem::build(whole, edited);
+    if (editedPosition) {
+        items[*editedPosition] = std::move(item);
+        outcome.position = *editedPosition;
+    } else {
+        items.push_back(std::move(item));
+        outcome.position = items.size() - 1;
+    }
+    outcome.kind = Outcome::Kind::Saved;
+    return outcome;
+}
+
+}  // namespace ledgio

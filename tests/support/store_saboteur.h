@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace ledgio::test {
+
+// A second connection on a store file that makes the store fail while it
+// lives: refuseWrites() aborts every write of one key, refuseReads() holds
+// the file locked so that reads fail.
+class StoreSaboteur
+{
+public:
+    explicit StoreSaboteur(const QString& path);
+    ~StoreSaboteur();
+    void refuseWrites(const char* key);
+    void refuseReads();
+
+private:
+    void exec(const char* sql);
+    sqlite3* m_db = nullptr;
+    bool m_trigger = false;
+};
+
+}  // namespace ledgio::test
