@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ledgio {
 
@@ -20,6 +21,8 @@ public:
     virtual std::optional<Json> value(const std::string& key) const = 0;
     virtual QCoro::Task<> setValue(std::string key, Json value) = 0;
     virtual QCoro::Task<> remove(std::string key) = 0;
+    // Every stored key, in the order the store keeps them.
+    virtual std::vector<std::string> keys() const = 0;
 
     bool contains(const std::string& key) const { return value(key).has_value(); }
 

@@ -51,6 +51,16 @@ QCoro::Task<> JsonFilePreferences::remove(std::string key)
     co_await save();
 }
 
+std::vector<std::string> JsonFilePreferences::keys() const
+{
+    std::vector<std::string> names;
+    for (const auto& [key, value] : m_values.items()) {
+        if (!value.is_null())
+            names.push_back(key);
+    }
+    return names;
+}
+
 QCoro::Task<> JsonFilePreferences::save()
 {
     // A small file, written whole and in the order of the changes.

@@ -16,6 +16,7 @@ public:
     std::optional<Json> value(const std::string& key) const override;
     QCoro::Task<> setValue(std::string key, Json value) override;
     QCoro::Task<> remove(std::string key) override;
+    std::vector<std::string> keys() const override;
 
     const QString& filePath() const { return m_filePath; }
 

@@ -14,6 +14,9 @@
 //   POST /_standin/script               {method, path, status, body, delay_ms, times, headers}
 //   POST /_standin/seed                 {workspace_id, blobs: [{db_name, key, data, updated_at}]}
 //   GET  /_standin/entries?workspace_id the entries of a workspace
+//   GET  /_standin/drive/files          every Drive file with its content
+//   POST /_standin/drive/files          {name, parents, mimeType, content}: a file
+//                                       written by another computer
 
 #include "routes.h"
 #include "server.h"
@@ -59,6 +62,7 @@ int main(int argc, char* argv[])
     standin::addSyncRoutes(server, state);
     standin::addServiceRoutes(server, state);
     standin::addControlRoutes(server, state);
+    standin::addDriveRoutes(server, state);
 
     const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(port));
     if (listening == 0) {

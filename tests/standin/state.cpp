@@ -96,6 +96,7 @@ void State::clear()
 {
     m_workspaces.clear();
     m_handleByEmail.clear();
+    m_drive.clear();
 }
 
 std::optional<std::vector<Entry>> readEntries(const Json& list, std::string& detail)

@@ -4,6 +4,7 @@
 // and devices of each workspace, and the accounts known to the service.
 // Everything lives in memory and is cleared by a reset.
 
+#include "drive_files.h"
 #include "exchange.h"
 
 #include <map>
@@ -62,11 +63,15 @@ public:
     std::string handleOfEmail(const std::string& email) const;
     void setHandleOfEmail(const std::string& email, const std::string& handle);
 
+    // The Drive files of the signed-in Google account.
+    DriveFiles& drive() { return m_drive; }
+
     void clear();
 
 private:
     std::map<std::string, Workspace> m_workspaces;
     std::map<std::string, std::string> m_handleByEmail;
+    DriveFiles m_drive;
 };
 
 // Validates a list of entries whole; nothing when one of them is malformed,
