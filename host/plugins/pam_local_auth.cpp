@@ -65,6 +65,17 @@ int converse(int count, const struct pam_message** messages, struct pam_response
 
 }  // namespace
 
+QCoro::Task<bool> PamLocalAuth::isDeviceSupported()
+{
+    // The signed-in computer user's password is always there to check.
+    co_return !computerUser().isEmpty();
+}
+
+QCoro::Task<bool> PamLocalAuth::canCheckBiometrics()
+{
+    co_return false;
+}
+
 QString PamLocalAuth::computerUser()
 {
     const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);

@@ -11,6 +11,8 @@ namespace ledgio {
 class PamLocalAuth : public LocalAuth
 {
 public:
+    QCoro::Task<bool> isDeviceSupported() override;
+    QCoro::Task<bool> canCheckBiometrics() override;
     QCoro::Task<bool> authenticate(QString reason) override;
 
     // The name of the user running the application.
