@@ -14,6 +14,8 @@
 //   POST /_standin/script               {method, path, status, body, delay_ms, times, headers}
 //   POST /_standin/seed                 {workspace_id, blobs: [{db_name, key, data, updated_at}]}
 //   GET  /_standin/entries?workspace_id the entries of a workspace
+//   POST /_standin/google               {email, expires_in, id_token_expires_in} of the
+//                                       test Google account (google_routes.cpp)
 
 #include "routes.h"
 #include "server.h"
@@ -59,6 +61,7 @@ int main(int argc, char* argv[])
     standin::addSyncRoutes(server, state);
     standin::addServiceRoutes(server, state);
     standin::addControlRoutes(server, state);
+    standin::addGoogleRoutes(server, state);
 
     const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(port));
     if (listening == 0) {

@@ -12,5 +12,6 @@ class State;
 void addSyncRoutes(Server& server, State& state);     // "/api/sync/..."
 void addServiceRoutes(Server& server, State& state);  // "/api/..."
 void addControlRoutes(Server& server, State& state);  // "/_standin/..."
+void addGoogleRoutes(Server& server, State& state);   // Google OAuth and userinfo
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 
 #include "exchange.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -63,8 +64,11 @@ public:
     void setHandleOfEmail(const std::string& email, const std::string& handle);
 
     void clear();
+    // Runs at every clear, for what other groups of endpoints keep.
+    void onClear(std::function<void()> hook) { m_clearHooks.push_back(std::move(hook)); }
 
 private:
+    std::vector<std::function<void()>> m_clearHooks;
     std::map<std::string, Workspace> m_workspaces;
     std::map<std::string, std::string> m_handleByEmail;
 };
