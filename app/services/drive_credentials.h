@@ -1,8 +1,8 @@
 #pragma once
 
 #include "utils/date_time.h"
-#include "utils/json.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -10,30 +10,28 @@
 
 namespace ledgio {
 
-// The Google credentials of the desktop sign-in, kept in the secure store
-// under "drive_desktop_creds" as a JSON object.
+// The Google tokens of the desktop sign-in, kept in the secure store under
+// "drive_desktop_creds" as one JSON object.
 struct DriveCredentials
 {
-    QString accessTokenType = QStringLiteral("Bearer");
+    static constexpr char kSecureKey[] = "drive_desktop_creds";
+
+    QString accessType = QStringLiteral("Bearer");
     QString accessToken;
     DateTime expiry;  // UTC
     std::optional<QString> refreshToken;
     std::optional<QString> idToken;
     QStringList scopes;
 
-    // {"at_type", "at_data", "at_exp", "refresh", "idToken", "scopes"}, in this order.
-    Json toJson() const;
-    // Nothing when a member is missing or of the wrong kind.
-    static std::optional<DriveCredentials> fromJson(const Json& value);
+    // {"at_type", "at_data", "at_exp", "refresh", "idToken", "scopes"} in that order.
+    std::string toJsonText() const;
+    // Nothing when the text is not such an object or a member has the wrong kind.
+    static std::optional<DriveCredentials> fromJsonText(const QString& text);
 
-    // Reads a reply of the token endpoint received at `receivedAt`. The
-    // access token counts as expired 20 seconds before its lifetime ends.
-    // Nothing when the reply lacks a member or has another token type.
-    static std::optional<DriveCredentials> fromTokenReply(const Json& reply, const DateTime& receivedAt);
-
-    bool accessTokenExpired(const DateTime& now) const;
-    // True when the ID token names an expiry ("exp") that has passed.
-    bool idTokenExpired(const DateTime& now) const;
+    // The stored entry, or nothing when absent or unreadable.
+    static QCoro::Task<std::optional<DriveCredentials>> load();
+    // Failures are ignored.
+    static QCoro::Task<> save(DriveCredentials credentials);
 };
 
 }  // namespace ledgio

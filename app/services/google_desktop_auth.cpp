@@ -21,16 +21,8 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 constexpr int kAlphabetSize = sizeof(kAlphabet) - 1;
 constexpr int kRequestTimeoutMs = 30000;
-
-// Builds the held client from credentials; nothing when they cannot serve
-// (another token type, no refresh token).
-std::shared_ptr<GoogleAuthClient> clientFrom(const DriveCredentials& credentials)
-{
-    if (credentials.accessTokenType != QLatin1String("Bearer") || !credentials.refreshToken)
-        return nullptr;
-    return std::make_shared<GoogleAuthClient>(AppConfig::googleClientId(), AppConfig::googleClientSecret(),
-                                              credentials);
-}
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+constexpr std::int64_t kExpiryMarginSeconds = 20;
 
 // Deletes the stored credentials; a store that cannot be reached is left as it is.
 QCoro::Task<> forgetStoredCredentials()
@@ -39,7 +31,7 @@ QCoro::Task<> forgetStoredCredentials()
     if (!store)
         co_return;
     try {
-        co_await store->remove(QString::fromLatin1(GoogleDesktopAuth::kCredentialsKey));
+        co_await store->remove(QString::fromLatin1(DriveCredentials::kSecureKey));
     } catch (...) {
     }
 }
@@ -49,6 +41,61 @@ void dispose(LoopbackRedirectServer* server)
 {
     server->close();
     server->deleteLater();
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key, bool& ok)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string()) {
+        ok = false;
+        return std::nullopt;
+    }
+    return toQString(it->get<std::string>());
+}
+
+// The expiry, in seconds since the epoch, that an ID token's payload names.
+std::optional<std::int64_t> idTokenExpiry(const QString& token)
+{
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    if (!decoded)
+        return std::nullopt;
+    const auto payload =
+        parseJson(std::string_view(decoded.decoded.constData(), std::size_t(decoded.decoded.size())));
+    if (!payload || !payload->is_object())
+        return std::nullopt;
+    const auto exp = payload->find("exp");
+    if (exp == payload->end() || !exp->is_number())
+        return std::nullopt;
+    return exp->get<std::int64_t>();
+}
+
+QCoro::Task<HttpResponse> postForm(QNetworkAccessManager& network, QUrl url,
+                                   std::vector<std::pair<QString, QString>> fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(kRequestTimeoutMs);
+    QNetworkReply* reply = network.post(request, body);
+    co_await qCoro(reply).waitForFinished();
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    reply->deleteLater();
+    co_return response;
 }
 
 }  // namespace
@@ -95,15 +142,57 @@ QByteArray GoogleDesktopAuth::loopbackHtml(bool success)
     return page.toUtf8();
 }
 
-QCoro::Task<std::shared_ptr<GoogleAuthClient>> GoogleDesktopAuth::desktopClientOrConsent()
+std::optional<DriveCredentials> GoogleDesktopAuth::fromTokenReply(const Json& reply, const DateTime& receivedAt)
 {
-    if (m_client)
-        co_return m_client;
+    if (!reply.is_object())
+        return std::nullopt;
+    const auto type = reply.find("token_type");
+    const auto token = reply.find("access_token");
+    const auto lifetime = reply.find("expires_in");
+    const auto scope = reply.find("scope");
+    if (type == reply.end() || !type->is_string() || type->get<std::string>() != "Bearer")
+        return std::nullopt;
+    if (token == reply.end() || !token->is_string() || token->get<std::string>().empty())
+        return std::nullopt;
+    if (lifetime == reply.end() || !lifetime->is_number_integer())
+        return std::nullopt;
+    if (scope == reply.end() || !scope->is_string())
+        return std::nullopt;
 
-    if (const auto stored = co_await loadDesktopCreds()) {
-        if (m_client)
-            co_return m_client;
-        if (auto client = clientFrom(*stored)) {
+    DriveCredentials credentials;
+    credentials.accessToken = toQString(token->get<std::string>());
+    credentials.expiry =
+        receivedAt.toUtc().addMicros((lifetime->get<std::int64_t>() - kExpiryMarginSeconds) * kMicrosPerSecond);
+    bool ok = true;
+    credentials.refreshToken = optionalText(reply, "refresh_token", ok);
+    credentials.idToken = optionalText(reply, "id_token", ok);
+    if (!ok)
+        return std::nullopt;
+    credentials.scopes = toQString(scope->get<std::string>()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return credentials;
+}
+
+bool GoogleDesktopAuth::idTokenExpired(const DriveCredentials& credentials, const DateTime& now)
+{
+    if (!credentials.idToken)
+        return false;
+    const auto exp = idTokenExpiry(*credentials.idToken);
+    return exp && now.microsSinceEpoch() >= *exp * kMicrosPerSecond;
+}
+
+QCoro::Task<std::shared_ptr<GoogleAuthorizedClient>> GoogleDesktopAuth::desktopClientOrConsent()
+{
+    if (m_client) {
+        std::shared_ptr<GoogleAuthorizedClient> held = m_client;
+        co_return held;
+    }
+
+    if (auto stored = co_await loadDesktopCreds()) {
+        if (m_client) {
+            std::shared_ptr<GoogleAuthorizedClient> held = m_client;
+            co_return held;
+        }
+        if (auto client = GoogleAuthorizedClient::fromCredentials(std::move(*stored))) {
             m_client = client;
             co_return client;
         }
@@ -112,17 +201,18 @@ QCoro::Task<std::shared_ptr<GoogleAuthClient>> GoogleDesktopAuth::desktopClientO
     // One browser consent at a time; a second caller takes its outcome.
     if (m_consentRunning) {
         co_await qCoro(this, &GoogleDesktopAuth::consentEnded);
-        co_return m_client;
+        std::shared_ptr<GoogleAuthorizedClient> held = m_client;
+        co_return held;
     }
     m_consentRunning = true;
-    const auto credentials = co_await consentViaLoopbackIPv4(AppConfig::googleClientId(),
-                                                             AppConfig::googleClientSecret());
-    std::shared_ptr<GoogleAuthClient> client;
+    auto credentials = co_await consentViaLoopbackIPv4(AppConfig::googleClientId(), AppConfig::googleClientSecret());
+    std::shared_ptr<GoogleAuthorizedClient> client;
     if (credentials) {
-        client = std::make_shared<GoogleAuthClient>(AppConfig::googleClientId(), AppConfig::googleClientSecret(),
-                                                    *credentials);
-        m_client = client;
-        co_await saveDesktopCreds(*credentials);
+        client = GoogleAuthorizedClient::fromCredentials(*credentials);
+        if (client) {
+            m_client = client;
+            co_await saveDesktopCreds(*credentials);
+        }
     }
     m_consentRunning = false;
     Q_EMIT consentEnded();
@@ -135,20 +225,33 @@ QCoro::Task<std::optional<GoogleLogin>> GoogleDesktopAuth::desktopSignInForLogin
     if (!client)
         co_return std::nullopt;
 
-    // Stored tokens may have expired since they were written.
-    auto refreshed = co_await client->refreshIfExpired(true);
-    if (refreshed == GoogleAuthClient::Refresh::Rejected) {
-        // Google no longer honours the stored grant: forget it and ask for a new consent.
-        if (m_client == client)
-            m_client.reset();
-        co_await forgetStoredCredentials();
-        client = co_await desktopClientOrConsent();
-        if (!client)
-            co_return std::nullopt;
-        refreshed = co_await client->refreshIfExpired(true);
+    // Tokens taken from the secure store may have expired since they were
+    // written: renew them before they are used.
+    const DateTime now = Clock::nowUtc();
+    if (client->credentials().expiry <= now || idTokenExpired(client->credentials(), now)) {
+        DriveCredentials renewing = client->credentials();
+        renewing.expiry = DateTime::fromMicros(0, true);
+        auto renewed = GoogleAuthorizedClient::fromCredentials(std::move(renewing));
+        bool ok = false;
+        try {
+            co_await renewed->accessToken();
+            ok = true;
+        } catch (...) {
+        }
+        if (ok) {
+            if (m_client == client)
+                m_client = renewed;
+            client = renewed;
+        } else {
+            // Google no longer honours the stored grant: forget it and ask again.
+            if (m_client == client)
+                m_client.reset();
+            co_await forgetStoredCredentials();
+            client = co_await desktopClientOrConsent();
+            if (!client)
+                co_return std::nullopt;
+        }
     }
-    if (refreshed != GoogleAuthClient::Refresh::Done)
-        co_return std::nullopt;
 
     QNetworkRequest request{QUrl(AppConfig::googleUserinfoUrl())};
     request.setRawHeader("Authorization", "Bearer " + client->credentials().accessToken.toUtf8());
@@ -215,14 +318,13 @@ QCoro::Task<std::optional<DriveCredentials>> GoogleDesktopAuth::consentViaLoopba
         co_return std::nullopt;
     }
 
-    const HttpResponse response = co_await GoogleAuthClient::postForm(
-        m_network, QUrl(AppConfig::googleTokenUrl()),
-        {{QStringLiteral("client_id"), clientId},
-         {QStringLiteral("client_secret"), clientSecret},
-         {QStringLiteral("code"), *code},
-         {QStringLiteral("code_verifier"), verifier},
-         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-         {QStringLiteral("redirect_uri"), redirectUri}});
+    const HttpResponse response = co_await postForm(m_network, QUrl(AppConfig::googleTokenUrl()),
+                                                    {{QStringLiteral("client_id"), clientId},
+                                                     {QStringLiteral("client_secret"), clientSecret},
+                                                     {QStringLiteral("code"), *code},
+                                                     {QStringLiteral("code_verifier"), verifier},
+                                                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                                                     {QStringLiteral("redirect_uri"), redirectUri}});
     if (guard)
         dispose(server);
     if (response.status != 200)
@@ -230,38 +332,17 @@ QCoro::Task<std::optional<DriveCredentials>> GoogleDesktopAuth::consentViaLoopba
     const auto reply = response.json();
     if (!reply)
         co_return std::nullopt;
-    co_return DriveCredentials::fromTokenReply(*reply, Clock::nowUtc());
+    co_return fromTokenReply(*reply, Clock::nowUtc());
 }
 
 QCoro::Task<> GoogleDesktopAuth::saveDesktopCreds(DriveCredentials credentials)
 {
-    auto* store = PlatformRegistry::instance().find<SecureStore>(PluginKind::SecureStore);
-    if (!store)
-        co_return;
-    try {
-        co_await store->write(QString::fromLatin1(kCredentialsKey), toQString(dumpJson(credentials.toJson())));
-    } catch (...) {
-        // The consent still serves this run; the next start asks again.
-    }
+    co_await DriveCredentials::save(std::move(credentials));
 }
 
 QCoro::Task<std::optional<DriveCredentials>> GoogleDesktopAuth::loadDesktopCreds()
 {
-    auto* store = PlatformRegistry::instance().find<SecureStore>(PluginKind::SecureStore);
-    if (!store)
-        co_return std::nullopt;
-    std::optional<QString> text;
-    try {
-        text = co_await store->read(QString::fromLatin1(kCredentialsKey));
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    if (!text)
-        co_return std::nullopt;
-    const auto value = parseJson(text->toStdString());
-    if (!value)
-        co_return std::nullopt;
-    co_return DriveCredentials::fromJson(*value);
+    co_return co_await DriveCredentials::load();
 }
 
 }  // namespace ledgio

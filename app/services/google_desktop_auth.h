@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/drive_credentials.h"
-#include "services/google_auth_client.h"
+#include "services/google_authorized_client.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -33,7 +33,6 @@ class GoogleDesktopAuth : public QObject
     Q_OBJECT
 
 public:
-    static constexpr char kCredentialsKey[] = "drive_desktop_creds";
     static constexpr std::chrono::seconds kConsentTimeout{180};
 
     static GoogleDesktopAuth& instance();
@@ -43,7 +42,7 @@ public:
     // The authorised client: the one held, else one built from the stored
     // credentials, else one from a new browser consent. Nothing when the
     // consent fails or is refused.
-    QCoro::Task<std::shared_ptr<GoogleAuthClient>> desktopClientOrConsent();
+    QCoro::Task<std::shared_ptr<GoogleAuthorizedClient>> desktopClientOrConsent();
     // Drops the held client and starts deleting the stored credentials,
     // without waiting for the deletion.
     void unbind();
@@ -63,6 +62,12 @@ public:
     static QString randString(int length);
     // The PKCE challenge of a verifier: base64url SHA-256 without "=".
     static QString codeChallenge(const QString& verifier);
+    // Reads a reply of the token endpoint received at `receivedAt`; the access
+    // token counts as expired 20 seconds before its lifetime ends. Nothing
+    // when a member is missing or the token type is not "Bearer".
+    static std::optional<DriveCredentials> fromTokenReply(const Json& reply, const DateTime& receivedAt);
+    // True when the ID token names an expiry ("exp") that has passed.
+    static bool idTokenExpired(const DriveCredentials& credentials, const DateTime& now);
 
 private:
     GoogleDesktopAuth();
@@ -71,7 +76,7 @@ private:
     QCoro::Task<> saveDesktopCreds(DriveCredentials credentials);
     QCoro::Task<std::optional<DriveCredentials>> loadDesktopCreds();
 
-    std::shared_ptr<GoogleAuthClient> m_client;
+    std::shared_ptr<GoogleAuthorizedClient> m_client;
     std::chrono::milliseconds m_consentTimeout = kConsentTimeout;
     bool m_consentRunning = false;
     QNetworkAccessManager m_network;
