@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace ledgio {
+
+// One route of a navigator: covers the navigator's whole area, draws the
+// backdrop and places its content (a page, a popup card, a panel) in it.
+class RouteFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Transition { None, FadeScale, SlideFromEnd };
+
+    struct Style
+    {
+        QColor barrier = Qt::transparent;  // drawn over what lies below
+        bool barrierDismissible = false;   // a click on the backdrop closes the route
+        Transition transition = Transition::None;
+        int durationMs = 0;
+        double scaleFrom = 1.0;   // FadeScale: the size the content grows from
+        double opacity = 1.0;     // the content drawn at this opacity once shown
+        int cornerRadius = 0;     // content clipped to rounded corners
+        int shadow = 0;           // depth of the shadow around the content
+    };
+
+    // `place` gives the content's rectangle in an area of the given size.
+    RouteFrame(QWidget* content, Style style, std::function<QRect(const QSize& area)> place, QWidget* host);
+
+    QWidget* content() const { return m_content; }
+    const Style& style() const { return m_style; }
+    // The content's rectangle once the opening transition is over.
+    QRect targetRect() const;
+
+    // Plays the opening transition.
+    void enter();
+    // Plays the closing transition, then deletes the frame.
+    void leave();
+
+    void relayout();
+
+Q_SIGNALS:
+    void barrierClicked();
+    void escapePressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setProgress(double progress);
+    void applyMask();
+
+    QPointer<QWidget> m_content;
+    Style m_style;
+    std::function<QRect(const QSize&)> m_place;
+    double m_progress = 1.0;
+    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+};
+
+}  // namespace ledgio
