@@ -28,6 +28,11 @@ if [ -z "${LEDGIO_SERVICE_URL:-}" ]; then
   fi
   export LEDGIO_SERVICE_URL="http://127.0.0.1:$port"
   echo "Using the local stand-in of the service at $LEDGIO_SERVICE_URL"
+  # The stand-in plays Google too, with a test account behind a sign-in button.
+  export LEDGIO_GOOGLE_AUTH_URL="${LEDGIO_GOOGLE_AUTH_URL:-$LEDGIO_SERVICE_URL/o/oauth2/v2/auth}"
+  export LEDGIO_GOOGLE_TOKEN_URL="${LEDGIO_GOOGLE_TOKEN_URL:-$LEDGIO_SERVICE_URL/token}"
+  export LEDGIO_GOOGLE_USERINFO_URL="${LEDGIO_GOOGLE_USERINFO_URL:-$LEDGIO_SERVICE_URL/oauth2/v3/userinfo}"
+  export LEDGIO_GOOGLE_CLIENT_ID="${LEDGIO_GOOGLE_CLIENT_ID:-standin-desktop-client}"
 fi
 
 "$BUILD_DIR/host/ledgio" "$@"

@@ -2,6 +2,7 @@
 #include "json_file_preferences.h"
 #include "services/drive_credentials.h"
 #include "services/drive_sync_service.h"
+#include "services/google_desktop_auth.h"
 #include "services/local_db.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
         qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
         qputenv("LEDGIO_GOOGLE_TOKEN_URL", (m_standin.baseUrl() + QStringLiteral("/token")).toUtf8());
         await(LocalDb::instance().initAndMigrate());
+        // Without stored credentials the browser consent is asked for; nobody answers it here.
+        GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));
     }
     void cleanupTestCase() { m_platform.reset(); }
 

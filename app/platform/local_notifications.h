@@ -15,8 +15,9 @@ public:
     // server, show() does nothing.
     virtual QCoro::Task<> init() = 0;
 
-    // Shows one notification; the texts are shown as plain text.
-    virtual void show(const QString& title, const QString& body) = 0;
+    // Shows one notification; the texts are shown as plain text. A later
+    // notification with the same `id` takes the place of the earlier one.
+    virtual void show(int id, const QString& title, const QString& body) = 0;
 
     static LocalNotifications& get();
 };

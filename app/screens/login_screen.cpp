@@ -6,6 +6,7 @@
 #include "providers/app_state.h"
 #include "screens/restore_account_dialog.h"
 #include "services/drive_sync_service.h"
+#include "services/google_desktop_auth.h"
 #include "services/ledgio_api.h"
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
@@ -129,8 +130,15 @@ const QHash<QString, Texts>& dictionary()
 
 LoginScreen::SignIn& signInSource()
 {
-    // Replaced by the desktop Google sign-in once it is wired in.
-    static LoginScreen::SignIn source = []() -> QCoro::Task<std::optional<Json>> { co_return std::nullopt; };
+    static LoginScreen::SignIn source = []() -> QCoro::Task<std::optional<Json>> {
+        const auto login = co_await GoogleDesktopAuth::instance().desktopSignInForLogin();
+        if (!login)
+            co_return std::nullopt;
+        Json account = Json::object();
+        account["email"] = toStd(login->email);
+        account["idToken"] = toStd(login->idToken.value_or(QString()));
+        co_return account;
+    };
     return source;
 }
 

@@ -1,10 +1,10 @@
 #include "services/drive_sync_service.h"
 
 #include "platform/preferences.h"
-#include "platform/secure_store.h"
 #include "services/drive_api.h"
 #include "services/drive_credentials.h"
 #include "services/google_authorized_client.h"
+#include "services/google_desktop_auth.h"
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
 #include "services/sync_auth.h"
@@ -100,25 +100,9 @@ bool DriveSyncService::isDeviceOnlyPreference(const std::string& key)
         || key == ServerSyncService::kLastServerSyncAt || key == ServerSyncService::kInitialPushDone;
 }
 
-QCoro::Task<std::shared_ptr<GoogleAuthorizedClient>> DriveSyncService::clientOrConsent()
-{
-    if (m_client) {
-        // A copy: the task would move a member out.
-        std::shared_ptr<GoogleAuthorizedClient> held = m_client;
-        co_return held;
-    }
-    if (auto stored = co_await DriveCredentials::load()) {
-        if (auto client = GoogleAuthorizedClient::fromCredentials(std::move(*stored))) {
-            m_client = client;
-            co_return client;
-        }
-    }
-    co_return std::shared_ptr<GoogleAuthorizedClient>();
-}
-
 QCoro::Task<std::unique_ptr<DriveApi>> DriveSyncService::api()
 {
-    auto client = co_await clientOrConsent();
+    auto client = co_await GoogleDesktopAuth::instance().desktopClientOrConsent();
     if (!client)
         co_return std::unique_ptr<DriveApi>();
     co_return std::make_unique<DriveApi>(std::move(client));
@@ -238,13 +222,7 @@ QCoro::Task<bool> DriveSyncService::runRestore()
 
 void DriveSyncService::unbind()
 {
-    m_client.reset();
-    [](QString key) -> QCoro::Task<> {
-        try {
-            co_await SecureStore::get().remove(key);
-        } catch (...) {
-        }
-    }(QString::fromLatin1(DriveCredentials::kSecureKey));
+    GoogleDesktopAuth::instance().unbind();
 }
 
 }  // namespace ledgio

@@ -9,7 +9,6 @@
 namespace ledgio {
 
 class DriveApi;
-class GoogleAuthorizedClient;
 
 // Keeps one backup of the main store and of the preferences in the
 // application-data folder of the user's Google Drive, and brings it back.
@@ -28,7 +27,7 @@ public:
     QCoro::Task<bool> backupNow();
     // True when a backup was read and written back into the preferences and the main store.
     QCoro::Task<bool> restoreLatest();
-    // Drops the held client and deletes the stored Google credentials.
+    // Drops the held Google client and deletes the stored Google credentials.
     void unbind();
 
     bool isBusy() const { return m_busy; }
@@ -40,13 +39,11 @@ public:
 private:
     DriveSyncService() = default;
 
-    QCoro::Task<std::shared_ptr<GoogleAuthorizedClient>> clientOrConsent();
     QCoro::Task<std::unique_ptr<DriveApi>> api();
     QCoro::Task<bool> runBackup();
     QCoro::Task<bool> runRestore();
 
     bool m_busy = false;
-    std::shared_ptr<GoogleAuthorizedClient> m_client;
 };
 
 }  // namespace ledgio

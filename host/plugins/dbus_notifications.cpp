@@ -46,22 +46,31 @@ bool DbusNotifications::serverFound() const
     return m_state->serverFound;
 }
 
-void DbusNotifications::show(const QString& title, const QString& body)
+void DbusNotifications::show(int id, const QString& title, const QString& body)
 {
     if (!m_state->serverFound)
         return;
     const bool escape = m_state->takesMarkup;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Ledgio")                        // application name
-         << quint32(0)                                      // replaces no earlier notification
+         << m_state->shown.value(id, 0)                     // the earlier one with this id, if any
          << QString()                                       // icon
          << (escape ? title.toHtmlEscaped() : title)        // summary
          << (escape ? body.toHtmlEscaped() : body)          // body
          << QStringList()                                   // actions
          << QVariantMap()                                   // hints
          << qint32(-1);                                     // the server's own time-out
-    // Nothing waits for the identifier the server gives back.
-    QDBusConnection::sessionBus().asyncCall(call);
+    // The server's number comes back later; it is kept for the next
+    // notification with the same id. A server that fails is not asked again
+    // for this one.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [state = m_state, id](QDBusPendingCallWatcher* done) {
+                         const QDBusPendingReply<quint32> reply = *done;
+                         if (!reply.isError())
+                             state->shown.insert(id, reply.value());
+                         done->deleteLater();
+                     });
 }
 
 }  // namespace ledgio

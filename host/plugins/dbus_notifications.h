@@ -2,6 +2,8 @@
 
 #include "platform/local_notifications.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace ledgio {
@@ -12,7 +14,7 @@ class DbusNotifications : public LocalNotifications
 {
 public:
     QCoro::Task<> init() override;
-    void show(const QString& title, const QString& body) override;
+    void show(int id, const QString& title, const QString& body) override;
 
     // False once init() found no notification server.
     bool serverFound() const;
@@ -24,6 +26,8 @@ private:
         // Until the server says otherwise, the texts are escaped as if it
         // read markup, so that no text of a user is ever read as markup.
         bool takesMarkup = true;
+        // The server's number of the notification last shown under each of our ids.
+        QHash<int, quint32> shown;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

@@ -17,6 +17,8 @@
 //   GET  /_standin/drive/files          every Drive file with its content
 //   POST /_standin/drive/files          {name, parents, mimeType, content}: a file
 //                                       written by another computer
+//   POST /_standin/google               {email, expires_in, id_token_expires_in} of the
+//                                       test Google account (google_routes.cpp)
 
 #include "routes.h"
 #include "server.h"
@@ -63,6 +65,7 @@ int main(int argc, char* argv[])
     standin::addServiceRoutes(server, state);
     standin::addControlRoutes(server, state);
     standin::addDriveRoutes(server, state);
+    standin::addGoogleRoutes(server, state);
 
     const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(port));
     if (listening == 0) {

@@ -97,6 +97,8 @@ void State::clear()
     m_workspaces.clear();
     m_handleByEmail.clear();
     m_drive.clear();
+    for (const auto& hook : m_clearHooks)
+        hook();
 }
 
 std::optional<std::vector<Entry>> readEntries(const Json& list, std::string& detail)

@@ -7,6 +7,7 @@
 #include "drive_files.h"
 #include "exchange.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,8 +68,11 @@ public:
     DriveFiles& drive() { return m_drive; }
 
     void clear();
+    // Runs at every clear, for what other groups of endpoints keep.
+    void onClear(std::function<void()> hook) { m_clearHooks.push_back(std::move(hook)); }
 
 private:
+    std::vector<std::function<void()>> m_clearHooks;
     std::map<std::string, Workspace> m_workspaces;
     std::map<std::string, std::string> m_handleByEmail;
     DriveFiles m_drive;

@@ -29,6 +29,19 @@ QCoro::Task<> FakeSecureStore::remove(QString key)
     co_return;
 }
 
+QCoro::Task<> FakeNotifications::init()
+{
+    ++inits;
+    co_return;
+}
+
+void FakeNotifications::show(int id, const QString& title, const QString& body)
+{
+    if (refuse)
+        throw std::runtime_error("The desktop refused the notification");
+    shown.append(Shown{id, title, body});
+}
+
 TempFolders::TempFolders(const QString& root)
     : m_support(QDir(root).filePath(QStringLiteral("support"))),
       m_documents(QDir(root).filePath(QStringLiteral("documents")))
@@ -101,11 +114,13 @@ TestPlatform::TestPlatform()
     secureStore = std::make_shared<FakeSecureStore>();
     folders = std::make_shared<TempFolders>(m_dir.path());
     sqlite = std::make_shared<FlakySqlite>();
+    notifications = std::make_shared<FakeNotifications>();
     auto& registry = PlatformRegistry::instance();
     registry.registerPlugin(PluginKind::Preferences, preferences);
     registry.registerPlugin(PluginKind::SecureStore, secureStore);
     registry.registerPlugin(PluginKind::Folders, folders);
     registry.registerPlugin(PluginKind::Sqlite, sqlite);
+    registry.registerPlugin(PluginKind::LocalNotifications, notifications);
 }
 
 TestPlatform::~TestPlatform()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/local_notifications.h"
 #include "platform/secure_store.h"
 #include "platform/sqlite_databases.h"
 #include "platform/window_manager.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +32,24 @@ public:
 
     QMap<QString, QString> values;
     bool available = true;
+};
+
+// Notifications kept in a list; `refuse` plays a desktop that will not show them.
+class FakeNotifications : public LocalNotifications
+{
+public:
+    struct Shown
+    {
+        int id;
+        QString title;
+        QString body;
+    };
+    QCoro::Task<> init() override;
+    void show(int id, const QString& title, const QString& body) override;
+
+    QList<Shown> shown;
+    int inits = 0;
+    bool refuse = false;
 };
 
 class TempFolders : public Folders
@@ -101,6 +121,7 @@ public:
     std::shared_ptr<FakeSecureStore> secureStore;
     std::shared_ptr<TempFolders> folders;
     std::shared_ptr<FlakySqlite> sqlite;
+    std::shared_ptr<FakeNotifications> notifications;
 
 private:
     QTemporaryDir m_dir;
