@@ -5,6 +5,7 @@
 #include "screens/restore_account_dialog.h"
 #include "services/drive_credentials.h"
 #include "services/drive_sync_service.h"
+#include "services/google_desktop_auth.h"
 #include "services/ledgio_api.h"
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
@@ -81,6 +82,9 @@ private Q_SLOTS:
         await(LocalDb::instance().initAndMigrate());
         LedgioApi::initAuth();
         ServerSyncService::initAuth();
+        // The sign-in itself is played by the test; a Drive restore without
+        // stored credentials would ask for a browser consent nobody answers.
+        GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));
     }
     void cleanupTestCase()
     {
