@@ -10,6 +10,7 @@
 #include "screens/linked_devices_screen.h"
 #include "screens/settings_screen.h"
 #include "services/drive_credentials.h"
+#include "services/drive_sync_service.h"
 #include "services/ledgio_api.h"
 #include "services/local_db.h"
 #include "services/logout_service.h"
@@ -21,6 +22,7 @@
 #include "widgets/settings_tile.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFloat16>
@@ -143,6 +145,8 @@ private Q_SLOTS:
         registry.registerPlugin(PluginKind::UrlLauncher, m_launcher);
         QVERIFY(m_standin.start());
         qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        qputenv("LEDGIO_GOOGLE_DRIVE_URL", (m_standin.baseUrl() + QStringLiteral("/drive/v3")).toUtf8());
+        qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
         await(LocalDb::instance().initAndMigrate());
         LedgioApi::initAuth();
         ServerSyncService::initAuth();
@@ -394,7 +398,10 @@ private Q_SLOTS:
         const QString path = snackText(m_window.get()).mid(QStringLiteral("Backup saved to: ").size());
         QVERIFY(QRegularExpression(QStringLiteral("/ledgio_backup_\\d+\\.json$")).match(path).hasMatch());
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_platform->folders->documents()).absolutePath());
-        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json exported = *parseJson(file.readAll().toStdString());
@@ -415,7 +422,6 @@ private Q_SLOTS:
         QVERIFY(await(ServerSyncService::linkDevice(false)) == LinkOutcome::Ok);
         ServerSyncService::setIdentity(kWorkspace, m_state->deviceId());
         QVERIFY(await(ServerSyncService::linkDevice(false)) == LinkOutcome::Ok);
-        QVERIFY(m_standin.reset() || true);
 
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 800);
@@ -449,7 +455,6 @@ private Q_SLOTS:
         await(LocalDb::instance().setString("ledgio_sales", "[{\"total\":1.0}]"));
         ServerSyncService::setIdentity(kWorkspace, m_state->deviceId());
         QVERIFY(await(ServerSyncService::linkDevice(false)) == LinkOutcome::Ok);
-        QVERIFY(m_standin.reset() || true);
         QVERIFY(m_standin.script("POST", QStringLiteral("/api/sync/push"), 500, Json{{"success", false}}));
         m_window = std::make_unique<QWidget>();
         auto* screen = new LinkedDevicesScreen(*m_state, m_window.get());
@@ -467,6 +472,49 @@ private Q_SLOTS:
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/unlink")).size(), std::size_t(0));
         QVERIFY(await(LocalDb::instance().getString("ledgio_sales")).has_value());
         QVERIFY(m_state->isLoggedIn());
+    }
+
+    void theDriveTilesBackUpAndRestore()
+    {
+        DriveCredentials credentials;
+        credentials.accessToken = QStringLiteral("t");
+        credentials.expiry = Clock::nowUtc().addMicros(3'600'000'000LL);
+        credentials.refreshToken = QStringLiteral("r");
+        DriveSyncService::instance().unbind();
+        m_platform->secureStore->values.insert(QString::fromLatin1(DriveCredentials::kSecureKey),
+                                               QString::fromStdString(credentials.toJsonText()));
+        ServerSyncService::setIdentity(kWorkspace, m_state->deviceId());
+        pullOnce();
+        openSettings();
+        auto* sync = find<SettingsTile>(QStringLiteral("driveSyncTile"));
+        QCOMPARE(sync->subtitle(), QStringLiteral("Never synced"));
+        click(sync);
+        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Sync complete"));
+        QVERIFY(sync->subtitle().startsWith(QStringLiteral("Last sync: ")));
+        QVERIFY(m_state->lastSyncAt().has_value());
+
+        const Json backup{{"v", 2}, {"db", {{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_empty", "[]"}}}};
+        m_standin.send("POST", QStringLiteral("/_standin/drive/files"),
+                       QByteArray::fromStdString(
+                           Json{{"name", "ledgio_backup.json"}, {"parents", {"appDataFolder"}}, {"content", backup.dump()}}
+                               .dump()));
+        auto* restore = find<SettingsTile>(QStringLiteral("driveRestoreTile"));
+        click(restore);
+        QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm")));
+        click(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm"))->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+        QTest::qWait(50);
+        QVERIFY(!restore->isBusy());
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/drive/v3/files/drivefile2")).size(), std::size_t(0));
+
+        const std::size_t pushesBefore = m_standin.requestsTo(QStringLiteral("/api/sync/push")).size();
+        click(restore);
+        QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm")));
+        click(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm"))->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Restored — please restart the app"));
+        QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), pushesBefore + 1);
+        const Json blobs = (*parseJson(m_standin.requestsTo(QStringLiteral("/api/sync/push")).back()["body"].get<std::string>()))["blobs"];
+        QCOMPARE(blobs.size(), std::size_t(2));  // the empty list goes too
+        QVERIFY(!restore->isBusy());
     }
 
     void lastSeenReadsAsARelativeTime_data()

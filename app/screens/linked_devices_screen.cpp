@@ -376,7 +376,6 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     QPointer<LinkedDevicesScreen> self(this);
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("unlinkConfirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(text("remove"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -403,7 +402,10 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
+    // Deleted only once the answer is in: the wait ends on its signal.
     const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     if (answer != QDialog::Accepted || !self)
         co_return;
 

@@ -723,7 +723,6 @@ QCoro::Task<> SettingsScreen::logout()
 
         auto* failed = new BlockingDialog(host);
         failed->setObjectName(QStringLiteral("logoutFailed"));
-        failed->setAttribute(Qt::WA_DeleteOnClose);
         auto* column = new QVBoxLayout(failed);
         column->setContentsMargins(24, 20, 24, 16);
         auto* title = new QLabel(text("logout_sync_failed_title"), failed);
@@ -751,6 +750,7 @@ QCoro::Task<> SettingsScreen::logout()
         connect(retry, &QPushButton::clicked, failed, [failed] { failed->finish(1); });
         failed->open();
         const int choice = co_await qCoro(static_cast<QDialog*>(failed), &QDialog::finished);
+        failed->deleteLater();
         if (choice != 1) {
             wipe = false;
             break;

@@ -46,7 +46,6 @@ QCoro::Task<bool> DriveRestoreTile::confirm(QWidget* context, QString language)
 {
     QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("restoreConfirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     const auto t = [&language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     dialog->setWindowTitle(t("restore_confirm_title"));
@@ -75,7 +74,10 @@ QCoro::Task<bool> DriveRestoreTile::confirm(QWidget* context, QString language)
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
+    // Deleted only once the answer is in: the wait ends on its signal.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 
