@@ -1,7 +1,9 @@
 #include "ledgio_app.h"
 
 #include "providers/app_state.h"
+#include "screens/home_screen.h"
 #include "utils/theme.h"
+#include "widgets/lock_gate.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoreApplication>
@@ -101,8 +103,10 @@ QWidget* LedgioApp::buildPage(const QString& screen)
         return new PlaceholderPage(screen, QStringLiteral("select_language"), m_state, this);
     if (screen == QLatin1String("SelectAccountTypeScreen"))
         return new PlaceholderPage(screen, QStringLiteral("select_account_type"), m_state, this);
-    if (screen == QLatin1String("HomeScreen"))
-        return new PlaceholderPage(screen, QStringLiteral("smart_accounting"), m_state, this);
+    if (screen == QLatin1String("HomeScreen")) {
+        AppState& state = m_state;
+        return new LockGate(state, [&state](QWidget* parent) { return new HomeScreen(state, parent); }, this);
+    }
     // The staff homes.
     return new PlaceholderPage(screen, QStringLiteral("sales"), m_state, this);
 }

@@ -1,6 +1,9 @@
 #include "ledgio_main.h"
 
 #include "ledgio_app.h"
+#include "l10n/app_localizations.h"
+#include "platform/preferences.h"
+#include "services/db_worker.h"
 #include "platform/sqlite_databases.h"
 #include "platform/window_manager.h"
 #include "providers/app_state.h"
@@ -12,6 +15,10 @@
 #include "utils/theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -79,11 +86,60 @@ QCoro::Task<> linkThisDevice(QPointer<AppState> state)
 
 QCoro::Task<> firstPull(QPointer<AppState> state)
 {
-    co_await ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt);
+    co_await ServerSyncService::pullAndMerge();
     if (state) {
         state->syncAvatarFromBlob();
         state->migrateAvatarToBlobIfNeeded();
     }
+}
+
+// A path keeps its own left-to-right order inside an Arabic sentence.
+QString isolatedLtr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// A store file written by a newer version or of another layout is left as
+// it is; the user is told which file and why.
+QString storeRefusedText(const StoreLayoutError& error)
+{
+    const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
+    const QString file = isolatedLtr(QDir::toNativeSeparators(error.path()));
+    if (error.reason() == StoreLayoutError::Reason::Newer)
+        return pickByLanguage(
+                   lang,
+                   QStringLiteral("ملف البيانات \"%1\" أنشأه إصدار أحدث من ليدجيو. لم يُغيَّر فيه شيء. ثبّت أحدث إصدار لفتحه."),
+                   QStringLiteral("The data file \"%1\" was written by a newer version of Ledgio. Nothing was changed in "
+                                  "it. Install the latest version to open it."),
+                   QStringLiteral("Le fichier de données « %1 » a été écrit par une version plus récente de Ledgio. Rien "
+                                  "n’y a été modifié. Installez la dernière version pour l’ouvrir."))
+            .arg(file);
+    return pickByLanguage(lang,
+                          QStringLiteral("الملف \"%1\" ليس ملف بيانات يستطيع هذا الإصدار من ليدجيو قراءته. لم يُغيَّر فيه شيء."),
+                          QStringLiteral("The file \"%1\" is not a data file this version of Ledgio can read. Nothing was "
+                                         "changed in it."),
+                          QStringLiteral("Le fichier « %1 » n’est pas un fichier de données que cette version de Ledgio "
+                                         "sait lire. Rien n’y a été modifié."))
+        .arg(file);
+}
+
+// Said once, at the start that found the preferences unreadable.
+void tellSettingsWereUnreadable(QPointer<QWidget> parent, const QString& lang, const QString& copy)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ledgio"),
+                                pickByLanguage(lang,
+                                               QStringLiteral("تعذّرت قراءة إعداداتك، فحُفظت جانبًا باسم \"%1\". "
+                                                              "يرجى تسجيل الدخول مرة أخرى."),
+                                               QStringLiteral("Your settings could not be read. They were kept aside as "
+                                                              "\"%1\". Please sign in again."),
+                                               QStringLiteral("Vos réglages n’ont pas pu être lus. Ils ont été mis de côté "
+                                                              "sous le nom « %1 ». Veuillez vous reconnecter."))
+                                    .arg(isolatedLtr(QDir::toNativeSeparators(copy))),
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("unreadableSettingsNotice"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 // Runs a task to its end on its own and swallows its failure: the steps
@@ -103,19 +159,6 @@ AppState* appState()
     return states().empty() ? nullptr : states().back().get();
 }
 
-QCoro::Task<> writeBlobFromServer(std::string dbName, std::string key, std::string data, DateTime time)
-{
-    if (LocalDb* store = LocalDb::forSyncName(dbName))
-        co_await store->setStringFromServer(std::move(key), std::move(data), time);
-}
-
-QCoro::Task<std::optional<std::string>> blobUpdatedAt(std::string dbName, std::string key)
-{
-    if (LocalDb* store = LocalDb::forSyncName(dbName))
-        co_return co_await store->getUpdatedAt(std::move(key));
-    co_return std::nullopt;
-}
-
 QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 {
     QPointer<QWidget> viewGuard(view);
@@ -126,11 +169,17 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     co_await WindowManager::get().ensureInitialized();
     detached(setUpWindow());
 
-    co_await LocalDb::instance().initAndMigrate();
+    try {
+        co_await LocalDb::instance().initAndMigrate();
+    } catch (const StoreLayoutError& error) {
+        throw std::runtime_error(storeRefusedText(error).toStdString());
+    }
 
     states().push_back(std::make_unique<AppState>());
     AppState& state = *states().back();
     co_await state.loadPreferences();
+    if (const auto copy = Preferences::get().unreadableCopy())
+        tellSettingsWereUnreadable(viewGuard, state.language(), *copy);
 
     co_await LedgioNotificationService::init();
 
@@ -161,6 +210,45 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     co_return root;
 }
 
+void finishPendingWork(int pushGraceMs)
+{
+    if (pendingDbJobs() == 0 && ServerSyncService::pushesInFlight() == 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QLabel> notice;
+    auto showNoticeAfterAMoment = [&]() {
+        if (notice || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
+        notice = std::make_unique<QLabel>(pickByLanguage(lang, QStringLiteral("جارٍ حفظ بياناتك…"),
+                                                         QStringLiteral("Saving your data…"),
+                                                         QStringLiteral("Enregistrement de vos données…")));
+        notice->setObjectName(QStringLiteral("savingBeforeQuit"));
+        notice->setWindowTitle(QStringLiteral("Ledgio"));
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setMargin(24);
+        notice->setWindowFlag(Qt::WindowStaysOnTopHint);
+        notice->show();
+    };
+    // Wakes the waits below now and then, so that the notice and the
+    // grace limit are looked at even when nothing else happens.
+    QTimer tick;
+    tick.start(50);
+    // Every queued store job first, however long: nothing the user saved may be lost.
+    while (pendingDbJobs() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        showNoticeAfterAMoment();
+    }
+    // Then a short, bounded chance for the pushes those writes started.
+    QElapsedTimer grace;
+    grace.start();
+    while (ServerSyncService::pushesInFlight() > 0 && grace.elapsed() < pushGraceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        showNoticeAfterAMoment();
+    }
+}
+
 void appMain(QWidget* view)
 {
     QPointer<QWidget> guard(view);
@@ -168,8 +256,12 @@ void appMain(QWidget* view)
         try {
             co_await startApplication(target);
         } catch (const std::exception& error) {
+            const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
             QMessageBox::critical(target, QStringLiteral("Ledgio"),
-                                  QStringLiteral("Ledgio could not start.\n\n") + QString::fromUtf8(error.what()));
+                                  pickByLanguage(lang, QStringLiteral("تعذّر تشغيل ليدجيو."),
+                                                 QStringLiteral("Ledgio could not start."),
+                                                 QStringLiteral("Ledgio n’a pas pu démarrer."))
+                                      + QStringLiteral("\n\n") + QString::fromUtf8(error.what()));
             QCoreApplication::exit(1);
         }
     };

@@ -27,9 +27,10 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view);
 // The application state made at start-up (null before).
 AppState* appState();
 
-// The two callbacks of every pull: write a pulled entry into its store
-// (entries of any other store are ignored), and read an entry's time.
-QCoro::Task<> writeBlobFromServer(std::string dbName, std::string key, std::string data, DateTime time);
-QCoro::Task<std::optional<std::string>> blobUpdatedAt(std::string dbName, std::string key);
+// Called by the host once its event loop has ended: every store job
+// already queued runs to its end, then the pushes they started get at most
+// `pushGrace` to leave (what is not pushed goes with the next start's sync).
+// A wait longer than a moment shows a small "saving" window.
+void finishPendingWork(int pushGraceMs = 3000);
 
 }  // namespace ledgio

@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     ledgio::MainWindow window(ledgio::PlatformRegistry::instance());
     ledgio::appMain(window.contentView());
 
-    // Closing the last window quits.
-    return app.exec();
+    // Closing the last window quits; what was queued for the stores is
+    // written before the process ends.
+    const int status = app.exec();
+    ledgio::finishPendingWork();
+    return status;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libpam0g-dev libserialport-dev
   libgl-dev libxkbcommon-dev
   fonts-noto-color-emoji qt6-translations-l10n
-  xvfb xauth dbus-x11
+  xvfb xauth dbus-x11 tzdata
 )
 
 missing=()

@@ -95,6 +95,9 @@ private slots:
     void preferencesKeepTheKindOfEachValue_data();
     void preferencesKeepTheKindOfEachValue();
     void preferencesReplaceTheirFileWhole();
+    void unreadablePreferencesAreKeptAsideEveryTime_data();
+    void unreadablePreferencesAreKeptAsideEveryTime();
+    void aPreferenceThatCannotBeWrittenIsReportedAndNotKept();
     void windowManagerSizesAndCentresTheWindow_data();
     void windowManagerSizesAndCentresTheWindow();
     void printingDrawsTheChosenPagesInOrder();
@@ -247,6 +250,65 @@ void HostPluginsTest::preferencesReplaceTheirFileWhole()
     QCOMPARE((*now)["count"].get<int>(), 2);
     QCOMPARE((*now)["note"].get<std::string>().size(), std::size_t(200000));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("preferences.json")});
+}
+
+void HostPluginsTest::unreadablePreferencesAreKeptAsideEveryTime_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("cut short") << QByteArray(R"({"language":"en","isLogged)");
+    QTest::newRow("not an object") << QByteArray("[1,2]");
+    // Copying such a value would overflow the stack.
+    QTest::newRow("nested 100000 deep")
+        << (QByteArray(R"({"a":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + QByteArray("}"));
+}
+
+void HostPluginsTest::unreadablePreferencesAreKeptAsideEveryTime()
+{
+    QFETCH(QByteArray, damaged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    auto writeDamaged = [&](const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeDamaged(damaged);
+    {
+        JsonFilePreferences first(path);
+        QVERIFY(!first.contains("language"));
+        QCOMPARE(first.unreadableCopy(), std::optional<QString>(path + QStringLiteral(".unreadable")));
+        QVERIFY(await(first.setBool("isLoggedIn", false)));
+    }
+    // A readable file is read, and says nothing was kept aside.
+    QVERIFY(!JsonFilePreferences(path).unreadableCopy());
+
+    // A second damaged file does not replace the first copy.
+    writeDamaged("second");
+    JsonFilePreferences second(path);
+    QCOMPARE(second.unreadableCopy(), std::optional<QString>(path + QStringLiteral(".unreadable.2")));
+    QFile firstCopy(path + QStringLiteral(".unreadable"));
+    QVERIFY(firstCopy.open(QIODevice::ReadOnly));
+    QCOMPARE(firstCopy.readAll(), damaged);
+    QFile secondCopy(path + QStringLiteral(".unreadable.2"));
+    QVERIFY(secondCopy.open(QIODevice::ReadOnly));
+    QCOMPARE(secondCopy.readAll(), QByteArray("second"));
+}
+
+void HostPluginsTest::aPreferenceThatCannotBeWrittenIsReportedAndNotKept()
+{
+    QTemporaryDir dir;
+    // The folder of the file is a file: nothing can be written there.
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    JsonFilePreferences preferences(dir.filePath(QStringLiteral("config/preferences.json")));
+    QVERIFY(!await(preferences.setString("language", QStringLiteral("en"))));
+    QVERIFY(!preferences.contains("language"));
+
+    JsonFilePreferences writable(dir.filePath(QStringLiteral("preferences.json")));
+    QVERIFY(await(writable.setString("language", QStringLiteral("en"))));
+    QVERIFY(await(writable.remove("language")));
+    QVERIFY(!writable.contains("language"));
 }
 
 void HostPluginsTest::windowManagerSizesAndCentresTheWindow_data()

@@ -3,12 +3,17 @@
 #include "json_file_preferences.h"
 #include "services/ledgio_data_manager.h"
 #include "services/local_db.h"
+#include "services/db_worker.h"
+#include "ledgio_main.h"
 #include "support/test_platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -143,6 +148,106 @@ private Q_SLOTS:
         QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("13.0"));
     }
 
+    void twoSerialsTakenAtOnceDiffer()
+    {
+        std::vector<std::int64_t> got;
+        auto take = [&got]() -> QCoro::Task<> { got.push_back(co_await LedgioDataManager::nextInvoiceSerial()); };
+        take();
+        take();
+        QTRY_COMPARE(got.size(), std::size_t(2));
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, (std::vector<std::int64_t>{1, 2}));
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("2.0"));
+    }
+
+    void aDamagedCounterIsRefusedNotWrapped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("huge") << "1e300";
+        QTest::newRow("2^53") << "9007199254740992.0";
+        QTest::newRow("negative") << "-4.0";
+        QTest::newRow("infinite") << "inf";
+        QTest::newRow("not a number") << "twelve";
+    }
+    void aDamagedCounterIsRefusedNotWrapped()
+    {
+        QFETCH(QString, stored);
+        await(main().setString("ledgio_invoice_seq", stored.toStdString()));
+        QVERIFY_THROWS_EXCEPTION(CounterError, await(LedgioDataManager::nextInvoiceSerial()));
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), stored);
+    }
+
+    void writesQueuedAtQuitAreKept()
+    {
+        // One large list, then ten small ones, none of them waited for.
+        Json big = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            big.push_back(Json{{"name", "item " + std::to_string(i)}, {"quantity", i}, {"price", 1.5}});
+        main().saveList("big", std::move(big));
+        for (int i = 0; i < 10; ++i)
+            main().saveList("list_" + std::to_string(i), Json::array({Json{{"n", i}}}));
+        QVERIFY(pendingDbJobs() > 0);
+        finishPendingWork(0);
+        QCOMPARE(pendingDbJobs(), 0);
+
+        // What another process sees on disk.
+        RawDb db(storePath("ledgio"));
+        QCOMPARE(db.one("SELECT json_array_length(data) FROM kv_blobs WHERE key = 'big'"), QStringLiteral("20000"));
+        QCOMPARE(db.one("SELECT COUNT(*) FROM kv_blobs WHERE key LIKE 'list_%'"), QStringLiteral("10"));
+    }
+
+    void theMoveOfOldPreferencesNeverReplacesAStoredRow()
+    {
+        auto& prefs = *m_platform->preferences;
+        await(main().setString("ledgio_expenses", R"([{"amount":2.0}])"));
+        await(prefs.setString("ledgio_expenses", QStringLiteral(R"([{"amount":1.0}])")));
+        await(prefs.remove("local_db_migrated_v1"));
+        await(main().initAndMigrate());
+        QCOMPARE(q(await(main().getString("ledgio_expenses"))), QStringLiteral(R"([{"amount":2.0}])"));
+    }
+
+    void aStoreOfANewerVersionOrAnotherLayoutIsNotTouched_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("setUp");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("newer version") << "newer_store"
+                                       << QStringList{"CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT, updated_at TEXT)",
+                                                      "PRAGMA user_version = 99"}
+                                       << int(StoreLayoutError::Reason::Newer);
+        QTest::newRow("other columns") << "other_store"
+                                       << QStringList{"CREATE TABLE kv_blobs (k TEXT, v BLOB)",
+                                                      "INSERT INTO kv_blobs VALUES ('a', 'b')"}
+                                       << int(StoreLayoutError::Reason::OtherLayout);
+    }
+    void aStoreOfANewerVersionOrAnotherLayoutIsNotTouched()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, setUp);
+        QFETCH(int, reason);
+        const QString path = storePath(name.toLatin1().constData());
+        {
+            RawDb db(path);
+            for (const QString& sql : setUp)
+                db.exec(sql.toUtf8().constData());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        LocalDb& store = LocalDb::named(name.toStdString());
+        try {
+            await(store.setString("k", "v"));
+            QFAIL("the store was written to");
+        } catch (const StoreLayoutError& error) {
+            QCOMPARE(int(error.reason()), reason);
+            QCOMPARE(error.path(), path);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     void timesOfLocalAndServerWrites()
     {
         Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123000));
@@ -227,6 +332,7 @@ private Q_SLOTS:
         for (const char* stored : {"", "[]", "{}", "  "}) {
             await(main().setString("guarded", stored));
             await(main().saveList("guarded", Json::parse(R"([{"a":1}])")));
+            QCOMPARE(q(await(main().getString("guarded"))), QStringLiteral(R"([{"a":1}])"));
         }
     }
 

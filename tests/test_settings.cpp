@@ -37,27 +37,11 @@
 using namespace ledgio;
 using namespace ledgio::test;
 
+Q_DECLARE_METATYPE(ledgio::LocalAuthOutcome)
+
 namespace {
 
 const QString kWorkspace = QStringLiteral("LDG-AAAA-BBBB");
-
-class FakeLocalAuth : public LocalAuth
-{
-public:
-    QCoro::Task<bool> isDeviceSupported() override { co_return supported; }
-    QCoro::Task<bool> canCheckBiometrics() override { co_return false; }
-    QCoro::Task<bool> authenticate(QString) override
-    {
-        ++asked;
-        if (!errorCode.isEmpty())
-            throw LocalAuthError(errorCode);
-        co_return answer;
-    }
-    bool supported = true;
-    bool answer = true;
-    QString errorCode;
-    int asked = 0;
-};
 
 class FakeFileSelector : public FileSelector
 {
@@ -103,7 +87,6 @@ class SettingsTest : public QObject
     Standin m_standin;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<QWidget> m_window;
-    std::shared_ptr<FakeLocalAuth> m_auth = std::make_shared<FakeLocalAuth>();
     std::shared_ptr<FakeFileSelector> m_files = std::make_shared<FakeFileSelector>();
     std::shared_ptr<FakeLauncher> m_launcher = std::make_shared<FakeLauncher>();
 
@@ -140,7 +123,6 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>();
         auto& registry = PlatformRegistry::instance();
-        registry.registerPlugin(PluginKind::LocalAuth, m_auth);
         registry.registerPlugin(PluginKind::FileSelector, m_files);
         registry.registerPlugin(PluginKind::UrlLauncher, m_launcher);
         QVERIFY(m_standin.start());
@@ -166,7 +148,9 @@ private Q_SLOTS:
         await(ServerSyncService::resetForLogout());
         await(SyncAuth::saveGrant(QString()));
         wipeStores();
-        *m_auth = FakeLocalAuth();
+        m_platform->localAuth->supported = true;
+        m_platform->localAuth->next = LocalAuthOutcome::Authenticated;
+        m_platform->localAuth->prompts = 0;
         m_files->picked.reset();
         m_launcher->opened.clear();
         m_launcher->throwsFirst = false;
@@ -210,33 +194,28 @@ private Q_SLOTS:
     void theLockNeedsAWayToProveTheUser_data()
     {
         QTest::addColumn<bool>("supported");
-        QTest::addColumn<bool>("answer");
-        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<LocalAuthOutcome>("outcome");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("no lock configured") << false << true << "" << false
-                                            << "No lock method configured on this device" << "#fff44336";
-        QTest::newRow("proved") << true << true << "" << true << "App lock enabled" << "#ff4caf50";
-        QTest::newRow("cancelled") << true << false << "" << false << "" << "";
-        QTest::newRow("locked out") << true << true << "LockedOut" << false
+        const QString none = QStringLiteral("No lock method configured on this device");
+        QTest::newRow("no lock configured") << false << LocalAuthOutcome::Authenticated << false << none << "#fff44336";
+        QTest::newRow("proved") << true << LocalAuthOutcome::Authenticated << true << "App lock enabled" << "#ff4caf50";
+        QTest::newRow("cancelled") << true << LocalAuthOutcome::Cancelled << false << "" << "";
+        QTest::newRow("wrong password") << true << LocalAuthOutcome::Failed << false << "" << "";
+        QTest::newRow("locked out") << true << LocalAuthOutcome::LockedOut << false
                                     << "Too many attempts — use your PIN/password" << "#fff44336";
-        QTest::newRow("not enrolled") << true << true << "NotEnrolled" << false
-                                      << "No lock method configured on this device" << "#fff44336";
-        QTest::newRow("other") << true << true << "Busy" << false << "Temporary error — please try again"
-                               << "#fff44336";
+        QTest::newRow("no password") << true << LocalAuthOutcome::PasscodeNotSet << false << none << "#fff44336";
     }
     void theLockNeedsAWayToProveTheUser()
     {
         QFETCH(bool, supported);
-        QFETCH(bool, answer);
-        QFETCH(QString, errorCode);
+        QFETCH(LocalAuthOutcome, outcome);
         QFETCH(bool, locked);
         QFETCH(QString, message);
         QFETCH(QString, colour);
-        m_auth->supported = supported;
-        m_auth->answer = answer;
-        m_auth->errorCode = errorCode;
+        m_platform->localAuth->supported = supported;
+        m_platform->localAuth->next = outcome;
         openSettings();
         auto* lockSwitch = find<QCheckBox>(QStringLiteral("lockSwitch"));
         click(lockSwitch);
@@ -247,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(snackText(m_window.get()), message);
         if (!colour.isEmpty())
             QVERIFY(snackStyle(m_window.get()).contains(colour));
-        QCOMPARE(m_auth->asked, supported ? 1 : 0);
+        QCOMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
     }
 
     void aPickedPhotoIsScaledKeptAndSynchronised()

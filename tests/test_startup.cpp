@@ -22,6 +22,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 using namespace ledgio;
 using namespace ledgio::test;
 
@@ -81,6 +85,37 @@ private Q_SLOTS:
     }
     void cleanup() { wipeStores(); }
 
+    // First, before the main store is opened by any other start.
+    void aStoreOfANewerVersionStopsTheStartAndIsLeftAsItIs()
+    {
+        const QString path = QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("ledgio.db"));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL);"
+                             "PRAGMA user_version = 99;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        auto bytes = [&path]() {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        await(m_platform->preferences->setString("language", QStringLiteral("en")));
+        QString message;
+        try {
+            start();
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(message.contains(QStringLiteral("newer version")) && message.contains(path), qPrintable(message));
+        QCOMPARE(bytes(), before);
+        QTest::qWait(200);
+        QVERIFY(m_standin.requests().empty());
+        QVERIFY(QFile::remove(path));
+    }
+
     void aSignedOutStartShowsTheLanguagePageAndCallsNobody()
     {
         LedgioApp* root = start();
@@ -133,7 +168,13 @@ private Q_SLOTS:
         signIn(role, section.isEmpty() ? std::nullopt : std::optional<QString>(section));
         LedgioApp* root = start();
         QCOMPARE(root->currentScreen(), screen);
-        QCOMPARE(root->currentPage()->objectName(), screen);
+        if (screen == QLatin1String("HomeScreen")) {
+            // The home window stands behind the lock gate, open while the lock is off.
+            QCOMPARE(root->currentPage()->objectName(), QStringLiteral("LockGate"));
+            QVERIFY(root->currentPage()->findChild<QWidget*>(screen));
+        } else {
+            QCOMPARE(root->currentPage()->objectName(), screen);
+        }
     }
 
     void aSignedInOwnerSynchronisesAndPushesOnce()
@@ -178,9 +219,19 @@ private Q_SLOTS:
         signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
         await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
         QVERIFY(m_standin.script("POST", "/api/sync/link", 403, Json{{"success", false}, {"message", "device_evicted"}}));
+        // The evicted account's entries arrive after the sign-out.
+        const Json pulled{{"success", true},
+                          {"blobs", Json::array({Standin::blob("ledgio", "ledgio_customers", R"([{"name":"X"}])",
+                                                               "2030-01-01T00:00:00.000Z"),
+                                                 Standin::blob("personal", "debts", R"([{"id":"1"}])",
+                                                               "2030-01-01T00:00:00.000Z")})}};
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300));
         LedgioApp* root = start();
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
-        QTRY_VERIFY(!await(LocalDb::hasAnyData()));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/pull").size(), std::size_t(1));
+        QTest::qWait(600);
+        QVERIFY(!await(LocalDb::hasAnyData()));
+        QVERIFY(!m_platform->preferences->contains("lastServerSyncAt"));
         QCOMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
     }
 
@@ -269,6 +320,29 @@ private Q_SLOTS:
         QTest::qWait(2);
         await(persistPickedImage(png, QStringLiteral("product_img"), first));
         QVERIFY(!QFile::exists(first));
+    }
+
+    void damagedSettingsAreKeptAsideAndTheUserIsToldOnce()
+    {
+        {
+            QFile file(m_platform->preferencesPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"language\":\"en\",\"isLogg");
+        }
+        m_platform->reloadPreferences();
+        LedgioApp* root = start();
+        QCOMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+        auto* notice = m_window->window()->findChild<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("preferences.json.unreadable")), qPrintable(notice->text()));
+        notice->accept();
+        // Only at the start that found them.
+        m_platform->reloadPreferences();
+        start();
+        QTest::qWait(50);
+        const auto notices = m_window->window()->findChildren<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
+        QVERIFY(std::none_of(notices.begin(), notices.end(), [](QMessageBox* box) { return box->isVisible(); }));
     }
 
     // Last: a failed start quits the application, which ends every event loop after it.

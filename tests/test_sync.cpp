@@ -6,6 +6,10 @@
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
 #include "services/sync_auth.h"
+#include "services/db_worker.h"
+#include "services/http_client.h"
+#include "services/ledgio_data_manager.h"
+#include "support/raw_http_server.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
@@ -13,11 +17,16 @@
 #include <QFloat16>
 #include <QTest>
 #include <QTimer>
+#include <QSemaphore>
+#include <QNetworkRequest>
+
+#include <chrono>
 
 #include <sqlite3.h>
 
 using namespace ledgio;
 using namespace ledgio::test;
+using namespace std::chrono_literals;
 
 namespace {
 const QString kWorkspace = QStringLiteral("LDG-AAAA-BBBB");
@@ -42,7 +51,7 @@ class SyncTest : public QObject
     std::unique_ptr<TestPlatform> m_platform;
     Standin m_standin;
 
-    bool pull() { return await(ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt)); }
+    bool pull() { return await(ServerSyncService::pullAndMerge()); }
     std::optional<QString> marker() { return m_platform->preferences->getString("lastServerSyncAt"); }
 
 private Q_SLOTS:
@@ -290,6 +299,100 @@ private Q_SLOTS:
 
         QVERIFY(await(ServerSyncService::pushAllToServer({SyncBlob{"ledgio", "k", "[]", "2024-01-01T00:00:00.000"}})));
         QVERIFY(!marker().has_value());
+    }
+
+    void aSaveDuringTheMergeKeepsTheNewerLocalValue()
+    {
+        const DateTime before = DateTime::fromLocalParts(2024, 5, 1, 9, 0, 0);
+        Clock::setFixed(before);
+        await(LocalDb::instance().setString("ledgio_sales", "[]"));
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_sales", R"([{"total":1.0}])",
+                                                                      before.addMicros(3'600'000'000LL).toUtc().toIso())})));
+        Clock::setFixed(before.addMicros(7'200'000'000LL));
+
+        // The worker is held while the reply comes in, so that the user's
+        // save is queued while the merge is under way.
+        QSemaphore held, release;
+        QtConcurrent::run(&dbThreadPool(), [&held, &release]() {
+            held.release();
+            release.acquire();
+        });
+        held.acquire();
+        bool pulled = false, pullDone = false, saved = false;
+        auto pulling = [&]() -> QCoro::Task<> {
+            pulled = co_await ServerSyncService::pullAndMerge();
+            pullDone = true;
+        };
+        pulling();
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/pull").size(), std::size_t(1));
+        QTest::qWait(200);
+        auto saving = [&]() -> QCoro::Task<> {
+            co_await LocalDb::instance().saveList("ledgio_sales", Json::parse(R"([{"total":2.0}])"));
+            saved = true;
+        };
+        saving();
+        release.release();
+        QTRY_VERIFY(pullDone && saved);
+        QVERIFY(pulled);
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":2.0}])"));
+    }
+
+    void aDeeplyNestedValueReadsAsUnreadable()
+    {
+        // 600 KB of nested lists under one member.
+        const std::string deep = R"({"a":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_shopinfo", deep,
+                                                                      "2030-01-01T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QVERIFY(await(LedgioDataManager::loadMap()).empty());
+        QCOMPARE(stored("ledgio_shopinfo").size(), qsizetype(deep.size()));
+        // Kept as it came: a save does not write over it.
+        QVERIFY_THROWS_EXCEPTION(UnreadableValueError, await(LedgioDataManager::saveMap(Json{{"name", "A"}})));
+    }
+
+    void noRequestFollowsARedirect()
+    {
+        await(SyncAuth::saveGrant(QStringLiteral("grant-123")));
+        RawHttpServer elsewhere("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 31\r\n\r\n"
+                                R"({"success":true,"blobs":[    ]})");
+        RawHttpServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + elsewhere.baseUrl().toUtf8()
+                                  + "/api/sync/pull\r\nContent-Length: 0\r\n\r\n");
+        qputenv("LEDGIO_SERVICE_URL", redirecting.baseUrl().toUtf8());
+        const bool pulled = pull();
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+
+        QVERIFY(!pulled);
+        QVERIFY(!marker());
+        QCOMPARE(redirecting.requests().size(), 1);
+        QVERIFY(redirecting.requests()[0].contains("Bearer grant-123"));
+        QTest::qWait(100);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    void aReplyCutShortIsAFailure()
+    {
+        // A whole JSON text, but the transfer ends before the announced length.
+        RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                             R"({"success":true,"blobs":[{"db_name":"ledgio","key":"k","data":"x",)"
+                             R"("updated_at":"2030-01-01T00:00:00Z"}]})");
+        qputenv("LEDGIO_SERVICE_URL", server.baseUrl().toUtf8());
+        const bool pulled = pull();
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(!pulled);
+        QVERIFY(!marker());
+        QCOMPARE(stored("k"), QStringLiteral("<absent>"));
+    }
+
+    void anUnansweredHostFailsAfterTheConnectTime()
+    {
+        UnansweredPort port;
+        // Far longer sending and receiving times: only the connecting time can end this.
+        HttpClient client([&port] { return QStringLiteral("http://127.0.0.1:%1").arg(port.port()); }, 300ms, 60s, 60s);
+        std::optional<HttpResponse> response;
+        auto asking = [&]() -> QCoro::Task<> { response = co_await client.get(QStringLiteral("/pull")); };
+        asking();
+        QTRY_VERIFY_WITH_TIMEOUT(response.has_value(), 10000);
+        QCOMPARE(response->status, 0);
     }
 };
 

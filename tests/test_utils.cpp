@@ -3,6 +3,7 @@
 #include "utils/json.h"
 #include "utils/number_text.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace ledgio;
@@ -114,6 +115,62 @@ private Q_SLOTS:
         QVERIFY(utc.isUtc());
         QCOMPARE(local, utc);
         QVERIFY(local.addMicros(1) > utc);
+    }
+
+    // Under whatever zone the test runs in (ctest runs it under several):
+    // local texts follow that zone's offset, summer time included, as Qt
+    // reckons it.
+    void localTimesFollowTheZone_data()
+    {
+        QTest::addColumn<QDateTime>("local");
+        QTest::newRow("winter") << QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::LocalTime);
+        QTest::newRow("summer") << QDateTime(QDate(2024, 7, 1), QTime(12, 0, 0, 250), Qt::LocalTime);
+        QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::LocalTime);
+    }
+    void localTimesFollowTheZone()
+    {
+        QFETCH(QDateTime, local);
+        const QDate d = local.date();
+        const QTime t = local.time();
+        const DateTime ours = DateTime::fromLocalParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                                                       t.msec() * 1000);
+        const QString utcText = local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+        QCOMPARE(QString::fromStdString(ours.toUtc().toIso()), utcText);
+        QCOMPARE(QString::fromStdString(ours.toIso()), local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        // The local text read back is the same instant as the UTC text.
+        QCOMPARE(DateTime::parse(ours.toIso()).value(), DateTime::parse(utcText.toStdString()).value());
+    }
+
+    void impossibleDatesAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("31 February") << "2024-02-31T10:00:00" << false;
+        QTest::newRow("29 February, leap year") << "2024-02-29" << true;
+        QTest::newRow("29 February, common year") << "2023-02-29" << false;
+        QTest::newRow("29 February 1900") << "1900-02-29" << false;
+        QTest::newRow("29 February 2000") << "2000-02-29T00:00:00Z" << true;
+        QTest::newRow("31 April") << "2024-04-31" << false;
+        QTest::newRow("31 December") << "2024-12-31T23:59:59.999999Z" << true;
+    }
+    void impossibleDatesAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(DateTime::parse(text.toStdString()).has_value(), valid);
+    }
+
+    void jsonNestedTooDeepIsUnreadable()
+    {
+        const auto nested = [](int depth) {
+            return std::string(depth, '[') + std::string(depth, ']');
+        };
+        QVERIFY(parseJson(nested(kMaxJsonDepth)).has_value());
+        QVERIFY(!parseJson(nested(kMaxJsonDepth + 1)).has_value());
+        QVERIFY(!parseJson(nested(100000)).has_value());
+        // Brackets inside texts are not nesting.
+        QVERIFY(parseJson("[\"" + std::string(1000, '[') + "\"]").has_value());
+        QVERIFY(parseJson("[\"a\\\"[[[[\", {\"b\":\"]]]\"}]").has_value());
     }
 
     void fixedClock()

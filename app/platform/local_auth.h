@@ -5,38 +5,29 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <stdexcept>
-
 namespace ledgio {
 
-// A check the platform could not make; `code` names the reason
-// ("NotAvailable", "NotEnrolled", "PasscodeNotSet", "LockedOut", ...).
-class LocalAuthError : public std::runtime_error
-{
-public:
-    explicit LocalAuthError(QString code)
-        : std::runtime_error(code.toStdString()), m_code(std::move(code))
-    {
-    }
-    const QString& code() const { return m_code; }
-
-private:
-    QString m_code;
+// How a request to prove the user's identity ended.
+enum class LocalAuthOutcome {
+    Authenticated,
+    Failed,          // the proof was wrong
+    Cancelled,       // the user closed the prompt
+    NotAvailable,    // this computer offers no means of authentication
+    NotEnrolled,     // no biometrics are enrolled
+    PasscodeNotSet,  // the user has no password
+    LockedOut,       // too many failures; the system refuses for now
 };
 
 // Proves that the person at the computer is its signed-in user (the app lock).
 class LocalAuth : public PlatformPlugin
 {
 public:
-    // Whether the computer offers any way to prove the user.
+    // Whether a biometric check is possible; never on this desktop.
+    virtual bool canCheckBiometrics() const { return false; }
+    // Whether the computer can authenticate its user at all.
     virtual QCoro::Task<bool> isDeviceSupported() = 0;
-    // Whether it can check a fingerprint or a face.
-    virtual QCoro::Task<bool> canCheckBiometrics() = 0;
-
-    // True once the user has proved it; false when cancelled or refused.
-    // Throws LocalAuthError when the platform cannot ask.
-    // `reason` tells the user why it is asked.
-    virtual QCoro::Task<bool> authenticate(QString reason) = 0;
+    // Asks the user; `reason` tells why it is asked.
+    virtual QCoro::Task<LocalAuthOutcome> authenticate(QString reason) = 0;
 
     static LocalAuth& get();
 };

@@ -48,32 +48,32 @@ std::optional<QStringList> Preferences::getStringList(const std::string& key) co
     return list;
 }
 
-QCoro::Task<> Preferences::setBool(std::string key, bool v)
+QCoro::Task<bool> Preferences::setBool(std::string key, bool v)
 {
-    co_await setValue(key, Json(v));
+    co_return co_await setValue(key, Json(v));
 }
 
-QCoro::Task<> Preferences::setInt(std::string key, std::int64_t v)
+QCoro::Task<bool> Preferences::setInt(std::string key, std::int64_t v)
 {
-    co_await setValue(key, Json(v));
+    co_return co_await setValue(key, Json(v));
 }
 
-QCoro::Task<> Preferences::setDouble(std::string key, double v)
+QCoro::Task<bool> Preferences::setDouble(std::string key, double v)
 {
-    co_await setValue(key, Json(v));
+    co_return co_await setValue(key, Json(v));
 }
 
-QCoro::Task<> Preferences::setString(std::string key, QString v)
+QCoro::Task<bool> Preferences::setString(std::string key, QString v)
 {
-    co_await setValue(key, Json(toStd(v)));
+    co_return co_await setValue(key, Json(toStd(v)));
 }
 
-QCoro::Task<> Preferences::setStringList(std::string key, QStringList v)
+QCoro::Task<bool> Preferences::setStringList(std::string key, QStringList v)
 {
     Json list = Json::array();
     for (const auto& item : v)
         list.push_back(toStd(item));
-    co_await setValue(key, std::move(list));
+    co_return co_await setValue(key, std::move(list));
 }
 
 Preferences& Preferences::get()

@@ -124,32 +124,36 @@ bool AppState::sellerSystemApplies() const
            && *m_institutionType == QLatin1String("commercial");
 }
 
-QCoro::Task<> AppState::setLanguage(QString code)
+QCoro::Task<bool> AppState::setLanguage(QString code)
 {
     m_language = code;
-    co_await prefs().setString(Key::language, code);
+    const bool kept = co_await prefs().setString(Key::language, code);
     Q_EMIT changed();
+    co_return kept;
 }
 
-QCoro::Task<> AppState::setCurrency(QString code)
+QCoro::Task<bool> AppState::setCurrency(QString code)
 {
     m_currency = code;
-    co_await prefs().setString(Key::currency, code);
+    const bool kept = co_await prefs().setString(Key::currency, code);
     Q_EMIT changed();
+    co_return kept;
 }
 
-QCoro::Task<> AppState::setDarkMode(bool on)
+QCoro::Task<bool> AppState::setDarkMode(bool on)
 {
     m_darkMode = on;
-    co_await prefs().setBool(Key::darkMode, on);
+    const bool kept = co_await prefs().setBool(Key::darkMode, on);
     Q_EMIT changed();
+    co_return kept;
 }
 
-QCoro::Task<> AppState::setLockEnabled(bool on)
+QCoro::Task<bool> AppState::setLockEnabled(bool on)
 {
     m_lockEnabled = on;
-    co_await prefs().setBool(Key::lockEnabled, on);
+    const bool kept = co_await prefs().setBool(Key::lockEnabled, on);
     Q_EMIT changed();
+    co_return kept;
 }
 
 QCoro::Task<> AppState::setEmail(QString email)

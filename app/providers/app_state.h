@@ -57,10 +57,12 @@ public:
     // Whether the seller accounts apply to this owner's activity.
     bool sellerSystemApplies() const;
 
-    QCoro::Task<> setLanguage(QString code);
-    QCoro::Task<> setCurrency(QString code);
-    QCoro::Task<> setDarkMode(bool on);
-    QCoro::Task<> setLockEnabled(bool on);
+    // False when the choice could not be kept on disk (it still applies to
+    // this run); the screen shows the failure.
+    QCoro::Task<bool> setLanguage(QString code);
+    QCoro::Task<bool> setCurrency(QString code);
+    QCoro::Task<bool> setDarkMode(bool on);
+    QCoro::Task<bool> setLockEnabled(bool on);
     QCoro::Task<> setEmail(QString email);
     QCoro::Task<> setDataOwnerEmail(QString email);
     QCoro::Task<> setActiveSection(QString section);

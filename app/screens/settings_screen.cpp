@@ -599,27 +599,30 @@ QCoro::Task<> SettingsScreen::toggleLock(bool on)
     }
     QString failure;
     bool proved = false;
-    try {
-        LocalAuth& auth = LocalAuth::get();
-        const bool biometrics = co_await auth.canCheckBiometrics();
-        const bool supported = co_await auth.isDeviceSupported();
-        if (!self)
-            co_return;
-        if (!biometrics && !supported) {
+    LocalAuth& auth = LocalAuth::get();
+    const bool biometrics = auth.canCheckBiometrics();
+    const bool supported = co_await auth.isDeviceSupported();
+    if (!self)
+        co_return;
+    if (!biometrics && !supported) {
+        failure = lockMessage(lang, "none");
+    } else {
+        switch (co_await auth.authenticate(text("lock_reason"))) {
+        case LocalAuthOutcome::Authenticated:
+            proved = true;
+            break;
+        case LocalAuthOutcome::Failed:
+        case LocalAuthOutcome::Cancelled:
+            break;
+        case LocalAuthOutcome::NotAvailable:
+        case LocalAuthOutcome::NotEnrolled:
+        case LocalAuthOutcome::PasscodeNotSet:
             failure = lockMessage(lang, "none");
-        } else {
-            proved = co_await auth.authenticate(text("lock_reason"));
-        }
-    } catch (const LocalAuthError& error) {
-        const QString code = error.code();
-        if (code.contains(QLatin1String("notAvailable"), Qt::CaseInsensitive)
-            || code.contains(QLatin1String("notEnrolled"), Qt::CaseInsensitive)
-            || code.contains(QLatin1String("passcodeNotSet"), Qt::CaseInsensitive))
-            failure = lockMessage(lang, "none");
-        else if (code.toLower().contains(QLatin1String("locked_out")) || code.toLower().contains(QLatin1String("lockedout")))
+            break;
+        case LocalAuthOutcome::LockedOut:
             failure = lockMessage(lang, "locked");
-        else
-            failure = lockMessage(lang, "temporary");
+            break;
+        }
     }
     if (!self)
         co_return;

@@ -14,4 +14,18 @@ QThreadPool& dbThreadPool()
     return *pool;
 }
 
+namespace {
+int g_pendingJobs = 0;  // touched on the interface thread only
+}
+
+int pendingDbJobs()
+{
+    return g_pendingJobs;
+}
+
+void detail::adjustPendingDbJobs(int delta)
+{
+    g_pendingJobs += delta;
+}
+
 }  // namespace ledgio

@@ -16,7 +16,22 @@ namespace ledgio {
 // The one worker thread on which every SQLite statement of the stores runs.
 QThreadPool& dbThreadPool();
 
+// How many store jobs have been handed to the worker and not yet come back.
+// Quitting waits until it is zero, so that no queued write is lost.
+int pendingDbJobs();
+
 namespace detail {
+void adjustPendingDbJobs(int delta);
+
+// Counts one job from the moment it is queued until its result is back.
+struct PendingDbJob
+{
+    PendingDbJob() { adjustPendingDbJobs(1); }
+    ~PendingDbJob() { adjustPendingDbJobs(-1); }
+    PendingDbJob(const PendingDbJob&) = delete;
+    PendingDbJob& operator=(const PendingDbJob&) = delete;
+};
+
 template <typename R>
 using WorkerResult = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, std::exception_ptr>;
 }
@@ -27,6 +42,7 @@ template <typename F>
 auto onDbThread(F job) -> QCoro::Task<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
+    const detail::PendingDbJob pending;
     // The result is handed over through a shared slot and moved out, never
     // copied: a store's lists can hold tens of thousands of records.
     auto slot = std::make_shared<detail::WorkerResult<R>>(std::exception_ptr{});

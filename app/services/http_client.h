@@ -18,7 +18,9 @@ namespace ledgio {
 // What came back from one request.
 struct HttpResponse
 {
-    int status = 0;  // 0 when no reply arrived (network failure, time-out)
+    // 0 when no whole reply arrived (network failure, time-out, a reply cut
+    // short); the body is then empty.
+    int status = 0;
     QByteArray body;
     QString error;
 
@@ -28,7 +30,9 @@ struct HttpResponse
 };
 
 // A JSON client over one long-lived network manager, with a base address,
-// time-outs and request hooks (the bearer header).
+// time-outs and request hooks (the bearer header). Redirects are never
+// followed (the bearer header must not reach another host): a 3xx answer is
+// returned as it is, which callers treat as a failure.
 class HttpClient
 {
 public:
@@ -46,12 +50,15 @@ public:
     // reach the server as they are.
     QCoro::Task<HttpResponse> get(QString path, QueryParams query = {});
     QCoro::Task<HttpResponse> post(QString path, Json body);
+    // Posts JSON text already written (large bodies are written off the interface thread).
+    QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
     QCoro::Task<HttpResponse> deleteWithBody(QString path, Json body);
 
     QNetworkAccessManager& manager() { return m_manager; }
 
 private:
-    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query, std::optional<Json> body);
+    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
+                                   std::optional<QByteArray> body);
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

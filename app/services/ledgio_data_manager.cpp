@@ -14,6 +14,16 @@ QCoro::Task<> LedgioDataManager::saveList(std::string key, Json list)
     co_await LocalDb::instance().saveList(std::move(key), std::move(list));
 }
 
+QCoro::Task<bool> LedgioDataManager::saveListIfChanged(std::string key, Json list)
+{
+    co_return co_await LocalDb::instance().saveListIfChanged(std::move(key), std::move(list));
+}
+
+QCoro::Task<bool> LedgioDataManager::saveMapIfChanged(Record map)
+{
+    co_return co_await LocalDb::instance().saveListIfChanged(kShopInfo, std::move(map));
+}
+
 QCoro::Task<Record> LedgioDataManager::loadMap()
 {
     co_return co_await LocalDb::instance().loadMap(kShopInfo);
@@ -34,12 +44,9 @@ QCoro::Task<> LedgioDataManager::saveDouble(double value)
     co_await LocalDb::instance().saveDouble(kInvoiceSeq, value);
 }
 
-QCoro::Task<int> LedgioDataManager::nextInvoiceSerial()
+QCoro::Task<std::int64_t> LedgioDataManager::nextInvoiceSerial()
 {
-    const double last = co_await loadDouble();
-    const int next = static_cast<int>(std::trunc(last)) + 1;
-    co_await saveDouble(next);
-    co_return next;
+    co_return co_await LocalDb::instance().nextCounter(kInvoiceSeq);
 }
 
 }  // namespace ledgio

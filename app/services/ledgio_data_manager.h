@@ -21,6 +21,8 @@ public:
 
     static QCoro::Task<RecordList> loadList(std::string key);
     static QCoro::Task<> saveList(std::string key, Json list);
+    // Writes only when the JSON text differs from the stored one; true when written.
+    static QCoro::Task<bool> saveListIfChanged(std::string key, Json list);
 
     static QCoro::Task<RecordList> loadInventory() { return loadList(kInventory); }
     static QCoro::Task<RecordList> loadCustomers() { return loadList(kCustomers); }
@@ -34,12 +36,14 @@ public:
     // The shop profile.
     static QCoro::Task<Record> loadMap();
     static QCoro::Task<> saveMap(Record map);
+    static QCoro::Task<bool> saveMapIfChanged(Record map);
 
     // The sale serial counter.
     static QCoro::Task<double> loadDouble();
     static QCoro::Task<> saveDouble(double value);
-    // The next sale serial: 1 on a new store. Callers must not run two at once.
-    static QCoro::Task<int> nextInvoiceSerial();
+    // The next sale serial: 1 on a new store; two calls at once get two numbers.
+    // Throws CounterError when the stored counter is damaged.
+    static QCoro::Task<std::int64_t> nextInvoiceSerial();
 };
 
 }  // namespace ledgio

@@ -1,4 +1,5 @@
 #include "services/local_db.h"
+#include "services/store_events.h"
 
 #include "platform/folders.h"
 #include "platform/preferences.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QMutex>
+
+#include <cmath>
 
 #include <sqlite3.h>
 
@@ -41,14 +44,41 @@ bool hasColumn(sqlite3* db, const char* table, const char* column)
     return false;
 }
 
+bool hasTable(sqlite3* db, const char* table)
+{
+    SqliteStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    query.bind(1, table);
+    return query.step();
+}
+
+// Whether a table that exists has at least the columns this program reads
+// and writes.
+bool hasColumns(sqlite3* db, const char* table, std::initializer_list<const char*> columns)
+{
+    for (const char* column : columns) {
+        if (!hasColumn(db, table, column))
+            return false;
+    }
+    return true;
+}
+
 // Brings a file to the current schema: a new file gets every table, an
 // older main store gains the notifications table and its category column.
-void createOrUpgrade(sqlite3* db, bool isMain)
+// A file written by a newer version, or whose tables are laid out in
+// another way, is refused before anything is written to it.
+void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
 {
     SqliteStatement versionQuery(db, "PRAGMA user_version");
     versionQuery.step();
     const std::int64_t version = versionQuery.integer(0);
-    if (version >= LocalDb::kSchemaVersion)
+    if (version > LocalDb::kSchemaVersion)
+        throw StoreLayoutError(path, StoreLayoutError::Reason::Newer);
+    if (hasTable(db, "kv_blobs") && !hasColumns(db, "kv_blobs", {"key", "data", "updated_at"}))
+        throw StoreLayoutError(path, StoreLayoutError::Reason::OtherLayout);
+    if (isMain && hasTable(db, "notifications")
+        && !hasColumns(db, "notifications", {"id", "title", "body", "is_read", "created_at"}))
+        throw StoreLayoutError(path, StoreLayoutError::Reason::OtherLayout);
+    if (version == LocalDb::kSchemaVersion)
         return;
 
     SqliteTransaction transaction(db);
@@ -69,9 +99,9 @@ void createOrUpgrade(sqlite3* db, bool isMain)
                            "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, body TEXT NOT NULL, "
                            "is_read INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)");
             }
-            if (version < 3 && !hasColumn(db, "notifications", "category"))
-                sqliteExec(db, "ALTER TABLE notifications ADD COLUMN category TEXT NOT NULL DEFAULT 'general'");
         }
+        if (!hasColumn(db, "notifications", "category"))
+            sqliteExec(db, "ALTER TABLE notifications ADD COLUMN category TEXT NOT NULL DEFAULT 'general'");
     }
     sqliteExec(db, "PRAGMA user_version = 3");
     transaction.commit();
@@ -175,6 +205,7 @@ QCoro::Task<sqlite3*> LocalDb::database()
 {
     if (m_db)
         co_return m_db;
+    const detail::PendingDbJob counted;
     if (!m_pendingOpen) {
         const QString folder = Folders::get().applicationSupport();
         const QString path = QDir(folder).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
@@ -186,7 +217,7 @@ QCoro::Task<sqlite3*> LocalDb::database()
             try {
                 QDir().mkpath(folder);
                 db = opener->open(path);
-                createOrUpgrade(db, isMainStore);
+                createOrUpgrade(db, isMainStore, path);
                 return db;
             } catch (...) {
                 if (db)
@@ -231,7 +262,14 @@ QCoro::Task<> LocalDb::migrateOldPreferences()
             data = numberText(value->get<double>());
         else
             continue;
-        co_await onDbThread([db, k = std::string(key), data]() { insertOrReplace(db, k, data, kMigratedAt); });
+        // A row already in the store is newer than the old preference.
+        co_await onDbThread([db, k = std::string(key), data]() {
+            SqliteStatement(db, "INSERT OR IGNORE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
+                .bind(1, k)
+                .bind(2, data)
+                .bind(3, kMigratedAt)
+                .run();
+        });
         co_await prefs.remove(key);
     }
     co_await prefs.setBool(kMigratedFlag, true);
@@ -257,7 +295,76 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
 {
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
-    co_await onDbThread([db, key = std::move(key), text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
+    co_await onDbThread([db, key, text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
+    StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
+}
+
+QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
+{
+    // Every store is opened first; then each entry is compared with the
+    // local time and written in one job, so that a save cannot land
+    // between the comparison and the write.
+    std::map<std::string, sqlite3*> handles;
+    for (const auto& entry : entries) {
+        if (handles.count(entry.dbName))
+            continue;
+        if (LocalDb* store = forSyncName(entry.dbName))
+            handles[entry.dbName] = co_await store->database();
+    }
+    co_return co_await onDbThread([handles, entries = std::move(entries), stillCurrent = std::move(stillCurrent)]() {
+        // A sign-out since the pull began: nothing of it is written.
+        if (stillCurrent && !stillCurrent())
+            return -1;
+        std::map<sqlite3*, std::unique_ptr<SqliteTransaction>> transactions;
+        for (const auto& [name, db] : handles)
+            transactions[db] = std::make_unique<SqliteTransaction>(db);
+        int written = 0;
+        for (const auto& entry : entries) {
+            const auto it = handles.find(entry.dbName);
+            if (it == handles.end())
+                continue;
+            sqlite3* db = it->second;
+            SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+            query.bind(1, entry.key);
+            if (query.step()) {
+                const auto local = DateTime::parse(query.text(0));
+                if (local && *local >= entry.time)
+                    continue;
+            }
+            insertOrReplace(db, entry.key, entry.data, entry.time.toIso());
+            ++written;
+        }
+        for (auto& [db, transaction] : transactions)
+            transaction->commit();
+        return written;
+    });
+}
+
+QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    // Read, count on and write in one job: two sales saved at once get two numbers.
+    // A text that is no number, or one out of range, is refused rather than
+    // read as 0 or wrapped: either would give a serial already used.
+    auto [next, text] = co_await onDbThread([db, key, at = now.toIso()]() {
+        SqliteTransaction transaction(db);
+        const auto stored = readData(db, key);
+        double last = 0.0;
+        if (stored && !stored->empty()) {
+            const auto parsed = parseNumber(std::string_view(*stored));
+            if (!parsed || !std::isfinite(*parsed) || *parsed < 0 || std::trunc(*parsed) + 1 >= kMaxCounter)
+                throw CounterError(key, *stored);
+            last = std::trunc(*parsed);  // a fraction is dropped
+        }
+        const auto value = static_cast<std::int64_t>(last) + 1;
+        std::string written = numberText(static_cast<double>(value));
+        insertOrReplace(db, key, written, at);
+        transaction.commit();
+        return std::make_pair(value, written);
+    });
+    ServerSyncService::pushBlobAsync(m_name, key, text, now);
+    co_return next;
 }
 
 QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
@@ -296,6 +403,29 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
         return text;
     });
     ServerSyncService::pushBlobAsync(m_name, key, data, now);
+}
+
+QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    std::optional<std::string> data =
+        co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() -> std::optional<std::string> {
+            SqliteTransaction transaction(db);
+            const auto stored = readData(db, key);
+            if (!replaceable(stored, value))
+                throw UnreadableValueError(key);
+            std::string text = dumpJson(value);
+            if (stored && *stored == text)
+                return std::nullopt;
+            insertOrReplace(db, key, text, at);
+            transaction.commit();
+            return text;
+        });
+    if (!data)
+        co_return false;
+    ServerSyncService::pushBlobAsync(m_name, key, *data, now);
+    co_return true;
 }
 
 QCoro::Task<RecordList> LocalDb::loadList(std::string key)

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <variant>
 #include <string>
@@ -43,6 +44,44 @@ private:
     std::string m_key;
 };
 
+// A store file this program must not touch: written by a newer version, or
+// with its tables laid out in another way. Nothing was written to it.
+class StoreLayoutError : public std::runtime_error
+{
+public:
+    enum class Reason { Newer, OtherLayout };
+    StoreLayoutError(const QString& path, Reason reason)
+        : std::runtime_error(path.toStdString()), m_path(path), m_reason(reason)
+    {
+    }
+    const QString& path() const { return m_path; }
+    Reason reason() const { return m_reason; }
+
+private:
+    QString m_path;
+    Reason m_reason;
+};
+
+// A stored counter that is not a number from 0 up to 2^53.
+class CounterError : public std::runtime_error
+{
+public:
+    CounterError(const std::string& key, const std::string& stored)
+        : std::runtime_error("The counter \"" + key + "\" holds \"" + stored.substr(0, 40)
+                             + "\", which is not a number from 0 up to 2^53: no number was given.")
+    {
+    }
+};
+
+// One entry from the server, ready to be merged.
+struct PulledEntry
+{
+    std::string dbName;
+    std::string key;
+    std::string data;
+    DateTime time;
+};
+
 // One SQLite store of JSON texts by key ("ledgio", "personal" or
 // "institution"), opened on first use and kept open for the life of the
 // process. Every statement runs on the stores' worker thread; a failure of
@@ -74,11 +113,24 @@ public:
     // Writes an entry that came from the server, with its time; nothing is pushed.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
+
+    // Writes each pulled entry whose time is later than the local one, in
+    // order, each compared and written without a gap; nothing at all when
+    // `stillCurrent` answers false once the job runs. The count written, or -1.
+    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent);
+
+    // Counts a stored number on by one (its fraction dropped) and stores it;
+    // refused with CounterError when the stored text is no number in range.
+    QCoro::Task<std::int64_t> nextCounter(std::string key);
+    static constexpr double kMaxCounter = 9007199254740992.0;  // 2^53
     QCoro::Task<> remove(std::string key);
 
     // Saves a list or map as JSON text. Refused with UnreadableValueError when
     // the stored value is present but cannot be read as a value of that kind.
     QCoro::Task<> saveList(std::string key, Json value);
+    // The same, but a value whose JSON text equals the stored text is neither
+    // written again nor pushed; true when it was written.
+    QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.

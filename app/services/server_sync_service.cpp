@@ -2,10 +2,13 @@
 
 #include "platform/preferences.h"
 #include "providers/app_state.h"
+#include "services/db_worker.h"
 #include "services/http_client.h"
 #include "services/local_db.h"
 #include "services/sync_auth.h"
 #include "utils/app_config.h"
+
+#include <atomic>
 
 
 namespace ledgio {
@@ -20,6 +23,16 @@ struct SyncIdentity
     std::optional<QString> deviceId;
     std::optional<QString> platform;
     bool pulledOnce = false;
+};
+
+// Moves on at every sign-out; a request started under an older value is
+// fenced off. Read on the worker by the merge, hence atomic.
+std::atomic<std::uint64_t> g_epoch{0};
+
+int g_pushesInFlight = 0;
+struct PushCount
+{
+    ~PushCount() { --g_pushesInFlight; }
 };
 
 SyncIdentity& identity()
@@ -114,10 +127,14 @@ void ServerSyncService::initAuth()
     SyncAuth::attach(client());
 }
 
-QCoro::Task<bool> ServerSyncService::pullAndMerge(WriteBlob write, BlobTime localTime)
+QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
 {
     if (!isReady())
         co_return false;
+    if (!merge)
+        merge = &LocalDb::mergeFromServer;
+    const std::uint64_t epoch = g_epoch.load();
+    auto stillCurrent = [epoch]() { return g_epoch.load() == epoch; };
     Preferences& prefs = Preferences::get();
     const QString since = prefs.getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
     HttpClient::QueryParams query = baseQuery();
@@ -126,38 +143,50 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(WriteBlob write, BlobTime loca
     // Taken before the request leaves: whatever another device pushes while
     // this pull is under way is asked for again by the next pull.
     const DateTime requestedAt = Clock::nowUtc();
-    const HttpResponse response = co_await client().get(QStringLiteral("/pull"), query);
-    if (!response.ok())
-        co_return false;
-    const auto reply = response.json();
-    if (!reply || !reply->is_object() || reply->value("success", Json()) != Json(true))
+    HttpResponse response = co_await client().get(QStringLiteral("/pull"), query);
+    if (!response.ok() || !stillCurrent())
         co_return false;
 
-    try {
+    // A reply can be megabytes: it is read on the worker. Entries are taken
+    // in order up to the first malformed one, which ends the pull.
+    auto pulled = co_await onDbThread([body = std::move(response.body)]() {
+        std::pair<std::vector<PulledEntry>, bool> result{{}, false};
+        const auto reply = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+        if (!reply || !reply->is_object() || reply->value("success", Json()) != Json(true))
+            return result;
         const auto blobsIt = reply->find("blobs");
         if (blobsIt != reply->end() && !blobsIt->is_null()) {
             if (!blobsIt->is_array())
-                co_return false;
+                return result;
+            result.first.reserve(blobsIt->size());
             for (const auto& blob : *blobsIt) {
-                std::string dbName, key, data, updatedAt;
-                if (!blob.is_object() || !readText(blob, "db_name", dbName) || !readText(blob, "key", key)
-                    || !readText(blob, "data", data) || !readText(blob, "updated_at", updatedAt))
-                    co_return false;
+                PulledEntry entry;
+                std::string updatedAt;
+                if (!blob.is_object() || !readText(blob, "db_name", entry.dbName) || !readText(blob, "key", entry.key)
+                    || !readText(blob, "data", entry.data) || !readText(blob, "updated_at", updatedAt))
+                    return result;
                 const auto serverTime = DateTime::parse(updatedAt);
                 if (!serverTime)
-                    co_return false;
-                const auto localText = co_await localTime(dbName, key);
-                if (localText) {
-                    const auto local = DateTime::parse(*localText);
-                    if (local && *local >= *serverTime)
-                        continue;
-                }
-                co_await write(dbName, key, data, *serverTime);
+                    return result;
+                entry.time = *serverTime;
+                result.first.push_back(std::move(entry));
             }
         }
+        result.second = true;
+        return result;
+    });
+    auto& [entries, complete] = pulled;
+    if (!stillCurrent())
+        co_return false;
+
+    try {
+        if (!entries.empty() && co_await merge(std::move(entries), stillCurrent) < 0)
+            co_return false;
     } catch (...) {
         co_return false;
     }
+    if (!complete || !stillCurrent())
+        co_return false;
 
     co_await prefs.setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
     identity().pulledOnce = true;
@@ -166,10 +195,15 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(WriteBlob write, BlobTime loca
 
 QCoro::Task<bool> ServerSyncService::push(Json blobs)
 {
+    const std::uint64_t epoch = g_epoch.load();
     Json body = baseBody();
     body["blobs"] = std::move(blobs);
-    const HttpResponse response = co_await client().post(QStringLiteral("/push"), std::move(body));
-    co_return response.ok();
+    ++g_pushesInFlight;
+    const PushCount counted;
+    // The text of a full push can be megabytes: it is written on the worker.
+    QByteArray payload = co_await onDbThread([body = std::move(body)]() { return QByteArray::fromStdString(dumpJson(body)); });
+    const HttpResponse response = co_await client().postRaw(QStringLiteral("/push"), std::move(payload));
+    co_return response.ok() && g_epoch.load() == epoch;
 }
 
 void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
@@ -203,7 +237,7 @@ QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs
         co_return;
     }
     if (co_await push(toJsonList(blobs)))
-        co_await prefs.setBool(kInitialPushDone, true);
+        co_await prefs.setBool(kInitialPushDone, true);  // push() answers false once fenced off
 }
 
 QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs)
@@ -263,8 +297,19 @@ QCoro::Task<bool> ServerSyncService::unlinkDevice(QString targetDeviceId)
     co_return response.ok();
 }
 
+void ServerSyncService::fence()
+{
+    ++g_epoch;
+}
+
+int ServerSyncService::pushesInFlight()
+{
+    return g_pushesInFlight;
+}
+
 QCoro::Task<> ServerSyncService::resetForLogout()
 {
+    fence();
     identity() = SyncIdentity{};
     Preferences& prefs = Preferences::get();
     co_await prefs.remove(kLastServerSyncAt);
@@ -275,6 +320,8 @@ QCoro::Task<bool> forceLogoutEvicted(AppState& state)
 {
     if (!state.isLoggedIn())
         co_return false;
+    // Before anything else: a pull answered from now on writes nothing.
+    ServerSyncService::fence();
     co_await LocalDb::wipeAllDatabases();
     co_await ServerSyncService::resetForLogout();
     co_await state.clearForAccountSwitch();

@@ -2,6 +2,7 @@
 
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "services/local_db.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -41,10 +42,10 @@ public:
     static constexpr char kEvictedNotice[] = "evicted_notice";
     static constexpr char kFirstSince[] = "2000-01-01T00:00:00.000Z";
 
-    // Writes a pulled entry (store name, key, data, server time).
-    using WriteBlob = std::function<QCoro::Task<>(std::string, std::string, std::string, DateTime)>;
-    // The local updated_at text of (store name, key), or nothing.
-    using BlobTime = std::function<QCoro::Task<std::optional<std::string>>(std::string, std::string)>;
+    // Merges the pulled entries, in order, into the stores: each is written
+    // when its time is later than the local one. Nothing is written once
+    // `stillCurrent` answers false. The count written, or -1 when fenced off.
+    using MergePulled = std::function<QCoro::Task<int>(std::vector<PulledEntry>, std::function<bool()> stillCurrent)>;
 
     static void setIdentity(QString workspaceId, QString deviceId, QString platform = QStringLiteral("desktop"));
     static std::optional<QString> workspaceId();
@@ -55,7 +56,9 @@ public:
     static void initAuth();
     static HttpClient& client();
 
-    static QCoro::Task<bool> pullAndMerge(WriteBlob write, BlobTime localTime);
+    // Pulls what changed since the last pull and merges it (into the local
+    // stores unless another merge is given).
+    static QCoro::Task<bool> pullAndMerge(MergePulled merge = {});
     static void pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
                               DateTime time);
     static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
@@ -65,6 +68,12 @@ public:
     static QCoro::Task<Json> fetchLinkedDevices();
     static QCoro::Task<bool> unlinkDevice(QString targetDeviceId);
     static QCoro::Task<> resetForLogout();
+
+    // Ends every pull and push under way: a reply that arrives after this
+    // changes no store and no preference. Called first by every sign-out.
+    static void fence();
+    // Pushes started and not yet answered (quitting gives them a moment).
+    static int pushesInFlight();
 
 private:
     static QCoro::Task<bool> push(Json blobs);

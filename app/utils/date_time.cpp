@@ -117,6 +117,18 @@ std::string DateTime::toIso() const
     return text;
 }
 
+namespace {
+
+// 2024-02-31 is no date: it must not roll over into March.
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
 std::optional<DateTime> DateTime::parse(std::string_view text)
 {
     std::size_t pos = 0;
@@ -124,7 +136,7 @@ std::optional<DateTime> DateTime::parse(std::string_view text)
     if (!readDigits(text, pos, 4, year) || !expect(text, pos, '-') || !readDigits(text, pos, 2, month)
         || !expect(text, pos, '-') || !readDigits(text, pos, 2, day))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return std::nullopt;
 
     if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {

@@ -2,8 +2,54 @@
 
 namespace ledgio {
 
+namespace {
+
+// Whether lists and maps nest deeper than `limit` anywhere in the text.
+// Brackets inside strings do not count.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text)
 {
+    // Copying, comparing and writing a value recurses once per level: a
+    // value nested thousands of levels deep would overflow the stack, so it
+    // reads as unreadable instead.
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        return std::nullopt;
     Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;

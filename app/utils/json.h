@@ -20,7 +20,12 @@ using RecordList = std::vector<Record>;
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string toStd(const QString& text) { return text.toStdString(); }
 
-// Parses JSON text; nothing when the text is not JSON. Never throws.
+// The deepest nesting of lists and maps that parseJson accepts. Records are a
+// handful of levels deep.
+constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text; nothing when the text is not JSON or nests deeper than
+// kMaxJsonDepth. Never throws.
 std::optional<Json> parseJson(std::string_view text);
 
 // Compact JSON text; invalid UTF-8 inside texts is replaced, never thrown on.

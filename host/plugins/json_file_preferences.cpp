@@ -18,8 +18,14 @@ JsonFilePreferences::JsonFilePreferences(QString filePath)
         if (parsed && parsed->is_object()) {
             m_values = *parsed;
         } else if (!bytes.trimmed().isEmpty()) {
-            // Keep an unreadable file aside instead of writing over it.
-            QFile::rename(m_filePath, m_filePath + QStringLiteral(".unreadable"));
+            // Keep an unreadable file aside instead of writing over it, and
+            // never over a copy kept at an earlier start.
+            QString copy = m_filePath + QStringLiteral(".unreadable");
+            for (int n = 2; QFileInfo::exists(copy); ++n)
+                copy = m_filePath + QStringLiteral(".unreadable.%1").arg(n);
+            file.close();
+            if (QFile::rename(m_filePath, copy))
+                m_unreadableCopy = copy;
         }
     }
 }
@@ -38,17 +44,34 @@ std::optional<Json> JsonFilePreferences::value(const std::string& key) const
     return *it;
 }
 
-QCoro::Task<> JsonFilePreferences::setValue(std::string key, Json value)
+QCoro::Task<bool> JsonFilePreferences::setValue(std::string key, Json value)
 {
+    const auto it = m_values.find(key);
+    std::optional<Json> previous;
+    if (it != m_values.end())
+        previous = *it;
     m_values[key] = std::move(value);
-    co_await save();
+    if (save())
+        co_return true;
+    // Not on disk: the value stays what it was.
+    if (previous)
+        m_values[key] = std::move(*previous);
+    else
+        m_values.erase(key);
+    co_return false;
 }
 
-QCoro::Task<> JsonFilePreferences::remove(std::string key)
+QCoro::Task<bool> JsonFilePreferences::remove(std::string key)
 {
-    if (m_values.erase(key) == 0)
-        co_return;
-    co_await save();
+    const auto it = m_values.find(key);
+    if (it == m_values.end())
+        co_return true;
+    Json previous = *it;
+    m_values.erase(key);
+    if (save())
+        co_return true;
+    m_values[key] = std::move(previous);
+    co_return false;
 }
 
 std::vector<std::string> JsonFilePreferences::keys() const
@@ -61,15 +84,15 @@ std::vector<std::string> JsonFilePreferences::keys() const
     return names;
 }
 
-QCoro::Task<> JsonFilePreferences::save()
+bool JsonFilePreferences::save() const
 {
     // A small file, written whole and in the order of the changes.
     const QByteArray bytes = QByteArray::fromStdString(m_values.dump(2, ' ', false, Json::error_handler_t::replace));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
-    co_return;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
 }
 
 }  // namespace ledgio

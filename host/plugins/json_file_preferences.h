@@ -14,8 +14,9 @@ public:
     explicit JsonFilePreferences(QString filePath);
 
     std::optional<Json> value(const std::string& key) const override;
-    QCoro::Task<> setValue(std::string key, Json value) override;
-    QCoro::Task<> remove(std::string key) override;
+    QCoro::Task<bool> setValue(std::string key, Json value) override;
+    QCoro::Task<bool> remove(std::string key) override;
+    std::optional<QString> unreadableCopy() const override { return m_unreadableCopy; }
     std::vector<std::string> keys() const override;
 
     const QString& filePath() const { return m_filePath; }
@@ -24,10 +25,11 @@ public:
     static QString defaultFilePath();
 
 private:
-    QCoro::Task<> save();
+    bool save() const;
 
     QString m_filePath;
     Json m_values = Json::object();
+    std::optional<QString> m_unreadableCopy;
 };
 
 }  // namespace ledgio

@@ -65,17 +65,6 @@ int converse(int count, const struct pam_message** messages, struct pam_response
 
 }  // namespace
 
-QCoro::Task<bool> PamLocalAuth::isDeviceSupported()
-{
-    // The signed-in computer user's password is always there to check.
-    co_return !computerUser().isEmpty();
-}
-
-QCoro::Task<bool> PamLocalAuth::canCheckBiometrics()
-{
-    co_return false;
-}
-
 QString PamLocalAuth::computerUser()
 {
     const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -115,9 +104,16 @@ bool PamLocalAuth::checkPassword(QString user, QByteArray password)
     return passed;
 }
 
-QCoro::Task<bool> PamLocalAuth::authenticate(QString reason)
+QCoro::Task<bool> PamLocalAuth::isDeviceSupported()
+{
+    co_return !computerUser().isEmpty();
+}
+
+QCoro::Task<LocalAuthOutcome> PamLocalAuth::authenticate(QString reason)
 {
     const QString user = computerUser();
+    if (user.isEmpty())
+        co_return LocalAuthOutcome::NotAvailable;
     QPointer<PasswordDialog> dialog = new PasswordDialog(
             reason, user,
             [user](QByteArray password) { return checkPassword(user, std::move(password)); },
@@ -125,7 +121,8 @@ QCoro::Task<bool> PamLocalAuth::authenticate(QString reason)
     const int result = dialog->exec();
     const bool passed = dialog && result == QDialog::Accepted;
     delete dialog.data();
-    co_return passed;
+    // The dialog stays open until a password passes or the user gives up.
+    co_return passed ? LocalAuthOutcome::Authenticated : LocalAuthOutcome::Cancelled;
 }
 
 }  // namespace ledgio

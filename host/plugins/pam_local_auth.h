@@ -11,9 +11,9 @@ namespace ledgio {
 class PamLocalAuth : public LocalAuth
 {
 public:
+    // Supported when the user running the application is known.
     QCoro::Task<bool> isDeviceSupported() override;
-    QCoro::Task<bool> canCheckBiometrics() override;
-    QCoro::Task<bool> authenticate(QString reason) override;
+    QCoro::Task<LocalAuthOutcome> authenticate(QString reason) override;
 
     // The name of the user running the application.
     static QString computerUser();

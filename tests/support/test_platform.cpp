@@ -42,6 +42,31 @@ void FakeNotifications::show(int id, const QString& title, const QString& body)
     shown.append(Shown{id, title, body});
 }
 
+QCoro::Task<bool> FakeLocalAuth::isDeviceSupported()
+{
+    co_return supported;
+}
+
+QCoro::Task<LocalAuthOutcome> FakeLocalAuth::authenticate(QString reason)
+{
+    ++prompts;
+    lastReason = reason;
+    if (!hold)
+        co_return next;
+    Completer<LocalAuthOutcome> reply;
+    m_pending.append(reply);
+    ++open;
+    const LocalAuthOutcome outcome = co_await reply.future();
+    --open;
+    co_return outcome;
+}
+
+void FakeLocalAuth::answer(LocalAuthOutcome outcome)
+{
+    if (!m_pending.isEmpty())
+        m_pending.takeFirst().complete(outcome);
+}
+
 TempFolders::TempFolders(const QString& root)
     : m_support(QDir(root).filePath(QStringLiteral("support"))),
       m_documents(QDir(root).filePath(QStringLiteral("documents")))
@@ -115,12 +140,14 @@ TestPlatform::TestPlatform()
     folders = std::make_shared<TempFolders>(m_dir.path());
     sqlite = std::make_shared<FlakySqlite>();
     notifications = std::make_shared<FakeNotifications>();
+    localAuth = std::make_shared<FakeLocalAuth>();
     auto& registry = PlatformRegistry::instance();
     registry.registerPlugin(PluginKind::Preferences, preferences);
     registry.registerPlugin(PluginKind::SecureStore, secureStore);
     registry.registerPlugin(PluginKind::Folders, folders);
     registry.registerPlugin(PluginKind::Sqlite, sqlite);
     registry.registerPlugin(PluginKind::LocalNotifications, notifications);
+    registry.registerPlugin(PluginKind::LocalAuth, localAuth);
 }
 
 TestPlatform::~TestPlatform()
@@ -131,6 +158,12 @@ TestPlatform::~TestPlatform()
 QString TestPlatform::preferencesPath() const
 {
     return QDir(m_dir.path()).filePath(QStringLiteral("config/preferences.json"));
+}
+
+void TestPlatform::reloadPreferences()
+{
+    preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
+    PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
 }
 
 void TestPlatform::resetPreferences()

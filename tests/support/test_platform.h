@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/folders.h"
+#include "platform/local_auth.h"
 #include "platform/local_notifications.h"
+#include "utils/completer.h"
 #include "platform/secure_store.h"
 #include "platform/sqlite_databases.h"
 #include "platform/window_manager.h"
@@ -50,6 +52,26 @@ public:
     QList<Shown> shown;
     int inits = 0;
     bool refuse = false;
+};
+
+// The app lock's prompt. Answers `next` at once, or, with `hold`, when the
+// test calls answer().
+class FakeLocalAuth : public LocalAuth
+{
+public:
+    QCoro::Task<bool> isDeviceSupported() override;
+    QCoro::Task<LocalAuthOutcome> authenticate(QString reason) override;
+    void answer(LocalAuthOutcome outcome);
+
+    bool supported = true;
+    bool hold = false;
+    LocalAuthOutcome next = LocalAuthOutcome::Authenticated;
+    int prompts = 0;
+    int open = 0;  // prompts not answered yet
+    QString lastReason;
+
+private:
+    QList<Completer<LocalAuthOutcome>> m_pending;
 };
 
 class TempFolders : public Folders
@@ -116,12 +138,15 @@ public:
     QString preferencesPath() const;
     // Forgets every preference, in memory and on disk.
     void resetPreferences();
+    // Reads the preferences file again, as a new start does.
+    void reloadPreferences();
 
     std::shared_ptr<JsonFilePreferences> preferences;
     std::shared_ptr<FakeSecureStore> secureStore;
     std::shared_ptr<TempFolders> folders;
     std::shared_ptr<FlakySqlite> sqlite;
     std::shared_ptr<FakeNotifications> notifications;
+    std::shared_ptr<FakeLocalAuth> localAuth;
 
 private:
     QTemporaryDir m_dir;

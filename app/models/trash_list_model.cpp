@@ -1,0 +1,72 @@
+#include "models/trash_list_model.h"
+
+#include "models/merchant_trash.h"
+#include "utils/number_text.h"
+#include "widgets/record_card_delegate.h"
+
+#include <QColor>
+
+namespace ledgio {
+
+namespace {
+constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kTeal = 0xFF00897B;
+}  // namespace
+
+TrashListModel::TrashListModel(Kind kind, RecordList& list, QString language, QString currency, QObject* parent)
+    : QAbstractListModel(parent), m_kind(kind), m_list(list), m_language(std::move(language)),
+      m_currency(std::move(currency))
+{
+    reload();
+}
+
+void TrashListModel::reload()
+{
+    beginResetModel();
+    m_positions = m_kind == Kind::Invoices ? MerchantTrash::trashedInvoices(m_list)
+                                           : MerchantTrash::deletedProducts(m_list);
+    endResetModel();
+}
+
+int TrashListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_positions.size());
+}
+
+QVariant TrashListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const std::size_t position = positionOf(index.row());
+    if (position >= m_list.size())
+        return {};
+    const Record& record = m_list[position];
+    const bool invoice = m_kind == Kind::Invoices;
+    switch (role) {
+    case Qt::DisplayRole:
+        return invoice ? MerchantTrash::invoiceTitle(m_language, record, index.row() + 1)
+                       : MerchantTrash::productTitle(record);
+    case Qt::AccessibleTextRole:
+        return data(index, Qt::DisplayRole).toString() + QStringLiteral(" — ")
+               + MerchantTrash::deletedLine(m_language, record);
+    case RecordCardDelegate::GlyphRole:
+        return invoice ? QStringLiteral("🧾") : QStringLiteral("📦");
+    case RecordCardDelegate::AccentRole:
+        return QColor::fromRgba(kRed);
+    case RecordCardDelegate::TrailingRole: {
+        if (!invoice)
+            return QString();
+        const auto total = record.find("total");
+        const double amount = total != record.end() && total->is_number() ? total->get<double>() : 0.0;
+        return formatMoney(amount, 0, m_currency);
+    }
+    case RecordCardDelegate::TrailingColorRole:
+        return QColor::fromRgba(kTeal);
+    case RecordCardDelegate::DetailRole:
+        return MerchantTrash::deletedLine(m_language, record);
+    default:
+        return {};
+    }
+}
+
+}  // namespace ledgio

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace ledgio {
+
+// The fixed navigation column of the home window: the application's name,
+// the account-type switcher, the module navigation of the selected type,
+// the sync action with its status dot and, when offline, a warning banner.
+class DesktopSidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Model
+    {
+        QString language;
+        QStringList tabs;   // visible account types, in their fixed order
+        QStringList tabLabels;
+        int selected = 0;   // already clamped
+        bool isOwner = true;
+        bool instHasInventory = false;
+        bool instHasProjects = true;
+        QColor syncColor;
+        QString syncTooltip;
+        QString syncLabel;
+        bool online = true;
+    };
+
+    DesktopSidebar(const Model& model, std::function<void(int tab)> onSelectTab, std::function<void()> onSync,
+                   QWidget* parent = nullptr);
+
+    static constexpr int kWidth = 220;
+
+private:
+    QWidget* accountSwitcher(const Model& model);
+    QWidget* moduleNav(const Model& model);
+    QWidget* syncAction(const Model& model);
+    QWidget* offlineBanner(const Model& model);
+
+    std::function<void(int)> m_onSelectTab;
+    std::function<void()> m_onSync;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,396 @@
+#include "screens/merchant_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "layouts/desktop_layout.h"
+#include "models/shop_info.h"
+#include "providers/app_state.h"
+#include "screens/desktop/desktop_nav.h"
+#include "utils/number_text.h"
+#include "utils/snack.h"
+#include "utils/theme.h"
+#include "widgets/dashboard_header_banner.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+// Runs a task without waiting for it; its failure is dropped.
+QCoro::Task<> detached(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+SnackBar failureBar(const QString& message, int durationMs = 4000)
+{
+    SnackBar bar;
+    bar.message = message;
+    bar.background = QColor(SnackBar::kFailure);
+    bar.durationMs = durationMs;
+    return bar;
+}
+
+struct ModuleScreen
+{
+    const char* key;
+    const char* screen;  // the class that shows the module
+    QStringList words;   // what its save callback writes, in order
+};
+
+const QList<ModuleScreen>& moduleScreens()
+{
+    static const QList<ModuleScreen> screens = {
+        {"inventory", "InventoryScreen", {"inventory"}},
+        {"sales", "SalesScreen", {"sales", "inventory", "customers", "shop"}},
+        {"customers", "CustomersScreen", {"customers", "cash"}},
+        {"suppliers", "SuppliersScreen", {"suppliers", "purchases", "cash"}},
+        {"purchases", "PurchasesScreen", {"purchases", "inventory", "suppliers"}},
+        {"expenses", "ExpensesScreen", {"expenses"}},
+        {"cashbox", "CashBoxScreen", {"cash"}},
+        {"reports", "ReportsScreen", {}},
+        {"invoices", "InvoicesScreen", {"sales", "inventory", "customers", "shop"}},
+        {"trash", "TrashScreen", {"sales", "inventory"}},
+        {"audit_log", "AuditLogScreen", {}},
+    };
+    return screens;
+}
+
+const ModuleScreen* moduleScreen(const QString& key)
+{
+    for (const auto& screen : moduleScreens()) {
+        if (key == QLatin1String(screen.key))
+            return &screen;
+    }
+    return nullptr;
+}
+
+// Texts of the frame's own messages.
+QString frameText(const QString& lang, const QString& key)
+{
+    if (key == QLatin1String("merchant_lists_unreadable"))
+        return pickByLanguage(lang, QStringLiteral("تعذّرت قراءة هذه القوائم المحفوظة، فعُرضت فارغة ولن يُكتب فوقها: {lists}"),
+                              QStringLiteral("These saved lists could not be read, so they are shown empty and will "
+                                             "not be saved over: {lists}"),
+                              QStringLiteral("Ces listes enregistrées sont illisibles : elles sont affichées vides et "
+                                             "ne seront pas écrasées : {lists}"));
+    if (key == QLatin1String("merchant_save_refused"))
+        return pickByLanguage(lang, QStringLiteral("لم تُحفظ هذه القوائم لأن نسختها المحفوظة غير مقروءة؛ لم يتغير شيء: {lists}"),
+                              QStringLiteral("Not saved because the stored copy cannot be read; nothing was changed: "
+                                             "{lists}"),
+                              QStringLiteral("Non enregistré car la copie enregistrée est illisible ; rien n’a été "
+                                             "modifié : {lists}"));
+    if (key == QLatin1String("merchant_save_failed"))
+        return pickByLanguage(lang, QStringLiteral("تعذّر حفظ التغييرات. ستُحفظ مع التعديل التالي."),
+                              QStringLiteral("The changes could not be saved. They will be saved with the next change."),
+                              QStringLiteral("Les modifications n’ont pas pu être enregistrées. Elles le seront à la "
+                                             "prochaine modification."));
+    if (key == QLatin1String("owner_only"))
+        return pickByLanguage(lang, QStringLiteral("هذه الصفحة متاحة للمالك فقط"),
+                              QStringLiteral("Only the owner can open this page"),
+                              QStringLiteral("Seul le propriétaire peut ouvrir cette page"));
+    return key;
+}
+
+const QStringList kCardOrder = {"inventory", "sales",   "customers", "suppliers", "purchases", "expenses",
+                                "cashbox",   "reports", "invoices",  "audit_log", "trash"};
+const QStringList kOwnerOnlyCards = {"reports", "audit_log", "trash"};
+const QStringList kOwnerOnlyScreens = {"audit_log", "trash"};
+
+}  // namespace
+
+MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_lists(new MerchantLists(this))
+{
+    setObjectName(QStringLiteral("MerchantScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    auto* loading = new QWidget(m_pages);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("merchantLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_pages->addWidget(loading);
+
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("merchantCards"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_pages->addWidget(m_scroll);
+
+    connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
+    connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
+            &MerchantScreen::onDesktopModuleSelected);
+    detached(loadAllData());
+}
+
+MerchantScreen::~MerchantScreen() = default;
+
+QString MerchantScreen::tr_(const QString& key) const
+{
+    return LedgioLocalizations::t(m_state.language(), key);
+}
+
+QString MerchantScreen::listNames(const QStringList& storeKeys) const
+{
+    QStringList names;
+    for (const QString& word : MerchantLists::saveWords()) {
+        if (storeKeys.contains(QString::fromStdString(MerchantLists::storeKeyOf(word))))
+            names << tr_(word == QLatin1String("cash") ? QStringLiteral("cashbox")
+                         : word == QLatin1String("shop") ? QStringLiteral("shop_settings")
+                                                           : word);
+    }
+    return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
+QCoro::Task<> MerchantScreen::loadAllData()
+{
+    QPointer<MerchantScreen> self(this);
+    co_await m_lists->load();
+    if (!self)
+        co_return;
+    m_reloadPending = false;
+    rebuild();
+    const auto& unreadable = m_lists->notLoadedKeys();
+    if (!unreadable.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+                                                                {{QStringLiteral("{lists}"), listNames(unreadable.values())}}),
+                                      6000));
+    }
+}
+
+QStringList MerchantScreen::cardKeys() const
+{
+    QStringList keys;
+    const bool owner = m_state.role() == UserRole::Owner;
+    for (const QString& key : kCardOrder) {
+        if (owner || !kOwnerOnlyCards.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+QString MerchantScreen::countText(const QString& key) const
+{
+    const MerchantLists& l = *m_lists;
+    if (key == QLatin1String("inventory"))
+        return QString::number(MerchantLists::liveProductCount(l.inventory)) + QStringLiteral(" items");
+    if (key == QLatin1String("sales"))
+        return QString::number(MerchantLists::activeSalesCount(l.sales));
+    if (key == QLatin1String("customers"))
+        return QString::number(l.customers.size());
+    if (key == QLatin1String("suppliers"))
+        return QString::number(l.suppliers.size());
+    if (key == QLatin1String("purchases"))
+        return QString::number(l.purchases.size());
+    if (key == QLatin1String("expenses"))
+        return QString::number(l.expenses.size());
+    if (key == QLatin1String("cashbox"))
+        return formatMoney(l.cashBalance(), 0, m_state.currency());
+    if (key == QLatin1String("trash"))
+        return QString::number(MerchantLists::trashCount(l.sales, l.inventory));
+    return {};
+}
+
+bool MerchantScreen::ownerOnly(const QString& key) const
+{
+    return kOwnerOnlyScreens.contains(key) && m_state.role() != UserRole::Owner;
+}
+
+QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, const QString& currency)
+{
+    Q_UNUSED(language);
+    Q_UNUSED(currency);
+    const ModuleScreen* module = moduleScreen(key);
+    if (!module)
+        return new QWidget;
+    // The module screens take the frame's lists by reference and the callback.
+    auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
+    if (!module->words.isEmpty())
+        screen->setProperty("saveWords", module->words);
+    return screen;
+}
+
+std::function<void()> MerchantScreen::saveCallback(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    return [self, words]() {
+        if (!self)
+            return;
+        self->rebuild();
+        detached(self->runSave(words));
+    };
+}
+
+QCoro::Task<> MerchantScreen::runSave(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
+    if (!self)
+        co_return;
+    if (!outcome.refused.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_refused")),
+                                                                {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
+                                      6000));
+        rebuild();
+    } else if (!outcome.failedKey.isEmpty()) {
+        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
+    }
+    Q_EMIT saveFinished(outcome);
+}
+
+void MerchantScreen::navigate(const QString& key)
+{
+    if (key == QLatin1String("inventory:low")) {
+        desktopInventoryLowStockOnly().setValue(true);
+        desktopMerchantModule().setValue(QStringLiteral("inventory"));
+        return;
+    }
+    desktopMerchantModule().setValue(key);
+}
+
+void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
+{
+    const QString key = value.toString();
+    if (key == QLatin1String("home"))
+        return;
+    desktopMerchantModule().setValue(QStringLiteral("home"));
+    openMerchantModulePopup(key);
+}
+
+void MerchantScreen::openMerchantModulePopup(const QString& key)
+{
+    if (ownerOnly(key)) {
+        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("owner_only"))));
+        return;
+    }
+    detached(showScreen(key, true));
+}
+
+QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
+{
+    QPointer<MerchantScreen> self(this);
+    // A screen opened over lists not read yet would save empty lists over
+    // the stored ones: wait for the load.
+    while (m_lists->loading()) {
+        co_await qCoro(m_lists, &MerchantLists::loaded);
+        if (!self)
+            co_return;
+    }
+    QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
+    ++m_openScreens;
+    if (asPopup)
+        co_await DesktopLayout::showModulePopup(this, screen);
+    else
+        co_await Navigator::of(this)->push(screen);
+    if (!self)
+        co_return;
+    --m_openScreens;
+    if (m_openScreens == 0 && m_reloadPending)
+        detached(loadAllData());
+}
+
+void MerchantScreen::onChangedElsewhere()
+{
+    // The lists are read again only while no module screen holds them.
+    if (m_openScreens > 0 || m_lists->loading()) {
+        m_reloadPending = true;
+        return;
+    }
+    detached(loadAllData());
+}
+
+void MerchantScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
+    if (columns != m_columns && !m_lists->loading())
+        rebuild();
+}
+
+void MerchantScreen::rebuild()
+{
+    if (m_lists->loading()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    m_columns = width() > kThreeColumnWidth ? 3 : 2;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("merchantContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    if (!m_lists->notLoadedKeys().isEmpty()) {
+        auto* warning = new QLabel(content);
+        warning->setObjectName(QStringLiteral("unreadableLists"));
+        warning->setTextFormat(Qt::PlainText);
+        warning->setWordWrap(true);
+        warning->setText(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+                                                   {{QStringLiteral("{lists}"),
+                                                     listNames(m_lists->notLoadedKeys().values())}}));
+        warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "
+                                              "#F44336; border-radius: 8px; padding: 8px; }"));
+        column->addWidget(warning);
+    }
+
+    column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(m_lists->shop, "name"),
+                                                ShopInfo::trimmed(m_lists->shop, "logo"),
+                                                QColor(LedgioTheme::kSeed), content));
+
+    const QStringList keys = cardKeys();
+    for (qsizetype start = 0; start < keys.size(); start += m_columns) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        for (qsizetype i = start; i < qMin(start + m_columns, keys.size()); ++i) {
+            const QString key = keys.at(i);
+            const QString count = countText(key);
+            auto* card = new QPushButton(content);
+            card->setObjectName(QStringLiteral("card_") + key);
+            card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + count);
+            card->setAccessibleName(tr_(key));
+            card->setMinimumHeight(96);
+            card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); border: 1px solid "
+                                               "rgba(0,137,123,0.25); border-radius: 14px; font-weight: bold; "
+                                               "padding: 12px; } QPushButton:hover { border-color: #00897B; }"));
+            connect(card, &QPushButton::clicked, this, [this, key] { detached(showScreen(key, false)); });
+            row->addWidget(card, 1);
+        }
+        column->addLayout(row);
+    }
+    column->addStretch();
+
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_content = content;
+    if (old)
+        old->deleteLater();
+    m_pages->setCurrentIndex(1);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "services/merchant_lists.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace ledgio {
+
+class AppState;
+
+// The frame of the merchant module. It loads the merchant lists once, owns
+// them while it lives and lends them, with a save callback, to the module
+// screens it builds: as full pages from its module cards, and in the module
+// popup when the sidebar chooses a module.
+class MerchantScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWideWidth = 900;
+    static constexpr int kThreeColumnWidth = 580;
+
+    explicit MerchantScreen(AppState& state, QWidget* parent = nullptr);
+    ~MerchantScreen() override;
+
+    MerchantLists& lists() { return *m_lists; }
+
+    // The module cards shown to the signed-in role, in their order.
+    QStringList cardKeys() const;
+    // The count text under a card's label ("" for none).
+    QString countText(const QString& key) const;
+
+    // The module screen of a key, built over the frame's lists.
+    QWidget* screenFor(const QString& key, const QString& language, const QString& currency);
+    // The callback a module screen calls after it changed the lent lists:
+    // the frame shows the change and saves the lists named by the words.
+    std::function<void()> saveCallback(QStringList words);
+
+    // The dashboard's navigate action: "inventory:low" opens the products
+    // with the low-stock filter on, any other key opens that module.
+    static void navigate(const QString& key);
+
+    // Module popups and pages opened from this frame and not closed yet.
+    int openScreens() const { return m_openScreens; }
+
+Q_SIGNALS:
+    // A save run started by a callback ended.
+    void saveFinished(const MerchantSaveOutcome& outcome);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<> loadAllData();
+    QCoro::Task<> runSave(QStringList words);
+    QCoro::Task<> showScreen(QString key, bool asPopup);
+    void onDesktopModuleSelected(const QVariant& value);
+    void openMerchantModulePopup(const QString& key);
+    void onChangedElsewhere();
+    void rebuild();
+    void layoutCards();
+    bool ownerOnly(const QString& key) const;
+    QString tr_(const QString& key) const;
+    QString listNames(const QStringList& storeKeys) const;
+
+    AppState& m_state;
+    MerchantLists* m_lists;
+    QStackedWidget* m_pages = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    int m_columns = 0;
+    int m_openScreens = 0;
+    bool m_reloadPending = false;
+};
+
+// The sales that are not in the trash, in their order.
+inline RecordList activeSales(const RecordList& sales)
+{
+    return MerchantLists::activeSales(sales);
+}
+
+// The name that the audit stamps of merchant records carry.
+inline QString auditActorName(const AppState& state, const QString& language)
+{
+    return MerchantLists::auditActorName(state, language);
+}
+
+}  // namespace ledgio

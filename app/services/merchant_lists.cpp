@@ -1,0 +1,229 @@
+#include "services/merchant_lists.h"
+
+#include "l10n/app_localizations.h"
+#include "models/audit.h"
+#include "models/inventory_item.h"
+#include "models/shop_info.h"
+#include "providers/app_state.h"
+#include "services/ledgio_data_manager.h"
+#include "services/local_db.h"
+#include "services/store_events.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace ledgio {
+
+namespace {
+
+using DM = LedgioDataManager;
+
+struct WordKey
+{
+    const char* word;
+    const char* key;
+};
+
+constexpr WordKey kWords[] = {
+    {"inventory", DM::kInventory}, {"customers", DM::kCustomers}, {"suppliers", DM::kSuppliers},
+    {"sales", DM::kSales},         {"purchases", DM::kPurchases}, {"expenses", DM::kExpenses},
+    {"employees", DM::kEmployees}, {"cash", DM::kCashTransactions}, {"shop", DM::kShopInfo},
+};
+
+// The stored text with every blank left out equals `empty` ("[]" or "{}").
+bool blankOr(const std::string& text, const char* empty)
+{
+    std::string compact;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            compact.push_back(c);
+        if (compact.size() > 2)
+            return false;
+    }
+    return compact.empty() || compact == empty;
+}
+
+// An entry that loaded empty: was there something that could not be read?
+QCoro::Task<bool> storedButUnreadable(std::string key, const char* empty)
+{
+    const auto data = co_await LocalDb::instance().getString(std::move(key));
+    co_return data && !blankOr(*data, empty);
+}
+
+}  // namespace
+
+MerchantLists::MerchantLists(QObject* parent)
+    : QObject(parent),
+      shop(ShopInfo::defaults())
+{
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
+            [this](const QString& dbName, const QString& key) {
+                if (dbName == QLatin1String(LocalDb::kMainStore) && isMerchantKey(key))
+                    Q_EMIT changedElsewhere(key);
+            });
+}
+
+const QStringList& MerchantLists::saveWords()
+{
+    static const QStringList words = [] {
+        QStringList list;
+        for (const auto& entry : kWords)
+            list << QString::fromLatin1(entry.word);
+        return list;
+    }();
+    return words;
+}
+
+std::string MerchantLists::storeKeyOf(const QString& word)
+{
+    for (const auto& entry : kWords) {
+        if (word == QLatin1String(entry.word))
+            return entry.key;
+    }
+    return {};
+}
+
+bool MerchantLists::isMerchantKey(const QString& storeKey)
+{
+    for (const auto& entry : kWords) {
+        if (storeKey == QLatin1String(entry.key))
+            return true;
+    }
+    return false;
+}
+
+RecordList* MerchantLists::listOf(const QString& word)
+{
+    RecordList* lists[] = {&inventory, &customers, &suppliers, &sales, &purchases, &expenses, &employees, &cash};
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        if (word == QLatin1String(kWords[i].word))
+            return lists[i];
+    }
+    return nullptr;
+}
+
+QCoro::Task<> MerchantLists::load()
+{
+    QPointer<MerchantLists> self(this);
+    RecordList read[8];
+    QSet<QString> notLoaded;
+    for (int i = 0; i < 8; ++i) {
+        read[i] = co_await DM::loadList(kWords[i].key);
+        if (read[i].empty() && co_await storedButUnreadable(kWords[i].key, "[]"))
+            notLoaded.insert(QString::fromLatin1(kWords[i].key));
+        if (!self)
+            co_return;
+    }
+    Record storedShop = co_await DM::loadMap();
+    if (storedShop.empty() && co_await storedButUnreadable(DM::kShopInfo, "{}"))
+        notLoaded.insert(QString::fromLatin1(DM::kShopInfo));
+    if (!self)
+        co_return;
+    RecordList* lists[] = {&inventory, &customers, &suppliers, &sales, &purchases, &expenses, &employees, &cash};
+    for (int i = 0; i < 8; ++i)
+        *lists[i] = std::move(read[i]);
+    shop = ShopInfo::layOver(storedShop);
+    m_notLoaded = std::move(notLoaded);
+    m_loading = false;
+    Q_EMIT loaded();
+}
+
+QCoro::Task<MerchantSaveOutcome> MerchantLists::saveKeys(QStringList words)
+{
+    QPointer<MerchantLists> self(this);
+    MerchantSaveOutcome outcome;
+    for (const QString& word : words) {
+        if (!self)
+            break;
+        const std::string key = storeKeyOf(word);
+        if (key.empty())
+            continue;
+        const QString storeKey = QString::fromStdString(key);
+        if (m_notLoaded.contains(storeKey)) {
+            outcome.refused << storeKey;
+            continue;
+        }
+        // The list as it stands now; later changes go with a later write.
+        Json value;
+        if (word == QLatin1String("shop")) {
+            value = shop;
+        } else {
+            value = Json::array();
+            for (const auto& record : *listOf(word))
+                value.push_back(record);
+        }
+        try {
+            const bool written = word == QLatin1String("shop")
+                                     ? co_await DM::saveMapIfChanged(std::move(value))
+                                     : co_await DM::saveListIfChanged(key, std::move(value));
+            (written ? outcome.written : outcome.unchanged) << storeKey;
+        } catch (const UnreadableValueError&) {
+            // Became unreadable since the load (a pull, another program).
+            outcome.refused << storeKey;
+            if (self)
+                m_notLoaded.insert(storeKey);
+        } catch (const std::exception& error) {
+            outcome.failedKey = storeKey;
+            outcome.error = QString::fromUtf8(error.what());
+            break;
+        }
+    }
+    co_return outcome;
+}
+
+double MerchantLists::cashBalanceOf(const RecordList& cash)
+{
+    double balance = 0.0;
+    for (const auto& entry : cash) {
+        const double amount = InventoryItem::numberOf(entry, "amount");
+        balance += textOf(entry, "type") == "in" ? amount : -amount;
+    }
+    return balance;
+}
+
+RecordList MerchantLists::activeSales(const RecordList& sales)
+{
+    RecordList active;
+    for (const auto& sale : sales) {
+        if (!Audit::isTrashed(sale))
+            active.push_back(sale);
+    }
+    return active;
+}
+
+int MerchantLists::activeSalesCount(const RecordList& sales)
+{
+    int count = 0;
+    for (const auto& sale : sales)
+        count += Audit::isTrashed(sale) ? 0 : 1;
+    return count;
+}
+
+int MerchantLists::liveProductCount(const RecordList& inventory)
+{
+    int count = 0;
+    for (const auto& item : inventory)
+        count += InventoryItem::isLive(item) ? 1 : 0;
+    return count;
+}
+
+int MerchantLists::trashCount(const RecordList& sales, const RecordList& inventory)
+{
+    int count = 0;
+    for (const auto& sale : sales)
+        count += Audit::statusOf(sale) == Audit::kTrashed ? 1 : 0;
+    for (const auto& item : inventory)
+        count += Audit::statusOf(item) == Audit::kDeleted ? 1 : 0;
+    return count;
+}
+
+QString MerchantLists::auditActorName(const AppState& state, const QString& language)
+{
+    const QString name = state.role() == UserRole::Employee ? state.currentUserName() : state.userEmail();
+    if (name.isEmpty())
+        return LedgioLocalizations::t(language, QStringLiteral("role_owner"));
+    return name;
+}
+
+}  // namespace ledgio

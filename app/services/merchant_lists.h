@@ -1,0 +1,99 @@
+#pragma once
+
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace ledgio {
+
+class AppState;
+
+// What one save run did.
+struct MerchantSaveOutcome
+{
+    QStringList written;     // store keys written, in order
+    QStringList unchanged;   // store keys whose text was already stored
+    QStringList refused;     // store keys left alone because their stored value cannot be read
+    QString failedKey;       // the key whose write failed and ended the run, if any
+    QString error;           // the failure's text
+
+    bool ok() const { return failedKey.isEmpty() && refused.isEmpty(); }
+};
+
+// The merchant lists and the shop profile of the main store, loaded once and
+// owned for as long as the merchant frame lives. The screens of the merchant
+// module borrow the very same lists, change them in place and then ask for
+// the lists they touched to be saved by their save words.
+class MerchantLists : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MerchantLists(QObject* parent = nullptr);
+
+    // The save words in their fixed order, and the store key of each.
+    static const QStringList& saveWords();
+    static std::string storeKeyOf(const QString& word);  // "" for an unknown word
+
+    // Reads the eight lists and then the shop profile, one after another. A
+    // key whose stored text is present but cannot be read as a list (or, for
+    // the shop, a map) loads empty and is marked as not loaded.
+    QCoro::Task<> load();
+    bool loading() const { return m_loading; }
+
+    // Writes the lists named by the words in the given order, each as it
+    // stands when its write starts; unknown words are skipped. A key marked
+    // as not loaded is never written; an unchanged list is not written again.
+    // A failed write ends the run. Safe to start again before a run ends.
+    QCoro::Task<MerchantSaveOutcome> saveKeys(QStringList words);
+
+    // Store keys whose stored value could not be read at the last load.
+    const QSet<QString>& notLoadedKeys() const { return m_notLoaded; }
+
+    RecordList inventory;
+    RecordList customers;
+    RecordList suppliers;
+    RecordList sales;        // newest first
+    RecordList purchases;    // newest first
+    RecordList expenses;
+    RecordList employees;
+    RecordList cash;         // newest first
+    Record shop;
+
+    // The list behind a save word; nullptr for "shop" and unknown words.
+    RecordList* listOf(const QString& word);
+
+    // Money in minus money out over the cash movements.
+    double cashBalance() const { return cashBalanceOf(cash); }
+    static double cashBalanceOf(const RecordList& cash);
+    // The sales that are not in the trash, in their order.
+    static RecordList activeSales(const RecordList& sales);
+    static int activeSalesCount(const RecordList& sales);
+    // Products not deleted.
+    static int liveProductCount(const RecordList& inventory);
+    // Trashed sales plus deleted products.
+    static int trashCount(const RecordList& sales, const RecordList& inventory);
+    // The name the audit stamps of merchant records carry.
+    static QString auditActorName(const AppState& state, const QString& language);
+
+    // Whether the store key is one of the merchant keys.
+    static bool isMerchantKey(const QString& storeKey);
+
+Q_SIGNALS:
+    // A load finished and the lists were replaced.
+    void loaded();
+    // The server's copy of one of these keys was written into the main store.
+    void changedElsewhere(const QString& storeKey);
+
+private:
+    bool m_loading = true;
+    QSet<QString> m_notLoaded;
+};
+
+}  // namespace ledgio

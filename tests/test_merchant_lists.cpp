@@ -1,0 +1,182 @@
+// The merchant lists of the main store: loading, the shop profile laid over
+// its defaults, saving by save words, unreadable and unchanged entries, and
+// the figures the merchant frame shows.
+#include "json_file_preferences.h"
+#include "providers/app_state.h"
+#include "services/ledgio_data_manager.h"
+#include "services/local_db.h"
+#include "services/merchant_lists.h"
+#include "models/inventory_item.h"
+#include "support/test_platform.h"
+
+#include <QFloat16>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class MerchantListsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+
+    static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    static QString stored(const char* key)
+    {
+        const auto text = await(LocalDb::instance().getString(key));
+        return text ? toQString(*text) : QStringLiteral("<absent>");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+    void cleanup() { wipeStores(); }
+
+    void anEmptyStoreLoadsEmptyListsAndTheShopDefaults()
+    {
+        MerchantLists lists;
+        QVERIFY(lists.loading());
+        QSignalSpy loaded(&lists, &MerchantLists::loaded);
+        await(lists.load());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!lists.loading());
+        QVERIFY(lists.inventory.empty() && lists.sales.empty() && lists.cash.empty());
+        QCOMPARE(toQString(dumpJson(lists.shop)),
+                 QStringLiteral(R"({"name":"","phone":"","address":"","logo":"","whatsapp":""})"));
+        QVERIFY(lists.notLoadedKeys().isEmpty());
+        QCOMPARE(lists.cashBalance(), 0.0);
+        QCOMPARE(MerchantLists::liveProductCount(lists.inventory), 0);
+        QCOMPARE(MerchantLists::trashCount(lists.sales, lists.inventory), 0);
+    }
+
+    void theShopIsStoredWithItsExtraKeysBehindTheFive()
+    {
+        store("ledgio_shopinfo", R"({"name":"A","x":"1"})");
+        MerchantLists lists;
+        await(lists.load());
+        const auto outcome = await(lists.saveKeys({QStringLiteral("shop")}));
+        QVERIFY(outcome.ok());
+        QCOMPARE(stored("ledgio_shopinfo"),
+                 QStringLiteral(R"({"name":"A","phone":"","address":"","logo":"","whatsapp":"","x":"1"})"));
+    }
+
+    void numbersKeepTheirKindThroughASave()
+    {
+        store("ledgio_inventory", R"([{"name":"T","quantity":10,"sold":3.0,"buyPrice":2.0}])");
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(InventoryItem::stockOnHand(lists.inventory.front()), 7);
+        lists.inventory.push_back(Json::parse(R"({"name":"U","quantity":1,"sold":0})"));
+        const auto outcome = await(lists.saveKeys({QStringLiteral("inventory")}));
+        QCOMPARE(outcome.written, QStringList{QStringLiteral("ledgio_inventory")});
+        QCOMPARE(stored("ledgio_inventory"),
+                 QStringLiteral(R"([{"name":"T","quantity":10,"sold":3.0,"buyPrice":2.0},)"
+                                R"({"name":"U","quantity":1,"sold":0}])"));
+    }
+
+    void wordsAreWrittenInTheirOrderAndUnchangedListsAreNotWrittenAgain()
+    {
+        store("ledgio_customers", R"([{"name":"C"}])");
+        const auto before = await(LocalDb::instance().getUpdatedAt("ledgio_customers"));
+        MerchantLists lists;
+        await(lists.load());
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":5.0})"));
+        Clock::setFixed(Clock::now().addMicros(5'000'000));
+        const auto outcome = await(lists.saveKeys({"sales", "inventory", "nonsense", "customers", "shop"}));
+        Clock::setFixed(std::nullopt);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.written, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_shopinfo"}));
+        QCOMPARE(outcome.unchanged, QStringList{"ledgio_customers"});
+        QCOMPARE(await(LocalDb::instance().getUpdatedAt("ledgio_customers")), before);
+        // Saved once, the same text is not written again.
+        const auto again = await(lists.saveKeys({"sales", "shop"}));
+        QVERIFY(again.written.isEmpty());
+        QCOMPARE(again.unchanged, (QStringList{"ledgio_sales", "ledgio_shopinfo"}));
+    }
+
+    void anUnreadableListIsNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a list with a number") << "sales" << "ledgio_sales" << R"([{"a":1},5])";
+        QTest::newRow("not JSON") << "inventory" << "ledgio_inventory" << "[{\"name\":";
+        QTest::newRow("an object for a list") << "cash" << "ledgio_cash_transactions" << R"({"type":"in"})";
+        QTest::newRow("a list for the shop") << "shop" << "ledgio_shopinfo" << R"([1,2])";
+    }
+    void anUnreadableListIsNeverOverwritten()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const std::string k = toStd(key);
+        store(k.c_str(), toStd(text).c_str());
+        store("ledgio_expenses", " [ ] ");
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(lists.notLoadedKeys(), QSet<QString>{key});
+        if (RecordList* list = lists.listOf(word))
+            list->push_back(Json::parse(R"({"new":true})"));
+        else
+            lists.shop["name"] = "B";
+        const auto outcome = await(lists.saveKeys({word, QStringLiteral("expenses")}));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.refused, QStringList{key});
+        QCOMPARE(outcome.written, QStringList{"ledgio_expenses"});
+        QCOMPARE(stored(k.c_str()), text);
+    }
+
+    void aPullThatWritesAMerchantKeyIsAnnounced()
+    {
+        MerchantLists lists;
+        QSignalSpy changed(&lists, &MerchantLists::changedElsewhere);
+        await(LocalDb::instance().setStringFromServer("ledgio_sales", "[]", Clock::now()));
+        await(LocalDb::instance().setStringFromServer("ledgio_app_users", "[]", Clock::now()));
+        await(LocalDb::named("personal").setStringFromServer("ledgio_sales", "[]", Clock::now()));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toString(), QStringLiteral("ledgio_sales"));
+    }
+
+    void figuresOfTheFrame()
+    {
+        const auto parse = [](const char* text) {
+            RecordList list;
+            for (auto& item : Json::parse(text))
+                list.push_back(item);
+            return list;
+        };
+        const RecordList sales = parse(R"([{"total":1.0},{"status":"trashed"},{"status":"modified"},{"status":"deleted"}])");
+        const RecordList inventory = parse(R"([{"name":"a"},{"name":"b","status":"deleted"},{"name":"c","status":"trashed"}])");
+        const RecordList cash = parse(R"([{"type":"in","amount":100.0},{"type":"out","amount":30},{"type":"x","amount":5.5},{"type":"in"}])");
+        QCOMPARE(MerchantLists::activeSalesCount(sales), 3);
+        QCOMPARE(MerchantLists::activeSales(sales).size(), std::size_t(3));
+        QCOMPARE(MerchantLists::activeSales(sales)[1], sales[2]);
+        QCOMPARE(MerchantLists::liveProductCount(inventory), 2);
+        QCOMPARE(MerchantLists::trashCount(sales, inventory), 2);
+        QCOMPARE(MerchantLists::cashBalanceOf(cash), 64.5);
+    }
+
+    void theActorNameOfAuditStamps()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        await(state.setOwnerSession());
+        await(state.setEmail(QString()));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("Owner"));
+        await(state.setEmail(QStringLiteral("owner@example.com")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("owner@example.com"));
+        await(state.setSellerSession(QStringLiteral("Sami"), QStringLiteral("LDG-0000-0001")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("Sami"));
+        await(state.setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("owner@example.com"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MerchantListsTest)
+#include "test_merchant_lists.moc"

@@ -1,0 +1,221 @@
+// The merchant frame driven through its widgets: module cards and counts by
+// role, sidebar selections opening module popups, saves through a module's
+// callback, unreadable lists, and lists read again after a pull.
+#include "json_file_preferences.h"
+#include "providers/app_state.h"
+#include "screens/desktop/desktop_nav.h"
+#include "screens/merchant_screen.h"
+#include "services/local_db.h"
+#include "support/test_platform.h"
+#include "widgets/navigator.h"
+#include "widgets/placeholder_page.h"
+
+#include <QFloat16>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class MerchantScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    static QString stored(const char* key)
+    {
+        const auto text = await(LocalDb::instance().getString(key));
+        return text ? toQString(*text) : QStringLiteral("<absent>");
+    }
+
+    MerchantScreen* open(const QSize& size = {800, 640})
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        layout->addWidget(screen);
+        m_window->show();
+        QTest::qWaitForWindowExposed(m_window.get());
+        [&] { QTRY_VERIFY(!screen->lists().loading()); }();
+        return screen;
+    }
+
+    QString cardText(const char* key) const
+    {
+        auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_") + QLatin1String(key));
+        return card ? card->text() : QStringLiteral("<none>");
+    }
+
+    QStringList shownCards() const
+    {
+        QStringList keys;
+        for (auto* card : m_window->findChildren<QPushButton*>()) {
+            if (card->objectName().startsWith(QLatin1String("card_")))
+                keys << card->objectName().mid(5);
+        }
+        return keys;
+    }
+
+    // The module screen in the popup on top, by its class name.
+    QString popupScreen() const
+    {
+        Navigator* root = Navigator::find(m_window.get());
+        if (!root || root->depth() == 0)
+            return {};
+        auto* page = root->top()->findChild<PlaceholderPage*>();
+        return page ? page->screenName() : QStringLiteral("<empty>");
+    }
+
+    QString snackText() const
+    {
+        auto* text = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
+        return text ? text->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+        m_state = std::make_unique<AppState>();
+        await(m_state->loadPreferences());
+        await(m_state->setLanguage(QStringLiteral("en")));
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init() { await(m_state->setOwnerSession()); }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+        desktopInventoryLowStockOnly().setValue(false);
+    }
+
+    void anEmptyStoreShowsZeroesToTheOwner()
+    {
+        open();
+        QCOMPARE(shownCards(), (QStringList{"inventory", "sales", "customers", "suppliers", "purchases", "expenses",
+                                            "cashbox", "reports", "invoices", "audit_log", "trash"}));
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n0 items"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n0"));
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n0"));
+        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n0 USD"));
+        QCOMPARE(cardText("reports"), QStringLiteral("Reports"));
+        QCOMPARE(cardText("audit_log"), QStringLiteral("Audit log"));
+        QCOMPARE(cardText("trash"), QStringLiteral("Trash\n0"));
+        QVERIFY(!m_window->findChild<QLabel*>(QStringLiteral("unreadableLists")));
+    }
+
+    void countsFollowTheStoredLists()
+    {
+        store("ledgio_inventory", R"([{"name":"T","quantity":10,"sold":3.0},{"name":"D","status":"deleted"}])");
+        store("ledgio_sales", R"([{"total":5.0},{"total":2.0,"status":"trashed"}])");
+        store("ledgio_cash_transactions", R"([{"type":"in","amount":150.5},{"type":"out","amount":20.0}])");
+        open();
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
+        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n131 USD"));
+        QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
+    }
+
+    void aSupervisorSeesNoOwnerCardsAndCannotOpenOwnerScreens()
+    {
+        await(m_state->setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
+        open();
+        QCOMPARE(shownCards(), (QStringList{"inventory", "sales", "customers", "suppliers", "purchases", "expenses",
+                                            "cashbox", "invoices"}));
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
+        QTest::qWait(10);
+        QCOMPARE(popupScreen(), QString());
+        QCOMPARE(snackText(), QStringLiteral("Only the owner can open this page"));
+        // The reports open from the dashboard's quick action all the same.
+        MerchantScreen::navigate(QStringLiteral("reports"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("ReportsScreen"));
+    }
+
+    void aSidebarSelectionOpensTheModulePopup()
+    {
+        MerchantScreen* screen = open({700, 600});  // narrow: the cards, and still a popup
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("CustomersScreen"));
+        QCOMPARE(screen->openScreens(), 1);
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(screen->openScreens(), 0);
+
+        MerchantScreen::navigate(QStringLiteral("inventory:low"));
+        QVERIFY(desktopInventoryLowStockOnly().flag());
+        QTRY_COMPARE(popupScreen(), QStringLiteral("InventoryScreen"));
+    }
+
+    void aCardOpensItsScreenAsAPage()
+    {
+        MerchantScreen* screen = open();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("card_expenses")), Qt::LeftButton);
+        QTRY_COMPARE(screen->openScreens(), 1);
+        QTRY_COMPARE(popupScreen(), QStringLiteral("ExpensesScreen"));
+    }
+
+    void aModuleCallbackShowsTheChangeAndSavesItsLists()
+    {
+        store("ledgio_shopinfo", R"({"name":"A","x":"1"})");
+        MerchantScreen* screen = open();
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->lists().sales.insert(screen->lists().sales.begin(), Json::parse(R"({"total":9.0})"));
+        screen->saveCallback({"sales", "inventory", "customers", "shop"})();
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":9.0}])"));
+        QCOMPARE(stored("ledgio_shopinfo"),
+                 QStringLiteral(R"({"name":"A","phone":"","address":"","logo":"","whatsapp":"","x":"1"})"));
+    }
+
+    void anUnreadableListIsShownAndNeverSavedOver()
+    {
+        store("ledgio_sales", R"([{"a":1},5])");
+        MerchantScreen* screen = open();
+        auto* warning = m_window->findChild<QLabel*>(QStringLiteral("unreadableLists"));
+        QVERIFY(warning);
+        QVERIFY(warning->isVisible());
+        QVERIFY(warning->text().endsWith(QLatin1String(": Sales")));
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->lists().sales.push_back(Json::parse(R"({"total":1.0})"));
+        screen->saveCallback({"sales", "inventory"})();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"a":1},5])"));
+        QVERIFY(snackText().startsWith(QLatin1String("Not saved because the stored copy cannot be read")));
+    }
+
+    void aPullReloadsTheListsOnceNoModuleIsOpen()
+    {
+        MerchantScreen* screen = open();
+        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"}])", Clock::now()));
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QTRY_COMPARE(screen->openScreens(), 1);
+        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])",
+                                                      Clock::now()));
+        QTest::qWait(20);
+        QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+    }
+};
+
+QTEST_MAIN(MerchantScreenTest)
+#include "test_merchant_screen.moc"
