@@ -116,7 +116,7 @@ class SettingsTest : public QObject
         click(find(QStringLiteral("choice_") + choice));
     }
 
-    void pullOnce() { QVERIFY(await(ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt))); }
+    void pullOnce() { QVERIFY(await(ServerSyncService::pullAndMerge())); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -320,7 +320,7 @@ QCoro::Task<> HomeScreen::silentSync()
     QPointer<HomeScreen> self(this);
     bool pulled = false;
     try {
-        pulled = co_await ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt);
+        pulled = co_await ServerSyncService::pullAndMerge();
     } catch (...) {
         pulled = false;
     }
@@ -338,7 +338,7 @@ QCoro::Task<bool> HomeScreen::doSync()
     QPointer<AppState> state(&m_state);
     bool pulled = false;
     try {
-        pulled = co_await ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt);
+        pulled = co_await ServerSyncService::pullAndMerge();
     } catch (...) {
         pulled = false;
     }

@@ -457,7 +457,7 @@ QCoro::Task<> LoginScreen::linkAndPull(QString accountId)
 {
     ServerSyncService::setIdentity(accountId, m_state.deviceId(), QStringLiteral("desktop"));
     co_await ServerSyncService::linkDevice(true);
-    detached(ServerSyncService::pullAndMerge(writeBlobFromServer, blobUpdatedAt));
+    detached(ServerSyncService::pullAndMerge());
 }
 
 QCoro::Task<> LoginScreen::signIn()

@@ -8,6 +8,7 @@
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
+#include "utils/value_notifier.h"
 #include "widgets/dashboard_header_banner.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
