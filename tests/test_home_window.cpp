@@ -209,7 +209,10 @@ private Q_SLOTS:
         auto* inventory = home->findChild<QAbstractButton*>("navItem_inventory");
         QCOMPARE(inventory->text(), QStringLiteral("Inventory"));
         inventory->click();
-        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("inventory"));
+        // The merchant frame takes the request: the value goes back to "home"
+        // and the module opens in the popup.
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
+        QTRY_VERIFY(home->window()->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
         QCOMPARE(home->findChild<QAbstractButton*>("navItem_home")->text(), QStringLiteral("Home"));
     }
 

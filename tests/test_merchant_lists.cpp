@@ -23,6 +23,12 @@ class MerchantListsTest : public QObject
     std::unique_ptr<TestPlatform> m_platform;
 
     static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    // A pulled entry, `ageSeconds` older than now, merged as a pull does.
+    static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
+    {
+        const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
+        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+    }
     static QString stored(const char* key)
     {
         const auto text = await(LocalDb::instance().getString(key));
@@ -136,9 +142,11 @@ private Q_SLOTS:
     {
         MerchantLists lists;
         QSignalSpy changed(&lists, &MerchantLists::changedElsewhere);
-        await(LocalDb::instance().setStringFromServer("ledgio_sales", "[]", Clock::now()));
-        await(LocalDb::instance().setStringFromServer("ledgio_app_users", "[]", Clock::now()));
-        await(LocalDb::named("personal").setStringFromServer("ledgio_sales", "[]", Clock::now()));
+        merge("ledgio", "ledgio_sales", R"([{"total":1.0}])");
+        merge("ledgio", "ledgio_app_users", "[]");
+        merge("personal", "ledgio_sales", "[]");
+        store("ledgio_inventory", "[]");
+        merge("ledgio", "ledgio_inventory", R"([{"name":"old"}])", 60);  // older than the local row: kept out
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("ledgio_sales"));
     }

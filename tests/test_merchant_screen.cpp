@@ -4,16 +4,22 @@
 #include "json_file_preferences.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
+#include "utils/value_notifier.h"
 #include "screens/merchant_screen.h"
+#include "screens/audit_log_screen.h"
+#include "screens/trash_screen.h"
 #include "services/local_db.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
+#include "widgets/record_card_delegate.h"
 
 #include <QFloat16>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,6 +35,12 @@ class MerchantScreenTest : public QObject
     std::unique_ptr<QWidget> m_window;
 
     static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    // A pulled entry, `ageSeconds` older than now, merged as a pull does.
+    static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
+    {
+        const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
+        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+    }
     static QString stored(const char* key)
     {
         const auto text = await(LocalDb::instance().getString(key));
@@ -131,6 +143,26 @@ private Q_SLOTS:
         QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
     }
 
+    void theTrashRestoresThroughTheFrame()
+    {
+        store("ledgio_sales", R"([{"id":"a","total":5.0,"status":"trashed","modifiedBy":"Amina","deletedBy":"Omar"}])");
+        MerchantScreen* screen = open({1280, 800});
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        TrashScreen* trash = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (trash = m_window->findChild<TrashScreen*>()) != nullptr; }));
+        QListView* list = trash->findChild<QTabWidget*>()->widget(0)->findChild<QListView*>();
+        auto* delegate = qobject_cast<RecordCardDelegate*>(list->itemDelegate());
+        QTRY_VERIFY(list->isVisible());
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          delegate->actionRect(row, list->layoutDirection(), 0).center());
+        QVERIFY(saved.count() > 0 || saved.wait());
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"id":"a","total":5.0,"status":"active","modifiedBy":"Amina"}])"));
+        QTRY_COMPARE(cardText("trash"), QStringLiteral("Trash\n0"));
+        QVERIFY(m_window->findChild<AuditLogScreen*>() == nullptr);
+    }
+
     void aSupervisorSeesNoOwnerCardsAndCannotOpenOwnerScreens()
     {
         await(m_state->setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
@@ -203,13 +235,12 @@ private Q_SLOTS:
     void aPullReloadsTheListsOnceNoModuleIsOpen()
     {
         MerchantScreen* screen = open();
-        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"}])", Clock::now()));
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"}])");
         QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
 
         desktopMerchantModule().setValue(QStringLiteral("customers"));
         QTRY_COMPARE(screen->openScreens(), 1);
-        await(LocalDb::instance().setStringFromServer("ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])",
-                                                      Clock::now()));
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
         QTest::qWait(20);
         QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
         Navigator::find(m_window.get())->maybePop();

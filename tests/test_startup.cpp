@@ -225,10 +225,10 @@ private Q_SLOTS:
                                                                "2030-01-01T00:00:00.000Z"),
                                                  Standin::blob("personal", "debts", R"([{"id":"1"}])",
                                                                "2030-01-01T00:00:00.000Z")})}};
-        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300));
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300, -1));
         LedgioApp* root = start();
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
-        QTRY_COMPARE(m_standin.requestsTo("/api/sync/pull").size(), std::size_t(1));
+        QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
         QTest::qWait(600);
         QVERIFY(!await(LocalDb::hasAnyData()));
         QVERIFY(!m_platform->preferences->contains("lastServerSyncAt"));

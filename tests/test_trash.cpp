@@ -138,8 +138,8 @@ private Q_SLOTS:
         TrashListModel model(TrashListModel::Kind::Invoices, m_sales, QStringLiteral("en"), QStringLiteral("MRU"));
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Grocer"));
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("Deleted invoices #3"));
-        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QStringLiteral("1251 MRU"));
-        QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QStringLiteral("0 MRU"));
+        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1251 MRU");
+        QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "0 MRU");
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::DetailRole).toString(),
                  QStringLiteral("🗑️ Deleted by: Omar | 04/05/2024 - 18:05"));
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::DetailRole).toString(), QStringLiteral("🗑️ Deleted by: —"));

@@ -58,7 +58,8 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
             return QString();
         const auto total = record.find("total");
         const double amount = total != record.end() && total->is_number() ? total->get<double>() : 0.0;
-        return formatMoney(amount, 0, m_currency);
+        // A left-to-right mark keeps "1251 MRU" in its order inside Arabic text.
+        return QChar(0x200E) + formatMoney(amount, 0, m_currency);
     }
     case RecordCardDelegate::TrailingColorRole:
         return QColor::fromRgba(kTeal);

@@ -80,8 +80,9 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
         chip->setCheckable(true);
         chip->setObjectName(id == kAllChip ? QStringLiteral("chip_all") : QStringLiteral("chip_%1").arg(id));
         chip->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; padding: 4px 14px; }"
-            "QPushButton:checked { background: #B2DFDB; border-color: #00897B; font-weight: bold; }"));
+            "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
+            " padding: 4px 14px; }"
+            "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }"));
         m_chips->addButton(chip, id);
         chipLayout->addWidget(chip);
     }

@@ -1,4 +1,5 @@
 #include "screens/home_screen.h"
+#include "screens/merchant_screen.h"
 
 #include "ledgio_main.h"
 #include "models/app_user.h"
@@ -42,7 +43,7 @@ QCoro::Task<> quietly(QCoro::Task<> task)
 QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
 {
     if (key == QLatin1String("merchant"))
-        return new PlaceholderPage(QStringLiteral("MerchantScreen"), QStringLiteral("merchant"), state, parent);
+        return new MerchantScreen(state, parent);
     if (key == QLatin1String("institution"))
         return new PlaceholderPage(QStringLiteral("InstitutionScreen"), QStringLiteral("institution"), state, parent);
     return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);

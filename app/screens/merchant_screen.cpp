@@ -4,7 +4,10 @@
 #include "layouts/desktop_layout.h"
 #include "models/shop_info.h"
 #include "providers/app_state.h"
+#include "screens/audit_log_screen.h"
 #include "screens/desktop/desktop_nav.h"
+#include "screens/trash_screen.h"
+#include "utils/value_notifier.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
@@ -224,11 +227,14 @@ bool MerchantScreen::ownerOnly(const QString& key) const
 
 QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, const QString& currency)
 {
-    Q_UNUSED(language);
-    Q_UNUSED(currency);
     const ModuleScreen* module = moduleScreen(key);
     if (!module)
         return new QWidget;
+    MerchantLists& l = *m_lists;
+    if (key == QLatin1String("trash"))
+        return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
+    if (key == QLatin1String("audit_log"))
+        return new AuditLogScreen(l.sales, l.inventory, language);
     // The module screens take the frame's lists by reference and the callback.
     auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
     if (!module->words.isEmpty())

@@ -51,8 +51,9 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     auto* chips = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
     const QString chipStyle = QStringLiteral(
-        "QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; padding: 5px 14px; }"
-        "QPushButton:checked { background: #B2DFDB; border-color: #00897B; font-weight: bold; }");
+        "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
+        " padding: 5px 14px; }"
+        "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }");
     auto* seller = new QPushButton(t("role_seller"), this);
     seller->setObjectName(QStringLiteral("roleSeller"));
     auto* supervisor = new QPushButton(t("role_supervisor"), this);

@@ -207,7 +207,7 @@ QWidget* UserManagementScreen::accountIdCard()
     row->addLayout(texts, 1);
     auto* copy = new QToolButton(frame);
     copy->setObjectName(QStringLiteral("copyHandle"));
-    copy->setIcon(GlyphIcon::make(QStringLiteral("⧉")));
+    copy->setIcon(GlyphIcon::make(QStringLiteral("📋")));
     copy->setIconSize(QSize(22, 22));
     copy->setAutoRaise(true);
     copy->setToolTip(t("copy"));
@@ -234,7 +234,9 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
 
     auto* more = new QToolButton(frame);
     more->setObjectName(QStringLiteral("accountMenu"));
-    more->setText(QStringLiteral("⋮"));
+    more->setIcon(GlyphIcon::make(QStringLiteral("⋮")));
+    more->setIconSize(QSize(22, 22));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     more->setToolTip(t("actions"));
     more->setAccessibleName(t("actions") + QStringLiteral(" — ") + account.name);
     more->setAutoRaise(true);
@@ -282,7 +284,12 @@ void UserManagementScreen::showAccounts()
 QCoro::Task<> UserManagementScreen::reload()
 {
     QPointer<UserManagementScreen> self(this);
-    std::vector<SellerAccount> accounts = co_await SellerService::instance().all();
+    std::vector<SellerAccount> accounts;
+    try {
+        accounts = co_await SellerService::instance().all();
+    } catch (const std::exception&) {
+        // A store that cannot be opened lists nothing; the spinner still ends.
+    }
     if (!self)
         co_return;
     m_accounts = std::move(accounts);
@@ -301,7 +308,7 @@ QCoro::Task<> UserManagementScreen::addSeller()
         co_await SellerService::instance().add(result->name, result->password, result->role);
     } catch (const std::exception& error) {
         if (self)
-            snack(t(UserManagement::refusalKey(error).toLatin1().constData()), kRed);
+            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
         co_return;
     }
     if (!self)
@@ -324,7 +331,7 @@ QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
         co_await SellerService::instance().update(account.id, result->name, password, result->role);
     } catch (const std::exception& error) {
         if (self)
-            snack(t(UserManagement::refusalKey(error).toLatin1().constData()), kRed);
+            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
         co_return;
     }
     if (!self)
@@ -345,7 +352,7 @@ QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
         co_await SellerService::instance().remove(account.id);
     } catch (const std::exception& error) {
         if (self)
-            snack(t(UserManagement::refusalKey(error).toLatin1().constData()), kRed);
+            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
         co_return;
     }
     if (!self)

@@ -311,7 +311,10 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         if (LocalDb* store = forSyncName(entry.dbName))
             handles[entry.dbName] = co_await store->database();
     }
-    co_return co_await onDbThread([handles, entries = std::move(entries), stillCurrent = std::move(stillCurrent)]() {
+    // The entries written, announced once back on the interface thread.
+    auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    const int count = co_await onDbThread([handles, entries = std::move(entries), stillCurrent = std::move(stillCurrent),
+                                           writtenKeys]() {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
@@ -332,12 +335,18 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     continue;
             }
             insertOrReplace(db, entry.key, entry.data, entry.time.toIso());
+            writtenKeys->emplace_back(entry.dbName, entry.key);
             ++written;
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();
         return written;
     });
+    for (const auto& [dbName, key] : *writtenKeys) {
+        if (LocalDb* store = forSyncName(dbName))
+            StoreEvents::instance().notifyServerWrite(QString::fromStdString(store->name()), QString::fromStdString(key));
+    }
+    co_return count;
 }
 
 QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)

@@ -135,8 +135,7 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
         merge = &LocalDb::mergeFromServer;
     const std::uint64_t epoch = g_epoch.load();
     auto stillCurrent = [epoch]() { return g_epoch.load() == epoch; };
-    Preferences& prefs = Preferences::get();
-    const QString since = prefs.getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
+    const QString since = Preferences::get().getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
     HttpClient::QueryParams query = baseQuery();
     query.emplace_back(QStringLiteral("since"), since);
 
@@ -188,7 +187,8 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
     if (!complete || !stillCurrent())
         co_return false;
 
-    co_await prefs.setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
+    // The store is looked up again after every wait, never held across one.
+    co_await Preferences::get().setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
     identity().pulledOnce = true;
     co_return true;
 }
@@ -229,15 +229,14 @@ QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)
 
 QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs)
 {
-    Preferences& prefs = Preferences::get();
-    if (!isReady() || prefs.getBool(kInitialPushDone).value_or(false))
+    if (!isReady() || Preferences::get().getBool(kInitialPushDone).value_or(false))
         co_return;
     if (blobs.empty()) {
-        co_await prefs.setBool(kInitialPushDone, true);
+        co_await Preferences::get().setBool(kInitialPushDone, true);
         co_return;
     }
     if (co_await push(toJsonList(blobs)))
-        co_await prefs.setBool(kInitialPushDone, true);  // push() answers false once fenced off
+        co_await Preferences::get().setBool(kInitialPushDone, true);  // push() answers false once fenced off
 }
 
 QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs)
@@ -311,9 +310,8 @@ QCoro::Task<> ServerSyncService::resetForLogout()
 {
     fence();
     identity() = SyncIdentity{};
-    Preferences& prefs = Preferences::get();
-    co_await prefs.remove(kLastServerSyncAt);
-    co_await prefs.remove(kInitialPushDone);
+    co_await Preferences::get().remove(kLastServerSyncAt);
+    co_await Preferences::get().remove(kInitialPushDone);
 }
 
 QCoro::Task<bool> forceLogoutEvicted(AppState& state)

@@ -27,9 +27,9 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 115);
     style.barrierDismissible = true;
-    style.transition = RouteFrame::Transition::FadeScale;
-    style.durationMs = 160;
-    style.scaleFrom = 0.96;
+    // No fade: an opacity effect inside a module popup's own one draws the
+    // card away from its place.
+    style.transition = RouteFrame::Transition::None;
     style.cornerRadius = 16;
     style.shadow = 16;
     QPointer<QFrame> guard(card);

@@ -4,9 +4,9 @@
 #include <QList>
 #include <QString>
 
-namespace ledgio {
+#include "utils/value_notifier.h"
 
-class ValueNotifier;
+namespace ledgio {
 
 // One item of the sidebar's module navigation; its key selects the module
 // and names its label in the text table ("home" aside).
