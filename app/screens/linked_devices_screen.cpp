@@ -291,7 +291,7 @@ QWidget* LinkedDevicesScreen::shareCard()
     labels->addWidget(label);
     labels->addWidget(handle);
     boxLayout->addLayout(labels, 1);
-    boxLayout->addWidget(plain(QStringLiteral("⧉ ") + text("copy"), box));
+    boxLayout->addWidget(plain(QStringLiteral("📋 ") + text("copy"), box));
     for (auto* child : box->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setMinimumHeight(boxLayout->sizeHint().height() + 12);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/restore_account_dialog.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -17,7 +18,6 @@ class QWidget;
 namespace ledgio {
 
 class AppState;
-class RestoreAccountDialog;
 
 // The owner's sign-in: Google sign-in with the link of this device to the
 // account, restore by account ID or through Google, and the way to the

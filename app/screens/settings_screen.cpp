@@ -452,7 +452,7 @@ QWidget* SettingsScreen::buildProfileCard()
     big.setPointSize(big.pointSize() + 4);
     m_handle->setFont(big);
     idLayout->addWidget(m_handle);
-    idLayout->addWidget(new QLabel(QStringLiteral("⧉"), idButton));
+    idLayout->addWidget(new QLabel(QStringLiteral("📋"), idButton));
     idLayout->addStretch();
     for (auto* child : idButton->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -31,12 +31,13 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     const bool red = color == QColor(0xF4, 0x43, 0x36) || color == QColor(Qt::red);
-    if (red)
-        m_title->setStyleSheet(QStringLiteral("color: #F44336;"));
+    // The tile's own colours, whatever the theme gives buttons.
+    m_title->setStyleSheet(red ? QStringLiteral("color: #F44336; background: transparent;")
+                               : QStringLiteral("color: palette(window-text); background: transparent;"));
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setEnabled(false);
+    m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
