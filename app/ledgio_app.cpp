@@ -2,8 +2,11 @@
 
 #include "providers/app_state.h"
 #include "screens/home_screen.h"
+#include "screens/select_account_type_screen.h"
+#include "screens/select_language_screen.h"
 #include "utils/theme.h"
 #include "widgets/lock_gate.h"
+#include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,8 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ledgio {
 
@@ -84,6 +89,15 @@ LedgioApp::LedgioApp(AppState& state, QWidget* parent)
     rebuild();
 }
 
+LedgioApp* LedgioApp::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<LedgioApp*>(w))
+            return root;
+    }
+    return nullptr;
+}
+
 QString LedgioApp::screenFor(const AppState& state)
 {
     if (!state.isLoggedIn())
@@ -100,10 +114,12 @@ QString LedgioApp::screenFor(const AppState& state)
 QWidget* LedgioApp::buildPage(const QString& screen)
 {
     if (screen == QLatin1String("SelectLanguageScreen"))
-        return new PlaceholderPage(screen, QStringLiteral("select_language"), m_state, this);
+        return new SelectLanguageScreen(m_state, this);
     if (screen == QLatin1String("SelectAccountTypeScreen"))
-        return new PlaceholderPage(screen, QStringLiteral("select_account_type"), m_state, this);
+        return new SelectAccountTypeScreen(m_state, this);
     if (screen == QLatin1String("HomeScreen")) {
+        if (std::exchange(m_homeWithoutGate, false))
+            return new HomeScreen(m_state, this);
         AppState& state = m_state;
         return new LockGate(state, [&state](QWidget* parent) { return new HomeScreen(state, parent); }, this);
     }
@@ -123,10 +139,24 @@ void LedgioApp::rebuild()
 
     const QString screen = screenFor(m_state);
     const QString builtFor = m_state.language() + (m_state.darkMode() ? QStringLiteral("/dark") : QStringLiteral("/light"));
-    if (m_page && screen == m_screenName && builtFor == m_builtFor) {
+    // The first-run pages follow the state themselves and keep their choice
+    // while the state calls for them; other pages are built again in a new
+    // language or theme.
+    const bool sameScreen = m_page && screen == m_screenName;
+    const bool followsState =
+        qobject_cast<SelectLanguageScreen*>(m_page.data()) || qobject_cast<SelectAccountTypeScreen*>(m_page.data());
+    if (sameScreen && (builtFor == m_builtFor || followsState)) {
+        m_builtFor = builtFor;
         if (!before.isNull())
             crossFade(this, before);
         return;
+    }
+    // Another screen: the pages opened over the old one go with it.
+    if (!sameScreen) {
+        if (Navigator* navigator = Navigator::find(window())) {
+            for (RouteFrame* route : navigator->routes())
+                navigator->remove(route);
+        }
     }
 
     QWidget* page = nullptr;

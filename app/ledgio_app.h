@@ -26,6 +26,12 @@ public:
     // Which first screen the state calls for.
     static QString screenFor(const AppState& state);
 
+    // The home window opened right after the first choice of an account type
+    // comes without the lock gate; the gate applies from the next start.
+    void openNextHomeWithoutLockGate() { m_homeWithoutGate = true; }
+    // The root screen that holds `widget`, or nullptr.
+    static LedgioApp* of(const QWidget* widget);
+
 private:
     void rebuild();
     QWidget* buildPage(const QString& screen);
@@ -35,6 +41,7 @@ private:
     QString m_screenName;
     QString m_builtFor;  // language and theme the page was built with
     bool m_darkMode = false;
+    bool m_homeWithoutGate = false;
 };
 
 }  // namespace ledgio

@@ -209,6 +209,23 @@ private Q_SLOTS:
         QVERIFY(portRefuses(QUrl(redirect).port()));
     }
 
+    void theStandinPageSubmittedByABrowserSignsIn()
+    {
+        // A browser sends the page's form with "+" for every blank.
+        m_browser->action = FakeBrowser::Action::Custom;
+        m_browser->custom = [](const QUrl& opened) {
+            QUrl approve = opened;
+            approve.setPath(opened.path() + QStringLiteral("/approve"));
+            QString query = QUrlQuery(opened).query(QUrl::FullyEncoded);
+            query.replace(QStringLiteral("%20"), QStringLiteral("+"));
+            approve.setQuery(query + QStringLiteral("&login_email=owner%40ledgio.example"), QUrl::StrictMode);
+            return approve;
+        };
+        const auto login = signIn();
+        QVERIFY(login);
+        QCOMPARE(login->email, QStringLiteral("owner@ledgio.example"));
+    }
+
     void aRefusedOrForgedRedirectStoresNothing_data()
     {
         QTest::addColumn<QString>("answer");

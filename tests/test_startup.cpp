@@ -133,9 +133,9 @@ private Q_SLOTS:
         // Arabic by default, laid out right to left, in the bundled Cairo font.
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(QApplication::font().family(), QStringLiteral("Cairo"));
-        auto* title = root->findChild<QLabel*>(QStringLiteral("appName"));
+        auto* title = root->findChild<QLabel*>(QStringLiteral("productName"));
         QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("ليدجيو"));
+        QCOMPARE(title->text(), QStringLiteral("Ledgio"));
         QCOMPARE(QFontInfo(title->font()).family(), QStringLiteral("Cairo"));
         QCOMPARE(title->layoutDirection(), Qt::RightToLeft);
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         AppState& state = root->state();
         await(state.setLanguage(QStringLiteral("en")));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-        QCOMPARE(root->currentPage()->findChild<QLabel*>(QStringLiteral("appName"))->text(), QStringLiteral("Ledgio"));
+        QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);
         await(state.setDarkMode(true));
         QVERIFY(QApplication::palette().color(QPalette::Window) != lightWindow);

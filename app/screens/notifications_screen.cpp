@@ -73,7 +73,8 @@ public:
         QRect texts = area.adjusted(12 + iconSize + 12, 10, -(12 + ageWidth + 8), -10);
         if (rtl)
             texts = QRect(area.left() + 12 + ageWidth + 8, area.top() + 10, texts.width(), texts.height());
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        // The painter runs in the view's direction: leading is the right in Arabic.
+        const Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
         QFont titleFont = option.font;
         titleFont.setWeight(unread ? QFont::Bold : QFont::Medium);
         painter->setFont(titleFont);

@@ -173,8 +173,21 @@ Reply consentPage(Google& google, const Request& request)
                 "<button type=\"submit\">Cancel</button></form>");
 }
 
-Reply approve(Google& google, const Request& request)
+// The page's buttons submit their forms as a browser does, with "+" for a
+// blank; none of the consent's own values holds a "+".
+Request asSubmitted(const Request& request)
 {
+    Request submitted = request;
+    for (auto& [name, value] : submitted.query.items()) {
+        if (value.is_string())
+            value = QString::fromStdString(value.get<std::string>()).replace(QLatin1Char('+'), QLatin1Char(' ')).toStdString();
+    }
+    return submitted;
+}
+
+Reply approve(Google& google, const Request& submitted)
+{
+    const Request request = asSubmitted(submitted);
     const std::string problem = checkAuthRequest(request);
     if (!problem.empty())
         return html("<h2>Error 400: invalid_request</h2><p>" + escapeHtml(problem) + "</p>", 400);
@@ -188,8 +201,9 @@ Reply approve(Google& google, const Request& request)
                                {"scope", QString::fromStdString(request.param("scope"))}}));
 }
 
-Reply deny(const Request& request)
+Reply deny(const Request& submitted)
 {
+    const Request request = asSubmitted(submitted);
     const std::string problem = checkAuthRequest(request);
     if (!problem.empty())
         return html("<h2>Error 400: invalid_request</h2><p>" + escapeHtml(problem) + "</p>", 400);

@@ -169,6 +169,8 @@ void TestPlatform::reloadPreferences()
 void TestPlatform::resetPreferences()
 {
     QFile::remove(preferencesPath());
+    // Steps of an earlier test may still hold the old store across a wait.
+    m_retired.push_back(preferences);
     preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
     PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
 }

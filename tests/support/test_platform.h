@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ledgio {
 class JsonFilePreferences;
@@ -150,6 +151,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::vector<std::shared_ptr<JsonFilePreferences>> m_retired;
 };
 
 namespace detail {

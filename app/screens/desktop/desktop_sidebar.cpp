@@ -88,7 +88,8 @@ protected:
         if (rtl)
             label = area.adjusted(8, 0, -(12 + iconSize + 10), 0);
         const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, label.width());
-        painter.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        // The painter runs in the widget's direction: leading is the right in Arabic.
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeading, shown);
     }
     void enterEvent(QEnterEvent* event) override
     {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+namespace ledgio {
+
+// The fixed choices of the first-run screens.
+struct FirstRunOptions
+{
+    struct Language
+    {
+        QString code;
+        QString name;
+        QString flag;
+    };
+
+    struct Currency
+    {
+        QString code;
+        QString symbol;
+        QString flag;
+        QString nameAr;
+        QString nameEn;
+        QString nameFr;
+
+        // The name in the interface language; English for a language it lacks.
+        QString name(const QString& language) const;
+    };
+
+    struct AccountType
+    {
+        QString id;  // also the key of its label; "account_type_<id>_desc" is its description
+        QString glyph;
+        QColor accent;
+    };
+
+    // The texts of the currency screen in one language.
+    struct CurrencyTexts
+    {
+        QString title;
+        QString subtitle;
+        QString button;
+    };
+
+    // Arabic, English, French.
+    static const QList<Language>& languages();
+    // The twelve currencies, in the order shown.
+    static const QList<Currency>& currencies();
+    // Personal, merchant, institution.
+    static const QList<AccountType>& accountTypes();
+
+    static CurrencyTexts currencyTexts(const QString& language);
+    // The type selected when the account-type screen opens: the last one
+    // chosen, else "personal".
+    static QString initialAccountType(const QString& lastAccountType);
+};
+
+}  // namespace ledgio

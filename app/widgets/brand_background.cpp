@@ -1,0 +1,46 @@
+#include "widgets/brand_background.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace ledgio {
+
+BrandBackground::BrandBackground(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QLabel* BrandBackground::productName(QWidget* parent, int pointSize)
+{
+    auto* label = whiteText(QStringLiteral("Ledgio"), pointSize, true, parent);
+    label->setObjectName(QStringLiteral("productName"));
+    QFont font = label->font();
+    font.setWeight(QFont::Black);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* BrandBackground::whiteText(const QString& text, int pointSize, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    return label;
+}
+
+void BrandBackground::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0.0, QColor(0x00, 0x96, 0x88));
+    gradient.setColorAt(1.0, QColor(0x00, 0x4D, 0x40));
+    painter.fillRect(rect(), gradient);
+}
+
+}  // namespace ledgio

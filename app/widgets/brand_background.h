@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ledgio {
+
+// The teal gradient behind the first-run pages, from top to bottom.
+class BrandBackground : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BrandBackground(QWidget* parent = nullptr);
+
+    // The product name in large heavy white type.
+    static QLabel* productName(QWidget* parent, int pointSize = 34);
+    // White text on the gradient, wrapped, shown as plain text.
+    static QLabel* whiteText(const QString& text, int pointSize, bool bold, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace ledgio
