@@ -83,8 +83,15 @@ class MerchantScreenTest : public QObject
         Navigator* root = Navigator::find(m_window.get());
         if (!root || root->depth() == 0)
             return {};
-        auto* page = root->top()->findChild<PlaceholderPage*>();
-        return page ? page->screenName() : QStringLiteral("<empty>");
+        if (auto* page = root->top()->findChild<PlaceholderPage*>())
+            return page->screenName();
+        // A module built already: its own class.
+        for (QWidget* widget : root->top()->findChildren<QWidget*>()) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className()).section(QLatin1String("::"), -1);
+            if (name.endsWith(QLatin1String("Screen")))
+                return name;
+        }
+        return QStringLiteral("<empty>");
     }
 
     QString snackText() const

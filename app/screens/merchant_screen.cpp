@@ -1,13 +1,21 @@
 #include "screens/merchant_screen.h"
 
+#include "screens/customers_screen.h"
+#include "screens/expenses_screen.h"
+#include "screens/reports_screen.h"
+#include "screens/suppliers_screen.h"
+
 #include "l10n/app_localizations.h"
 #include "layouts/desktop_layout.h"
 #include "models/shop_info.h"
 #include "providers/app_state.h"
 #include "screens/audit_log_screen.h"
+#include "screens/customers_screen.h"
 #include "screens/desktop/desktop_nav.h"
+#include "screens/expenses_screen.h"
+#include "screens/reports_screen.h"
+#include "screens/suppliers_screen.h"
 #include "screens/trash_screen.h"
-#include "utils/value_notifier.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "utils/theme.h"
@@ -231,6 +239,14 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     if (!module)
         return new QWidget;
     MerchantLists& l = *m_lists;
+    if (key == QLatin1String("customers"))
+        return new CustomersScreen(m_state, l.customers, saveCallback(module->words), currency);
+    if (key == QLatin1String("suppliers"))
+        return new SuppliersScreen(m_state, l.suppliers, saveCallback(module->words), currency);
+    if (key == QLatin1String("expenses"))
+        return new ExpensesScreen(m_state, l.expenses, saveCallback(module->words));
+    if (key == QLatin1String("reports"))
+        return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
     if (key == QLatin1String("trash"))
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <Qt>
+
+namespace ledgio {
+
+// Item roles that the record lists give their row delegate, beside the
+// usual display, colour and alignment roles.
+struct RowRoles
+{
+    enum Role {
+        SubText = Qt::UserRole + 100,  // a smaller grey line under the value
+        Tag,                           // a small coloured tag after the value (text)
+        TagColor,                      // its colour
+        Badge,                         // a round badge before the value (text or glyph)
+        BadgeColor,
+        Actions,                       // true: the cell holds the edit and delete buttons
+        Position,                      // the record's position in the stored list
+    };
+};
+
+}  // namespace ledgio

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace ledgio {
+
+// The content of the sheet that records one entry of a customer or a
+// supplier: an amount and a note. "save" records nothing and keeps the
+// sheet open unless the amount reads as a finite number above 0; otherwise
+// it hands the amount and the note to `onSave` and closes the sheet.
+class AmountNoteSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AmountNoteSheet(const QString& language, const QString& title, const QColor& color, const QString& currency,
+                    std::function<void(double amount, const QString& note)> onSave, QWidget* parent = nullptr);
+
+    QLineEdit* amountField() const { return m_amount; }
+    QLineEdit* noteField() const { return m_note; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    bool save();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(double, const QString&)> m_onSave;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_note = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+}  // namespace ledgio

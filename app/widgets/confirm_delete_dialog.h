@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+
+#include <functional>
+
+class QPushButton;
+
+namespace ledgio {
+
+// The modal question before a record is removed for good: "Confirm Delete"
+// with "cancel" and a red "delete". It opens without blocking; the delete
+// button runs `onDelete`, then the dialog closes and deletes itself.
+class ConfirmDeleteDialog : public QMessageBox
+{
+    Q_OBJECT
+
+public:
+    ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent);
+
+    static ConfirmDeleteDialog* ask(QWidget* parent, const QString& language, std::function<void()> onDelete);
+
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace ledgio {
+
+// The header of a module page: an optional back button, the title (plain
+// text, cut with an ellipsis) and buttons at the end.
+class PageTitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // With `onBack`, a back button named by `backText` comes first.
+    PageTitleBar(const QString& title, std::function<void()> onBack, const QString& backText,
+                 QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void addTrailing(QWidget* widget);
+    QToolButton* backButton() const { return m_back; }
+
+private:
+    QHBoxLayout* m_row = nullptr;
+    QToolButton* m_back = nullptr;
+    class ElidedLabel* m_title = nullptr;
+};
+
+}  // namespace ledgio

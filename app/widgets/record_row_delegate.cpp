@@ -1,0 +1,234 @@
+#include "widgets/record_row_delegate.h"
+
+#include "models/row_roles.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+#include <QToolTip>
+
+namespace ledgio {
+
+namespace {
+
+constexpr int kButton = 30;
+constexpr int kGap = 6;
+constexpr int kBadge = 32;
+constexpr int kPad = 8;
+const QColor kEditColor(0x15, 0x65, 0xC0);
+const QColor kDeleteColor(0xC6, 0x28, 0x28);
+
+// One line in the direction of its own text, so that "-75 USD" keeps its
+// order inside a right-to-left list and an Arabic note keeps its own.
+void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(QRectF(rect), text, option);
+}
+
+}  // namespace
+
+RecordRowDelegate::RecordRowDelegate(QString editText, QString deleteText, QObject* parent)
+    : QStyledItemDelegate(parent), m_editText(std::move(editText)), m_deleteText(std::move(deleteText))
+{
+}
+
+QRect RecordRowDelegate::actionRect(const QRect& cell, Action action, Qt::LayoutDirection direction)
+{
+    const int top = cell.center().y() - kButton / 2 + 1;
+    const int first = cell.center().x() - kButton - kGap / 2;
+    const int second = cell.center().x() + kGap / 2;
+    const bool editFirst = direction == Qt::LeftToRight;
+    const int left = (action == Action::Edit) == editFirst ? first : second;
+    return QRect(left, top, kButton, kButton);
+}
+
+RecordRowDelegate::Action RecordRowDelegate::actionAt(const QRect& cell, const QPoint& point,
+                                                      Qt::LayoutDirection direction)
+{
+    if (actionRect(cell, Action::Edit, direction).contains(point))
+        return Action::Edit;
+    if (actionRect(cell, Action::Delete, direction).contains(point))
+        return Action::Delete;
+    return Action::None;
+}
+
+void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    base.icon = QIcon();
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const Qt::LayoutDirection direction = option.direction;
+    const bool rtl = direction == Qt::RightToLeft;
+    QRect area = option.rect.adjusted(kPad, 2, -kPad, -2);
+
+    if (index.data(RowRoles::Actions).toBool()) {
+        for (const Action action : {Action::Edit, Action::Delete}) {
+            const QRect r = actionRect(option.rect, action, direction);
+            const QColor color = action == Action::Edit ? kEditColor : kDeleteColor;
+            QColor tint = color;
+            tint.setAlpha(28);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint);
+            painter->drawRoundedRect(r, 8, 8);
+            painter->setPen(color);
+            painter->drawText(r, Qt::AlignCenter, action == Action::Edit ? QStringLiteral("✎") : QStringLiteral("🗑"));
+        }
+        painter->restore();
+        return;
+    }
+
+    const QVariant badge = index.data(RowRoles::Badge);
+    if (badge.isValid()) {
+        QRect circle(rtl ? area.right() - kBadge + 1 : area.left(), area.center().y() - kBadge / 2 + 1, kBadge,
+                     kBadge);
+        QColor color = index.data(RowRoles::BadgeColor).value<QColor>();
+        if (!color.isValid())
+            color = option.palette.color(QPalette::Highlight);
+        QColor tint = color;
+        tint.setAlpha(36);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tint);
+        painter->drawEllipse(circle);
+        painter->setPen(color);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(circle, Qt::AlignCenter, badge.toString());
+        if (rtl)
+            area.setRight(circle.left() - kPad);
+        else
+            area.setLeft(circle.right() + kPad);
+    }
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString sub = index.data(RowRoles::SubText).toString();
+    const QString tag = index.data(RowRoles::Tag).toString();
+    QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+    if (!color.isValid())
+        color = option.palette.color(QPalette::Text);
+    const QVariant alignValue = index.data(Qt::TextAlignmentRole);
+    const Qt::Alignment horizontal =
+        alignValue.isValid() ? Qt::Alignment(alignValue.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeading;
+
+    const QFontMetrics metrics(option.font);
+    const int lineHeight = metrics.height();
+    const int lines = sub.isEmpty() ? 1 : 2;
+    int y = area.center().y() - (lines * lineHeight) / 2;
+    QRect mainLine(area.left(), y, area.width(), lineHeight);
+
+    QRect tagRect;
+    QString tagShown;
+    if (!tag.isEmpty()) {
+        QFont small = option.font;
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+        const QFontMetrics tagMetrics(small);
+        const int tagWidth = std::min(tagMetrics.horizontalAdvance(tag) + 14, area.width());
+        tagShown = tagMetrics.elidedText(tag, Qt::ElideRight, tagWidth - 14);
+        const int textWidth = std::min(metrics.horizontalAdvance(text), std::max(0, area.width() - tagWidth - kGap));
+        if (text.isEmpty()) {
+            tagRect = QRect(rtl ? area.right() - tagWidth + 1 : area.left(), y, tagWidth, lineHeight);
+        } else {
+            tagRect = QRect(rtl ? area.right() - textWidth - kGap - tagWidth + 1 : area.left() + textWidth + kGap, y,
+                            tagWidth, lineHeight);
+            mainLine.setWidth(textWidth);
+            if (rtl)
+                mainLine.moveRight(area.right());
+        }
+        QColor tagColor = index.data(RowRoles::TagColor).value<QColor>();
+        if (!tagColor.isValid())
+            tagColor = QColor(0xC6, 0x28, 0x28);
+        QColor tint = tagColor;
+        tint.setAlpha(30);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tint);
+        painter->drawRoundedRect(tagRect, 6, 6);
+        painter->setPen(tagColor);
+        painter->setFont(small);
+        drawLine(painter, tagRect, tagShown, Qt::AlignCenter);
+        painter->setFont(option.font);
+    }
+
+    if (!text.isEmpty()) {
+        painter->setPen(color);
+        painter->setFont(option.font);
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, mainLine.width());
+        drawLine(painter, mainLine, shown, QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
+    }
+    if (!sub.isEmpty()) {
+        QRect subLine(area.left(), y + lineHeight, area.width(), lineHeight);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        drawLine(painter, subLine, metrics.elidedText(sub, Qt::ElideRight, subLine.width()),
+                 QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
+    }
+    painter->restore();
+}
+
+QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QFontMetrics metrics(option.font);
+    const int height = std::max(kBadge + 12, metrics.height() * 2 + 14);
+    if (index.data(RowRoles::Actions).toBool())
+        return QSize(2 * kButton + kGap + 2 * kPad, height);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString tag = index.data(RowRoles::Tag).toString();
+    int width = metrics.horizontalAdvance(text) + 2 * kPad;
+    if (!tag.isEmpty())
+        width += metrics.horizontalAdvance(tag) + 14 + kGap;
+    if (index.data(RowRoles::Badge).isValid())
+        width += kBadge + kPad;
+    return QSize(std::min(width, 320), height);
+}
+
+bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.data(RowRoles::Actions).toBool()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            switch (actionAt(option.rect, mouse->position().toPoint(), option.direction)) {
+            case Action::Edit:
+                Q_EMIT editRequested(index);
+                return true;
+            case Action::Delete:
+                Q_EMIT deleteRequested(index);
+                return true;
+            case Action::None:
+                break;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (event && index.data(RowRoles::Actions).toBool()) {
+        switch (actionAt(option.rect, event->pos(), option.direction)) {
+        case Action::Edit:
+            QToolTip::showText(event->globalPos(), m_editText, view);
+            return true;
+        case Action::Delete:
+            QToolTip::showText(event->globalPos(), m_deleteText, view);
+            return true;
+        case Action::None:
+            break;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QStyledItemDelegate>
+
+namespace ledgio {
+
+// Draws the cells of the record lists (customers, suppliers, expenses,
+// entries): an optional round badge, the value in its colour with an
+// optional tag after it and a grey line under it, or, in the actions
+// column, the edit and delete buttons. A click on one of those buttons
+// asks for the edit or the delete of the row.
+class RecordRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    enum class Action { None, Edit, Delete };
+
+    explicit RecordRowDelegate(QString editText, QString deleteText, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The button of an actions cell under a point.
+    static Action actionAt(const QRect& cell, const QPoint& point, Qt::LayoutDirection direction);
+    static QRect actionRect(const QRect& cell, Action action, Qt::LayoutDirection direction);
+
+Q_SIGNALS:
+    void editRequested(const QModelIndex& index);
+    void deleteRequested(const QModelIndex& index);
+
+private:
+    QString m_editText;
+    QString m_deleteText;
+};
+
+}  // namespace ledgio
