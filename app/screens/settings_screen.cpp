@@ -7,6 +7,7 @@
 #include "providers/app_state.h"
 #include "screens/about_screen.h"
 #include "screens/linked_devices_screen.h"
+#include "screens/user_management_screen.h"
 #include "services/logout_service.h"
 #include "utils/glyph_icon.h"
 #include "utils/image_store.h"
@@ -399,7 +400,7 @@ void SettingsScreen::build()
     auto* staff = new SettingsTile(QStringLiteral("👥"), own("manage_users"), own("manage_users_sub"), kTeal, list);
     staff->setObjectName(QStringLiteral("staffTile"));
     connect(staff, &QAbstractButton::clicked, this, [this] {
-        openPlaceholder(QStringLiteral("UserManagementScreen"), QStringLiteral("manage_users"), true);
+        DesktopLayout::showModulePopup(this, new UserManagementScreen(m_state));
     });
     addTile(staff);
     m_staffRows = {staffDivider, staff};

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/app_state.h"
 #include "services/drive_sync_service.h"
+#include "services/ledgio_notification_service.h"
 #include "utils/snack.h"
 
 #include <QPointer>
@@ -46,8 +47,10 @@ QCoro::Task<> DriveSyncTile::run()
     const bool done = co_await DriveSyncService::instance().backupNow();
     if (!self)
         co_return;
-    if (done)
+    if (done) {
         co_await m_state.setLastSyncedNow();
+        LedgioNotificationService::markDriveBackupDone();
+    }
     if (!self)
         co_return;
     setBusy(false);
