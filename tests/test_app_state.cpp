@@ -106,6 +106,18 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^LDG-[0-9A-F]{4}-[0-9A-F]{4}$")).match(state.userHandle()).hasMatch());
     }
 
+    void aNewAccountIdIsKeptAndGiven()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        const QString before = state.userHandle();
+        const QString made = await(state.regenerateHandle());
+        QVERIFY(!made.isEmpty());
+        QVERIFY(made != before);
+        QCOMPARE(state.userHandle(), made);
+        QCOMPARE(m_platform->preferences->getString("userHandle"), std::optional<QString>(made));
+    }
+
     void preferencesKeepTheirKinds()
     {
         AppState state;

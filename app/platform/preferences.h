@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ledgio {
 
@@ -25,6 +26,8 @@ public:
     // Where the preferences found unreadable at this start were kept aside;
     // nothing when they were read (or there were none).
     virtual std::optional<QString> unreadableCopy() const { return std::nullopt; }
+    // Every stored key, in the order the store keeps them.
+    virtual std::vector<std::string> keys() const = 0;
 
     bool contains(const std::string& key) const { return value(key).has_value(); }
 

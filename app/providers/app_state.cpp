@@ -275,7 +275,9 @@ QCoro::Task<QString> AppState::regenerateHandle()
     m_userHandle = handleFromText(newUuid());
     co_await prefs().setString(Key::userHandle, m_userHandle);
     Q_EMIT changed();
-    co_return m_userHandle;
+    // A copy: the task would move a member out.
+    QString handle = m_userHandle;
+    co_return handle;
 }
 
 QCoro::Task<> AppState::setLastSyncedNow()

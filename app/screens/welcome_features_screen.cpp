@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/app_state.h"
+#include "screens/login_screen.h"
 #include "widgets/brand_background.h"
 #include "widgets/navigator.h"
-#include "widgets/placeholder_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +168,14 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
 void WelcomeFeaturesScreen::goNext()
 {
     // The login replaces this page: there is no way back to the earlier ones.
-    auto* login = new PlaceholderPage(QStringLiteral("LoginScreen"), QStringLiteral("login_google"), m_state);
+    auto* login = new LoginScreen(m_state);
+    // Once signed in, the account-type screen of the root takes every page's place.
+    connect(login, &LoginScreen::accountReady, login, [login] {
+        if (Navigator* navigator = Navigator::rootOf(login)) {
+            for (RouteFrame* route : navigator->routes())
+                navigator->remove(route);
+        }
+    });
     Navigator::rootOf(this)->push(login);
     Navigator::closeRoute(this);
 }

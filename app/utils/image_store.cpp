@@ -4,7 +4,13 @@
 #include "utils/date_time.h"
 #include "utils/file_io.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -44,6 +50,45 @@ QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std:
         co_return copy;
     } catch (...) {
         co_return sourcePath;
+    }
+}
+
+QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QString prefix, int maxWidth, int quality,
+                                                       std::optional<QString> oldPath)
+{
+    try {
+        const QString documents = Folders::get().documents();
+        const QString copy = QDir(documents).filePath(prefix + QLatin1Char('_')
+                                                      + QString::number(Clock::now().millisSinceEpoch())
+                                                      + QStringLiteral(".jpg"));
+        if (!isInsideFolder(copy, documents))
+            co_return std::nullopt;
+        const bool written = co_await QtConcurrent::run([sourcePath, copy, maxWidth, quality]() {
+            QImageReader reader(sourcePath);
+            reader.setAutoTransform(true);
+            QImage image = reader.read();
+            if (image.isNull())
+                return false;
+            if (image.width() > maxWidth)
+                image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            QSaveFile file(copy);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            QImageWriter writer(&file, "jpg");
+            writer.setQuality(quality);
+            if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+                return false;
+            return file.commit();
+        });
+        if (!written)
+            co_return std::nullopt;
+        if (oldPath && !oldPath->isEmpty() && *oldPath != copy && oldPath->contains(prefix + QLatin1Char('_'))
+            && isInsideFolder(*oldPath, documents))
+            co_await removeFileAsync(*oldPath);
+        co_return copy;
+    } catch (...) {
+        co_return std::nullopt;
     }
 }
 

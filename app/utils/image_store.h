@@ -14,4 +14,10 @@ namespace ledgio {
 // with the same prefix inside the documents folder, is deleted.
 QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std::optional<QString> oldPath = {});
 
+// Like persistPickedImage, but the copy is the picture scaled down to at most
+// `maxWidth` pixels wide and written as JPEG of that quality:
+// "<prefix>_<milliseconds>.jpg". Nothing when the picture cannot be read or written.
+QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QString prefix, int maxWidth, int quality,
+                                                       std::optional<QString> oldPath = {});
+
 }  // namespace ledgio

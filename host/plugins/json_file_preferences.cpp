@@ -74,6 +74,16 @@ QCoro::Task<bool> JsonFilePreferences::remove(std::string key)
     co_return false;
 }
 
+std::vector<std::string> JsonFilePreferences::keys() const
+{
+    std::vector<std::string> names;
+    for (const auto& [key, value] : m_values.items()) {
+        if (!value.is_null())
+            names.push_back(key);
+    }
+    return names;
+}
+
 bool JsonFilePreferences::save() const
 {
     // A small file, written whole and in the order of the changes.

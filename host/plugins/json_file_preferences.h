@@ -17,6 +17,7 @@ public:
     QCoro::Task<bool> setValue(std::string key, Json value) override;
     QCoro::Task<bool> remove(std::string key) override;
     std::optional<QString> unreadableCopy() const override { return m_unreadableCopy; }
+    std::vector<std::string> keys() const override;
 
     const QString& filePath() const { return m_filePath; }
 

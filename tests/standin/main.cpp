@@ -14,6 +14,9 @@
 //   POST /_standin/script               {method, path, status, body, delay_ms, times, headers}
 //   POST /_standin/seed                 {workspace_id, blobs: [{db_name, key, data, updated_at}]}
 //   GET  /_standin/entries?workspace_id the entries of a workspace
+//   GET  /_standin/drive/files          every Drive file with its content
+//   POST /_standin/drive/files          {name, parents, mimeType, content}: a file
+//                                       written by another computer
 //   POST /_standin/google               {email, expires_in, id_token_expires_in} of the
 //                                       test Google account (google_routes.cpp)
 
@@ -61,6 +64,7 @@ int main(int argc, char* argv[])
     standin::addSyncRoutes(server, state);
     standin::addServiceRoutes(server, state);
     standin::addControlRoutes(server, state);
+    standin::addDriveRoutes(server, state);
     standin::addGoogleRoutes(server, state);
 
     const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(port));

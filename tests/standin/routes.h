@@ -12,6 +12,7 @@ class State;
 void addSyncRoutes(Server& server, State& state);     // "/api/sync/..."
 void addServiceRoutes(Server& server, State& state);  // "/api/..."
 void addControlRoutes(Server& server, State& state);  // "/_standin/..."
+void addDriveRoutes(Server& server, State& state);    // "/drive/v3/...", "/upload/drive/v3/..."
 void addGoogleRoutes(Server& server, State& state);   // Google OAuth and userinfo
 
 }  // namespace standin

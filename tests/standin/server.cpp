@@ -56,6 +56,11 @@ void Server::route(const std::string& method, const std::string& path, Handler h
     m_routes[{method, path}] = std::move(handler);
 }
 
+void Server::routePrefix(const std::string& method, const std::string& prefix, Handler handler)
+{
+    m_prefixRoutes[{method, prefix}] = std::move(handler);
+}
+
 Request Server::decode(const QHttpServerRequest& request)
 {
     Request decoded;
@@ -92,15 +97,31 @@ std::optional<Script> Server::takeScript(const Request& request)
 
 Reply Server::dispatch(const Request& request)
 {
-    const auto it = m_routes.find({request.method, request.path});
-    if (it == m_routes.end()) {
+    const auto startsWith = [&](const std::string& prefix) {
+        return request.path.size() > prefix.size() && request.path.compare(0, prefix.size(), prefix) == 0;
+    };
+    const Handler* handler = nullptr;
+    if (const auto it = m_routes.find({request.method, request.path}); it != m_routes.end()) {
+        handler = &it->second;
+    } else {
+        std::size_t longest = 0;
+        for (const auto& [key, prefixHandler] : m_prefixRoutes) {
+            if (key.first == request.method && startsWith(key.second) && key.second.size() > longest) {
+                longest = key.second.size();
+                handler = &prefixHandler;
+            }
+        }
+    }
+    if (!handler) {
         const bool pathKnown = std::any_of(m_routes.begin(), m_routes.end(), [&](const auto& route) {
             return route.first.second == request.path;
+        }) || std::any_of(m_prefixRoutes.begin(), m_prefixRoutes.end(), [&](const auto& route) {
+            return startsWith(route.first.second);
         });
         return pathKnown ? failure(405, "method_not_allowed") : failure(404, "not_found");
     }
     try {
-        return it->second(request);
+        return (*handler)(request);
     } catch (const std::exception& error) {
         return failure(500, "standin_error", error.what());
     } catch (...) {

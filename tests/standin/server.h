@@ -40,6 +40,9 @@ public:
 
     // Handles `method` on `path`; a later handler for the same pair replaces the earlier one.
     void route(const std::string& method, const std::string& path, Handler handler);
+    // Handles `method` on every path that starts with `prefix` and has no
+    // exact handler ("/drive/v3/files/" for "/drive/v3/files/<id>").
+    void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
 
     const std::vector<Json>& record() const { return m_record; }
     void clearRecord() { m_record.clear(); }
@@ -57,6 +60,7 @@ private:
     void send(QTcpSocket* socket, const Reply& reply, bool closeAfter);
 
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
+    std::map<std::pair<std::string, std::string>, Handler> m_prefixRoutes;
     std::vector<Json> m_record;
     std::deque<Script> m_scripts;
 };

@@ -96,6 +96,7 @@ void State::clear()
 {
     m_workspaces.clear();
     m_handleByEmail.clear();
+    m_drive.clear();
     for (const auto& hook : m_clearHooks)
         hook();
 }

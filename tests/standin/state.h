@@ -4,6 +4,7 @@
 // and devices of each workspace, and the accounts known to the service.
 // Everything lives in memory and is cleared by a reset.
 
+#include "drive_files.h"
 #include "exchange.h"
 
 #include <functional>
@@ -63,6 +64,9 @@ public:
     std::string handleOfEmail(const std::string& email) const;
     void setHandleOfEmail(const std::string& email, const std::string& handle);
 
+    // The Drive files of the signed-in Google account.
+    DriveFiles& drive() { return m_drive; }
+
     void clear();
     // Runs at every clear, for what other groups of endpoints keep.
     void onClear(std::function<void()> hook) { m_clearHooks.push_back(std::move(hook)); }
@@ -71,6 +75,7 @@ private:
     std::vector<std::function<void()>> m_clearHooks;
     std::map<std::string, Workspace> m_workspaces;
     std::map<std::string, std::string> m_handleByEmail;
+    DriveFiles m_drive;
 };
 
 // Validates a list of entries whole; nothing when one of them is malformed,

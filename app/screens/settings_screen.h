@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ledgio {
+
+class AppState;
+class SettingsTile;
+
+// The settings panel: profile and account ID, language, currency, theme,
+// app lock, Drive backup and restore, export, about, devices, staff accounts
+// and logout. It follows the application state: a change shows at once.
+class SettingsScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsScreen(AppState& state, QWidget* parent = nullptr);
+
+    // The screen's own texts: the language's entry, else Arabic, else the key.
+    static QString t(const QString& lang, const QString& key);
+    // The currency name in that language (English when it has none).
+    static QString currencyName(const QString& code, const QString& lang);
+    static const QStringList& currencyCodes();
+
+    // The whole logout; completes when the user is signed out or the page is gone.
+    QCoro::Task<> logout();
+    QCoro::Task<> exportBackup();
+    QCoro::Task<> pickLanguageInline();
+    QCoro::Task<> pickCurrencyInline();
+    QCoro::Task<> toggleLock(bool on);
+    QCoro::Task<> showPhotoSheet();
+    QCoro::Task<> pickPhoto();
+
+Q_SIGNALS:
+    // The user left the account: the language screen follows.
+    void loggedOut();
+
+private:
+    void build();
+    void refresh();
+    QString text(const char* key) const;  // the text table
+    QString own(const char* key) const;   // the screen's own texts
+    QWidget* buildProfileCard();
+    void addTile(SettingsTile* tile);
+    void addDivider();
+    void addHeading(const QString& heading);
+    void copyAccountId();
+    void openPlaceholder(const QString& screen, const QString& titleKey, bool asPopup);
+
+    AppState& m_state;
+    QString m_builtLanguage;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QToolButton* m_avatar = nullptr;
+    QLabel* m_handle = nullptr;
+    QLabel* m_email = nullptr;
+    QWidget* m_emailRow = nullptr;
+    SettingsTile* m_languageTile = nullptr;
+    SettingsTile* m_currencyTile = nullptr;
+    QCheckBox* m_darkSwitch = nullptr;
+    QCheckBox* m_lockSwitch = nullptr;
+    QList<QWidget*> m_invoiceRows;
+    QList<QWidget*> m_staffRows;
+    QList<QWidget*> m_ownerRows;
+};
+
+}  // namespace ledgio
