@@ -20,6 +20,8 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& manager, QNetworkReques
                                   QByteArray body)
 {
     request.setTransferTimeout(kTransferTimeoutMs);
+    // Google tokens never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = body.isNull() ? manager.sendCustomRequest(request, verb)
                                          : manager.sendCustomRequest(request, verb, body);
     co_await qCoro(reply).waitForFinished();

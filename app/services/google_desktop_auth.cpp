@@ -89,6 +89,8 @@ QCoro::Task<HttpResponse> postForm(QNetworkAccessManager& network, QUrl url,
                       QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kRequestTimeoutMs);
+    // Google tokens never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network.post(request, body);
     co_await qCoro(reply).waitForFinished();
     HttpResponse response;
@@ -256,6 +258,8 @@ QCoro::Task<std::optional<GoogleLogin>> GoogleDesktopAuth::desktopSignInForLogin
     QNetworkRequest request{QUrl(AppConfig::googleUserinfoUrl())};
     request.setRawHeader("Authorization", "Bearer " + client->credentials().accessToken.toUtf8());
     request.setTransferTimeout(kRequestTimeoutMs);
+    // Google tokens never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network.get(request);
     co_await qCoro(reply).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
