@@ -440,7 +440,7 @@ void MerchantScreen::rebuild()
             card->setAccessibleName(tr_(key));
             card->setMinimumHeight(96);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); border: 1px solid "
+            card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
                                                "rgba(0,137,123,0.25); border-radius: 14px; font-weight: bold; "
                                                "padding: 12px; } QPushButton:hover { border-color: #00897B; }"));
             connect(card, &QPushButton::clicked, this, [this, key] { detached(showScreen(key, false)); });
