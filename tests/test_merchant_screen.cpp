@@ -23,6 +23,10 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+
+#include "screens/notifications_screen.h"
+#include "screens/settings_screen.h"
 #include <QVBoxLayout>
 
 using namespace ledgio;
@@ -204,6 +208,21 @@ private Q_SLOTS:
         auto* products = Navigator::find(m_window.get())->top()->findChild<InventoryScreen*>();
         QVERIFY(products->model()->lowStockOnly());
         QVERIFY(!desktopInventoryLowStockOnly().flag());
+    }
+
+    void theTopBarOpensSettingsAndNotifications()
+    {
+        open({1280, 800});
+        auto* settings = m_window->findChild<QToolButton*>(QStringLiteral("topbarSettings"));
+        QVERIFY(settings);
+        QVERIFY(!settings->toolTip().isEmpty());
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<SettingsScreen*>());
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_VERIFY(!m_window->findChild<SettingsScreen*>());
+
+        QTest::mouseClick(m_window->findChild<QToolButton*>(QStringLiteral("topbarBell")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<NotificationsScreen*>());
     }
 
     void aCardOpensItsScreenAsAPage()

@@ -12,6 +12,9 @@
 #include "screens/audit_log_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/desktop/desktop_nav.h"
+#include "screens/desktop/desktop_topbar.h"
+#include "screens/notifications_screen.h"
+#include "screens/settings_screen.h"
 #include "screens/expenses_screen.h"
 #include "screens/inventory_screen.h"
 #include "screens/reports_screen.h"
@@ -46,6 +49,13 @@ QCoro::Task<> detached(QCoro::Task<> task)
         co_await std::move(task);
     } catch (...) {
     }
+}
+
+// A task whose result nobody needs (a panel's answer).
+template <typename T>
+QCoro::Task<> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
 }
 
 SnackBar failureBar(const QString& message, int durationMs = 4000)
@@ -422,6 +432,20 @@ void MerchantScreen::rebuild()
                                               "#F44336; border-radius: 8px; padding: 8px; }"));
         column->addWidget(warning);
     }
+
+    // The settings and notifications panels open from the dashboard's top bar.
+    QPointer<MerchantScreen> self(this);
+    column->addWidget(new DesktopTopbar(
+        QIcon(), tr_(QStringLiteral("merchant")), ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
+        [self]() {
+            if (self)
+                detached(discard(DesktopLayout::showSidePanel(self, new NotificationsScreen(self->m_state, QStringLiteral("merchant")))));
+        },
+        [self]() {
+            if (self)
+                detached(discard(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state))));
+        },
+        ShopInfo::trimmed(m_lists->shop, "logo"), content));
 
     column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(m_lists->shop, "name"),
                                                 ShopInfo::trimmed(m_lists->shop, "logo"),
