@@ -229,6 +229,15 @@ private Q_SLOTS:
         QCOMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
     }
 
+    void theInventoryPasswordTileOpensTheSetPasswordSheet()
+    {
+        openSettings();
+        click(find<SettingsTile>(QStringLiteral("inventoryPasswordTile")));
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet")));
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet"))->isVisible());
+        find<QWidget>(QStringLiteral("setInventoryPasswordSheet"))->close();
+    }
+
     void aPickedPhotoIsScaledKeptAndSynchronised()
     {
         const QString documents = m_platform->folders->documents();

@@ -17,6 +17,9 @@
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
+#include "services/inventory_password_service.h"
+#include "l10n/inventory_password_texts.h"
+#include "screens/inventory_password_settings.h"
 #include "widgets/settings_tile.h"
 
 #include <QApplication>
@@ -38,6 +41,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QMenu>
+#include <QCoroSignal>
 
 namespace ledgio {
 
@@ -47,6 +52,54 @@ const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kRed(0xF4, 0x43, 0x36);
 
 using Texts = QHash<QString, QString>;
+
+QCoro::Task<> detachedTask(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+// What the inventory password tile offers: the set-password sheet while the
+// protection is off; otherwise a menu to change the password, change the
+// recovery phone, or switch the protection off (behind the password).
+QCoro::Task<> inventoryPasswordChoices(QPointer<QWidget> page, QPointer<QWidget> tile, AppState& state)
+{
+    const auto lock = co_await InventoryPasswordService::instance().lockState();
+    if (!page || !tile)
+        co_return;
+    const QString lang = state.language();
+    if (lock != InventoryPasswordService::LockState::On) {
+        if (lock == InventoryPasswordService::LockState::Unavailable) {
+            SnackBar bar;
+            bar.message = InventoryPasswordTexts::lockUnreadable(lang);
+            bar.background = QColor::fromRgba(SnackBar::kFailure);
+            showAppSnack(page, bar);
+            co_return;
+        }
+        co_await InventoryPasswordSettings::showSetPasswordDialog(page, state);
+        co_return;
+    }
+    auto* menu = new QMenu(page);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* change = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_change_title")));
+    QAction* phone = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_change_phone_title")));
+    QAction* protect = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_protect_title")));
+    protect->setCheckable(true);
+    protect->setChecked(true);
+    menu->setObjectName(QStringLiteral("inventoryPasswordMenu"));
+    menu->popup(tile->mapToGlobal(QPoint(tile->width() / 2, tile->height() / 2)));
+    const auto chosen = co_await qCoro(menu, &QMenu::triggered);
+    if (!page)
+        co_return;
+    if (chosen == change)
+        co_await InventoryPasswordSettings::showChangePasswordDialog(page, state);
+    else if (chosen == phone)
+        co_await InventoryPasswordSettings::showChangePhoneDialog(page, state, state.userHandle());
+    else if (chosen == protect)
+        co_await InventoryPasswordSettings::turnOff(page, state);
+}
 
 const QHash<QString, Texts>& dictionary()
 {
@@ -331,14 +384,15 @@ void SettingsScreen::build()
     for (QCheckBox* box : {m_darkSwitch, m_lockSwitch})
         box->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px; }"));
 
-    // The inventory password has screens of its own, still to come.
+    // The inventory password: set it when off; change it, change the
+    // recovery phone or switch it off when on.
     addDivider();
     addHeading(text("inv_pwd_lock_title"));
     auto* inventory = new SettingsTile(QStringLiteral("🔒"), text("inv_pwd_protect_title"),
                                        text("inv_pwd_protect_sub"), kTeal, list);
     inventory->setObjectName(QStringLiteral("inventoryPasswordTile"));
-    connect(inventory, &QAbstractButton::clicked, this, [this] {
-        openPlaceholder(QStringLiteral("InventoryPasswordDialogs"), QStringLiteral("inv_pwd_protect_title"), true);
+    connect(inventory, &QAbstractButton::clicked, this, [this, inventory] {
+        detachedTask(inventoryPasswordChoices(this, inventory, m_state));
     });
     addTile(inventory);
 
