@@ -284,6 +284,14 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // no note yet
         QVERIFY(expenses.empty());
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Power"));
+        // An amount that is no finite number is refused, and the sheet stays.
+        for (const char* refused : {"inf", "1e400", "12,5"}) {
+            sheet->amountField()->setText(QString::fromLatin1(refused));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QVERIFY(expenses.empty());
+            QCOMPARE(topSheet<ExpenseSheet>(screen), sheet);
+        }
+        sheet->amountField()->setText(QStringLiteral(" 12.5 "));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(expenses.size(), std::size_t(1));
         QCOMPARE(dumpJson(expenses[0]),

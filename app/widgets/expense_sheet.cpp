@@ -1,5 +1,8 @@
 #include "widgets/expense_sheet.h"
 
+#include "utils/number_text.h"
+#include "utils/snack.h"
+
 #include "l10n/app_localizations.h"
 #include "models/merchant_expense.h"
 #include "widgets/navigator.h"
@@ -127,6 +130,17 @@ bool ExpenseSheet::save()
 {
     if (m_note->text().isEmpty())
         return false;
+    // An amount that is typed but is no finite number ("inf", "1e400",
+    // "12,5") is refused with the reason; the sheet stays open.
+    const QString amount = m_amount->text().trimmed();
+    if (!amount.isEmpty() && !parseNumber(amount)) {
+        SnackBar bar;
+        bar.message = LedgioLocalizations::t(m_language, QStringLiteral("enter_amount"));
+        bar.background = QColor::fromRgba(SnackBar::kFailure);
+        showAppSnack(this, bar);
+        m_amount->setFocus();
+        return false;
+    }
     if (m_onSave)
         m_onSave(Values{m_note->text(), m_amount->text(), m_category->currentData().toString(), m_date});
     Navigator::closeRoute(this, QVariant(true));
