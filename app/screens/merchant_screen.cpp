@@ -460,7 +460,10 @@ void MerchantScreen::rebuild()
             const QString count = countText(key);
             auto* card = new QPushButton(content);
             card->setObjectName(QStringLiteral("card_") + key);
-            card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + count);
+            // Numbers with a Latin word or a currency code keep their own
+            // left-to-right order inside an Arabic card.
+            const QString shown = m_state.isRTL() && !count.isEmpty() ? QChar(0x2066) + count + QChar(0x2069) : count;
+            card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + shown);
             card->setAccessibleName(tr_(key));
             card->setMinimumHeight(96);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
