@@ -1,4 +1,5 @@
 #include "ledgio_main.h"
+#include "utils/detached.h"
 
 #include "ledgio_app.h"
 #include "l10n/app_localizations.h"
@@ -140,16 +141,6 @@ void tellSettingsWereUnreadable(QPointer<QWidget> parent, const QString& lang, c
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-// Runs a task to its end on its own and swallows its failure: the steps
-// started without waiting report nothing to the start-up.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 }  // namespace

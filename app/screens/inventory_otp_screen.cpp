@@ -1,4 +1,5 @@
 #include "screens/inventory_otp_screen.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/inventory_password_texts.h"
@@ -31,14 +32,6 @@ SnackBar colouredBar(const QString& text, QRgb colour)
     bar.message = text;
     bar.background = QColor::fromRgba(colour);
     return bar;
-}
-
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent, bool centred = true)

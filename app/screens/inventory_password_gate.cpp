@@ -1,4 +1,5 @@
 #include "screens/inventory_password_gate.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/inventory_password_texts.h"
@@ -23,14 +24,6 @@ SnackBar colouredBar(const QString& text, QRgb colour)
     bar.message = text;
     bar.background = QColor::fromRgba(colour);
     return bar;
-}
-
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 void redSnack(QWidget* context, const QString& text)

@@ -1,4 +1,5 @@
 #include "screens/inventory_screen.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "layouts/desktop_layout.h"
@@ -37,14 +38,6 @@ SnackBar colouredBar(const QString& text, QRgb colour)
     bar.message = text;
     bar.background = QColor::fromRgba(colour);
     return bar;
-}
-
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 // Asks before a deletion; true for "delete".

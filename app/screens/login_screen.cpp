@@ -1,4 +1,5 @@
 #include "screens/login_screen.h"
+#include "utils/detached.h"
 
 #include "ledgio_main.h"
 #include "platform/preferences.h"
@@ -140,15 +141,6 @@ LoginScreen::SignIn& signInSource()
         co_return account;
     };
     return source;
-}
-
-// Runs a task to its end on its own; its failure is dropped.
-QCoro::Task<> detached(QCoro::Task<bool> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 SnackBar failureBar(const QString& message)

@@ -1,4 +1,5 @@
 #include "screens/merchant_screen.h"
+#include "utils/detached.h"
 
 #include "screens/customers_screen.h"
 #include "screens/expenses_screen.h"
@@ -41,22 +42,6 @@
 namespace ledgio {
 
 namespace {
-
-// Runs a task without waiting for it; its failure is dropped.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-// A task whose result nobody needs (a panel's answer).
-template <typename T>
-QCoro::Task<> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 SnackBar failureBar(const QString& message, int durationMs = 4000)
 {
@@ -439,11 +424,11 @@ void MerchantScreen::rebuild()
         QIcon(), tr_(QStringLiteral("merchant")), ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
         [self]() {
             if (self)
-                detached(discard(DesktopLayout::showSidePanel(self, new NotificationsScreen(self->m_state, QStringLiteral("merchant")))));
+                detached(DesktopLayout::showSidePanel(self, new NotificationsScreen(self->m_state, QStringLiteral("merchant"))));
         },
         [self]() {
             if (self)
-                detached(discard(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state))));
+                detached(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state)));
         },
         ShopInfo::trimmed(m_lists->shop, "logo"), content));
 

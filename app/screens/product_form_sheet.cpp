@@ -1,4 +1,5 @@
 #include "screens/product_form_sheet.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "models/inventory_list_model.h"
@@ -33,14 +34,6 @@ SnackBar colouredBar(const QString& text, QRgb colour)
     bar.message = text;
     bar.background = QColor::fromRgba(colour);
     return bar;
-}
-
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 // Selects the whole text when the field is clicked into.

@@ -1,4 +1,5 @@
 #include "screens/sales_screen.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "layouts/desktop_layout.h"
@@ -47,14 +48,6 @@ namespace {
 
 constexpr QRgb kTeal = 0xFF00897B;
 constexpr QRgb kRed = 0xFFD32F2F;
-
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 // The counter of invoice numbers is damaged: the sale cannot be numbered.
 QString serialFailedText(const QString& language)

@@ -1,4 +1,5 @@
 #include "screens/settings_screen.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "layouts/desktop_layout.h"
@@ -52,14 +53,6 @@ const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kRed(0xF4, 0x43, 0x36);
 
 using Texts = QHash<QString, QString>;
-
-QCoro::Task<> detachedTask(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 // What the inventory password tile offers: the set-password sheet while the
 // protection is off; otherwise a menu to change the password, change the
@@ -392,7 +385,7 @@ void SettingsScreen::build()
                                        text("inv_pwd_protect_sub"), kTeal, list);
     inventory->setObjectName(QStringLiteral("inventoryPasswordTile"));
     connect(inventory, &QAbstractButton::clicked, this, [this, inventory] {
-        detachedTask(inventoryPasswordChoices(this, inventory, m_state));
+        detached(inventoryPasswordChoices(this, inventory, m_state));
     });
     addTile(inventory);
 

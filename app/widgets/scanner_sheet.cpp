@@ -1,4 +1,5 @@
 #include "widgets/scanner_sheet.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "services/scanner_connection.h"
@@ -39,15 +40,6 @@ QFont monospace(int pointSize, bool bold)
 QString rgba(QColor color, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
-
-// Runs a task without waiting for it; its failure is dropped.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 // Keeps only the characters from the blank to the tilde.

@@ -1,4 +1,5 @@
 #include "widgets/set_inventory_password_sheet.h"
+#include "utils/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "models/country_codes.h"
@@ -14,16 +15,6 @@
 #include <QVBoxLayout>
 
 namespace ledgio {
-
-namespace {
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-}  // namespace
 
 SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidget* parent)
     : QDialog(parent), m_lang(lang)
