@@ -115,14 +115,18 @@ Record sale(int i)
 
 MerchantLists& bigShop()
 {
+    // Stored first and then loaded, as the merchant frame gets its lists.
     static MerchantLists* lists = [] {
-        auto* made = new MerchantLists;
+        MerchantLists stored;
         for (int i = 0; i < 10000; ++i)
-            made->inventory.push_back(product(i));
+            stored.inventory.push_back(product(i));
         for (int i = 0; i < 50000; ++i)
-            made->sales.push_back(sale(i));
-        made->shop = Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}, {"logo", ""},
-                          {"whatsapp", ""}};
+            stored.sales.push_back(sale(i));
+        stored.shop = Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}, {"logo", ""},
+                           {"whatsapp", ""}};
+        QCoro::waitFor(stored.saveKeys(MerchantLists::saveWords()));
+        auto* made = new MerchantLists;
+        QCoro::waitFor(made->load());
         return made;
     }();
     return *lists;

@@ -7,6 +7,7 @@
 #include "services/local_db.h"
 #include "services/merchant_lists.h"
 #include "models/inventory_item.h"
+#include "models/record_snapshot.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -104,6 +105,56 @@ private Q_SLOTS:
         const auto again = await(lists.saveKeys({"sales", "shop"}));
         QVERIFY(again.written.isEmpty());
         QCOMPARE(again.unchanged, (QStringList{"ledgio_sales", "ledgio_shopinfo"}));
+    }
+
+    void snapshotsTellValuesApartAsTheirTextDoes_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("equal records") << R"({"a":1,"b":[{"c":"x"}]})" << R"({"a":1,"b":[{"c":"x"}]})" << true;
+        QTest::newRow("integer and real") << R"({"paid":150})" << R"({"paid":150.0})" << false;
+        QTest::newRow("members in another order") << R"({"a":1,"b":2})" << R"({"b":2,"a":1})" << false;
+        QTest::newRow("zero and minus zero") << R"([0.0])" << R"([-0.0])" << false;
+        QTest::newRow("a deeper change") << R"({"items":[{"qty":2}]})" << R"({"items":[{"qty":3}]})" << false;
+        QTest::newRow("one member more") << R"({"a":1})" << R"({"a":1,"b":null})" << false;
+    }
+    void snapshotsTellValuesApartAsTheirTextDoes()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(RecordSnapshot::same(Json::parse(toStd(a)), Json::parse(toStd(b))), same);
+    }
+
+    void aSnapshotSharesWhatDidNotChangeAndWritesTheListAsItIs()
+    {
+        // Long enough for the comparison to be shared out between threads.
+        RecordList live;
+        for (int i = 0; i < 12000; ++i)
+            live.push_back(Json{{"id", std::to_string(i)}, {"paidAmount", 150}, {"items", Json::array({Json{{"q", i}}})}});
+        const RecordSnapshot first = RecordSnapshot::copyOf(live);
+        live.insert(live.begin(), Json{{"id", "new"}});
+        live[5000]["paidAmount"] = 150.0;  // the same number, now a real
+        live.erase(live.begin() + 9000);
+        const RecordSnapshot second = RecordSnapshot::take(live, first);
+        QCOMPARE(second.size(), live.size());
+        QCOMPARE(second.sharedWith(first), live.size() - 2);
+        QCOMPARE(second.dump(), dumpJson(Json(live)));
+        QCOMPARE(RecordSnapshot().dump(), std::string("[]"));
+
+        // Through a save: the edited record is written as it now is.
+        await(LocalDb::instance().saveList("ledgio_sales", Json(RecordList(live.begin() + 1, live.end()))));
+        MerchantLists lists;
+        await(lists.load());
+        lists.sales.insert(lists.sales.begin(), Json{{"id", "newer"}});
+        lists.sales[7]["paidAmount"] = 150.5;
+        lists.sales.pop_back();
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
+        QCOMPARE(toStd(stored("ledgio_sales")), dumpJson(Json(lists.sales)));
+        lists.sales[3]["paidAmount"] = 150.0;
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
+        QCOMPARE(toStd(stored("ledgio_sales")), dumpJson(Json(lists.sales)));
     }
 
     void anUnreadableListIsNeverOverwritten_data()

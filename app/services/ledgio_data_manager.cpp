@@ -19,6 +19,11 @@ QCoro::Task<bool> LedgioDataManager::saveListIfChanged(std::string key, Json lis
     co_return co_await LocalDb::instance().saveListIfChanged(std::move(key), std::move(list));
 }
 
+QCoro::Task<bool> LedgioDataManager::saveListIfChanged(std::string key, RecordSnapshot records)
+{
+    co_return co_await LocalDb::instance().saveListIfChanged(std::move(key), std::move(records));
+}
+
 QCoro::Task<bool> LedgioDataManager::saveMapIfChanged(Record map)
 {
     co_return co_await LocalDb::instance().saveListIfChanged(kShopInfo, std::move(map));

@@ -23,6 +23,7 @@ public:
     static QCoro::Task<> saveList(std::string key, Json list);
     // Writes only when the JSON text differs from the stored one; true when written.
     static QCoro::Task<bool> saveListIfChanged(std::string key, Json list);
+    static QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
 
     static QCoro::Task<RecordList> loadInventory() { return loadList(kInventory); }
     static QCoro::Task<RecordList> loadCustomers() { return loadList(kCustomers); }

@@ -126,10 +126,18 @@ std::optional<std::string> readData(sqlite3* db, const std::string& key)
     return query.text(0);
 }
 
-// Whether the stored text may be replaced by a value of the kind of `value`:
-// a value that carries nothing can always be replaced; anything else must
-// read as the same kind (a list of maps, or a map).
-bool replaceable(const std::optional<std::string>& stored, const Json& value)
+// What a value to be written is: a list of maps, a map, or anything else.
+enum class ValueKind { List, Map, Other };
+
+ValueKind kindOf(const Json& value)
+{
+    return value.is_array() ? ValueKind::List : value.is_object() ? ValueKind::Map : ValueKind::Other;
+}
+
+// Whether the stored text may be replaced by a value of the given kind: a
+// value that carries nothing can always be replaced; anything else must read
+// as the same kind (a list of maps, or a map).
+bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
 {
     if (!stored)
         return true;
@@ -139,7 +147,7 @@ bool replaceable(const std::optional<std::string>& stored, const Json& value)
     const auto parsed = parseJson(*stored);
     if (!parsed)
         return false;
-    if (value.is_array()) {
+    if (kind == ValueKind::List) {
         if (!parsed->is_array())
             return false;
         for (const auto& element : *parsed) {
@@ -148,7 +156,7 @@ bool replaceable(const std::optional<std::string>& stored, const Json& value)
         }
         return true;
     }
-    if (value.is_object())
+    if (kind == ValueKind::Map)
         return parsed->is_object();
     return true;
 }
@@ -404,7 +412,7 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
     // slip in between the check and the write.
     std::string data = co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() {
         SqliteTransaction transaction(db);
-        if (!replaceable(readData(db, key), value))
+        if (!replaceable(readData(db, key), kindOf(value)))
             throw UnreadableValueError(key);
         std::string text = dumpJson(value);
         insertOrReplace(db, key, text, at);
@@ -416,17 +424,30 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
 
 QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
 {
+    const ValueKind kind = kindOf(value);
+    co_return co_await saveTextIfChanged(std::move(key), int(kind),
+                                         [value = std::move(value)]() { return dumpJson(value); });
+}
+
+QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, RecordSnapshot records)
+{
+    co_return co_await saveTextIfChanged(std::move(key), int(ValueKind::List),
+                                         [records = std::move(records)]() { return records.dump(); });
+}
+
+QCoro::Task<bool> LocalDb::saveTextIfChanged(std::string key, int kind, std::function<std::string()> encode)
+{
     sqlite3* db = co_await database();
     const DateTime now = Clock::now();
-    std::optional<std::string> data =
-        co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() -> std::optional<std::string> {
+    std::optional<std::string> data = co_await onDbThread(
+        [db, key, kind, encode = std::move(encode), at = now.toIso()]() -> std::optional<std::string> {
             SqliteTransaction transaction(db);
             const auto stored = readData(db, key);
-            if (!replaceable(stored, value))
-                throw UnreadableValueError(key);
-            std::string text = dumpJson(value);
+            std::string text = encode();
             if (stored && *stored == text)
                 return std::nullopt;
+            if (!replaceable(stored, ValueKind(kind)))
+                throw UnreadableValueError(key);
             insertOrReplace(db, key, text, at);
             transaction.commit();
             return text;

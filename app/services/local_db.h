@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_snapshot.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 
@@ -131,6 +132,8 @@ public:
     // The same, but a value whose JSON text equals the stored text is neither
     // written again nor pushed; true when it was written.
     QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
+    // The same for a frozen list of records, encoded on the worker.
+    QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -163,6 +166,9 @@ private:
 
     QCoro::Task<sqlite3*> database();
     QCoro::Task<> migrateOldPreferences();
+    // Writes what `encode` gives (run on the worker) unless the stored text is
+    // the same; `kind` is the kind of value the stored text must read as.
+    QCoro::Task<bool> saveTextIfChanged(std::string key, int kind, std::function<std::string()> encode);
 
     std::string m_name;
     sqlite3* m_db = nullptr;

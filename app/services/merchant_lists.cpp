@@ -7,9 +7,12 @@
 #include "providers/app_state.h"
 #include "services/ledgio_data_manager.h"
 #include "services/local_db.h"
+#include "models/record_snapshot.h"
 #include "services/store_events.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -120,9 +123,24 @@ QCoro::Task<> MerchantLists::load()
         notLoaded.insert(QString::fromLatin1(DM::kShopInfo));
     if (!self)
         co_return;
+    // The first snapshot of each list is a full copy: taken off this thread.
+    std::map<QString, RecordSnapshot> snapshots = co_await QtConcurrent::run([&read]() {
+        std::map<QString, RecordSnapshot> made;
+        for (int i = 0; i < 8; ++i)
+            made.emplace(QString::fromLatin1(kWords[i].word), RecordSnapshot::copyOf(read[i]));
+        return made;
+    });
+    if (!self)
+        co_return;
     RecordList* lists[] = {&inventory, &customers, &suppliers, &sales, &purchases, &expenses, &employees, &cash};
     for (int i = 0; i < 8; ++i)
-        *lists[i] = std::move(read[i]);
+        std::swap(*lists[i], read[i]);
+    std::swap(m_snapshots, snapshots);
+    // What was replaced is freed off this thread too.
+    (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<RecordList>, std::map<QString, RecordSnapshot>>>(
+                           std::vector<RecordList>(std::make_move_iterator(std::begin(read)),
+                                                   std::make_move_iterator(std::end(read))),
+                           std::move(snapshots))]() mutable { old.reset(); });
     shop = ShopInfo::layOver(storedShop);
     m_notLoaded = std::move(notLoaded);
     m_loading = false;
@@ -144,21 +162,10 @@ QCoro::Task<MerchantSaveOutcome> MerchantLists::saveKeys(QStringList words)
             outcome.refused << storeKey;
             continue;
         }
-        // The list as it stands now; later changes go with a later write.
-        Json value;
-        if (word == QLatin1String("shop")) {
-            value = shop;
-        } else if (word == QLatin1String("inventory")) {
-            value = inventoryToWrite();
-        } else {
-            value = Json::array();
-            for (const auto& record : *listOf(word))
-                value.push_back(record);
-        }
         try {
-            const bool written = word == QLatin1String("shop")
-                                     ? co_await DM::saveMapIfChanged(std::move(value))
-                                     : co_await DM::saveListIfChanged(key, std::move(value));
+            // The list as it stands now; later changes go with a later write.
+            const bool written = word == QLatin1String("shop") ? co_await DM::saveMapIfChanged(shop)
+                                                               : co_await DM::saveListIfChanged(key, snapshotToWrite(word));
             (written ? outcome.written : outcome.unchanged) << storeKey;
         } catch (const UnreadableValueError&) {
             // Became unreadable since the load (a pull, another program).
@@ -180,6 +187,30 @@ void MerchantLists::holdBack(const std::string& name, std::int64_t units)
     held += units;
     if (held == 0)
         m_heldBack.erase(name);
+}
+
+RecordSnapshot MerchantLists::snapshotToWrite(const QString& word)
+{
+    RecordSnapshot& previous = m_snapshots[word];
+    previous = RecordSnapshot::take(*listOf(word), previous);
+    if (word != QLatin1String("inventory") || m_heldBack.empty())
+        return previous;
+    // The next snapshot shares with the list as it is, not as it is written.
+    RecordSnapshot written = previous;
+    std::map<std::string, std::int64_t> pending = m_heldBack;
+    for (std::size_t i = 0; i < inventory.size() && !pending.empty(); ++i) {
+        const Record& record = inventory[i];
+        if (!record.is_object())
+            continue;
+        const auto it = pending.find(textOf(record, "name"));
+        if (it == pending.end())
+            continue;
+        Record adjusted = record;
+        adjusted["sold"] = InventoryItem::wholeUnits(record, "sold") + it->second;
+        written = written.with(i, std::move(adjusted));
+        pending.erase(it);  // only the first product of the name
+    }
+    return written;
 }
 
 Json MerchantLists::inventoryToWrite() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_snapshot.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -103,7 +104,12 @@ Q_SIGNALS:
     void changedElsewhere(const QString& storeKey);
 
 private:
+    // The list of a save word frozen for its write, sharing what it can with
+    // the list's previous snapshot; the inventory carries the held-back units.
+    RecordSnapshot snapshotToWrite(const QString& word);
+
     bool m_loading = true;
+    std::map<QString, RecordSnapshot> m_snapshots;  // by save word
     QSet<QString> m_notLoaded;
     std::map<std::string, std::int64_t> m_heldBack;
 };
