@@ -419,7 +419,7 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
         transaction.commit();
         return text;
     });
-    ServerSyncService::pushBlobAsync(m_name, key, data, now);
+    ServerSyncService::pushBlobAsync(m_name, key, std::move(data), now);
 }
 
 QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
@@ -454,7 +454,7 @@ QCoro::Task<bool> LocalDb::saveTextIfChanged(std::string key, int kind, std::fun
         });
     if (!data)
         co_return false;
-    ServerSyncService::pushBlobAsync(m_name, key, *data, now);
+    ServerSyncService::pushBlobAsync(m_name, key, std::move(*data), now);
     co_return true;
 }
 

@@ -74,13 +74,18 @@ bool readText(const Json& blob, const char* key, std::string& out)
 
 }  // namespace
 
-Json SyncBlob::toJson() const
+Json SyncBlob::toJson() const&
+{
+    return SyncBlob(*this).toJson();
+}
+
+Json SyncBlob::toJson() &&
 {
     Json blob = Json::object();
-    blob["db_name"] = dbName;
-    blob["key"] = key;
-    blob["data"] = data;
-    blob["updated_at"] = updatedAt;
+    blob["db_name"] = std::move(dbName);
+    blob["key"] = std::move(key);
+    blob["data"] = std::move(data);
+    blob["updated_at"] = std::move(updatedAt);
     return blob;
 }
 
@@ -206,13 +211,13 @@ QCoro::Task<bool> ServerSyncService::push(Json blobs)
     co_return response.ok() && g_epoch.load() == epoch;
 }
 
-void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
+void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
                                       DateTime time)
 {
     if (!isReady() || !identity().pulledOnce)
         return;
     Json blobs = Json::array();
-    blobs.push_back(SyncBlob{dbName, key, data, time.toLocal().toIso()}.toJson());
+    blobs.push_back(SyncBlob{dbName, key, std::move(data), time.toLocal().toIso()}.toJson());
     // Runs on by itself; a failed push is dropped and the entry goes with
     // the next write of the key, the initial push or a full push.
     push(std::move(blobs));

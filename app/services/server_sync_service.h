@@ -25,7 +25,9 @@ struct SyncBlob
     std::string data;
     std::string updatedAt;
 
-    Json toJson() const;
+    Json toJson() const&;
+    // The same, taking the texts over rather than copying them.
+    Json toJson() &&;
 };
 
 enum class LinkOutcome { Ok, Failed, Evicted };
@@ -59,7 +61,7 @@ public:
     // Pulls what changed since the last pull and merges it (into the local
     // stores unless another merge is given).
     static QCoro::Task<bool> pullAndMerge(MergePulled merge = {});
-    static void pushBlobAsync(const std::string& dbName, const std::string& key, const std::string& data,
+    static void pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
                               DateTime time);
     static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
     static QCoro::Task<> initialPushIfNeeded(std::vector<SyncBlob> blobs);
