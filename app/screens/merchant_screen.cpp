@@ -1,6 +1,7 @@
 #include "screens/merchant_screen.h"
 #include "utils/detached.h"
 
+#include "screens/cash_box_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/expenses_screen.h"
 #include "screens/reports_screen.h"
@@ -241,6 +242,8 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
         return new SuppliersScreen(m_state, l.suppliers, saveCallback(module->words), currency);
     if (key == QLatin1String("expenses"))
         return new ExpensesScreen(m_state, l.expenses, saveCallback(module->words));
+    if (key == QLatin1String("cashbox"))
+        return new CashBoxScreen(m_state, l.cash, l.sales, l.expenses, saveCallback(module->words), currency);
     if (key == QLatin1String("reports"))
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
     if (key == QLatin1String("sales"))

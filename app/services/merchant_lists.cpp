@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/audit.h"
+#include "models/cash_transaction.h"
 #include "models/inventory_item.h"
 #include "models/shop_info.h"
 #include "providers/app_state.h"
@@ -237,12 +238,7 @@ Json MerchantLists::inventoryToWrite() const
 
 double MerchantLists::cashBalanceOf(const RecordList& cash)
 {
-    double balance = 0.0;
-    for (const auto& entry : cash) {
-        const double amount = InventoryItem::numberOf(entry, "amount");
-        balance += textOf(entry, "type") == "in" ? amount : -amount;
-    }
-    return balance;
+    return CashTransaction::balanceOf(cash);
 }
 
 RecordList MerchantLists::activeSales(const RecordList& sales)

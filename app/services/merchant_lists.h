@@ -81,7 +81,7 @@ public:
     // The list behind a save word; nullptr for "shop" and unknown words.
     RecordList* listOf(const QString& word);
 
-    // Money in minus money out over the cash movements.
+    // The cash balance (CashTransaction::balanceOf).
     double cashBalance() const { return cashBalanceOf(cash); }
     static double cashBalanceOf(const RecordList& cash);
     // The sales that are not in the trash, in their order.

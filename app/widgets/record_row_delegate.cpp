@@ -39,9 +39,21 @@ RecordRowDelegate::RecordRowDelegate(QString editText, QString deleteText, QObje
 {
 }
 
-QRect RecordRowDelegate::actionRect(const QRect& cell, Action action, Qt::LayoutDirection direction)
+RecordRowDelegate* RecordRowDelegate::deleteOnly(QString deleteText, QObject* parent)
+{
+    auto* delegate = new RecordRowDelegate(QString(), std::move(deleteText), parent);
+    delegate->m_withEdit = false;
+    return delegate;
+}
+
+QRect RecordRowDelegate::actionRect(const QRect& cell, Action action, Qt::LayoutDirection direction, bool withEdit)
 {
     const int top = cell.center().y() - kButton / 2 + 1;
+    if (!withEdit) {
+        if (action != Action::Delete)
+            return {};
+        return QRect(cell.center().x() - kButton / 2, top, kButton, kButton);
+    }
     const int first = cell.center().x() - kButton - kGap / 2;
     const int second = cell.center().x() + kGap / 2;
     const bool editFirst = direction == Qt::LeftToRight;
@@ -50,11 +62,11 @@ QRect RecordRowDelegate::actionRect(const QRect& cell, Action action, Qt::Layout
 }
 
 RecordRowDelegate::Action RecordRowDelegate::actionAt(const QRect& cell, const QPoint& point,
-                                                      Qt::LayoutDirection direction)
+                                                      Qt::LayoutDirection direction, bool withEdit)
 {
-    if (actionRect(cell, Action::Edit, direction).contains(point))
+    if (withEdit && actionRect(cell, Action::Edit, direction).contains(point))
         return Action::Edit;
-    if (actionRect(cell, Action::Delete, direction).contains(point))
+    if (actionRect(cell, Action::Delete, direction, withEdit).contains(point))
         return Action::Delete;
     return Action::None;
 }
@@ -76,7 +88,9 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (index.data(RowRoles::Actions).toBool()) {
         for (const Action action : {Action::Edit, Action::Delete}) {
-            const QRect r = actionRect(option.rect, action, direction);
+            if (action == Action::Edit && !m_withEdit)
+                continue;
+            const QRect r = actionRect(option.rect, action, direction, m_withEdit);
             const QColor color = action == Action::Edit ? kEditColor : kDeleteColor;
             QColor tint = color;
             tint.setAlpha(28);
@@ -123,7 +137,8 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const Qt::Alignment horizontal =
         alignValue.isValid() ? Qt::Alignment(alignValue.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeading;
 
-    const QFontMetrics metrics(option.font);
+    const QFont font = base.font;
+    const QFontMetrics metrics(font);
     const int lineHeight = metrics.height();
     const int lines = sub.isEmpty() ? 1 : 2;
     int y = area.center().y() - (lines * lineHeight) / 2;
@@ -163,14 +178,16 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (!text.isEmpty()) {
         painter->setPen(color);
-        painter->setFont(option.font);
+        painter->setFont(font);
         const QString shown = metrics.elidedText(text, Qt::ElideRight, mainLine.width());
         drawLine(painter, mainLine, shown, QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     if (!sub.isEmpty()) {
         QRect subLine(area.left(), y + lineHeight, area.width(), lineHeight);
+        const QFontMetrics subMetrics(option.font);
+        painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        drawLine(painter, subLine, metrics.elidedText(sub, Qt::ElideRight, subLine.width()),
+        drawLine(painter, subLine, subMetrics.elidedText(sub, Qt::ElideRight, subLine.width()),
                  QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     painter->restore();
@@ -181,7 +198,7 @@ QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const QFontMetrics metrics(option.font);
     const int height = std::max(kBadge + 12, metrics.height() * 2 + 14);
     if (index.data(RowRoles::Actions).toBool())
-        return QSize(2 * kButton + kGap + 2 * kPad, height);
+        return QSize(m_withEdit ? 2 * kButton + kGap + 2 * kPad : kButton + 2 * kPad, height);
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString tag = index.data(RowRoles::Tag).toString();
     int width = metrics.horizontalAdvance(text) + 2 * kPad;
@@ -198,7 +215,7 @@ bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     if (event->type() == QEvent::MouseButtonRelease && index.data(RowRoles::Actions).toBool()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            switch (actionAt(option.rect, mouse->position().toPoint(), option.direction)) {
+            switch (actionAt(option.rect, mouse->position().toPoint(), option.direction, m_withEdit)) {
             case Action::Edit:
                 Q_EMIT editRequested(index);
                 return true;
@@ -217,7 +234,7 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
                                   const QModelIndex& index)
 {
     if (event && index.data(RowRoles::Actions).toBool()) {
-        switch (actionAt(option.rect, event->pos(), option.direction)) {
+        switch (actionAt(option.rect, event->pos(), option.direction, m_withEdit)) {
         case Action::Edit:
             QToolTip::showText(event->globalPos(), m_editText, view);
             return true;
