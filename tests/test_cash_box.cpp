@@ -80,7 +80,10 @@ class CashBoxTest : public QObject
     int m_saves = 0;
     const DateTime m_now = DateTime::fromLocalParts(2026, 3, 5, 9, 7, 12, 345678);
 
-    CashBoxScreen* show(RecordList& cash, const RecordList& sales = {}, const RecordList& expenses = {})
+    const RecordList m_none{};
+
+    // The lists are lent to the screen and must outlive it.
+    CashBoxScreen* show(RecordList& cash, const RecordList& sales, const RecordList& expenses)
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1000, 640);
@@ -94,6 +97,7 @@ class CashBoxTest : public QObject
             qWarning("window not exposed");
         return screen;
     }
+    CashBoxScreen* show(RecordList& cash) { return show(cash, m_none, m_none); }
 
     // Opens the sheet with one of the two buttons and fills it in.
     CashMovementSheet* openSheet(CashBoxScreen* screen, bool isIn, const QString& amount = {},
