@@ -58,7 +58,7 @@ QPushButton* movementButton(const QString& label, const QString& glyph, const QC
     bold.setBold(true);
     button->setFont(bold);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " padding: 6px 12px; }"
+                                         " padding: 6px 12px; text-align: center; }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
                               .arg(color.name(), color.darker(112).name()));
