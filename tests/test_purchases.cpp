@@ -240,14 +240,14 @@ void PurchasesTest::addingAProductTwiceKeepsOneLine()
     QCOMPARE(sheet->shownPrice, 6.0);
     QVERIFY(editor.addFromSheet(*sheet, QStringLiteral("2"), QStringLiteral("7.5")));
     QCOMPARE(editor.lines().size(), std::size_t(1));
-    QCOMPARE(editor.lines()[0], json(R"({"name":"Rice","qty":5,"price":7.5,"total":37.5})"));
+    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":5,"price":7.5,"total":37.5})"));
     QCOMPARE(editor.total(), 37.5);
 
     // An unreadable quantity counts 1, a price that is no number or below 0
     // the product's buy price.
     sheet = editor.addSheetFor(0);
     QVERIFY(editor.addFromSheet(*sheet, QStringLiteral("x"), QStringLiteral("-3")));
-    QCOMPARE(editor.lines()[0], json(R"({"name":"Rice","qty":6,"price":6.0,"total":36.0})"));
+    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":6,"price":6.0,"total":36.0})"));
 }
 
 void PurchasesTest::openingAnOrder_data()
@@ -291,7 +291,7 @@ void PurchasesTest::openingAnOrder()
     PurchaseOrderEditor editor(inventory, supplierList, orderList,
                                editIndex < 0 ? std::nullopt : std::optional<std::size_t>(editIndex));
     QCOMPARE(editor.supplierName(), supplier);
-    QCOMPARE(Json(editor.lines()), *parseJson(lines.toStdString()));
+    QCOMPARE(dumpJson(Json(editor.lines())), dumpJson(*parseJson(lines.toStdString())));
     QVERIFY(!editor.onCredit());
 }
 
@@ -439,7 +439,7 @@ void PurchasesTest::editingAReceivedOrderMovesStockByTheDifference()
     QCOMPARE(textOf(saved, "status"), std::string("received"));
     QCOMPARE(textOf(saved, "receivedDate"), std::string("2025-01-06T09:00:00.000"));
     QCOMPARE(textOf(saved, "date"), std::string("2025-01-05T10:00:00.000"));
-    QCOMPARE(saved["edited"], Json(true));
+    QVERIFY(saved["edited"] == Json(true));
     QCOMPARE(textOf(saved, "lastEditedAt"), kNow.toIso());
     QCOMPARE(textOf(saved, "lastEditedBy"), std::string("Owner"));
     QCOMPARE(saved["total"].get<double>(), 81.0);
@@ -535,7 +535,7 @@ void PurchasesTest::receivingACreditOrder()
     // A second receive does nothing.
     const RecordList before = inventory;
     QVERIFY(!PurchaseOrder::receive(order, inventory, suppliers, QStringLiteral("Purchases"), kNow.addMicros(5)));
-    QCOMPARE(inventory, before);
+    QVERIFY(inventory == before);
     QCOMPARE(suppliers[0]["debt"].get<double>(), 150.0);
     QCOMPARE(suppliers[0]["transactions"].size(), std::size_t(1));
 }
@@ -709,12 +709,14 @@ void PurchasesTest::listSharesTextWhatsAppAndPdf()
     QVERIFY(find<QPushButton>("shareWhatsApp")->text().endsWith(QStringLiteral("\n+961 70-123")));
     click("shareText");
     QTRY_COMPARE(m_services->share->texts, QStringList{text});
+    QTRY_VERIFY(!find<QWidget>("sharePurchaseSheet"));
 
     // No WhatsApp link opens: the user is told.
     clickRowAction(screen->view(), 0, QStringLiteral("share"));
     QTRY_VERIFY(find<QPushButton>("shareWhatsApp"));
     click("shareWhatsApp");
     QTRY_COMPARE(snackText(), QStringLiteral("App not installed"));
+    QTRY_VERIFY(!find<QWidget>("sharePurchaseSheet"));
     m_services->launcher->openable = {QStringLiteral("https")};
     await(screen->shareViaWhatsApp(0));
     QCOMPARE(m_services->launcher->opened.size(), qsizetype(1));
@@ -778,9 +780,9 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     QTRY_VERIFY(!m_window->findChild<PurchaseOrderEditorScreen*>());
     const RecordList purchases = stored("ledgio_purchases");
     QCOMPARE(purchases.size(), std::size_t(1));
-    QCOMPARE(dumpJson(purchases[0]),
-             std::string(R"({"supplier":"Omar","onCredit":true,"note":"weekly","date":")") + kNow.toIso()
-                 + R"(","status":"pending","items":[{"product":"Green tea","quantity":5,"price":7.5,"total":37.5}],"total":37.5})");
+    const std::string expected = R"({"supplier":"Omar","onCredit":true,"note":"weekly","date":")" + kNow.toIso()
+                                 + R"(","status":"pending","items":[{"product":"Green tea","quantity":5,"price":7.5,"total":37.5}],"total":37.5})";
+    QCOMPARE(dumpJson(purchases[0]), expected);
     QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|37.50 USD"));
     // A pending order moves no stock or debt.
     QCOMPARE(stored("ledgio_inventory")[0]["quantity"].get<int>(), 0);
@@ -820,7 +822,7 @@ void PurchasesTest::editorLineFieldsFollowEnter()
     QTRY_COMPARE(snackText(), QStringLiteral("Purchase saved"));
     const Record order = stored("ledgio_purchases")[0];
     QCOMPARE(dumpJson(order["items"]), std::string(R"([{"product":"Rice","quantity":3,"price":20.0,"total":60.0}])"));
-    QCOMPARE(order["edited"], Json(true));
+    QVERIFY(order["edited"] == Json(true));
     QCOMPARE(stored("ledgio_inventory")[0]["quantity"].get<int>(), 3);
     QCOMPARE(stored("ledgio_suppliers")[0]["debt"].get<double>(), 60.0);
 }
