@@ -13,6 +13,7 @@
 #include "utils/glyph_icon.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
+#include "widgets/elided_label.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
 
@@ -96,6 +97,15 @@ SnackBar coloured(const QString& text, QRgb colour)
     return bar;
 }
 
+// A column of the lines table: its width comes from the column's share of
+// the row alone, so that headings and rows line up.
+QWidget* columnCell(QWidget* widget)
+{
+    widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+    widget->setMinimumWidth(0);
+    return widget;
+}
+
 QString priceText(double price)
 {
     return formatAmount(price, 2);
@@ -147,6 +157,9 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     m_credit->setObjectName(QStringLiteral("creditChip"));
     for (QPushButton* chip : {m_cash, m_credit}) {
         chip->setCheckable(true);
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 40);
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; padding: 6px 14px; }"
                                            "QPushButton:checked { border: 2px solid #00897B; background: #E0F2F1; font-weight: bold; }"));
     }
@@ -212,7 +225,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     headingRow->setContentsMargins(8, 4, 8, 4);
     const std::pair<const char*, int> columns[] = {{"product", 3}, {"buy_price", 2}, {"quantity", 2}, {"total", 1}};
     for (const auto& [key, stretch] : columns)
-        headingRow->addWidget(plainLabel(t(key), headings, true), stretch);
+        headingRow->addWidget(columnCell(plainLabel(t(key), headings, true)), stretch);
     headings->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 6px;"));
     filledColumn->addWidget(headings);
     auto* scroll = new QScrollArea(filled);
@@ -362,6 +375,9 @@ void PurchaseOrderEditorScreen::refreshResults()
     }
     m_resultsModel->setResults(m_editor->results(), m_currency, m_language);
     const bool searching = !m_editor->query().isEmpty();
+    const int shown = int(std::min<std::size_t>(m_editor->results().size(), 5));
+    if (shown > 0)
+        m_results->setFixedHeight(m_results->sizeHintForRow(0) * shown + 2 * m_results->frameWidth());
     m_results->setVisible(searching && !m_editor->results().empty());
     m_notice->setVisible(searching && m_editor->results().empty());
 }
@@ -417,27 +433,32 @@ void PurchaseOrderEditorScreen::refreshLines()
             row.widget = new QWidget(host);
             auto* layout = new QHBoxLayout(row.widget);
             layout->setContentsMargins(8, 2, 8, 2);
-            auto* nameBox = new QHBoxLayout;
-            auto* remove = iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), row.widget);
+            auto* nameCell = new QWidget(row.widget);
+            auto* nameBox = new QHBoxLayout(nameCell);
+            nameBox->setContentsMargins(0, 0, 0, 0);
+            auto* remove = iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
             nameBox->addWidget(remove);
-            auto* nameLabel = plainLabel(toQString(name), row.widget);
+            auto* nameLabel = new ElidedLabel(toQString(name), nameCell);
             nameLabel->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
             nameBox->addWidget(nameLabel, 1);
-            layout->addLayout(nameBox, 3);
+            layout->addWidget(columnCell(nameCell), 3);
             row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)), t("buy_price"), "linePrice", row.widget);
-            layout->addWidget(row.price, 2);
-            auto* qtyBox = new QHBoxLayout;
-            auto* minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), QColor(0x37, 0x47, 0x4F), row.widget);
-            row.qty = numberField(QString(), t("quantity"), "lineQty", row.widget);
+            layout->addWidget(columnCell(row.price), 2);
+            auto* qtyCell = new QWidget(row.widget);
+            auto* qtyBox = new QHBoxLayout(qtyCell);
+            qtyBox->setContentsMargins(0, 0, 0, 0);
+            auto* minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), QColor(0x37, 0x47, 0x4F), qtyCell);
+            row.qty = numberField(QString(), t("quantity"), "lineQty", qtyCell);
             row.qty->setAlignment(Qt::AlignCenter);
             row.qty->setMaximumWidth(72);
-            auto* plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), QColor(0x37, 0x47, 0x4F), row.widget);
+            auto* plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), QColor(0x37, 0x47, 0x4F), qtyCell);
             qtyBox->addWidget(minus);
             qtyBox->addWidget(row.qty);
             qtyBox->addWidget(plus);
-            layout->addLayout(qtyBox, 2);
+            qtyBox->addStretch(1);
+            layout->addWidget(columnCell(qtyCell), 2);
             row.total = plainLabel(QString(), row.widget);
-            layout->addWidget(row.total, 1);
+            layout->addWidget(columnCell(row.total), 1);
 
             connect(remove, &QToolButton::clicked, this, [this, name] {
                 if (const auto at = m_editor->lineOf(name))
