@@ -6,6 +6,7 @@
 #include "models/purchase_order_editor.h"
 #include "models/row_roles.h"
 #include "providers/app_state.h"
+#include "screens/merchant_screen.h"
 #include "screens/purchase_order_editor_screen.h"
 #include "screens/purchases_screen.h"
 #include "services/ledgio_data_manager.h"
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -221,6 +223,7 @@ private Q_SLOTS:
     void editorBuildsAndSavesAnOrder();
     void editorLineFieldsFollowEnter();
     void editorNewProductSheet();
+    void frameLendsItsListsToThePurchasesList();
 };
 
 // --- the order rules -------------------------------------------------------------
@@ -873,6 +876,27 @@ void PurchasesTest::editorNewProductSheet()
     QTRY_VERIFY(!find<QWidget>("addLineSheet"));
     QCOMPARE(editor->editor().lines().size(), std::size_t(1));
     QVERIFY(editor->searchInput()->text().isEmpty());
+}
+
+void PurchasesTest::frameLendsItsListsToThePurchasesList()
+{
+    auto* frame = new MerchantScreen(*m_state, m_window.get());
+    QTRY_VERIFY(!frame->lists().loading());
+    frame->lists().inventory = {product("Rice", 1)};
+    frame->lists().suppliers = {supplier("Ali", 0.0)};
+    frame->lists().purchases = {json(R"({"supplier":"Ali","onCredit":true,"status":"pending",
+                                         "items":[{"product":"Rice","quantity":4,"price":2.5,"total":10.0}],"total":10.0})")};
+    auto* screen = qobject_cast<PurchasesScreen*>(frame->screenFor(QStringLiteral("purchases"), QStringLiteral("en"),
+                                                                   QStringLiteral("USD")));
+    QVERIFY(screen);
+    screen->setParent(m_window.get());
+    QSignalSpy saved(frame, &MerchantScreen::saveFinished);
+    screen->addToInventory(0);
+    QTRY_COMPARE(saved.size(), 1);
+    QCOMPARE(saved[0][0].value<MerchantSaveOutcome>().written,
+             (QStringList{"ledgio_purchases", "ledgio_inventory", "ledgio_suppliers"}));
+    QCOMPARE(await(LedgioDataManager::loadList("ledgio_inventory"))[0]["quantity"].get<int>(), 5);
+    QCOMPARE(await(LedgioDataManager::loadList("ledgio_suppliers"))[0]["debt"].get<double>(), 10.0);
 }
 
 QTEST_MAIN(PurchasesTest)
