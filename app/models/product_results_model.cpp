@@ -8,9 +8,9 @@ namespace ledgio {
 namespace {
 
 // The price as stored: whole numbers as they are, others in their shortest form.
-QString storedPrice(const Record& product)
+QString storedPrice(const Record& product, const char* key)
 {
-    const double price = InventoryItem::numberOf(product, "sellPrice");
+    const double price = InventoryItem::numberOf(product, key);
     return QString::number(price, 'g', 15);
 }
 
@@ -22,6 +22,15 @@ ProductResultsModel::ProductResultsModel(const RecordList& inventory, QObject* p
 {
 }
 
+ProductResultsModel::ProductResultsModel(const RecordList& inventory, const char* priceKey, QString priceWordKey,
+                                         QObject* parent)
+    : QAbstractListModel(parent),
+      m_inventory(inventory),
+      m_priceKey(priceKey),
+      m_priceWordKey(std::move(priceWordKey))
+{
+}
+
 void ProductResultsModel::setResults(const std::vector<std::size_t>& results, const QString& currency,
                                      const QString& language)
 {
@@ -29,6 +38,7 @@ void ProductResultsModel::setResults(const std::vector<std::size_t>& results, co
     m_results = results;
     m_currency = currency;
     m_remainingWord = LedgioLocalizations::t(language, QStringLiteral("remaining"));
+    m_priceWord = m_priceWordKey.isEmpty() ? QString() : LedgioLocalizations::t(language, m_priceWordKey);
     endResetModel();
 }
 
@@ -44,7 +54,8 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
     const std::size_t at = m_results[std::size_t(index.row())];
     const Record& product = m_inventory[at];
     const QString name = toQString(textOf(product, "name"));
-    const QString price = storedPrice(product) + QLatin1Char(' ') + m_currency;
+    const QString price = (m_priceWord.isEmpty() ? QString() : m_priceWord + QStringLiteral(": "))
+                          + storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
     const QString remaining = m_remainingWord + QStringLiteral(": ") + QString::number(InventoryItem::stockOnHand(product));
     switch (role) {
     case Qt::DisplayRole:

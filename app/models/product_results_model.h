@@ -8,8 +8,8 @@
 
 namespace ledgio {
 
-// The products found by the point-of-sale search: one row per product, its
-// name, sell price and stock on hand.
+// The products found by a product search: one row per product, its name, a
+// price (the sell price unless told otherwise) and stock on hand.
 class ProductResultsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -18,6 +18,10 @@ public:
     enum Role { PriceTextRole = Qt::UserRole + 1, RemainingTextRole, ProductIndexRole };
 
     ProductResultsModel(const RecordList& inventory, QObject* parent = nullptr);
+    // Shows the price under `priceKey`, after the text of `priceWordKey`
+    // and ": " when that is given.
+    ProductResultsModel(const RecordList& inventory, const char* priceKey, QString priceWordKey,
+                        QObject* parent = nullptr);
 
     void setResults(const std::vector<std::size_t>& results, const QString& currency, const QString& language);
 
@@ -29,6 +33,9 @@ private:
     std::vector<std::size_t> m_results;
     QString m_currency;
     QString m_remainingWord;
+    const char* m_priceKey = "sellPrice";
+    QString m_priceWordKey;
+    QString m_priceWord;
 };
 
 }  // namespace ledgio

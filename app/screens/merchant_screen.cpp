@@ -16,6 +16,7 @@
 #include "screens/desktop/desktop_nav.h"
 #include "screens/desktop/desktop_topbar.h"
 #include "screens/notifications_screen.h"
+#include "screens/purchases_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/expenses_screen.h"
 #include "screens/inventory_screen.h"
@@ -252,6 +253,8 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))
         return new AuditLogScreen(l.sales, l.inventory, language);
+    if (key == QLatin1String("purchases"))
+        return new PurchasesScreen(m_state, l.purchases, l.suppliers, l.inventory, saveCallback(module->words));
     // The module screens take the frame's lists by reference and the callback.
     if (key == QLatin1String("inventory")) {
         // Opened from the dashboard's low-stock figure: start filtered, once.

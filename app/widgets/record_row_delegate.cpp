@@ -151,7 +151,9 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         small.setPointSizeF(option.font.pointSizeF() * 0.85);
         const QFontMetrics tagMetrics(small);
         const int tagWidth = std::min(tagMetrics.horizontalAdvance(tag) + 14, area.width());
-        tagShown = tagMetrics.elidedText(tag, Qt::ElideRight, tagWidth - 14);
+        // Whole advances are rounded down: a little slack keeps a tag that
+        // fits from being cut.
+        tagShown = tagMetrics.elidedText(tag, Qt::ElideRight, tagWidth - 12);
         const int textWidth = std::min(metrics.horizontalAdvance(text), std::max(0, area.width() - tagWidth - kGap));
         if (text.isEmpty()) {
             tagRect = QRect(rtl ? area.right() - tagWidth + 1 : area.left(), y, tagWidth, lineHeight);

@@ -1,0 +1,130 @@
+#include "models/purchase_list_model.h"
+
+#include "l10n/app_localizations.h"
+#include "models/purchase_order.h"
+#include "models/row_roles.h"
+#include "utils/number_text.h"
+
+#include <QColor>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kRed(0xD3, 0x2F, 0x2F);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+
+}  // namespace
+
+PurchaseListModel::PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent)
+    : QAbstractTableModel(parent), m_orders(orders), m_language(std::move(language)), m_currency(std::move(currency))
+{
+    reload();
+}
+
+QString PurchaseListModel::text(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+void PurchaseListModel::reload()
+{
+    beginResetModel();
+    m_rowCount = static_cast<int>(m_orders.size());
+    endResetModel();
+}
+
+QStringList PurchaseListModel::actionKeysOf(const Record& order)
+{
+    QStringList keys{QStringLiteral("edit")};
+    if (!PurchaseOrder::isReceived(order))
+        keys << QStringLiteral("add_to_inventory");
+    keys << QStringLiteral("share") << QStringLiteral("delete");
+    return keys;
+}
+
+int PurchaseListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int PurchaseListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= static_cast<int>(m_orders.size()))
+        return {};
+    const Record& order = m_orders[static_cast<std::size_t>(index.row())];
+    if (role == RowRoles::Position)
+        return index.row();
+    const bool received = PurchaseOrder::isReceived(order);
+    switch (index.column()) {
+    case SupplierColumn:
+        if (role == Qt::DisplayRole)
+            return PurchaseOrder::supplierOf(order);
+        if (role == RowRoles::SubText)
+            return QString::number(PurchaseOrder::linesOf(order).size()) + QLatin1Char(' ') + text("total_items");
+        return {};
+    case DateColumn:
+        if (role == Qt::DisplayRole)
+            return PurchaseOrder::dateText(toQString(textOf(order, "date")));
+        return {};
+    case TotalColumn:
+        if (role == Qt::DisplayRole)
+            return formatMoney(PurchaseOrder::totalOf(order), 2, m_currency);
+        return {};
+    case PaymentColumn: {
+        const bool credit = PurchaseOrder::isOnCredit(order);
+        if (role == RowRoles::Tag)
+            return text(credit ? "on_credit" : "on_cash");
+        if (role == RowRoles::TagColor)
+            return credit ? kRed : kGreen;
+        return {};
+    }
+    case StatusColumn:
+        if (role == RowRoles::Tag)
+            return text(received ? "purchase_received" : "purchase_pending");
+        if (role == RowRoles::TagColor)
+            return received ? kGreen : kOrange;
+        if (role == RowRoles::SubText) {
+            const auto edited = order.is_object() ? order.find("edited") : order.end();
+            if (order.is_object() && edited != order.end() && edited->is_boolean() && edited->get<bool>())
+                return QStringLiteral("• ") + text("purchase_edited_badge");
+        }
+        return {};
+    case ActionsColumn:
+        if (role == ActionKeysRole)
+            return actionKeysOf(order);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PurchaseListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case SupplierColumn:
+        return text("select_supplier");
+    case DateColumn:
+        return text("date");
+    case TotalColumn:
+        return text("total");
+    case PaymentColumn:
+        return text("payment_status");
+    case StatusColumn:
+        return text("status");
+    case ActionsColumn:
+        return text("actions");
+    default:
+        return {};
+    }
+}
+
+}  // namespace ledgio

@@ -1,0 +1,707 @@
+#include "screens/purchase_order_editor_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "layouts/desktop_layout.h"
+#include "models/inventory_item.h"
+#include "models/product_results_model.h"
+#include "providers/app_state.h"
+#include "screens/desktop/desktop_vertical_toolbar.h"
+#include "screens/product_form_sheet.h"
+#include "services/merchant_lists.h"
+#include "utils/date_time.h"
+#include "utils/detached.h"
+#include "utils/glyph_icon.h"
+#include "utils/number_text.h"
+#include "utils/snack.h"
+#include "widgets/elided_label.h"
+#include "widgets/navigator.h"
+#include "widgets/page_title_bar.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ledgio {
+
+namespace {
+
+constexpr QRgb kTeal = 0xFF00897B;
+constexpr QRgb kRed = 0xFFD32F2F;
+
+// Selects the whole text when the field is clicked or tabbed into.
+class SelectAllOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        }
+        return false;
+    }
+};
+
+QLineEdit* numberField(const QString& text, const QString& label, const char* name, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(label);
+    field->setToolTip(label);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->installEventFilter(new SelectAllOnFocus(field));
+    return field;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(GlyphIcon::make(glyph, color));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+SnackBar coloured(const QString& text, QRgb colour)
+{
+    SnackBar bar;
+    bar.message = text;
+    bar.background = QColor(colour);
+    return bar;
+}
+
+// A column of the lines table: its width comes from the column's share of
+// the row alone, so that headings and rows line up.
+QWidget* columnCell(QWidget* widget)
+{
+    widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
+    widget->setMinimumWidth(0);
+    return widget;
+}
+
+QString priceText(double price)
+{
+    return formatAmount(price, 2);
+}
+
+}  // namespace
+
+PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList& inventory, RecordList& suppliers,
+                                                     RecordList& orders, std::optional<std::size_t> editIndex,
+                                                     std::function<void()> onSaved, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_inventory(inventory),
+      m_onSaved(std::move(onSaved)),
+      m_language(state.language()),
+      m_currency(state.currency())
+{
+    setObjectName(QStringLiteral("purchaseOrderEditor"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_editor = new PurchaseOrderEditor(inventory, suppliers, orders, editIndex, this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_title = new PageTitleBar(title(), [this] { Navigator::closeRoute(this); }, t("close"), this);
+    outer->addWidget(m_title);
+    auto* frame = new QWidget(this);
+    m_frameLayout = new QHBoxLayout(frame);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->setSpacing(0);
+    outer->addWidget(frame, 1);
+
+    auto* body = new QWidget(frame);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+
+    // Supplier and payment.
+    auto* firstRow = new QHBoxLayout;
+    auto* supplierLabel = plainLabel(t("select_supplier"), body);
+    m_supplier = new QComboBox(body);
+    m_supplier->setObjectName(QStringLiteral("supplierChoice"));
+    m_supplier->setAccessibleName(t("select_supplier"));
+    m_supplier->setMinimumWidth(200);
+    supplierLabel->setBuddy(m_supplier);
+    m_cash = new QPushButton(t("on_cash"), body);
+    m_cash->setObjectName(QStringLiteral("cashChip"));
+    m_credit = new QPushButton(t("on_credit"), body);
+    m_credit->setObjectName(QStringLiteral("creditChip"));
+    for (QPushButton* chip : {m_cash, m_credit}) {
+        chip->setCheckable(true);
+        QFont bold = chip->font();
+        bold.setBold(true);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 40);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; padding: 6px 14px; }"
+                                           "QPushButton:checked { border: 2px solid #00897B; background: #E0F2F1; font-weight: bold; }"));
+    }
+    firstRow->addWidget(supplierLabel);
+    firstRow->addWidget(m_supplier, 1);
+    firstRow->addSpacing(12);
+    firstRow->addWidget(m_cash);
+    firstRow->addWidget(m_credit);
+    column->addLayout(firstRow);
+
+    // Search, results and the not-in-stock notice.
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("searchProduct"));
+    m_search->setPlaceholderText(t("search_product"));
+    m_search->setAccessibleName(t("search_product"));
+    m_search->setClearButtonEnabled(true);
+    column->addWidget(m_search);
+    m_resultsModel = new ProductResultsModel(inventory, "buyPrice", QStringLiteral("buy_price"), this);
+    m_results = new QListView(body);
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    m_results->setModel(m_resultsModel);
+    m_results->setMaximumHeight(220);
+    m_results->setUniformItemSizes(true);
+    m_results->setAccessibleName(t("search_product"));
+    m_results->hide();
+    column->addWidget(m_results);
+    m_notice = new QWidget(body);
+    m_notice->setObjectName(QStringLiteral("notInInventoryNotice"));
+    auto* noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(8, 4, 8, 4);
+    auto* noticeText = plainLabel(t("item_not_in_inventory"), m_notice);
+    noticeText->setWordWrap(true);
+    noticeRow->addWidget(noticeText, 1);
+    auto* addItem = new QPushButton(QStringLiteral("+ ") + t("add_item"), m_notice);
+    addItem->setObjectName(QStringLiteral("addItemButton"));
+    noticeRow->addWidget(addItem);
+    m_notice->setStyleSheet(QStringLiteral("QWidget#notInInventoryNotice { background: #FFF3E0; border-radius: 8px; }"));
+    m_notice->hide();
+    column->addWidget(m_notice);
+
+    // The lines.
+    m_linesStack = new QStackedWidget(body);
+    auto* empty = new QWidget(m_linesStack);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto* bag = new QLabel(empty);
+    bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
+    bag->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(bag);
+    auto* emptyText = plainLabel(t("no_items_in_order"), empty);
+    emptyText->setObjectName(QStringLiteral("noItemsHint"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setStyleSheet(QStringLiteral("color: #90A4AE;"));
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch();
+    m_linesStack->addWidget(empty);
+
+    auto* filled = new QWidget(m_linesStack);
+    auto* filledColumn = new QVBoxLayout(filled);
+    filledColumn->setContentsMargins(0, 0, 0, 0);
+    auto* headings = new QWidget(filled);
+    auto* headingRow = new QHBoxLayout(headings);
+    headingRow->setContentsMargins(8, 4, 8, 4);
+    const std::pair<const char*, int> columns[] = {{"product", 3}, {"buy_price", 2}, {"quantity", 2}, {"total", 1}};
+    for (const auto& [key, stretch] : columns)
+        headingRow->addWidget(columnCell(plainLabel(t(key), headings, true)), stretch);
+    headings->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 6px;"));
+    filledColumn->addWidget(headings);
+    auto* scroll = new QScrollArea(filled);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rowsHost = new QWidget(scroll);
+    m_rowsLayout = new QVBoxLayout(rowsHost);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(2);
+    m_rowsLayout->addStretch();
+    scroll->setWidget(rowsHost);
+    filledColumn->addWidget(scroll, 1);
+    m_note = new QLineEdit(m_editor->openingNote(), filled);
+    m_note->setObjectName(QStringLiteral("noteInput"));
+    m_note->setPlaceholderText(t("note"));
+    m_note->setAccessibleName(t("note"));
+    filledColumn->addWidget(m_note);
+    auto* totalRow = new QHBoxLayout;
+    m_totalLabel = plainLabel(QString(), filled, true);
+    m_totalLabel->setObjectName(QStringLiteral("orderTotal"));
+    totalRow->addWidget(m_totalLabel, 1);
+    auto* save = new QPushButton(t("save"), filled);
+    save->setObjectName(QStringLiteral("saveOrderButton"));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; padding: 8px 20px; border-radius: 8px; }"));
+    totalRow->addWidget(save);
+    filledColumn->addLayout(totalRow);
+    m_linesStack->addWidget(filled);
+    column->addWidget(m_linesStack, 1);
+    m_frameLayout->addWidget(body, 1);
+
+    refreshSupplierChoice();
+    connect(m_supplier, &QComboBox::activated, this, [this](int index) {
+        m_editor->setSupplierName(m_supplier->itemData(index).toString());
+    });
+    auto showCredit = [this] {
+        m_cash->setChecked(!m_editor->onCredit());
+        m_credit->setChecked(m_editor->onCredit());
+    };
+    connect(m_cash, &QPushButton::clicked, this, [this, showCredit] {
+        m_editor->setOnCredit(false);
+        showCredit();
+    });
+    connect(m_credit, &QPushButton::clicked, this, [this, showCredit] {
+        m_editor->setOnCredit(true);
+        showCredit();
+    });
+    showCredit();
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_editor->setQuery(text); });
+    connect(m_editor, &PurchaseOrderEditor::queryChanged, this, [this] {
+        refreshResults();
+        refreshLines();
+    });
+    connect(m_editor, &PurchaseOrderEditor::changed, this, &PurchaseOrderEditorScreen::refreshLines);
+    connect(m_results, &QListView::activated, this, [this](const QModelIndex& index) {
+        const auto at = index.data(ProductResultsModel::ProductIndexRole);
+        if (at.isValid())
+            detached(showAddSheet(std::size_t(at.toULongLong())));
+    });
+    connect(m_results, &QListView::clicked, m_results, &QListView::activated);
+    connect(addItem, &QPushButton::clicked, this, [this] { detached(showAddToInventorySheet(m_editor->query())); });
+    connect(save, &QPushButton::clicked, this, &PurchaseOrderEditorScreen::saveOrder);
+    setTabOrder(m_supplier, m_cash);
+    setTabOrder(m_cash, m_credit);
+    setTabOrder(m_credit, m_search);
+    refreshLines();
+}
+
+QString PurchaseOrderEditorScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+QString PurchaseOrderEditorScreen::title() const
+{
+    return t(m_editor->editIndex() ? "edit_order" : "create_order");
+}
+
+void PurchaseOrderEditorScreen::err(const QString& message)
+{
+    showAppSnack(this, coloured(message, SnackBar::kFailure));
+}
+
+QLineEdit* PurchaseOrderEditorScreen::qtyField(const QString& name) const
+{
+    const auto it = m_rows.find(toStd(name));
+    return it == m_rows.end() ? nullptr : it->second.qty;
+}
+
+QLineEdit* PurchaseOrderEditorScreen::priceField(const QString& name) const
+{
+    const auto it = m_rows.find(toStd(name));
+    return it == m_rows.end() ? nullptr : it->second.price;
+}
+
+void PurchaseOrderEditorScreen::refreshSupplierChoice()
+{
+    m_supplier->clear();
+    m_supplier->addItem(t("no_supplier"), QString());
+    bool known = m_editor->supplierName().isEmpty();
+    for (const Record& supplier : m_editor->suppliers()) {
+        const QString name = toQString(textOf(supplier, "name"));
+        m_supplier->addItem(name, name);
+        known = known || name == m_editor->supplierName();
+    }
+    // A stored name that no supplier has any more stays a choice, so that
+    // the order keeps it unless the user picks another.
+    if (!known)
+        m_supplier->addItem(m_editor->supplierName(), m_editor->supplierName());
+    m_supplier->setCurrentIndex(std::max(0, m_supplier->findData(m_editor->supplierName())));
+}
+
+void PurchaseOrderEditorScreen::buildToolbar()
+{
+    const bool wanted = !m_editor->lines().empty();
+    if (wanted == (m_toolbar != nullptr))
+        return;
+    if (!wanted) {
+        m_frameLayout->removeWidget(m_toolbar);
+        m_toolbar->deleteLater();
+        m_toolbar = nullptr;
+        return;
+    }
+    QPointer<PurchaseOrderEditorScreen> self(this);
+    QList<DesktopToolAction> actions;
+    actions.append({GlyphIcon::make(QStringLiteral("✔"), QColor(kTeal)), [self] {
+                        if (self)
+                            self->saveOrder();
+                    },
+                    t("save"), QColor(kTeal)});
+    actions.append({GlyphIcon::make(QStringLiteral("✖"), QColor(kRed)), [self] {
+                        if (!self)
+                            return;
+                        for (auto it = self->m_rows.begin(); it != self->m_rows.end();)
+                            self->dropFields((it++)->first);
+                        self->m_editor->clear();
+                    },
+                    t("delete"), QColor(kRed)});
+    m_toolbar = new DesktopVerticalToolbar(actions);
+    m_frameLayout->insertWidget(0, m_toolbar);
+}
+
+void PurchaseOrderEditorScreen::refreshResults()
+{
+    if (m_search->text() != m_editor->query()) {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(m_editor->query());
+    }
+    m_resultsModel->setResults(m_editor->results(), m_currency, m_language);
+    const bool searching = !m_editor->query().isEmpty();
+    const int shown = int(std::min<std::size_t>(m_editor->results().size(), 5));
+    if (shown > 0)
+        m_results->setFixedHeight(m_results->sizeHintForRow(0) * shown + 2 * m_results->frameWidth());
+    m_results->setVisible(searching && !m_editor->results().empty());
+    m_notice->setVisible(searching && m_editor->results().empty());
+}
+
+void PurchaseOrderEditorScreen::dropFields(const std::string& name)
+{
+    const auto it = m_rows.find(name);
+    if (it == m_rows.end())
+        return;
+    it->second.widget->hide();
+    m_rowsLayout->removeWidget(it->second.widget);
+    it->second.widget->deleteLater();
+    m_rows.erase(it);
+}
+
+void PurchaseOrderEditorScreen::applyQtyField(const std::string& name)
+{
+    const auto at = m_editor->lineOf(name);
+    const auto row = m_rows.find(name);
+    if (!at || row == m_rows.end())
+        return;
+    row->second.qty->clearFocus();
+    if (!m_editor->applyQtyText(*at, row->second.qty->text()))
+        row->second.qty->setText(QString::number(PurchaseOrderEditor::qtyOf(m_editor->lines()[*at])));
+}
+
+void PurchaseOrderEditorScreen::applyPriceField(const std::string& name)
+{
+    const auto at = m_editor->lineOf(name);
+    const auto row = m_rows.find(name);
+    if (!at || row == m_rows.end())
+        return;
+    row->second.price->clearFocus();
+    m_editor->applyPriceText(*at, row->second.price->text());
+}
+
+void PurchaseOrderEditorScreen::refreshLines()
+{
+    const RecordList& lines = m_editor->lines();
+    // Rows of lines that went away lose their fields.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const std::string name = (it++)->first;
+        if (!m_editor->lineOf(name))
+            dropFields(name);
+    }
+    auto* host = m_rowsLayout->parentWidget();
+    const bool rtl = m_state.isRTL();
+    for (const Record& line : lines) {
+        const std::string name = textOf(line, "name");
+        auto found = m_rows.find(name);
+        if (found == m_rows.end()) {
+            Row row;
+            row.widget = new QWidget(host);
+            auto* layout = new QHBoxLayout(row.widget);
+            layout->setContentsMargins(8, 2, 8, 2);
+            auto* nameCell = new QWidget(row.widget);
+            auto* nameBox = new QHBoxLayout(nameCell);
+            nameBox->setContentsMargins(0, 0, 0, 0);
+            auto* remove = iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
+            nameBox->addWidget(remove);
+            auto* nameLabel = new ElidedLabel(toQString(name), nameCell);
+            nameLabel->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            nameBox->addWidget(nameLabel, 1);
+            layout->addWidget(columnCell(nameCell), 3);
+            row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)), t("buy_price"), "linePrice", row.widget);
+            layout->addWidget(columnCell(row.price), 2);
+            auto* qtyCell = new QWidget(row.widget);
+            auto* qtyBox = new QHBoxLayout(qtyCell);
+            qtyBox->setContentsMargins(0, 0, 0, 0);
+            auto* minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), QColor(0x37, 0x47, 0x4F), qtyCell);
+            row.qty = numberField(QString(), t("quantity"), "lineQty", qtyCell);
+            row.qty->setAlignment(Qt::AlignCenter);
+            row.qty->setMaximumWidth(72);
+            auto* plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), QColor(0x37, 0x47, 0x4F), qtyCell);
+            qtyBox->addWidget(minus);
+            qtyBox->addWidget(row.qty);
+            qtyBox->addWidget(plus);
+            qtyBox->addStretch(1);
+            layout->addWidget(columnCell(qtyCell), 2);
+            row.total = plainLabel(QString(), row.widget);
+            layout->addWidget(columnCell(row.total), 1);
+
+            connect(remove, &QToolButton::clicked, this, [this, name] {
+                if (const auto at = m_editor->lineOf(name))
+                    detached(removeItem(*at));
+            });
+            connect(minus, &QToolButton::clicked, this, [this, name] {
+                if (const auto at = m_editor->lineOf(name))
+                    m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) - 1);
+            });
+            connect(plus, &QToolButton::clicked, this, [this, name] {
+                if (const auto at = m_editor->lineOf(name))
+                    m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) + 1);
+            });
+            connect(row.qty, &QLineEdit::returnPressed, this, [this, name] { applyQtyField(name); });
+            connect(row.price, &QLineEdit::returnPressed, this, [this, name] { applyPriceField(name); });
+            found = m_rows.emplace(name, row).first;
+        }
+        Row& row = found->second;
+        const QString qty = QString::number(PurchaseOrderEditor::qtyOf(line));
+        if (row.qty->text() != qty) {
+            row.qty->setText(qty);
+            row.qty->setCursorPosition(int(qty.size()));
+        }
+        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
+    }
+    // The rows in the order of the lines.
+    int place = 0;
+    for (const Record& line : lines) {
+        QWidget* widget = m_rows.at(textOf(line, "name")).widget;
+        if (m_rowsLayout->indexOf(widget) != place) {
+            m_rowsLayout->removeWidget(widget);
+            m_rowsLayout->insertWidget(place, widget);
+        }
+        widget->show();
+        ++place;
+    }
+    m_totalLabel->setText(t("total") + QStringLiteral(": ") + formatMoney(m_editor->total(), 2, m_currency));
+    m_linesStack->setCurrentIndex(lines.empty() ? 0 : 1);
+    buildToolbar();
+}
+
+// --- sheets -------------------------------------------------------------------
+
+QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
+{
+    const auto opened = m_editor->addSheetFor(productIndex);
+    if (!opened)
+        co_return;
+    QPointer<PurchaseOrderEditorScreen> self(this);
+    const PurchaseOrderEditor::AddSheet info = *opened;
+    const QString name = toQString(info.name);
+    const QString priceLabel = t("buy_price") + QStringLiteral(" (") + m_currency + QStringLiteral(")");
+    const QString quantityLabel = t("quantity");
+    const QString addText = t("add");
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("addLineSheet"));
+        content->setMinimumWidth(360);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        column->addWidget(plainLabel(name, content, true));
+        column->addWidget(plainLabel(priceLabel, content));
+        auto* price = numberField(priceText(info.shownPrice), priceLabel, "priceInput", content);
+        column->addWidget(price);
+        column->addWidget(plainLabel(quantityLabel, content));
+        auto* qty = numberField(QStringLiteral("1"), quantityLabel, "quantityInput", content);
+        column->addWidget(qty);
+        auto* add = new QPushButton(addText, content);
+        add->setObjectName(QStringLiteral("addButton"));
+        column->addWidget(add);
+        QObject::connect(add, &QPushButton::clicked, content, [=] {
+            if (!self || !self->m_editor->addFromSheet(info, qty->text(), price->text()))
+                return;
+            if (const auto at = self->m_editor->lineOf(info.name)) {
+                const Record& line = self->m_editor->lines()[*at];
+                if (QLineEdit* field = self->priceField(name))
+                    field->setText(priceText(PurchaseOrderEditor::priceOf(line)));
+                if (QLineEdit* field = self->qtyField(name))
+                    field->setText(QString::number(PurchaseOrderEditor::qtyOf(line)));
+            }
+            Navigator::closeRoute(content);
+        });
+        QObject::connect(qty, &QLineEdit::returnPressed, add, &QPushButton::click);
+        QTimer::singleShot(0, qty, [qty] {
+            qty->setFocus();
+            qty->selectAll();
+        });
+        return content;
+    });
+    if (self)
+        self->m_search->setFocus();
+}
+
+QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
+{
+    QPointer<PurchaseOrderEditorScreen> self(this);
+    const QString language = m_language;
+    const QString currency = m_currency;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    const auto chosen = co_await showAdaptiveSheet<qulonglong>(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("newProductSheet"));
+        content->setMinimumWidth(420);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        column->addWidget(plainLabel(tr("add_item"), content, true));
+        auto* grid = new QGridLayout;
+        int row = 0;
+        auto field = [&](const QString& label, const QString& text, const char* objectName, bool number) {
+            grid->addWidget(plainLabel(label, content), row, 0);
+            auto* edit = number ? numberField(text, label, objectName, content) : new QLineEdit(text, content);
+            if (!number) {
+                edit->setObjectName(QLatin1String(objectName));
+                edit->setAccessibleName(label);
+            }
+            grid->addWidget(edit, row++, 1);
+            return edit;
+        };
+        auto* nameField = field(tr("item_name"), name, "itemNameField", false);
+        auto* buy = field(tr("buy_price") + QStringLiteral(" (") + currency + QStringLiteral(")"), QString(),
+                          "buyPriceField", true);
+        auto* sell1 = field(tr("sell_price") + QStringLiteral(" 1"), QString(), "sellPriceField", true);
+        auto* sell2 = field(tr("sell_price") + QStringLiteral(" 2"), QString(), "sellPrice2Field", true);
+        auto* sell3 = field(tr("sell_price") + QStringLiteral(" 3"), QString(), "sellPrice3Field", true);
+        auto* threshold = field(tr("low_stock_threshold"), QStringLiteral("0"), "thresholdField", true);
+        threshold->setPlaceholderText(tr("low_stock_threshold_hint"));
+        column->addLayout(grid);
+        auto* hint = plainLabel(tr("low_stock_threshold_hint"), content);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: grey;"));
+        column->addWidget(hint);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(tr("cancel"), content);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        auto* save = new QPushButton(tr("save"), content);
+        save->setObjectName(QStringLiteral("saveButton"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(save);
+        column->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (!self)
+                return;
+            PurchaseOrderEditor::NewProduct form;
+            form.name = nameField->text();
+            form.buyPrice = buy->text();
+            form.sellPrice = sell1->text();
+            form.sellPrice2 = sell2->text();
+            form.sellPrice3 = sell3->text();
+            form.lowStockThreshold = threshold->text();
+            const auto outcome = self->m_editor->createProduct(form);
+            using Kind = PurchaseOrderEditor::NewProductOutcome;
+            switch (outcome.kind) {
+            case Kind::Nothing:
+                return;
+            case Kind::Refused:
+                detached(ProductFormSheet::showRefusal(content, language, tr(outcome.messageKey.toLatin1().constData())));
+                return;
+            case Kind::Created:
+                if (self->m_onSaved)
+                    self->m_onSaved();
+                break;
+            case Kind::Existing:
+                break;
+            }
+            Navigator::closeRoute(content, QVariant(qulonglong(outcome.productIndex)));
+        });
+        QTimer::singleShot(0, nameField, [nameField] { nameField->setFocus(); });
+        return content;
+    });
+    if (!self || !chosen)
+        co_return;
+    self->m_editor->setQuery(QString());
+    co_await self->showAddSheet(std::size_t(*chosen));
+}
+
+QCoro::Task<> PurchaseOrderEditorScreen::removeItem(std::size_t position)
+{
+    if (position >= m_editor->lines().size())
+        co_return;
+    QPointer<PurchaseOrderEditorScreen> self(this);
+    const std::string name = textOf(m_editor->lines()[position], "name");
+    const QString text = t("delete") + QStringLiteral(" \"") + toQString(name) + QStringLiteral("\"") + QChar(0x061F);
+    const QString cancel = t("cancel");
+    const QString remove = t("delete");
+    const auto result = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("removeLineDialog"));
+        auto* column = new QVBoxLayout(content);
+        auto* icon = new QLabel(content);
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(kRed)).pixmap(36, 36));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* message = plainLabel(text, content);
+        message->setObjectName(QStringLiteral("removeLineText"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        column->addWidget(message);
+        auto* buttons = new QHBoxLayout;
+        auto* cancelButton = new QPushButton(cancel, content);
+        auto* removeButton = new QPushButton(remove, content);
+        removeButton->setObjectName(QStringLiteral("deleteButton"));
+        removeButton->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(removeButton);
+        column->addLayout(buttons);
+        QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        QObject::connect(removeButton, &QPushButton::clicked, content,
+                         [content] { Navigator::closeRoute(content, QVariant(true)); });
+        return content;
+    });
+    if (!self || !result || !*result)
+        co_return;
+    if (const auto at = self->m_editor->lineOf(name)) {
+        self->dropFields(name);
+        self->m_editor->removeLine(*at);
+    }
+}
+
+// --- saving -------------------------------------------------------------------
+
+void PurchaseOrderEditorScreen::saveOrder()
+{
+    const auto fields = [this](const std::string& name) {
+        PurchaseOrderEditor::FieldTexts texts;
+        const auto it = m_rows.find(name);
+        if (it != m_rows.end()) {
+            texts.quantity = it->second.qty->text();
+            texts.price = it->second.price->text();
+        }
+        return texts;
+    };
+    const QString actor = MerchantLists::auditActorName(m_state, m_language);
+    const auto outcome = m_editor->save(fields, m_note->text(), actor, Clock::now());
+    if (outcome == PurchaseOrderEditor::SaveOutcome::NoItems) {
+        err(t("no_items_in_order"));
+        return;
+    }
+    if (m_onSaved)
+        m_onSaved();
+    showAppSnack(window(), coloured(t("purchase_saved"), SnackBar::kSuccess));
+    Navigator::closeRoute(this);
+}
+
+}  // namespace ledgio
