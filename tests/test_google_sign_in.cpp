@@ -322,8 +322,8 @@ private Q_SLOTS:
         const auto login = await(std::move(pending));
         QVERIFY(login);
         QVERIFY(storedEntry());
-        // A second tab after the decision still gets the page.
-        QCOMPARE(m_browser->lastStatus, 200);
+        // The browser gets its page too, though the sign-in may end first.
+        QTRY_COMPARE(m_browser->lastStatus, 200);
     }
 
     void aConsentNotAnsweredInTimeGivesNothing()
