@@ -22,6 +22,7 @@ test: build
 bench: build
 	@$(BUILD_DIR)/bench/store_bench
 	@$(BUILD_DIR)/bench/inventory_filter_bench
+	@$(BUILD_DIR)/bench/invoice_list_bench
 
 clean:
 	@rm -rf $(BUILD_DIR)

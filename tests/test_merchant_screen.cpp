@@ -172,7 +172,8 @@ private Q_SLOTS:
                           delegate->actionRect(row, list->layoutDirection(), 0).center());
         QVERIFY(saved.count() > 0 || saved.wait());
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"id":"a","total":5.0,"status":"active","modifiedBy":"Amina"}])"));
-        QTRY_COMPARE(cardText("trash"), QStringLiteral("Trash\n0"));
+        // A wide frame shows the dashboard, not the cards.
+        QTRY_COMPARE(screen->countText(QStringLiteral("trash")), QStringLiteral("0"));
         QVERIFY(m_window->findChild<AuditLogScreen*>() == nullptr);
     }
 

@@ -4,6 +4,8 @@
 #include "screens/cash_box_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/expenses_screen.h"
+#include "screens/invoices_screen.h"
+#include "screens/merchant_dashboard_desktop.h"
 #include "screens/reports_screen.h"
 #include "screens/suppliers_screen.h"
 
@@ -249,6 +251,8 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
     if (key == QLatin1String("sales"))
         return new SalesScreen(m_state, l, saleSaveRun(module->words));
+    if (key == QLatin1String("invoices"))
+        return new InvoicesScreen(m_state, l, saleSaveRun(module->words), language, currency);
     if (key == QLatin1String("trash"))
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))
@@ -394,50 +398,13 @@ void MerchantScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
-    if (columns != m_columns && !m_lists->loading())
+    const bool wide = event->size().width() > kWideWidth;
+    if ((columns != m_columns || wide != m_wide) && !m_lists->loading())
         rebuild();
 }
 
-void MerchantScreen::rebuild()
+void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
 {
-    if (m_lists->loading()) {
-        m_pages->setCurrentIndex(0);
-        return;
-    }
-    m_columns = width() > kThreeColumnWidth ? 3 : 2;
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("merchantContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-
-    if (!m_lists->notLoadedKeys().isEmpty()) {
-        auto* warning = new QLabel(content);
-        warning->setObjectName(QStringLiteral("unreadableLists"));
-        warning->setTextFormat(Qt::PlainText);
-        warning->setWordWrap(true);
-        warning->setText(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
-                                                   {{QStringLiteral("{lists}"),
-                                                     listNames(m_lists->notLoadedKeys().values())}}));
-        warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "
-                                              "#F44336; border-radius: 8px; padding: 8px; }"));
-        column->addWidget(warning);
-    }
-
-    // The settings and notifications panels open from the dashboard's top bar.
-    QPointer<MerchantScreen> self(this);
-    column->addWidget(new DesktopTopbar(
-        QIcon(), tr_(QStringLiteral("merchant")), ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
-        [self]() {
-            if (self)
-                detached(DesktopLayout::showSidePanel(self, new NotificationsScreen(self->m_state, QStringLiteral("merchant"))));
-        },
-        [self]() {
-            if (self)
-                detached(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state)));
-        },
-        ShopInfo::trimmed(m_lists->shop, "logo"), content));
-
     column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(m_lists->shop, "name"),
                                                 ShopInfo::trimmed(m_lists->shop, "logo"),
                                                 QColor(LedgioTheme::kSeed), content));
@@ -465,6 +432,56 @@ void MerchantScreen::rebuild()
             row->addWidget(card, 1);
         }
         column->addLayout(row);
+    }
+}
+
+void MerchantScreen::rebuild()
+{
+    if (m_lists->loading()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    m_columns = width() > kThreeColumnWidth ? 3 : 2;
+    m_wide = width() > kWideWidth;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("merchantContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    if (!m_lists->notLoadedKeys().isEmpty()) {
+        auto* warning = new QLabel(content);
+        warning->setObjectName(QStringLiteral("unreadableLists"));
+        warning->setTextFormat(Qt::PlainText);
+        warning->setWordWrap(true);
+        warning->setText(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+                                                   {{QStringLiteral("{lists}"),
+                                                     listNames(m_lists->notLoadedKeys().values())}}));
+        warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "
+                                              "#F44336; border-radius: 8px; padding: 8px; }"));
+        column->addWidget(warning);
+    }
+
+    if (m_wide) {
+        // A wide area shows the dashboard; its top bar opens the
+        // notifications and settings panels.
+        QPointer<MerchantScreen> self(this);
+        column->addWidget(new MerchantDashboardDesktop(
+            m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
+            ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
+            &MerchantScreen::navigate,
+            [self]() {
+                if (self)
+                    detached(DesktopLayout::showSidePanel(
+                        self, new NotificationsScreen(self->m_state, QStringLiteral("merchant"))));
+            },
+            [self]() {
+                if (self)
+                    detached(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state)));
+            },
+            content));
+    } else {
+        addCards(column, content);
     }
     column->addStretch();
 

@@ -77,6 +77,7 @@ private:
     void onChangedElsewhere();
     void rebuild();
     void layoutCards();
+    void addCards(QVBoxLayout* column, QWidget* content);
     bool ownerOnly(const QString& key) const;
     QString tr_(const QString& key) const;
     QString listNames(const QStringList& storeKeys) const;
@@ -87,6 +88,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     int m_columns = 0;
+    bool m_wide = false;
     int m_openScreens = 0;
     bool m_reloadPending = false;
 };

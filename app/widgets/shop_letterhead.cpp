@@ -1,0 +1,117 @@
+#include "widgets/shop_letterhead.h"
+
+#include "models/shop_info.h"
+#include "platform/folders.h"
+#include "services/pdf_document_writer.h"
+#include "utils/file_io.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+constexpr int kLogoSide = 44;
+
+// The user's text in a right-to-left screen keeps its numbers and Latin
+// words in their own order.
+QString readable(const QString& text, bool rightToLeft)
+{
+    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : text;
+}
+
+QLabel* line(const QString& text, QWidget* parent, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    } else {
+        label->setStyleSheet(QStringLiteral("color: #616161;"));
+    }
+    return label;
+}
+
+}  // namespace
+
+bool ShopLetterhead::hasContent(const Record& shop)
+{
+    for (const char* key : ShopInfo::kKeys) {
+        if (!ShopInfo::trimmed(shop, key).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool ShopLetterhead::logoShown(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+    return folders && isInsideFolder(path, folders->documents());
+}
+
+QPixmap ShopLetterhead::roundedPicture(const QString& path, int side, double radius)
+{
+    QImage source(path);
+    if (source.isNull())
+        return {};
+    const QImage filled = source.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cropped = filled.copy((filled.width() - side) / 2, (filled.height() - side) / 2, side, side);
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, cropped);
+    return out;
+}
+
+ShopLetterhead::ShopLetterhead(const Record& shop, bool rightToLeft, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("shopHeader"));
+    setStyleSheet(QStringLiteral("QFrame#shopHeader { background: #E0F2F1; border-radius: 10px; }"));
+    const QString logo = ShopInfo::trimmed(shop, "logo");
+    const QString name = ShopInfo::trimmed(shop, "name");
+    const QString address = ShopInfo::trimmed(shop, "address");
+    const QString phone = ShopInfo::trimmed(shop, "phone");
+    const QString whatsapp = ShopInfo::trimmed(shop, "whatsapp");
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    if (logoShown(logo)) {
+        auto* picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("shopLogo"));
+        picture->setPixmap(roundedPicture(logo, kLogoSide, 8));
+        picture->setFixedSize(kLogoSide, kLogoSide);
+        row->addWidget(picture, 0, Qt::AlignTop);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    if (!name.isEmpty())
+        column->addWidget(line(readable(name, rightToLeft), this, true));
+    if (!address.isEmpty()) {
+        auto* label = line(QString(), this, false);
+        label->setObjectName(QStringLiteral("shopAddress"));
+        label->setText(readable(label->fontMetrics().elidedText(address, Qt::ElideRight, 600), rightToLeft));
+        label->setMaximumWidth(620);
+        column->addWidget(label);
+    }
+    if (!phone.isEmpty())
+        column->addWidget(line(readable(phone, rightToLeft), this, false));
+    if (!whatsapp.isEmpty())
+        column->addWidget(line(readable(QStringLiteral("WhatsApp: ") + whatsapp, rightToLeft), this, false));
+    row->addLayout(column, 1);
+}
+
+}  // namespace ledgio
