@@ -217,7 +217,7 @@ private Q_SLOTS:
         for (std::size_t i : {0, 1, 2})
             QCOMPARE(textOf(m_lists->sales[i], "paymentStatus"), std::string("debt"));
         QTRY_COMPARE(*m_runs, 1);
-        QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"("customerName":"Sara","paymentStatus":"paid")")));
+        QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"({"total":30.0,"paymentStatus":"paid","customerName":"Sara","paidAmount":30.0})")));
     }
 
     void markingAPartialSalePaid()
