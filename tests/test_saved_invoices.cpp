@@ -160,6 +160,7 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
+
     // --- the rules of a row ------------------------------------------------
 
     void rowTexts_data()
@@ -414,8 +415,12 @@ private Q_SLOTS:
 
         dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow")).first()->click();
         dashboard->findChild<QPushButton*>(QStringLiteral("panelTrailing"))->click();
-        for (const char* key : {"sales", "inventory", "customers", "expenses", "reports"})
-            dashboard->findChild<QPushButton*>(QStringLiteral("quick_") + QLatin1String(key))->click();
+        QStringList quick;
+        for (auto* button : dashboard->findChildren<QPushButton*>(QStringLiteral("desktopActionButton"))) {
+            quick << button->findChild<ElidedLabel*>(QStringLiteral("actionLabel"))->text();
+            button->click();
+        }
+        QCOMPARE(quick, (QStringList{"New Sale", "Add Product", "New Customer", "Add Expense", "Reports"}));
         QCOMPARE(navigated, (QStringList{"invoices", "invoices", "sales", "inventory", "customers", "expenses",
                                          "reports"}));
 

@@ -250,7 +250,7 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
                                                        navigate(key);
                                                },
                                                content);
-        button->setObjectName(QStringLiteral("quick_") + key);
+        button->setProperty("moduleKey", key);
         column->addWidget(button);
     }
     auto* panel = new DesktopPanel(text("quick_actions"), GlyphIcon::make(QStringLiteral("⚡"), kOrange), content);

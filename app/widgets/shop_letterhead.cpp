@@ -18,11 +18,17 @@ namespace {
 
 constexpr int kLogoSide = 44;
 
-// The user's text in a right-to-left screen keeps its numbers and Latin
-// words in their own order.
+// The user's text reads in the screen's direction and keeps its numbers
+// and Latin words in their own order.
 QString readable(const QString& text, bool rightToLeft)
 {
-    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : text;
+    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : QChar(0x200E) + text;
+}
+
+// A phone number reads left to right in every language.
+QString number(const QString& text, bool rightToLeft)
+{
+    return rightToLeft ? QChar(0x200F) + (QChar(0x202A) + text + QChar(0x202C)) : QChar(0x200E) + text;
 }
 
 QLabel* line(const QString& text, QWidget* parent, bool bold)
@@ -108,9 +114,9 @@ ShopLetterhead::ShopLetterhead(const Record& shop, bool rightToLeft, QWidget* pa
         column->addWidget(label);
     }
     if (!phone.isEmpty())
-        column->addWidget(line(readable(phone, rightToLeft), this, false));
+        column->addWidget(line(number(phone, rightToLeft), this, false));
     if (!whatsapp.isEmpty())
-        column->addWidget(line(readable(QStringLiteral("WhatsApp: ") + whatsapp, rightToLeft), this, false));
+        column->addWidget(line(number(QStringLiteral("WhatsApp: ") + whatsapp, rightToLeft), this, false));
     row->addLayout(column, 1);
 }
 
