@@ -221,15 +221,22 @@ private Q_SLOTS:
         QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"({"total":30.0,"paymentStatus":"paid","customerName":"Sara","paidAmount":30.0})")));
     }
 
+    void markingAPartialSalePaid_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "en";
+        QTest::newRow("right to left") << "ar";
+    }
     void markingAPartialSalePaid()
     {
+        QFETCH(QString, language);
         m_lists->sales = {rec(R"({"invoiceName":"Ali","total":150,"paymentStatus":"partial","paidAmount":40.0})")};
-        QVERIFY(open());
-        QCOMPARE(cell(0, InvoiceListModel::StatusColumn), QStringLiteral("Partial"));
+        QVERIFY(open(language));
+        QCOMPARE(view()->layoutDirection(), language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         QVERIFY(clickAction(0, InvoiceRowDelegate::Action::MarkPaid));
         QCOMPARE(dumpJson(m_lists->sales[0]),
                  std::string(R"({"invoiceName":"Ali","total":150,"paymentStatus":"paid","paidAmount":150.0})"));
-        QCOMPARE(cell(0, InvoiceListModel::StatusColumn), QStringLiteral("Paid"));
+        QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::StatusRole).toString(), QStringLiteral("paid"));
         // The button is gone: the row offers edit, PDF, print and delete.
         QVERIFY(!clickAction(0, InvoiceRowDelegate::Action::MarkPaid));
         QCOMPARE(InvoiceRowDelegate::actionsOf(view()->model()->index(0, InvoiceListModel::ActionsColumn)).size(), 4);
@@ -292,7 +299,7 @@ private Q_SLOTS:
                  owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 - 09:07") : QString());
     }
 
-    void savingThePdfSharesItAndSaysSo()
+    void printingAndSavingThePdf()
     {
         m_lists->sales = {rec(R"({"invoiceName":"","items":[{"name":"Milk","price":10.0,"qty":1,"total":10.0}],"total":10.0})")};
         QVERIFY(open());
@@ -302,6 +309,11 @@ private Q_SLOTS:
         QCOMPARE(m_services->share->files[0].second, QString());
         QVERIFY(QFileInfo(m_services->share->files[0].first).fileName().endsWith(QLatin1String(".pdf")));
         QTRY_COMPARE(snackText(), QStringLiteral("PDF saved"));
+
+        m_services->printing->jobs.clear();
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Print));
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
         QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
     }
 
