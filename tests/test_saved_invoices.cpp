@@ -256,7 +256,10 @@ private Q_SLOTS:
         QVERIFY(answer(false));
         QVERIFY(!m_lists->sales[0].contains("status"));
 
-        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Delete));
+        // The keyboard reaches the same action on the current row.
+        view()->setFocus();
+        view()->setCurrentIndex(view()->model()->index(0, 0));
+        QTest::keyClick(view(), Qt::Key_Delete);
         QVERIFY(answer(true));
         const Record& sale = m_lists->sales[0];
         QVERIFY(!textOf(sale, "id").empty());

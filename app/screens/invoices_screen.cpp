@@ -186,7 +186,11 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart:
                 run(position);
         });
         m_view->addAction(action);
+        if (qstrcmp(entry.key, "mark_paid") == 0)
+            m_markPaid = action;
     }
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateActions(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateActions(); });
     refresh();
 }
 
@@ -198,6 +202,15 @@ QString InvoicesScreen::t(const char* key) const
 bool InvoicesScreen::canSeeAudit() const
 {
     return m_state.role() == UserRole::Owner;
+}
+
+void InvoicesScreen::updateActions()
+{
+    const QModelIndex current = m_view->currentIndex();
+    for (QAction* action : m_view->actions())
+        action->setEnabled(current.isValid());
+    if (m_markPaid)
+        m_markPaid->setEnabled(current.isValid() && current.data(InvoiceListModel::CanMarkPaidRole).toBool());
 }
 
 int InvoicesScreen::currentPosition() const
@@ -270,7 +283,8 @@ void InvoicesScreen::snack(const QString& text, QRgb color)
 
 void InvoicesScreen::markAsPaid(std::size_t position)
 {
-    if (position >= m_lists.sales.size())
+    // Offered only on a sale not paid yet (the keyboard reaches any row).
+    if (position >= m_lists.sales.size() || SavedInvoices::statusOf(m_lists.sales[position]) == "paid")
         return;
     SavedInvoices::markAsPaid(m_lists.sales[position]);
     changed();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+class QAction;
 class QLabel;
 class QStackedWidget;
 class QTableView;
@@ -55,6 +56,7 @@ private:
     void snack(const QString& text, QRgb color);
     void layoutColumns();
     int currentPosition() const;
+    void updateActions();
 
     AppState& m_state;
     MerchantLists& m_lists;
@@ -68,6 +70,7 @@ private:
     QWidget* m_header = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_empty = nullptr;
+    QAction* m_markPaid = nullptr;
 };
 
 }  // namespace ledgio
