@@ -21,6 +21,7 @@
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/barcode_wedge_listener.h"
 #include "widgets/navigator.h"
+#include "widgets/shop_letterhead.h"
 
 #include <QDoubleValidator>
 #include <QFileInfo>
@@ -96,35 +97,6 @@ QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, 
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// A picture cropped to fill a square of `side` with rounded corners.
-QPixmap roundedPicture(const QString& path, int side, double radius)
-{
-    QImage source(path);
-    if (source.isNull())
-        return {};
-    const QImage filled = source.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QImage cropped = filled.copy((filled.width() - side) / 2, (filled.height() - side) / 2, side, side);
-    QPixmap out(side, side);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
-    painter.setClipPath(clip);
-    painter.drawImage(0, 0, cropped);
-    return out;
-}
-
-// Only a logo inside the documents folder is shown: the path may have come
-// from another computer.
-bool logoShown(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    return folders && isInsideFolder(path, folders->documents());
 }
 
 QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
@@ -486,9 +458,9 @@ void SalesScreen::rebuildShopHeader()
     box->setObjectName(QStringLiteral("shopHeader"));
     box->setStyleSheet(QStringLiteral("QFrame#shopHeader { border: 1px solid #CFD8DC; border-radius: 8px; }"));
     auto* row = new QHBoxLayout(box);
-    if (logoShown(logo)) {
+    if (ShopLetterhead::logoShown(logo)) {
         auto* picture = new QLabel(box);
-        picture->setPixmap(roundedPicture(logo, 44, 8));
+        picture->setPixmap(ShopLetterhead::roundedPicture(logo, 44, 8));
         picture->setFixedSize(44, 44);
         row->addWidget(picture);
     }
@@ -1056,9 +1028,9 @@ QCoro::Task<> SalesScreen::showShopSettings()
         column->addWidget(preview);
 
         auto redraw = [=] {
-            const bool hasLogo = logoShown(*logoPath);
+            const bool hasLogo = ShopLetterhead::logoShown(*logoPath);
             if (hasLogo) {
-                logoButton->setIcon(QIcon(roundedPicture(*logoPath, 106, 53)));
+                logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
             } else {
                 logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(kTeal)));
             }
@@ -1077,7 +1049,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
             previewText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
             previewLogo->setVisible(hasLogo);
             if (hasLogo)
-                previewLogo->setPixmap(roundedPicture(*logoPath, 56, 8));
+                previewLogo->setPixmap(ShopLetterhead::roundedPicture(*logoPath, 56, 8));
             QStringList lines;
             if (!name.isEmpty())
                 lines << name;
