@@ -21,7 +21,10 @@
 #include "widgets/invoice_row_delegate.h"
 #include "widgets/navigator.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -276,6 +279,33 @@ private Q_SLOTS:
         QCOMPARE(empty->text(), QStringLiteral("No invoices"));
         QTRY_VERIFY(!m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
         QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"("status":"trashed")")));
+    }
+
+    void theLetterheadShowsOnlyALogoFromTheDocuments_data()
+    {
+        QTest::addColumn<bool>("inDocuments");
+        QTest::newRow("in the documents folder") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void theLetterheadShowsOnlyALogoFromTheDocuments()
+    {
+        QFETCH(bool, inDocuments);
+        QTemporaryDir elsewhere;
+        const QString folder = inDocuments ? m_platform->folders->documents() : elsewhere.path();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/shop_logo_1.png");
+        QImage logo(64, 64, QImage::Format_ARGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(path));
+        m_lists->shop["logo"] = toStd(QStringLiteral("  ") + path);
+        m_lists->sales = {rec(R"({"invoiceName":"A"})")};
+        QVERIFY(open());
+        QVERIFY(m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
+        auto* picture = m_window->findChild<QLabel*>(QStringLiteral("shopLogo"));
+        QCOMPARE(picture != nullptr, inDocuments);
+        if (picture)
+            QCOMPARE(picture->size(), QSize(44, 44));
+        QFile::remove(path);
     }
 
     void editedRowsAndTheirLine_data()
