@@ -297,8 +297,8 @@ private Q_SLOTS:
         QVERIFY(screen->cashInButton()->isEnabled());
         QCOMPARE(screen->emptyText(), QStringLiteral("🧾\nNo transactions"));
         QCOMPARE(screen->countText(), QStringLiteral("0"));
-        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("Add"));
-        QCOMPARE(screen->cashOutButton()->text(), QStringLiteral("Deduct"));
+        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("+  Add"));
+        QCOMPARE(screen->cashOutButton()->text(), QStringLiteral("−  Deduct"));
     }
 
     void movementsInAndOut()
@@ -465,12 +465,12 @@ private Q_SLOTS:
         RecordList cash = listOf(R"([{"type":"in","amount":10.0,"reason":"صندوق"}])");
         auto* screen = show(cash);
         QCOMPARE(screen->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("إضافة"));
+        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("+  إضافة"));
         // The delete button sits where the delegate draws it in this direction.
         clickDelete(screen->view(), 0);
         QVERIFY(screen->findChild<ConfirmDeleteDialog*>());
         await(m_state->setLanguage(QStringLiteral("en")));
-        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("Add"));
+        QCOMPARE(screen->cashInButton()->text(), QStringLiteral("+  Add"));
     }
 
     void frameStoresTheCashList()

@@ -1,12 +1,14 @@
 // The desktop kit: the three openers, the title bar and the dashboard pieces.
 #include "layouts/desktop_layout.h"
 #include "layouts/desktop_window_close_button.h"
+#include "screens/desktop/desktop_action_button.h"
 #include "screens/desktop/desktop_empty_hint.h"
 #include "screens/desktop/desktop_kpi_row.h"
 #include "screens/desktop/desktop_topbar.h"
 #include "services/ledgio_notification_service.h"
 #include "support/test_platform.h"
 #include "utils/value_notifier.h"
+#include "widgets/chevron_label.h"
 #include "widgets/dashboard_header_banner.h"
 
 #include <QApplication>
@@ -286,6 +288,23 @@ private Q_SLOTS:
                 QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
         }
         QCOMPARE(tapped, QStringList{QStringLiteral("inventory")});
+    }
+
+    void chevronsPointToTheEndSideOnceInTheirWindow()
+    {
+        // Rows are built before they join a right-to-left window.
+        QWidget window;
+        auto* button = new DesktopActionButton(QStringLiteral("New sale"), QIcon(), Qt::darkCyan, {});
+        const auto points = [&button] {
+            const QString text = button->findChild<ChevronLabel*>()->text();
+            return text.contains(QChar(0x2039)) ? QStringLiteral("left") : QStringLiteral("right");
+        };
+        QCOMPARE(points(), QStringLiteral("right"));
+        window.setLayoutDirection(Qt::RightToLeft);
+        button->setParent(&window);
+        QCOMPARE(points(), QStringLiteral("left"));
+        window.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(points(), QStringLiteral("right"));
     }
 };
 

@@ -7,7 +7,6 @@
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_empty_hint.h"
 #include "utils/detached.h"
-#include "utils/glyph_icon.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "widgets/cash_movement_sheet.h"
@@ -50,7 +49,10 @@ QString rgba(const QColor& color, double alpha)
 
 QPushButton* movementButton(const QString& label, const QString& glyph, const QColor& color, QWidget* parent)
 {
-    auto* button = new QPushButton(GlyphIcon::make(glyph, Qt::white), label, parent);
+    // The sign goes in the text rather than as an icon: a style-sheeted
+    // button lays an icon out apart from its text in right-to-left.
+    auto* button = new QPushButton(glyph + QStringLiteral("  ") + label, parent);
+    button->setAccessibleName(label);
     button->setMinimumHeight(44);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #include "screens/desktop/desktop_action_button.h"
 
+#include "widgets/chevron_label.h"
+
 #include "widgets/elided_label.h"
 
 #include <QHBoxLayout>
@@ -38,9 +40,8 @@ DesktopActionButton::DesktopActionButton(const QString& label, const QIcon& icon
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(text, 1);
-    auto* chevron = new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this);
+    auto* chevron = new ChevronLabel(this);
     chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 14pt; background: transparent;").arg(color.name()));
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)

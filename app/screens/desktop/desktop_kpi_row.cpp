@@ -1,5 +1,7 @@
 #include "screens/desktop/desktop_kpi_row.h"
 
+#include "widgets/chevron_label.h"
+
 #include "widgets/elided_label.h"
 
 #include <QFrame>
@@ -124,7 +126,7 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     top->addWidget(label, 1);
     if (!kpi.key.isEmpty()) {
-        auto* chevron = new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), card);
+        auto* chevron = new ChevronLabel(card);
         chevron->setObjectName(QStringLiteral("kpiChevron"));
         chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 16pt; font-weight: bold; border: none;").arg(kpi.color.name()));
         top->addWidget(chevron);
