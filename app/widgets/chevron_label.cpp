@@ -1,6 +1,8 @@
 #include "widgets/chevron_label.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QTextOption>
 
 namespace ledgio {
 
@@ -8,6 +10,7 @@ ChevronLabel::ChevronLabel(QWidget* parent)
     : QLabel(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextFormat(Qt::PlainText);
     pointToEnd();
 }
 
@@ -18,13 +21,21 @@ void ChevronLabel::changeEvent(QEvent* event)
         pointToEnd();
 }
 
+void ChevronLabel::paintEvent(QPaintEvent*)
+{
+    // Angle marks are mirrored inside right-to-left text: the mark chosen
+    // for the direction is drawn as it is.
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    QTextOption option(Qt::AlignCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    painter.drawText(QRectF(rect()), text(), option);
+}
+
 void ChevronLabel::pointToEnd()
 {
-    // Angle marks are mirrored inside right-to-left text, so the mark is
-    // chosen here and always drawn left to right.
-    setTextFormat(Qt::PlainText);
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    setText(QString(QChar(0x202A)) + (rightToLeft ? QChar(0x2039) : QChar(0x203A)) + QChar(0x202C));
+    setText(layoutDirection() == Qt::RightToLeft ? QString(QChar(0x2039)) : QString(QChar(0x203A)));
 }
 
 }  // namespace ledgio
