@@ -177,16 +177,10 @@ void ExpensesScreen::showEdit(int position)
 
 void ExpensesScreen::confirmDelete(int position)
 {
-    if (position < 0 || position >= static_cast<int>(m_expenses.size()))
-        return;
-    const Record asked = m_expenses[static_cast<std::size_t>(position)];
     QPointer<ExpensesScreen> self(this);
-    ConfirmDeleteDialog::ask(this, m_language, [self, position, asked] {
-        if (!self || position >= static_cast<int>(self->m_expenses.size()) ||
-            self->m_expenses[static_cast<std::size_t>(position)] != asked)
-            return;
-        self->m_expenses.erase(self->m_expenses.begin() + position);
-        self->changed();
+    ConfirmDeleteDialog::askToRemove(this, m_language, m_expenses, position, [self] {
+        if (self)
+            self->changed();
     });
 }
 

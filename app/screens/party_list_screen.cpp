@@ -162,18 +162,10 @@ void PartyListScreen::showAdd(std::optional<int> position)
 
 void PartyListScreen::confirmDelete(int position)
 {
-    if (position < 0 || position >= static_cast<int>(m_parties.size()))
-        return;
-    // The record itself is remembered, so that a change of the list while
-    // the question is open cannot make it remove another party.
-    const Record asked = m_parties[static_cast<std::size_t>(position)];
     QPointer<PartyListScreen> self(this);
-    ConfirmDeleteDialog::ask(this, m_language, [self, position, asked] {
-        if (!self || position >= static_cast<int>(self->m_parties.size()) ||
-            self->m_parties[static_cast<std::size_t>(position)] != asked)
-            return;
-        self->m_parties.erase(self->m_parties.begin() + position);
-        self->changed();
+    ConfirmDeleteDialog::askToRemove(this, m_language, m_parties, position, [self] {
+        if (self)
+            self->changed();
     });
 }
 
