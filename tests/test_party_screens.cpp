@@ -262,6 +262,51 @@ private Q_SLOTS:
         QCOMPARE(suppliers.size(), std::size_t(2));
     }
 
+    // One record on the page of its kind: the two buttons, the caption
+    // under the balance, and which way the green button moves what is stored.
+    void detailPages_data()
+    {
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("afterGreenTen");
+        QTest::newRow("customer owes the shop") << true << 5.0 << "Owes Me" << 15.0;
+        QTest::newRow("customer even") << true << 0.0 << "Owes Me" << 10.0;
+        QTest::newRow("shop owes the customer") << true << -5.0 << "I Owe" << 5.0;
+        QTest::newRow("shop owes the supplier") << false << 5.0 << "Owed to supplier" << -5.0;
+        QTest::newRow("supplier even") << false << 0.0 << "Paid to supplier" << -10.0;
+        QTest::newRow("supplier paid ahead") << false << -5.0 << "Paid to supplier" << -15.0;
+    }
+    void detailPages()
+    {
+        QFETCH(bool, customer);
+        QFETCH(double, total);
+        QFETCH(QString, caption);
+        QFETCH(double, afterGreenTen);
+        const char* key = customer ? "balance" : "debt";
+        Record record = party(key, "Ali", "", total);
+        PartyDetailScreen* page = nullptr;
+        if (customer)
+            page = show(new CustomerDetailScreen(*m_state, record, QStringLiteral("USD"), saver()));
+        else
+            page = show(new SupplierDetailScreen(*m_state, record, QStringLiteral("USD"), saver()));
+        QCOMPARE(page->balanceCaption()->text(), caption);
+        const QStringList buttons = {page->favourButton()->text(), page->againstButton()->text()};
+        const QStringList expected = customer ? QStringList{"↑ They owe me", "↓ I owe them"}
+                                              : QStringList{"✓ Paid to supplier", "↑ Owed to supplier"};
+        QCOMPARE(buttons, expected);
+
+        QTest::mouseClick(page->favourButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), buttons[0].mid(2));
+        sheet->amountField()->setText(QStringLiteral("10"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(record[key].get<double>(), afterGreenTen);
+        QCOMPARE(record["transactions"].size(), std::size_t(1));
+        QCOMPARE(m_saves, 1);
+    }
+
     void expenses()
     {
         RecordList expenses;

@@ -1,137 +1,37 @@
 #include "models/customer_list_model.h"
 
-#include "l10n/app_localizations.h"
-#include "models/party_transaction.h"
-#include "models/row_roles.h"
-#include "utils/number_text.h"
-
-#include <QColor>
-
 namespace ledgio {
 
-namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-
-}  // namespace
-
 CustomerListModel::CustomerListModel(RecordList& customers, QString language, QString currency, QObject* parent)
-    : QAbstractTableModel(parent), m_customers(customers), m_language(std::move(language)),
-      m_currency(std::move(currency))
+    : PartyListModel(customers,
+                     Setup{PartyRecord::Kind::Customer,
+                           {{Cell::Name, "name"},
+                            {Cell::Total, "balance"},
+                            {Cell::LastPayment, "last_payment"},
+                            {Cell::Actions, "actions"}},
+                           nullptr,
+                           "owes_me",
+                           "i_owe",
+                           true},
+                     std::move(language), std::move(currency), parent)
 {
     reload();
 }
 
-QString CustomerListModel::text(const char* key) const
+void CustomerListModel::rowsRead(std::vector<Row>& rows, const DateTime& now)
 {
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
-void CustomerListModel::reload()
-{
-    beginResetModel();
-    const DateTime now = Clock::now();
-    m_rows.clear();
-    m_rows.reserve(m_customers.size());
+    const RecordList& customers = parties();
     m_summary = {};
-    m_summary.count = static_cast<int>(m_customers.size());
-    for (const Record& customer : m_customers) {
-        Row row;
-        row.lowerName = CustomerRecord::nameOf(customer).toLower();
-        row.lowerPhone = CustomerRecord::phoneOf(customer).toLower();
-        row.balance = CustomerRecord::balanceOf(customer);
-        row.daysLate = CustomerRecord::daysLate(customer, now);
-        if (const auto paid = PartyTransaction::lastPaymentAt(customer))
-            row.lastPayment = PartyTransaction::isoDay(*paid);
+    m_summary.count = static_cast<int>(customers.size());
+    for (std::size_t at = 0; at < rows.size() && at < customers.size(); ++at) {
+        Row& row = rows[at];
+        row.daysLate = CustomerRecord::daysLate(customers[at], now);
         if (row.balance > 0)
             m_summary.receivables += row.balance;
         if (row.daysLate) {
             ++m_summary.overdueCount;
             m_summary.overdueSum += row.balance;
         }
-        m_rows.push_back(std::move(row));
-    }
-    endResetModel();
-}
-
-int CustomerListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int CustomerListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant CustomerListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount() || index.row() >= static_cast<int>(m_customers.size()))
-        return {};
-    const Record& customer = m_customers[static_cast<std::size_t>(index.row())];
-    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
-    if (role == RowRoles::Position)
-        return index.row();
-    switch (index.column()) {
-    case NameColumn:
-        switch (role) {
-        case Qt::DisplayRole:
-            return CustomerRecord::nameOf(customer);
-        case RowRoles::Badge: {
-            const QString name = CustomerRecord::nameOf(customer);
-            return name.isEmpty() ? QStringLiteral("?") : QString(name.front());
-        }
-        case RowRoles::SubText:
-            return CustomerRecord::phoneOf(customer);
-        case RowRoles::Tag:
-            if (row.daysLate)
-                return QStringLiteral("%1 %2").arg(*row.daysLate).arg(text("days_late"));
-            return {};
-        case RowRoles::TagColor:
-            return kRed;
-        default:
-            return {};
-        }
-    case BalanceColumn:
-        switch (role) {
-        case Qt::DisplayRole:
-            return formatMoney(row.balance, 0, m_currency);
-        case Qt::ForegroundRole:
-            return row.balance >= 0 ? kGreen : kRed;
-        case RowRoles::SubText:
-            return row.balance >= 0 ? text("owes_me") : text("i_owe");
-        default:
-            return {};
-        }
-    case LastPaymentColumn:
-        if (role == Qt::DisplayRole)
-            return row.lastPayment.isEmpty() ? text("never_paid") : row.lastPayment;
-        return {};
-    case ActionsColumn:
-        if (role == RowRoles::Actions)
-            return true;
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case NameColumn:
-        return text("name");
-    case BalanceColumn:
-        return text("balance");
-    case LastPaymentColumn:
-        return text("last_payment");
-    case ActionsColumn:
-        return text("actions");
-    default:
-        return {};
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/customer_record.h"
+#include "models/party_list_model.h"
 #include "utils/json.h"
 
-#include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -16,41 +16,22 @@ namespace ledgio {
 // It reads the frame's own list; reload() after every change of it. The
 // overdue tags and last payments are worked out once per reload against
 // the clock, so that searching and filtering stay quick on long lists.
-class CustomerListModel : public QAbstractTableModel
+class CustomerListModel : public PartyListModel
 {
     Q_OBJECT
 
 public:
     enum Column { NameColumn, BalanceColumn, LastPaymentColumn, ActionsColumn, ColumnCount };
 
-    struct Row
-    {
-        QString lowerName;
-        QString lowerPhone;
-        double balance = 0.0;
-        std::optional<int> daysLate;
-        QString lastPayment;  // 2025-01-05, or "" when never paid
-    };
-
     CustomerListModel(RecordList& customers, QString language, QString currency, QObject* parent = nullptr);
 
-    void reload();
-    const Row& rowAt(int position) const { return m_rows[static_cast<std::size_t>(position)]; }
     const CustomerRecord::Summary& summary() const { return m_summary; }
-    RecordList& customers() { return m_customers; }
+    RecordList& customers() { return parties(); }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+protected:
+    void rowsRead(std::vector<Row>& rows, const DateTime& now) override;
 
 private:
-    QString text(const char* key) const;
-
-    RecordList& m_customers;
-    QString m_language;
-    QString m_currency;
-    std::vector<Row> m_rows;
     CustomerRecord::Summary m_summary;
 };
 

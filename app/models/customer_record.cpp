@@ -1,5 +1,6 @@
 #include "models/customer_record.h"
 
+#include "models/party_record.h"
 #include "models/party_transaction.h"
 
 #include <algorithm>
@@ -42,35 +43,27 @@ QString CustomerRecord::keyOf(Filter filter)
 
 Record CustomerRecord::make(const QString& name, const QString& phone)
 {
-    Record customer = Json::object();
-    customer["name"] = toStd(name);
-    customer["phone"] = toStd(phone);
-    customer["balance"] = 0.0;
-    customer["transactions"] = Json::array();
-    return customer;
+    return PartyRecord::make(PartyRecord::Kind::Customer, name, phone);
 }
 
 void CustomerRecord::rename(Record& customer, const QString& name, const QString& phone)
 {
-    if (!customer.is_object())
-        customer = Json::object();
-    customer["name"] = toStd(name);
-    customer["phone"] = toStd(phone);
+    PartyRecord::rename(customer, name, phone);
 }
 
 QString CustomerRecord::nameOf(const Record& customer)
 {
-    return toQString(textOf(customer, "name"));
+    return PartyRecord::nameOf(customer);
 }
 
 QString CustomerRecord::phoneOf(const Record& customer)
 {
-    return toQString(textOf(customer, "phone"));
+    return PartyRecord::phoneOf(customer);
 }
 
 double CustomerRecord::balanceOf(const Record& customer)
 {
-    return PartyTransaction::numberOf(customer, "balance");
+    return PartyRecord::totalOf(PartyRecord::Kind::Customer, customer);
 }
 
 std::optional<int> CustomerRecord::daysLate(const Record& customer, const DateTime& now)
@@ -121,7 +114,7 @@ bool CustomerRecord::passes(const QString& lowerName, const QString& lowerPhone,
 void CustomerRecord::addEntry(Record& customer, bool theyOweMe, double amount, const QString& note,
                               const DateTime& now)
 {
-    PartyTransaction::record(customer, "balance", theyOweMe ? amount : -amount, note, now);
+    PartyRecord::addEntry(PartyRecord::Kind::Customer, customer, theyOweMe, amount, note, now);
 }
 
 CustomerRecord::Summary CustomerRecord::summarize(const RecordList& customers, const DateTime& now)

@@ -56,8 +56,7 @@ QVariant PartyEntriesModel::data(const QModelIndex& index, int role) const
         return {};
     const double amount = PartyTransaction::amountOf(*entry);
     const bool customer = m_kind == Kind::Customer;
-    const bool green = customer ? amount > 0 : amount < 0;
-    const QColor color = green ? kGreen : kRed;
+    const QColor color = PartyRecord::entryInShopsFavour(m_kind, amount) ? kGreen : kRed;
     if (index.column() == AmountColumn) {
         switch (role) {
         case Qt::DisplayRole:

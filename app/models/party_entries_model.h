@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/party_record.h"
 #include "utils/json.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +18,7 @@ class PartyEntriesModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum class Kind { Customer, Supplier };
+    using Kind = PartyRecord::Kind;
     enum Column { AmountColumn, DateColumn, ColumnCount };
 
     PartyEntriesModel(Record& party, Kind kind, QString currency, QObject* parent = nullptr);

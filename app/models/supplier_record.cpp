@@ -1,45 +1,38 @@
 #include "models/supplier_record.h"
 
+#include "models/party_record.h"
 #include "models/party_transaction.h"
 
 namespace ledgio {
 
 Record SupplierRecord::make(const QString& name, const QString& phone)
 {
-    Record supplier = Json::object();
-    supplier["name"] = toStd(name);
-    supplier["phone"] = toStd(phone);
-    supplier["debt"] = 0.0;
-    supplier["transactions"] = Json::array();
-    return supplier;
+    return PartyRecord::make(PartyRecord::Kind::Supplier, name, phone);
 }
 
 void SupplierRecord::rename(Record& supplier, const QString& name, const QString& phone)
 {
-    if (!supplier.is_object())
-        supplier = Json::object();
-    supplier["name"] = toStd(name);
-    supplier["phone"] = toStd(phone);
+    PartyRecord::rename(supplier, name, phone);
 }
 
 QString SupplierRecord::nameOf(const Record& supplier)
 {
-    return toQString(textOf(supplier, "name"));
+    return PartyRecord::nameOf(supplier);
 }
 
 QString SupplierRecord::phoneOf(const Record& supplier)
 {
-    return toQString(textOf(supplier, "phone"));
+    return PartyRecord::phoneOf(supplier);
 }
 
 double SupplierRecord::debtOf(const Record& supplier)
 {
-    return PartyTransaction::numberOf(supplier, "debt");
+    return PartyRecord::totalOf(PartyRecord::Kind::Supplier, supplier);
 }
 
 void SupplierRecord::addEntry(Record& supplier, bool paid, double amount, const QString& note, const DateTime& now)
 {
-    PartyTransaction::record(supplier, "debt", paid ? -amount : amount, note, now);
+    PartyRecord::addEntry(PartyRecord::Kind::Supplier, supplier, paid, amount, note, now);
 }
 
 SupplierRecord::Summary SupplierRecord::summarize(const RecordList& suppliers)

@@ -1,27 +1,13 @@
 #pragma once
 
-#include "utils/json.h"
-
-#include <QString>
-#include <QWidget>
-
-#include <functional>
-
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
+#include "screens/party_detail_screen.h"
 
 namespace ledgio {
 
-class AppState;
-class PageTitleBar;
-class PartyEntriesModel;
-
 // The page of one customer: the balance card, the two entry buttons and
-// the entries, newest first. It holds the very record inside the frame's
-// list, records entries into it and then calls `onChanged`.
-class CustomerDetailScreen : public QWidget
+// the entries, newest first. addTransaction(true) records what they owe me,
+// addTransaction(false) what I owe them.
+class CustomerDetailScreen : public PartyDetailScreen
 {
     Q_OBJECT
 
@@ -29,34 +15,8 @@ public:
     CustomerDetailScreen(AppState& state, Record& customer, QString currency, std::function<void()> onChanged,
                          QWidget* parent = nullptr);
 
-    // Opens the entry sheet: they owe me (true) or I owe them (false).
-    void addTransaction(bool theyOweMe);
-    void refresh();
-
-    QLabel* balanceLabel() const { return m_balance; }
-    QLabel* balanceCaption() const { return m_caption; }
-    QPushButton* theyOweMeButton() const { return m_theyOweMe; }
-    QPushButton* iOweThemButton() const { return m_iOweThem; }
-    QTableView* entries() const { return m_view; }
-    QString emptyText() const;
-
-private:
-    AppState& m_state;
-    Record& m_customer;
-    QString m_currency;
-    QString m_language;
-    std::function<void()> m_onChanged;
-
-    PageTitleBar* m_title = nullptr;
-    QWidget* m_card = nullptr;
-    QLabel* m_balance = nullptr;
-    QLabel* m_caption = nullptr;
-    QPushButton* m_theyOweMe = nullptr;
-    QPushButton* m_iOweThem = nullptr;
-    PartyEntriesModel* m_model = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QTableView* m_view = nullptr;
-    QLabel* m_empty = nullptr;
+    QPushButton* theyOweMeButton() const { return favourButton(); }
+    QPushButton* iOweThemButton() const { return againstButton(); }
 };
 
 }  // namespace ledgio

@@ -9,11 +9,9 @@
 #include "widgets/confirm_delete_dialog.h"
 #include "widgets/expense_sheet.h"
 #include "widgets/page_title_bar.h"
-#include "widgets/record_row_delegate.h"
+#include "widgets/record_table_view.h"
 
-#include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -87,44 +85,12 @@ void ExpensesScreen::build()
 
     m_model = new ExpenseListModel(m_expenses, m_language, m_currency, m_content);
     m_body = new QStackedWidget(m_content);
-    m_view = new QTableView(m_body);
-    m_view->setObjectName(QStringLiteral("expenseRows"));
-    m_view->setModel(m_model);
-    auto* delegate = new RecordRowDelegate(t("edit"), t("delete"), m_view);
-    m_view->setItemDelegate(delegate);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAlternatingRowColors(true);
-    m_view->setShowGrid(false);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(48);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_view->horizontalHeader()->setSectionResizeMode(ExpenseListModel::ActionsColumn, QHeaderView::Fixed);
-    m_view->horizontalHeader()->resizeSection(ExpenseListModel::ActionsColumn, 96);
-    m_view->horizontalHeader()->setSectionsClickable(false);
-    m_view->setAccessibleName(t("expenses"));
-    connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showEdit(index.row()); });
-    connect(delegate, &RecordRowDelegate::deleteRequested, this,
-            [this](const QModelIndex& index) { confirmDelete(index.row()); });
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* editAction = new QAction(t("edit"), m_view);
-    editAction->setShortcut(QKeySequence(Qt::Key_F2));
-    editAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(editAction, &QAction::triggered, this, [this] {
-        if (m_view->currentIndex().isValid())
-            showEdit(m_view->currentIndex().row());
-    });
-    auto* deleteAction = new QAction(t("delete"), m_view);
-    deleteAction->setShortcut(QKeySequence::Delete);
-    deleteAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteAction, &QAction::triggered, this, [this] {
-        if (m_view->currentIndex().isValid())
-            confirmDelete(m_view->currentIndex().row());
-    });
-    m_view->addAction(editAction);
-    m_view->addAction(deleteAction);
+    auto* rows = new RecordTableView(m_model, ExpenseListModel::ActionsColumn, 48, false, m_language, m_body);
+    rows->setObjectName(QStringLiteral("expenseRows"));
+    rows->setAccessibleName(t("expenses"));
+    connect(rows, &RecordTableView::editRequested, this, [this](int row) { showEdit(row); });
+    connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(row); });
+    m_view = rows;
     m_body->addWidget(m_view);
     m_empty = new QLabel(QStringLiteral("💸\n") + t("no_expenses"), m_body);
     m_empty->setObjectName(QStringLiteral("emptyHint"));
@@ -211,16 +177,10 @@ void ExpensesScreen::showEdit(int position)
 
 void ExpensesScreen::confirmDelete(int position)
 {
-    if (position < 0 || position >= static_cast<int>(m_expenses.size()))
-        return;
-    const Record asked = m_expenses[static_cast<std::size_t>(position)];
     QPointer<ExpensesScreen> self(this);
-    ConfirmDeleteDialog::ask(this, m_language, [self, position, asked] {
-        if (!self || position >= static_cast<int>(self->m_expenses.size()) ||
-            self->m_expenses[static_cast<std::size_t>(position)] != asked)
-            return;
-        self->m_expenses.erase(self->m_expenses.begin() + position);
-        self->changed();
+    ConfirmDeleteDialog::askToRemove(this, m_language, m_expenses, position, [self] {
+        if (self)
+            self->changed();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/form_sheet.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -15,7 +17,7 @@ namespace ledgio {
 // supplier: an amount and a note. "save" records nothing and keeps the
 // sheet open unless the amount reads as a finite number above 0; otherwise
 // it hands the amount and the note to `onSave` and closes the sheet.
-class AmountNoteSheet : public QWidget
+class AmountNoteSheet : public FormSheet
 {
     Q_OBJECT
 
@@ -25,20 +27,13 @@ public:
 
     QLineEdit* amountField() const { return m_amount; }
     QLineEdit* noteField() const { return m_note; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
-    bool save();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool save() override;
 
 private:
     std::function<void(double, const QString&)> m_onSave;
     QLineEdit* m_amount = nullptr;
     QLineEdit* m_note = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 }  // namespace ledgio

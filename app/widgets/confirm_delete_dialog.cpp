@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace ledgio {
@@ -34,6 +35,24 @@ ConfirmDeleteDialog* ConfirmDeleteDialog::ask(QWidget* parent, const QString& la
     dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
     dialog->open();
     return dialog;
+}
+
+ConfirmDeleteDialog* ConfirmDeleteDialog::askToRemove(QWidget* parent, const QString& language, RecordList& list,
+                                                      int position, std::function<void()> onRemoved)
+{
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return nullptr;
+    const Record asked = list[static_cast<std::size_t>(position)];
+    QPointer<QWidget> guard(parent);
+    RecordList* records = &list;
+    return ask(parent, language, [guard, records, position, asked, onRemoved = std::move(onRemoved)] {
+        if (!guard || position >= static_cast<int>(records->size()) ||
+            (*records)[static_cast<std::size_t>(position)] != asked)
+            return;
+        records->erase(records->begin() + position);
+        if (onRemoved)
+            onRemoved();
+    });
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/json.h"
+
 #include <QMessageBox>
 
 #include <functional>
@@ -19,6 +21,13 @@ public:
     ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent);
 
     static ConfirmDeleteDialog* ask(QWidget* parent, const QString& language, std::function<void()> onDelete);
+    // Asks before the record at `position` of `list` is removed, then removes
+    // it and calls `onRemoved`. The record itself is remembered, so that a
+    // change of the list while the question is open cannot make it remove
+    // another one; once `parent` is gone nothing is removed. Nothing opens
+    // for a position out of range.
+    static ConfirmDeleteDialog* askToRemove(QWidget* parent, const QString& language, RecordList& list, int position,
+                                            std::function<void()> onRemoved);
 
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/date_time.h"
+#include "widgets/form_sheet.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace ledgio {
 // The content of the sheet that adds or edits one shop expense: the note,
 // the amount, the category and the date. "save" with an empty note does
 // nothing; otherwise it hands the four values to `onSave` and closes.
-class ExpenseSheet : public QWidget
+class ExpenseSheet : public FormSheet
 {
     Q_OBJECT
 
@@ -38,30 +39,22 @@ public:
     QLineEdit* amountField() const { return m_amount; }
     QComboBox* categoryChoice() const { return m_category; }
     QPushButton* dateButton() const { return m_dateButton; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
     const DateTime& date() const { return m_date; }
 
     // Opens the date picker on the current date; a picked day replaces the
     // date with its midnight, dismissing it changes nothing.
     QDialog* openDatePicker();
-    bool save();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool save() override;
 
 private:
     void showDate();
 
-    QString m_language;
     std::function<void(const Values&)> m_onSave;
     DateTime m_date;
     QLineEdit* m_note = nullptr;
     QLineEdit* m_amount = nullptr;
     QComboBox* m_category = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/form_sheet.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ namespace ledgio {
 // a name and a phone. "save" with an empty name does nothing and keeps the
 // sheet open; otherwise it hands both texts, as typed, to `onSave` and
 // closes the sheet.
-class PartyFormSheet : public QWidget
+class PartyFormSheet : public FormSheet
 {
     Q_OBJECT
 
@@ -24,18 +26,14 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* phoneField() const { return m_phone; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
     // What "save" does; false when the sheet stays open.
-    bool save();
+    bool save() override;
 
 private:
     std::function<void(const QString&, const QString&)> m_onSave;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_phone = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 }  // namespace ledgio

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QColor;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ledgio {
+
+// The frame of a sheet that asks for a few fields: a bold heading, the form
+// of the fields, and cancel and save under it. Cancel closes the sheet;
+// save calls save(), which the sheet itself defines and which answers false
+// when the sheet stays open.
+class FormSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    virtual bool save() = 0;
+
+protected:
+    FormSheet(const QString& language, const QString& heading, QWidget* parent);
+
+    // The rows of the fields go here.
+    QFormLayout* form() const { return m_form; }
+    // Colours the heading and the save button.
+    void setAccent(const QColor& color);
+    // Return in the field saves.
+    void saveOnReturn(QLineEdit* field);
+    // A click into the field selects its whole text, ready to be typed over.
+    void selectAllOnClick(QLineEdit* field);
+    // Tab goes through the fields in this order, then cancel and save.
+    void setFieldOrder(const QList<QWidget*>& fields);
+
+    QString text(const char* key) const;
+    const QString& language() const { return m_language; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_language;
+    QLabel* m_heading = nullptr;
+    QFormLayout* m_form = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<QLineEdit*> m_selectOnClick;
+};
+
+}  // namespace ledgio
