@@ -287,10 +287,12 @@ bool CashBoxScreen::eventFilter(QObject* watched, QEvent* event)
 void CashBoxScreen::sizeColumns()
 {
     // Reason, date and amount share the width 3 : 2 : 2; the reason takes
-    // what rounding leaves.
+    // what rounding leaves. A date is never cut short: in a narrow popup it
+    // takes its own width from the reason.
     const int shared = std::max(0, m_view->viewport()->width() - kBadgeWidth - kActionsWidth);
     QHeaderView* header = m_view->horizontalHeader();
-    header->resizeSection(CashTransactionListModel::DateColumn, shared * 2 / 7);
+    const int dateWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24;
+    header->resizeSection(CashTransactionListModel::DateColumn, std::max(shared * 2 / 7, dateWidth));
     header->resizeSection(CashTransactionListModel::AmountColumn, shared * 2 / 7);
 }
 

@@ -44,7 +44,10 @@ void ElidedLabel::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shownText());
+    // Flush with the start side of the layout, whatever script the text is
+    // in: a Latin name in an Arabic row sits under its Arabic heading.
+    const Qt::Alignment side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    painter.drawText(contentsRect(), int(Qt::AlignVCenter | side) | Qt::TextSingleLine, shownText());
 }
 
 }  // namespace ledgio
