@@ -757,7 +757,7 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     // Search, add 3 at the buy price, then 2 at 7.5.
     QTest::keyClicks(editor->searchInput(), QStringLiteral("TEA"));
     QCOMPARE(editor->resultsView()->model()->rowCount(), 1);
-    QVERIFY(editor->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("Buy Price: 6 USD")));
+    QVERIFY(editor->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("Buy Price: \u20666 USD\u2069")));
     for (const auto& [qty, price] : {std::pair{"3", "6.00"}, std::pair{"2", "7.5"}}) {
         if (editor->searchInput()->text().isEmpty())
             QTest::keyClicks(editor->searchInput(), QStringLiteral("tea"));

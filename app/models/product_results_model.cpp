@@ -54,8 +54,12 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
     const std::size_t at = m_results[std::size_t(index.row())];
     const Record& product = m_inventory[at];
     const QString name = toQString(textOf(product, "name"));
-    const QString price = (m_priceWord.isEmpty() ? QString() : m_priceWord + QStringLiteral(": "))
-                          + storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
+    // After a word the amount is isolated, so that it keeps its own order
+    // inside Arabic text.
+    const QString amount = storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
+    const QString price = m_priceWord.isEmpty()
+                              ? amount
+                              : m_priceWord + QStringLiteral(": ") + QChar(0x2066) + amount + QChar(0x2069);
     const QString remaining = m_remainingWord + QStringLiteral(": ") + QString::number(InventoryItem::stockOnHand(product));
     switch (role) {
     case Qt::DisplayRole:
