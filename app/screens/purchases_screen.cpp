@@ -101,6 +101,10 @@ PurchasesScreen::PurchasesScreen(AppState& state, RecordList& purchases, RecordL
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::ActionsColumn, QHeaderView::Fixed);
     m_view->horizontalHeader()->resizeSection(PurchaseListModel::ActionsColumn, 170);
+    // A date is never cut short.
+    m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::DateColumn, QHeaderView::Fixed);
+    m_view->horizontalHeader()->resizeSection(
+        PurchaseListModel::DateColumn, m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 32);
     m_view->horizontalHeader()->setSectionsClickable(false);
     m_view->setAccessibleName(t("purchases"));
     connect(delegate, &PurchaseRowDelegate::actionRequested, this,
