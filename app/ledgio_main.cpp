@@ -1,4 +1,6 @@
 #include "ledgio_main.h"
+
+#include "utils/number_text.h"
 #include "utils/detached.h"
 
 #include "ledgio_app.h"
@@ -92,12 +94,6 @@ QCoro::Task<> firstPull(QPointer<AppState> state)
         state->syncAvatarFromBlob();
         state->migrateAvatarToBlobIfNeeded();
     }
-}
-
-// A path keeps its own left-to-right order inside an Arabic sentence.
-QString isolatedLtr(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 // A store file written by a newer version or of another layout is left as

@@ -1,5 +1,7 @@
 #include "models/product_results_model.h"
 
+#include "utils/number_text.h"
+
 #include "l10n/app_localizations.h"
 #include "models/inventory_item.h"
 
@@ -59,7 +61,7 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
     const QString amount = storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
     const QString price = m_priceWord.isEmpty()
                               ? amount
-                              : m_priceWord + QStringLiteral(": ") + QChar(0x2066) + amount + QChar(0x2069);
+                              : m_priceWord + QStringLiteral(": ") + isolatedLtr(amount);
     const QString remaining = m_remainingWord + QStringLiteral(": ") + QString::number(InventoryItem::stockOnHand(product));
     switch (role) {
     case Qt::DisplayRole:

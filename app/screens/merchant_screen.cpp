@@ -420,7 +420,7 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
             card->setObjectName(QStringLiteral("card_") + key);
             // Numbers with a Latin word or a currency code keep their own
             // left-to-right order inside an Arabic card.
-            const QString shown = m_state.isRTL() && !count.isEmpty() ? QChar(0x2066) + count + QChar(0x2069) : count;
+            const QString shown = m_state.isRTL() && !count.isEmpty() ? isolatedLtr(count) : count;
             card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + shown);
             card->setAccessibleName(tr_(key));
             card->setMinimumHeight(96);

@@ -498,7 +498,7 @@ void PurchaseOrderEditorScreen::refreshLines()
     // The amount keeps its own left-to-right order inside Arabic text.
     const QString money = formatMoney(m_editor->total(), 2, m_currency);
     m_totalLabel->setText(t("total") + QStringLiteral(": ")
-                          + (layoutDirection() == Qt::RightToLeft ? QChar(0x2066) + money + QChar(0x2069) : money));
+                          + (layoutDirection() == Qt::RightToLeft ? isolatedLtr(money) : money));
     m_linesStack->setCurrentIndex(lines.empty() ? 0 : 1);
     buildToolbar();
 }

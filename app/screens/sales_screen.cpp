@@ -335,7 +335,8 @@ void SalesScreen::refreshCart()
             row.qty->setCursorPosition(int(qty.size()));
         }
     }
-    m_totalLabel->setText(t("total") + QStringLiteral(": ") + formatMoney(m_cart->total(), 2, m_currency));
+    const QString money = formatMoney(m_cart->total(), 2, m_currency);
+    m_totalLabel->setText(t("total") + QStringLiteral(": ") + (m_state.isRTL() ? isolatedLtr(money) : money));
     m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);
     rebuildShopHeader();
     const bool hadSave = m_toolbar && m_toolbar->findChildren<QToolButton*>().size() > 2;
@@ -789,7 +790,10 @@ QCoro::Task<> SalesScreen::saveInvoice()
         error->hide();
         dialog->error = error;
         column->addWidget(error);
-        auto* totalBox = plainLabel(tr("total") + QStringLiteral(": ") + formatMoney(total, 2, currency), content, true);
+        const QString money = formatMoney(total, 2, currency);
+        auto* totalBox = plainLabel(tr("total") + QStringLiteral(": ")
+                                        + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
+                                    content, true);
         totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
         column->addWidget(totalBox);
         column->addWidget(plainLabel(tr("payment_status_label"), content));

@@ -97,6 +97,11 @@ QString formatAmount(double amount, int decimals)
     return QString::fromStdString(text);
 }
 
+QString isolatedLtr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString formatMoney(double amount, int decimals, const QString& currency)
 {
     return formatAmount(amount, decimals) + QLatin1Char(' ') + currency;

@@ -17,6 +17,10 @@ std::string numberText(double value);
 std::optional<double> parseNumber(std::string_view text);
 std::optional<double> parseNumber(const QString& text);
 
+// A run (an amount, a code, a path) kept in its own left-to-right order
+// inside right-to-left text: isolated between U+2066 and U+2069.
+QString isolatedLtr(const QString& text);
+
 // An amount for people: `decimals` places, rounded half away from zero
 // (0.125 shows "0.13"), then a blank and the currency code.
 QString formatMoney(double amount, int decimals, const QString& currency);
