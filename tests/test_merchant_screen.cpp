@@ -211,9 +211,17 @@ private Q_SLOTS:
         QVERIFY(!desktopInventoryLowStockOnly().flag());
     }
 
+    void theTopBarOpensSettingsAndNotifications_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the dashboard of a wide area") << QSize(1280, 800);
+        // The frame beside the sidebar of the smallest window.
+        QTest::newRow("the cards of a narrow area") << QSize(780, 640);
+    }
     void theTopBarOpensSettingsAndNotifications()
     {
-        open({1280, 800});
+        QFETCH(QSize, size);
+        open(size);
         auto* settings = m_window->findChild<QToolButton*>(QStringLiteral("topbarSettings"));
         QVERIFY(settings);
         QVERIFY(!settings->toolTip().isEmpty());

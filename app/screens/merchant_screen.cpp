@@ -462,25 +462,27 @@ void MerchantScreen::rebuild()
         column->addWidget(warning);
     }
 
+    // Both layouts have the top bar's bell and settings button: at the
+    // smallest window the frame is narrow, and nothing else opens them.
+    QPointer<MerchantScreen> self(this);
+    const auto openNotifications = [self]() {
+        if (self)
+            detached(DesktopLayout::showSidePanel(self, new NotificationsScreen(self->m_state, QStringLiteral("merchant"))));
+    };
+    const auto openSettings = [self]() {
+        if (self)
+            detached(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state)));
+    };
     if (m_wide) {
-        // A wide area shows the dashboard; its top bar opens the
-        // notifications and settings panels.
-        QPointer<MerchantScreen> self(this);
         column->addWidget(new MerchantDashboardDesktop(
             m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
             ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
-            &MerchantScreen::navigate,
-            [self]() {
-                if (self)
-                    detached(DesktopLayout::showSidePanel(
-                        self, new NotificationsScreen(self->m_state, QStringLiteral("merchant"))));
-            },
-            [self]() {
-                if (self)
-                    detached(DesktopLayout::showSidePanel(self, new SettingsScreen(self->m_state)));
-            },
-            content));
+            &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
+        column->addWidget(new DesktopTopbar(QIcon(), tr_(QStringLiteral("merchant")),
+                                            ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
+                                            openNotifications, openSettings, ShopInfo::trimmed(m_lists->shop, "logo"),
+                                            content));
         addCards(column, content);
     }
     column->addStretch();
