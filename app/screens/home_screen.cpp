@@ -49,11 +49,6 @@ QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
     return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);
 }
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 HomeScreen::Intervals& HomeScreen::intervals()
