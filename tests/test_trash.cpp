@@ -199,6 +199,23 @@ private Q_SLOTS:
         QCOMPARE(snackText(), LedgioLocalizations::t(QStringLiteral("ar"), QStringLiteral("trash_deleted_forever")));
     }
 
+    void theKeyboardReachesTheRowActions()
+    {
+        QVERIFY(open());
+        QListView* view = list(0);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(m_saves, 1);
+        QCOMPARE(textOf(m_sales[1], "status"), std::string("active"));
+
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QVERIFY(answer(true));
+        QCOMPARE(m_saves, 2);
+        QCOMPARE(m_screen->findChild<QTabWidget*>()->tabText(0), QStringLiteral("Deleted invoices (1)"));
+    }
+
     void emptyTheTrash()
     {
         QVERIFY(open());

@@ -8,6 +8,9 @@
 #include "widgets/app_dialog.h"
 #include "widgets/record_card_delegate.h"
 
+#include <QMenu>
+#include <QShortcut>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -90,7 +93,12 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
         list);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The row's buttons are drawn, so the keyboard reaches them through the
+    // current row: Return restores it, Delete deletes it for good, and the
+    // context menu (menu key or right click) offers both by name.
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setAccessibleName(t(qstrcmp(name, "invoices") == 0 ? "trash_tab_invoices" : "trash_tab_items"));
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
@@ -100,6 +108,35 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
             restore(model, index.row());
         else if (action == kDeleteAction)
             deleteForever(model, index.row());
+    });
+    const auto onCurrent = [this, list, model](int action) {
+        const QModelIndex current = list->currentIndex();
+        if (!current.isValid())
+            return;
+        if (action == kRestoreAction)
+            restore(model, current.row());
+        else
+            deleteForever(model, current.row());
+    };
+    auto* restoreKey = new QShortcut(QKeySequence(Qt::Key_Return), list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(restoreKey, &QShortcut::activated, this, [onCurrent] { onCurrent(kRestoreAction); });
+    auto* restoreEnter = new QShortcut(QKeySequence(Qt::Key_Enter), list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(restoreEnter, &QShortcut::activated, this, [onCurrent] { onCurrent(kRestoreAction); });
+    auto* deleteKey = new QShortcut(QKeySequence(QKeySequence::Delete), list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [onCurrent] { onCurrent(kDeleteAction); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, onCurrent](const QPoint& at) {
+        const QModelIndex index = list->indexAt(at);
+        if (index.isValid())
+            list->setCurrentIndex(index);
+        if (!list->currentIndex().isValid())
+            return;
+        auto* menu = new QMenu(list);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setLayoutDirection(list->layoutDirection());
+        menu->addAction(t("trash_restore"), this, [onCurrent] { onCurrent(kRestoreAction); });
+        menu->addAction(t("trash_delete_forever"), this, [onCurrent] { onCurrent(kDeleteAction); });
+        const QRect row = list->visualRect(list->currentIndex());
+        menu->popup(list->viewport()->mapToGlobal(index.isValid() ? at : row.center()));
     });
 
     auto* empty = new QWidget(body);
