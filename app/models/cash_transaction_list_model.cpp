@@ -1,6 +1,5 @@
 #include "models/cash_transaction_list_model.h"
 
-#include "l10n/app_localizations.h"
 #include "models/cash_transaction.h"
 #include "models/row_roles.h"
 
@@ -11,7 +10,7 @@ namespace ledgio {
 
 CashTransactionListModel::CashTransactionListModel(const RecordList& cash, QString language, QString currency,
                                                    QObject* parent)
-    : QAbstractTableModel(parent), m_cash(cash), m_language(std::move(language)), m_currency(std::move(currency))
+    : RecordRowsModel(cash, ColumnCount, std::move(language), std::move(currency), parent)
 {
     reload();
 }
@@ -26,39 +25,17 @@ QColor CashTransactionListModel::outColor()
     return QColor(0xF4, 0x43, 0x36);
 }
 
-void CashTransactionListModel::reload()
+QVariant CashTransactionListModel::cell(const Record& entry, int column, int role) const
 {
-    beginResetModel();
-    m_rowCount = static_cast<int>(m_cash.size());
-    endResetModel();
-}
-
-int CashTransactionListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rowCount;
-}
-
-int CashTransactionListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant CashTransactionListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= static_cast<int>(m_cash.size()))
-        return {};
-    const Record& entry = m_cash[static_cast<std::size_t>(index.row())];
-    if (role == RowRoles::Position)
-        return index.row();
     const bool in = CashTransaction::isIn(entry);
-    switch (index.column()) {
+    switch (column) {
     case BadgeColumn:
         if (role == RowRoles::Badge)
             return in ? QStringLiteral("↓") : QStringLiteral("↑");
         if (role == RowRoles::BadgeColor)
             return in ? inColor() : outColor();
         if (role == Qt::AccessibleTextRole)
-            return LedgioLocalizations::t(m_language, in ? QStringLiteral("cash_in") : QStringLiteral("cash_out"));
+            return text(in ? "cash_in" : "cash_out");
         return {};
     case ReasonColumn:
         if (role == Qt::DisplayRole)
@@ -97,17 +74,15 @@ QVariant CashTransactionListModel::data(const QModelIndex& index, int role) cons
     }
 }
 
-QVariant CashTransactionListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CashTransactionListModel::heading(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case ReasonColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("reason"));
+        return text("reason");
     case DateColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("date"));
+        return text("date");
     case AmountColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("amount"));
+        return text("amount");
     default:
         return QString();
     }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "utils/json.h"
-
-#include <QAbstractTableModel>
-#include <QString>
+#include "models/record_rows_model.h"
 
 namespace ledgio {
 
@@ -11,7 +8,7 @@ namespace ledgio {
 // badge, the reason with the notes under it, the date, the signed amount and
 // the delete button. It reads the frame's own list; reload() after every
 // change.
-class CashTransactionListModel : public QAbstractTableModel
+class CashTransactionListModel : public RecordRowsModel
 {
     Q_OBJECT
 
@@ -20,21 +17,12 @@ public:
 
     CashTransactionListModel(const RecordList& cash, QString language, QString currency, QObject* parent = nullptr);
 
-    void reload();
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
     static QColor inColor();
     static QColor outColor();
 
-private:
-    const RecordList& m_cash;
-    QString m_language;
-    QString m_currency;
-    int m_rowCount = 0;
+protected:
+    QVariant cell(const Record& entry, int column, int role) const override;
+    QVariant heading(int section) const override;
 };
 
 }  // namespace ledgio

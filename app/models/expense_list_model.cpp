@@ -1,6 +1,5 @@
 #include "models/expense_list_model.h"
 
-#include "l10n/app_localizations.h"
 #include "models/merchant_expense.h"
 #include "models/row_roles.h"
 #include "utils/number_text.h"
@@ -16,43 +15,19 @@ const QColor kRed(0xC6, 0x28, 0x28);
 }  // namespace
 
 ExpenseListModel::ExpenseListModel(RecordList& expenses, QString language, QString currency, QObject* parent)
-    : QAbstractTableModel(parent), m_expenses(expenses), m_language(std::move(language)),
-      m_currency(std::move(currency))
+    : RecordRowsModel(expenses, ColumnCount, std::move(language), std::move(currency), parent)
 {
     reload();
 }
 
-QString ExpenseListModel::text(const QString& key) const
+void ExpenseListModel::recount()
 {
-    return LedgioLocalizations::t(m_language, key);
+    m_total = MerchantExpense::total(records());
 }
 
-void ExpenseListModel::reload()
+QVariant ExpenseListModel::cell(const Record& expense, int column, int role) const
 {
-    beginResetModel();
-    m_rowCount = static_cast<int>(m_expenses.size());
-    m_total = MerchantExpense::total(m_expenses);
-    endResetModel();
-}
-
-int ExpenseListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rowCount;
-}
-
-int ExpenseListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant ExpenseListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= static_cast<int>(m_expenses.size()))
-        return {};
-    const Record& expense = m_expenses[static_cast<std::size_t>(index.row())];
-    if (role == RowRoles::Position)
-        return index.row();
-    switch (index.column()) {
+    switch (column) {
     case NoteColumn:
         if (role == Qt::DisplayRole)
             return MerchantExpense::titleOf(expense);
@@ -84,10 +59,8 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant ExpenseListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ExpenseListModel::heading(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case NoteColumn:
         return text(QStringLiteral("note"));

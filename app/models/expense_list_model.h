@@ -1,15 +1,12 @@
 #pragma once
 
-#include "utils/json.h"
-
-#include <QAbstractTableModel>
-#include <QString>
+#include "models/record_rows_model.h"
 
 namespace ledgio {
 
 // The shop's expenses as rows, in list order: note, category, date, amount
 // and actions. It reads the frame's own list; reload() after every change.
-class ExpenseListModel : public QAbstractTableModel
+class ExpenseListModel : public RecordRowsModel
 {
     Q_OBJECT
 
@@ -18,21 +15,14 @@ public:
 
     ExpenseListModel(RecordList& expenses, QString language, QString currency, QObject* parent = nullptr);
 
-    void reload();
     double total() const { return m_total; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+protected:
+    QVariant cell(const Record& expense, int column, int role) const override;
+    QVariant heading(int section) const override;
+    void recount() override;
 
 private:
-    QString text(const QString& key) const;
-
-    RecordList& m_expenses;
-    QString m_language;
-    QString m_currency;
-    int m_rowCount = 0;
     double m_total = 0.0;
 };
 

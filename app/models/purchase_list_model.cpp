@@ -1,6 +1,5 @@
 #include "models/purchase_list_model.h"
 
-#include "l10n/app_localizations.h"
 #include "models/purchase_order.h"
 #include "models/row_roles.h"
 #include "utils/number_text.h"
@@ -18,21 +17,9 @@ const QColor kOrange(0xF5, 0x7C, 0x00);
 }  // namespace
 
 PurchaseListModel::PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent)
-    : QAbstractTableModel(parent), m_orders(orders), m_language(std::move(language)), m_currency(std::move(currency))
+    : RecordRowsModel(orders, ColumnCount, std::move(language), std::move(currency), parent)
 {
     reload();
-}
-
-QString PurchaseListModel::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
-void PurchaseListModel::reload()
-{
-    beginResetModel();
-    m_rowCount = static_cast<int>(m_orders.size());
-    endResetModel();
 }
 
 QStringList PurchaseListModel::actionKeysOf(const Record& order)
@@ -44,25 +31,10 @@ QStringList PurchaseListModel::actionKeysOf(const Record& order)
     return keys;
 }
 
-int PurchaseListModel::rowCount(const QModelIndex& parent) const
+QVariant PurchaseListModel::cell(const Record& order, int column, int role) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
-}
-
-int PurchaseListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= static_cast<int>(m_orders.size()))
-        return {};
-    const Record& order = m_orders[static_cast<std::size_t>(index.row())];
-    if (role == RowRoles::Position)
-        return index.row();
     const bool received = PurchaseOrder::isReceived(order);
-    switch (index.column()) {
+    switch (column) {
     case SupplierColumn:
         if (role == Qt::DisplayRole)
             return PurchaseOrder::supplierOf(order);
@@ -105,10 +77,8 @@ QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant PurchaseListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant PurchaseListModel::heading(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case SupplierColumn:
         return text("select_supplier");

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "utils/json.h"
-
-#include <QAbstractTableModel>
-#include <QString>
+#include "models/record_rows_model.h"
 
 namespace ledgio {
 
 // The shop's purchase orders as rows, in list order (newest first):
 // supplier with the number of lines, date, total, payment, status and the
 // row's actions. It reads the frame's own list; reload() after every change.
-class PurchaseListModel : public QAbstractTableModel
+class PurchaseListModel : public RecordRowsModel
 {
     Q_OBJECT
 
@@ -21,24 +18,13 @@ public:
 
     PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent = nullptr);
 
-    void reload();
-
     // The buttons of a row: "edit", "add_to_inventory" while the order is
     // not received, "share" and "delete".
     static QStringList actionKeysOf(const Record& order);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QString text(const char* key) const;
-
-    const RecordList& m_orders;
-    QString m_language;
-    QString m_currency;
-    int m_rowCount = 0;
+protected:
+    QVariant cell(const Record& order, int column, int role) const override;
+    QVariant heading(int section) const override;
 };
 
 }  // namespace ledgio

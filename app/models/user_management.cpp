@@ -1,23 +1,15 @@
 #include "models/user_management.h"
 
+#include "l10n/text_table.h"
 #include "services/seller_service.h"
-
-#include <QHash>
 
 namespace ledgio {
 
 namespace {
 
-struct Texts
+const TextTable& table()
 {
-    const char* ar;
-    const char* en;
-    const char* fr;
-};
-
-const QHash<QString, Texts>& table()
-{
-    static const QHash<QString, Texts> texts = {
+    static const TextTable texts = {
         {"title", {"إدارة البائعين", "Seller Management", "Gestion des vendeurs"}},
         {"owner", {"المالك (أنت)", "Owner (you)", "Propriétaire (vous)"}},
         {"owner_sub", {"صلاحيات كاملة — الدخول عبر Google", "Full access — sign in via Google",
@@ -85,14 +77,7 @@ const QHash<QString, Texts>& table()
 
 QString UserManagement::t(const QString& language, const QString& key)
 {
-    const auto it = table().constFind(key);
-    if (it == table().constEnd())
-        return key;
-    if (language == QLatin1String("en"))
-        return QString::fromUtf8(it->en);
-    if (language == QLatin1String("fr"))
-        return QString::fromUtf8(it->fr);
-    return QString::fromUtf8(it->ar);
+    return table().text(language, key);
 }
 
 std::optional<UserManagement::DialogResult> UserManagement::checkDialog(const QString& name, const QString& password,

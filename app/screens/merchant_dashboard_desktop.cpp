@@ -1,5 +1,6 @@
 #include "screens/merchant_dashboard_desktop.h"
 
+#include "l10n/text_table.h"
 #include "models/inventory_item.h"
 #include "models/merchant_dashboard_figures.h"
 #include "screens/desktop/desktop_action_button.h"
@@ -24,16 +25,9 @@ namespace ledgio {
 
 namespace {
 
-struct Texts
+const TextTable& dictionary()
 {
-    const char* ar;
-    const char* en;
-    const char* fr;
-};
-
-const QHash<QString, Texts>& dictionary()
-{
-    static const QHash<QString, Texts> texts = {
+    static const TextTable texts = {
         {QStringLiteral("dashboard"), {"لوحة التاجر", "Merchant Dashboard", "Tableau de bord"}},
         {QStringLiteral("today_sales"), {"مبيعات اليوم", "Today Sales", "Ventes du jour"}},
         {QStringLiteral("cash"), {"الصندوق", "Cash Box", "Caisse"}},
@@ -78,14 +72,7 @@ QLabel* cell(const QString& text, QWidget* parent, bool header = false)
 
 QString MerchantDashboardDesktop::k(const QString& language, const QString& key)
 {
-    const auto found = dictionary().constFind(key);
-    if (found == dictionary().constEnd())
-        return key;
-    if (language == QLatin1String("en"))
-        return QString::fromUtf8(found->en);
-    if (language == QLatin1String("fr"))
-        return QString::fromUtf8(found->fr);
-    return QString::fromUtf8(found->ar);
+    return dictionary().text(language, key);
 }
 
 MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString currency, QString shopName,

@@ -52,9 +52,10 @@ void PartyListScreen::build(PartyListModel* model, QAbstractItemModel* shown)
     auto* content = new QVBoxLayout();
     content->setContentsMargins(16, 0, 16, 12);
     content->setSpacing(10);
-    m_cardsHolder = new QVBoxLayout();
-    m_cardsHolder->setContentsMargins(0, 0, 0, 0);
-    content->addLayout(m_cardsHolder);
+    auto* cardsHolder = new QVBoxLayout();
+    cardsHolder->setContentsMargins(0, 0, 0, 0);
+    content->addLayout(cardsHolder);
+    m_cards.emplace(cardsHolder, this);
     const QList<QWidget*> controls = addControls(content);
 
     m_body = new QStackedWidget(this);
@@ -97,7 +98,7 @@ void PartyListScreen::refresh()
 {
     m_model->reload();
     refreshControls();
-    rebuildCards();
+    m_cards->show(cards());
     if (m_parties.empty()) {
         m_empty->setText(text(m_setup.noneKey));
         m_body->setCurrentWidget(m_empty);
@@ -107,23 +108,6 @@ void PartyListScreen::refresh()
     } else {
         m_body->setCurrentWidget(m_view);
     }
-}
-
-void PartyListScreen::rebuildCards()
-{
-    const QList<DesktopKpi> kpis = cards();
-    QStringList texts;
-    for (const DesktopKpi& kpi : kpis)
-        texts << kpi.label + QLatin1Char('|') + kpi.value;
-    if (m_cards && texts == m_cardTexts)
-        return;
-    m_cardTexts = texts;
-    if (m_cards) {
-        m_cardsHolder->removeWidget(m_cards);
-        m_cards->deleteLater();
-    }
-    m_cards = new DesktopKpiRow(kpis, {}, this);
-    m_cardsHolder->addWidget(m_cards);
 }
 
 void PartyListScreen::changed()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/desktop/desktop_kpi_row.h"
+#include "screens/desktop/desktop_kpi_cards.h"
 #include "utils/json.h"
 
 #include <QList>
@@ -45,7 +45,7 @@ public:
     QTableView* view() const;
     QPushButton* addButton() const { return m_add; }
     // The texts of the summary cards, "label|value".
-    QStringList cardTexts() const { return m_cardTexts; }
+    QStringList cardTexts() const { return m_cards ? m_cards->texts() : QStringList(); }
     // The text shown instead of rows, or "" when rows are shown.
     QString emptyText() const;
 
@@ -88,7 +88,6 @@ protected:
 
 private:
     void changed();
-    void rebuildCards();
 
     AppState& m_state;
     RecordList& m_parties;
@@ -99,9 +98,7 @@ private:
 
     PartyListModel* m_model = nullptr;
     QAbstractItemModel* m_shown = nullptr;
-    QVBoxLayout* m_cardsHolder = nullptr;
-    QWidget* m_cards = nullptr;
-    QStringList m_cardTexts;
+    std::optional<DesktopKpiCards> m_cards;
     QPushButton* m_add = nullptr;
     QStackedWidget* m_body = nullptr;
     RecordTableView* m_view = nullptr;

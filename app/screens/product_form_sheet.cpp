@@ -10,9 +10,9 @@
 #include "utils/snack.h"
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/navigator.h"
+#include "widgets/select_all_on_focus.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,21 +35,6 @@ SnackBar colouredBar(const QString& text, QRgb colour)
     bar.background = QColor::fromRgba(colour);
     return bar;
 }
-
-// Selects the whole text when the field is clicked into.
-class SelectAllOnFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
-        return false;
-    }
-};
 
 class PictureBox : public QLabel
 {
@@ -192,7 +177,7 @@ QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool 
     edit->setToolTip(label);
     if (isNum) {
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->installEventFilter(new SelectAllOnFocus(edit));
+        SelectAllOnFocus::install(edit);
     }
     return edit;
 }

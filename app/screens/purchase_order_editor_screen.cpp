@@ -13,12 +13,13 @@
 #include "utils/glyph_icon.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
+#include "widgets/line_editor_kit.h"
+#include "widgets/select_all_on_focus.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,23 +38,7 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00897B;
 constexpr QRgb kRed = 0xFFD32F2F;
-
-// Selects the whole text when the field is clicked or tabbed into.
-class SelectAllOnFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
-        return false;
-    }
-};
 
 QLineEdit* numberField(const QString& text, const QString& label, const char* name, QWidget* parent)
 {
@@ -62,49 +47,11 @@ QLineEdit* numberField(const QString& text, const QString& label, const char* na
     field->setAccessibleName(label);
     field->setToolTip(label);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->installEventFilter(new SelectAllOnFocus(field));
+    SelectAllOnFocus::install(field);
     return field;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
-
-QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(GlyphIcon::make(glyph, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-SnackBar coloured(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor(colour);
-    return bar;
-}
-
-// A column of the lines table: its width comes from the column's share of
-// the row alone, so that headings and rows line up.
-QWidget* columnCell(QWidget* widget)
-{
-    widget->setSizePolicy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
-    widget->setMinimumWidth(0);
-    return widget;
-}
+using Kit = LineEditorKit;
 
 QString priceText(double price)
 {
@@ -145,7 +92,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
 
     // Supplier and payment.
     auto* firstRow = new QHBoxLayout;
-    auto* supplierLabel = plainLabel(t("select_supplier"), body);
+    auto* supplierLabel = Kit::plainLabel(t("select_supplier"), body);
     m_supplier = new QComboBox(body);
     m_supplier->setObjectName(QStringLiteral("supplierChoice"));
     m_supplier->setAccessibleName(t("select_supplier"));
@@ -171,26 +118,16 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     column->addLayout(firstRow);
 
     // Search, results and the not-in-stock notice.
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("searchProduct"));
-    m_search->setPlaceholderText(t("search_product"));
-    m_search->setAccessibleName(t("search_product"));
-    m_search->setClearButtonEnabled(true);
+    m_search = Kit::searchField(t("search_product"), body);
     column->addWidget(m_search);
     m_resultsModel = new ProductResultsModel(inventory, "buyPrice", QStringLiteral("buy_price"), this);
-    m_results = new QListView(body);
-    m_results->setObjectName(QStringLiteral("searchResults"));
-    m_results->setModel(m_resultsModel);
-    m_results->setMaximumHeight(220);
-    m_results->setUniformItemSizes(true);
-    m_results->setAccessibleName(t("search_product"));
-    m_results->hide();
+    m_results = Kit::resultsList(m_resultsModel, t("search_product"), 220, body);
     column->addWidget(m_results);
     m_notice = new QWidget(body);
     m_notice->setObjectName(QStringLiteral("notInInventoryNotice"));
     auto* noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(8, 4, 8, 4);
-    auto* noticeText = plainLabel(t("item_not_in_inventory"), m_notice);
+    auto* noticeText = Kit::plainLabel(t("item_not_in_inventory"), m_notice);
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     auto* addItem = new QPushButton(QStringLiteral("+ ") + t("add_item"), m_notice);
@@ -202,49 +139,22 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
 
     // The lines.
     m_linesStack = new QStackedWidget(body);
-    auto* empty = new QWidget(m_linesStack);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    auto* bag = new QLabel(empty);
-    bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
-    bag->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(bag);
-    auto* emptyText = plainLabel(t("no_items_in_order"), empty);
-    emptyText->setObjectName(QStringLiteral("noItemsHint"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #90A4AE;"));
-    emptyColumn->addWidget(emptyText);
-    emptyColumn->addStretch();
-    m_linesStack->addWidget(empty);
+    m_linesStack->addWidget(
+        Kit::emptyPage(QStringLiteral("🛍"), t("no_items_in_order"), QStringLiteral("noItemsHint"), m_linesStack));
 
     auto* filled = new QWidget(m_linesStack);
     auto* filledColumn = new QVBoxLayout(filled);
     filledColumn->setContentsMargins(0, 0, 0, 0);
-    auto* headings = new QWidget(filled);
-    auto* headingRow = new QHBoxLayout(headings);
-    headingRow->setContentsMargins(8, 4, 8, 4);
-    const std::pair<const char*, int> columns[] = {{"product", 3}, {"buy_price", 2}, {"quantity", 2}, {"total", 1}};
-    for (const auto& [key, stretch] : columns)
-        headingRow->addWidget(columnCell(plainLabel(t(key), headings, true)), stretch);
-    headings->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 6px;"));
-    filledColumn->addWidget(headings);
-    auto* scroll = new QScrollArea(filled);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rowsHost = new QWidget(scroll);
-    m_rowsLayout = new QVBoxLayout(rowsHost);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(2);
-    m_rowsLayout->addStretch();
-    scroll->setWidget(rowsHost);
-    filledColumn->addWidget(scroll, 1);
+    filledColumn->addWidget(Kit::headings(
+        {{t("product"), 3}, {t("buy_price"), 2}, {t("quantity"), 2}, {t("total"), 1}}, true, 0, filled));
+    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
     m_note = new QLineEdit(m_editor->openingNote(), filled);
     m_note->setObjectName(QStringLiteral("noteInput"));
     m_note->setPlaceholderText(t("note"));
     m_note->setAccessibleName(t("note"));
     filledColumn->addWidget(m_note);
     auto* totalRow = new QHBoxLayout;
-    m_totalLabel = plainLabel(QString(), filled, true);
+    m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("orderTotal"));
     totalRow->addWidget(m_totalLabel, 1);
     auto* save = new QPushButton(t("save"), filled);
@@ -305,7 +215,7 @@ QString PurchaseOrderEditorScreen::title() const
 
 void PurchaseOrderEditorScreen::err(const QString& message)
 {
-    showAppSnack(this, coloured(message, SnackBar::kFailure));
+    showAppSnack(this, SnackBar::coloured(message, SnackBar::kFailure));
 }
 
 QLineEdit* PurchaseOrderEditorScreen::qtyField(const QString& name) const
@@ -350,19 +260,17 @@ void PurchaseOrderEditorScreen::buildToolbar()
     }
     QPointer<PurchaseOrderEditorScreen> self(this);
     QList<DesktopToolAction> actions;
-    actions.append({GlyphIcon::make(QStringLiteral("✔"), QColor(kTeal)), [self] {
-                        if (self)
-                            self->saveOrder();
-                    },
-                    t("save"), QColor(kTeal)});
-    actions.append({GlyphIcon::make(QStringLiteral("✖"), QColor(kRed)), [self] {
-                        if (!self)
-                            return;
-                        for (auto it = self->m_rows.begin(); it != self->m_rows.end();)
-                            self->dropFields((it++)->first);
-                        self->m_editor->clear();
-                    },
-                    t("delete"), QColor(kRed)});
+    actions.append(Kit::saveAction(t("save"), [self] {
+        if (self)
+            self->saveOrder();
+    }));
+    actions.append(Kit::clearAction(t("delete"), [self] {
+        if (!self)
+            return;
+        for (auto it = self->m_rows.begin(); it != self->m_rows.end();)
+            self->dropFields((it++)->first);
+        self->m_editor->clear();
+    }));
     m_toolbar = new DesktopVerticalToolbar(actions);
     m_frameLayout->insertWidget(0, m_toolbar);
 }
@@ -436,29 +344,23 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* nameCell = new QWidget(row.widget);
             auto* nameBox = new QHBoxLayout(nameCell);
             nameBox->setContentsMargins(0, 0, 0, 0);
-            auto* remove = iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
+            auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(toQString(name), nameCell);
             nameLabel->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
             nameBox->addWidget(nameLabel, 1);
-            layout->addWidget(columnCell(nameCell), 3);
+            layout->addWidget(Kit::columnCell(nameCell), 3);
             row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)), t("buy_price"), "linePrice", row.widget);
-            layout->addWidget(columnCell(row.price), 2);
-            auto* qtyCell = new QWidget(row.widget);
-            auto* qtyBox = new QHBoxLayout(qtyCell);
-            qtyBox->setContentsMargins(0, 0, 0, 0);
-            auto* minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), QColor(0x37, 0x47, 0x4F), qtyCell);
-            row.qty = numberField(QString(), t("quantity"), "lineQty", qtyCell);
-            row.qty->setAlignment(Qt::AlignCenter);
-            row.qty->setMaximumWidth(72);
-            auto* plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), QColor(0x37, 0x47, 0x4F), qtyCell);
-            qtyBox->addWidget(minus);
-            qtyBox->addWidget(row.qty);
-            qtyBox->addWidget(plus);
-            qtyBox->addStretch(1);
-            layout->addWidget(columnCell(qtyCell), 2);
-            row.total = plainLabel(QString(), row.widget);
-            layout->addWidget(columnCell(row.total), 1);
+            layout->addWidget(Kit::columnCell(row.price), 2);
+            const QString qtyLabel = t("quantity");
+            const auto stepper = Kit::stepper(
+                [&](QWidget* cell) { return numberField(QString(), qtyLabel, "lineQty", cell); }, 72, true, row.widget);
+            row.qty = stepper.field;
+            auto* minus = stepper.minus;
+            auto* plus = stepper.plus;
+            layout->addWidget(Kit::columnCell(stepper.cell), 2);
+            row.total = Kit::plainLabel(QString(), row.widget);
+            layout->addWidget(Kit::columnCell(row.total), 1);
 
             connect(remove, &QToolButton::clicked, this, [this, name] {
                 if (const auto at = m_editor->lineOf(name))
@@ -522,11 +424,11 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
         content->setMinimumWidth(360);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(plainLabel(name, content, true));
-        column->addWidget(plainLabel(priceLabel, content));
+        column->addWidget(Kit::plainLabel(name, content, true));
+        column->addWidget(Kit::plainLabel(priceLabel, content));
         auto* price = numberField(priceText(info.shownPrice), priceLabel, "priceInput", content);
         column->addWidget(price);
-        column->addWidget(plainLabel(quantityLabel, content));
+        column->addWidget(Kit::plainLabel(quantityLabel, content));
         auto* qty = numberField(QStringLiteral("1"), quantityLabel, "quantityInput", content);
         column->addWidget(qty);
         auto* add = new QPushButton(addText, content);
@@ -567,11 +469,11 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         content->setMinimumWidth(420);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(plainLabel(tr("add_item"), content, true));
+        column->addWidget(Kit::plainLabel(tr("add_item"), content, true));
         auto* grid = new QGridLayout;
         int row = 0;
         auto field = [&](const QString& label, const QString& text, const char* objectName, bool number) {
-            grid->addWidget(plainLabel(label, content), row, 0);
+            grid->addWidget(Kit::plainLabel(label, content), row, 0);
             auto* edit = number ? numberField(text, label, objectName, content) : new QLineEdit(text, content);
             if (!number) {
                 edit->setObjectName(QLatin1String(objectName));
@@ -589,7 +491,7 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         auto* threshold = field(tr("low_stock_threshold"), QStringLiteral("0"), "thresholdField", true);
         threshold->setPlaceholderText(tr("low_stock_threshold_hint"));
         column->addLayout(grid);
-        auto* hint = plainLabel(tr("low_stock_threshold_hint"), content);
+        auto* hint = Kit::plainLabel(tr("low_stock_threshold_hint"), content);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
         column->addWidget(hint);
@@ -645,36 +547,10 @@ QCoro::Task<> PurchaseOrderEditorScreen::removeItem(std::size_t position)
         co_return;
     QPointer<PurchaseOrderEditorScreen> self(this);
     const std::string name = textOf(m_editor->lines()[position], "name");
-    const QString text = t("delete") + QStringLiteral(" \"") + toQString(name) + QStringLiteral("\"") + QChar(0x061F);
-    const QString cancel = t("cancel");
-    const QString remove = t("delete");
-    const auto result = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        content->setObjectName(QStringLiteral("removeLineDialog"));
-        auto* column = new QVBoxLayout(content);
-        auto* icon = new QLabel(content);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(kRed)).pixmap(36, 36));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
-        auto* message = plainLabel(text, content);
-        message->setObjectName(QStringLiteral("removeLineText"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        column->addWidget(message);
-        auto* buttons = new QHBoxLayout;
-        auto* cancelButton = new QPushButton(cancel, content);
-        auto* removeButton = new QPushButton(remove, content);
-        removeButton->setObjectName(QStringLiteral("deleteButton"));
-        removeButton->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-        buttons->addWidget(cancelButton);
-        buttons->addWidget(removeButton);
-        column->addLayout(buttons);
-        QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
-        QObject::connect(removeButton, &QPushButton::clicked, content,
-                         [content] { Navigator::closeRoute(content, QVariant(true)); });
-        return content;
-    });
-    if (!self || !result || !*result)
+    const bool remove = co_await Kit::askToRemoveLine(this, toQString(name), t("delete"), t("cancel"),
+                                                      QStringLiteral("removeLineDialog"),
+                                                      QStringLiteral("removeLineText"));
+    if (!self || !remove)
         co_return;
     if (const auto at = self->m_editor->lineOf(name)) {
         self->dropFields(name);
@@ -703,7 +579,7 @@ void PurchaseOrderEditorScreen::saveOrder()
     }
     if (m_onSaved)
         m_onSaved();
-    showAppSnack(window(), coloured(t("purchase_saved"), SnackBar::kSuccess));
+    showAppSnack(window(), SnackBar::coloured(t("purchase_saved"), SnackBar::kSuccess));
     Navigator::closeRoute(this);
 }
 

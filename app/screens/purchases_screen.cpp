@@ -7,7 +7,7 @@
 #include "models/row_roles.h"
 #include "platform/share_sheet.h"
 #include "providers/app_state.h"
-#include "screens/desktop/desktop_kpi_row.h"
+#include "screens/desktop/desktop_kpi_cards.h"
 #include "screens/purchase_order_editor_screen.h"
 #include "services/invoice_export_service.h"
 #include "services/purchase_export_service.h"
@@ -20,8 +20,8 @@
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/purchase_row_delegate.h"
+#include "widgets/record_table_view.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -39,14 +39,6 @@ namespace {
 const QColor kGreen(0x38, 0x8E, 0x3C);
 const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kPurple(0x7B, 0x1F, 0xA2);
-
-SnackBar coloured(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor(colour);
-    return bar;
-}
 
 }  // namespace
 
@@ -78,53 +70,34 @@ PurchasesScreen::PurchasesScreen(AppState& state, RecordList& purchases, RecordL
     auto* content = new QVBoxLayout();
     content->setContentsMargins(16, 0, 16, 12);
     content->setSpacing(10);
-    m_cardsHolder = new QVBoxLayout();
-    content->addLayout(m_cardsHolder);
+    auto* cardsHolder = new QVBoxLayout();
+    content->addLayout(cardsHolder);
+    m_cards.emplace(cardsHolder, this);
 
     m_body = new QStackedWidget(this);
     m_view = new QTableView(m_body);
     m_view->setObjectName(QStringLiteral("purchaseRows"));
-    m_view->setModel(m_model);
+    RecordTableView::arrange(m_view, m_model, PurchaseListModel::ActionsColumn, 170, 56);
     QHash<QString, QString> tips;
     for (const char* key : {"edit", "add_to_inventory", "share", "delete"})
         tips.insert(QString::fromLatin1(key), t(key));
     auto* delegate = new PurchaseRowDelegate(tips, m_view);
     m_view->setItemDelegate(delegate);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAlternatingRowColors(true);
-    m_view->setShowGrid(false);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(56);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::ActionsColumn, QHeaderView::Fixed);
-    m_view->horizontalHeader()->resizeSection(PurchaseListModel::ActionsColumn, 170);
     // A date is never cut short.
     m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::DateColumn, QHeaderView::Fixed);
     m_view->horizontalHeader()->resizeSection(
         PurchaseListModel::DateColumn, m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 32);
-    m_view->horizontalHeader()->setSectionsClickable(false);
     m_view->setAccessibleName(t("purchases"));
     connect(delegate, &PurchaseRowDelegate::actionRequested, this,
             [this](const QModelIndex& index, const QString& key) { runAction(key, index.row()); });
     // The same actions from the keyboard, on the current row.
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     const std::pair<const char*, QKeySequence> keyed[] = {{"edit", QKeySequence(Qt::Key_F2)},
                                                           {"add_to_inventory", QKeySequence(Qt::CTRL | Qt::Key_R)},
                                                           {"share", QKeySequence(Qt::CTRL | Qt::Key_S)},
                                                           {"delete", QKeySequence(QKeySequence::Delete)}};
     for (const auto& [key, shortcut] : keyed) {
-        auto* action = new QAction(t(key), m_view);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetShortcut);
         const QString name = QString::fromLatin1(key);
-        connect(action, &QAction::triggered, this, [this, name] {
-            if (m_view->currentIndex().isValid())
-                runAction(name, m_view->currentIndex().row());
-        });
-        m_view->addAction(action);
+        RecordTableView::addRowAction(m_view, t(key), shortcut, [this, name](int row) { runAction(name, row); });
     }
     m_body->addWidget(m_view);
 
@@ -170,18 +143,7 @@ void PurchasesScreen::refresh()
          GlyphIcon::make(QStringLiteral("✓"), kGreen), kGreen, {}},
         {t("purchases"), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
     };
-    QStringList texts;
-    for (const DesktopKpi& kpi : kpis)
-        texts << kpi.label + QLatin1Char('|') + kpi.value;
-    if (m_cards && texts == m_cardTexts)
-        return;
-    m_cardTexts = texts;
-    if (m_cards) {
-        m_cardsHolder->removeWidget(m_cards);
-        m_cards->deleteLater();
-    }
-    m_cards = new DesktopKpiRow(kpis, {}, this);
-    m_cardsHolder->addWidget(m_cards);
+    m_cards->show(kpis);
 }
 
 void PurchasesScreen::changed()
@@ -193,7 +155,7 @@ void PurchasesScreen::changed()
 
 void PurchasesScreen::err(const QString& message)
 {
-    showAppSnack(this, coloured(message, SnackBar::kFailure));
+    showAppSnack(this, SnackBar::coloured(message, SnackBar::kFailure));
 }
 
 void PurchasesScreen::runAction(const QString& key, int row)
@@ -231,7 +193,7 @@ void PurchasesScreen::addToInventory(std::size_t position)
     if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers, t("purchases"), Clock::now()))
         return;
     changed();
-    showAppSnack(this, coloured(t("purchase_added_to_inventory"), SnackBar::kSuccess));
+    showAppSnack(this, SnackBar::coloured(t("purchase_added_to_inventory"), SnackBar::kSuccess));
 }
 
 void PurchasesScreen::confirmDelete(std::size_t position)

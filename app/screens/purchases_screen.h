@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/desktop/desktop_kpi_cards.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -46,7 +47,7 @@ public:
 
     QTableView* view() const { return m_view; }
     QPushButton* addButton() const { return m_add; }
-    QStringList cardTexts() const { return m_cardTexts; }
+    QStringList cardTexts() const { return m_cards ? m_cards->texts() : QStringList(); }
     QString emptyText() const;
 
 private:
@@ -64,9 +65,7 @@ private:
     QString m_currency;
 
     PurchaseListModel* m_model = nullptr;
-    QVBoxLayout* m_cardsHolder = nullptr;
-    QWidget* m_cards = nullptr;
-    QStringList m_cardTexts;
+    std::optional<DesktopKpiCards> m_cards;
     QPushButton* m_add = nullptr;
     QStackedWidget* m_body = nullptr;
     QTableView* m_view = nullptr;

@@ -20,6 +20,7 @@
 #include "utils/snack.h"
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/barcode_wedge_listener.h"
+#include "widgets/line_editor_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/shop_letterhead.h"
 
@@ -68,36 +69,7 @@ QString readable(const QString& text, bool rightToLeft)
     return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : text;
 }
 
-SnackBar coloured(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor(colour);
-    return bar;
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
-
-QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(GlyphIcon::make(glyph, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+using Kit = LineEditorKit;
 
 QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
 {
@@ -160,44 +132,22 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto* title = plainLabel(t("sales"), body, true);
+    auto* title = Kit::plainLabel(t("sales"), body, true);
     QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     title->setFont(titleFont);
     column->addWidget(title);
 
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("searchProduct"));
-    m_search->setPlaceholderText(t("search_product"));
-    m_search->setAccessibleName(t("search_product"));
-    m_search->setClearButtonEnabled(true);
+    m_search = Kit::searchField(t("search_product"), body);
     column->addWidget(m_search);
 
     m_resultsModel = new ProductResultsModel(lists.inventory, this);
-    m_results = new QListView(body);
-    m_results->setObjectName(QStringLiteral("searchResults"));
-    m_results->setModel(m_resultsModel);
-    m_results->setMaximumHeight(260);
-    m_results->setUniformItemSizes(true);
-    m_results->setAccessibleName(t("search_product"));
-    m_results->hide();
+    m_results = Kit::resultsList(m_resultsModel, t("search_product"), 260, body);
     column->addWidget(m_results);
 
     m_cartStack = new QStackedWidget(body);
     // Empty cart: a receipt and the hint.
-    auto* empty = new QWidget(m_cartStack);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    auto* receipt = new QLabel(empty);
-    receipt->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
-    receipt->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(receipt);
-    auto* hint = plainLabel(t("search_product"), empty);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: #90A4AE;"));
-    emptyColumn->addWidget(hint);
-    emptyColumn->addStretch();
-    m_cartStack->addWidget(empty);
+    m_cartStack->addWidget(Kit::emptyPage(QStringLiteral("🧾"), t("search_product"), QString(), m_cartStack));
 
     // The cart: shop header, headings, rows, total bar.
     auto* filled = new QWidget(m_cartStack);
@@ -205,28 +155,10 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     filledColumn->setContentsMargins(0, 0, 0, 0);
     m_shopHeaderSlot = new QVBoxLayout;
     filledColumn->addLayout(m_shopHeaderSlot);
-    auto* headings = new QWidget(filled);
-    auto* headingRow = new QHBoxLayout(headings);
-    headingRow->setContentsMargins(8, 4, 8, 4);
-    const std::pair<const char*, int> columns[] = {{"product", 3}, {"sell_price", 1}, {"quantity", 2}, {"total", 1}};
-    for (const auto& [key, stretch] : columns) {
-        auto* heading = plainLabel(t(key), headings, true);
-        headingRow->addWidget(heading, stretch);
-    }
-    headingRow->addSpacing(32);
-    headings->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 6px;"));
-    filledColumn->addWidget(headings);
-    auto* scroll = new QScrollArea(filled);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rowsHost = new QWidget(scroll);
-    m_rowsLayout = new QVBoxLayout(rowsHost);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(2);
-    m_rowsLayout->addStretch();
-    scroll->setWidget(rowsHost);
-    filledColumn->addWidget(scroll, 1);
-    m_totalLabel = plainLabel(QString(), filled, true);
+    filledColumn->addWidget(Kit::headings(
+        {{t("product"), 3}, {t("sell_price"), 1}, {t("quantity"), 2}, {t("total"), 1}}, false, 32, filled));
+    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
     m_totalLabel->setStyleSheet(QStringLiteral("background: #00897B; color: white; padding: 10px; border-radius: 8px;"));
     filledColumn->addWidget(m_totalLabel);
@@ -270,16 +202,14 @@ void SalesScreen::buildToolbar()
                     },
                     t("scan_barcode"), std::nullopt});
     if (!m_cart->isEmpty()) {
-        actions.append({GlyphIcon::make(QStringLiteral("✔"), QColor(kTeal)), [self] {
-                            if (self)
-                                detached(self->saveInvoice());
-                        },
-                        t("save"), QColor(kTeal)});
-        actions.append({GlyphIcon::make(QStringLiteral("✖"), QColor(kRed)), [self] {
-                            if (self)
-                                self->m_cart->clear();
-                        },
-                        t("delete"), QColor(kRed)});
+        actions.append(Kit::saveAction(t("save"), [self] {
+            if (self)
+                detached(self->saveInvoice());
+        }));
+        actions.append(Kit::clearAction(t("delete"), [self] {
+            if (self)
+                self->m_cart->clear();
+        }));
     }
     actions.append({GlyphIcon::make(QStringLiteral("⚙")), [self] {
                         if (self)
@@ -358,34 +288,33 @@ void SalesScreen::rebuildRows()
         row.widget = new QWidget(host);
         auto* layout = new QHBoxLayout(row.widget);
         layout->setContentsMargins(8, 2, 8, 2);
-        layout->addWidget(plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
+        layout->addWidget(Kit::plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
         auto* priceButton = new QPushButton(row.widget);
         priceButton->setFlat(true);
         priceButton->setToolTip(t("edit"));
         priceButton->setAccessibleName(t("sell_price"));
-        auto* priceText = plainLabel(QString(), priceButton);
+        auto* priceText = Kit::plainLabel(QString(), priceButton);
         auto* priceLayout = new QHBoxLayout(priceButton);
         priceLayout->setContentsMargins(0, 0, 0, 0);
         priceLayout->addWidget(priceText);
         row.price = priceText;
         layout->addWidget(priceButton, 1);
-        auto* qtyBox = new QWidget(row.widget);
-        auto* qtyLayout = new QHBoxLayout(qtyBox);
-        qtyLayout->setContentsMargins(0, 0, 0, 0);
-        auto* minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), QColor(0x37, 0x47, 0x4F), qtyBox);
-        row.qty = new QLineEdit(qtyBox);
-        row.qty->setValidator(new QIntValidator(-999999, 999999, row.qty));
-        row.qty->setAlignment(Qt::AlignCenter);
-        row.qty->setMaximumWidth(64);
-        row.qty->setAccessibleName(t("quantity"));
-        auto* plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), QColor(0x37, 0x47, 0x4F), qtyBox);
-        qtyLayout->addWidget(minus);
-        qtyLayout->addWidget(row.qty);
-        qtyLayout->addWidget(plus);
-        layout->addWidget(qtyBox, 2);
-        row.total = plainLabel(QString(), row.widget);
+        const QString qtyLabel = t("quantity");
+        const auto stepper = Kit::stepper(
+            [&](QWidget* cell) {
+                auto* field = new QLineEdit(cell);
+                field->setValidator(new QIntValidator(-999999, 999999, field));
+                field->setAccessibleName(qtyLabel);
+                return field;
+            },
+            64, false, row.widget);
+        row.qty = stepper.field;
+        auto* minus = stepper.minus;
+        auto* plus = stepper.plus;
+        layout->addWidget(stepper.cell, 2);
+        row.total = Kit::plainLabel(QString(), row.widget);
         layout->addWidget(row.total, 1);
-        auto* remove = iconButton(QStringLiteral("🗑"), t("delete"), QColor(kRed), row.widget);
+        auto* remove = Kit::iconButton(QStringLiteral("🗑"), t("delete"), QColor(kRed), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;
@@ -468,17 +397,17 @@ void SalesScreen::rebuildShopHeader()
     auto* column = new QVBoxLayout;
     const bool rtl = m_state.isRTL();
     if (!name.isEmpty())
-        column->addWidget(plainLabel(readable(name, rtl), box, true));
+        column->addWidget(Kit::plainLabel(readable(name, rtl), box, true));
     if (!address.isEmpty()) {
-        auto* line = plainLabel(address, box);
+        auto* line = Kit::plainLabel(address, box);
         line->setMaximumWidth(600);
         line->setText(readable(line->fontMetrics().elidedText(address, Qt::ElideRight, 600), rtl));
         column->addWidget(line);
     }
     if (!phone.isEmpty())
-        column->addWidget(plainLabel(readable(phone, rtl), box));
+        column->addWidget(Kit::plainLabel(readable(phone, rtl), box));
     if (!whatsapp.isEmpty())
-        column->addWidget(plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
+        column->addWidget(Kit::plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
     row->addLayout(column, 1);
     m_shopHeader = box;
     m_shopHeaderSlot->addWidget(box);
@@ -502,7 +431,7 @@ QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available
         icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto* message = plainLabel(text, content, true);
+        auto* message = Kit::plainLabel(text, content, true);
         message->setObjectName(QStringLiteral("stockWarningText"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -548,15 +477,15 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         content->setObjectName(QStringLiteral("addToInvoiceSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(plainLabel(name, content, true));
-        column->addWidget(plainLabel(remainingText, content));
+        column->addWidget(Kit::plainLabel(name, content, true));
+        column->addWidget(Kit::plainLabel(remainingText, content));
         auto* priceRow = new QHBoxLayout;
-        priceRow->addWidget(plainLabel(priceLabel, content));
+        priceRow->addWidget(Kit::plainLabel(priceLabel, content));
         QList<QPushButton*> buttons;
         auto* priceInput = new QLineEdit(formatAmount(tiers.price[0], 2), content);
         priceInput->setObjectName(QStringLiteral("priceInput"));
         priceInput->setAccessibleName(priceLabel.trimmed());
-        auto* suffix = plainLabel(currency, content);
+        auto* suffix = Kit::plainLabel(currency, content);
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("quantityInput"));
         qtyInput->setAccessibleName(quantityLabel);
@@ -591,7 +520,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         priceRow->addWidget(priceInput, 1);
         priceRow->addWidget(suffix);
         column->addLayout(priceRow);
-        column->addWidget(plainLabel(quantityLabel, content));
+        column->addWidget(Kit::plainLabel(quantityLabel, content));
         column->addWidget(qtyInput);
         QObject::connect(priceInput, &QLineEdit::textEdited, content, [=](const QString& text) {
             sheetState->typed = true;
@@ -626,7 +555,7 @@ void SalesScreen::addScannedCode(const QString& code)
     const auto outcome = m_cart->addScannedCode(code);
     switch (outcome.kind) {
     case SalesCart::ScanOutcome::NotFound:
-        showAppSnack(this, coloured(LedgioLocalizations::fill(t("product_not_found"), {{QStringLiteral("{code}"), code}}),
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("product_not_found"), {{QStringLiteral("{code}"), code}}),
                                     SnackBar::kFailure));
         break;
     case SalesCart::ScanOutcome::NotEnough:
@@ -661,7 +590,7 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("priceDialog"));
         auto* column = new QVBoxLayout(content);
-        column->addWidget(plainLabel(title, content, true));
+        column->addWidget(Kit::plainLabel(title, content, true));
         auto* input = new QLineEdit(current, content);
         input->setObjectName(QStringLiteral("priceInput"));
         input->setAccessibleName(title);
@@ -694,35 +623,9 @@ QCoro::Task<> SalesScreen::confirmRemoveItem(std::size_t position)
         co_return;
     QPointer<SalesScreen> self(this);
     const std::string name = textOf(m_cart->lines()[position], "name");
-    const QString text = t("delete") + QStringLiteral(" \"") + toQString(name) + QStringLiteral("\"") + QChar(0x061F);
-    const QString cancel = t("cancel");
-    const QString remove = t("delete");
-    const auto result = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        content->setObjectName(QStringLiteral("removeDialog"));
-        auto* column = new QVBoxLayout(content);
-        auto* icon = new QLabel(content);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(kRed)).pixmap(36, 36));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
-        auto* message = plainLabel(text, content);
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        column->addWidget(message);
-        auto* buttons = new QHBoxLayout;
-        auto* cancelButton = new QPushButton(cancel, content);
-        auto* removeButton = new QPushButton(remove, content);
-        removeButton->setObjectName(QStringLiteral("deleteButton"));
-        removeButton->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-        buttons->addWidget(cancelButton);
-        buttons->addWidget(removeButton);
-        column->addLayout(buttons);
-        QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
-        QObject::connect(removeButton, &QPushButton::clicked, content,
-                         [content] { Navigator::closeRoute(content, QVariant(true)); });
-        return content;
-    });
-    if (!self || !result || !*result)
+    const bool remove = co_await Kit::askToRemoveLine(this, toQString(name), t("delete"), t("cancel"),
+                                                      QStringLiteral("removeDialog"), QString());
+    if (!self || !remove)
         co_return;
     if (const auto at = self->positionOf(name))
         self->m_cart->removeLine(*at);
@@ -739,8 +642,8 @@ QCoro::Task<bool> SalesScreen::confirmLeave()
     const auto result = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         auto* column = new QVBoxLayout(content);
-        column->addWidget(plainLabel(title, content, true));
-        column->addWidget(plainLabel(text, content));
+        column->addWidget(Kit::plainLabel(title, content, true));
+        column->addWidget(Kit::plainLabel(text, content));
         auto* buttons = new QHBoxLayout;
         auto* cancelButton = new QPushButton(cancel, content);
         auto* leaveButton = new QPushButton(leave, content);
@@ -777,13 +680,13 @@ QCoro::Task<> SalesScreen::saveInvoice()
         dialog->content = content;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
+        column->addWidget(Kit::plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
         auto* nameInput = new QLineEdit(form->invoiceName, content);
         nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
         nameInput->setPlaceholderText(tr("invoice_name_hint"));
         nameInput->setAccessibleName(tr("invoice_name"));
         column->addWidget(nameInput);
-        auto* error = plainLabel(QString(), content);
+        auto* error = Kit::plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
         error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
         error->setWordWrap(true);
@@ -791,12 +694,12 @@ QCoro::Task<> SalesScreen::saveInvoice()
         dialog->error = error;
         column->addWidget(error);
         const QString money = formatMoney(total, 2, currency);
-        auto* totalBox = plainLabel(tr("total") + QStringLiteral(": ")
-                                        + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
-                                    content, true);
+        auto* totalBox = Kit::plainLabel(tr("total") + QStringLiteral(": ")
+                                             + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
+                                         content, true);
         totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
         column->addWidget(totalBox);
-        column->addWidget(plainLabel(tr("payment_status_label"), content));
+        column->addWidget(Kit::plainLabel(tr("payment_status_label"), content));
 
         auto* chips = new QHBoxLayout;
         struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
@@ -804,20 +707,20 @@ QCoro::Task<> SalesScreen::saveInvoice()
                                  {"partial", "status_partial", "⏱", 0xFFF57C00},
                                  {"debt", "status_debt", "⚠", 0xFFD32F2F}};
         QList<QPushButton*> chipButtons;
-        auto* paidLabel = plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
+        auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);
         paidInput->setObjectName(QStringLiteral("paidAmountInput"));
         paidInput->setAccessibleName(paidLabel->text());
         auto* customerBox = new QWidget(content);
         auto* customerColumn = new QVBoxLayout(customerBox);
         customerColumn->setContentsMargins(0, 0, 0, 0);
-        customerColumn->addWidget(plainLabel(tr("customer_info"), customerBox, true));
-        customerColumn->addWidget(plainLabel(tr("customer_name_label"), customerBox));
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_info"), customerBox, true));
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_name_label"), customerBox));
         auto* customerName = new QLineEdit(form->customerName, customerBox);
         customerName->setObjectName(QStringLiteral("customerNameInput"));
         customerName->setAccessibleName(tr("customer_name_label"));
         customerColumn->addWidget(customerName);
-        customerColumn->addWidget(plainLabel(tr("customer_phone_label"), customerBox));
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_phone_label"), customerBox));
         auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
         customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
         customerPhone->setAccessibleName(tr("customer_phone_label"));
@@ -902,7 +805,7 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     case SalesCart::SaveOutcome::Closed:
         co_return;
     case SalesCart::SaveOutcome::SerialFailed:
-        showAppSnack(self, coloured(serialFailedText(language), SnackBar::kFailure));
+        showAppSnack(self, SnackBar::coloured(serialFailedText(language), SnackBar::kFailure));
         co_return;
     case SalesCart::SaveOutcome::Saved:
         break;
@@ -913,7 +816,7 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     // the lists are written with the next save: nothing is claimed here.
     if (outcome.wasEdit) {
         if (!outcome.writesFailed)
-            showAppSnack(self->window(), coloured(tr("invoice_edited"), SnackBar::kSuccess));
+            showAppSnack(self->window(), SnackBar::coloured(tr("invoice_edited"), SnackBar::kSuccess));
         Navigator::closeRoute(self);
         co_return;
     }
@@ -942,7 +845,7 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
         auto* check = new QLabel(content);
         check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(0x38, 0x8E, 0x3C)).pixmap(28, 28));
         title->addWidget(check);
-        title->addWidget(plainLabel(tr("invoice_saved"), content, true), 1);
+        title->addWidget(Kit::plainLabel(tr("invoice_saved"), content, true), 1);
         column->addLayout(title);
         auto* printButton = new QPushButton(GlyphIcon::make(QStringLiteral("🖨")), tr("print"), content);
         printButton->setObjectName(QStringLiteral("printButton"));
@@ -977,8 +880,8 @@ QCoro::Task<> SalesScreen::showShopSettings()
         content->setObjectName(QStringLiteral("shopSettingsSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 8, 20, 20);
-        column->addWidget(plainLabel(tr("shop_branding"), content, true));
-        auto* hint = plainLabel(tr("shop_branding_hint"), content);
+        column->addWidget(Kit::plainLabel(tr("shop_branding"), content, true));
+        auto* hint = Kit::plainLabel(tr("shop_branding_hint"), content);
         hint->setStyleSheet(QStringLiteral("color: #78909C;"));
         column->addWidget(hint);
 
@@ -989,7 +892,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
         logoButton->setAutoRaise(true);
         logoButton->setToolTip(tr("tap_to_change"));
         logoButton->setAccessibleName(tr("tap_to_change"));
-        auto* logoCaption = plainLabel(QString(), content);
+        auto* logoCaption = Kit::plainLabel(QString(), content);
         logoCaption->setAlignment(Qt::AlignCenter);
         auto* removeLogo = new QPushButton(tr("remove_logo"), content);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
@@ -999,7 +902,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
 
         auto section = [&](const QString& text) {
-            auto* label = plainLabel(text, content, true);
+            auto* label = Kit::plainLabel(text, content, true);
             label->setStyleSheet(QStringLiteral("color: #00897B;"));
             column->addWidget(label);
         };
@@ -1022,7 +925,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
         preview->setObjectName(QStringLiteral("invoicePreview"));
         preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
         auto* previewLayout = new QVBoxLayout(preview);
-        auto* previewText = plainLabel(QString(), preview);
+        auto* previewText = Kit::plainLabel(QString(), preview);
         previewText->setObjectName(QStringLiteral("invoicePreviewText"));
         auto* previewLogo = new QLabel(preview);
         auto* previewRow = new QHBoxLayout;

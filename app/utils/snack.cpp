@@ -10,6 +10,14 @@
 
 namespace ledgio {
 
+SnackBar SnackBar::coloured(const QString& text, QRgb colour)
+{
+    SnackBar bar;
+    bar.message = text;
+    bar.background = QColor(colour);
+    return bar;
+}
+
 namespace {
 
 constexpr int kMargin = 16;

@@ -23,6 +23,9 @@ struct SnackBar
     int durationMs = 4000;
     QString actionLabel;
     std::function<void()> action;
+
+    // A bar with `text` on `colour`, with the usual duration and no action.
+    static SnackBar coloured(const QString& text, QRgb colour);
 };
 
 // Shows the bar floating above the bottom of the window that holds `context`,

@@ -15,21 +15,9 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
     : QTableView(parent)
 {
     auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-    setModel(model);
+    arrange(this, model, actionsColumn, 96, rowHeight);
     auto* delegate = new RecordRowDelegate(t("edit"), t("delete"), this);
     setItemDelegate(delegate);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAlternatingRowColors(true);
-    setShowGrid(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(actionsColumn, QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(actionsColumn, 96);
-    horizontalHeader()->setSectionsClickable(false);
     connect(delegate, &RecordRowDelegate::editRequested, this,
             [this](const QModelIndex& index) { Q_EMIT editRequested(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
@@ -44,21 +32,8 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
     }
 
     // The row buttons from the keyboard and the context menu.
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* editAction = new QAction(t("edit"), this);
-    editAction->setShortcut(QKeySequence(Qt::Key_F2));
-    editAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(editAction, &QAction::triggered, this, [this] {
-        if (currentIndex().isValid())
-            Q_EMIT editRequested(currentIndex().row());
-    });
-    auto* deleteAction = new QAction(t("delete"), this);
-    deleteAction->setShortcut(QKeySequence::Delete);
-    deleteAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteAction, &QAction::triggered, this, [this] {
-        if (currentIndex().isValid())
-            Q_EMIT deleteRequested(currentIndex().row());
-    });
+    addRowAction(this, t("edit"), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
+    addRowAction(this, t("delete"), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
     if (opensRows) {
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
             auto* open = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetShortcut);
@@ -68,8 +43,38 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
             });
         }
     }
-    addAction(editAction);
-    addAction(deleteAction);
+}
+
+void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int actionsColumn, int actionsWidth,
+                              int rowHeight)
+{
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->setShowGrid(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(actionsColumn, QHeaderView::Fixed);
+    view->horizontalHeader()->resizeSection(actionsColumn, actionsWidth);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
+                                   std::function<void(int row)> onRow)
+{
+    auto* action = new QAction(text, view);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, view, [view, onRow = std::move(onRow)] {
+        if (view->currentIndex().isValid())
+            onRow(view->currentIndex().row());
+    });
+    view->addAction(action);
 }
 
 }  // namespace ledgio

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QKeySequence>
 #include <QTableView>
+
+#include <functional>
 
 class QAbstractItemModel;
 
@@ -19,6 +22,17 @@ class RecordTableView : public QTableView
 public:
     RecordTableView(QAbstractItemModel* model, int actionsColumn, int rowHeight, bool opensRows,
                     const QString& language, QWidget* parent = nullptr);
+
+    // Gives `view` the look of a list of records over `model`: whole rows
+    // chosen one at a time, nothing edited in place, no grid, rows of
+    // `rowHeight`, the columns stretched but for the actions column of
+    // `actionsWidth`, and a context menu of the row actions.
+    static void arrange(QTableView* view, QAbstractItemModel* model, int actionsColumn, int actionsWidth,
+                        int rowHeight);
+    // Adds a row action to the context menu of `view`: `shortcut` on the
+    // view and the menu entry run `onRow` with the current row.
+    static void addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
+                             std::function<void(int row)> onRow);
 
 Q_SIGNALS:
     void editRequested(int row);
