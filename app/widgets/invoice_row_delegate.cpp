@@ -2,13 +2,13 @@
 
 #include "models/invoice_list_model.h"
 #include "utils/glyph_icon.h"
+#include "widgets/row_painting.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
+#include <QStyle>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 #include <QToolTip>
 
 namespace ledgio {
@@ -42,16 +42,6 @@ ActionLook lookOf(InvoiceRowDelegate::Action action)
     return {"", 0xFF000000};
 }
 
-// One line in the direction of its own text, so that "150 USD" keeps its
-// order inside a right-to-left table and an Arabic name keeps its own.
-void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
-{
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    painter->drawText(QRectF(rect), text, option);
-}
-
 }  // namespace
 
 InvoiceRowDelegate::InvoiceRowDelegate(QStringList tooltips, QObject* parent)
@@ -80,11 +70,8 @@ QRect InvoiceRowDelegate::actionRect(const QRect& cell, const QModelIndex& index
     const auto at = actions.indexOf(action);
     if (at < 0)
         return {};
-    const int count = static_cast<int>(actions.size());
-    const int width = count * kButton + (count - 1) * kGap;
-    const int start = cell.center().x() - width / 2;
-    const int slot = direction == Qt::RightToLeft ? count - 1 - static_cast<int>(at) : static_cast<int>(at);
-    return QRect(start + slot * (kButton + kGap), cell.center().y() - kButton / 2 + 1, kButton, kButton);
+    return RowPainting::buttonRect(cell, static_cast<int>(at), static_cast<int>(actions.size()), kButton, kGap,
+                                   direction);
 }
 
 std::optional<InvoiceRowDelegate::Action> InvoiceRowDelegate::actionAt(const QRect& cell, const QModelIndex& index,
@@ -102,10 +89,7 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    base.text.clear();
-    base.icon = QIcon();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+    RowPainting::drawPanel(painter, base);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -120,11 +104,7 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         for (const Action action : actionsOf(index)) {
             const QRect r = actionRect(option.rect, index, action, direction);
             const ActionLook look = lookOf(action);
-            QColor tint = QColor::fromRgba(look.color);
-            tint.setAlpha(28);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(tint);
-            painter->drawRoundedRect(r, 8, 8);
+            RowPainting::drawButtonPlate(painter, r, QColor::fromRgba(look.color));
             GlyphIcon::make(QString::fromUtf8(look.glyph), QColor::fromRgba(look.color), 20)
                 .paint(painter, r.adjusted(6, 6, -6, -6));
         }
@@ -142,18 +122,18 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(option.palette.color(QPalette::Text));
-        drawLine(painter, QRect(area.left(), y, area.width(), lineHeight),
-                 QFontMetrics(bold).elidedText(name, Qt::ElideRight, area.width()), leading);
+        RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), lineHeight),
+                              QFontMetrics(bold).elidedText(name, Qt::ElideRight, area.width()), leading);
         y += lineHeight;
         painter->setFont(small);
         painter->setPen(QColor(0x75, 0x75, 0x75));
-        drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
-                 smallMetrics.elidedText(count, Qt::ElideRight, area.width()), leading);
+        RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
+                              smallMetrics.elidedText(count, Qt::ElideRight, area.width()), leading);
         if (!modified.isEmpty()) {
             y += smallMetrics.height();
             painter->setPen(QColor::fromRgba(InvoiceListModel::kModifiedLineColor));
-            drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
-                     smallMetrics.elidedText(modified, Qt::ElideRight, area.width()), leading);
+            RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
+                                  smallMetrics.elidedText(modified, Qt::ElideRight, area.width()), leading);
         }
         break;
     }
@@ -175,8 +155,8 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(color);
-        drawLine(painter, chip, QFontMetrics(bold).elidedText(label, Qt::ElideRight, chip.width() - 8),
-                 Qt::AlignCenter);
+        RowPainting::drawLine(painter, chip, QFontMetrics(bold).elidedText(label, Qt::ElideRight, chip.width() - 8),
+                              Qt::AlignCenter);
         break;
     }
     default: {
@@ -186,7 +166,7 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(color);
         painter->setFont(option.font);
         const QString text = index.data(Qt::DisplayRole).toString();
-        drawLine(painter, area, metrics.elidedText(text, Qt::ElideRight, area.width()), leading);
+        RowPainting::drawLine(painter, area, metrics.elidedText(text, Qt::ElideRight, area.width()), leading);
         break;
     }
     }

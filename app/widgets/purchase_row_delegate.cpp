@@ -1,9 +1,9 @@
 #include "widgets/purchase_row_delegate.h"
 
 #include "models/purchase_list_model.h"
+#include "widgets/row_painting.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,11 +49,7 @@ PurchaseRowDelegate::PurchaseRowDelegate(QHash<QString, QString> tooltips, QObje
 
 QRect PurchaseRowDelegate::buttonRect(const QRect& cell, int position, int count, Qt::LayoutDirection direction)
 {
-    const int width = count * kButton + (count - 1) * kGap;
-    const int left = cell.center().x() - width / 2;
-    const int top = cell.center().y() - kButton / 2 + 1;
-    const int slot = direction == Qt::RightToLeft ? count - 1 - position : position;
-    return QRect(left + slot * (kButton + kGap), top, kButton, kButton);
+    return RowPainting::buttonRect(cell, position, count, kButton, kGap, direction);
 }
 
 QString PurchaseRowDelegate::keyAt(const QRect& cell, const QPoint& point, const QStringList& keys,
@@ -75,21 +71,13 @@ void PurchaseRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    base.text.clear();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+    RowPainting::drawPanel(painter, base);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < keys.size(); ++i) {
         const QRect r = buttonRect(option.rect, i, int(keys.size()), option.direction);
         const ActionLook look = lookOf(keys.at(i));
-        QColor tint = look.color;
-        tint.setAlpha(28);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawRoundedRect(r, 8, 8);
-        painter->setPen(look.color);
-        painter->drawText(r, Qt::AlignCenter, QString::fromUtf8(look.glyph));
+        RowPainting::drawGlyphButton(painter, r, QString::fromUtf8(look.glyph), look.color);
     }
     painter->restore();
 }

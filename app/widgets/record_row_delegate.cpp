@@ -1,14 +1,14 @@
 #include "widgets/record_row_delegate.h"
 
 #include "models/row_roles.h"
+#include "widgets/row_painting.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
+#include <QStyle>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextOption>
 #include <QToolTip>
 
 namespace ledgio {
@@ -21,16 +21,6 @@ constexpr int kBadge = 32;
 constexpr int kPad = 8;
 const QColor kEditColor(0x15, 0x65, 0xC0);
 const QColor kDeleteColor(0xC6, 0x28, 0x28);
-
-// One line in the direction of its own text, so that "-75 USD" keeps its
-// order inside a right-to-left list and an Arabic note keeps its own.
-void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
-{
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    painter->drawText(QRectF(rect), text, option);
-}
 
 }  // namespace
 
@@ -48,17 +38,12 @@ RecordRowDelegate* RecordRowDelegate::deleteOnly(QString deleteText, QObject* pa
 
 QRect RecordRowDelegate::actionRect(const QRect& cell, Action action, Qt::LayoutDirection direction, bool withEdit)
 {
-    const int top = cell.center().y() - kButton / 2 + 1;
     if (!withEdit) {
         if (action != Action::Delete)
             return {};
-        return QRect(cell.center().x() - kButton / 2, top, kButton, kButton);
+        return RowPainting::buttonRect(cell, 0, 1, kButton, kGap, direction);
     }
-    const int first = cell.center().x() - kButton - kGap / 2;
-    const int second = cell.center().x() + kGap / 2;
-    const bool editFirst = direction == Qt::LeftToRight;
-    const int left = (action == Action::Edit) == editFirst ? first : second;
-    return QRect(left, top, kButton, kButton);
+    return RowPainting::buttonRect(cell, action == Action::Edit ? 0 : 1, 2, kButton, kGap, direction);
 }
 
 RecordRowDelegate::Action RecordRowDelegate::actionAt(const QRect& cell, const QPoint& point,
@@ -75,10 +60,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    base.text.clear();
-    base.icon = QIcon();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
+    RowPainting::drawPanel(painter, base);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -91,14 +73,9 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             if (action == Action::Edit && !m_withEdit)
                 continue;
             const QRect r = actionRect(option.rect, action, direction, m_withEdit);
-            const QColor color = action == Action::Edit ? kEditColor : kDeleteColor;
-            QColor tint = color;
-            tint.setAlpha(28);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(tint);
-            painter->drawRoundedRect(r, 8, 8);
-            painter->setPen(color);
-            painter->drawText(r, Qt::AlignCenter, action == Action::Edit ? QStringLiteral("✎") : QStringLiteral("🗑"));
+            RowPainting::drawGlyphButton(painter, r,
+                                         action == Action::Edit ? QStringLiteral("✎") : QStringLiteral("🗑"),
+                                         action == Action::Edit ? kEditColor : kDeleteColor);
         }
         painter->restore();
         return;
@@ -174,7 +151,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRoundedRect(tagRect, 6, 6);
         painter->setPen(tagColor);
         painter->setFont(small);
-        drawLine(painter, tagRect, tagShown, Qt::AlignCenter);
+        RowPainting::drawLine(painter, tagRect, tagShown, Qt::AlignCenter);
         painter->setFont(option.font);
     }
 
@@ -182,15 +159,16 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(color);
         painter->setFont(font);
         const QString shown = metrics.elidedText(text, Qt::ElideRight, mainLine.width());
-        drawLine(painter, mainLine, shown, QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
+        RowPainting::drawLine(painter, mainLine, shown,
+                              QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     if (!sub.isEmpty()) {
         QRect subLine(area.left(), y + lineHeight, area.width(), lineHeight);
         const QFontMetrics subMetrics(option.font);
         painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        drawLine(painter, subLine, subMetrics.elidedText(sub, Qt::ElideRight, subLine.width()),
-                 QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
+        RowPainting::drawLine(painter, subLine, subMetrics.elidedText(sub, Qt::ElideRight, subLine.width()),
+                              QStyle::visualAlignment(direction, horizontal | Qt::AlignVCenter));
     }
     painter->restore();
 }
