@@ -13,8 +13,8 @@
 #include "widgets/confirm_delete_dialog.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/record_row_delegate.h"
+#include "widgets/record_table_view.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -225,15 +225,8 @@ void CashBoxScreen::buildDesktopCashBox()
     m_view->viewport()->installEventFilter(this);
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });
-    auto* deleteAction = new QAction(t("delete"), m_view);
-    deleteAction->setShortcut(QKeySequence::Delete);
-    deleteAction->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteAction, &QAction::triggered, this, [this] {
-        if (m_view->currentIndex().isValid())
-            confirmDelete(m_view->currentIndex().row());
-    });
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_view->addAction(deleteAction);
+    RecordTableView::addRowAction(m_view, t("delete"), QKeySequence::Delete, [this](int row) { confirmDelete(row); });
     m_body->addWidget(m_view);
     m_empty = new DesktopEmptyHint(QStringLiteral("🧾\n") + t("no_transactions"), m_body);
     m_empty->setObjectName(QStringLiteral("emptyHint"));
@@ -364,19 +357,14 @@ void CashBoxScreen::confirmDelete(int position)
         return;
     const Record asked = m_cash[static_cast<std::size_t>(position)];
     if (!CashTransaction::canDelete(asked, balance())) {
-        SnackBar bar;
-        bar.message = LedgioLocalizations::t(m_language, QStringLiteral("insufficient_balance"));
-        bar.background = QColor::fromRgba(SnackBar::kFailure);
-        showAppSnack(this, bar);
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("insufficient_balance")),
+                                              SnackBar::kFailure));
         return;
     }
     QPointer<CashBoxScreen> self(this);
-    auto* dialog = ConfirmDeleteDialog::ask(this, m_language, [self, position, asked] {
-        if (!self || position >= static_cast<int>(self->m_cash.size()) ||
-            self->m_cash[static_cast<std::size_t>(position)] != asked)
-            return;
-        self->m_cash.erase(self->m_cash.begin() + position);
-        self->changed();
+    auto* dialog = ConfirmDeleteDialog::askToRemove(this, m_language, m_cash, position, [self] {
+        if (self)
+            self->changed();
     });
     dialog->setInformativeText(LedgioLocalizations::t(m_language, QStringLiteral("delete_transaction_confirm")));
 }

@@ -200,13 +200,10 @@ void PurchasesScreen::confirmDelete(std::size_t position)
 {
     if (position >= m_purchases.size())
         return;
-    const Record asked = m_purchases[position];
     QPointer<PurchasesScreen> self(this);
-    auto* dialog = ConfirmDeleteDialog::ask(this, m_language, [self, position, asked] {
-        if (!self || position >= self->m_purchases.size() || self->m_purchases[position] != asked)
-            return;
-        self->m_purchases.erase(self->m_purchases.begin() + static_cast<std::ptrdiff_t>(position));
-        self->changed();
+    auto* dialog = ConfirmDeleteDialog::askToRemove(this, m_language, m_purchases, static_cast<int>(position), [self] {
+        if (self)
+            self->changed();
     });
     dialog->setObjectName(QStringLiteral("deletePurchaseDialog"));
     dialog->setWindowTitle(t("delete_purchase"));
