@@ -9,6 +9,7 @@
 #include "screens/cash_box_screen.h"
 #include "screens/merchant_screen.h"
 #include "services/local_db.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "widgets/cash_movement_sheet.h"
 #include "widgets/confirm_delete_dialog.h"
@@ -44,14 +45,6 @@ std::string dumpList(const RecordList& list)
     for (const auto& entry : list)
         array.push_back(entry);
     return dumpJson(array);
-}
-
-template <typename Sheet>
-Sheet* topSheet(QWidget* context)
-{
-    Navigator* navigator = Navigator::of(context);
-    RouteFrame* route = navigator ? navigator->top() : nullptr;
-    return route && route->content() ? route->content()->findChild<Sheet*>() : nullptr;
 }
 
 void clickDelete(QTableView* view, int row)
@@ -113,20 +106,13 @@ class CashBoxTest : public QObject
         return sheet;
     }
 
-    QString snackText() const
-    {
-        auto* text = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-        return text ? text->text() : QString();
-    }
+    QString snackText() const { return snackTextIn(m_window.get()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        await(LocalDb::instance().initAndMigrate());
-        m_state = std::make_unique<AppState>();
-        await(m_state->loadPreferences());
-        await(m_state->setLanguage(QStringLiteral("en")));
+        m_state = startEnglishState();
     }
     void cleanupTestCase()
     {

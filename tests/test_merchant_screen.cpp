@@ -9,6 +9,7 @@
 #include "screens/audit_log_screen.h"
 #include "screens/trash_screen.h"
 #include "services/local_db.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
 #include "models/inventory_list_model.h"
@@ -100,20 +101,13 @@ class MerchantScreenTest : public QObject
         return QStringLiteral("<empty>");
     }
 
-    QString snackText() const
-    {
-        auto* text = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-        return text ? text->text() : QString();
-    }
+    QString snackText() const { return snackTextIn(m_window.get()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        await(LocalDb::instance().initAndMigrate());
-        m_state = std::make_unique<AppState>();
-        await(m_state->loadPreferences());
-        await(m_state->setLanguage(QStringLiteral("en")));
+        m_state = startEnglishState();
     }
     void cleanupTestCase()
     {

@@ -12,6 +12,7 @@
 #include "screens/reports_screen.h"
 #include "screens/supplier_detail_screen.h"
 #include "screens/suppliers_screen.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "widgets/amount_note_sheet.h"
 #include "widgets/confirm_delete_dialog.h"
@@ -55,14 +56,6 @@ Record party(const char* totalKey, const std::string& name, const std::string& p
     r[totalKey] = total;
     r["transactions"] = std::move(entries);
     return r;
-}
-
-template <typename Sheet>
-Sheet* topSheet(QWidget* context)
-{
-    Navigator* navigator = Navigator::of(context);
-    RouteFrame* route = navigator ? navigator->top() : nullptr;
-    return route && route->content() ? route->content()->findChild<Sheet*>() : nullptr;
 }
 
 void clickAction(QTableView* view, int row, int column, RecordRowDelegate::Action action)

@@ -15,6 +15,7 @@
 #include "services/purchase_export_service.h"
 #include "utils/detached.h"
 #include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "widgets/confirm_delete_dialog.h"
 #include "widgets/navigator.h"
@@ -136,11 +137,7 @@ class PurchasesTest : public QObject
         button->click();
         QCoreApplication::processEvents();
     }
-    QString snackText() const
-    {
-        auto* label = find<QLabel>("appSnackText");
-        return label ? label->text() : QString();
-    }
+    QString snackText() const { return snackTextIn(m_window.get()); }
     void clickRowAction(QTableView* view, int row, const QString& key)
     {
         QCoreApplication::processEvents();
@@ -159,10 +156,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>();
         m_services = std::make_unique<FakeDocumentServices>();
-        await(LocalDb::instance().initAndMigrate());
-        m_state = std::make_unique<AppState>();
-        await(m_state->loadPreferences());
-        await(m_state->setLanguage(QStringLiteral("en")));
+        m_state = startEnglishState();
     }
     void init()
     {

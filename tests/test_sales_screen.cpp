@@ -5,6 +5,7 @@
 #include "services/local_db.h"
 #include "services/merchant_lists.h"
 #include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
 
@@ -114,10 +115,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>();
         m_services = std::make_unique<FakeDocumentServices>();
-        await(LocalDb::instance().initAndMigrate());
-        m_state = std::make_unique<AppState>();
-        await(m_state->loadPreferences());
-        await(m_state->setLanguage(QStringLiteral("en")));
+        m_state = startEnglishState();
     }
     void init()
     {

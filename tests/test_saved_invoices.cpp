@@ -15,6 +15,7 @@
 #include "services/local_db.h"
 #include "services/merchant_lists.h"
 #include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "utils/snack.h"
 #include "widgets/elided_label.h"
@@ -119,11 +120,7 @@ class SavedInvoicesTest : public QObject
         QTest::mouseClick(button, Qt::LeftButton);
         return QTest::qWaitFor([&] { return m_window->findChild<QPushButton*>(name) == nullptr; });
     }
-    QString snackText() const
-    {
-        auto* label = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-        return label ? label->text() : QString();
-    }
+    QString snackText() const { return snackTextIn(m_window.get()); }
     QString snackStyle() const
     {
         auto* frame = m_window->findChild<QFrame*>(QStringLiteral("appSnack"));
@@ -135,10 +132,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>();
         m_services = std::make_unique<FakeDocumentServices>();
-        await(LocalDb::instance().initAndMigrate());
-        m_state = std::make_unique<AppState>();
-        await(m_state->loadPreferences());
-        await(m_state->setLanguage(QStringLiteral("en")));
+        m_state = startEnglishState();
     }
     void init()
     {

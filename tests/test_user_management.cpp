@@ -5,6 +5,7 @@
 #include "screens/user_management_screen.h"
 #include "services/local_db.h"
 #include "services/seller_service.h"
+#include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "utils/theme.h"
 
@@ -65,11 +66,7 @@ class UserManagementTest : public QObject
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
     }
 
-    QString snackText()
-    {
-        auto* label = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-        return label ? label->text() : QString();
-    }
+    QString snackText() { return snackTextIn(m_window.get()); }
 
     bool waitForSnack(const QString& text)
     {

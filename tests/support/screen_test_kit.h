@@ -1,0 +1,33 @@
+#pragma once
+
+#include "widgets/navigator.h"
+#include "widgets/route_frame.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace ledgio {
+class AppState;
+}
+
+namespace ledgio::test {
+
+// The store migrated and a state with its preferences read, in English:
+// what the tests of the merchant's screens start from.
+std::unique_ptr<AppState> startEnglishState();
+
+// The text of the bar at the bottom of `window`; "" while none is shown.
+QString snackTextIn(const QWidget* window);
+
+// The sheet of that type on top of the navigator of `context`, if any.
+template <typename Sheet>
+Sheet* topSheet(QWidget* context)
+{
+    Navigator* navigator = Navigator::of(context);
+    RouteFrame* route = navigator ? navigator->top() : nullptr;
+    return route && route->content() ? route->content()->findChild<Sheet*>() : nullptr;
+}
+
+}  // namespace ledgio::test
