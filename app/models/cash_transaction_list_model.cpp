@@ -10,7 +10,7 @@ namespace ledgio {
 
 CashTransactionListModel::CashTransactionListModel(const RecordList& cash, QString language, QString currency,
                                                    QObject* parent)
-    : RecordRowsModel(cash, ColumnCount, std::move(language), std::move(currency), parent)
+    : RecordRowsModel(cash, ColumnCount, ActionsColumn, std::move(language), std::move(currency), parent)
 {
     reload();
 }
@@ -64,10 +64,6 @@ QVariant CashTransactionListModel::cell(const Record& entry, int column, int rol
             font.setBold(true);
             return font;
         }
-        return {};
-    case ActionsColumn:
-        if (role == RowRoles::Actions)
-            return true;
         return {};
     default:
         return {};

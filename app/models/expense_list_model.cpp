@@ -15,7 +15,7 @@ const QColor kRed(0xC6, 0x28, 0x28);
 }  // namespace
 
 ExpenseListModel::ExpenseListModel(RecordList& expenses, QString language, QString currency, QObject* parent)
-    : RecordRowsModel(expenses, ColumnCount, std::move(language), std::move(currency), parent)
+    : RecordRowsModel(expenses, ColumnCount, ActionsColumn, std::move(language), std::move(currency), parent)
 {
     reload();
 }
@@ -49,10 +49,6 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
             return kRed;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignTrailing | Qt::AlignVCenter);
-        return {};
-    case ActionsColumn:
-        if (role == RowRoles::Actions)
-            return true;
         return {};
     default:
         return {};

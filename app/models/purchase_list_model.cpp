@@ -17,7 +17,7 @@ const QColor kOrange(0xF5, 0x7C, 0x00);
 }  // namespace
 
 PurchaseListModel::PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent)
-    : RecordRowsModel(orders, ColumnCount, std::move(language), std::move(currency), parent)
+    : RecordRowsModel(orders, ColumnCount, -1, std::move(language), std::move(currency), parent)
 {
     reload();
 }

@@ -5,13 +5,14 @@
 
 namespace ledgio {
 
-RecordRowsModel::RecordRowsModel(const RecordList& records, int columnCount, QString language, QString currency,
-                                 QObject* parent)
+RecordRowsModel::RecordRowsModel(const RecordList& records, int columnCount, int actionsColumn, QString language,
+                                 QString currency, QObject* parent)
     : QAbstractTableModel(parent),
       m_language(std::move(language)),
       m_currency(std::move(currency)),
       m_records(records),
-      m_columnCount(columnCount)
+      m_columnCount(columnCount),
+      m_actionsColumn(actionsColumn)
 {
 }
 
@@ -49,6 +50,8 @@ QVariant RecordRowsModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == RowRoles::Position)
         return index.row();
+    if (role == RowRoles::Actions && index.column() == m_actionsColumn)
+        return true;
     return cell(m_records[static_cast<std::size_t>(index.row())], index.column(), role);
 }
 

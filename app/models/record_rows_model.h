@@ -9,8 +9,9 @@ namespace ledgio {
 
 // A table over a list of records, one row per record in list order. It reads
 // the owner's list in place; reload() after every change of the list. Each
-// row answers RowRoles::Position with its place in the list; its cells and
-// the headings come from the kind of list.
+// row answers RowRoles::Position with its place in the list, and the cell of
+// the actions column, when there is one, RowRoles::Actions; the other cells
+// and the headings come from the kind of list.
 class RecordRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,8 +25,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
-    RecordRowsModel(const RecordList& records, int columnCount, QString language, QString currency,
-                    QObject* parent);
+    // `actionsColumn` -1: no column of row buttons.
+    RecordRowsModel(const RecordList& records, int columnCount, int actionsColumn, QString language,
+                    QString currency, QObject* parent);
 
     // What `record` shows in `column` for `role`.
     virtual QVariant cell(const Record& record, int column, int role) const = 0;
@@ -44,6 +46,7 @@ protected:
 private:
     const RecordList& m_records;
     int m_columnCount = 0;
+    int m_actionsColumn = -1;
     int m_rowCount = 0;
 };
 

@@ -189,12 +189,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
         refreshLines();
     });
     connect(m_editor, &PurchaseOrderEditor::changed, this, &PurchaseOrderEditorScreen::refreshLines);
-    connect(m_results, &QListView::activated, this, [this](const QModelIndex& index) {
-        const auto at = index.data(ProductResultsModel::ProductIndexRole);
-        if (at.isValid())
-            detached(showAddSheet(std::size_t(at.toULongLong())));
-    });
-    connect(m_results, &QListView::clicked, m_results, &QListView::activated);
+    Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddSheet(product)); });
     connect(addItem, &QPushButton::clicked, this, [this] { detached(showAddToInventorySheet(m_editor->query())); });
     connect(save, &QPushButton::clicked, this, &PurchaseOrderEditorScreen::saveOrder);
     setTabOrder(m_supplier, m_cash);

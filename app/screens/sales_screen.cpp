@@ -171,12 +171,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_cart->setQuery(text); });
     connect(m_cart, &SalesCart::queryChanged, this, &SalesScreen::refreshResults);
     connect(m_cart, &SalesCart::changed, this, &SalesScreen::refreshCart);
-    connect(m_results, &QListView::activated, this, [this](const QModelIndex& index) {
-        const auto at = index.data(ProductResultsModel::ProductIndexRole);
-        if (at.isValid())
-            detached(showAddToInvoiceSheet(std::size_t(at.toULongLong())));
-    });
-    connect(m_results, &QListView::clicked, m_results, &QListView::activated);
+    Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddToInvoiceSheet(product)); });
     refreshCart();
 }
 

@@ -89,10 +89,7 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    RowPainting::drawPanel(painter, base);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    RowPainting::beginCell(painter, base);
     const Qt::LayoutDirection direction = option.direction;
     const QRect area = option.rect.adjusted(kPad, 2, -kPad, -2);
     const Qt::Alignment leading = QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter);

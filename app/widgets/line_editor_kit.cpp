@@ -1,6 +1,7 @@
 #include "widgets/line_editor_kit.h"
 
 #include "layouts/desktop_layout.h"
+#include "models/product_results_model.h"
 #include "utils/glyph_icon.h"
 #include "widgets/navigator.h"
 
@@ -66,6 +67,16 @@ QListView* LineEditorKit::resultsList(QAbstractItemModel* model, const QString& 
     results->setAccessibleName(label);
     results->hide();
     return results;
+}
+
+void LineEditorKit::onProductChosen(QListView* results, QObject* context, std::function<void(std::size_t)> open)
+{
+    QObject::connect(results, &QListView::activated, context, [open = std::move(open)](const QModelIndex& index) {
+        const auto at = index.data(ProductResultsModel::ProductIndexRole);
+        if (at.isValid())
+            open(std::size_t(at.toULongLong()));
+    });
+    QObject::connect(results, &QListView::clicked, results, &QListView::activated);
 }
 
 QWidget* LineEditorKit::emptyPage(const QString& glyph, const QString& hint, const QString& hintName, QWidget* parent)

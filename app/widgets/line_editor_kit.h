@@ -38,6 +38,9 @@ public:
     static QLineEdit* searchField(const QString& label, QWidget* parent);
     // The list of found products under the search field, hidden at first.
     static QListView* resultsList(QAbstractItemModel* model, const QString& label, int maxHeight, QWidget* parent);
+    // Runs `open` with the product's place in the inventory when a result
+    // is clicked or activated, for as long as `context` lives.
+    static void onProductChosen(QListView* results, QObject* context, std::function<void(std::size_t)> open);
 
     // A page with a large grey glyph over a centred grey hint, which gets
     // `hintName` as its object name.

@@ -71,9 +71,7 @@ void PurchaseRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    RowPainting::drawPanel(painter, base);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    RowPainting::beginCell(painter, base);
     for (int i = 0; i < keys.size(); ++i) {
         const QRect r = buttonRect(option.rect, i, int(keys.size()), option.direction);
         const ActionLook look = lookOf(keys.at(i));

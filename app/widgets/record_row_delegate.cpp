@@ -60,10 +60,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    RowPainting::drawPanel(painter, base);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    RowPainting::beginCell(painter, base);
     const Qt::LayoutDirection direction = option.direction;
     const bool rtl = direction == Qt::RightToLeft;
     QRect area = option.rect.adjusted(kPad, 2, -kPad, -2);

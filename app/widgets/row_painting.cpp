@@ -16,6 +16,13 @@ void RowPainting::drawPanel(QPainter* painter, QStyleOptionViewItem cell)
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
 }
 
+void RowPainting::beginCell(QPainter* painter, const QStyleOptionViewItem& cell)
+{
+    drawPanel(painter, cell);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+}
+
 void RowPainting::drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
 {
     QTextOption option(alignment);

@@ -19,6 +19,9 @@ public:
     // without the text or icon of `cell` (an option already filled in for
     // its index).
     static void drawPanel(QPainter* painter, QStyleOptionViewItem cell);
+    // The panel, then the painter saved and set to draw smooth edges; the
+    // cell's own drawing ends with painter->restore().
+    static void beginCell(QPainter* painter, const QStyleOptionViewItem& cell);
     // One line in the direction of its own text, so that "150 USD" keeps its
     // order inside a right-to-left list and an Arabic name keeps its own.
     static void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment);
