@@ -49,11 +49,7 @@ std::string dumpList(const RecordList& list)
 
 void clickDelete(QTableView* view, int row)
 {
-    QCoreApplication::processEvents();  // let the layout settle first
-    const QRect cell = view->visualRect(view->model()->index(row, CashTransactionListModel::ActionsColumn));
-    const QRect button =
-        RecordRowDelegate::actionRect(cell, RecordRowDelegate::Action::Delete, view->layoutDirection(), false);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    clickRecordAction(view, row, CashTransactionListModel::ActionsColumn, RecordRowDelegate::Action::Delete, false);
 }
 
 QString shownText(QTableView* view, int row, int column)

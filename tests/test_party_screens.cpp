@@ -58,14 +58,6 @@ Record party(const char* totalKey, const std::string& name, const std::string& p
     return r;
 }
 
-void clickAction(QTableView* view, int row, int column, RecordRowDelegate::Action action)
-{
-    QCoreApplication::processEvents();  // let the layout settle first
-    const QRect cell = view->visualRect(view->model()->index(row, column));
-    const QRect button = RecordRowDelegate::actionRect(cell, action, view->layoutDirection());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
-}
-
 void clickRow(QTableView* view, int row)
 {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
@@ -169,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(screen->shownRows()->rowCount(), 1);
         QCOMPARE(screen->view()->model()->index(0, 0).data(RowRoles::Tag).toString(), QStringLiteral("31 days late"));
 
-        clickAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
+        clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
         auto* sheet = topSheet<PartyFormSheet>(screen);
         QVERIFY(sheet);
         QCOMPARE(sheet->nameField()->text(), QStringLiteral("Omar"));
@@ -179,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(customers[1]["balance"].get<double>(), 90.0);
         QVERIFY(customers[0]["name"] == Json("Khalil"));
 
-        clickAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
+        clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -248,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(m_saves, 2);
         QCOMPARE(screen->cardTexts(), (QStringList{"Total Debts|330 USD", "Total Paid|70 USD", "Remaining|330 USD"}));
 
-        clickAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
+        clickRecordAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -338,7 +330,7 @@ private Q_SLOTS:
 
         expenses[0]["category"] = "travel";
         screen->refresh();
-        clickAction(screen->view(), 0, 4, RecordRowDelegate::Action::Edit);
+        clickRecordAction(screen->view(), 0, 4, RecordRowDelegate::Action::Edit);
         sheet = topSheet<ExpenseSheet>(screen);
         QVERIFY(sheet);
         QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("other"));

@@ -111,15 +111,7 @@ class SavedInvoicesTest : public QObject
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, button.center());
         return true;
     }
-    bool answer(bool yes)
-    {
-        QPushButton* button = nullptr;
-        const QString name = yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton");
-        if (!QTest::qWaitFor([&] { return (button = m_window->findChild<QPushButton*>(name)) != nullptr; }))
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return QTest::qWaitFor([&] { return m_window->findChild<QPushButton*>(name) == nullptr; });
-    }
+    bool answer(bool yes) { return answerQuestionIn(m_window.get(), yes); }
     QString snackText() const { return snackTextIn(m_window.get()); }
     QString snackStyle() const
     {

@@ -4,6 +4,7 @@
 #include "models/merchant_trash.h"
 #include "models/trash_list_model.h"
 #include "screens/trash_screen.h"
+#include "support/screen_test_kit.h"
 #include "utils/theme.h"
 #include "widgets/record_card_delegate.h"
 
@@ -86,21 +87,9 @@ class TrashTest : public QObject
     }
 
     // Answers the open question: true presses the red button, false cancels.
-    bool answer(bool yes)
-    {
-        QPushButton* button = nullptr;
-        const QString name = yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton");
-        if (!QTest::qWaitFor([&] { return (button = m_window->findChild<QPushButton*>(name)) != nullptr; }))
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return QTest::qWaitFor([&] { return m_window->findChild<QPushButton*>(name) == nullptr; });
-    }
+    bool answer(bool yes) { return test::answerQuestionIn(m_window.get(), yes); }
 
-    QString snackText()
-    {
-        auto* label = m_window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-        return label ? label->text() : QString();
-    }
+    QString snackText() { return test::snackTextIn(m_window.get()); }
 
 private Q_SLOTS:
     void initTestCase() { LedgioTheme::loadFonts(); }

@@ -55,10 +55,8 @@ void ExpensesScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* title = new PageTitleBar(t("expenses"), {}, QString(), m_content);
-    m_add = new QPushButton(QStringLiteral("+ ") + t("add_expense"));
-    m_add->setObjectName(QStringLiteral("addExpenseButton"));
+    m_add = title->addAddButton(t("add_expense"), QStringLiteral("addExpenseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
-    title->addTrailing(m_add);
     column->addWidget(title);
 
     auto* content = new QVBoxLayout();

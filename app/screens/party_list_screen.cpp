@@ -43,10 +43,8 @@ void PartyListScreen::build(PartyListModel* model, QAbstractItemModel* shown)
     column->setSpacing(8);
 
     auto* title = new PageTitleBar(text(m_setup.titleKey), {}, QString(), this);
-    m_add = new QPushButton(QStringLiteral("+ ") + text(m_setup.addKey));
-    m_add->setObjectName(QString::fromLatin1(m_setup.addButtonName));
+    m_add = title->addAddButton(text(m_setup.addKey), QString::fromLatin1(m_setup.addButtonName));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
-    title->addTrailing(m_add);
     column->addWidget(title);
 
     auto* content = new QVBoxLayout();

@@ -61,10 +61,8 @@ PurchasesScreen::PurchasesScreen(AppState& state, RecordList& purchases, RecordL
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* title = new PageTitleBar(t("purchases"), {}, QString(), this);
-    m_add = new QPushButton(QStringLiteral("+ ") + t("create_order"));
-    m_add->setObjectName(QStringLiteral("addPurchaseButton"));
+    m_add = title->addAddButton(t("create_order"), QStringLiteral("addPurchaseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { openOrderEditor(); });
-    title->addTrailing(m_add);
     column->addWidget(title);
 
     auto* content = new QVBoxLayout();

@@ -3,6 +3,7 @@
 #include "widgets/elided_label.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace ledgio {
@@ -48,6 +49,14 @@ void PageTitleBar::addTrailing(QWidget* widget)
 {
     widget->setParent(this);
     m_row->addWidget(widget);
+}
+
+QPushButton* PageTitleBar::addAddButton(const QString& text, const QString& objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("+ ") + text);
+    button->setObjectName(objectName);
+    addTrailing(button);
+    return button;
 }
 
 }  // namespace ledgio

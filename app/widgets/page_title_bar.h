@@ -7,6 +7,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace ledgio {
@@ -25,6 +26,8 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void addTrailing(QWidget* widget);
+    // A "+ text" button at the end, named `objectName`.
+    QPushButton* addAddButton(const QString& text, const QString& objectName);
     QToolButton* backButton() const { return m_back; }
 
 private:

@@ -4,7 +4,10 @@
 #include "services/local_db.h"
 #include "support/test_platform.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace ledgio::test {
 
@@ -21,6 +24,24 @@ QString snackTextIn(const QWidget* window)
 {
     auto* text = window->findChild<QLabel*>(QStringLiteral("appSnackText"));
     return text ? text->text() : QString();
+}
+
+bool answerQuestionIn(QWidget* window, bool yes)
+{
+    QPushButton* button = nullptr;
+    const QString name = yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton");
+    if (!QTest::qWaitFor([&] { return (button = window->findChild<QPushButton*>(name)) != nullptr; }))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return window->findChild<QPushButton*>(name) == nullptr; });
+}
+
+void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate::Action action, bool withEdit)
+{
+    QCoreApplication::processEvents();  // let the layout settle first
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    const QRect button = RecordRowDelegate::actionRect(cell, action, view->layoutDirection(), withEdit);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
 }
 
 }  // namespace ledgio::test

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "widgets/navigator.h"
+#include "widgets/record_row_delegate.h"
 #include "widgets/route_frame.h"
 
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +22,16 @@ std::unique_ptr<AppState> startEnglishState();
 
 // The text of the bar at the bottom of `window`; "" while none is shown.
 QString snackTextIn(const QWidget* window);
+
+// Answers the question open in `window`: true presses its confirm button,
+// false its cancel button. False when no question came or it stayed open.
+bool answerQuestionIn(QWidget* window, bool yes);
+
+// Clicks a button of the actions cell at (`row`, `column`) of a record list,
+// once the layout has settled; `withEdit` false for cells that hold the
+// delete button alone.
+void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate::Action action,
+                       bool withEdit = true);
 
 // The sheet of that type on top of the navigator of `context`, if any.
 template <typename Sheet>
