@@ -490,16 +490,8 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
         column->addWidget(hint);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(tr("cancel"), content);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        auto* save = new QPushButton(tr("save"), content);
-        save->setObjectName(QStringLiteral("saveButton"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        auto* save =
+            Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("cancelButton"), true);
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;

@@ -755,15 +755,8 @@ QCoro::Task<> SalesScreen::saveInvoice()
         column->addWidget(customerBox);
         showFor(form->status);
 
-        auto* buttons = new QHBoxLayout;
-        auto* cancel = new QPushButton(tr("cancel"), content);
-        auto* save = new QPushButton(tr("save"), content);
-        save->setObjectName(QStringLiteral("saveButton"));
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
         save->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             form->invoiceName = nameInput->text();
             form->customerName = customerName->text();
@@ -975,14 +968,7 @@ QCoro::Task<> SalesScreen::showShopSettings()
         });
         redraw();
 
-        auto* buttons = new QHBoxLayout;
-        auto* cancel = new QPushButton(tr("cancel"), content);
-        auto* save = new QPushButton(tr("save"), content);
-        save->setObjectName(QStringLiteral("saveButton"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(save);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (lists) {
                 lists->shop["name"] = toStd(nameInput->text());

@@ -165,6 +165,23 @@ DesktopToolAction LineEditorKit::clearAction(const QString& text, std::function<
     return {GlyphIcon::make(QStringLiteral("✖"), QColor(kRed)), std::move(onPressed), text, QColor(kRed)};
 }
 
+QPushButton* LineEditorKit::cancelAndSave(QWidget* content, QVBoxLayout* column, const QString& cancelText,
+                                          const QString& saveText, const QString& cancelName, bool toEnd)
+{
+    auto* buttons = new QHBoxLayout;
+    if (toEnd)
+        buttons->addStretch(1);
+    auto* cancel = new QPushButton(cancelText, content);
+    cancel->setObjectName(cancelName);
+    auto* save = new QPushButton(saveText, content);
+    save->setObjectName(QStringLiteral("saveButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+    return save;
+}
+
 QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name, QString deleteText,
                                                  QString cancelText, QString sheetName, QString questionName)
 {

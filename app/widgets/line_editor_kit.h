@@ -15,6 +15,7 @@ class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -71,6 +72,13 @@ public:
     // The tool bar's save (a teal tick) and clear (a red cross) buttons.
     static DesktopToolAction saveAction(const QString& text, std::function<void()> onPressed);
     static DesktopToolAction clearAction(const QString& text, std::function<void()> onPressed);
+
+    // The foot of a sheet: a cancel button that closes the sheet `content`
+    // and a "saveButton" after it, added to `column`, pushed to the end
+    // with `toEnd`. The cancel button is named `cancelName`. Gives the save
+    // button, for the caller's own work.
+    static QPushButton* cancelAndSave(QWidget* content, QVBoxLayout* column, const QString& cancelText,
+                                      const QString& saveText, const QString& cancelName, bool toEnd);
 
     // Asks `Delete "name"?` in a sheet over `context`, with `cancelText` and a
     // red `deleteText`; true when the user chose to delete. The sheet is named
