@@ -74,16 +74,11 @@ class CashBoxTest : public QObject
     // The lists are lent to the screen and must outlive it.
     CashBoxScreen* show(RecordList& cash, const RecordList& sales, const RecordList& expenses)
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1000, 640);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        m_window = screenWindow({1000, 640});
         auto* screen = new CashBoxScreen(*m_state, cash, sales, expenses, [this] { ++m_saves; },
                                          QStringLiteral("USD"));
-        layout->addWidget(screen);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("window not exposed");
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
         return screen;
     }
     CashBoxScreen* show(RecordList& cash) { return show(cash, m_none, m_none); }
@@ -458,10 +453,8 @@ private Q_SLOTS:
     void frameStoresTheCashList()
     {
         await(LocalDb::instance().setString("ledgio_cash_transactions", R"([{"type":"in","amount":40.0}])"));
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1000, 640);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        m_window = screenWindow({1000, 640});
+        QLayout* layout = m_window->layout();
         auto* frame = new MerchantScreen(*m_state, m_window.get());
         layout->addWidget(frame);
         m_window->show();

@@ -56,12 +56,9 @@ class MerchantScreenTest : public QObject
 
     MerchantScreen* open(const QSize& size = {800, 640})
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(size);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        m_window = screenWindow(size);
         auto* screen = new MerchantScreen(*m_state, m_window.get());
-        layout->addWidget(screen);
+        m_window->layout()->addWidget(screen);
         m_window->show();
         QTest::qWaitForWindowExposed(m_window.get());
         [&] { QTRY_VERIFY(!screen->lists().loading()); }();

@@ -79,14 +79,9 @@ class PartyScreensTest : public QObject
     template <typename Screen>
     Screen* show(Screen* screen)
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1000, 700);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("window not exposed");
+        m_window = screenWindow({1000, 700});
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
         return screen;
     }
 

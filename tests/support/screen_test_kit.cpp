@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace ledgio::test {
 
@@ -18,6 +19,22 @@ std::unique_ptr<AppState> startEnglishState()
     await(state->loadPreferences());
     await(state->setLanguage(QStringLiteral("en")));
     return state;
+}
+
+std::unique_ptr<QWidget> screenWindow(const QSize& size)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(size);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return window;
+}
+
+void showExposed(QWidget* window)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("window not exposed");
 }
 
 QString snackTextIn(const QWidget* window)

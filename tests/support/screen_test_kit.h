@@ -20,6 +20,11 @@ namespace ledgio::test {
 // what the tests of the merchant's screens start from.
 std::unique_ptr<AppState> startEnglishState();
 
+// A window of `size` whose layout holds one screen from edge to edge.
+std::unique_ptr<QWidget> screenWindow(const QSize& size);
+// Shows `window` and waits until it is on the screen; a warning otherwise.
+void showExposed(QWidget* window);
+
 // The text of the bar at the bottom of `window`; "" while none is shown.
 QString snackTextIn(const QWidget* window);
 
