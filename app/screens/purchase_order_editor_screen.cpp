@@ -6,6 +6,7 @@
 #include "models/product_results_model.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_vertical_toolbar.h"
+#include "screens/line_editor_kit.h"
 #include "screens/product_form_sheet.h"
 #include "services/merchant_lists.h"
 #include "utils/date_time.h"
@@ -13,11 +14,10 @@
 #include "utils/glyph_icon.h"
 #include "utils/number_text.h"
 #include "utils/snack.h"
-#include "widgets/line_editor_kit.h"
-#include "widgets/select_all_on_focus.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/select_all_on_focus.h"
 
 #include <QComboBox>
 #include <QGridLayout>

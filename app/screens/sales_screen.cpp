@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_vertical_toolbar.h"
+#include "screens/line_editor_kit.h"
 #include "services/invoice_export_service.h"
 #include "services/merchant_lists.h"
 #include "services/pdf_document_writer.h"
@@ -20,7 +21,6 @@
 #include "utils/snack.h"
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/barcode_wedge_listener.h"
-#include "widgets/line_editor_kit.h"
 #include "widgets/navigator.h"
 #include "widgets/shop_letterhead.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/line_editor_kit.h"
+#include "screens/line_editor_kit.h"
 
 #include "layouts/desktop_layout.h"
 #include "models/product_results_model.h"

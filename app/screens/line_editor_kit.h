@@ -2,13 +2,13 @@
 
 #include "screens/desktop/desktop_vertical_toolbar.h"
 
-#include <QCoroTask>
-
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 class QAbstractItemModel;
@@ -26,7 +26,8 @@ namespace ledgio {
 // The pieces that the editors of lines (the sale's cart, the purchase order)
 // build alike: the product search and its results, the page shown while
 // there is no line, the headings over the rows, the scrolling rows, the
-// quantity stepper of a row and the tool bar's save and clear buttons.
+// quantity stepper of a row, the tool bar's save and clear buttons, the
+// foot of their sheets and the question before a line goes.
 class LineEditorKit
 {
 public:
@@ -58,7 +59,9 @@ public:
     // that headings and rows line up.
     static QWidget* columnCell(QWidget* widget);
 
-    // A row's quantity: −1, the field made by `makeField` in the cell, +1.
+    // A row's quantity: −1, the field made by `makeField` in the cell
+    // (centred, at most `fieldWidth` wide), +1, and with `trailingStretch`
+    // the rest of the cell empty after them.
     struct Stepper
     {
         QWidget* cell = nullptr;
