@@ -60,7 +60,8 @@ class MerchantScreenTest : public QObject
         auto* screen = new MerchantScreen(*m_state, m_window.get());
         m_window->layout()->addWidget(screen);
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
         [&] { QTRY_VERIFY(!screen->lists().loading()); }();
         return screen;
     }

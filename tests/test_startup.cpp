@@ -262,8 +262,8 @@ private Q_SLOTS:
         window.resize(800, 600);
         auto* child = new QWidget(&window);
         window.show();
-        showAppSnack(child, SnackBar{QStringLiteral("<b>Saved</b>"), QColor(SnackBar::kSuccess)});
-        showAppSnack(child, SnackBar{QStringLiteral("Moved to trash"), QColor(SnackBar::kTrash), 60000});
+        showAppSnack(child, SnackBar{QStringLiteral("<b>Saved</b>"), QColor(SnackBar::kSuccess), 4000, {}, {}});
+        showAppSnack(child, SnackBar{QStringLiteral("Moved to trash"), QColor(SnackBar::kTrash), 60000, {}, {}});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto bars = window.findChildren<QFrame*>(QStringLiteral("appSnack"));
         QCOMPARE(bars.size(), 1);

@@ -313,7 +313,7 @@ private Q_SLOTS:
         // The worker is held while the reply comes in, so that the user's
         // save is queued while the merge is under way.
         QSemaphore held, release;
-        QtConcurrent::run(&dbThreadPool(), [&held, &release]() {
+        (void)QtConcurrent::run(&dbThreadPool(), [&held, &release]() {
             held.release();
             release.acquire();
         });
