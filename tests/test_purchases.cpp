@@ -645,8 +645,18 @@ void PurchasesTest::listShowsTotalsAndReceives()
     QCOMPARE(model->index(1, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole).toStringList(),
              (QStringList{"edit", "share", "delete"}));
 
+    // Each row is framed in the colour of its status: orange while pending.
+    const auto frameColour = [screen](int row) {
+        QTableView* view = screen->view();
+        const QRect cell = view->visualRect(view->model()->index(row, PurchaseListModel::TotalColumn));
+        return view->viewport()->grab().toImage().pixelColor(cell.center().x(), cell.top() + 1);
+    };
+    QCOMPARE(frameColour(0), QColor(0xF5, 0x7C, 0x00));
+    QCOMPARE(frameColour(1), QColor(0x38, 0x8E, 0x3C));
+
     clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
     QCOMPARE(snackText(), QStringLiteral("Stock updated successfully"));
+    QCOMPARE(frameColour(0), QColor(0x38, 0x8E, 0x3C));
     QCOMPARE(m_saves, 1);
     QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150.00 USD"));
     QCOMPARE(model->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole).toStringList(),

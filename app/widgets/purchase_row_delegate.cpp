@@ -1,6 +1,7 @@
 #include "widgets/purchase_row_delegate.h"
 
 #include "models/purchase_list_model.h"
+#include "models/row_roles.h"
 #include "widgets/row_painting.h"
 
 #include <QAbstractItemView>
@@ -67,16 +68,39 @@ void PurchaseRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QStringList keys = keysOf(index);
     if (keys.isEmpty()) {
         RecordRowDelegate::paint(painter, option, index);
+    } else {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        RowPainting::beginCell(painter, base);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QRect r = buttonRect(option.rect, i, int(keys.size()), option.direction);
+            const ActionLook look = lookOf(keys.at(i));
+            RowPainting::drawGlyphButton(painter, r, QString::fromUtf8(look.glyph), look.color);
+        }
+        painter->restore();
+    }
+    paintStatusFrame(painter, option, index);
+}
+
+void PurchaseRowDelegate::paintStatusFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    // Each row is framed in the colour of its status: every cell draws its
+    // top and bottom edge, the outer cells their outer side too.
+    const QColor colour = index.siblingAtColumn(PurchaseListModel::StatusColumn).data(RowRoles::TagColor).value<QColor>();
+    if (!colour.isValid())
         return;
-    }
-    QStyleOptionViewItem base = option;
-    initStyleOption(&base, index);
-    RowPainting::beginCell(painter, base);
-    for (int i = 0; i < keys.size(); ++i) {
-        const QRect r = buttonRect(option.rect, i, int(keys.size()), option.direction);
-        const ActionLook look = lookOf(keys.at(i));
-        RowPainting::drawGlyphButton(painter, r, QString::fromUtf8(look.glyph), look.color);
-    }
+    const QRect r = option.rect.adjusted(0, 1, -1, -2);
+    const bool first = index.column() == 0;
+    const bool last = index.column() == index.model()->columnCount(index.parent()) - 1;
+    const bool rightToLeft = option.direction == Qt::RightToLeft;
+    painter->save();
+    painter->setPen(QPen(colour, 1));
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if ((first && !rightToLeft) || (last && rightToLeft))
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+    if ((last && !rightToLeft) || (first && rightToLeft))
+        painter->drawLine(r.topRight(), r.bottomRight());
     painter->restore();
 }
 

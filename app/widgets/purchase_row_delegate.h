@@ -35,6 +35,7 @@ Q_SIGNALS:
     void actionRequested(const QModelIndex& index, const QString& key);
 
 private:
+    static void paintStatusFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
     QHash<QString, QString> m_tooltips;
 };
 
