@@ -17,6 +17,7 @@
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
+#include "widgets/press_and_hold.h"
 #include "widgets/confirm_delete_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/purchase_row_delegate.h"
@@ -776,6 +777,21 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     QCOMPARE(editor->qtyField(QStringLiteral("Green tea"))->text(), QStringLiteral("5"));
     QCOMPARE(editor->priceField(QStringLiteral("Green tea"))->text(), QStringLiteral("7.50"));
     QCOMPARE(editor->totalLabel()->text(), QStringLiteral("Total: 37.50 USD"));
+
+    // Holding the line's name down asks to remove the line; a short click does not.
+    auto* name = find<QWidget>("lineName");
+    QVERIFY(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::qWait(PressAndHold::kHoldMs + 100);
+    QVERIFY(!find<QWidget>("removeLineDialog"));
+    QTest::mousePress(name, Qt::LeftButton);
+    QTRY_VERIFY(find<QWidget>("removeLineDialog"));
+    QTest::mouseRelease(name, Qt::LeftButton);
+    auto* keep = find<QWidget>("removeLineDialog")->findChildren<QPushButton*>().value(0);
+    QVERIFY(keep && keep->objectName() != QLatin1String("deleteButton"));
+    keep->click();
+    QTRY_VERIFY(!find<QWidget>("removeLineDialog"));
+    QCOMPARE(editor->editor().lines().size(), std::size_t(1));
 
     // On credit from Omar, with a note.
     editor->supplierChoice()->setCurrentIndex(2);

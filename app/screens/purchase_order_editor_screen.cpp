@@ -15,6 +15,7 @@
 #include "utils/number_text.h"
 #include "utils/snack.h"
 #include "widgets/elided_label.h"
+#include "widgets/press_and_hold.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/select_all_on_focus.h"
@@ -342,8 +343,14 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(toQString(name), nameCell);
+            nameLabel->setObjectName(QStringLiteral("lineName"));
             nameLabel->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
             nameBox->addWidget(nameLabel, 1);
+            // Holding the name down starts the removal too, as the cross does.
+            PressAndHold::attach(nameLabel, [this, name] {
+                if (const auto at = m_editor->lineOf(name))
+                    detached(removeItem(*at));
+            });
             layout->addWidget(Kit::columnCell(nameCell), 3);
             row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)), t("buy_price"), "linePrice", row.widget);
             layout->addWidget(Kit::columnCell(row.price), 2);
