@@ -34,7 +34,8 @@ struct WedgeFixture
         listener->setClock([this] { return now; });
         listener->show();
         listener->activateWindow();
-        QTest::qWaitForWindowActive(listener.get());
+        if (!QTest::qWaitForWindowActive(listener.get()))
+            qWarning("The scanner window did not become active");
         field->setFocus();
     }
 

@@ -56,7 +56,8 @@ class DesktopKitTest : public QObject
         m_window->setLayoutDirection(direction);
         m_window->resize(size);
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
         return m_window.get();
     }
 

@@ -61,7 +61,8 @@ class ScannerSheetTest : public QObject
         m_window->resize(1000, 640);
         m_window->show();
         m_window->activateWindow();
-        QTest::qWaitForWindowActive(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return nullptr;
         m_capture = std::make_shared<Capture>();
         capture(m_window.get(), language, m_capture);
         auto* sheet = m_window->findChild<ScannerSheet*>();

@@ -19,7 +19,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kAccent(0x00, 0x89, 0x7B);
 const QColor kSidebar(0x1F, 0x2A, 0x30);
 
 // One module of the navigation: icon and label; drawn selected while the
