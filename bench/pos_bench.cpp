@@ -3,19 +3,15 @@
 // interface thread was kept busy), a scan that becomes a cart line, and one
 // keystroke of the product search.
 
-#include "json_file_preferences.h"
+#include "bench_store.h"
 #include "models/sales_cart.h"
-#include "platform/folders.h"
-#include "platform/sqlite_databases.h"
 #include "services/invoice_export_service.h"
 #include "services/local_db.h"
 #include "services/merchant_lists.h"
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -27,17 +23,6 @@
 using namespace ledgio;
 
 namespace {
-
-class BenchFolders : public Folders
-{
-public:
-    explicit BenchFolders(QString root) : m_root(std::move(root)) {}
-    QString applicationSupport() const override { return m_root; }
-    QString documents() const override { return m_root; }
-
-private:
-    QString m_root;
-};
 
 // The longest gap between two ticks of a 1 ms timer while it runs: how long
 // the interface thread was kept from its events.
@@ -223,13 +208,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    auto& registry = PlatformRegistry::instance();
-    registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(dir.path()));
-    registry.registerPlugin(PluginKind::Sqlite, std::make_shared<DefaultSqliteDatabases>());
-    registry.registerPlugin(PluginKind::Preferences,
-                            std::make_shared<JsonFilePreferences>(QDir(dir.path()).filePath("preferences.json")));
-    QCoro::waitFor(LocalDb::instance().initAndMigrate());
+    const bench::BenchStore store;
 
     bigShop();  // made once, outside the timings
 

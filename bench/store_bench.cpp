@@ -2,9 +2,7 @@
 // raw SQLite insert and select of the same bytes, and against the JSON encode
 // and decode alone. Prints each figure and the ratio of ours to raw SQLite.
 
-#include "json_file_preferences.h"
-#include "platform/folders.h"
-#include "platform/sqlite_databases.h"
+#include "bench_store.h"
 #include "services/local_db.h"
 #include "utils/json.h"
 
@@ -12,7 +10,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,17 +22,6 @@
 using namespace ledgio;
 
 namespace {
-
-class BenchFolders : public Folders
-{
-public:
-    explicit BenchFolders(QString root) : m_root(std::move(root)) {}
-    QString applicationSupport() const override { return m_root; }
-    QString documents() const override { return m_root; }
-
-private:
-    QString m_root;
-};
 
 // About 400 bytes of JSON per record, like a shop's product.
 Json merchantList(int count)
@@ -168,13 +154,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    auto& registry = PlatformRegistry::instance();
-    registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(dir.path()));
-    registry.registerPlugin(PluginKind::Sqlite, std::make_shared<DefaultSqliteDatabases>());
-    registry.registerPlugin(PluginKind::Preferences,
-                            std::make_shared<JsonFilePreferences>(QDir(dir.path()).filePath("preferences.json")));
-    QCoro::waitFor(LocalDb::instance().initAndMigrate());
+    const bench::BenchStore store;
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
