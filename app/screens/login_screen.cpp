@@ -452,26 +452,55 @@ QCoro::Task<> LoginScreen::linkAndPull(QString accountId)
     detached(ServerSyncService::pullAndMerge());
 }
 
+QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogleAccount(const char* missingTokenKey)
+{
+    QPointer<LoginScreen> self(this);
+    const std::optional<Json> account = co_await signInSource()();
+    if (!self)
+        co_return std::nullopt;
+    const QString email = account ? toQString(textOf(*account, "email")) : QString();
+    if (email.isEmpty()) {
+        setBusy(false);
+        co_return std::nullopt;
+    }
+    const QString idToken = toQString(textOf(*account, "idToken"));
+    // The service links a Google account only on the proof of its ID token.
+    if (idToken.isEmpty()) {
+        showAppSnack(this, failureBar(text(missingTokenKey)));
+        setBusy(false);
+        co_return std::nullopt;
+    }
+    co_return GoogleAccount{email, idToken};
+}
+
+QCoro::Task<std::optional<Json>> LoginScreen::linkGoogleAccount(GoogleAccount account)
+{
+    QPointer<LoginScreen> self(this);
+    auto reply = co_await LedgioApi::googleLink(m_state.deviceId(), account.email, account.idToken, m_state.userHandle());
+    if (!self)
+        co_return std::nullopt;
+    if (!reply) {
+        showAppSnack(this, failureBar(text("link_failed")));
+        setBusy(false);
+    }
+    co_return reply;
+}
+
+QString LoginScreen::accountIdOf(const Json& reply) const
+{
+    const QString accountId = toQString(textOf(reply, "workspace_id"));
+    return accountId.isEmpty() ? m_state.userHandle() : accountId;
+}
+
 QCoro::Task<> LoginScreen::signIn()
 {
     QPointer<LoginScreen> self(this);
     setBusy(true);
     try {
-        const std::optional<Json> account = co_await signInSource()();
-        if (!self)
+        const auto account = co_await chooseGoogleAccount("error");
+        if (!self || !account)
             co_return;
-        const QString email = account ? toQString(textOf(*account, "email")) : QString();
-        if (email.isEmpty()) {
-            setBusy(false);
-            co_return;
-        }
-        const QString idToken = toQString(textOf(*account, "idToken"));
-        // The service links a Google account only on the proof of its ID token.
-        if (idToken.isEmpty()) {
-            showAppSnack(this, failureBar(text("error")));
-            setBusy(false);
-            co_return;
-        }
+        const QString email = account->email;
 
         const QString owner = m_state.dataOwnerEmail().trimmed().toLower();
         if (!owner.isEmpty() && owner != email.trimmed().toLower()) {
@@ -481,19 +510,12 @@ QCoro::Task<> LoginScreen::signIn()
             co_await m_state.regenerateHandle();
         }
 
-        const auto reply = co_await LedgioApi::googleLink(m_state.deviceId(), email, idToken, m_state.userHandle());
-        if (!self)
+        const auto reply = co_await linkGoogleAccount(*account);
+        if (!self || !reply)
             co_return;
-        if (!reply) {
-            showAppSnack(this, failureBar(text("link_failed")));
-            setBusy(false);
-            co_return;
-        }
 
         if (reply->value("is_new_device", Json()) == Json(true)) {
-            QString accountId = toQString(textOf(*reply, "workspace_id"));
-            if (accountId.isEmpty())
-                accountId = m_state.userHandle();
+            const QString accountId = accountIdOf(*reply);
             co_await ensureCleanForAccount(accountId);
             co_await m_state.restoreHandle(accountId);
             co_await m_state.setLoggedIn(true);
@@ -570,36 +592,19 @@ QCoro::Task<> LoginScreen::signInRestore()
     QPointer<LoginScreen> self(this);
     setBusy(true);
     try {
-        const std::optional<Json> account = co_await signInSource()();
-        if (!self)
+        const auto account = co_await chooseGoogleAccount("restore_error");
+        if (!self || !account)
             co_return;
-        const QString email = account ? toQString(textOf(*account, "email")) : QString();
-        if (email.isEmpty()) {
-            setBusy(false);
+        const QString email = account->email;
+        const auto reply = co_await linkGoogleAccount(*account);
+        if (!self || !reply)
             co_return;
-        }
-        const QString idToken = toQString(textOf(*account, "idToken"));
-        if (idToken.isEmpty()) {
-            showAppSnack(this, failureBar(text("restore_error")));
-            setBusy(false);
-            co_return;
-        }
-        const auto reply = co_await LedgioApi::googleLink(m_state.deviceId(), email, idToken, m_state.userHandle());
-        if (!self)
-            co_return;
-        if (!reply) {
-            showAppSnack(this, failureBar(text("link_failed")));
-            setBusy(false);
-            co_return;
-        }
         if (reply->value("is_new_device", Json()) != Json(true)) {
             showAppSnack(this, failureBar(text("google_not_found")));
             setBusy(false);
             co_return;
         }
-        QString accountId = toQString(textOf(*reply, "workspace_id"));
-        if (accountId.isEmpty())
-            accountId = m_state.userHandle();
+        const QString accountId = accountIdOf(*reply);
         co_await ensureCleanForAccount(accountId);
         co_await m_state.restoreHandle(accountId);
         co_await m_state.setLoggedIn(true);

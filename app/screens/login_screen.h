@@ -61,6 +61,20 @@ private:
     void showRestoreDialog();
     void openSellerLogin();
 
+    struct GoogleAccount
+    {
+        QString email;
+        QString idToken;
+    };
+    // The account Google gives; nothing when the user stopped, or (with a red
+    // bar of `missingTokenKey`) when it came without an ID token. Ends the
+    // busy state whenever it gives nothing.
+    QCoro::Task<std::optional<GoogleAccount>> chooseGoogleAccount(const char* missingTokenKey);
+    // The service's answer to linking the account; nothing, with the red
+    // "link_failed" bar and the busy state ended, when the link failed.
+    QCoro::Task<std::optional<Json>> linkGoogleAccount(GoogleAccount account);
+    // The account the service named, or this computer's handle.
+    QString accountIdOf(const Json& reply) const;
     QCoro::Task<> signIn();
     QCoro::Task<> signInRestore();
     QCoro::Task<> restoreById(QPointer<RestoreAccountDialog> dialog, QString id);
