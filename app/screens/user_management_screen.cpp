@@ -304,18 +304,12 @@ QCoro::Task<> UserManagementScreen::addSeller()
     const auto result = co_await SellerAccountDialog::open(this, m_language, false);
     if (!self || !result)
         co_return;
-    try {
-        co_await SellerService::instance().add(result->name, result->password, result->role);
-    } catch (const std::exception& error) {
-        if (self)
-            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    co_await reload();
-    if (self)
-        snack(t("added"), kGreen);
+    // The change lives in applyChange's frame for as long as it is awaited.
+    co_await applyChange(
+        [result]() -> QCoro::Task<> {
+            co_await SellerService::instance().add(result->name, result->password, result->role);
+        },
+        "added");
 }
 
 QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
@@ -327,18 +321,11 @@ QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
     std::optional<QString> password;
     if (!result->password.isEmpty())
         password = result->password;
-    try {
-        co_await SellerService::instance().update(account.id, result->name, password, result->role);
-    } catch (const std::exception& error) {
-        if (self)
-            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    co_await reload();
-    if (self)
-        snack(t("updated"), kGreen);
+    co_await applyChange(
+        [id = account.id, result, password] {
+            return SellerService::instance().update(id, result->name, password, result->role);
+        },
+        "updated");
 }
 
 QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
@@ -348,8 +335,14 @@ QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
     const bool yes = co_await AppDialog::confirm(this, t("delete_title"), question, t("cancel"), t("delete"));
     if (!self || !yes)
         co_return;
+    co_await applyChange([id = account.id] { return SellerService::instance().remove(id); }, "deleted");
+}
+
+QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<>()> change, const char* doneKey)
+{
+    QPointer<UserManagementScreen> self(this);
     try {
-        co_await SellerService::instance().remove(account.id);
+        co_await change();
     } catch (const std::exception& error) {
         if (self)
             snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
@@ -359,7 +352,7 @@ QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
         co_return;
     co_await reload();
     if (self)
-        snack(t("deleted"), kGreen);
+        snack(t(doneKey), kGreen);
 }
 
 void UserManagementScreen::snack(const QString& text, QRgb color)

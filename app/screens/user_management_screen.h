@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 #include <vector>
 
 class QLabel;
@@ -33,6 +35,9 @@ public:
     QCoro::Task<> addSeller();
     QCoro::Task<> editSeller(SellerAccount account);
     QCoro::Task<> deleteSeller(SellerAccount account);
+    // Runs one change of the seller accounts: a refusal shows its reason in
+    // red; otherwise the list is read again and `doneKey` shows in green.
+    QCoro::Task<> applyChange(std::function<QCoro::Task<>()> change, const char* doneKey);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
