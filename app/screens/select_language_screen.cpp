@@ -97,15 +97,7 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     panes->addWidget(welcome, 1);
 
     // The card.
-    auto* scroll = new QScrollArea(background);
-    scroll->setObjectName(QStringLiteral("languageCard"));
-    scroll->setFixedWidth(480);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#languageCard { background: white; border-radius: 20px; }"));
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("QWidget#card { background: white; }"));
+    auto* card = BrandBackground::whiteCardContent(QStringLiteral("card"));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(28, 28, 28, 28);
     cardColumn->setSpacing(12);
@@ -137,8 +129,7 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     connect(m_next, &QPushButton::clicked, this, [this] { goNext(); });
     cardColumn->addWidget(m_next);
     cardColumn->addStretch();
-    scroll->setWidget(card);
-    panes->addWidget(scroll, 0);
+    panes->addWidget(BrandBackground::whiteCard(QStringLiteral("languageCard"), card, background), 0);
 }
 
 void SelectLanguageScreen::select(const QString& code)

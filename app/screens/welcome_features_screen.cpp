@@ -120,15 +120,7 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     column->addStretch();
     panes->addWidget(welcome, 1);
 
-    auto* scroll = new QScrollArea(background);
-    scroll->setObjectName(QStringLiteral("featuresPane"));
-    scroll->setFixedWidth(480);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#featuresPane { background: white; border-radius: 20px; }"));
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("pane"));
-    pane->setStyleSheet(QStringLiteral("QWidget#pane { background: white; }"));
+    auto* pane = BrandBackground::whiteCardContent(QStringLiteral("pane"));
     auto* paneColumn = new QVBoxLayout(pane);
     paneColumn->setContentsMargins(28, 28, 28, 28);
     paneColumn->setSpacing(18);
@@ -161,8 +153,7 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     paneColumn->addSpacing(8);
     paneColumn->addWidget(start);
     paneColumn->addStretch();
-    scroll->setWidget(pane);
-    panes->addWidget(scroll, 0);
+    panes->addWidget(BrandBackground::whiteCard(QStringLiteral("featuresPane"), pane, background), 0);
 }
 
 void WelcomeFeaturesScreen::goNext()

@@ -1,5 +1,7 @@
 #include "widgets/brand_background.h"
 
+#include <QScrollArea>
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -32,6 +34,26 @@ QLabel* BrandBackground::whiteText(const QString& text, int pointSize, bool bold
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     return label;
+}
+
+QWidget* BrandBackground::whiteCardContent(const QString& name)
+{
+    auto* content = new QWidget;
+    content->setObjectName(name);
+    content->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(name));
+    return content;
+}
+
+QScrollArea* BrandBackground::whiteCard(const QString& name, QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFixedWidth(480);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: white; border-radius: 20px; }").arg(name));
+    scroll->setWidget(content);
+    return scroll;
 }
 
 void BrandBackground::paintEvent(QPaintEvent*)

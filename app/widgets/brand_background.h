@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 
 namespace ledgio {
 
@@ -18,6 +19,10 @@ public:
     static QLabel* productName(QWidget* parent, int pointSize = 34);
     // White text on the gradient, wrapped, shown as plain text.
     static QLabel* whiteText(const QString& text, int pointSize, bool bold, QWidget* parent);
+    // The white rounded card beside the gradient: a 480-wide scroll area
+    // named `name` around `content`, which whiteCardContent makes white.
+    static QWidget* whiteCardContent(const QString& name);
+    static QScrollArea* whiteCard(const QString& name, QWidget* content, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
