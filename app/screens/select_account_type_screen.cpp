@@ -61,14 +61,7 @@ SelectAccountTypeScreen::SelectAccountTypeScreen(AppState& state, QWidget* paren
     column->addLayout(cards);
     column->addSpacing(28);
 
-    m_continue = new QPushButton(content);
-    m_continue->setObjectName(QStringLiteral("continueButton"));
-    m_continue->setFixedSize(320, 52);
-    m_continue->setStyleSheet(QStringLiteral(
-        "QPushButton#continueButton { background: white; color: #00897B; border: none; border-radius: 14px;"
-        " font-size: 15pt; font-weight: bold; }"
-        "QPushButton#continueButton:focus { border: 2px solid #B2DFDB; }"
-        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: #9E9E9E; }"));
+    m_continue = BrandBackground::continueButton(content);
     connect(m_continue, &QPushButton::clicked, this, [this] { continueWith(); });
     column->addWidget(m_continue, 0, Qt::AlignHCenter);
     column->addStretch();

@@ -1,5 +1,6 @@
 #include "widgets/brand_background.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <QLabel>
@@ -34,6 +35,19 @@ QLabel* BrandBackground::whiteText(const QString& text, int pointSize, bool bold
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     return label;
+}
+
+QPushButton* BrandBackground::continueButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("continueButton"));
+    button->setFixedSize(320, 52);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton#continueButton { background: white; color: #00897B; border: none; border-radius: 14px;"
+        " font-size: 15pt; font-weight: bold; }"
+        "QPushButton#continueButton:focus { border: 2px solid #B2DFDB; }"
+        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: #9E9E9E; }"));
+    return button;
 }
 
 QWidget* BrandBackground::whiteCardContent(const QString& name)

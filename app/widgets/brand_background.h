@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 
 namespace ledgio {
@@ -21,6 +22,8 @@ public:
     static QLabel* whiteText(const QString& text, int pointSize, bool bold, QWidget* parent);
     // The white rounded card beside the gradient: a 480-wide scroll area
     // named `name` around `content`, which whiteCardContent makes white.
+    // The wide white "continue" button on the gradient, named "continueButton".
+    static QPushButton* continueButton(QWidget* parent);
     static QWidget* whiteCardContent(const QString& name);
     static QScrollArea* whiteCard(const QString& name, QWidget* content, QWidget* parent);
 
