@@ -9,6 +9,7 @@
 #include "services/inventory_password_service.h"
 #include "services/local_db.h"
 #include "services/otp_service.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
@@ -62,15 +63,6 @@ T* shown(const QString& name)
             return qobject_cast<T*>(widget);
     }
     return nullptr;
-}
-
-QString snackText(QWidget* window)
-{
-    const auto bars = window->findChildren<QWidget*>(QStringLiteral("appSnack"));
-    if (bars.isEmpty())
-        return {};
-    auto* label = bars.last()->findChild<QLabel*>(QStringLiteral("appSnackText"));
-    return label ? label->text() : QString();
 }
 
 void click(QWidget* parent, const char* name)
@@ -263,7 +255,7 @@ private Q_SLOTS:
         // Leaving it shows nothing.
         click(wizard, "backButton");
         QTRY_VERIFY(!m_window->findChild<InventoryOtpScreen*>());
-        QVERIFY(snackText(m_window.get()).isEmpty());
+        QVERIFY(snackTextIn(m_window.get()).isEmpty());
     }
 
     void anUnreadableLockRefusesTheAction()
@@ -275,7 +267,7 @@ private Q_SLOTS:
         // The store gives up on the locked file after its busy wait.
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 20000);
         QVERIFY(!result->value);
-        QVERIFY(snackText(m_window.get()).contains(QStringLiteral("could not be read")));
+        QVERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("could not be read")));
     }
 
     // The support reset.
@@ -342,12 +334,12 @@ private Q_SLOTS:
         QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🌍 +1 ▾"));
         type(wizard, "phoneField", QStringLiteral("   "));
         click(wizard, "sendButton");
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Enter your phone number"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Enter your phone number"));
         QVERIFY(!wizard->sending());
 
         type(wizard, "phoneField", QStringLiteral("5551234"));
         click(wizard, "sendButton");
-        QCOMPARE(snackText(m_window.get()), OtpService::notSupportedText());
+        QCOMPARE(snackTextIn(m_window.get()), OtpService::notSupportedText());
         QCOMPARE(wizard->step(), 0);
         auto* send = wizard->findChild<QPushButton*>(QStringLiteral("sendButton"));
         QVERIFY(send->isEnabled());
@@ -391,14 +383,14 @@ private Q_SLOTS:
         };
         fill(QStringLiteral("12345"));
         click(wizard, "verifyButton");
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Enter the complete code"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Enter the complete code"));
         QVERIFY(sender.checked.isEmpty());
 
         for (int attempt = 1; attempt <= 4; ++attempt) {
             fill(QStringLiteral("99999") + QString::number(attempt));
             QTRY_COMPARE(wizard->wrongCodes(), attempt);
             if (attempt < 3) {
-                QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Wrong code. Attempt %1 of 3").arg(attempt));
+                QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Wrong code. Attempt %1 of 3").arg(attempt));
             } else {
                 QTRY_VERIFY((support = shown("messageDialog")));
                 const QString text = support->findChild<QLabel*>(QStringLiteral("messageText"))->text();
@@ -437,17 +429,17 @@ private Q_SLOTS:
         QTRY_COMPARE(wizard->step(), 2);
 
         click(wizard, "savePasswordButton");
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Enter your password"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Enter your password"));
         type(wizard, "newPasswordField", QStringLiteral("x"));
         type(wizard, "confirmPasswordField", QStringLiteral("x "));
         click(wizard, "savePasswordButton");
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Passwords do not match"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Passwords do not match"));
         QVERIFY(!stored().contains("pwdHash"));
 
         type(wizard, "confirmPasswordField", QStringLiteral("x"));
         click(wizard, "savePasswordButton");
         QTRY_COMPARE(completed.count(), 1);
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("New password set successfully"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("New password set successfully"));
         QVERIFY(await(service.verify(QStringLiteral("x"))));
         QVERIFY(await(service.isEnabled()));
     }
@@ -469,7 +461,7 @@ private Q_SLOTS:
             StoreSaboteur saboteur(storePath());
             saboteur.refuseWrites(kKey);
             click(wizard, "savePasswordButton");
-            QTRY_VERIFY(snackText(m_window.get()).contains(QStringLiteral("could not be saved")));
+            QTRY_VERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("could not be saved")));
         }
         QCOMPARE(completed.count(), 0);
         QVERIFY(!await(service.isEnabled()));
@@ -490,7 +482,7 @@ private Q_SLOTS:
             QTest::keyClicks(wizard->findChild<QLineEdit*>(QStringLiteral("codeBox%1").arg(i)), QString::number(i + 1));
         QTRY_COMPARE(completed.count(), 1);
         QCOMPARE(QString::fromStdString(stored().dump()), QStringLiteral(R"({"phone":"777","phoneCode":"+966"})"));
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Phone number updated successfully"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Phone number updated successfully"));
     }
 
     // The settings dialogs.
@@ -534,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(stored().dump()),
                  QStringLiteral(R"({"pwdHash":"%1","phone":"3612","phoneCode":"+222","enabled":true})")
                      .arg(InventoryPasswordService::hash(QStringLiteral(" pw "))));
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("Inventory protection activated successfully"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Inventory protection activated successfully"));
     }
 
     void theVerifyDialogAnswers()
@@ -551,7 +543,7 @@ private Q_SLOTS:
             QTRY_VERIFY(result->done);
             QCOMPARE(result->value, right);
             if (!right)
-                QCOMPARE(snackText(m_window.get()), QStringLiteral("Wrong Password"));
+                QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Wrong Password"));
         }
     }
 
@@ -586,7 +578,7 @@ private Q_SLOTS:
         QTRY_VERIFY((ask = shown(InventoryPasswordSettings::kRememberDialogName)));
         click(ask, "noButton");
         QTRY_VERIFY(done->done);
-        QCOMPARE(snackText(m_window.get()), QStringLiteral("No registered phone number. Contact support."));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("No registered phone number. Contact support."));
         QVERIFY(!m_window->findChild<InventoryOtpScreen*>());
     }
 

@@ -10,6 +10,7 @@
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
 #include "services/sync_auth.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
@@ -33,18 +34,6 @@ void signInAs(const QString& email, const QString& idToken = QStringLiteral("id-
     LoginScreen::setSignIn([email, idToken]() -> QCoro::Task<std::optional<Json>> {
         co_return Json{{"email", toStd(email)}, {"idToken", toStd(idToken)}};
     });
-}
-
-QString snackText(QWidget* window)
-{
-    const auto labels = window->findChildren<QLabel*>(QStringLiteral("appSnackText"));
-    return labels.isEmpty() ? QString() : labels.last()->text();
-}
-
-QString colourOfSnack(QWidget* window)
-{
-    const auto frames = window->findChildren<QFrame*>(QStringLiteral("appSnack"));
-    return frames.isEmpty() ? QString() : frames.last()->styleSheet();
 }
 
 }  // namespace
@@ -131,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(claims.size(), std::size_t(1));
         QCOMPARE((*parseJson(claims[0]["body"].get<std::string>()))["claim"], Json(true));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
-        QCOMPARE(snackText(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("linked_device")));
-        QVERIFY(colourOfSnack(screen.get()).contains(QStringLiteral("#ff4caf50")));
+        QCOMPARE(snackTextIn(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("linked_device")));
+        QVERIFY(snackStyleIn(screen.get()).contains(QStringLiteral("#ff4caf50")));
         QVERIFY(!screen->isBusy());
     }
 
@@ -216,7 +205,7 @@ private Q_SLOTS:
         clickGoogle(*screen);
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/auth/google-link")).size(), std::size_t(0));
-        QCOMPARE(snackText(screen.get()), QStringLiteral("Sign in failed"));
+        QCOMPARE(snackTextIn(screen.get()), QStringLiteral("Sign in failed"));
         QVERIFY(!m_state->isLoggedIn());
     }
 
@@ -226,7 +215,7 @@ private Q_SLOTS:
         auto screen = makeScreen();
         clickGoogle(*screen);
         QTRY_VERIFY(!screen->isBusy());
-        QCOMPARE(snackText(screen.get()), QString());
+        QCOMPARE(snackTextIn(screen.get()), QString());
         QCOMPARE(m_standin.requests().size(), std::size_t(0));
     }
 
@@ -238,7 +227,7 @@ private Q_SLOTS:
         QSignalSpy ready(screen.get(), &LoginScreen::accountReady);
         clickGoogle(*screen);
         QTRY_VERIFY(!screen->isBusy());
-        QCOMPARE(snackText(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("link_failed")));
+        QCOMPARE(snackTextIn(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("link_failed")));
         QVERIFY(!m_state->isLoggedIn());
         QCOMPARE(ready.count(), 0);
         QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("googleButton"))->isEnabled());
@@ -268,7 +257,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(m_standin.requests().size(), std::size_t(0));
             QVERIFY(dialog && dialog->isVisible());
-            QCOMPARE(snackText(screen.get()), QString());
+            QCOMPARE(snackTextIn(screen.get()), QString());
             return;
         }
         // An account the service does not hold.
@@ -277,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(restores.size(), std::size_t(1));
         QCOMPARE(parseJson(restores[0]["body"].get<std::string>())->value("user_handle", std::string()),
                  sent.toStdString());
-        QCOMPARE(snackText(screen.get()), QStringLiteral("No account found with this ID"));
+        QCOMPARE(snackTextIn(screen.get()), QStringLiteral("No account found with this ID"));
         QVERIFY(!m_state->isLoggedIn());
     }
 
@@ -291,7 +280,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->restoreButton(), Qt::LeftButton);
         QVERIFY(dialog->isBusy());
         QVERIFY(!dialog->cancelButton()->isEnabled());
-        QTRY_COMPARE(snackText(screen.get()), QStringLiteral("An error occurred, please try again"));
+        QTRY_COMPARE(snackTextIn(screen.get()), QStringLiteral("An error occurred, please try again"));
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(!dialog->isBusy());
         QVERIFY(dialog->restoreButton()->isEnabled());
@@ -319,7 +308,7 @@ private Q_SLOTS:
         // Another account's data does not stay on the device.
         QVERIFY(!await(LocalDb::instance().getString("ledgio_sales")).has_value());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/link")).size(), std::size_t(1));
-        QCOMPARE(snackText(screen.get()), QStringLiteral("Account restored successfully"));
+        QCOMPARE(snackTextIn(screen.get()), QStringLiteral("Account restored successfully"));
     }
 
     void aRestoreThroughGoogleNeedsAKnownAccount()
@@ -330,7 +319,7 @@ private Q_SLOTS:
         QSignalSpy ready(screen.get(), &LoginScreen::accountReady);
         QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("restoreButton")), Qt::LeftButton);
         QTest::mouseClick(screen->restoreDialog()->googleButton(), Qt::LeftButton);
-        QTRY_COMPARE(snackText(screen.get()), QStringLiteral("No account linked to this email"));
+        QTRY_COMPARE(snackTextIn(screen.get()), QStringLiteral("No account linked to this email"));
         QVERIFY(!screen->isBusy());
         QCOMPARE(ready.count(), 0);
         QVERIFY(!m_state->isLoggedIn());

@@ -16,6 +16,7 @@
 #include "services/logout_service.h"
 #include "services/server_sync_service.h"
 #include "services/sync_auth.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 #include "widgets/navigator.h"
@@ -64,18 +65,6 @@ public:
     bool throwsFirst = false;
     bool answer = true;
 };
-
-QString snackText(QWidget* window)
-{
-    const auto labels = window->findChildren<QLabel*>(QStringLiteral("appSnackText"));
-    return labels.isEmpty() ? QString() : labels.last()->text();
-}
-
-QString snackStyle(QWidget* window)
-{
-    const auto frames = window->findChildren<QFrame*>(QStringLiteral("appSnack"));
-    return frames.isEmpty() ? QString() : frames.last()->styleSheet();
-}
 
 }  // namespace
 
@@ -223,9 +212,9 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(m_state->lockEnabled(), locked);
         QCOMPARE(lockSwitch->isChecked(), locked);
-        QCOMPARE(snackText(m_window.get()), message);
+        QCOMPARE(snackTextIn(m_window.get()), message);
         if (!colour.isEmpty())
-            QVERIFY(snackStyle(m_window.get()).contains(colour));
+            QVERIFY(snackStyleIn(m_window.get()).contains(colour));
         QCOMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
     }
 
@@ -382,8 +371,8 @@ private Q_SLOTS:
         await(LocalDb::named("institution").setString("employees", "[{\"name\":\"N\"}]"));
         openSettings();
         click(find<SettingsTile>(QStringLiteral("exportTile")));
-        QTRY_VERIFY(snackText(m_window.get()).startsWith(QStringLiteral("Backup saved to: ")));
-        const QString path = snackText(m_window.get()).mid(QStringLiteral("Backup saved to: ").size());
+        QTRY_VERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Backup saved to: ")));
+        const QString path = snackTextIn(m_window.get()).mid(QStringLiteral("Backup saved to: ").size());
         QVERIFY(QRegularExpression(QStringLiteral("/ledgio_backup_\\d+\\.json$")).match(path).hasMatch());
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_platform->folders->documents()).absolutePath());
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -429,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("body"))->text(),
                  LinkedDevicesScreen::t(QStringLiteral("en"), QStringLiteral("remove_confirm")));
         click(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Device unlinked"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Device unlinked"));
         const Json unlinks = m_standin.requestsTo(QStringLiteral("/api/sync/unlink"));
         QCOMPARE(unlinks.size(), std::size_t(1));
         QCOMPARE(unlinks[0]["method"], Json("DELETE"));
@@ -455,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("body"))->text(),
                  LinkedDevicesScreen::t(QStringLiteral("en"), QStringLiteral("remove_self_confirm")));
         click(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Failed to unlink device"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Failed to unlink device"));
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), std::size_t(1));
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/unlink")).size(), std::size_t(0));
         QVERIFY(await(LocalDb::instance().getString("ledgio_sales")).has_value());
@@ -477,7 +466,7 @@ private Q_SLOTS:
         auto* sync = find<SettingsTile>(QStringLiteral("driveSyncTile"));
         QCOMPARE(sync->subtitle(), QStringLiteral("Never synced"));
         click(sync);
-        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Sync complete"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Sync complete"));
         QVERIFY(sync->subtitle().startsWith(QStringLiteral("Last sync: ")));
         QVERIFY(m_state->lastSyncAt().has_value());
 
@@ -498,7 +487,7 @@ private Q_SLOTS:
         click(restore);
         QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm")));
         click(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm"))->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-        QTRY_COMPARE(snackText(m_window.get()), QStringLiteral("Restored — please restart the app"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored — please restart the app"));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), pushesBefore + 1);
         const Json blobs = (*parseJson(m_standin.requestsTo(QStringLiteral("/api/sync/push")).back()["body"].get<std::string>()))["blobs"];
         QCOMPARE(blobs.size(), std::size_t(2));  // the empty list goes too
@@ -567,7 +556,7 @@ private Q_SLOTS:
         click(m_window->findChild<SettingsTile*>(QStringLiteral("emailRow")));
         QTRY_VERIFY(!m_launcher->opened.isEmpty());
         QTest::qWait(20);
-        QCOMPARE(snackText(m_window.get()), shown);
+        QCOMPARE(snackTextIn(m_window.get()), shown);
         QCOMPARE(m_launcher->opened.first(), AboutScreen::emailUrl());
     }
 };

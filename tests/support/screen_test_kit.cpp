@@ -5,6 +5,7 @@
 #include "support/test_platform.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -39,8 +40,14 @@ void showExposed(QWidget* window)
 
 QString snackTextIn(const QWidget* window)
 {
-    auto* text = window->findChild<QLabel*>(QStringLiteral("appSnackText"));
-    return text ? text->text() : QString();
+    const auto texts = window->findChildren<QLabel*>(QStringLiteral("appSnackText"));
+    return texts.isEmpty() ? QString() : texts.last()->text();
+}
+
+QString snackStyleIn(const QWidget* window)
+{
+    const auto bars = window->findChildren<QFrame*>(QStringLiteral("appSnack"));
+    return bars.isEmpty() ? QString() : bars.last()->styleSheet();
 }
 
 bool answerQuestionIn(QWidget* window, bool yes)

@@ -25,8 +25,10 @@ std::unique_ptr<QWidget> screenWindow(const QSize& size);
 // Shows `window` and waits until it is on the screen; a warning otherwise.
 void showExposed(QWidget* window);
 
-// The text of the bar at the bottom of `window`; "" while none is shown.
+// The text and the style sheet of the newest bar at the bottom of `window`;
+// "" while none is shown.
 QString snackTextIn(const QWidget* window);
+QString snackStyleIn(const QWidget* window);
 
 // Answers the question open in `window`: true presses its confirm button,
 // false its cancel button. False when no question came or it stayed open.
