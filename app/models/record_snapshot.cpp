@@ -74,10 +74,13 @@ RecordSnapshot RecordSnapshot::take(const RecordList& live, const RecordSnapshot
     return RecordSnapshot(std::move(records));
 }
 
-RecordSnapshot RecordSnapshot::with(std::size_t index, Record record) const
+RecordSnapshot RecordSnapshot::with(std::vector<std::pair<std::size_t, Record>> replacements) const
 {
+    if (replacements.empty())
+        return *this;
     auto records = std::make_shared<Records>(*m_records);
-    (*records)[index] = std::make_shared<const Record>(std::move(record));
+    for (auto& [index, record] : replacements)
+        (*records)[index] = std::make_shared<const Record>(std::move(record));
     return RecordSnapshot(std::move(records));
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ledgio {
@@ -29,8 +30,8 @@ public:
     // same order, integers still integers and reals still reals.
     static RecordSnapshot take(const RecordList& live, const RecordSnapshot& previous);
 
-    // The same snapshot with record `index` replaced.
-    RecordSnapshot with(std::size_t index, Record record) const;
+    // The same snapshot with the records at the given positions replaced.
+    RecordSnapshot with(std::vector<std::pair<std::size_t, Record>> replacements) const;
 
     std::size_t size() const { return m_records->size(); }
     bool empty() const { return m_records->empty(); }

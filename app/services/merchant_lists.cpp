@@ -197,7 +197,7 @@ RecordSnapshot MerchantLists::snapshotToWrite(const QString& word)
     if (word != QLatin1String("inventory") || m_heldBack.empty())
         return previous;
     // The next snapshot shares with the list as it is, not as it is written.
-    RecordSnapshot written = previous;
+    std::vector<std::pair<std::size_t, Record>> adjustments;
     std::map<std::string, std::int64_t> pending = m_heldBack;
     for (std::size_t i = 0; i < inventory.size() && !pending.empty(); ++i) {
         const Record& record = inventory[i];
@@ -208,32 +208,10 @@ RecordSnapshot MerchantLists::snapshotToWrite(const QString& word)
             continue;
         Record adjusted = record;
         adjusted["sold"] = InventoryItem::wholeUnits(record, "sold") + it->second;
-        written = written.with(i, std::move(adjusted));
+        adjustments.emplace_back(i, std::move(adjusted));
         pending.erase(it);  // only the first product of the name
     }
-    return written;
-}
-
-Json MerchantLists::inventoryToWrite() const
-{
-    Json value = Json::array();
-    for (const auto& record : inventory)
-        value.push_back(record);
-    if (m_heldBack.empty())
-        return value;
-    std::map<std::string, std::int64_t> pending = m_heldBack;
-    for (auto& record : value) {
-        if (pending.empty())
-            break;
-        if (!record.is_object())
-            continue;
-        const auto it = pending.find(textOf(record, "name"));
-        if (it == pending.end())
-            continue;
-        record["sold"] = InventoryItem::wholeUnits(record, "sold") + it->second;
-        pending.erase(it);  // only the first product of the name
-    }
-    return value;
+    return previous.with(std::move(adjustments));
 }
 
 double MerchantLists::cashBalanceOf(const RecordList& cash)

@@ -62,8 +62,6 @@ public:
     // whatever list is saved meanwhile. `units` below 0 releases.
     void holdBack(const std::string& name, std::int64_t units);
     const std::map<std::string, std::int64_t>& heldBack() const { return m_heldBack; }
-    // The inventory as it is written: with the held-back units in `sold`.
-    Json inventoryToWrite() const;
 
     // Store keys whose stored value could not be read at the last load.
     const QSet<QString>& notLoadedKeys() const { return m_notLoaded; }
