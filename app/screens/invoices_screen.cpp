@@ -275,10 +275,7 @@ void InvoicesScreen::changed()
 
 void InvoicesScreen::snack(const QString& text, QRgb color)
 {
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(color);
-    showAppSnack(this, bar);
+    showAppSnack(this, SnackBar::coloured(text, color));
 }
 
 void InvoicesScreen::markAsPaid(std::size_t position)

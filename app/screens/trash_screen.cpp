@@ -180,10 +180,7 @@ void TrashScreen::snack(const QString& text, QRgb color)
 {
     if (!isVisible())
         return;
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(color);
-    showAppSnack(this, bar);
+    showAppSnack(this, SnackBar::coloured(text, color));
 }
 
 void TrashScreen::restore(TrashListModel* model, int row)

@@ -359,10 +359,7 @@ void UserManagementScreen::snack(const QString& text, QRgb color)
 {
     if (!isVisible())
         return;
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(color);
-    showAppSnack(this, bar);
+    showAppSnack(this, SnackBar::coloured(text, color));
 }
 
 void UserManagementScreen::resizeEvent(QResizeEvent* event)
