@@ -115,6 +115,7 @@ private Q_SLOTS:
         await(prefs().setBool("isLoggedIn", true));
         await(prefs().setStringList("accountTypes", {QStringLiteral("merchant")}));
         await(prefs().setString("link_grant", QStringLiteral("old-grant")));
+        await(prefs().setString("deviceId", QStringLiteral("this-computer")));
         await(LocalDb::instance().setString("ledgio_sales", "[{\"total\":150.0}]"));
 
         QVERIFY(await(drive().backupNow()));
@@ -140,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(content["v"], Json(2));
         QVERIFY(DateTime::parse(content["taken_at"].get<std::string>()).has_value());
         QVERIFY(!content["prefs"].contains("link_grant"));
+        QVERIFY(!content["prefs"].contains("deviceId"));  // this computer's own
         QCOMPARE(content["prefs"]["language"], Json("fr"));
         QVERIFY(content["prefs"]["someReal"].is_number_float());
         QVERIFY(content["prefs"]["someCount"].is_number_integer());
@@ -261,6 +263,7 @@ private Q_SLOTS:
         await(prefs().setString("lastServerSyncAt", QStringLiteral("2024-06-01T00:00:00.000Z")));
         await(prefs().setBool("server_initial_push_done", true));
         await(prefs().setString("untouched", QStringLiteral("stays")));
+        await(prefs().setString("deviceId", QStringLiteral("this-computer")));
         await(LocalDb::instance().setString("ledgio_old", "[1]"));
         await(LocalDb::named("personal").setString("transactions", "[{\"a\":1}]"));
 
@@ -274,7 +277,9 @@ private Q_SLOTS:
                        {"link_grant", "stolen"},
                        {"drive_desktop_creds", "secret"},
                        {"lastServerSyncAt", "2020-01-01T00:00:00.000Z"},
-                       {"server_initial_push_done", false}};
+                       {"server_initial_push_done", false},
+                       {"deviceId", "the-computer-that-backed-up"},
+                       {"userHandle", "LDG-AAAA-BBBB"}};
         Json backup{{"v", 2}, {"taken_at", "2024-05-01T10:00:00.000"}};
         backup[prefsMember.toStdString()] = map;
         backup["db"] = Json{{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_invoice_seq", 7}};
@@ -297,6 +302,9 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("2024-06-01T00:00:00.000Z")));
         QCOMPARE(prefs().getBool("server_initial_push_done"), std::optional<bool>(true));
         QCOMPARE(prefs().getString("untouched"), std::optional<QString>(QStringLiteral("stays")));
+        // Two computers never share one device identity; the account is restored.
+        QCOMPARE(prefs().getString("deviceId"), std::optional<QString>(QStringLiteral("this-computer")));
+        QCOMPARE(prefs().getString("userHandle"), std::optional<QString>(QStringLiteral("LDG-AAAA-BBBB")));
 
         QCOMPARE(mainEntry("ledgio_old"), std::optional<std::string>());
         QCOMPARE(mainEntry("ledgio_sales"), std::optional<std::string>("[{\"total\":1.0}]"));

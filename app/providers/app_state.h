@@ -23,6 +23,8 @@ class AppState : public QObject
 
 public:
     static constexpr char kAvatarKey[] = "ledgio_profile_avatar";
+    // The preference that holds this computer's own device ID.
+    static constexpr char kDeviceIdKey[] = "deviceId";
 
     explicit AppState(QObject* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "services/drive_sync_service.h"
 
 #include "platform/preferences.h"
+#include "providers/app_state.h"
 #include "services/drive_api.h"
 #include "services/drive_credentials.h"
 #include "services/google_authorized_client.h"
@@ -96,8 +97,11 @@ DriveSyncService& DriveSyncService::instance()
 
 bool DriveSyncService::isDeviceOnlyPreference(const std::string& key)
 {
+    // The device identity belongs to this computer: a restore from another
+    // one must not make the two computers one device.
     return key == SyncAuth::kGrantKey || key == DriveCredentials::kSecureKey
-        || key == ServerSyncService::kLastServerSyncAt || key == ServerSyncService::kInitialPushDone;
+        || key == ServerSyncService::kLastServerSyncAt || key == ServerSyncService::kInitialPushDone
+        || key == AppState::kDeviceIdKey;
 }
 
 QCoro::Task<std::unique_ptr<DriveApi>> DriveSyncService::api()
