@@ -5,6 +5,7 @@
 #include "services/local_db.h"
 #include "services/db_worker.h"
 #include "ledgio_main.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -325,6 +326,68 @@ private Q_SLOTS:
         await(main().setStringFromServer("guarded", "[]", Clock::nowUtc()));
         QCOMPARE(q(await(main().getString("guarded"))), QStringLiteral("[]"));
         await(main().saveList("guarded", value));
+    }
+
+    void aSaveRunIsWrittenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("refusedWrites");  // the key whose writes the store refuses
+        QTest::addColumn<QStringList>("unreadable");  // keys stored as text that cannot be read
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("every write succeeds") << "" << QStringList{} << "";
+        QTest::newRow("the last write fails") << "run_c" << QStringList{} << "failed at run_c";
+        QTest::newRow("a later value cannot be read") << "" << QStringList{"run_c"} << "unreadable run_c";
+        QTest::newRow("two values cannot be read") << "" << QStringList{"run_b", "run_c"} << "unreadable run_b run_c";
+    }
+    void aSaveRunIsWrittenWholeOrNotAtAll()
+    {
+        QFETCH(QString, refusedWrites);
+        QFETCH(QStringList, unreadable);
+        QFETCH(QString, failure);
+        const char* const keys[] = {"run_a", "run_b", "run_c", "run_same"};
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 10, 0, 0, 0));
+        await(main().setString("run_a", R"([{"v":0}])"));
+        await(main().setString("run_b", unreadable.contains("run_b") ? "[1]" : R"({"v":0})"));
+        await(main().setString("run_c", unreadable.contains("run_c") ? "[{oops" : R"([{"v":0}])"));
+        await(main().setString("run_same", R"([{"v":2}])"));
+        QStringList before;
+        for (const char* key : keys)
+            before << q(await(main().getString(key))) + " at " + q(await(main().getUpdatedAt(key)));
+
+        std::optional<StoreSaboteur> saboteur;
+        if (!refusedWrites.isEmpty()) {
+            saboteur.emplace(storePath("ledgio"));
+            saboteur->refuseWrites(refusedWrites.toLatin1().constData());
+        }
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 11, 0, 0, 0));
+        std::vector<ValueToSave> run;
+        run.push_back({"run_a", RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":1})")})});
+        run.push_back({"run_b", Json::parse(R"({"v":1})")});
+        run.push_back({"run_c", Json::parse(R"([{"v":1}])")});
+        run.push_back({"run_same", Json::parse(R"([{"v":2}])")});
+        std::vector<bool> written;
+        QString failed;
+        try {
+            written = await(main().saveRunIfChanged(std::move(run)));
+        } catch (const UnreadableValueError& error) {
+            failed = QStringLiteral("unreadable");
+            for (const auto& key : error.keys())
+                failed += QLatin1Char(' ') + QString::fromStdString(key);
+        } catch (const SaveRunError& error) {
+            failed = QStringLiteral("failed at ") + QString::fromStdString(error.key());
+        }
+        saboteur.reset();
+        QCOMPARE(failed, failure);
+
+        QStringList after;
+        for (const char* key : keys)
+            after << q(await(main().getString(key))) + " at " + q(await(main().getUpdatedAt(key)));
+        if (!failure.isEmpty()) {
+            QCOMPARE(after, before);  // nothing of the run was written
+            return;
+        }
+        QCOMPARE(written, (std::vector<bool>{true, true, true, false}));
+        QCOMPARE(after, (QStringList{R"([{"v":1}] at 2024-05-01T11:00:00.000)", R"({"v":1} at 2024-05-01T11:00:00.000)",
+                                     R"([{"v":1}] at 2024-05-01T11:00:00.000)", before.last()}));
     }
 
     void emptyValuesCanBeReplaced()

@@ -8,8 +8,10 @@
 #include "services/merchant_lists.h"
 #include "models/inventory_item.h"
 #include "models/record_snapshot.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <QDir>
 #include <QFloat16>
 #include <QSignalSpy>
 #include <QTest>
@@ -182,11 +184,75 @@ private Q_SLOTS:
             list->push_back(Json::parse(R"({"new":true})"));
         else
             lists.shop["name"] = "B";
-        const auto outcome = await(lists.saveKeys({word, QStringLiteral("expenses")}));
+        lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
+        const auto outcome = await(lists.saveKeys({QStringLiteral("expenses"), word}));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.refused, QStringList{key});
-        QCOMPARE(outcome.written, QStringList{"ledgio_expenses"});
+        // The refused key stops the whole run, the keys before it too.
+        QVERIFY(outcome.written.isEmpty() && outcome.unchanged.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_expenses", key}));
         QCOMPARE(stored(k.c_str()), text);
+        QCOMPARE(stored("ledgio_expenses"), QStringLiteral(" [ ] "));
+    }
+
+    void aKeyThatBecameUnreadableSinceTheLoadStopsTheWholeRun()
+    {
+        store("ledgio_sales", R"([{"total":1.0}])");
+        store("ledgio_inventory", R"([{"name":"T","quantity":5,"sold":1}])");
+        MerchantLists lists;
+        await(lists.load());
+        store("ledgio_sales", R"([{"total":1.0},7])");  // written by another program meanwhile
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":2.0})"));
+        lists.inventory[0]["sold"] = 2;
+        const auto outcome = await(lists.saveKeys({"sales", "inventory", "customers", "shop"}));
+        QCOMPARE(outcome.refused, QStringList{"ledgio_sales"});
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_customers", "ledgio_shopinfo"}));
+        QVERIFY(outcome.written.isEmpty());
+        // The stock move stays out with the sale.
+        QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
+        QCOMPARE(stored("ledgio_shopinfo"), QStringLiteral("<absent>"));
+        QCOMPARE(lists.notLoadedKeys(), QSet<QString>{"ledgio_sales"});
+    }
+
+    void aRunThatFailsPartWayWritesNoneOfItsLists_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("a sale") << QStringList{"sales", "inventory", "customers", "shop"} << "ledgio_shopinfo";
+        QTest::newRow("a sale, its stock move failing") << QStringList{"sales", "inventory", "customers", "shop"}
+                                                        << "ledgio_inventory";
+        QTest::newRow("a purchase") << QStringList{"purchases", "inventory", "suppliers"} << "ledgio_suppliers";
+        QTest::newRow("the trash") << QStringList{"sales", "inventory"} << "ledgio_inventory";
+    }
+    void aRunThatFailsPartWayWritesNoneOfItsLists()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, failing);
+        MerchantLists lists;
+        await(lists.load());
+        QStringList keys;
+        for (const QString& word : words) {
+            keys << QString::fromStdString(MerchantLists::storeKeyOf(word));
+            if (RecordList* list = lists.listOf(word))
+                list->push_back(Json::parse(R"({"id":"new"})"));
+            else
+                lists.shop["name"] = "Dukan";
+        }
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites(failing.toLatin1().constData());
+            const auto outcome = await(lists.saveKeys(words));
+            QVERIFY(!outcome.ok());
+            QCOMPARE(outcome.failedKey, failing);
+            QVERIFY(outcome.written.isEmpty());
+            QCOMPARE(outcome.notWritten, keys);
+            for (const QString& key : keys)
+                QCOMPARE(stored(toStd(key).c_str()), QStringLiteral("<absent>"));
+        }
+        // The next run writes them all.
+        const auto outcome = await(lists.saveKeys(words));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.written, keys);
     }
 
     void aPullThatWritesAMerchantKeyIsAnnounced()

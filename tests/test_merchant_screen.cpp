@@ -251,17 +251,26 @@ private Q_SLOTS:
     void anUnreadableListIsShownAndNeverSavedOver()
     {
         store("ledgio_sales", R"([{"a":1},5])");
+        store("ledgio_inventory", R"([{"name":"T","quantity":5,"sold":1}])");
         MerchantScreen* screen = open();
         auto* warning = m_window->findChild<QLabel*>(QStringLiteral("unreadableLists"));
         QVERIFY(warning);
         QVERIFY(warning->isVisible());
         QVERIFY(warning->text().endsWith(QLatin1String(": Sales")));
         QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        // A sale and its stock move: neither is kept when the sales cannot be saved.
         screen->lists().sales.push_back(Json::parse(R"({"total":1.0})"));
+        screen->lists().inventory[0]["sold"] = 2;
         screen->saveCallback({"sales", "inventory"})();
         QTRY_COMPARE(saved.size(), 1);
+        const auto outcome = saved.first().first().value<MerchantSaveOutcome>();
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_sales", "ledgio_inventory"}));
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"a":1},5])"));
-        QVERIFY(snackText().startsWith(QLatin1String("Not saved because the stored copy cannot be read")));
+        QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
+        QCOMPARE(snackText(), QStringLiteral("Nothing of this change was saved, because the stored copy of these lists "
+                                             "cannot be read: Sales"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));  // red
     }
 
     void aPullReloadsTheListsOnceNoModuleIsOpen()

@@ -11,6 +11,7 @@
 #include "services/ledgio_data_manager.h"
 #include "support/raw_http_server.h"
 #include "support/standin.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -174,6 +175,38 @@ private Q_SLOTS:
         await(LocalDb::instance().setString("ledgio_sales", R"([{"total":6.0}])"));
         QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":6.0}])"));
+    }
+
+    void theListsOfOneSaveGoOutTogetherAfterTheyAreWritten()
+    {
+        QVERIFY(pull());
+        await(LocalDb::instance().setString("ledgio_customers", R"([{"name":"C"}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+
+        // A run that fails part-way is neither written nor pushed.
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites("ledgio_inventory");
+            std::vector<ValueToSave> run;
+            run.push_back({"ledgio_sales", Json::parse(R"([{"total":1.0}])")});
+            run.push_back({"ledgio_inventory", Json::parse(R"([{"name":"T","sold":1}])")});
+            QVERIFY_THROWS_EXCEPTION(SaveRunError, await(LocalDb::instance().saveRunIfChanged(std::move(run))));
+        }
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral("<absent>"));
+
+        std::vector<ValueToSave> run;
+        run.push_back({"ledgio_sales", Json::parse(R"([{"total":1.0}])")});
+        run.push_back({"ledgio_customers", Json::parse(R"([{"name":"C"}])")});  // unchanged: not pushed again
+        run.push_back({"ledgio_inventory", Json::parse(R"([{"name":"T","sold":1}])")});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[1]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(2));
+        QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][0]["data"]), stored("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][1]["key"]), QStringLiteral("ledgio_inventory"));
+        QCOMPARE(text(push["blobs"][1]["data"]), stored("ledgio_inventory"));
+        QCOMPARE(push["blobs"][0]["updated_at"], push["blobs"][1]["updated_at"]);
     }
 
     void queryValuesAreEncoded()

@@ -100,11 +100,11 @@ QString frameText(const QString& lang, const QString& key)
                               QStringLiteral("Ces listes enregistrées sont illisibles : elles sont affichées vides et "
                                              "ne seront pas écrasées : {lists}"));
     if (key == QLatin1String("merchant_save_refused"))
-        return pickByLanguage(lang, QStringLiteral("لم تُحفظ هذه القوائم لأن نسختها المحفوظة غير مقروءة؛ لم يتغير شيء: {lists}"),
-                              QStringLiteral("Not saved because the stored copy cannot be read; nothing was changed: "
-                                             "{lists}"),
-                              QStringLiteral("Non enregistré car la copie enregistrée est illisible ; rien n’a été "
-                                             "modifié : {lists}"));
+        return pickByLanguage(lang, QStringLiteral("لم يُحفظ شيء من هذا التغيير لأن النسخة المحفوظة من هذه القوائم غير مقروءة: {lists}"),
+                              QStringLiteral("Nothing of this change was saved, because the stored copy of these "
+                                             "lists cannot be read: {lists}"),
+                              QStringLiteral("Rien de cette modification n’a été enregistré, car la copie "
+                                             "enregistrée de ces listes est illisible : {lists}"));
     if (key == QLatin1String("merchant_save_failed"))
         return pickByLanguage(lang, QStringLiteral("تعذّر حفظ التغييرات. ستُحفظ مع التعديل التالي."),
                               QStringLiteral("The changes could not be saved. They will be saved with the next change."),

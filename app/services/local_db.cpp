@@ -161,6 +161,50 @@ bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
     return true;
 }
 
+// Writes the values of one save run in one transaction and gives the text
+// written for each, or nothing for a value whose text is already stored.
+// Every stored value is read and checked before anything is written: when
+// any of them cannot be read as the kind being saved, nothing is written.
+std::vector<std::optional<std::string>> writeRun(sqlite3* db, const std::vector<ValueToSave>& values,
+                                                 const std::string& at)
+{
+    std::string current = values.front().key;
+    try {
+        SqliteTransaction transaction(db);
+        std::vector<std::optional<std::string>> texts;
+        texts.reserve(values.size());
+        std::vector<std::string> unreadable;
+        for (const auto& value : values) {
+            current = value.key;
+            const auto stored = readData(db, value.key);
+            const auto* records = std::get_if<RecordSnapshot>(&value.value);
+            const Json* json = std::get_if<Json>(&value.value);
+            std::string text = records ? records->dump() : dumpJson(*json);
+            if (stored && *stored == text) {
+                texts.emplace_back();
+                continue;
+            }
+            if (!replaceable(stored, records ? ValueKind::List : kindOf(*json)))
+                unreadable.push_back(value.key);
+            texts.emplace_back(std::move(text));
+        }
+        if (!unreadable.empty())
+            throw UnreadableValueError(std::move(unreadable));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!texts[i])
+                continue;
+            current = values[i].key;
+            insertOrReplace(db, values[i].key, *texts[i], at);
+        }
+        transaction.commit();
+        return texts;
+    } catch (const UnreadableValueError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SaveRunError(current, error.what());
+    }
+}
+
 std::string textOfValue(const Json& value)
 {
     if (value.is_string())
@@ -424,38 +468,42 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
 
 QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
 {
-    const ValueKind kind = kindOf(value);
-    co_return co_await saveTextIfChanged(std::move(key), int(kind),
-                                         [value = std::move(value)]() { return dumpJson(value); });
+    std::vector<ValueToSave> run;
+    run.push_back({std::move(key), std::move(value)});
+    co_return (co_await saveRunIfChanged(std::move(run))).front();
 }
 
 QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, RecordSnapshot records)
 {
-    co_return co_await saveTextIfChanged(std::move(key), int(ValueKind::List),
-                                         [records = std::move(records)]() { return records.dump(); });
+    std::vector<ValueToSave> run;
+    run.push_back({std::move(key), std::move(records)});
+    co_return (co_await saveRunIfChanged(std::move(run))).front();
 }
 
-QCoro::Task<bool> LocalDb::saveTextIfChanged(std::string key, int kind, std::function<std::string()> encode)
+QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave> values)
 {
+    if (values.empty())
+        co_return std::vector<bool>{};
     sqlite3* db = co_await database();
     const DateTime now = Clock::now();
-    std::optional<std::string> data = co_await onDbThread(
-        [db, key, kind, encode = std::move(encode), at = now.toIso()]() -> std::optional<std::string> {
-            SqliteTransaction transaction(db);
-            const auto stored = readData(db, key);
-            std::string text = encode();
-            if (stored && *stored == text)
-                return std::nullopt;
-            if (!replaceable(stored, ValueKind(kind)))
-                throw UnreadableValueError(key);
-            insertOrReplace(db, key, text, at);
-            transaction.commit();
-            return text;
-        });
-    if (!data)
-        co_return false;
-    ServerSyncService::pushBlobAsync(m_name, key, std::move(*data), now);
-    co_return true;
+    std::vector<std::string> keys;
+    keys.reserve(values.size());
+    for (const auto& value : values)
+        keys.push_back(value.key);
+    // Checked, encoded and written in one job on the worker: nothing can
+    // slip in between, and a crash leaves all of the run or none of it.
+    std::vector<std::optional<std::string>> texts = co_await onDbThread(
+        [db, values = std::move(values), at = now.toIso()]() { return writeRun(db, values, at); });
+    std::vector<bool> written;
+    written.reserve(texts.size());
+    std::vector<std::pair<std::string, std::string>> pushes;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        written.push_back(texts[i].has_value());
+        if (texts[i])
+            pushes.emplace_back(std::move(keys[i]), std::move(*texts[i]));
+    }
+    ServerSyncService::pushBlobsAsync(m_name, std::move(pushes), now);
+    co_return written;
 }
 
 QCoro::Task<RecordList> LocalDb::loadList(std::string key)

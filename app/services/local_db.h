@@ -34,15 +34,52 @@ class UnreadableValueError : public std::runtime_error
 {
 public:
     explicit UnreadableValueError(const std::string& key)
-        : std::runtime_error("The saved value of \"" + key
-                             + "\" cannot be read, so it was not overwritten. Nothing was changed."),
-          m_key(key)
+        : UnreadableValueError(std::vector<std::string>{key})
+    {
+    }
+    // Every key of a save run whose stored value cannot be read.
+    explicit UnreadableValueError(std::vector<std::string> keys)
+        : std::runtime_error(describe(keys)),
+          m_keys(std::move(keys))
+    {
+    }
+    const std::string& key() const { return m_keys.front(); }
+    const std::vector<std::string>& keys() const { return m_keys; }
+
+private:
+    static std::string describe(const std::vector<std::string>& keys)
+    {
+        std::string names;
+        for (const auto& key : keys)
+            names += (names.empty() ? "\"" : ", \"") + key + "\"";
+        return "The saved value of " + names + " cannot be read, so it was not overwritten. Nothing was changed.";
+    }
+
+    std::vector<std::string> m_keys;
+};
+
+// A save run that failed in the store: nothing of it was written. The key
+// is the one being read or written when it failed (the run's last written
+// key when the commit failed).
+class SaveRunError : public std::runtime_error
+{
+public:
+    SaveRunError(std::string key, const std::string& cause)
+        : std::runtime_error(cause),
+          m_key(std::move(key))
     {
     }
     const std::string& key() const { return m_key; }
 
 private:
     std::string m_key;
+};
+
+// One value of a save run: a frozen list of records, or a list or map.
+struct ValueToSave
+{
+    std::string key;
+    std::variant<RecordSnapshot, Json> value;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -134,6 +171,15 @@ public:
     QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
     // The same for a frozen list of records, encoded on the worker.
     QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
+    // Saves the values of one save run together, in one transaction: every
+    // stored value is checked before any is written, so either every changed
+    // value is written or none is. Refused with UnreadableValueError (naming
+    // every such key) when any stored value cannot be read as the kind being
+    // saved; SaveRunError when the store fails. A value whose text equals the
+    // stored text is neither written nor pushed; the others are pushed after
+    // the commit, in their order, with the texts written. For each value,
+    // whether it was written.
+    QCoro::Task<std::vector<bool>> saveRunIfChanged(std::vector<ValueToSave> values);
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -166,9 +212,6 @@ private:
 
     QCoro::Task<sqlite3*> database();
     QCoro::Task<> migrateOldPreferences();
-    // Writes what `encode` gives (run on the worker) unless the stored text is
-    // the same; `kind` is the kind of value the stored text must read as.
-    QCoro::Task<bool> saveTextIfChanged(std::string key, int kind, std::function<std::string()> encode);
 
     std::string m_name;
     sqlite3* m_db = nullptr;

@@ -152,32 +152,56 @@ QCoro::Task<MerchantSaveOutcome> MerchantLists::saveKeys(QStringList words)
 {
     QPointer<MerchantLists> self(this);
     MerchantSaveOutcome outcome;
+    QStringList keys;  // the run's store keys, in order, each once
+    QStringList runWords;
     for (const QString& word : words) {
-        if (!self)
-            break;
-        const std::string key = storeKeyOf(word);
-        if (key.empty())
+        const QString key = QString::fromStdString(storeKeyOf(word));
+        if (key.isEmpty() || keys.contains(key))
             continue;
-        const QString storeKey = QString::fromStdString(key);
-        if (m_notLoaded.contains(storeKey)) {
-            outcome.refused << storeKey;
-            continue;
-        }
-        try {
-            // The list as it stands now; later changes go with a later write.
-            const bool written = word == QLatin1String("shop") ? co_await DM::saveMapIfChanged(shop)
-                                                               : co_await DM::saveListIfChanged(key, snapshotToWrite(word));
-            (written ? outcome.written : outcome.unchanged) << storeKey;
-        } catch (const UnreadableValueError&) {
-            // Became unreadable since the load (a pull, another program).
-            outcome.refused << storeKey;
+        keys << key;
+        runWords << word;
+    }
+    if (keys.isEmpty())
+        co_return outcome;
+    // Every key is checked before any is written.
+    for (const QString& key : keys) {
+        if (m_notLoaded.contains(key))
+            outcome.refused << key;
+    }
+    if (!outcome.refused.isEmpty()) {
+        outcome.notWritten = keys;
+        co_return outcome;
+    }
+    // The lists as they stand now; later changes go with a later run.
+    std::vector<ValueToSave> values;
+    values.reserve(std::size_t(keys.size()));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString& word = runWords.at(i);
+        if (word == QLatin1String("shop"))
+            values.push_back({toStd(keys.at(i)), Json(shop)});
+        else
+            values.push_back({toStd(keys.at(i)), snapshotToWrite(word)});
+    }
+    try {
+        const std::vector<bool> written = co_await LocalDb::instance().saveRunIfChanged(std::move(values));
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            (written[std::size_t(i)] ? outcome.written : outcome.unchanged) << keys.at(i);
+    } catch (const UnreadableValueError& error) {
+        // Became unreadable since the load (a pull, another program).
+        for (const std::string& key : error.keys()) {
+            outcome.refused << QString::fromStdString(key);
             if (self)
-                m_notLoaded.insert(storeKey);
-        } catch (const std::exception& error) {
-            outcome.failedKey = storeKey;
-            outcome.error = QString::fromUtf8(error.what());
-            break;
+                m_notLoaded.insert(QString::fromStdString(key));
         }
+        outcome.notWritten = keys;
+    } catch (const SaveRunError& error) {
+        outcome.failedKey = QString::fromStdString(error.key());
+        outcome.error = QString::fromUtf8(error.what());
+        outcome.notWritten = keys;
+    } catch (const std::exception& error) {
+        outcome.failedKey = keys.front();
+        outcome.error = QString::fromUtf8(error.what());
+        outcome.notWritten = keys;
     }
     co_return outcome;
 }

@@ -17,12 +17,15 @@ namespace ledgio {
 
 class AppState;
 
-// What one save run did.
+// What one save run did. A run is written whole or not at all: when a key
+// is refused or the store fails, `written` and `unchanged` are empty and
+// `notWritten` names every key of the run.
 struct MerchantSaveOutcome
 {
     QStringList written;     // store keys written, in order
     QStringList unchanged;   // store keys whose text was already stored
-    QStringList refused;     // store keys left alone because their stored value cannot be read
+    QStringList refused;     // store keys whose stored value cannot be read; they stopped the run
+    QStringList notWritten;  // every store key of a run that wrote nothing because it was refused or failed
     QString failedKey;       // the key whose write failed and ended the run, if any
     QString error;           // the failure's text
 
@@ -50,10 +53,13 @@ public:
     QCoro::Task<> load();
     bool loading() const { return m_loading; }
 
-    // Writes the lists named by the words in the given order, each as it
-    // stands when its write starts; unknown words are skipped. A key marked
-    // as not loaded is never written; an unchanged list is not written again.
-    // A failed write ends the run. Safe to start again before a run ends.
+    // Writes the lists named by the words, as they stand when the run
+    // starts, in the given order and in one store transaction; unknown words
+    // are skipped. Every key is checked before any is written: when one is
+    // marked as not loaded, or its stored value cannot be read, nothing of
+    // the run is written. A failed write leaves the whole run unwritten. An
+    // unchanged list is not written again. Safe to start again before a run
+    // ends.
     QCoro::Task<MerchantSaveOutcome> saveKeys(QStringList words);
 
     // Units that open sale edits took back into stock, by product name.

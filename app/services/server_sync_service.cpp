@@ -214,12 +214,22 @@ QCoro::Task<bool> ServerSyncService::push(Json blobs)
 void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
                                       DateTime time)
 {
-    if (!isReady() || !identity().pulledOnce)
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.emplace_back(key, std::move(data));
+    pushBlobsAsync(dbName, std::move(entries), time);
+}
+
+void ServerSyncService::pushBlobsAsync(const std::string& dbName,
+                                       std::vector<std::pair<std::string, std::string>> entries, DateTime time)
+{
+    if (entries.empty() || !isReady() || !identity().pulledOnce)
         return;
+    const std::string at = time.toLocal().toIso();
     Json blobs = Json::array();
-    blobs.push_back(SyncBlob{dbName, key, std::move(data), time.toLocal().toIso()}.toJson());
-    // Runs on by itself; a failed push is dropped and the entry goes with
-    // the next write of the key, the initial push or a full push.
+    for (auto& [key, data] : entries)
+        blobs.push_back(SyncBlob{dbName, std::move(key), std::move(data), at}.toJson());
+    // Runs on by itself; a failed push is dropped and the entries go with
+    // the next write of their keys, the initial push or a full push.
     push(std::move(blobs));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ledgio {
@@ -63,6 +64,9 @@ public:
     static QCoro::Task<bool> pullAndMerge(MergePulled merge = {});
     static void pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
                               DateTime time);
+    // Pushes the entries written together, in their order, in one request.
+    static void pushBlobsAsync(const std::string& dbName, std::vector<std::pair<std::string, std::string>> entries,
+                               DateTime time);
     static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
     static QCoro::Task<> initialPushIfNeeded(std::vector<SyncBlob> blobs);
     static QCoro::Task<bool> pushAllToServer(std::vector<SyncBlob> blobs);
