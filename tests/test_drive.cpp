@@ -1,14 +1,19 @@
 // Drive backup and restore against the loopback stand-in of Google Drive.
 #include "json_file_preferences.h"
+#include "providers/app_state.h"
+#include "screens/merchant_screen.h"
 #include "services/drive_credentials.h"
 #include "services/drive_sync_service.h"
 #include "services/google_desktop_auth.h"
 #include "services/local_db.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
+#include <QLayout>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -340,6 +345,28 @@ private Q_SLOTS:
         QCOMPARE(prefs().getString("language"), std::optional<QString>(prefsWritten ? "en" : "ar"));
         QCOMPARE(mainEntry("ledgio_sales").has_value(), !storeReplaced);
         QVERIFY(!drive().isBusy());
+    }
+
+    void anOpenMerchantFrameSavesTheRestoredListsAfterARestore()
+    {
+        await(LocalDb::instance().setString("ledgio_inventory", R"([{"name":"Before","quantity":1}])"));
+        const std::unique_ptr<AppState> state = startEnglishState();
+        const std::unique_ptr<QWidget> window = screenWindow({800, 640});
+        auto* frame = new MerchantScreen(*state, window.get());
+        window->layout()->addWidget(frame);
+        showExposed(window.get());
+        QTRY_VERIFY(!frame->lists().loading());
+
+        const std::string restored = R"([{"name":"Restored","quantity":4}])";
+        seedDriveFile(Json{{"v", 2}, {"db", {{"ledgio_inventory", restored}}}}.dump());
+        QVERIFY(await(drive().restoreLatest()));
+        QTRY_VERIFY(!frame->lists().loading() && frame->lists().inventory.size() == 1
+                    && textOf(frame->lists().inventory.front(), "name") == "Restored");
+
+        QSignalSpy saved(frame, &MerchantScreen::saveFinished);
+        frame->saveCallback({QStringLiteral("inventory")})();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(mainEntry("ledgio_inventory"), std::optional<std::string>(restored));
     }
 
     void aRestoreWithoutABackupGivesFalse()

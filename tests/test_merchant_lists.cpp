@@ -268,6 +268,32 @@ private Q_SLOTS:
         QCOMPARE(changed.first().first().toString(), QStringLiteral("ledgio_sales"));
     }
 
+    void aLoadReadsAgainWhenTheStoreChangesWhileItReads_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a pull") << false;
+        QTest::newRow("a restore") << true;
+    }
+    void aLoadReadsAgainWhenTheStoreChangesWhileItReads()
+    {
+        QFETCH(bool, restore);
+        store("ledgio_inventory", R"([{"name":"A"}])");
+        MerchantLists lists;
+        await(lists.load());
+        QSignalSpy loaded(&lists, &MerchantLists::loaded);
+        auto reading = lists.load();  // the inventory is read first
+        QVERIFY(lists.loading());
+        const char* newer = R"([{"name":"A"},{"name":"B"}])";
+        if (restore)
+            await(LocalDb::instance().importAll(Json{{"ledgio_inventory", newer}}));
+        else
+            merge("ledgio", "ledgio_inventory", newer);
+        QVERIFY(lists.loading());
+        await(std::move(reading));
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(lists.inventory.size(), std::size_t(2));
+    }
+
     void figuresOfTheFrame()
     {
         const auto parse = [](const char* text) {

@@ -1,11 +1,14 @@
 // The merchant frame driven through its widgets: module cards and counts by
 // role, sidebar selections opening module popups, saves through a module's
-// callback, unreadable lists, and lists read again after a pull.
+// callback, unreadable lists, and lists read again after a pull or a
+// restore, never under an open module screen.
 #include "json_file_preferences.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
 #include "utils/value_notifier.h"
 #include "screens/merchant_screen.h"
+#include "screens/customers_screen.h"
+#include "models/customer_list_model.h"
 #include "screens/audit_log_screen.h"
 #include "screens/trash_screen.h"
 #include "services/local_db.h"
@@ -100,6 +103,9 @@ class MerchantScreenTest : public QObject
     }
 
     QString snackText() const { return snackTextIn(m_window.get()); }
+
+    // The frame read everything stored and holds no module screen.
+    static bool settled(MerchantScreen* screen) { return !screen->lists().loading() && screen->openScreens() == 0; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -286,6 +292,104 @@ private Q_SLOTS:
         QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+    }
+
+    void aPullAnsweredWhileTheFrameLoadsIsKeptByTheNextSale()
+    {
+        store("ledgio_inventory", R"([{"name":"A","quantity":5,"sold":0}])");
+        m_window = screenWindow({800, 640});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        // The start-up pull is answered while the frame reads its lists.
+        merge("ledgio", "ledgio_inventory", R"([{"name":"A","quantity":5,"sold":0},{"name":"B","quantity":2,"sold":0}])");
+        QVERIFY(screen->lists().loading());
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n2 items"));
+
+        MerchantLists& lists = screen->lists();
+        lists.inventory[0]["sold"] = 1;
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
+        QVERIFY(await(screen->saleSaveRun({"sales", "inventory", "customers", "shop"})()));
+        QCOMPARE(stored("ledgio_inventory"),
+                 QStringLiteral(R"([{"name":"A","quantity":5,"sold":1},{"name":"B","quantity":2,"sold":0}])"));
+    }
+
+    void aModuleAskedForDuringAReloadOpensOnceTheListsAreRead()
+    {
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        QVERIFY(screen->lists().loading());  // the cards show the old lists meanwhile
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QCOMPARE(popupScreen(), QString());
+        CustomersScreen* customers = nullptr;
+        QTRY_VERIFY((customers = m_window->findChild<CustomersScreen*>()) != nullptr);
+        QVERIFY(!screen->lists().loading());
+        QCOMPARE(customers->shownRows()->rowCount(), 2);
+    }
+
+    void aClosedModuleHoldsOffTheReloadUntilItIsGone()
+    {
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QPointer<CustomersScreen> module;
+        QTRY_VERIFY(!(module = m_window->findChild<CustomersScreen*>()).isNull());
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        // Whether the module screen still existed at each replacement of the lists.
+        QList<bool> moduleThere;
+        connect(&screen->lists(), &MerchantLists::loaded, screen, [&] { moduleThere << !module.isNull(); });
+        Navigator::find(m_window.get())->maybePop();  // it fades out before it goes
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+        QCOMPARE(moduleThere, QList<bool>{false});
+    }
+
+    void aSaveRunHoldsOffTheReloadUntilItEnds()
+    {
+        MerchantScreen* screen = open();
+        // A run that writes the products last; a reload reads them first.
+        MerchantLists& lists = screen->lists();
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
+        lists.customers.push_back(Json::parse(R"({"name":"C"})"));
+        lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
+        lists.inventory.push_back(Json::parse(R"({"name":"New","quantity":1})"));
+        auto run = screen->saleSaveRun({"sales", "customers", "expenses", "inventory"})();
+        merge("ledgio", "ledgio_suppliers", R"([{"name":"S1"}])");  // lands while the run writes
+        QVERIFY(await(std::move(run)));
+        QTRY_COMPARE(cardText("suppliers"), QStringLiteral("Suppliers\n1"));
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
+    }
+
+    void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("nothing open") << QString();
+        QTest::newRow("a module popup") << QStringLiteral("popup");
+        QTest::newRow("a module page") << QStringLiteral("page");
+    }
+    void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists()
+    {
+        QFETCH(QString, opened);
+        store("ledgio_customers", R"([{"name":"Before"}])");
+        MerchantScreen* screen = open();
+        if (opened == QLatin1String("popup"))
+            desktopMerchantModule().setValue(QStringLiteral("customers"));
+        else if (opened == QLatin1String("page"))
+            QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("card_customers")), Qt::LeftButton);
+        if (!opened.isEmpty())
+            QTRY_VERIFY(m_window->findChild<CustomersScreen*>());
+
+        const QString restored = QStringLiteral(R"([{"name":"Restored"}])");
+        await(LocalDb::instance().importAll(Json{{"ledgio_customers", restored.toStdString()}}));
+        QTRY_VERIFY(settled(screen));
+        QVERIFY(!m_window->findChild<CustomersScreen*>());
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->saveCallback({"customers", "cash"})();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(stored("ledgio_customers"), restored);
     }
 };
 

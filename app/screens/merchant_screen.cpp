@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -155,6 +156,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
     connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
+    connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(loadAllData());
@@ -182,10 +184,12 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
 QCoro::Task<> MerchantScreen::loadAllData()
 {
     QPointer<MerchantScreen> self(this);
+    // The load reads what is stored from now on, and reads again by itself
+    // when a pull or a restore lands while it reads.
+    m_reloadPending = false;
     co_await m_lists->load();
     if (!self)
         co_return;
-    m_reloadPending = false;
     rebuild();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
@@ -193,6 +197,20 @@ QCoro::Task<> MerchantScreen::loadAllData()
                                                                 {{QStringLiteral("{lists}"), listNames(unreadable.values())}}),
                                       6000));
     }
+    settle();
+}
+
+void MerchantScreen::reloadWhenIdle()
+{
+    if (!m_reloadPending || m_lists->loading() || m_openScreens > 0 || m_savesRunning > 0)
+        return;
+    detached(loadAllData());
+}
+
+void MerchantScreen::settle()
+{
+    reloadWhenIdle();
+    Q_EMIT settled();
 }
 
 QStringList MerchantScreen::cardKeys() const
@@ -280,25 +298,40 @@ std::function<void()> MerchantScreen::saveCallback(QStringList words)
         if (!self)
             return;
         self->rebuild();
-        detached(self->runSave(words));
+        detached(self->countedSave(words, false));
     };
 }
 
-namespace {
-
-QCoro::Task<bool> saveThroughFrame(QPointer<MerchantScreen> frame, QStringList words)
+QCoro::Task<bool> MerchantScreen::saveThrough(QPointer<MerchantScreen> frame, QStringList words)
 {
     if (!frame)
         co_return false;
-    co_return co_await frame->saveAndReport(std::move(words));
+    co_return co_await frame->countedSave(std::move(words), true);
 }
-
-}  // namespace
 
 SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
 {
     QPointer<MerchantScreen> self(this);
-    return [self, words]() { return saveThroughFrame(self, words); };
+    return [self, words]() { return saveThrough(self, words); };
+}
+
+QCoro::Task<bool> MerchantScreen::countedSave(QStringList words, bool answer)
+{
+    QPointer<MerchantScreen> self(this);
+    // A reload while the run writes could read a list before its write and
+    // show it without the change: reloads wait for the run.
+    ++m_savesRunning;
+    const auto release = qScopeGuard([self] {
+        if (self) {
+            --self->m_savesRunning;
+            self->settle();
+        }
+    });
+    if (!answer) {
+        co_await runSave(std::move(words));
+        co_return true;
+    }
+    co_return co_await saveAndReport(std::move(words));
 }
 
 QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
@@ -364,34 +397,65 @@ void MerchantScreen::openMerchantModulePopup(const QString& key)
 QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
 {
     QPointer<MerchantScreen> self(this);
-    // A screen opened over lists not read yet would save empty lists over
-    // the stored ones: wait for the load.
-    while (m_lists->loading()) {
-        co_await qCoro(m_lists, &MerchantLists::loaded);
+    // A screen opened over lists not read yet, or older than the store,
+    // would save them over the stored ones: wait until they are read.
+    while (m_lists->loading() || m_reloadPending) {
+        reloadWhenIdle();
+        co_await qCoro(this, &MerchantScreen::settled);
         if (!self)
             co_return;
     }
     QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
-    ++m_openScreens;
-    if (asPopup)
+    holdWhileOpen(screen);
+    if (asPopup) {
         co_await DesktopLayout::showModulePopup(this, screen);
-    else
-        co_await Navigator::of(this)->push(screen);
-    if (!self)
-        co_return;
-    --m_openScreens;
-    if (m_openScreens == 0 && m_reloadPending)
-        detached(loadAllData());
+    } else {
+        // The page carries a navigator of its own, as the popup's body
+        // does: what the screen opens goes away with it.
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("modulePage"));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        Navigator::attach(page);
+        co_await Navigator::of(this)->push(page);
+    }
+}
+
+void MerchantScreen::holdWhileOpen(QWidget* screen)
+{
+    // A closed popup or page stays on screen while it fades out: the screen
+    // counts as open until it is deleted, with everything it opened inside.
+    ++m_openScreens;
+    m_screens.append(screen);
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        --m_openScreens;
+        m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
+        settle();
+    });
 }
 
 void MerchantScreen::onChangedElsewhere()
 {
-    // The lists are read again only while no module screen holds them.
-    if (m_openScreens > 0 || m_lists->loading()) {
-        m_reloadPending = true;
+    // A load running now reads again by itself; otherwise the lists are read
+    // again once no module screen holds them and no save runs.
+    if (m_lists->loading())
         return;
+    m_reloadPending = true;
+    reloadWhenIdle();
+}
+
+void MerchantScreen::onStoreReplaced()
+{
+    // The open module screens hold lists the restore replaced: their next
+    // save would write them back. They close, and the lists are read again
+    // once they are gone.
+    const QList<QPointer<QWidget>> screens = m_screens;
+    for (const QPointer<QWidget>& screen : screens) {
+        if (screen)
+            Navigator::closeRoute(screen);
     }
-    detached(loadAllData());
+    onChangedElsewhere();
 }
 
 void MerchantScreen::resizeEvent(QResizeEvent* event)

@@ -19,10 +19,16 @@ namespace ledgio {
 
 class AppState;
 
-// The frame of the merchant module. It loads the merchant lists once, owns
-// them while it lives and lends them, with a save callback, to the module
+// The frame of the merchant module. It loads the merchant lists, owns them
+// while it lives and lends them, with a save callback, to the module
 // screens it builds: as full pages from its module cards, and in the module
 // popup when the sidebar chooses a module.
+//
+// The lists are read again after a pull or a restore changed the store, but
+// never under a module screen: a reload waits until no module screen (with
+// what it opened) exists and no save runs, and a module screen waits until
+// the lists are read and not older than the store. A restore closes the
+// module screens, whose lists it made obsolete.
 class MerchantScreen : public QWidget
 {
     Q_OBJECT
@@ -57,24 +63,37 @@ public:
     // with the low-stock filter on, any other key opens that module.
     static void navigate(const QString& key);
 
-    // Module popups and pages opened from this frame and not closed yet.
+    // Module popups and pages opened from this frame and not gone yet.
     int openScreens() const { return m_openScreens; }
 
 Q_SIGNALS:
     // A save run started by a callback ended.
     void saveFinished(const MerchantSaveOutcome& outcome);
+    // A load, a save run or a module screen ended: what waited on it may go on.
+    void settled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> loadAllData();
+    // Reads the lists again when they are older than the store and nothing
+    // holds them: no module screen and no save run.
+    void reloadWhenIdle();
+    void settle();
+    // Counts a save run from its start to its end; `answer` runs it through
+    // saveAndReport, else through runSave.
+    QCoro::Task<bool> countedSave(QStringList words, bool answer);
+    static QCoro::Task<bool> saveThrough(QPointer<MerchantScreen> frame, QStringList words);
+    // Counts `screen` as open until it is deleted.
+    void holdWhileOpen(QWidget* screen);
     QCoro::Task<> runSave(QStringList words);
     void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);
     void onChangedElsewhere();
+    void onStoreReplaced();
     void rebuild();
     void layoutCards();
     void addCards(QVBoxLayout* column, QWidget* content);
@@ -90,7 +109,9 @@ private:
     int m_columns = 0;
     bool m_wide = false;
     int m_openScreens = 0;
-    bool m_reloadPending = false;
+    QList<QPointer<QWidget>> m_screens;  // the open module screens
+    int m_savesRunning = 0;
+    bool m_reloadPending = false;  // the store changed since the lists were read
 };
 
 // The sales that are not in the trash, in their order.

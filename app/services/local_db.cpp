@@ -598,6 +598,8 @@ QCoro::Task<> LocalDb::importAll(Json entries)
         }
         transaction.commit();
     });
+    // Screens holding lists of this store read them again before they save.
+    StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));
 }
 
 QCoro::Task<> LocalDb::wipeAll()

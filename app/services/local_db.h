@@ -189,7 +189,8 @@ public:
 
     QCoro::Task<Json> exportAll();  // object: key -> data
     QCoro::Task<std::vector<KvRow>> exportAllWithTimestamps();
-    QCoro::Task<> importAll(Json entries);  // object: key -> data text
+    // Replaces every entry (object: key -> data text) and tells open screens.
+    QCoro::Task<> importAll(Json entries);
     QCoro::Task<> wipeAll();
 
     static QCoro::Task<> wipeAllDatabases();

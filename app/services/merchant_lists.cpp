@@ -63,9 +63,17 @@ MerchantLists::MerchantLists(QObject* parent)
 {
     connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
             [this](const QString& dbName, const QString& key) {
-                if (dbName == QLatin1String(LocalDb::kMainStore) && isMerchantKey(key))
-                    Q_EMIT changedElsewhere(key);
+                if (dbName != QLatin1String(LocalDb::kMainStore) || !isMerchantKey(key))
+                    return;
+                m_readAgain = m_readAgain || m_loading;
+                Q_EMIT changedElsewhere(key);
             });
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this](const QString& dbName) {
+        if (dbName != QLatin1String(LocalDb::kMainStore))
+            return;
+        m_readAgain = m_readAgain || m_loading;
+        Q_EMIT replacedElsewhere();
+    });
 }
 
 const QStringList& MerchantLists::saveWords()
@@ -110,29 +118,38 @@ RecordList* MerchantLists::listOf(const QString& word)
 QCoro::Task<> MerchantLists::load()
 {
     QPointer<MerchantLists> self(this);
+    m_loading = true;
     RecordList read[8];
     QSet<QString> notLoaded;
-    for (int i = 0; i < 8; ++i) {
-        read[i] = co_await DM::loadList(kWords[i].key);
-        if (read[i].empty() && co_await storedButUnreadable(kWords[i].key, "[]"))
-            notLoaded.insert(QString::fromLatin1(kWords[i].key));
+    Record storedShop;
+    std::map<QString, RecordSnapshot> snapshots;
+    // A server write or a restore that lands while the keys are read may
+    // have come after a key was read: everything is read again.
+    do {
+        m_readAgain = false;
+        notLoaded.clear();
+        for (int i = 0; i < 8; ++i) {
+            read[i] = co_await DM::loadList(kWords[i].key);
+            if (read[i].empty() && co_await storedButUnreadable(kWords[i].key, "[]"))
+                notLoaded.insert(QString::fromLatin1(kWords[i].key));
+            if (!self)
+                co_return;
+        }
+        storedShop = co_await DM::loadMap();
+        if (storedShop.empty() && co_await storedButUnreadable(DM::kShopInfo, "{}"))
+            notLoaded.insert(QString::fromLatin1(DM::kShopInfo));
         if (!self)
             co_return;
-    }
-    Record storedShop = co_await DM::loadMap();
-    if (storedShop.empty() && co_await storedButUnreadable(DM::kShopInfo, "{}"))
-        notLoaded.insert(QString::fromLatin1(DM::kShopInfo));
-    if (!self)
-        co_return;
-    // The first snapshot of each list is a full copy: taken off this thread.
-    std::map<QString, RecordSnapshot> snapshots = co_await QtConcurrent::run([&read]() {
-        std::map<QString, RecordSnapshot> made;
-        for (int i = 0; i < 8; ++i)
-            made.emplace(QString::fromLatin1(kWords[i].word), RecordSnapshot::copyOf(read[i]));
-        return made;
-    });
-    if (!self)
-        co_return;
+        // The first snapshot of each list is a full copy: taken off this thread.
+        snapshots = co_await QtConcurrent::run([&read]() {
+            std::map<QString, RecordSnapshot> made;
+            for (int i = 0; i < 8; ++i)
+                made.emplace(QString::fromLatin1(kWords[i].word), RecordSnapshot::copyOf(read[i]));
+            return made;
+        });
+        if (!self)
+            co_return;
+    } while (m_readAgain);
     RecordList* lists[] = {&inventory, &customers, &suppliers, &sales, &purchases, &expenses, &employees, &cash};
     for (int i = 0; i < 8; ++i)
         std::swap(*lists[i], read[i]);

@@ -47,9 +47,14 @@ public:
     static const QStringList& saveWords();
     static std::string storeKeyOf(const QString& word);  // "" for an unknown word
 
-    // Reads the eight lists and then the shop profile, one after another. A
-    // key whose stored text is present but cannot be read as a list (or, for
-    // the shop, a map) loads empty and is marked as not loaded.
+    // Reads the eight lists and then the shop profile, one after another, and
+    // then replaces the lists all at once. The lists count as loading from
+    // the start of every load to its end. When the server writes one of
+    // these keys, or the store is replaced, while a load reads, the load
+    // reads everything again before it replaces the lists: what it hands
+    // over is never older than the store. A key whose stored text is
+    // present but cannot be read as a list (or, for the shop, a map) loads
+    // empty and is marked as not loaded. Not started again before it ends.
     QCoro::Task<> load();
     bool loading() const { return m_loading; }
 
@@ -106,6 +111,9 @@ Q_SIGNALS:
     void loaded();
     // The server's copy of one of these keys was written into the main store.
     void changedElsewhere(const QString& storeKey);
+    // The whole main store was replaced (a restore): every list is older
+    // than the store.
+    void replacedElsewhere();
 
 private:
     // The list of a save word frozen for its write, sharing what it can with
@@ -113,6 +121,7 @@ private:
     RecordSnapshot snapshotToWrite(const QString& word);
 
     bool m_loading = true;
+    bool m_readAgain = false;  // the store changed while a load was reading it
     std::map<QString, RecordSnapshot> m_snapshots;  // by save word
     QSet<QString> m_notLoaded;
     std::map<std::string, std::int64_t> m_heldBack;

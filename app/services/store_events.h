@@ -6,8 +6,9 @@
 namespace ledgio {
 
 // Tells open screens that an entry of a store was replaced by the server's
-// copy, so that a screen holding that list can read it again before its
-// next save writes an older list over it.
+// copy, or the whole store by a restore, so that a screen holding those
+// lists can read them again before its next save writes older lists over
+// them.
 class StoreEvents : public QObject
 {
     Q_OBJECT
@@ -16,9 +17,12 @@ public:
     static StoreEvents& instance();
 
     void notifyServerWrite(const QString& dbName, const QString& key) { Q_EMIT serverWrote(dbName, key); }
+    void notifyStoreReplaced(const QString& dbName) { Q_EMIT storeReplaced(dbName); }
 
 Q_SIGNALS:
     void serverWrote(const QString& dbName, const QString& key);
+    // Every entry of the store was replaced at once (a restore).
+    void storeReplaced(const QString& dbName);
 
 private:
     StoreEvents() = default;
