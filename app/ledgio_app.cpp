@@ -139,12 +139,14 @@ void LedgioApp::rebuild()
 
     const QString screen = screenFor(m_state);
     const QString builtFor = m_state.language() + (m_state.darkMode() ? QStringLiteral("/dark") : QStringLiteral("/light"));
-    // The first-run pages follow the state themselves and keep their choice
-    // while the state calls for them; other pages are built again in a new
-    // language or theme.
+    // The first-run pages and the home window follow the state themselves:
+    // they keep the user's choice, the tab and frame shown, the popups open
+    // and the lock while the state calls for them. Other pages are built
+    // again in a new language or theme.
     const bool sameScreen = m_page && screen == m_screenName;
-    const bool followsState =
-        qobject_cast<SelectLanguageScreen*>(m_page.data()) || qobject_cast<SelectAccountTypeScreen*>(m_page.data());
+    const bool followsState = qobject_cast<SelectLanguageScreen*>(m_page.data())
+                              || qobject_cast<SelectAccountTypeScreen*>(m_page.data())
+                              || qobject_cast<LockGate*>(m_page.data()) || qobject_cast<HomeScreen*>(m_page.data());
     if (sameScreen && (builtFor == m_builtFor || followsState)) {
         m_builtFor = builtFor;
         if (!before.isNull())

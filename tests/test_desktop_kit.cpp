@@ -8,6 +8,7 @@
 #include "services/ledgio_notification_service.h"
 #include "support/test_platform.h"
 #include "utils/value_notifier.h"
+#include "widgets/app_dialog.h"
 #include "widgets/chevron_label.h"
 #include "widgets/dashboard_header_banner.h"
 
@@ -197,6 +198,47 @@ private Q_SLOTS:
         QVERIFY(inner);
         QVERIFY(cardOf(Navigator::rootOf(host)->top())->isAncestorOf(inner));
         QCOMPARE(Navigator::rootOf(host)->depth(), 1);
+    }
+
+    // What a frame opens works on what the frame lent it: it closes with the
+    // frame, before the frame's own lists are freed.
+    void whatAFrameOpenedGoesWithTheFrame()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto* frame = new QWidget(host);
+        frame->setGeometry(host->rect());
+        frame->show();
+        auto* lists = new QObject(frame);
+        auto closedBeforeTheLists = std::make_shared<int>(0);
+        const auto lent = [lists, closedBeforeTheLists](const QString& name) {
+            auto* screen = new QLabel(name);
+            QObject::connect(screen, &QObject::destroyed, [held = QPointer<QObject>(lists), closedBeforeTheLists] {
+                if (held)
+                    ++*closedBeforeTheLists;
+            });
+            return screen;
+        };
+        QList<std::shared_ptr<Opened>> opened;
+        for (int i = 0; i < 4; ++i)
+            opened << std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(frame, lent(QStringLiteral("Sales"))), opened[0]);
+        track(DesktopLayout::showSidePanel(frame, lent(QStringLiteral("Settings"))), opened[1]);
+        track(ledgio::detail::openAdaptiveSheet(frame, [lent](QWidget*) { return lent(QStringLiteral("Product")); }), opened[2]);
+        track(AppDialog::show(frame, lent(QStringLiteral("Delete?"))), opened[3]);
+        // One opened from the window itself is not the frame's.
+        auto other = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("About"))), other);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 5);
+
+        delete frame;
+        QCOMPARE(*closedBeforeTheLists, 4);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 1);
+        QCOMPARE(host->findChildren<RouteFrame*>().size(), 1);
+        for (const auto& one : opened) {
+            QTRY_VERIFY(one->done);
+            QVERIFY(!one->result.has_value());
+        }
+        QVERIFY(!other->done);
     }
 
     void toolbarBody()

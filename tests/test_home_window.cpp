@@ -1,15 +1,23 @@
 // The owner's home window, its sidebar and background work, and the lock gate.
 #include "json_file_preferences.h"
+#include "layouts/desktop_layout.h"
+#include "ledgio_app.h"
 #include "platform/local_auth.h"
 #include "providers/app_state.h"
 #include "screens/desktop/desktop_nav.h"
 #include "screens/desktop/desktop_sidebar.h"
 #include "screens/home_screen.h"
+#include "screens/merchant_screen.h"
+#include "screens/settings_screen.h"
 #include "services/ledgio_notification_service.h"
 #include "services/local_db.h"
 #include "services/server_sync_service.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
+#include "utils/detached.h"
+#include "utils/snack.h"
+#include "utils/theme.h"
 #include "utils/value_notifier.h"
 #include "widgets/app_lifecycle.h"
 #include "widgets/elided_label.h"
@@ -17,9 +25,15 @@
 #include "widgets/placeholder_page.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -103,6 +117,45 @@ class HomeWindowTest : public QObject
     }
 
     std::size_t pulls() { return m_standin.requestsTo("/api/sync/pull").size(); }
+
+    // The root screen with its lock gate over `state`, in a window.
+    LedgioApp* openApp(AppState& state)
+    {
+        QWidget* host = window();
+        auto* root = new LedgioApp(state, host);
+        root->resize(1280, 800);
+        host->show();
+        return root;
+    }
+
+    // The first widget besides the lock screen that shows in the window of
+    // `gate`, takes its keyboard or a click in its middle; "" when none.
+    static QString besideTheLock(LockGate* gate)
+    {
+        QWidget* host = gate->window();
+        QWidget* lock = gate->findChild<QWidget*>(QStringLiteral("lockScreen"));
+        const auto partOfTheLock = [lock](const QWidget* widget) {
+            return widget == lock || lock->isAncestorOf(widget) || widget->isAncestorOf(lock);
+        };
+        const auto name = [](const QWidget* widget) {
+            return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        };
+        if (!lock->isVisible())
+            return QStringLiteral("no lock screen");
+        for (QWidget* widget : host->findChildren<QWidget*>()) {
+            if (widget->isVisible() && !partOfTheLock(widget))
+                return name(widget);
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget != host)
+                return QStringLiteral("window ") + name(widget);
+        }
+        if (QWidget* focus = host->focusWidget(); focus && !partOfTheLock(focus))
+            return QStringLiteral("focus ") + name(focus);
+        if (QWidget* hit = host->childAt(host->rect().center()); hit && !partOfTheLock(hit))
+            return QStringLiteral("click ") + name(hit);
+        return {};
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -446,6 +499,162 @@ private Q_SLOTS:
         QVERIFY(!gate->showsLockScreen());
         QVERIFY(gate->child());
         m_platform->localAuth->answer(LocalAuthOutcome::Cancelled);
+    }
+
+    // A pause with the frame's popup, the settings panel, a dialog of the
+    // window and a message open: the lock screen alone shows and takes
+    // input until the user is back, and nothing opened meanwhile shows.
+    void aPauseLeavesNothingButTheLockScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic, right to left") << "ar";
+    }
+    void aPauseLeavesNothingButTheLockScreen()
+    {
+        QFETCH(QString, language);
+        LockGate* gate = openGate(signIn({{"activeSection", "merchant"}, {"lockEnabled", true}, {"language", language}}));
+        QWidget* host = gate->window();
+        QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->child()));
+        QToolButton* settings = nullptr;
+        QTRY_VERIFY((settings = host->findChild<QToolButton*>(QStringLiteral("topbarSettings"))));
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QTRY_VERIFY(host->findChild<SettingsScreen*>());
+        MerchantScreen::navigate(QStringLiteral("inventory"));
+        QTRY_VERIFY(host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        auto* question = new QDialog(host);
+        question->open();
+        showAppSnack(gate->child(), SnackBar::coloured(QStringLiteral("Saved"), SnackBar::kSuccess));
+        QVERIFY(!snackTextIn(host).isEmpty());
+
+        m_platform->localAuth->hold = true;
+        AppLifecycle::instance().set(AppLifecycle::State::Paused);
+        QCOMPARE(besideTheLock(gate), QString());
+        detached(DesktopLayout::showSidePanel(host, new QLabel(QStringLiteral("Late panel"))));
+        showAppSnack(host, SnackBar::coloured(QStringLiteral("Synced"), SnackBar::kSuccess));
+        QTRY_COMPARE(besideTheLock(gate), QString());
+
+        // A cancelled prompt leaves it all hidden.
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+        QTRY_COMPARE(m_platform->localAuth->open, 1);
+        m_platform->localAuth->answer(LocalAuthOutcome::Cancelled);
+        auto* unlock = gate->findChild<QPushButton*>(QStringLiteral("lockUnlock"));
+        QTRY_VERIFY(unlock->isEnabled());
+        QCOMPARE(besideTheLock(gate), QString());
+
+        // Back in: the window's dialog returns; what the old frame opened is gone.
+        unlock->click();
+        QTRY_COMPARE(m_platform->localAuth->open, 1);
+        m_platform->localAuth->answer(LocalAuthOutcome::Authenticated);
+        QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->child()));
+        QVERIFY(question->isVisible());
+        question->reject();
+        QVERIFY(!host->findChild<SettingsScreen*>());
+        QVERIFY(!host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+
+        // The settings panel switches the lock off only for its user.
+        QTRY_VERIFY((settings = host->findChild<QToolButton*>(QStringLiteral("topbarSettings"))));
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QCheckBox* lockSwitch = nullptr;
+        QTRY_VERIFY((lockSwitch = host->findChild<QCheckBox*>(QStringLiteral("lockSwitch"))));
+        // Once the panel has slid in, a click on the switch's box.
+        RouteFrame* panel = Navigator::find(host)->top();
+        QTRY_COMPARE(panel->content()->geometry(), panel->targetRect());
+        QStyleOptionButton box;
+        box.initFrom(lockSwitch);
+        QTest::mouseClick(lockSwitch, Qt::LeftButton, {},
+                          lockSwitch->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, lockSwitch).center());
+        QTRY_COMPARE(m_platform->localAuth->open, 1);
+        m_platform->localAuth->answer(LocalAuthOutcome::Cancelled);
+        QTRY_COMPARE(m_platform->localAuth->open, 0);
+        QTest::qWait(20);
+        QVERIFY(m_state->lockEnabled());
+        QVERIFY(lockSwitch->isChecked());
+    }
+
+    // A frame's popups and panels go with the frame (here when another tab
+    // is chosen), never left over lists that are gone.
+    void aFramesPopupsGoWithTheFrame()
+    {
+        HomeScreen* home = openHome(signIn());
+        QWidget* host = home->window();
+        home->selectTab(1);
+        QCOMPARE(home->frame()->objectName(), QStringLiteral("MerchantScreen"));
+        QToolButton* settings = nullptr;
+        QTRY_VERIFY((settings = host->findChild<QToolButton*>(QStringLiteral("topbarSettings"))));
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QTRY_VERIFY(host->findChild<SettingsScreen*>());
+        MerchantScreen::navigate(QStringLiteral("inventory"));
+        QTRY_VERIFY(host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        QPointer<QWidget> frame = home->frame();
+
+        home->selectTab(0);
+        QTRY_VERIFY(!frame);
+        QVERIFY(!host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        QVERIFY(!host->findChild<SettingsScreen*>());
+        QCOMPARE(Navigator::find(host)->depth(), 0);
+    }
+
+    // A new language or theme is taken in place: the same window, frame and
+    // popup, the alerts still running and no new question for the lock.
+    void aLanguageOrThemeChangeKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("language") << "language";
+        QTest::newRow("dark mode") << "dark";
+    }
+    void aLanguageOrThemeChangeKeepsTheWindow()
+    {
+        QFETCH(QString, change);
+        LedgioApp* root = openApp(signIn({{"activeSection", "merchant"}, {"lockEnabled", true}}));
+        QPointer<LockGate> gate = qobject_cast<LockGate*>(root->currentPage());
+        QVERIFY(gate);
+        QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->child()));
+        QPointer<HomeScreen> home = qobject_cast<HomeScreen*>(gate->child());
+        QPointer<QWidget> frame = home->frame();
+        QVERIFY(qobject_cast<MerchantScreen*>(frame.data()));
+        MerchantScreen::navigate(QStringLiteral("inventory"));
+        QTRY_VERIFY(root->window()->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        QTRY_VERIFY(LedgioNotificationService::isMonitoring());
+        QCOMPARE(m_platform->localAuth->prompts, 1);
+
+        if (change == QLatin1String("language"))
+            await(m_state->setLanguage(QStringLiteral("fr")));
+        else
+            await(m_state->setDarkMode(true));
+        QTest::qWait(50);
+        QVERIFY(gate && home);
+        QCOMPARE(root->currentPage(), gate.data());
+        QCOMPARE(gate->child(), home.data());
+        QVERIFY(!gate->showsLockScreen());
+        QCOMPARE(home->frame(), frame.data());
+        QVERIFY(root->window()->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        QVERIFY(LedgioNotificationService::isMonitoring());
+        QCOMPARE(m_platform->localAuth->prompts, 1);
+        if (change == QLatin1String("language")) {
+            QCOMPARE(home->findChild<ElidedLabel*>("syncLabel")->text(), QStringLiteral("Synchroniser"));
+            m_platform->localAuth->hold = true;
+            AppLifecycle::instance().set(AppLifecycle::State::Paused);
+            QCOMPARE(gate->findChild<QLabel*>("lockTitle")->text(), QStringLiteral("Application verrouillée"));
+            QCOMPARE(gate->findChild<QPushButton*>("lockUnlock")->text(), QStringLiteral("Déverrouiller"));
+        }
+        m_window.reset();
+        LedgioTheme::apply(false, QStringLiteral("en"));
+    }
+
+    // A window that closes after the next one opened (as the lock or a
+    // rebuild may do) leaves that one's alerts running.
+    void theAlertsRunWhileAnyHomeWindowIsOpen()
+    {
+        AppState& state = signIn();
+        auto first = std::make_unique<HomeScreen>(state);
+        auto second = std::make_unique<HomeScreen>(state);
+        QTRY_VERIFY(LedgioNotificationService::isMonitoring());
+        first.reset();
+        QTest::qWait(20);
+        QVERIFY(LedgioNotificationService::isMonitoring());
+        second.reset();
+        QVERIFY(!LedgioNotificationService::isMonitoring());
     }
 
     // Last: it stops the stand-in.

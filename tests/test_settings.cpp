@@ -218,6 +218,42 @@ private Q_SLOTS:
         QCOMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
     }
 
+    void onlyTheUserTheLockGuardsSwitchesItOff_data()
+    {
+        QTest::addColumn<bool>("supported");
+        QTest::addColumn<LocalAuthOutcome>("outcome");
+        QTest::addColumn<bool>("off");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("proved") << true << LocalAuthOutcome::Authenticated << true << "";
+        QTest::newRow("cancelled") << true << LocalAuthOutcome::Cancelled << false << "";
+        QTest::newRow("wrong password") << true << LocalAuthOutcome::Failed << false << "";
+        QTest::newRow("locked out") << true << LocalAuthOutcome::LockedOut << false
+                                    << "Too many attempts — use your PIN/password";
+        // As on the lock screen, a computer without any means does not keep its user out.
+        QTest::newRow("no means of authentication") << false << LocalAuthOutcome::Failed << true << "";
+    }
+    void onlyTheUserTheLockGuardsSwitchesItOff()
+    {
+        QFETCH(bool, supported);
+        QFETCH(LocalAuthOutcome, outcome);
+        QFETCH(bool, off);
+        QFETCH(QString, message);
+        await(m_state->setLockEnabled(true));
+        m_platform->localAuth->supported = supported;
+        m_platform->localAuth->next = outcome;
+        openSettings();
+        auto* lockSwitch = find<QCheckBox>(QStringLiteral("lockSwitch"));
+        QVERIFY(lockSwitch->isChecked());
+        click(lockSwitch);
+        QTRY_COMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
+        QTRY_COMPARE(m_state->lockEnabled(), !off);
+        QTest::qWait(20);
+        QCOMPARE(m_state->lockEnabled(), !off);
+        QCOMPARE(m_platform->preferences->getBool("lockEnabled"), std::optional<bool>(!off));
+        QCOMPARE(lockSwitch->isChecked(), !off);
+        QCOMPARE(snackTextIn(m_window.get()), message);
+    }
+
     void theInventoryPasswordTileOpensTheSetPasswordSheet()
     {
         openSettings();

@@ -112,6 +112,8 @@ QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, 
     }, window);
     route->setObjectName(QStringLiteral("modulePopup"));
     route->setLayoutDirection(context->layoutDirection());
+    // The module edits what its opener lent it: it closes when the opener goes.
+    Navigator::closeWith(route, context);
     co_return co_await root->pushRoute(route);
 }
 
@@ -133,6 +135,7 @@ QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QW
     }, window);
     route->setObjectName(QStringLiteral("sidePanel"));
     route->setLayoutDirection(direction);
+    Navigator::closeWith(route, context);
     co_return co_await root->pushRoute(route);
 }
 
@@ -171,6 +174,7 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     }, host);
     route->setObjectName(QStringLiteral("adaptiveSheet"));
     route->setLayoutDirection(context->layoutDirection());
+    Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);
 }
 

@@ -39,6 +39,14 @@ QCoro::Task<> quietly(QCoro::Task<> task)
     }
 }
 
+// Home windows open now. The alerts run while at least one is open, so a
+// window closing after its successor opened leaves them running.
+int& openHomeWindows()
+{
+    static int count = 0;
+    return count;
+}
+
 // The frame of each account type; the module frames come with their own screens.
 QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
 {
@@ -164,7 +172,8 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
 
     // Start of the window's background work.
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomeScreen::onLifecycle);
-    quietly(LedgioNotificationService::startMonitoring());
+    if (openHomeWindows()++ == 0)
+        quietly(LedgioNotificationService::startMonitoring());
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(static_cast<int>(intervals().silentSync.count()));
     connect(m_syncTimer, &QTimer::timeout, this, [this] { silentSync(); });
@@ -179,7 +188,8 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
 
 HomeScreen::~HomeScreen()
 {
-    LedgioNotificationService::stop();
+    if (--openHomeWindows() == 0)
+        LedgioNotificationService::stop();
 }
 
 int HomeScreen::selectedIndex() const
@@ -240,8 +250,12 @@ void HomeScreen::rebuild()
 void HomeScreen::rebuildContent()
 {
     // The frame stays while the same tab is selected; a new tab gets a new
-    // content area with a navigator of its own.
-    const QString contentFor = QString::number(selectedIndex()) + QLatin1Char('/') + selectedKey();
+    // content area with a navigator of its own. The merchant frame re-texts
+    // itself in a new language; the others are built again.
+    const QString key = selectedKey();
+    QString contentFor = QString::number(selectedIndex()) + QLatin1Char('/') + key;
+    if (key != QLatin1String("merchant"))
+        contentFor += QLatin1Char('/') + m_state.language();
     if (m_content && contentFor == m_contentFor)
         return;
     m_contentFor = contentFor;
@@ -249,7 +263,7 @@ void HomeScreen::rebuildContent()
     content->setObjectName(QStringLiteral("homeContent"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = buildFrame(selectedKey(), m_state, content);
+    m_frame = buildFrame(key, m_state, content);
     layout->addWidget(m_frame);
     Navigator::attach(content);
     if (m_content) {

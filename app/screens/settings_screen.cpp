@@ -16,6 +16,7 @@
 #include "widgets/drive_restore_tile.h"
 #include "widgets/drive_sync_tile.h"
 #include "widgets/elided_label.h"
+#include "widgets/lock_gate.h"
 #include "widgets/navigator.h"
 #include "widgets/placeholder_page.h"
 #include "services/inventory_password_service.h"
@@ -636,14 +637,24 @@ QCoro::Task<> SettingsScreen::toggleLock(bool on)
 {
     QPointer<SettingsScreen> self(this);
     const QString lang = m_state.language();
-    if (!on) {
-        co_await m_state.setLockEnabled(false);
-        co_return;
-    }
     // The switch shows the stored state until the user has proved it.
     if (m_lockSwitch) {
         const QSignalBlocker block(m_lockSwitch);
         m_lockSwitch->setChecked(m_state.lockEnabled());
+    }
+    if (!on) {
+        // Only the user the lock guards may take it away: asked as the lock
+        // screen asks, so whoever can open the lock can switch it off.
+        const LockGate::Proof proof = co_await LockGate::proveUser(text("lock_reason"));
+        if (!self)
+            co_return;
+        if (!proof.opens) {
+            if (proof.outcome == LocalAuthOutcome::LockedOut)
+                showAppSnack(this, coloured(lockMessage(lang, "locked"), SnackBar::kFailure));
+            co_return;
+        }
+        co_await m_state.setLockEnabled(false);
+        co_return;
     }
     QString failure;
     bool proved = false;

@@ -41,6 +41,7 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
     }, navigator->host());
     route->setObjectName(QStringLiteral("appDialog"));
     route->setLayoutDirection(context->layoutDirection());
+    Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);
 }
 

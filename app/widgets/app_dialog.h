@@ -16,7 +16,8 @@ class AppDialog
 {
 public:
     // Shows `content`; completes with the value the content closes its
-    // route with (Navigator::closeRoute), none when dismissed.
+    // route with (Navigator::closeRoute), none when dismissed or when
+    // `context` goes.
     static QCoro::Task<Navigator::Result> show(QWidget* context, QWidget* content);
 
     // A question with a cancel button (answers false) and a confirming

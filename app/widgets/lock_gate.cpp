@@ -5,12 +5,19 @@
 #include "providers/app_state.h"
 #include "services/ledgio_api.h"
 #include "utils/glyph_icon.h"
+#include "widgets/navigator.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ledgio {
 
@@ -22,10 +29,20 @@ LockGate::LockGate(AppState& state, Builder buildChild, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_lockScreen = buildLockScreen();
     layout->addWidget(m_lockScreen);
+    retext();
     connect(&m_state, &AppState::changed, this, &LockGate::onStateChanged);
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &LockGate::onLifecycle);
     refresh();
     QTimer::singleShot(0, this, [this] { checkOnStart(); });
+}
+
+LockGate::~LockGate()
+{
+    // The window takes routes again once its gate has gone.
+    if (m_blockedNavigator)
+        m_blockedNavigator->setBlocked(false);
+    if (m_coveredWindow)
+        m_coveredWindow->removeEventFilter(this);
 }
 
 bool LockGate::showsLockScreen() const
@@ -35,7 +52,6 @@ bool LockGate::showsLockScreen() const
 
 QWidget* LockGate::buildLockScreen()
 {
-    const QString language = m_state.language();
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("lockScreen"));
     page->setAutoFillBackground(true);
@@ -49,17 +65,17 @@ QWidget* LockGate::buildLockScreen()
     lock->setPixmap(GlyphIcon::make(QStringLiteral("🔒"), Qt::white, 96).pixmap(88, 88));
     lock->setAlignment(Qt::AlignCenter);
     column->addWidget(lock);
-    auto* title = new QLabel(LedgioLocalizations::t(language, QStringLiteral("lock_title")), page);
-    title->setObjectName(QStringLiteral("lockTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont big = title->font();
+    m_title = new QLabel(page);
+    m_title->setObjectName(QStringLiteral("lockTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont big = m_title->font();
     big.setPointSize(20);
     big.setBold(true);
-    title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    column->addWidget(title);
+    m_title->setFont(big);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    column->addWidget(m_title);
     column->addSpacing(24);
-    m_unlock = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("lock_unlock")), page);
+    m_unlock = new QPushButton(page);
     m_unlock->setObjectName(QStringLiteral("lockUnlock"));
     m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), QColor(0x00, 0x89, 0x7B)));
     m_unlock->setCursor(Qt::PointingHandCursor);
@@ -79,6 +95,16 @@ QWidget* LockGate::buildLockScreen()
     return page;
 }
 
+void LockGate::retext()
+{
+    const QString language = m_state.language();
+    if (language == m_builtLanguage)
+        return;
+    m_builtLanguage = language;
+    m_title->setText(LedgioLocalizations::t(language, QStringLiteral("lock_title")));
+    m_unlock->setText(LedgioLocalizations::t(language, QStringLiteral("lock_unlock")));
+}
+
 void LockGate::refresh()
 {
     const bool showLock = m_state.lockEnabled() && m_locked;
@@ -87,19 +113,99 @@ void LockGate::refresh()
     m_unlock->setIcon(m_authenticating ? QIcon() : GlyphIcon::make(QStringLiteral("🖐️"), QColor(0x00, 0x89, 0x7B)));
     m_busy->setVisible(m_authenticating);
     if (showLock) {
+        coverWindow();
         // The guarded screen ends while the lock screen shows.
         if (m_child) {
             m_child->hide();
             m_child->deleteLater();
             m_child = nullptr;
         }
+        if (m_unlock->isEnabled())
+            m_unlock->setFocus(Qt::OtherFocusReason);
         return;
     }
+    uncoverWindow();
     if (!m_child && m_build) {
         m_child = m_build(this);
         layout()->addWidget(m_child);
         m_child->show();
     }
+}
+
+void LockGate::coverWindow()
+{
+    if (m_covering)
+        return;
+    m_covering = true;
+    QWidget* top = window();
+    m_coveredWindow = top;
+    // Popups, side panels, sheets and pages over the window close, and
+    // routes pushed while locked never show.
+    m_blockedNavigator = Navigator::attach(top);
+    m_blockedNavigator->setBlocked(true);
+    // Menus and lists dropped open.
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    // The window's dialogs and message boxes are hidden, not answered: the
+    // lock makes no choice for the user, and they come back after unlocking.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        if (QWidget* owner = dialog->parentWidget(); owner && owner->window() != top)
+            continue;
+        QPointer<QDialog> guard(dialog);
+        m_hiddenDialogs.append(guard);
+        // One that finishes meanwhile stays closed.
+        connect(dialog, &QDialog::finished, this, [this, guard] { m_hiddenDialogs.removeAll(guard); });
+        dialog->hide();
+    }
+    removeMessageBars();
+    // So do the message bars shown while locked.
+    top->installEventFilter(this);
+}
+
+void LockGate::uncoverWindow()
+{
+    if (!m_covering)
+        return;
+    m_covering = false;
+    if (m_coveredWindow)
+        m_coveredWindow->removeEventFilter(this);
+    if (m_blockedNavigator)
+        m_blockedNavigator->setBlocked(false);
+    m_blockedNavigator = nullptr;
+    const QList<QPointer<QDialog>> dialogs = std::exchange(m_hiddenDialogs, {});
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog) {
+            disconnect(dialog, &QDialog::finished, this, nullptr);
+            dialog->show();
+        }
+    }
+}
+
+void LockGate::removeMessageBars()
+{
+    if (!m_coveredWindow)
+        return;
+    for (auto* bar : m_coveredWindow->findChildren<QFrame*>(QStringLiteral("appSnack"), Qt::FindDirectChildrenOnly)) {
+        bar->hide();
+        bar->deleteLater();
+    }
+}
+
+bool LockGate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_covering && watched == m_coveredWindow && event->type() == QEvent::ChildAdded && !m_sweepQueued) {
+        // The new child is not built yet: look once the builder is done.
+        m_sweepQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sweepQueued = false;
+            if (m_covering)
+                removeMessageBars();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> LockGate::checkOnStart()
@@ -130,6 +236,38 @@ QCoro::Task<> LockGate::checkOnStart()
     }
 }
 
+QCoro::Task<LockGate::Proof> LockGate::proveUser(QString reason)
+{
+    Proof proof;
+    try {
+        LocalAuth& auth = LocalAuth::get();
+        const bool biometrics = auth.canCheckBiometrics();
+        const bool supported = co_await auth.isDeviceSupported();
+        if (!biometrics && !supported) {
+            // A computer without any means of authentication is not locked out.
+            proof.opens = true;
+            co_return proof;
+        }
+        proof.outcome = co_await LocalAuth::get().authenticate(reason);
+        switch (*proof.outcome) {
+        case LocalAuthOutcome::Authenticated:
+        case LocalAuthOutcome::NotAvailable:
+        case LocalAuthOutcome::NotEnrolled:
+        case LocalAuthOutcome::PasscodeNotSet:
+            proof.opens = true;
+            break;
+        case LocalAuthOutcome::Failed:
+        case LocalAuthOutcome::Cancelled:
+        case LocalAuthOutcome::LockedOut:
+            proof.opens = false;
+            break;
+        }
+    } catch (...) {
+        proof.opens = false;
+    }
+    co_return proof;
+}
+
 QCoro::Task<> LockGate::authenticate()
 {
     if (m_authenticating)
@@ -137,37 +275,10 @@ QCoro::Task<> LockGate::authenticate()
     QPointer<LockGate> self(this);
     m_authenticating = true;
     refresh();
-    const QString reason = LedgioLocalizations::t(m_state.language(), QStringLiteral("lock_reason"));
-    bool unlock = false;
-    try {
-        LocalAuth& auth = LocalAuth::get();
-        const bool biometrics = auth.canCheckBiometrics();
-        const bool supported = co_await auth.isDeviceSupported();
-        if (!biometrics && !supported) {
-            // A computer without any means of authentication is not locked out.
-            unlock = true;
-        } else {
-            const LocalAuthOutcome outcome = co_await LocalAuth::get().authenticate(reason);
-            switch (outcome) {
-            case LocalAuthOutcome::Authenticated:
-            case LocalAuthOutcome::NotAvailable:
-            case LocalAuthOutcome::NotEnrolled:
-            case LocalAuthOutcome::PasscodeNotSet:
-                unlock = true;
-                break;
-            case LocalAuthOutcome::Failed:
-            case LocalAuthOutcome::Cancelled:
-            case LocalAuthOutcome::LockedOut:
-                unlock = false;
-                break;
-            }
-        }
-    } catch (...) {
-        unlock = false;
-    }
+    const Proof proof = co_await proveUser(LedgioLocalizations::t(m_state.language(), QStringLiteral("lock_reason")));
     if (!self)
         co_return;
-    if (unlock)
+    if (proof.opens)
         m_locked = false;
     m_authenticating = false;
     refresh();
@@ -175,6 +286,7 @@ QCoro::Task<> LockGate::authenticate()
 
 void LockGate::onStateChanged()
 {
+    retext();
     const bool on = m_state.lockEnabled();
     if (on && !m_lastSeenLock && !m_locked) {
         m_locked = true;

@@ -4,6 +4,8 @@
 
 #include <QEvent>
 
+#include <utility>
+
 namespace ledgio {
 
 struct Navigator::Entry
@@ -83,6 +85,14 @@ QCoro::Task<Navigator::Result> Navigator::push(QWidget* page)
 
 QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
 {
+    if (m_blocked) {
+        // Never shown: closed with no value as it comes.
+        route->hide();
+        route->deleteLater();
+        const Completer<Result> none;
+        none.complete(std::nullopt);
+        return none.future();
+    }
     auto* entry = new Entry;
     entry->frame = route;
     entry->focusBefore = m_host->window()->focusWidget();
@@ -145,6 +155,45 @@ void Navigator::remove(RouteFrame* route, Result result)
             focusBefore->setFocus(Qt::OtherFocusReason);
         return;
     }
+}
+
+void Navigator::closeWith(RouteFrame* route, QObject* owner)
+{
+    if (!route || !owner)
+        return;
+    if (auto* widget = qobject_cast<QWidget*>(owner); widget && route->isAncestorOf(widget))
+        return;  // it goes with the route anyway
+    // Deleted at once rather than later: what the route shows may read what
+    // its owner held, and that is freed right after this signal. A route
+    // closed before its owner drops the connection with it.
+    connect(owner, &QObject::destroyed, route, [route] {
+        route->hide();
+        delete route;
+    });
+}
+
+void Navigator::setBlocked(bool blocked)
+{
+    m_blocked = blocked;
+    if (blocked)
+        discardAll();
+}
+
+void Navigator::discardAll()
+{
+    const QList<Entry*> entries = std::exchange(m_routes, {});
+    for (Entry* entry : entries) {
+        disconnect(entry->watch);
+        entry->done.complete(std::nullopt);
+        if (RouteFrame* frame = entry->frame) {
+            frame->hide();
+            frame->deleteLater();
+        }
+        delete entry;
+    }
+    // Routes still playing their closing transition go out of sight too.
+    for (auto* frame : m_host->findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
+        frame->hide();
 }
 
 RouteFrame* Navigator::top() const

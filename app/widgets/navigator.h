@@ -49,6 +49,16 @@ public:
     bool maybePop(Result result = std::nullopt);
     // Closes one route, wherever it stands.
     void remove(RouteFrame* route, Result result = std::nullopt);
+    // Closes `route` at once, with no value and without its closing
+    // transition, when `owner` goes: a route opened by a screen never
+    // outlives that screen and what it lent to the route.
+    static void closeWith(RouteFrame* route, QObject* owner);
+
+    // A blocked navigator shows nothing over its area: the routes open are
+    // hidden and closed with no value at once, and every route pushed while
+    // it stays blocked closes the same way without being shown.
+    void setBlocked(bool blocked);
+    bool isBlocked() const { return m_blocked; }
 
     int depth() const { return static_cast<int>(m_routes.size()); }
     RouteFrame* top() const;
@@ -61,8 +71,11 @@ private:
     explicit Navigator(QWidget* host);
 
     struct Entry;
+    void discardAll();
+
     QWidget* m_host;
     QList<Entry*> m_routes;
+    bool m_blocked = false;
 };
 
 }  // namespace ledgio
