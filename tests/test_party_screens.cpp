@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
         auto* sheet = topSheet<AmountNoteSheet>(page);
         QVERIFY(sheet);
-        for (const char* refused : {"12,5", "0", "-5", "inf", ""}) {
+        for (const char* refused : {"12,,5", "0", "-5", "inf", ""}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(expenses.empty());
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Power"));
         // An amount that is no finite number is refused, and the sheet stays.
-        for (const char* refused : {"inf", "1e400", "12,5"}) {
+        for (const char* refused : {"inf", "1e400", "12,,5"}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QVERIFY(expenses.empty());

@@ -18,7 +18,8 @@ namespace ledgio {
 // The three ways of opening a screen over the window, and the title bar
 // that popups and sheets share. Each opener completes when the opened screen
 // is closed, with the value it was closed with (Navigator::closeRoute); the
-// close button and a click outside give no value.
+// close button, Escape and a click outside give no value, and ask first when
+// the popup or sheet holds unsaved input (UnsavedInput).
 class DesktopLayout
 {
 public:

@@ -88,12 +88,12 @@ bool ExpenseSheet::save()
 {
     if (m_note->text().isEmpty())
         return false;
-    // An amount that is typed but is no finite number ("inf", "1e400",
-    // "12,5") is refused with the reason; the sheet stays open.
-    const QString amount = m_amount->text().trimmed();
-    if (!amount.isEmpty() && !parseNumber(amount)) {
+    // An amount that is typed but is no number within the limit ("inf",
+    // "1e400", "12..5") is refused with the reason; the sheet stays open.
+    const NumberProblem problem = readTypedNumber(m_amount->text()).problem;
+    if (problem != NumberProblem::None && problem != NumberProblem::Blank) {
         SnackBar bar;
-        bar.message = text("enter_amount");
+        bar.message = numberProblemText(problem, language());
         bar.background = QColor::fromRgba(SnackBar::kFailure);
         showAppSnack(this, bar);
         m_amount->setFocus();

@@ -148,7 +148,9 @@ void RouteFrame::mousePressEvent(QMouseEvent* event)
 
 void RouteFrame::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    // A route that Escape does not close lets it through to the one below
+    // (a page inside a module popup leaves it to the popup).
+    if (event->key() == Qt::Key_Escape && (m_style.barrierDismissible || m_style.closesOnEscape)) {
         Q_EMIT escapePressed();
         event->accept();
         return;
