@@ -28,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -220,6 +222,7 @@ private Q_SLOTS:
     void editorBuildsAndSavesAnOrder();
     void editorLineFieldsFollowEnter();
     void editorNewProductSheet();
+    void editorAsksBeforeChangesAreLost();
     void frameLendsItsListsToThePurchasesList();
 };
 
@@ -961,6 +964,55 @@ void PurchasesTest::frameLendsItsListsToThePurchasesList()
              (QStringList{"ledgio_purchases", "ledgio_inventory", "ledgio_suppliers"}));
     QCOMPARE(await(LedgioDataManager::loadList("ledgio_inventory"))[0]["quantity"].get<int>(), 5);
     QCOMPARE(await(LedgioDataManager::loadList("ledgio_suppliers"))[0]["debt"].get<double>(), 10.0);
+}
+
+void PurchasesTest::editorAsksBeforeChangesAreLost()
+{
+    m_lists->inventory = {product("Rice", 5)};
+    m_lists->suppliers = {supplier("Ali", 100.0), supplier("Omar", 0.0)};
+    m_lists->purchases = {receivedRiceOrder()};
+    auto* list = openList();
+    auto question = [this] { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+    auto back = [](PurchaseOrderEditorScreen* editor) {
+        editor->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+        QCoreApplication::processEvents();
+    };
+
+    // Opened and closed untouched: nothing to ask.
+    clickRowAction(list->view(), 0, QStringLiteral("edit"));
+    QPointer<PurchaseOrderEditorScreen> editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+    QVERIFY(editor);
+    back(editor);
+    QTRY_VERIFY(!editor);
+    QVERIFY(!question());
+
+    // A changed quantity (Enter pressed) or another supplier asks first.
+    for (const bool supplierOnly : {false, true}) {
+        clickRowAction(list->view(), 0, QStringLiteral("edit"));
+        editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+        QVERIFY(editor);
+        if (supplierOnly) {
+            editor->supplierChoice()->setCurrentIndex(editor->supplierChoice()->findData(QStringLiteral("Omar")));
+        } else {
+            QLineEdit* qty = editor->qtyField(QStringLiteral("Rice"));
+            qty->setText(QString::fromUtf8("٧"));
+            QTest::keyClick(qty, Qt::Key_Return);
+            QCOMPARE(PurchaseOrderEditor::qtyOf(editor->editor().lines()[0]), 7);
+        }
+        back(editor);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(editor);
+        back(editor);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!editor);
+    }
+    // What was thrown away was never saved.
+    QCOMPARE(m_saves, 0);
+    QCOMPARE(m_lists->purchases[0]["items"][0]["quantity"].get<int>(), 5);
+    QCOMPARE(textOf(m_lists->purchases[0], "supplier"), std::string("Ali"));
 }
 
 QTEST_MAIN(PurchasesTest)

@@ -442,7 +442,7 @@ void SalesScreenTest::numbersAreTypedAsPeopleWriteThem()
     for (const char* typed : {"٣٫٥", "3,5"}) {
         find<QLineEdit>("quantityInput")->setText(QString::fromUtf8(typed));
         click("addButton");
-        QCOMPARE(find<QLabel>("addSheetError")->text(), QStringLiteral("The quantity must be a whole number."));
+        QCOMPARE(find<QLabel>("addSheetError")->text(), QStringLiteral("This number must be whole, without a fraction."));
         QVERIFY(find<QWidget>("addToInvoiceSheet"));
         QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 3);
     }
@@ -465,7 +465,7 @@ void SalesScreenTest::numbersAreTypedAsPeopleWriteThem()
     quantity->selectAll();
     typeInto(quantity, QString::fromUtf8("٧٫٥"));
     QTest::keyClick(quantity, Qt::Key_Return);
-    QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("The quantity must be a whole number."));
+    QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("This number must be whole, without a fraction."));
     QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 7);
     QTRY_COMPARE(rowQuantity()->text(), QStringLiteral("7"));
 }

@@ -216,9 +216,9 @@ QString numberProblemText(NumberProblem problem, const QString& lang)
                               QStringLiteral("Ce n’est pas un nombre : tapez des chiffres, avec une virgule ou un "
                                              "point avant les décimales."));
     case NumberProblem::NotWhole:
-        return pickByLanguage(lang, QStringLiteral("يجب أن تكون الكمية عدداً صحيحاً."),
-                              QStringLiteral("The quantity must be a whole number."),
-                              QStringLiteral("La quantité doit être un nombre entier."));
+        return pickByLanguage(lang, QStringLiteral("يجب أن يكون هذا الرقم عدداً صحيحاً، بلا كسور."),
+                              QStringLiteral("This number must be whole, without a fraction."),
+                              QStringLiteral("Ce nombre doit être entier, sans fraction."));
     case NumberProblem::Negative:
         return pickByLanguage(lang, QStringLiteral("لا يمكن أن يكون الرقم سالباً."),
                               QStringLiteral("The number cannot be negative."),
