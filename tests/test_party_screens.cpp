@@ -185,6 +185,25 @@ private Q_SLOTS:
         QCOMPARE(m_saves, 1);
     }
 
+    void anExpenseDatePickedCountsAsInput()
+    {
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        auto* picker = sheet->openDatePicker();
+        picker->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 3, 5));
+        picker->accept();
+        sheet->noteField()->setFocus();
+        QTest::keyClick(sheet->noteField(), Qt::Key_Escape);
+        QWidget* question = nullptr;
+        QTRY_VERIFY((question = m_window->findChild<QWidget*>(QStringLiteral("confirmDialog"))));
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(expenses.empty());
+    }
+
     void editAndDeleteUnderFilterActOnTheRowShown()
     {
         RecordList customers = {

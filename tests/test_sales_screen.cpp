@@ -212,6 +212,7 @@ private Q_SLOTS:
     void numbersAreTypedAsPeopleWriteThem();
     void absurdPricesAreRefused();
     void closingThePopupAsksWhileTheCartHasLines();
+    void brandingSheetAsksBeforeTypedChangesAreLost();
 };
 
 void SalesScreenTest::searchAndAddWithATypedPrice()
@@ -529,6 +530,20 @@ void SalesScreenTest::closingThePopupAsksWhileTheCartHasLines()
     QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
     QTRY_VERIFY(*second);
     QVERIFY(!question());
+}
+
+void SalesScreenTest::brandingSheetAsksBeforeTypedChangesAreLost()
+{
+    open();
+    auto done = std::make_shared<bool>(false);
+    flagWhenDone(m_screen->showShopSettings(), done);
+    QTRY_VERIFY(find<QLineEdit>("shopNameInput"));
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("Nour"));
+    QTest::keyClick(find<QLineEdit>("shopNameInput"), Qt::Key_Escape);
+    QTRY_VERIFY(question());
+    QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(*done);
+    QCOMPARE(textOf(m_lists->shop, "name"), std::string());
 }
 
 QTEST_MAIN(SalesScreenTest)

@@ -1014,6 +1014,9 @@ QCoro::Task<> SalesScreen::showShopSettings()
             redraw();
         });
         redraw();
+        // Closing over typed changes or another logo asks first.
+        UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
+                                  [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
 
         auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
         QObject::connect(save, &QPushButton::clicked, content, [=] {

@@ -59,8 +59,8 @@ struct TypedWholeNumber
 // 0-9, and "٫" (U+066B), "," or "." as the decimal mark; blanks around it,
 // direction marks and a leading + or - are allowed. Blank, anything else
 // than one such number, and figures not finite or of 10^12 and more are
-// refused with their problem. Nothing typed is stored as typed: the value
-// is stored in the usual number form.
+// refused with their problem. Callers store the value, never the typed
+// text, so stored numbers keep their usual form.
 TypedNumber readTypedNumber(const QString& text);
 // The same for a count: a fraction is refused (NotWhole).
 TypedWholeNumber readTypedWholeNumber(const QString& text);

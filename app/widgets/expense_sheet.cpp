@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "models/merchant_expense.h"
 #include "widgets/navigator.h"
+#include "widgets/unsaved_input.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -46,6 +47,9 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     setFieldOrder({m_note, m_amount, m_category, m_dateButton});
     showDate();
     m_note->setFocus();
+    // A date picked and not saved is input too.
+    UnsavedInput::watch(
+        this, [this, opening = start.date] { return !(m_date == opening); }, UnsavedInput::discardQuestion(language));
 }
 
 void ExpenseSheet::showDate()
