@@ -158,7 +158,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("refusal");  // "" when accepted
         QTest::newRow("amount and reason empty") << true << "" << "" << 0.0 << "amount_required";
-        QTest::newRow("comma decimal does not read") << true << "12,5" << "float" << 0.0 << "amount_required";
+        QTest::newRow("comma decimal") << true << "12,5" << "float" << 0.0 << "";
+        QTest::newRow("Arabic-Indic digits and mark") << true << QString::fromUtf8("١٢٫٥") << "float" << 0.0 << "";
+        QTest::newRow("two decimal marks") << true << "12,,5" << "float" << 0.0 << "amount_required";
         QTest::newRow("point decimal") << true << " 12.5 " << "float" << 0.0 << "";
         QTest::newRow("zero") << true << "0" << "float" << 0.0 << "amount_required";
         QTest::newRow("negative") << true << "-5" << "float" << 0.0 << "amount_required";
@@ -326,10 +328,15 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(sheet->errorText(), QStringLiteral("Amount is required"));
 
-        QTest::keyClicks(sheet->amountField(), QStringLiteral("12,5"));
+        // A typed amount that is no number says why.
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("12,,5"));
         QTest::keyClicks(sheet->reasonField(), QStringLiteral("bank"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(sheet->errorText(), QStringLiteral("Amount is required"));
+        QCOMPARE(sheet->errorText(),
+                 QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
+        sheet->amountField()->setText(QStringLiteral("1e400"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(sheet->errorText().startsWith(QStringLiteral("This figure is too large")));
 
         sheet->amountField()->setText(QStringLiteral("100.01"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

@@ -11,11 +11,13 @@
 #include "widgets/app_dialog.h"
 #include "widgets/chevron_label.h"
 #include "widgets/dashboard_header_banner.h"
+#include "widgets/unsaved_input.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +241,89 @@ private Q_SLOTS:
             QVERIFY(!one->result.has_value());
         }
         QVERIFY(!other->done);
+    }
+
+    void unsavedInputIsAskedAboutBeforeAPopupOrSheetCloses()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto popupWithField = [&](std::shared_ptr<Opened> opened) {
+            auto* screen = new QWidget;
+            auto* field = new QLineEdit(screen);
+            field->setObjectName(QStringLiteral("typed"));
+            UnsavedInput::watchFields(screen, UnsavedInput::discardQuestion(QStringLiteral("en")));
+            track(DesktopLayout::showModulePopup(host, screen), opened);
+            field->setFocus();
+            return field;
+        };
+        auto question = [host] { return host->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+        auto answer = [&](const char* button) {
+            QWidget* dialog = question();
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+            QTRY_VERIFY(!question());
+        };
+
+        // Typed input: Escape asks, and keeping the input keeps the popup.
+        auto opened = std::make_shared<Opened>();
+        QLineEdit* field = popupWithField(opened);
+        QTest::keyClicks(field, QStringLiteral("12"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Exit?"));
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("What you typed and did not save will be lost."));
+        // The question stays within the popup.
+        QVERIFY(cardOf(Navigator::rootOf(host)->top())->isAncestorOf(question()));
+        answer("cancelButton");
+        QVERIFY(!opened->done);
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        // The close button asks the same, once however often it is pressed;
+        // discarding closes the popup.
+        auto* close = Navigator::rootOf(host)->top()->findChild<DesktopWindowCloseButton*>();
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_VERIFY(question());
+        QCOMPARE(host->findChildren<QWidget*>(QStringLiteral("confirmDialog")).size(), 1);
+        answer("confirmButton");
+        QTRY_VERIFY(opened->done);
+        QVERIFY(!opened->result.has_value());
+
+        // Typed back to what it was: nothing to lose, Escape closes at once.
+        auto clean = std::make_shared<Opened>();
+        field = popupWithField(clean);
+        QTest::keyClicks(field, QStringLiteral("1"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(clean->done);
+        QVERIFY(!question());
+
+        // A page inside the popup leaves Escape to the popup.
+        auto withPage = std::make_shared<Opened>();
+        auto* screen = new QLabel(QStringLiteral("Purchases"));
+        track(DesktopLayout::showModulePopup(host, screen), withPage);
+        auto* page = new QLineEdit;
+        auto pushed = std::make_shared<Opened>();
+        track(Navigator::of(screen)->push(page), pushed);
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(withPage->done);
+
+        // A sheet closes on Escape too.
+        auto sheet = std::make_shared<std::optional<QVariant>>();
+        QPointer<QLineEdit> inSheet;
+        [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
+            *into = co_await showAdaptiveSheet(context, [made](QWidget* card) {
+                auto* edit = new QLineEdit(card);
+                *made = edit;
+                return edit;
+            });
+            if (!into->has_value())
+                *into = QVariant(QStringLiteral("dismissed"));
+        }(host, &inSheet, sheet);
+        QVERIFY(inSheet);
+        inSheet->setFocus();
+        QTest::keyClick(inSheet, Qt::Key_Escape);
+        QTRY_COMPARE(sheet->value_or(QVariant()).toString(), QStringLiteral("dismissed"));
     }
 
     void toolbarBody()

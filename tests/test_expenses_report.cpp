@@ -80,7 +80,9 @@ private Q_SLOTS:
         QTest::newRow("words") << "abc" << 0.0;
         QTest::newRow("negative") << "-40" << -40.0;
         QTest::newRow("infinity") << "inf" << 0.0;
-        QTest::newRow("decimal comma") << "12,5" << 0.0;
+        QTest::newRow("decimal comma") << "12,5" << 12.5;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٢٫٥") << 12.5;
+        QTest::newRow("beyond the limit") << "1e12" << 0.0;
     }
     void amounts()
     {

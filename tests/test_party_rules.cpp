@@ -195,7 +195,10 @@ private Q_SLOTS:
         QTest::newRow("words") << "abc" << 0.0;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("negative") << "-5" << 0.0;
-        QTest::newRow("decimal comma") << "12,5" << 0.0;
+        QTest::newRow("decimal comma") << "12,5" << 12.5;
+        QTest::newRow("Eastern Arabic-Indic digits") << QString::fromUtf8("۱۲٫۵") << 12.5;
+        QTest::newRow("two decimal marks") << "12,,5" << 0.0;
+        QTest::newRow("beyond the limit") << "1e12" << 0.0;
         QTest::newRow("infinity") << "inf" << 0.0;
         QTest::newRow("too large") << "1e400" << 0.0;
         QTest::newRow("exponent") << "1e2" << 100.0;

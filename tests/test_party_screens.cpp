@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -142,6 +143,67 @@ private Q_SLOTS:
         QCOMPARE(screen->emptyText(), QStringLiteral("No results"));
     }
 
+    void sheetsAskBeforeTypedInputIsLostAndReadArabicDigits()
+    {
+        RecordList customers = {party("balance", "Ali", "", 0)};
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        auto question = [this] { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+
+        // The new-customer sheet: Escape over a typed name asks first.
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<PartyFormSheet> form = topSheet<PartyFormSheet>(screen);
+        QVERIFY(form);
+        QTest::keyClicks(form->nameField(), QStringLiteral("Sara"));
+        QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QCOMPARE(topSheet<PartyFormSheet>(screen), form.data());
+        QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!form);
+        QCOMPARE(customers.size(), std::size_t(1));
+        QCOMPARE(m_saves, 0);
+
+        // An entry typed in Arabic-Indic digits is recorded; one that is no
+        // number says why and records nothing.
+        clickRow(screen->view(), 0);
+        auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+        QVERIFY(page);
+        QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        sheet->amountField()->setText(QStringLiteral("12..5"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
+        QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
+        sheet->amountField()->setText(QString::fromUtf8("١٢٫٥"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(CustomerRecord::balanceOf(customers[0]), 12.5);
+        QCOMPARE(m_saves, 1);
+    }
+
+    void anExpenseDatePickedCountsAsInput()
+    {
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        auto* picker = sheet->openDatePicker();
+        picker->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 3, 5));
+        picker->accept();
+        sheet->noteField()->setFocus();
+        QTest::keyClick(sheet->noteField(), Qt::Key_Escape);
+        QWidget* question = nullptr;
+        QTRY_VERIFY((question = m_window->findChild<QWidget*>(QStringLiteral("confirmDialog"))));
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(expenses.empty());
+    }
+
     void editAndDeleteUnderFilterActOnTheRowShown()
     {
         RecordList customers = {
@@ -190,7 +252,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
         auto* sheet = topSheet<AmountNoteSheet>(page);
         QVERIFY(sheet);
-        for (const char* refused : {"12,5", "0", "-5", "inf", ""}) {
+        for (const char* refused : {"12,,5", "0", "-5", "inf", ""}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
@@ -310,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(expenses.empty());
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Power"));
         // An amount that is no finite number is refused, and the sheet stays.
-        for (const char* refused : {"inf", "1e400", "12,5"}) {
+        for (const char* refused : {"inf", "1e400", "12,,5"}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QVERIFY(expenses.empty());

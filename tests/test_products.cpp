@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -209,6 +210,97 @@ private Q_SLOTS:
         QCOMPARE(items.size(), std::size_t(5));
         QCOMPARE(ProductFormRules::save(items, form(QString(), "1", "2"), std::nullopt, QStringLiteral("en")).kind,
                  ProductFormRules::Outcome::Kind::Nothing);
+    }
+
+    void typedNumbersInTheForm_data()
+    {
+        QTest::addColumn<QStringList>("fields");  // buy, sell 1, sell 2, quantity, low-stock level
+        QTest::addColumn<QString>("expected");     // the record saved, or the reason of the refusal
+        auto u = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("Arabic-Indic digits and mark")
+            << QStringList{u("٢"), u("٣٫٥"), u("٣"), u("٦"), u("٢")}
+            << R"({"name":"Kiwi","barcode":"","buyPrice":2.0,"sellPrice":3.5,"sellPrice2":3.0,"quantity":6,"sold":0,)"
+               R"("lowStockThreshold":2})";
+        QTest::newRow("decimal comma")
+            << QStringList{"2,5", "3,75", "", u("۱۰"), "0"}
+            << R"({"name":"Kiwi","barcode":"","buyPrice":2.5,"sellPrice":3.75,"quantity":10,"sold":0})";
+        QTest::newRow("a tier price that is no number")
+            << QStringList{"2", "3", "abc", "1", "0"}
+            << "This is not a number: type digits, with a point or a comma before the decimals.";
+        QTest::newRow("a negative tier price") << QStringList{"2", "3", "-1", "1", "0"}
+                                               << "The number cannot be negative.";
+        QTest::newRow("a level with a fraction") << QStringList{"2", "3", "", "1", "2,5"}
+                                                 << "This number must be whole, without a fraction.";
+        QTest::newRow("an absurd price")
+            << QStringList{"1e308", "1e309", "", "1", "0"}
+            << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
+        QTest::newRow("an absurd quantity")
+            << QStringList{"2", "3", "", "1e13", "0"}
+            << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
+    }
+    void typedNumbersInTheForm()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, expected);
+        RecordList items;
+        ProductForm typed = form(QStringLiteral("Kiwi"), fields[0], fields[1], fields[3]);
+        typed.sellPrice2 = fields[2];
+        typed.lowStockThreshold = fields[4];
+        const auto outcome = ProductFormRules::save(items, typed, std::nullopt, QStringLiteral("en"));
+        if (expected.startsWith(QLatin1Char('{'))) {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+            QCOMPARE(QString::fromStdString(items.back().dump()), expected);
+        } else {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Refused);
+            QCOMPARE(outcome.message, expected);
+            QVERIFY(items.empty());
+        }
+    }
+
+    void theFormAsksBeforeTypedChangesAreLost()
+    {
+        RecordList items = shop();
+        QWidget window;
+        window.resize(1280, 800);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto openForm = [&] {
+            QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+        };
+        auto shownForm = [&] {
+            QWidget* form = window.findChild<QWidget*>(QStringLiteral("productForm"));
+            return form && form->isVisible() ? form : nullptr;
+        };
+        auto question = [&] { return window.findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+
+        openForm();
+        QTRY_VERIFY(shownForm());
+        QPointer<QWidget> sheet = shownForm();
+        QLineEdit* name = sheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
+        QTest::keyClicks(name, QStringLiteral("Kiwi"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("What you typed and did not save will be lost."));
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Kiwi"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(items.size(), std::size_t(4));
+
+        // Nothing typed: Escape closes the form at once.
+        openForm();
+        QTRY_VERIFY(shownForm());
+        sheet = shownForm();
+        QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("nameField")), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!question());
     }
 
     void theScreenAddsThroughTheForm()

@@ -28,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,6 +197,8 @@ private Q_SLOTS:
     void newProductRefusals();
     void saveAppliesTheFieldBounds_data();
     void saveAppliesTheFieldBounds();
+    void saveRefusesFieldsThatDoNotRead_data();
+    void saveRefusesFieldsThatDoNotRead();
     void editingAPendingOrderMovesNothing();
     void editingAReceivedOrderMovesStockByTheDifference();
     void editingAReceivedOrderMovesDebt_data();
@@ -218,6 +222,7 @@ private Q_SLOTS:
     void editorBuildsAndSavesAnOrder();
     void editorLineFieldsFollowEnter();
     void editorNewProductSheet();
+    void editorAsksBeforeChangesAreLost();
     void frameLendsItsListsToThePurchasesList();
 };
 
@@ -241,11 +246,21 @@ void PurchasesTest::addingAProductTwiceKeepsOneLine()
     QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":5,"price":7.5,"total":37.5})"));
     QCOMPARE(editor.total(), 37.5);
 
-    // An unreadable quantity counts 1, a price that is no number or below 0
-    // the product's buy price.
+    // An unreadable quantity, a price that is no number or below 0 are
+    // refused with their reason; a blank price is the product's buy price;
+    // numbers are read as people type them.
     sheet = editor.addSheetFor(0);
-    QVERIFY(editor.addFromSheet(*sheet, QStringLiteral("x"), QStringLiteral("-3")));
-    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":6,"price":6.0,"total":36.0})"));
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("x"), QStringLiteral("6")).problem, NumberProblem::NotANumber);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("-3")).problem, NumberProblem::Negative);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("abc")).problem, NumberProblem::NotANumber);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1,5"), QStringLiteral("6")).problem, NumberProblem::NotWhole);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("3"), QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":5,"price":7.5,"total":37.5})"));
+    QVERIFY(editor.addFromSheet(*sheet, QString::fromUtf8("٣"), QString()));
+    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":8,"price":6.0,"total":48.0})"));
+    sheet = editor.addSheetFor(0);
+    QVERIFY(editor.addFromSheet(*sheet, QString::fromUtf8("۱"), QStringLiteral("6,25")));
+    QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":9,"price":6.25,"total":56.25})"));
 }
 
 void PurchasesTest::openingAnOrder_data()
@@ -361,10 +376,9 @@ void PurchasesTest::saveAppliesTheFieldBounds_data()
     QTest::newRow("as typed") << "3" << "7.25" << 3 << 7.25;
     QTest::newRow("quantity 0 becomes 1") << "0" << "4" << 1 << 4.0;
     QTest::newRow("negative quantity becomes 1") << "-6" << "4" << 1 << 4.0;
-    QTest::newRow("negative price keeps the line's") << "2" << "-9" << 2 << 4.0;
     QTest::newRow("price 0 is free") << "2" << "0" << 2 << 0.0;
-    QTest::newRow("letters keep the line") << "x" << "y" << 5 << 4.0;
-    QTest::newRow("real quantity keeps the line") << "2.5" << "1e400" << 5 << 4.0;
+    QTest::newRow("Arabic-Indic digits and mark") << QString::fromUtf8("٣") << QString::fromUtf8("٧٫٢٥") << 3 << 7.25;
+    QTest::newRow("decimal comma") << "3" << "7,25" << 3 << 7.25;
 }
 
 void PurchasesTest::saveAppliesTheFieldBounds()
@@ -388,6 +402,38 @@ void PurchasesTest::saveAppliesTheFieldBounds()
     // Stock and debt follow the bounded figures.
     QCOMPARE(inventory[0]["quantity"].get<int>(), 10 + quantity - 5);
     QCOMPARE(suppliers[0]["debt"].get<double>(), quantity * price - 20.0);
+}
+
+void PurchasesTest::saveRefusesFieldsThatDoNotRead_data()
+{
+    QTest::addColumn<QString>("qtyText");
+    QTest::addColumn<QString>("priceText");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("letters") << "x" << "4" << int(NumberProblem::NotANumber);
+    QTest::newRow("a fraction of a unit") << "2.5" << "4" << int(NumberProblem::NotWhole);
+    QTest::newRow("negative price") << "2" << "-9" << int(NumberProblem::Negative);
+    QTest::newRow("price beyond the limit") << "2" << "1e400" << int(NumberProblem::TooLarge);
+    QTest::newRow("line total beyond the limit") << "3" << "9.3e11" << int(NumberProblem::TooLarge);
+}
+
+void PurchasesTest::saveRefusesFieldsThatDoNotRead()
+{
+    QFETCH(QString, qtyText);
+    QFETCH(QString, priceText);
+    QFETCH(int, problem);
+    RecordList inventory{product("Rice", 10)};
+    RecordList suppliers{supplier("Ali", 0.0)};
+    RecordList orders{receivedRiceOrder()};
+    const std::string before = dumpJson(Json(orders));
+    PurchaseOrderEditor editor(inventory, suppliers, orders, std::size_t(0));
+    const auto fields = [&](const std::string&) { return PurchaseOrderEditor::FieldTexts{qtyText, priceText}; };
+    QCOMPARE(editor.save(fields, QString(), QStringLiteral("Owner"), kNow), PurchaseOrderEditor::SaveOutcome::Refused);
+    QCOMPARE(int(editor.refusal().problem), problem);
+    QCOMPARE(editor.refusal().lineName, QStringLiteral("Rice"));
+    // Nothing of the save is kept: order, stock and debt as they were.
+    QCOMPARE(dumpJson(Json(orders)), before);
+    QCOMPARE(inventory[0]["quantity"].get<int>(), 10);
+    QCOMPARE(suppliers[0]["debt"].get<double>(), 0.0);
 }
 
 void PurchasesTest::editingAPendingOrderMovesNothing()
@@ -833,10 +879,11 @@ void PurchasesTest::editorLineFieldsFollowEnter()
     qty->setText(QStringLiteral("abc"));
     QTest::keyClick(qty, Qt::Key_Return);
     QCOMPARE(qty->text(), QStringLiteral("1"));
-    // A negative price stays in the field unapplied.
+    // A negative price is refused with its reason; the line's price comes back.
     price->setText(QStringLiteral("-4"));
     QTest::keyClick(price, Qt::Key_Return);
-    QCOMPARE(price->text(), QStringLiteral("-4"));
+    QCOMPARE(price->text(), QStringLiteral("20.00"));
+    QTRY_COMPARE(snackText(), QStringLiteral("The number cannot be negative."));
     QCOMPARE(PurchaseOrderEditor::priceOf(editor->editor().lines()[0]), 20.0);
 
     // Typed without Enter and saved straight away: 3 units at the old price.
@@ -917,6 +964,55 @@ void PurchasesTest::frameLendsItsListsToThePurchasesList()
              (QStringList{"ledgio_purchases", "ledgio_inventory", "ledgio_suppliers"}));
     QCOMPARE(await(LedgioDataManager::loadList("ledgio_inventory"))[0]["quantity"].get<int>(), 5);
     QCOMPARE(await(LedgioDataManager::loadList("ledgio_suppliers"))[0]["debt"].get<double>(), 10.0);
+}
+
+void PurchasesTest::editorAsksBeforeChangesAreLost()
+{
+    m_lists->inventory = {product("Rice", 5)};
+    m_lists->suppliers = {supplier("Ali", 100.0), supplier("Omar", 0.0)};
+    m_lists->purchases = {receivedRiceOrder()};
+    auto* list = openList();
+    auto question = [this] { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+    auto back = [](PurchaseOrderEditorScreen* editor) {
+        editor->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+        QCoreApplication::processEvents();
+    };
+
+    // Opened and closed untouched: nothing to ask.
+    clickRowAction(list->view(), 0, QStringLiteral("edit"));
+    QPointer<PurchaseOrderEditorScreen> editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+    QVERIFY(editor);
+    back(editor);
+    QTRY_VERIFY(!editor);
+    QVERIFY(!question());
+
+    // A changed quantity (Enter pressed) or another supplier asks first.
+    for (const bool supplierOnly : {false, true}) {
+        clickRowAction(list->view(), 0, QStringLiteral("edit"));
+        editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+        QVERIFY(editor);
+        if (supplierOnly) {
+            editor->supplierChoice()->setCurrentIndex(editor->supplierChoice()->findData(QStringLiteral("Omar")));
+        } else {
+            QLineEdit* qty = editor->qtyField(QStringLiteral("Rice"));
+            qty->setText(QString::fromUtf8("٧"));
+            QTest::keyClick(qty, Qt::Key_Return);
+            QCOMPARE(PurchaseOrderEditor::qtyOf(editor->editor().lines()[0]), 7);
+        }
+        back(editor);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(editor);
+        back(editor);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!editor);
+    }
+    // What was thrown away was never saved.
+    QCOMPARE(m_saves, 0);
+    QCOMPARE(m_lists->purchases[0]["items"][0]["quantity"].get<int>(), 5);
+    QCOMPARE(textOf(m_lists->purchases[0], "supplier"), std::string("Ali"));
 }
 
 QTEST_MAIN(PurchasesTest)

@@ -6,6 +6,7 @@
 #include "services/local_db.h"
 #include "services/merchant_lists.h"
 #include "support/test_platform.h"
+#include "utils/completer.h"
 #include "utils/number_text.h"
 
 #include <QtTest>
@@ -62,6 +63,35 @@ PaymentForm paidForm(const char* name)
     return form;
 }
 
+// A store that writes only once released, as a slow disk would: each run
+// waits for release().
+struct Gate
+{
+    QList<Completer<bool>> waiting;
+    int runs = 0;
+    void release()
+    {
+        for (const auto& run : std::as_const(waiting))
+            run.complete(true);
+    }
+};
+
+QCoro::Task<bool> writeOnceReleased(Completer<bool> opened, QPointer<MerchantLists> lists)
+{
+    co_await opened.future();
+    co_return co_await writeSaleLists(lists);
+}
+
+SalesCart::SaveRun gatedRunOf(MerchantLists& lists, std::shared_ptr<Gate> gate)
+{
+    QPointer<MerchantLists> guard(&lists);
+    return [gate, guard]() {
+        ++gate->runs;
+        gate->waiting.append(Completer<bool>());
+        return writeOnceReleased(gate->waiting.last(), guard);
+    };
+}
+
 struct Finished
 {
     SalesCart::SaveOutcome outcome;
@@ -114,6 +144,11 @@ private Q_SLOTS:
     void linesOfOneProductCommitTogether();
     void closedEditorWritesNothing();
     void failedWritesAreReported();
+    void typedNumbers_data();
+    void typedNumbers();
+    void figuresBeyondTheLimitAreRefused();
+    void oneSaveAtATimeUntilItsWritesEnd_data();
+    void oneSaveAtATimeUntilItsWritesEnd();
 };
 
 void SalesCartTest::searchFindsLiveProductsByName()
@@ -207,15 +242,16 @@ void SalesCartTest::addingToALineTakesTheNewPrice()
     QCOMPARE(line["maxQty"].get<int>(), 10);
     QCOMPARE(formatMoney(cart.total(), 2, QStringLiteral("USD")), QStringLiteral("47.50 USD"));
 
-    // Unreadable quantity counts as 1; 0 or less does nothing; a negative or
-    // unreadable typed price keeps the chosen one; 0 is taken.
-    QVERIFY(cart.addFromSheet(2, QStringLiteral("x"), 10.0, QStringLiteral("-4")).added);
-    QCOMPARE(cart.lines()[1]["qty"].get<int>(), 1);
-    QCOMPARE(cart.lines()[1]["price"].get<double>(), 10.0);
+    // An unreadable quantity and a negative or unreadable typed price are
+    // refused with their reason; 0 or less does nothing; a price of 0 is taken.
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("x"), 10.0, std::nullopt).problem, NumberProblem::NotANumber);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("1"), 10.0, QStringLiteral("-4")).problem, NumberProblem::Negative);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("1"), 10.0, QStringLiteral("abc")).problem, NumberProblem::NotANumber);
+    QCOMPARE(cart.lines().size(), 1u);
     QVERIFY(!cart.addFromSheet(2, QStringLiteral("0"), 10.0, std::nullopt).added);
-    QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 10.0, QStringLiteral("abc")).added);
-    QCOMPARE(cart.lines()[1]["price"].get<double>(), 10.0);
-    QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 10.0, QStringLiteral("0")).added);
+    QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 10.0, QStringLiteral("abc")).problem != NumberProblem::None);
+    QVERIFY(cart.addFromSheet(2, QStringLiteral("2"), 10.0, QStringLiteral("0")).added);
+    QCOMPARE(cart.lines()[1]["qty"].get<int>(), 2);
     QCOMPARE(cart.lines()[1]["price"].get<double>(), 0.0);
     QCOMPARE(cart.lines()[1]["total"].get<double>(), 0.0);
 
@@ -258,8 +294,9 @@ void SalesCartTest::quantities()
     sale["items"] = Json::array({Json{{"name", "A"}, {"price", 2.0}, {"qty", 3}, {"total", 6.0}}});
     m_lists->sales = {sale};
     SalesCart cart(*m_lists, {}, 0);
-    const auto cut = cart.applyQty(0, requested);
-    QCOMPARE(cut.value_or(-1), warning);
+    const auto change = cart.applyQty(0, requested);
+    QVERIFY(change);
+    QCOMPARE(change.cut.value_or(-1), warning);
     QCOMPARE(cart.lines()[0]["qty"].get<qint64>(), qty);
     QCOMPARE(cart.lines()[0]["total"].get<double>(), 2.0 * double(qty));
     // A line without a stored limit takes 999.
@@ -329,7 +366,7 @@ void SalesCartTest::brandingSaveDuringEditStoresCommittedStock()
     QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);  // still shown given back
 
     // Saving the edit with 4 units: stock moves by the difference.
-    QVERIFY(!cart->applyQty(0, 4));
+    QVERIFY(!cart->applyQty(0, 4).cut);
     const auto outcome = await(cart->saveInvoice(paidForm("Walk-in"), QStringLiteral("owner@example.com")));
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
     QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 7);
@@ -509,6 +546,129 @@ void SalesCartTest::failedWritesAreReported()
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
     QVERIFY(outcome.writesFailed);
     QCOMPARE(m_lists->sales.size(), 1u);  // kept in memory for the next save
+}
+
+void SalesCartTest::typedNumbers_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");  // "-": none typed, the chosen 10 stays
+    QTest::addColumn<int>("units");      // 0: refused
+    QTest::addColumn<double>("unitPrice");
+    QTest::addColumn<int>("problem");
+    const int none = int(NumberProblem::None);
+    QTest::newRow("Arabic-Indic three") << QString::fromUtf8("٣") << "-" << 3 << 10.0 << none;
+    QTest::newRow("Eastern Arabic-Indic three") << QString::fromUtf8("۳") << "-" << 3 << 10.0 << none;
+    QTest::newRow("Arabic decimal price") << "2" << QString::fromUtf8("٢٫٥") << 2 << 2.5 << none;
+    QTest::newRow("comma decimal price") << "2" << "2,5" << 2 << 2.5 << none;
+    QTest::newRow("Arabic fraction of a unit") << QString::fromUtf8("٣٫٥") << "-" << 0 << 0.0 << int(NumberProblem::NotWhole);
+    QTest::newRow("comma fraction of a unit") << "3,5" << "-" << 0 << 0.0 << int(NumberProblem::NotWhole);
+    QTest::newRow("words") << "three" << "-" << 0 << 0.0 << int(NumberProblem::NotANumber);
+    QTest::newRow("blank") << " " << "-" << 0 << 0.0 << int(NumberProblem::Blank);
+}
+
+void SalesCartTest::typedNumbers()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(int, units);
+    QFETCH(double, unitPrice);
+    QFETCH(int, problem);
+    // The add sheet: never 1 unit for input that does not read.
+    SalesCart cart(*m_lists, {});
+    const auto typedPrice = price == QLatin1String("-") ? std::nullopt : std::optional<QString>(price);
+    const auto added = cart.addFromSheet(2, qty, 10.0, typedPrice);
+    QCOMPARE(int(added.problem), problem);
+    QCOMPARE(added.added, units > 0);
+    QCOMPARE(cart.lines().size(), std::size_t(units > 0 ? 1 : 0));
+    if (units > 0) {
+        QCOMPARE(cart.lines()[0]["qty"].get<int>(), units);
+        QCOMPARE(cart.lines()[0]["price"].get<double>(), unitPrice);
+    }
+    // The line's quantity field reads the same way.
+    SalesCart other(*m_lists, {});
+    QVERIFY(other.addFromSheet(2, QStringLiteral("1"), 10.0, std::nullopt).added);
+    const auto change = other.applyQtyText(0, qty);
+    QCOMPARE(int(change.problem), problem);
+    QCOMPARE(other.lines()[0]["qty"].get<int>(), units > 0 ? units : 1);
+}
+
+void SalesCartTest::figuresBeyondTheLimitAreRefused()
+{
+    SalesCart cart(*m_lists, {});
+    // 1e308 at 3 units would be infinite: stored as null, read back as 0.
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("1e308")).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 1e308, std::nullopt).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("9.3e18")).problem, NumberProblem::TooLarge);
+    QVERIFY(cart.isEmpty());
+
+    // Each line within the limit, the sale's total beyond it.
+    QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 6e11, std::nullopt).added);
+    QCOMPARE(cart.addFromSheet(0, QStringLiteral("1"), 6e11, std::nullopt).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.applyQty(0, 2).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.setLinePrice(0, QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.lines().size(), 1u);
+    QCOMPARE(cart.lines()[0]["qty"].get<int>(), 1);
+    QCOMPARE(cart.total(), 6e11);
+    m_lists->inventory[0]["sellPrice"] = 1e308;
+    QCOMPARE(cart.addScannedCode(QStringLiteral("111")).kind, SalesCart::ScanOutcome::TooLarge);
+
+    // A stored sale whose figures pass the limit is not saved again as it is.
+    m_lists->sales = {*parseJson(R"({"id":"s9","items":[{"name":"Milk","price":1e308,"qty":1,"total":1e308},
+        {"name":"Bread","price":1e308,"qty":1,"total":1e308}],"total":1e308,"invoiceName":"X"})")};
+    SalesCart edit(*m_lists, saveRunOf(*m_lists), 0);
+    const auto outcome = await(edit.saveInvoice(paidForm("X"), QString()));
+    QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
+    QCOMPARE(outcome.problem, NumberProblem::TooLarge);
+    QCOMPARE(m_lists->sales[0]["total"].get<double>(), 1e308);
+    QVERIFY(!stored("ledgio_sales").has_value());
+}
+
+void SalesCartTest::oneSaveAtATimeUntilItsWritesEnd_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("laterSave");  // what a save after the writes gives
+    QTest::newRow("new sale") << false << int(SalesCart::SaveOutcome::Empty);
+    QTest::newRow("edit") << true << int(SalesCart::SaveOutcome::Closed);
+}
+
+void SalesCartTest::oneSaveAtATimeUntilItsWritesEnd()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, laterSave);
+    m_lists->inventory[2]["sold"] = 5;  // Milk: 20 received, 2 of them in the stored sale
+    m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+        "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
+    auto gate = std::make_shared<Gate>();
+    SalesCart cart(*m_lists, gatedRunOf(*m_lists, gate), editing ? std::optional<std::size_t>(0) : std::nullopt);
+    if (!editing)
+        QVERIFY(cart.addFromSheet(2, QStringLiteral("2"), 10.0, std::nullopt).added);
+
+    int committed = 0;
+    auto first = std::make_shared<Finished>();
+    keepOutcome(cart.saveInvoice(paidForm("Ali"), QStringLiteral("me"), [&](const SalesCart::SaveOutcome&) { ++committed; }),
+                first);
+    QTRY_COMPARE(gate->runs, 1);  // in the lists, being written
+    QCOMPARE(committed, 1);
+    QVERIFY(cart.saving());
+    QVERIFY(!first->done);
+
+    // A second press while the writes run stores nothing and moves no stock.
+    QCOMPARE(await(cart.saveInvoice(paidForm("Ali"), QStringLiteral("me"))).kind, SalesCart::SaveOutcome::Busy);
+    gate->release();
+    QTRY_VERIFY(first->done);
+    QCOMPARE(first->outcome.kind, SalesCart::SaveOutcome::Saved);
+    QVERIFY(!cart.saving());
+    QCOMPARE(int(await(cart.saveInvoice(paidForm("Ali"), QStringLiteral("me"))).kind), laterSave);
+    QCOMPARE(gate->runs, 1);
+
+    const std::size_t sales = editing ? 1 : 2;
+    const int sold = editing ? 5 : 7;
+    QCOMPARE(m_lists->sales.size(), sales);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), sold);
+    QCOMPARE(stored("ledgio_sales")->size(), sales);
+    QCOMPARE(InventoryItem::wholeUnits((*stored("ledgio_inventory"))[2], "sold"), sold);
+    if (!editing)
+        QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));
 }
 
 QTEST_GUILESS_MAIN(SalesCartTest)

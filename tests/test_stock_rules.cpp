@@ -119,7 +119,8 @@ private Q_SLOTS:
         QTest::newRow("infinite sell is no number") << "5" << "1e400" << "price_error";
         QTest::newRow("nan sell") << "5" << "nan" << "price_error";
         QTest::newRow("blanks around") << " 5 " << " 6 " << "";
-        QTest::newRow("comma is no decimal point") << "5" << "6,5" << "price_error";
+        QTest::newRow("decimal comma") << "5" << "6,5" << "";
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("٥") << QString::fromUtf8("٦٫٥") << "";
     }
     void priceChecks()
     {

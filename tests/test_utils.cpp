@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <limits>
+
 using namespace ledgio;
 
 class UtilsTest : public QObject
@@ -56,6 +58,65 @@ private Q_SLOTS:
         QCOMPARE(parseNumber(QStringLiteral(" 13.0 ")).value(), 13.0);
         QCOMPARE(parseNumber(QStringLiteral("+2.5")).value(), 2.5);
         QCOMPARE(parseNumber(QStringLiteral("-7")).value(), -7.0);
+    }
+
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("problem");
+        const int none = int(NumberProblem::None);
+        auto u = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("Arabic-Indic digits") << u("٣") << 3.0 << none;
+        QTest::newRow("Arabic decimal separator") << u("٣٫٥") << 3.5 << none;
+        QTest::newRow("decimal comma") << "3,5" << 3.5 << none;
+        QTest::newRow("decimal point") << " 3.5 " << 3.5 << none;
+        QTest::newRow("Eastern Arabic-Indic digits") << u("۱۲۰٫۲۵") << 120.25 << none;
+        QTest::newRow("digits of both kinds") << u("1٢۳") << 123.0 << none;
+        QTest::newRow("direction marks around") << u("\u200F١٠\u2069") << 10.0 << none;
+        QTest::newRow("signs") << u("-٢") << -2.0 << none;
+        QTest::newRow("plus") << "+4" << 4.0 << none;
+        QTest::newRow("just below the limit") << "999999999999.5" << 999999999999.5 << none;
+        QTest::newRow("blank") << "  " << 0.0 << int(NumberProblem::Blank);
+        QTest::newRow("words") << "abc" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("two marks") << "1,000.5" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("blank inside") << u("٣ ٤") << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("inf") << "inf" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("nan") << "nan" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("hexadecimal") << "0x10" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("Arabic thousands mark") << u("١٬٠٠٠") << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("the limit") << "1e12" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("negative beyond") << "-1e12" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("beyond 64 bits") << "9.3e18" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("largest real") << "1e308" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("beyond reals") << "1e400" << 0.0 << int(NumberProblem::TooLarge);
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(int, problem);
+        const TypedNumber typed = readTypedNumber(text);
+        QCOMPARE(int(typed.problem), problem);
+        QCOMPARE(typed.value.has_value(), problem == int(NumberProblem::None));
+        if (typed.value)
+            QCOMPARE(*typed.value, value);
+        // Each refusal has its reason, in every language.
+        for (const char* lang : {"ar", "en", "fr"})
+            QCOMPARE(numberProblemText(typed.problem, QLatin1String(lang)).isEmpty(), typed.problem == NumberProblem::None);
+    }
+
+    void typedCounts()
+    {
+        QCOMPARE(readTypedWholeNumber(QString::fromUtf8("٣")).value.value_or(-1), 3);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("3,0")).value.value_or(-1), 3);
+        QCOMPARE(readTypedWholeNumber(QString::fromUtf8("٣٫٥")).problem, NumberProblem::NotWhole);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("x")).problem, NumberProblem::NotANumber);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+        QVERIFY(withinNumberLimit(-999999999999.0));
+        QVERIFY(!withinNumberLimit(1e12));
+        QVERIFY(!withinNumberLimit(std::numeric_limits<double>::infinity()));
+        QVERIFY(!withinNumberLimit(std::numeric_limits<double>::quiet_NaN()));
     }
 
     void money_data()

@@ -100,6 +100,7 @@ QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, 
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 128);
     style.barrierDismissible = false;
+    style.closesOnEscape = true;
     style.transition = RouteFrame::Transition::FadeScale;
     style.durationMs = 180;
     style.scaleFrom = 0.97;
@@ -158,6 +159,7 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 115);
     style.barrierDismissible = false;
+    style.closesOnEscape = true;
     style.transition = RouteFrame::Transition::FadeScale;
     style.durationMs = 160;
     style.scaleFrom = 0.96;

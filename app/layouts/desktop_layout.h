@@ -18,8 +18,9 @@ namespace ledgio {
 // The three ways of opening a screen over the window, and the title bar
 // that popups and sheets share. Each opener completes when the opened screen
 // is closed, with the value it was closed with (Navigator::closeRoute); the
-// close button and a click outside give no value. The opened screen closes
-// at once, with no value, when `context` goes.
+// close button, Escape and a click outside give no value, and ask first when
+// the popup or sheet holds unsaved input (UnsavedInput). The opened screen
+// closes at once, with no value, when `context` goes.
 class DesktopLayout
 {
 public:

@@ -1,5 +1,6 @@
 #include "layouts/desktop_window_close_button.h"
 
+#include "utils/detached.h"
 #include "widgets/navigator.h"
 
 #include <QCoreApplication>
@@ -97,8 +98,7 @@ bool DesktopWindowCloseButton::event(QEvent* event)
 
 void DesktopWindowCloseButton::activate()
 {
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->maybePop();
+    detached(Navigator::dismissRoute(this));
 }
 
 }  // namespace ledgio

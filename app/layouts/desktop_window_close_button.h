@@ -7,7 +7,8 @@ namespace ledgio {
 
 // The red round close button of popups and sheets, drawn like a window's
 // close button: a cross shows while the mouse is over it. A click closes the
-// top route of the nearest navigator, when that route allows it.
+// route that holds it, when that route allows it and after asking about
+// unsaved input (Navigator::dismissRoute).
 class DesktopWindowCloseButton : public QWidget
 {
     Q_OBJECT

@@ -30,7 +30,7 @@ bool CashTransaction::exceeds(double amount, double balance)
 
 double CashTransaction::readAmount(const QString& text)
 {
-    return parseNumber(text.trimmed()).value_or(0.0);
+    return readTypedNumber(text).value.value_or(0.0);
 }
 
 std::optional<QString> CashTransaction::refusalOf(bool isIn, const QString& amountText, const QString& reason,

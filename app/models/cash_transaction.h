@@ -35,7 +35,8 @@ public:
     // check, or nothing when the movement may be recorded.
     static std::optional<QString> refusalOf(bool isIn, const QString& amountText, const QString& reason,
                                             double balance);
-    // The typed amount; 0 when it does not read as a finite number.
+    // The typed amount, as people type numbers ("١٢٫٥" and "12,5" read
+    // 12.5); 0 when it does not read as a number within the number limit.
     static double readAmount(const QString& text);
 
     // A new movement with the reason and notes trimmed and `now` as its date.

@@ -10,21 +10,18 @@ namespace ledgio {
 
 namespace {
 
-// A decimal field of the form: a finite real, or nothing.
+// A decimal field of the form, typed as people type numbers: a finite
+// real within the number limit, or nothing.
 std::optional<double> realField(const QString& text)
 {
-    return parseNumber(text.trimmed());
+    return readTypedNumber(text).value;
 }
 
-// A whole-number field of the form: "5" reads 5; "5.5", letters and
-// numbers beyond 64 bits read nothing.
+// A whole-number field of the form: "5" and "٥" read 5; "5.5", letters and
+// numbers beyond the number limit read nothing.
 std::optional<std::int64_t> integerField(const QString& text)
 {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return readTypedWholeNumber(text).value;
 }
 
 // A member as text: a text itself, a number in its JSON form.
@@ -133,6 +130,28 @@ std::optional<QString> InventoryItem::priceError(const ProductForm& form)
     if (sell == buy)
         return QStringLiteral("price_equal_error");
     return QStringLiteral("price_error");
+}
+
+NumberProblem InventoryItem::numberProblem(const ProductForm& form)
+{
+    // The buy and first sale prices: no number is told by priceError.
+    for (const QString* text : {&form.buyPrice, &form.sellPrice}) {
+        if (readTypedNumber(*text).problem == NumberProblem::TooLarge)
+            return NumberProblem::TooLarge;
+    }
+    for (const QString* text : {&form.sellPrice2, &form.sellPrice3}) {
+        const TypedNumber typed = readTypedNumber(*text);
+        if (typed.problem != NumberProblem::None && typed.problem != NumberProblem::Blank)
+            return typed.problem;
+        if (typed.value && *typed.value < 0)
+            return NumberProblem::Negative;
+    }
+    const TypedWholeNumber level = readTypedWholeNumber(form.lowStockThreshold);
+    if (level.problem != NumberProblem::None && level.problem != NumberProblem::Blank)
+        return level.problem;
+    if (level.value && *level.value < 0)
+        return NumberProblem::Negative;
+    return NumberProblem::None;
 }
 
 bool InventoryItem::isDuplicate(const RecordList& items, const ProductForm& form,

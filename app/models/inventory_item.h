@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/number_text.h"
 
 #include <QString>
 
@@ -51,6 +52,12 @@ public:
     // prices pass. A form with no name at all is not checked here: the form
     // does nothing then (see hasName).
     static std::optional<QString> priceError(const ProductForm& form);
+    // The first number of the form that is refused as typed: a buy or sale
+    // price beyond the number limit, a tier 2 or 3 price or a low-stock
+    // level that is no number, negative or beyond it (a level that is no
+    // whole number too). Blank fields and the quantity are left to their own
+    // checks; None when all pass.
+    static NumberProblem numberProblem(const ProductForm& form);
     static bool hasName(const ProductForm& form) { return !form.name.isEmpty(); }
 
     // Whether the form's name or code belongs to another product than the

@@ -44,7 +44,7 @@ QString MerchantExpense::editCategoryOf(const Record& expense)
 
 double MerchantExpense::readAmount(const QString& text)
 {
-    return parseNumber(text).value_or(0.0);
+    return readTypedNumber(text).value.value_or(0.0);
 }
 
 QString MerchantExpense::amountFieldText(const Record& expense)

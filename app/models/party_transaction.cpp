@@ -98,7 +98,7 @@ double PartyTransaction::paidLifetime(const Record& record)
 
 std::optional<double> PartyTransaction::readEntryAmount(const QString& text)
 {
-    const auto value = parseNumber(text);
+    const auto value = readTypedNumber(text).value;
     if (!value || !(*value > 0))
         return std::nullopt;
     return value;

@@ -9,13 +9,12 @@ namespace ledgio {
 
 std::optional<std::int64_t> ProductFormRules::quantityOf(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const TypedNumber typed = readTypedNumber(text);
+    if (typed.problem == NumberProblem::Blank)
         return 0;
-    const std::optional<double> value = parseNumber(trimmed);
-    if (!value || std::fabs(*value) >= 9007199254740992.0)
+    if (!typed.value)
         return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(*value));
+    return static_cast<std::int64_t>(std::trunc(*typed.value));
 }
 
 QString ProductFormRules::quantityNotNumber(const QString& lang)
@@ -31,6 +30,11 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
     Outcome outcome;
     if (!InventoryItem::hasName(form))
         return outcome;
+    if (const NumberProblem problem = InventoryItem::numberProblem(form); problem != NumberProblem::None) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.message = numberProblemText(problem, lang);
+        return outcome;
+    }
     if (auto error = InventoryItem::priceError(form)) {
         outcome.kind = Outcome::Kind::Refused;
         outcome.messageKey = *error;
@@ -39,7 +43,9 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
     const std::optional<std::int64_t> quantity = quantityOf(form.quantity);
     if (!quantity) {
         outcome.kind = Outcome::Kind::Refused;
-        outcome.message = quantityNotNumber(lang);
+        outcome.message = readTypedNumber(form.quantity).problem == NumberProblem::TooLarge
+                              ? numberProblemText(NumberProblem::TooLarge, lang)
+                              : quantityNotNumber(lang);
         return outcome;
     }
     if (editedPosition && *editedPosition >= items.size())

@@ -19,12 +19,12 @@ public:
         enum class Kind { Nothing, Refused, Saved };
         Kind kind = Kind::Nothing;
         QString messageKey;  // Refused by a rule of the text table
-        QString message;     // Refused with a text of its own (a quantity that is no number)
+        QString message;     // Refused with a text of its own (a number refused as typed)
         std::size_t position = 0;  // Saved: where the product now stands
     };
 
-    // The quantity typed: blank reads 0, "5.5" reads 5; nothing when the
-    // text is not a number.
+    // The quantity typed: blank reads 0, "5.5" and "٥٫٥" read 5; nothing
+    // when the text is not a number or is beyond the number limit.
     static std::optional<std::int64_t> quantityOf(const QString& text);
 
     // Checks the form and, when it passes, appends the new product or puts

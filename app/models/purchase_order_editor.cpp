@@ -72,6 +72,7 @@ PurchaseOrderEditor::PurchaseOrderEditor(RecordList& inventory, RecordList& supp
                                      : 1;
         m_lines.push_back(workingLine(textOf(source, "product"), qty, InventoryItem::numberOf(source, "price")));
     }
+    m_openingLines = m_lines;
 }
 
 void PurchaseOrderEditor::setSupplierName(const QString& name)
@@ -113,11 +114,18 @@ std::optional<std::size_t> PurchaseOrderEditor::lineOf(const std::string& name) 
 
 std::optional<std::int64_t> PurchaseOrderEditor::wholeNumber(const QString& text)
 {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return readTypedWholeNumber(text).value;
+}
+
+NumberProblem PurchaseOrderEditor::totalProblem(std::optional<std::size_t> position, double lineTotal) const
+{
+    double others = 0.0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (i != position)
+            others += InventoryItem::numberOf(m_lines[i], "total");
+    }
+    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
+                                                                                 : NumberProblem::TooLarge;
 }
 
 // --- search -------------------------------------------------------------------
@@ -148,31 +156,48 @@ std::optional<PurchaseOrderEditor::AddSheet> PurchaseOrderEditor::addSheetFor(st
     return sheet;
 }
 
-bool PurchaseOrderEditor::addFromSheet(const AddSheet& sheet, const QString& quantityText, const QString& priceText)
+PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sheet, const QString& quantityText,
+                                                              const QString& priceText)
 {
-    const std::int64_t quantity = wholeNumber(quantityText).value_or(1);
-    if (quantity <= 0)
-        return false;
-    const std::optional<double> typed = parseNumber(priceText.trimmed());
-    // A buy price below 0 would lower stock value and debt: it counts as
-    // no price at all.
-    const double price = typed && *typed >= 0 ? *typed : sheet.buyPrice;
-    if (const auto at = lineOf(sheet.name)) {
-        const std::int64_t qty = (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + quantity;
-        m_lines[*at] = workingLine(sheet.name, qty, price);
-    } else {
-        m_lines.push_back(workingLine(sheet.name, quantity, price));
+    Change change;
+    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText);
+    if (!quantity.value) {
+        change.problem = quantity.problem;
+        return change;
     }
+    // A buy price below 0 would lower stock value and debt: it is refused.
+    const TypedNumber typed = readTypedNumber(priceText);
+    if (typed.problem != NumberProblem::None && typed.problem != NumberProblem::Blank) {
+        change.problem = typed.problem;
+        return change;
+    }
+    if (typed.value && *typed.value < 0) {
+        change.problem = NumberProblem::Negative;
+        return change;
+    }
+    if (*quantity.value <= 0)
+        return change;
+    const double price = typed.value.value_or(sheet.buyPrice);
+    const auto at = lineOf(sheet.name);
+    const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + *quantity.value : *quantity.value;
+    change.problem = totalProblem(at, static_cast<double>(qty) * price);
+    if (change.problem != NumberProblem::None)
+        return change;
+    if (at)
+        m_lines[*at] = workingLine(sheet.name, qty, price);
+    else
+        m_lines.push_back(workingLine(sheet.name, qty, price));
+    change.applied = true;
     Q_EMIT changed();
     setQuery(QString());
-    return true;
+    return change;
 }
 
 // --- the new-product sheet ----------------------------------------------------
 
 Record PurchaseOrderEditor::newProductRecord(const NewProduct& form)
 {
-    auto real = [](const QString& text) { return parseNumber(text.trimmed()).value_or(0.0); };
+    auto real = [](const QString& text) { return readTypedNumber(text).value.value_or(0.0); };
     Record item = Json::object();
     item["name"] = toStd(form.name.trimmed());
     item["buyPrice"] = real(form.buyPrice);
@@ -205,6 +230,14 @@ PurchaseOrderEditor::NewProductOutcome PurchaseOrderEditor::createProduct(const 
     prices.name = name;
     prices.buyPrice = form.buyPrice;
     prices.sellPrice = form.sellPrice;
+    prices.sellPrice2 = form.sellPrice2;
+    prices.sellPrice3 = form.sellPrice3;
+    prices.lowStockThreshold = form.lowStockThreshold;
+    if (const NumberProblem problem = InventoryItem::numberProblem(prices); problem != NumberProblem::None) {
+        outcome.kind = NewProductOutcome::Refused;
+        outcome.problem = problem;
+        return outcome;
+    }
     if (const auto error = InventoryItem::priceError(prices)) {
         outcome.kind = NewProductOutcome::Refused;
         outcome.messageKey = *error;
@@ -219,40 +252,57 @@ PurchaseOrderEditor::NewProductOutcome PurchaseOrderEditor::createProduct(const 
 
 // --- lines --------------------------------------------------------------------
 
-void PurchaseOrderEditor::applyQty(std::size_t position, std::int64_t quantity)
+PurchaseOrderEditor::Change PurchaseOrderEditor::applyQty(std::size_t position, std::int64_t quantity)
 {
+    Change change;
     if (position >= m_lines.size())
-        return;
-    Record& line = m_lines[position];
-    m_lines[position] = workingLine(textOf(line, "name"), quantity < 1 ? 1 : quantity, priceOf(line));
+        return change;
+    const Record& line = m_lines[position];
+    const std::int64_t qty = quantity < 1 ? 1 : quantity;
+    change.problem = totalProblem(position, static_cast<double>(qty) * priceOf(line));
+    if (change.problem != NumberProblem::None)
+        return change;
+    m_lines[position] = workingLine(textOf(line, "name"), qty, priceOf(line));
+    change.applied = true;
     Q_EMIT changed();
+    return change;
 }
 
-void PurchaseOrderEditor::applyPrice(std::size_t position, double price)
+PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position, double price)
 {
+    Change change;
     if (position >= m_lines.size())
-        return;
-    Record& line = m_lines[position];
+        return change;
+    const Record& line = m_lines[position];
+    change.problem = totalProblem(position, static_cast<double>(qtyOf(line)) * price);
+    if (change.problem != NumberProblem::None)
+        return change;
     m_lines[position] = workingLine(textOf(line, "name"), qtyOf(line), price);
+    change.applied = true;
     Q_EMIT changed();
+    return change;
 }
 
-bool PurchaseOrderEditor::applyQtyText(std::size_t position, const QString& text)
+PurchaseOrderEditor::Change PurchaseOrderEditor::applyQtyText(std::size_t position, const QString& text)
 {
-    const auto quantity = wholeNumber(text);
-    if (!quantity || position >= m_lines.size())
-        return false;
-    applyQty(position, *quantity);
-    return true;
+    const TypedWholeNumber quantity = readTypedWholeNumber(text);
+    if (!quantity.value || position >= m_lines.size()) {
+        Change change;
+        change.problem = quantity.problem;
+        return change;
+    }
+    return applyQty(position, *quantity.value);
 }
 
-bool PurchaseOrderEditor::applyPriceText(std::size_t position, const QString& text)
+PurchaseOrderEditor::Change PurchaseOrderEditor::applyPriceText(std::size_t position, const QString& text)
 {
-    const auto price = parseNumber(text.trimmed());
-    if (!price || *price < 0 || position >= m_lines.size())
-        return false;
-    applyPrice(position, *price);
-    return true;
+    const TypedNumber price = readTypedNumber(text);
+    if (!price.value || *price.value < 0 || position >= m_lines.size()) {
+        Change change;
+        change.problem = price.value && *price.value < 0 ? NumberProblem::Negative : price.problem;
+        return change;
+    }
+    return applyPrice(position, *price.value);
 }
 
 void PurchaseOrderEditor::removeLine(std::size_t position)
@@ -274,6 +324,7 @@ void PurchaseOrderEditor::clear()
 PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fields, const QString& note,
                                                            const QString& actor, const DateTime& now)
 {
+    m_refusal = {};
     if (m_lines.empty())
         return SaveOutcome::NoItems;
     // The order may have left the list meanwhile (a pull replaced it): the
@@ -287,14 +338,29 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         const std::string name = textOf(line, "name");
         const FieldTexts texts = fields ? fields(name) : FieldTexts{};
         std::int64_t quantity = qtyOf(line);
-        if (texts.quantity) {
-            if (const auto typed = wholeNumber(*texts.quantity))
-                quantity = *typed < 1 ? 1 : *typed;
-        }
         double price = priceOf(line);
-        if (texts.price) {
-            if (const auto typed = parseNumber(texts.price->trimmed()); typed && *typed >= 0)
-                price = *typed;
+        NumberProblem problem = NumberProblem::None;
+        if (texts.quantity) {
+            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity);
+            if (typed.value)
+                quantity = *typed.value < 1 ? 1 : *typed.value;
+            else
+                problem = typed.problem;
+        }
+        if (texts.price && problem == NumberProblem::None) {
+            const TypedNumber typed = readTypedNumber(*texts.price);
+            if (!typed.value)
+                problem = typed.problem;
+            else if (*typed.value < 0)
+                problem = NumberProblem::Negative;
+            else
+                price = *typed.value;
+        }
+        if (problem == NumberProblem::None && !withinNumberLimit(static_cast<double>(quantity) * price))
+            problem = NumberProblem::TooLarge;
+        if (problem != NumberProblem::None) {
+            m_refusal = {problem, toQString(name)};
+            return SaveOutcome::Refused;
         }
         Record item = Json::object();
         item["product"] = name;
@@ -303,6 +369,10 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         item["total"] = static_cast<double>(quantity) * price;
         total += static_cast<double>(quantity) * price;
         items.push_back(std::move(item));
+    }
+    if (!withinNumberLimit(total)) {
+        m_refusal = {NumberProblem::TooLarge, QString()};
+        return SaveOutcome::Refused;
     }
 
     const Record* old = m_editIndex ? &m_orders[*m_editIndex] : nullptr;

@@ -2,6 +2,7 @@
 
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/number_text.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,8 @@ public:
     const QString& openingNote() const { return m_openingNote; }
 
     const RecordList& lines() const { return m_lines; }
+    // The lines differ from those the editor opened with.
+    bool linesChanged() const { return m_lines != m_openingLines; }
     double total() const;
     static std::int64_t qtyOf(const Record& line);
     static double priceOf(const Record& line);
@@ -64,10 +67,21 @@ public:
         std::int64_t lineQty = 0;    // that line's quantity when the sheet opened
     };
     std::optional<AddSheet> addSheetFor(std::size_t productIndex) const;
-    // "add": false when the quantity is 0 or less (the sheet stays open). A
-    // quantity that is no whole number counts 1; a price that is no number,
-    // or negative, counts as the product's buy price. Empties the query.
-    bool addFromSheet(const AddSheet& sheet, const QString& quantityText, const QString& priceText);
+
+    // A change of the lines: applied (true), or refused with the problem of
+    // the number typed (None when there is nothing to tell).
+    struct Change
+    {
+        bool applied = false;
+        NumberProblem problem = NumberProblem::None;
+        explicit operator bool() const { return applied; }
+    };
+    // "add": nothing when the quantity is 0 or less (the sheet stays open).
+    // A quantity that is no whole number, a price that is no number or is
+    // negative, and a line or order total beyond the number limit are refused
+    // with their problem; numbers are read as people type them. A blank price
+    // counts as the product's buy price. Empties the query once added.
+    Change addFromSheet(const AddSheet& sheet, const QString& quantityText, const QString& priceText);
 
     // --- the new-product sheet ------------------------------------------------
     struct NewProduct
@@ -83,7 +97,8 @@ public:
     {
         enum Kind { Nothing, Existing, Refused, Created } kind = Nothing;
         std::size_t productIndex = 0;  // Existing or Created
-        QString messageKey;            // Refused
+        QString messageKey;            // Refused by a price rule
+        NumberProblem problem = NumberProblem::None;  // Refused: a number as typed
     };
     // A name already held by a product (case and blanks aside, deleted
     // products included) creates nothing and names that product.
@@ -91,13 +106,14 @@ public:
     static Record newProductRecord(const NewProduct& form);
 
     // --- lines --------------------------------------------------------------
-    // Below 1 becomes 1.
-    void applyQty(std::size_t position, std::int64_t quantity);
-    void applyPrice(std::size_t position, double price);
-    // Enter in a line field: false when the text is not applied (no whole
-    // number; no number or a negative one).
-    bool applyQtyText(std::size_t position, const QString& text);
-    bool applyPriceText(std::size_t position, const QString& text);
+    // Below 1 becomes 1. Refused when the line or order total would pass
+    // the number limit.
+    Change applyQty(std::size_t position, std::int64_t quantity);
+    Change applyPrice(std::size_t position, double price);
+    // Enter in a line field: refused with its problem when the text is no
+    // whole number (quantity) or no number or a negative one (price).
+    Change applyQtyText(std::size_t position, const QString& text);
+    Change applyPriceText(std::size_t position, const QString& text);
     void removeLine(std::size_t position);
     void clear();
 
@@ -110,12 +126,21 @@ public:
     };
     using FieldReader = std::function<FieldTexts(const std::string& name)>;
 
-    enum class SaveOutcome { NoItems, Saved };
+    enum class SaveOutcome { NoItems, Refused, Saved };
     // Writes the order into the order list (a new one at the head), moving
     // stock and debt by the difference when the order was received. The
-    // field texts are read with the bounds of Enter.
+    // field texts are read with the bounds of Enter; a field that does not
+    // read, or a total beyond the number limit, refuses the whole save
+    // (refusal() tells which line and why) and changes nothing.
     SaveOutcome save(const FieldReader& fields, const QString& note, const QString& actor, const DateTime& now);
+    struct Refusal
+    {
+        NumberProblem problem = NumberProblem::None;
+        QString lineName;  // empty for the order total
+    };
+    const Refusal& refusal() const { return m_refusal; }
 
+    // A count typed by people; nothing for anything else.
     static std::optional<std::int64_t> wholeNumber(const QString& text);
 
 Q_SIGNALS:
@@ -123,6 +148,10 @@ Q_SIGNALS:
     void queryChanged();
 
 private:
+    // TooLarge when the line at `position` (a new line when none) with
+    // `lineTotal` would pass the number limit, or make the order total pass it.
+    NumberProblem totalProblem(std::optional<std::size_t> position, double lineTotal) const;
+
     RecordList& m_inventory;
     RecordList& m_suppliers;
     RecordList& m_orders;
@@ -131,6 +160,8 @@ private:
     bool m_onCredit = false;
     QString m_openingNote;
     RecordList m_lines;
+    RecordList m_openingLines;
+    Refusal m_refusal;
     QString m_query;
     std::vector<std::size_t> m_results;
 };

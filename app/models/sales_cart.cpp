@@ -30,16 +30,6 @@ Record makeLine(const std::string& name, double price, std::int64_t qty, double 
     return line;
 }
 
-// A whole number typed by the user; nothing for anything else.
-std::optional<std::int64_t> readInteger(const QString& text)
-{
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 SalesCart::SalesCart(MerchantLists& lists, SaveRun saveRun, std::optional<std::size_t> editIndex, QObject* parent)
@@ -177,25 +167,42 @@ SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QS
     RecordList* items = inventory();
     if (!items || productIndex >= items->size())
         return outcome;
-    const Record& product = (*items)[productIndex];
-    const std::string name = textOf(product, "name");
-    const std::int64_t qty = readInteger(quantityText).value_or(1);
+    const TypedWholeNumber typedQty = readTypedWholeNumber(quantityText);
+    if (!typedQty.value) {
+        outcome.problem = typedQty.problem;
+        return outcome;
+    }
+    double price = chosenPrice;
+    if (typedPrice) {
+        const TypedNumber typed = readTypedNumber(*typedPrice);
+        if (!typed.value) {
+            outcome.problem = typed.problem;
+            return outcome;
+        }
+        if (*typed.value < 0) {
+            outcome.problem = NumberProblem::Negative;
+            return outcome;
+        }
+        price = *typed.value;
+    }
+    const std::int64_t qty = *typedQty.value;
     if (qty <= 0)
         return outcome;
+    const Record& product = (*items)[productIndex];
+    const std::string name = textOf(product, "name");
     const std::int64_t stock = InventoryItem::stockOnHand(product);
     const std::int64_t already = inCart(name);
     if (qty > stock - already) {
         outcome.warning = stock;
         return outcome;
     }
-    double price = chosenPrice;
-    if (typedPrice) {
-        if (const auto typed = parseNumber(typedPrice->trimmed()); typed && *typed >= 0)
-            price = *typed;
-    }
-    if (const auto at = lineOf(name)) {
+    const auto at = lineOf(name);
+    const std::int64_t total = already + qty;
+    outcome.problem = totalProblem(at, double(total) * price);
+    if (outcome.problem != NumberProblem::None)
+        return outcome;
+    if (at) {
         Record& line = m_lines[*at];
-        const std::int64_t total = already + qty;
         line["qty"] = total;
         line["price"] = price;
         line["total"] = double(total) * price;
@@ -231,12 +238,16 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
         outcome.available = stock;
         return outcome;
     }
+    const double price = line ? realOf(m_lines[*line], "price") : realOf(product, "sellPrice");
+    if (totalProblem(line, double(already + 1) * price) != NumberProblem::None) {
+        outcome.kind = ScanOutcome::TooLarge;
+        return outcome;
+    }
     if (line) {
         Record& existing = m_lines[*line];
         existing["qty"] = already + 1;
-        existing["total"] = double(already + 1) * realOf(existing, "price");
+        existing["total"] = double(already + 1) * price;
     } else {
-        const double price = realOf(product, "sellPrice");
         m_lines.push_back(makeLine(name, price, 1, price, stock));
     }
     outcome.kind = ScanOutcome::Added;
@@ -253,36 +264,76 @@ std::int64_t SalesCart::limitOf(const Record& line)
     return kNoLimit;
 }
 
-std::optional<std::int64_t> SalesCart::applyQty(std::size_t position, std::int64_t requested)
+NumberProblem SalesCart::totalProblem(std::optional<std::size_t> position, double lineTotal) const
 {
+    double others = 0.0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (i != position)
+            others += realOf(m_lines[i], "total");
+    }
+    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
+                                                                                 : NumberProblem::TooLarge;
+}
+
+SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t requested)
+{
+    LineChange change;
     if (position >= m_lines.size())
-        return std::nullopt;
+        return change;
     Record& line = m_lines[position];
     const std::int64_t limit = limitOf(line);
     std::int64_t qty = requested <= 0 ? 1 : requested;
-    std::optional<std::int64_t> cut;
     if (limit < qty) {
-        cut = limit;
+        change.cut = limit;
         qty = limit;
     }
+    const double price = realOf(line, "price");
+    change.problem = totalProblem(position, double(qty) * price);
+    if (change.problem != NumberProblem::None) {
+        change.cut.reset();
+        return change;
+    }
     line["qty"] = qty;
-    line["total"] = double(qty) * realOf(line, "price");
+    line["total"] = double(qty) * price;
     Q_EMIT changed();
-    return cut;
+    return change;
 }
 
-bool SalesCart::setLinePrice(std::size_t position, const QString& text)
+SalesCart::LineChange SalesCart::applyQtyText(std::size_t position, const QString& text)
 {
+    const TypedWholeNumber typed = readTypedWholeNumber(text);
+    if (!typed.value) {
+        LineChange change;
+        change.problem = typed.problem;
+        return change;
+    }
+    return applyQty(position, *typed.value);
+}
+
+SalesCart::LineChange SalesCart::setLinePrice(std::size_t position, const QString& text)
+{
+    LineChange change;
     if (position >= m_lines.size())
-        return false;
-    const auto price = parseNumber(text.trimmed());
-    if (!price || *price < 0)
-        return false;
+        return change;
+    const TypedNumber typed = readTypedNumber(text);
+    if (!typed.value) {
+        change.problem = typed.problem;
+        return change;
+    }
+    if (*typed.value < 0) {
+        change.problem = NumberProblem::Negative;
+        return change;
+    }
+    const double price = *typed.value;
     Record& line = m_lines[position];
-    line["price"] = *price;
-    line["total"] = double(InventoryItem::wholeUnits(line, "qty")) * *price;
+    const double total = double(InventoryItem::wholeUnits(line, "qty")) * price;
+    change.problem = totalProblem(position, total);
+    if (change.problem != NumberProblem::None)
+        return change;
+    line["price"] = price;
+    line["total"] = total;
     Q_EMIT changed();
-    return true;
+    return change;
 }
 
 void SalesCart::removeLine(std::size_t position)
@@ -337,21 +388,42 @@ std::optional<std::size_t> SalesCart::positionOfEdited() const
     return std::nullopt;
 }
 
-QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QString actor)
+void SalesCart::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged(saving);
+}
+
+QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QString actor, Committed committed)
 {
     SaveOutcome outcome;
     outcome.wasEdit = isEdit();
+    if (m_saving) {
+        outcome.kind = SaveOutcome::Busy;
+        co_return outcome;
+    }
+    // A saved edit is done: saving it again would move its stock twice.
+    if (m_closed || !m_lists || (isEdit() && m_saved)) {
+        outcome.kind = SaveOutcome::Closed;
+        co_return outcome;
+    }
+    if (m_lines.empty()) {
+        outcome.kind = SaveOutcome::Empty;
+        co_return outcome;
+    }
+    if (!withinNumberLimit(total())) {
+        outcome.problem = NumberProblem::TooLarge;
+        co_return outcome;
+    }
     const auto checked = InvoiceSaveService::validate(form, total());
     if (const auto* key = std::get_if<QString>(&checked)) {
         outcome.errorKey = *key;
         co_return outcome;
     }
     const double paid = std::get<double>(checked);
-    if (m_saving) {
-        outcome.kind = SaveOutcome::Busy;
-        co_return outcome;
-    }
-    m_saving = true;
+    setSaving(true);
     QPointer<SalesCart> self(this);
 
     std::optional<std::int64_t> serial;
@@ -360,7 +432,7 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
             serial = co_await LedgioDataManager::nextInvoiceSerial();
         } catch (const std::exception& error) {
             if (self)
-                m_saving = false;
+                setSaving(false);
             outcome.kind = SaveOutcome::SerialFailed;
             outcome.errorText = QString::fromUtf8(error.what());
             co_return outcome;
@@ -371,7 +443,7 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
     // A serial drawn for an editor that went away stays used.
     if (!self || m_closed || !m_lists) {
         if (self)
-            m_saving = false;
+            setSaving(false);
         outcome.kind = SaveOutcome::Closed;
         co_return outcome;
     }
@@ -381,7 +453,7 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         if (!editedAt) {
             // The sale is gone from the list (deleted for good meanwhile):
             // nothing to write over.
-            m_saving = false;
+            setSaving(false);
             outcome.kind = SaveOutcome::Closed;
             co_return outcome;
         }
@@ -402,17 +474,22 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         releaseHold();
     }
     m_saved = true;
-    m_saving = false;
     if (!isEdit())
         m_lines.clear();
     outcome.kind = SaveOutcome::Saved;
     outcome.record = record;
     Q_EMIT changed();
+    if (committed && self)
+        committed(outcome);
 
-    if (m_saveRun) {
+    // Still saving until the lists are written: a second save meanwhile is
+    // refused rather than stored as another sale.
+    if (self && m_saveRun) {
         const bool written = co_await m_saveRun();
         outcome.writesFailed = !written;
     }
+    if (self)
+        setSaving(false);
     co_return outcome;
 }
 

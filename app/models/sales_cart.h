@@ -2,6 +2,7 @@
 
 #include "services/invoice_save_service.h"
 #include "utils/json.h"
+#include "utils/number_text.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -85,17 +86,19 @@ public:
     {
         bool added = false;
         std::optional<std::int64_t> warning;  // not enough stock: the sheet stays open
+        NumberProblem problem = NumberProblem::None;  // refused input: the sheet stays open
     };
-    // The sheet's "add": the quantity text (1 when unreadable, nothing done
-    // at 0 or below) at the chosen price, or at the typed one when the price
-    // was typed (a typed text that is no number, or is negative, keeps the
-    // chosen price).
+    // The sheet's "add": the quantity text (a whole number as people type
+    // it; nothing done at 0 or below) at the chosen price, or at the typed
+    // one when the price was typed. A quantity or a typed price that is no
+    // number, a fraction of a unit, a negative price and a line or cart total
+    // beyond the number limit are refused with their problem.
     AddOutcome addFromSheet(std::size_t productIndex, const QString& quantityText, double chosenPrice,
                             std::optional<QString> typedPrice);
 
     struct ScanOutcome
     {
-        enum Kind { NotFound, Added, NotEnough } kind = NotFound;
+        enum Kind { NotFound, Added, NotEnough, TooLarge } kind = NotFound;
         std::int64_t available = 0;
         QString productName;
     };
@@ -104,11 +107,23 @@ public:
     // --- lines --------------------------------------------------------------
     // A line's limit: its `maxQty`, kNoLimit when it has none.
     static std::int64_t limitOf(const Record& line);
-    // Sets the line's quantity within its limit; the limit when it was cut.
-    std::optional<std::int64_t> applyQty(std::size_t position, std::int64_t requested);
-    // The line's price from typed text; false when the text is no number or
-    // negative (the old price stays). 0 makes the line free.
-    bool setLinePrice(std::size_t position, const QString& text);
+    // A change of one line: refused with its problem (nothing changed), or
+    // applied (true), with the limit when the quantity was cut to it.
+    struct LineChange
+    {
+        NumberProblem problem = NumberProblem::None;
+        std::optional<std::int64_t> cut;
+        explicit operator bool() const { return problem == NumberProblem::None; }
+    };
+    // Sets the line's quantity within its limit (below 1 becomes 1); refused
+    // when the line or cart total would pass the number limit.
+    LineChange applyQty(std::size_t position, std::int64_t requested);
+    // The same from the text typed in the line's quantity field.
+    LineChange applyQtyText(std::size_t position, const QString& text);
+    // The line's price from typed text, refused when it is no number, is
+    // negative or makes a total pass the number limit (the old price stays).
+    // 0 makes the line free.
+    LineChange setLinePrice(std::size_t position, const QString& text);
     void removeLine(std::size_t position);
     void clear();
 
@@ -116,19 +131,27 @@ public:
     struct SaveOutcome
     {
         enum Kind {
-            Invalid,      // a check failed: errorKey
+            Invalid,      // a check failed: errorKey, or problem for the total
             Busy,         // a save is already running
-            Closed,       // the editor went away meanwhile
+            Empty,        // the cart has no line: nothing to save
+            Closed,       // the editor went away meanwhile, or its edit is already saved
             SerialFailed, // no serial could be drawn: nothing saved
             Saved,
         } kind = Invalid;
         QString errorKey;
+        NumberProblem problem = NumberProblem::None;
         QString errorText;  // what went wrong, for SerialFailed
         Record record;
         bool wasEdit = false;
         bool writesFailed = false;  // kept in memory, not yet in the store
     };
-    QCoro::Task<SaveOutcome> saveInvoice(PaymentForm form, QString actor);
+    // Runs once the sale is in the lists, before they are written.
+    using Committed = std::function<void(const SaveOutcome&)>;
+    // Saves the cart as a sale: checks, draws the serial of a new sale,
+    // commits the sale and its stock to the lists (then `committed` runs)
+    // and writes them. One save at a time, from its start until its writes
+    // end; an empty cart and an edit already saved save nothing.
+    QCoro::Task<SaveOutcome> saveInvoice(PaymentForm form, QString actor, Committed committed = {});
 
     // Starts the save run without waiting for it (the shop profile changed).
     void runSave();
@@ -140,9 +163,15 @@ public:
 Q_SIGNALS:
     void changed();
     void queryChanged();
+    // A save started or ended (its writes included).
+    void savingChanged(bool saving);
 
 private:
     RecordList* inventory() const;
+    // TooLarge when the line at `position` (a new line when none) with
+    // `lineTotal` would pass the number limit, or make the cart total pass it.
+    NumberProblem totalProblem(std::optional<std::size_t> position, double lineTotal) const;
+    void setSaving(bool saving);
     std::int64_t inCart(const std::string& name) const;
     std::optional<std::size_t> lineOf(const std::string& name) const;
     void releaseHold();

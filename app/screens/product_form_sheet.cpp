@@ -11,6 +11,7 @@
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/navigator.h"
 #include "widgets/select_all_on_focus.h"
+#include "widgets/unsaved_input.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -166,6 +167,10 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     m_imagePath = InventoryListModel::storedNumberText(item, "imagePath");
     refreshPicture();
     m_name->setFocus();
+    // Closing the sheet over typed changes or a new picture asks first.
+    const QString openingImage = m_imagePath;
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(m_lang),
+                              [this, openingImage] { return m_imagePath != openingImage; });
 }
 
 QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool isNum, QWidget* parent)

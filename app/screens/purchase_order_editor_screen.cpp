@@ -19,6 +19,7 @@
 #include "widgets/navigator.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/select_all_on_focus.h"
+#include "widgets/unsaved_input.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,7 +79,8 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_title = new PageTitleBar(title(), [this] { Navigator::closeRoute(this); }, t("close"), this);
+    // Closing asks first when the order holds changes not saved.
+    m_title = new PageTitleBar(title(), [this] { detached(Navigator::dismissRoute(this)); }, t("close"), this);
     outer->addWidget(m_title);
     auto* frame = new QWidget(this);
     m_frameLayout = new QHBoxLayout(frame);
@@ -197,6 +199,10 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     setTabOrder(m_cash, m_credit);
     setTabOrder(m_credit, m_search);
     refreshLines();
+    m_search->setProperty("notInput", true);
+    PurchaseOrderEditor* editor = m_editor;
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(m_language),
+                              [editor] { return editor->linesChanged(); });
 }
 
 QString PurchaseOrderEditorScreen::t(const char* key) const
@@ -304,8 +310,17 @@ void PurchaseOrderEditorScreen::applyQtyField(const std::string& name)
     if (!at || row == m_rows.end())
         return;
     row->second.qty->clearFocus();
-    if (!m_editor->applyQtyText(*at, row->second.qty->text()))
+    const auto change = m_editor->applyQtyText(*at, row->second.qty->text());
+    if (!change) {
         row->second.qty->setText(QString::number(PurchaseOrderEditor::qtyOf(m_editor->lines()[*at])));
+        refuse(change.problem);
+    }
+}
+
+void PurchaseOrderEditorScreen::refuse(NumberProblem problem)
+{
+    if (problem != NumberProblem::None)
+        err(numberProblemText(problem, m_language));
 }
 
 void PurchaseOrderEditorScreen::applyPriceField(const std::string& name)
@@ -315,7 +330,11 @@ void PurchaseOrderEditorScreen::applyPriceField(const std::string& name)
     if (!at || row == m_rows.end())
         return;
     row->second.price->clearFocus();
-    m_editor->applyPriceText(*at, row->second.price->text());
+    const auto change = m_editor->applyPriceText(*at, row->second.price->text());
+    if (!change) {
+        row->second.price->setText(priceText(PurchaseOrderEditor::priceOf(m_editor->lines()[*at])));
+        refuse(change.problem);
+    }
 }
 
 void PurchaseOrderEditorScreen::refreshLines()
@@ -370,11 +389,11 @@ void PurchaseOrderEditorScreen::refreshLines()
             });
             connect(minus, &QToolButton::clicked, this, [this, name] {
                 if (const auto at = m_editor->lineOf(name))
-                    m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) - 1);
+                    refuse(m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) - 1).problem);
             });
             connect(plus, &QToolButton::clicked, this, [this, name] {
                 if (const auto at = m_editor->lineOf(name))
-                    m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) + 1);
+                    refuse(m_editor->applyQty(*at, PurchaseOrderEditor::qtyOf(m_editor->lines()[*at]) + 1).problem);
             });
             connect(row.qty, &QLineEdit::returnPressed, this, [this, name] { applyQtyField(name); });
             connect(row.price, &QLineEdit::returnPressed, this, [this, name] { applyPriceField(name); });
@@ -437,8 +456,13 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
         add->setObjectName(QStringLiteral("addButton"));
         column->addWidget(add);
         QObject::connect(add, &QPushButton::clicked, content, [=] {
-            if (!self || !self->m_editor->addFromSheet(info, qty->text(), price->text()))
+            if (!self)
                 return;
+            const auto change = self->m_editor->addFromSheet(info, qty->text(), price->text());
+            if (!change) {
+                self->refuse(change.problem);
+                return;
+            }
             if (const auto at = self->m_editor->lineOf(info.name)) {
                 const Record& line = self->m_editor->lines()[*at];
                 if (QLineEdit* field = self->priceField(name))
@@ -515,7 +539,10 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
             case Kind::Nothing:
                 return;
             case Kind::Refused:
-                detached(ProductFormSheet::showRefusal(content, language, tr(outcome.messageKey.toLatin1().constData())));
+                detached(ProductFormSheet::showRefusal(content, language,
+                                                       outcome.problem != NumberProblem::None
+                                                           ? numberProblemText(outcome.problem, language)
+                                                           : tr(outcome.messageKey.toLatin1().constData())));
                 return;
             case Kind::Created:
                 if (self->m_onSaved)
@@ -569,6 +596,15 @@ void PurchaseOrderEditorScreen::saveOrder()
     const auto outcome = m_editor->save(fields, m_note->text(), actor, Clock::now());
     if (outcome == PurchaseOrderEditor::SaveOutcome::NoItems) {
         err(t("no_items_in_order"));
+        return;
+    }
+    if (outcome == PurchaseOrderEditor::SaveOutcome::Refused) {
+        // The line whose field does not read is named, isolated in its own
+        // direction; nothing was saved.
+        const auto& refusal = m_editor->refusal();
+        const QString reason = numberProblemText(refusal.problem, m_language);
+        err(refusal.lineName.isEmpty() ? reason
+                                       : QChar(0x2068) + refusal.lineName + QChar(0x2069) + QStringLiteral(": ") + reason);
         return;
     }
     if (m_onSaved)

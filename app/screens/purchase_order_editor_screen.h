@@ -67,6 +67,8 @@ private:
     void dropFields(const std::string& name);
     void applyQtyField(const std::string& name);
     void applyPriceField(const std::string& name);
+    // Tells why a number typed was refused (nothing for None).
+    void refuse(NumberProblem problem);
 
     AppState& m_state;
     RecordList& m_inventory;

@@ -23,13 +23,12 @@
 #include "widgets/barcode_wedge_listener.h"
 #include "widgets/navigator.h"
 #include "widgets/shop_letterhead.h"
+#include "widgets/unsaved_input.h"
 
-#include <QDoubleValidator>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -171,7 +170,13 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_cart->setQuery(text); });
     connect(m_cart, &SalesCart::queryChanged, this, &SalesScreen::refreshResults);
     connect(m_cart, &SalesCart::changed, this, &SalesScreen::refreshCart);
+    connect(m_cart, &SalesCart::savingChanged, this, &SalesScreen::refreshSaveAction);
     Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddToInvoiceSheet(product)); });
+    // A cart with lines is lost when the editor closes: its popup or page
+    // asks first. A saved edit has nothing left to lose.
+    UnsavedInput::watch(
+        this, [this] { return !m_cart->isEmpty() && !(m_cart->isEdit() && m_cart->saved()); },
+        {t("confirm_back"), t("invoice_lost"), t("cancel"), t("delete")});
     refreshCart();
 }
 
@@ -219,6 +224,19 @@ void SalesScreen::buildToolbar()
         m_frameLayout->insertWidget(0, toolbar);
     }
     m_toolbar = toolbar;
+    refreshSaveAction();
+}
+
+void SalesScreen::refreshSaveAction()
+{
+    // While a sale is being saved, its writes included, the tool bar's save
+    // stays disabled: a second sale waits for the first.
+    if (!m_toolbar)
+        return;
+    for (auto* button : m_toolbar->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == t("save"))
+            button->setEnabled(!m_cart->saving());
+    }
 }
 
 void SalesScreen::refreshResults()
@@ -298,7 +316,6 @@ void SalesScreen::rebuildRows()
         const auto stepper = Kit::stepper(
             [&](QWidget* cell) {
                 auto* field = new QLineEdit(cell);
-                field->setValidator(new QIntValidator(-999999, 999999, field));
                 field->setAccessibleName(qtyLabel);
                 return field;
             },
@@ -319,18 +336,12 @@ void SalesScreen::rebuildRows()
                 detached(editPrice(*at));
         });
         connect(minus, &QToolButton::clicked, this, [this, name] {
-            if (const auto at = positionOf(name)) {
-                const auto cut = m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") - 1);
-                if (cut)
-                    detached(showStockWarning(toQString(name), *cut));
-            }
+            if (const auto at = positionOf(name))
+                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") - 1));
         });
         connect(plus, &QToolButton::clicked, this, [this, name] {
-            if (const auto at = positionOf(name)) {
-                const auto cut = m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") + 1);
-                if (cut)
-                    detached(showStockWarning(toQString(name), *cut));
-            }
+            if (const auto at = positionOf(name))
+                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") + 1));
         });
         QLineEdit* qty = row.qty;
         connect(qty, &QLineEdit::editingFinished, this, [this, name, qty] {
@@ -351,15 +362,23 @@ void SalesScreen::applyQtyText(const std::string& name, const QString& text)
     const auto at = positionOf(name);
     if (!at)
         return;
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok) {
+    const auto change = m_cart->applyQtyText(*at, text);
+    if (!change)
         refreshCart();  // the line's quantity comes back into the input
-        return;
-    }
-    const auto cut = m_cart->applyQty(*at, value);
-    if (cut)
-        detached(showStockWarning(toQString(name), *cut));
+    reportLineChange(name, change);
+}
+
+void SalesScreen::reportLineChange(const std::string& name, const SalesCart::LineChange& change)
+{
+    if (!change)
+        showRefusal(change.problem);
+    else if (change.cut)
+        detached(showStockWarning(toQString(name), *change.cut));
+}
+
+void SalesScreen::showRefusal(NumberProblem problem)
+{
+    showAppSnack(this, SnackBar::coloured(numberProblemText(problem, m_language), SnackBar::kFailure));
 }
 
 void SalesScreen::rebuildShopHeader()
@@ -466,6 +485,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
     const QString priceLabel = t("sell_price") + QStringLiteral(":  ");
     const QString quantityLabel = t("quantity");
     const QString addText = t("add");
+    const QString language = m_language;
 
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
@@ -517,9 +537,15 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         column->addLayout(priceRow);
         column->addWidget(Kit::plainLabel(quantityLabel, content));
         column->addWidget(qtyInput);
+        auto* refusal = Kit::plainLabel(QString(), content);
+        refusal->setObjectName(QStringLiteral("addSheetError"));
+        refusal->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        refusal->setWordWrap(true);
+        refusal->hide();
+        column->addWidget(refusal);
         QObject::connect(priceInput, &QLineEdit::textEdited, content, [=](const QString& text) {
             sheetState->typed = true;
-            if (const auto value = parseNumber(text.trimmed()); value && *value >= 0)
+            if (const auto value = readTypedNumber(text).value; value && *value >= 0)
                 sheetState->chosen = *value;
         });
         auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒")), addText, content);
@@ -530,6 +556,9 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
                 return;
             const auto typedText = sheetState->typed ? std::optional<QString>(priceInput->text()) : std::nullopt;
             const auto outcome = self->m_cart->addFromSheet(productIndex, qtyInput->text(), sheetState->chosen, typedText);
+            // Input that is no usable number stays, with its reason, to be put right.
+            refusal->setText(numberProblemText(outcome.problem, language));
+            refusal->setVisible(outcome.problem != NumberProblem::None);
             if (outcome.warning) {
                 detached(self->showStockWarning(name, *outcome.warning));
                 return;
@@ -555,6 +584,9 @@ void SalesScreen::addScannedCode(const QString& code)
         break;
     case SalesCart::ScanOutcome::NotEnough:
         detached(showStockWarning(outcome.productName, outcome.available));
+        break;
+    case SalesCart::ScanOutcome::TooLarge:
+        showRefusal(NumberProblem::TooLarge);
         break;
     case SalesCart::ScanOutcome::Added:
         break;
@@ -608,8 +640,11 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
     });
     if (!self || !result)
         co_return;
-    if (const auto at = self->positionOf(name))
-        self->m_cart->setLinePrice(*at, *result);
+    if (const auto at = self->positionOf(name)) {
+        const auto change = self->m_cart->setLinePrice(*at, *result);
+        if (!change)
+            self->showRefusal(change.problem);
+    }
 }
 
 QCoro::Task<> SalesScreen::confirmRemoveItem(std::size_t position)
@@ -628,37 +663,16 @@ QCoro::Task<> SalesScreen::confirmRemoveItem(std::size_t position)
 
 QCoro::Task<bool> SalesScreen::confirmLeave()
 {
-    if (m_cart->isEmpty())
-        co_return true;
-    const QString title = t("confirm_back");
-    const QString text = t("invoice_lost");
-    const QString cancel = t("cancel");
-    const QString leave = t("delete");
-    const auto result = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        auto* column = new QVBoxLayout(content);
-        column->addWidget(Kit::plainLabel(title, content, true));
-        column->addWidget(Kit::plainLabel(text, content));
-        auto* buttons = new QHBoxLayout;
-        auto* cancelButton = new QPushButton(cancel, content);
-        auto* leaveButton = new QPushButton(leave, content);
-        buttons->addWidget(cancelButton);
-        buttons->addWidget(leaveButton);
-        column->addLayout(buttons);
-        QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
-        QObject::connect(leaveButton, &QPushButton::clicked, content,
-                         [content] { Navigator::closeRoute(content, QVariant(true)); });
-        return content;
-    });
-    co_return result.value_or(false);
+    co_return co_await UnsavedInput::mayClose(this);
 }
 
 // --- saving -----------------------------------------------------------------
 
 QCoro::Task<> SalesScreen::saveInvoice()
 {
-    if (m_cart->isEmpty())
+    if (m_cart->isEmpty() || m_cart->saving() || m_paymentOpen)
         co_return;
+    m_paymentOpen = true;
     QPointer<SalesScreen> self(this);
     auto form = std::make_shared<PaymentForm>(InvoiceSaveService::initialForm(m_cart->saleUnderEdit()));
     const bool editing = m_cart->isEdit();
@@ -755,9 +769,14 @@ QCoro::Task<> SalesScreen::saveInvoice()
         column->addWidget(customerBox);
         showFor(form->status);
 
-        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
         save->setDefault(true);
+        dialog->save = save;
+        dialog->saveText = save->text();
+        dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));
         QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (dialog->busy)
+                return;
             form->invoiceName = nameInput->text();
             form->customerName = customerName->text();
             form->customerPhone = customerPhone->text();
@@ -768,6 +787,20 @@ QCoro::Task<> SalesScreen::saveInvoice()
         QTimer::singleShot(0, nameInput, [nameInput] { nameInput->setFocus(); });
         return content;
     });
+    if (self)
+        self->m_paymentOpen = false;
+}
+
+void PaymentDialogState::setBusy(bool working)
+{
+    busy = working;
+    if (save) {
+        save->setEnabled(!working);
+        save->setText(working ? QStringLiteral("…") : saveText);
+        save->setAccessibleName(saveText);
+    }
+    if (cancel)
+        cancel->setEnabled(!working);
 }
 
 QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog)
@@ -775,41 +808,55 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     QPointer<SalesScreen> self(this);
     const QString language = m_language;
     auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    if (dialog->busy)
+        co_return;
+    dialog->setBusy(true);
+    QPointer<QWidget> window = this->window();
 
-    if (!self)
-        co_return;
-    const QString actor = MerchantLists::auditActorName(self->m_state, self->m_language);
-    const auto outcome = co_await self->m_cart->saveInvoice(*form, actor);
-    if (!self)
-        co_return;
+    // Once the sale is in the lists the dialog closes, without waiting for
+    // the writes: a new sale offers its print and export, a saved edit
+    // closes the editor. Writes that fail are told in red by the frame.
+    auto committed = [self, dialog](const SalesCart::SaveOutcome& outcome) {
+        if (dialog->content)
+            Navigator::closeRoute(dialog->content);
+        if (!self)
+            return;
+        if (outcome.wasEdit)
+            Navigator::closeRoute(self);
+        else
+            detached(self->showPostSaveActions(outcome.record));
+    };
+    const QString actor = MerchantLists::auditActorName(m_state, m_language);
+    const auto outcome = co_await m_cart->saveInvoice(*form, actor, committed);
+    if (outcome.kind != SalesCart::SaveOutcome::Saved)
+        dialog->setBusy(false);
     switch (outcome.kind) {
     case SalesCart::SaveOutcome::Invalid:
         if (dialog->error) {
-            dialog->error->setText(tr(outcome.errorKey.toLatin1().constData()));
+            dialog->error->setText(outcome.problem != NumberProblem::None
+                                       ? numberProblemText(outcome.problem, language)
+                                       : tr(outcome.errorKey.toLatin1().constData()));
             dialog->error->show();
         }
+        co_return;
+    case SalesCart::SaveOutcome::Empty:
+        if (dialog->content)
+            Navigator::closeRoute(dialog->content);
         co_return;
     case SalesCart::SaveOutcome::Busy:
     case SalesCart::SaveOutcome::Closed:
         co_return;
     case SalesCart::SaveOutcome::SerialFailed:
-        showAppSnack(self, SnackBar::coloured(serialFailedText(language), SnackBar::kFailure));
+        if (self)
+            showAppSnack(self, SnackBar::coloured(serialFailedText(language), SnackBar::kFailure));
         co_return;
     case SalesCart::SaveOutcome::Saved:
         break;
     }
-    if (dialog->content)
-        Navigator::closeRoute(dialog->content);
-    // When the store refused the writes, the frame says so in red and
-    // the lists are written with the next save: nothing is claimed here.
-    if (outcome.wasEdit) {
-        if (!outcome.writesFailed)
-            showAppSnack(self->window(), SnackBar::coloured(tr("invoice_edited"), SnackBar::kSuccess));
-        Navigator::closeRoute(self);
-        co_return;
-    }
-    if (!outcome.writesFailed)
-        co_await self->showPostSaveActions(outcome.record);
+    // When the store refused the writes, the frame says so in red and the
+    // lists are written with the next save: nothing is claimed here.
+    if (outcome.wasEdit && !outcome.writesFailed && window)
+        showAppSnack(window, SnackBar::coloured(tr("invoice_edited"), SnackBar::kSuccess));
 }
 
 QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
@@ -967,6 +1014,9 @@ QCoro::Task<> SalesScreen::showShopSettings()
             redraw();
         });
         redraw();
+        // Closing over typed changes or another logo asks first.
+        UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
+                                  [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
 
         auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
         QObject::connect(save, &QPushButton::clicked, content, [=] {

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
 class QModelIndex;
+class QPushButton;
 
 namespace ledgio {
 
@@ -29,6 +30,13 @@ struct PaymentDialogState
 {
     QPointer<QWidget> content;
     QPointer<QLabel> error;
+    QPointer<QPushButton> save;
+    QPointer<QPushButton> cancel;
+    QString saveText;
+    bool busy = false;
+    // From the first click of "save" until the save ends, the dialog's
+    // buttons are disabled and "save" shows that it is working.
+    void setBusy(bool working);
 };
 class MerchantLists;
 class ProductResultsModel;
@@ -59,7 +67,9 @@ public:
     QCoro::Task<> saveInvoice();
     QCoro::Task<> showPostSaveActions(Record record);
     QCoro::Task<> showShopSettings();
-    // The back guard: true when the editor may close.
+    // The back guard: true when the editor may close (its cart is empty, or
+    // the user chose to lose it). The module popup's close button and Escape
+    // ask the same through UnsavedInput.
     QCoro::Task<bool> confirmLeave();
 
     // The shop header above the cart (empty when the shop has nothing to show).
@@ -75,6 +85,11 @@ private:
     void rebuildRows();
     void rebuildShopHeader();
     void applyQtyText(const std::string& name, const QString& text);
+    // Shows what a line change did: the stock warning of a cut quantity, or
+    // the reason of a refusal.
+    void reportLineChange(const std::string& name, const SalesCart::LineChange& change);
+    void showRefusal(NumberProblem problem);
+    void refreshSaveAction();
     std::optional<std::size_t> positionOf(const std::string& name) const;
 
     AppState& m_state;
@@ -94,6 +109,7 @@ private:
     QVBoxLayout* m_shopHeaderSlot = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QLabel* m_totalLabel = nullptr;
+    bool m_paymentOpen = false;
     struct Row
     {
         std::string name;

@@ -43,7 +43,8 @@ std::variant<double, QString> InvoiceSaveService::validate(const PaymentForm& fo
         return total;
     if (form.status == QLatin1String("debt"))
         return 0.0;
-    const auto paid = parseNumber(form.paidAmount.trimmed());
+    // Typed as people type numbers: "٣٠٫٥" and "30,5" read 30.5.
+    const auto paid = readTypedNumber(form.paidAmount).value;
     if (!paid || *paid <= 0.0 || *paid >= total)
         return QStringLiteral("paid_amount_invalid");
     return *paid;

@@ -1,5 +1,7 @@
 #include "utils/number_text.h"
 
+#include "l10n/app_localizations.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -105,6 +107,134 @@ QString isolatedLtr(const QString& text)
 QString formatMoney(double amount, int decimals, const QString& currency)
 {
     return formatAmount(amount, decimals) + QLatin1Char(' ') + currency;
+}
+
+// --- numbers people type ------------------------------------------------------
+
+namespace {
+
+bool isDirectionMark(char16_t c)
+{
+    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+bool withinNumberLimit(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kNumberLimit;
+}
+
+TypedNumber readTypedNumber(const QString& text)
+{
+    TypedNumber reading;
+    std::string ascii;
+    ascii.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            ascii += char('0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            ascii += char('0' + (u - 0x06F0));
+        else if (u == 0x066B || u == u',')
+            ascii += '.';
+        else if (isDirectionMark(u))
+            continue;
+        else if (c.isSpace())
+            ascii += ' ';
+        else if (u < 0x80)
+            ascii += char(u);
+        else
+            ascii += '?';  // no part of a number
+    }
+    std::string_view view(ascii);
+    while (!view.empty() && view.front() == ' ')
+        view.remove_prefix(1);
+    while (!view.empty() && view.back() == ' ')
+        view.remove_suffix(1);
+    if (view.empty()) {
+        reading.problem = NumberProblem::Blank;
+        return reading;
+    }
+    const std::string_view whole = view;
+    if (view.front() == '+')
+        view.remove_prefix(1);
+    // Only digits, one sign, one mark and an exponent: no "inf", "nan" or hex.
+    const bool plain = !view.empty() && view.find_first_not_of("0123456789.-eE") == std::string_view::npos
+                       && view.find_first_of("0123456789") != std::string_view::npos;
+    double value = 0;
+    const auto result = plain ? std::from_chars(view.data(), view.data() + view.size(), value)
+                              : std::from_chars_result{view.data(), std::errc::invalid_argument};
+    if (result.ptr != view.data() + view.size() || result.ec == std::errc::invalid_argument) {
+        reading.problem = NumberProblem::NotANumber;
+        return reading;
+    }
+    // Out of range is far too large, unless the exponent was negative
+    // (a figure too small to hold, no amount of anyone's).
+    if (result.ec == std::errc::result_out_of_range) {
+        const bool tiny = whole.find("e-") != std::string_view::npos || whole.find("E-") != std::string_view::npos;
+        reading.problem = tiny ? NumberProblem::NotANumber : NumberProblem::TooLarge;
+        return reading;
+    }
+    if (!withinNumberLimit(value)) {
+        reading.problem = NumberProblem::TooLarge;
+        return reading;
+    }
+    reading.value = value == 0.0 ? 0.0 : value;  // no "-0"
+    return reading;
+}
+
+TypedWholeNumber readTypedWholeNumber(const QString& text)
+{
+    TypedWholeNumber reading;
+    const TypedNumber number = readTypedNumber(text);
+    if (!number.value) {
+        reading.problem = number.problem;
+        return reading;
+    }
+    if (std::trunc(*number.value) != *number.value) {
+        reading.problem = NumberProblem::NotWhole;
+        return reading;
+    }
+    reading.value = static_cast<std::int64_t>(*number.value);
+    return reading;
+}
+
+QString numberProblemText(NumberProblem problem, const QString& lang)
+{
+    switch (problem) {
+    case NumberProblem::None:
+        return {};
+    case NumberProblem::Blank:
+        return pickByLanguage(lang, QStringLiteral("أدخل رقماً."), QStringLiteral("Enter a number."),
+                              QStringLiteral("Saisissez un nombre."));
+    case NumberProblem::NotANumber:
+        return pickByLanguage(lang,
+                              QStringLiteral("هذا ليس رقماً: اكتب أرقاماً، مع فاصلة أو نقطة قبل الكسور."),
+                              QStringLiteral("This is not a number: type digits, with a point or a comma before "
+                                             "the decimals."),
+                              QStringLiteral("Ce n’est pas un nombre : tapez des chiffres, avec une virgule ou un "
+                                             "point avant les décimales."));
+    case NumberProblem::NotWhole:
+        return pickByLanguage(lang, QStringLiteral("يجب أن يكون هذا الرقم عدداً صحيحاً، بلا كسور."),
+                              QStringLiteral("This number must be whole, without a fraction."),
+                              QStringLiteral("Ce nombre doit être entier, sans fraction."));
+    case NumberProblem::Negative:
+        return pickByLanguage(lang, QStringLiteral("لا يمكن أن يكون الرقم سالباً."),
+                              QStringLiteral("The number cannot be negative."),
+                              QStringLiteral("Le nombre ne peut pas être négatif."));
+    case NumberProblem::TooLarge: {
+        const QString limit = isolatedLtr(QStringLiteral("1,000,000,000,000"));
+        return pickByLanguage(
+            lang,
+            QStringLiteral("الرقم كبير جداً: المبالغ والأسعار والكميات والمجاميع تبقى أقل من %1.").arg(limit),
+            QStringLiteral("This figure is too large: amounts, prices, quantities and totals stay below "
+                           "1,000,000,000,000."),
+            QStringLiteral("Ce chiffre est trop grand : montants, prix, quantités et totaux restent sous "
+                           "1 000 000 000 000."));
+    }
+    }
+    return {};
 }
 
 }  // namespace ledgio

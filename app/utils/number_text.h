@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace ledgio {
 std::string numberText(double value);
 
 // Reads a whole text as a finite number (blanks around it allowed); nothing
-// for anything else, "inf", "nan" and out-of-range values included.
+// for anything else, "inf", "nan" and out-of-range values included. For
+// stored texts: what people type is read with readTypedNumber below.
 std::optional<double> parseNumber(std::string_view text);
 std::optional<double> parseNumber(const QString& text);
 
@@ -27,5 +29,43 @@ QString formatMoney(double amount, int decimals, const QString& currency);
 
 // The same figure without the currency.
 QString formatAmount(double amount, int decimals);
+
+// --- numbers people type ------------------------------------------------------
+
+// No amount, price, quantity or figure worked out from them (a line total,
+// a sale total) reaches 10^12 in size: amounts in words stop below it.
+inline constexpr double kNumberLimit = 1e12;
+
+// Finite and below kNumberLimit in size.
+bool withinNumberLimit(double value);
+
+// Why a typed number is refused.
+enum class NumberProblem { None, Blank, NotANumber, NotWhole, Negative, TooLarge };
+
+struct TypedNumber
+{
+    std::optional<double> value;  // set when problem is None
+    NumberProblem problem = NumberProblem::None;
+};
+
+struct TypedWholeNumber
+{
+    std::optional<std::int64_t> value;  // set when problem is None
+    NumberProblem problem = NumberProblem::None;
+};
+
+// A number as people type it in any language of the app: Arabic-Indic
+// (U+0660-U+0669) and Eastern Arabic-Indic (U+06F0-U+06F9) digits read as
+// 0-9, and "٫" (U+066B), "," or "." as the decimal mark; blanks around it,
+// direction marks and a leading + or - are allowed. Blank, anything else
+// than one such number, and figures not finite or of 10^12 and more are
+// refused with their problem. Callers store the value, never the typed
+// text, so stored numbers keep their usual form.
+TypedNumber readTypedNumber(const QString& text);
+// The same for a count: a fraction is refused (NotWhole).
+TypedWholeNumber readTypedWholeNumber(const QString& text);
+
+// The reason of a refusal, in the language `lang`.
+QString numberProblemText(NumberProblem problem, const QString& lang);
 
 }  // namespace ledgio

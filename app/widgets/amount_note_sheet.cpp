@@ -1,6 +1,8 @@
 #include "widgets/amount_note_sheet.h"
 
 #include "models/party_transaction.h"
+#include "utils/number_text.h"
+#include "utils/snack.h"
 #include "widgets/navigator.h"
 
 #include <QFormLayout>
@@ -32,8 +34,14 @@ AmountNoteSheet::AmountNoteSheet(const QString& language, const QString& title, 
 bool AmountNoteSheet::save()
 {
     const auto amount = PartyTransaction::readEntryAmount(m_amount->text());
-    if (!amount)
+    if (!amount) {
+        // Typed input that is no usable number says why.
+        const TypedNumber typed = readTypedNumber(m_amount->text());
+        const NumberProblem problem = typed.value && *typed.value < 0 ? NumberProblem::Negative : typed.problem;
+        if (problem != NumberProblem::None)
+            showAppSnack(this, SnackBar::coloured(numberProblemText(problem, language()), SnackBar::kFailure));
         return false;
+    }
     if (m_onSave)
         m_onSave(*amount, m_note->text());
     Navigator::closeRoute(this, QVariant(true));

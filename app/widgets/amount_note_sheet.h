@@ -15,8 +15,9 @@ namespace ledgio {
 
 // The content of the sheet that records one entry of a customer or a
 // supplier: an amount and a note. "save" records nothing and keeps the
-// sheet open unless the amount reads as a finite number above 0; otherwise
-// it hands the amount and the note to `onSave` and closes the sheet.
+// sheet open unless the amount reads as a number above 0 within the number
+// limit (typed input that is no such number says why); otherwise it hands
+// the amount and the note to `onSave` and closes the sheet.
 class AmountNoteSheet : public FormSheet
 {
     Q_OBJECT

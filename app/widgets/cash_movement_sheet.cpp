@@ -4,7 +4,9 @@
 #include "models/cash_transaction.h"
 #include "models/cash_transaction_list_model.h"
 #include "utils/date_time.h"
+#include "utils/number_text.h"
 #include "widgets/navigator.h"
+#include "widgets/unsaved_input.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -109,6 +111,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     setTabOrder(m_notes, m_cancel);
     setTabOrder(m_cancel, m_save);
     m_amount->setFocus();
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
 }
 
 bool CashMovementSheet::eventFilter(QObject* watched, QEvent* event)
@@ -129,7 +132,11 @@ bool CashMovementSheet::save()
     const QString amountText = m_amount->text();
     const QString reason = m_reason->text();
     if (const auto refusal = CashTransaction::refusalOf(m_isIn, amountText, reason, balance)) {
-        m_error->setText(LedgioLocalizations::t(m_language, *refusal));
+        // An amount typed that is no usable number says why.
+        const NumberProblem problem = readTypedNumber(amountText).problem;
+        m_error->setText(problem != NumberProblem::None && problem != NumberProblem::Blank
+                             ? numberProblemText(problem, m_language)
+                             : LedgioLocalizations::t(m_language, *refusal));
         m_error->show();
         return false;
     }

@@ -18,7 +18,8 @@ namespace ledgio {
 // taken out of it: the amount, the reason and the notes. "save" checks them
 // against the balance as it stands at that moment; a refusal shows its
 // reason in the sheet, which stays open with everything typed. Otherwise it
-// hands the new movement to `onSave` and closes.
+// hands the new movement to `onSave` and closes. Its close button and
+// Escape ask before typed input is thrown away.
 class CashMovementSheet : public QWidget
 {
     Q_OBJECT

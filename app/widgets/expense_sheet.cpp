@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "models/merchant_expense.h"
 #include "widgets/navigator.h"
+#include "widgets/unsaved_input.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -46,6 +47,9 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     setFieldOrder({m_note, m_amount, m_category, m_dateButton});
     showDate();
     m_note->setFocus();
+    // A date picked and not saved is input too.
+    UnsavedInput::watch(
+        this, [this, opening = start.date] { return !(m_date == opening); }, UnsavedInput::discardQuestion(language));
 }
 
 void ExpenseSheet::showDate()
@@ -88,12 +92,12 @@ bool ExpenseSheet::save()
 {
     if (m_note->text().isEmpty())
         return false;
-    // An amount that is typed but is no finite number ("inf", "1e400",
-    // "12,5") is refused with the reason; the sheet stays open.
-    const QString amount = m_amount->text().trimmed();
-    if (!amount.isEmpty() && !parseNumber(amount)) {
+    // An amount that is typed but is no number within the limit ("inf",
+    // "1e400", "12..5") is refused with the reason; the sheet stays open.
+    const NumberProblem problem = readTypedNumber(m_amount->text()).problem;
+    if (problem != NumberProblem::None && problem != NumberProblem::Blank) {
         SnackBar bar;
-        bar.message = text("enter_amount");
+        bar.message = numberProblemText(problem, language());
         bar.background = QColor::fromRgba(SnackBar::kFailure);
         showAppSnack(this, bar);
         m_amount->setFocus();

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/navigator.h"
+#include "widgets/unsaved_input.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -44,6 +45,9 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    // The fields the sheet adds are watched from when it is first shown:
+    // its close button and Escape ask before typed input is thrown away.
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
 }
 
 QString FormSheet::text(const char* key) const

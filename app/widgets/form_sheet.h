@@ -14,7 +14,8 @@ namespace ledgio {
 // The frame of a sheet that asks for a few fields: a bold heading, the form
 // of the fields, and cancel and save under it. Cancel closes the sheet;
 // save calls save(), which the sheet itself defines and which answers false
-// when the sheet stays open.
+// when the sheet stays open. The sheet's close button and Escape ask before
+// they throw away what was typed into its fields (UnsavedInput).
 class FormSheet : public QWidget
 {
     Q_OBJECT

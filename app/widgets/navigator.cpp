@@ -1,6 +1,8 @@
 #include "widgets/navigator.h"
 
 #include "utils/completer.h"
+#include "utils/detached.h"
+#include "widgets/unsaved_input.h"
 
 #include <QEvent>
 
@@ -75,6 +77,35 @@ bool Navigator::closeRoute(QWidget* inside, Result result)
     return false;
 }
 
+QCoro::Task<> Navigator::dismissRoute(QWidget* inside)
+{
+    for (QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<RouteFrame*>(widget)) {
+            if (Navigator* navigator = find(frame->parentWidget())) {
+                co_await navigator->dismiss(frame);
+                co_return;
+            }
+        }
+    }
+}
+
+QCoro::Task<> Navigator::dismiss(RouteFrame* route)
+{
+    if (!route || route->property("askingToClose").toBool())
+        co_return;
+    if (route->content() && route->content()->property("blocksPop").toBool())
+        co_return;
+    QPointer<Navigator> self(this);
+    QPointer<RouteFrame> guard(route);
+    route->setProperty("askingToClose", true);
+    const bool mayClose = co_await UnsavedInput::mayClose(route);
+    if (!guard)
+        co_return;
+    guard->setProperty("askingToClose", false);
+    if (mayClose && self)
+        remove(guard);
+}
+
 QCoro::Task<Navigator::Result> Navigator::push(QWidget* page)
 {
     page->setAutoFillBackground(true);
@@ -100,10 +131,10 @@ QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
     if (route->parentWidget() != m_host)
         route->setParent(m_host);
     route->setGeometry(m_host->rect());
-    connect(route, &RouteFrame::barrierClicked, this, [this, route] { remove(route); });
+    connect(route, &RouteFrame::barrierClicked, this, [this, route] { detached(dismiss(route)); });
     connect(route, &RouteFrame::escapePressed, this, [this, route] {
-        if (route->style().barrierDismissible)
-            remove(route);
+        if (route->style().barrierDismissible || route->style().closesOnEscape)
+            detached(dismiss(route));
     });
     entry->watch = connect(route, &QObject::destroyed, this, [this, entry] {
         // A route deleted from outside closes with no value.

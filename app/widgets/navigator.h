@@ -34,6 +34,10 @@ public:
     // Closes the route that holds `inside` with `result`. False when
     // `inside` lies in no route.
     static bool closeRoute(QWidget* inside, Result result = std::nullopt);
+    // Closes the route that holds `inside` as its close button does: unless
+    // it refuses (a content widget whose property "blocksPop" is true), and
+    // once the unsaved input it holds may be discarded (UnsavedInput).
+    static QCoro::Task<> dismissRoute(QWidget* inside);
 
     ~Navigator() override;
 
@@ -59,6 +63,9 @@ public:
     // it stays blocked closes the same way without being shown.
     void setBlocked(bool blocked);
     bool isBlocked() const { return m_blocked; }
+    // Closes one route as its close button, Escape or a click beside it do
+    // (see dismissRoute); a question already open for it is not asked twice.
+    QCoro::Task<> dismiss(RouteFrame* route);
 
     int depth() const { return static_cast<int>(m_routes.size()); }
     RouteFrame* top() const;

@@ -149,7 +149,20 @@ void RouteFrame::mousePressEvent(QMouseEvent* event)
 void RouteFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        Q_EMIT escapePressed();
+        if (m_style.barrierDismissible || m_style.closesOnEscape) {
+            Q_EMIT escapePressed();
+            event->accept();
+            return;
+        }
+        // A route that Escape does not close leaves it to the route it lies
+        // in (a page inside a module popup, to the popup); at the top it
+        // goes no further.
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+            if (qobject_cast<RouteFrame*>(above)) {
+                event->ignore();
+                return;
+            }
+        }
         event->accept();
         return;
     }

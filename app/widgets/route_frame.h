@@ -24,6 +24,7 @@ public:
     {
         QColor barrier = Qt::transparent;  // drawn over what lies below
         bool barrierDismissible = false;   // a click on the backdrop closes the route
+        bool closesOnEscape = false;       // Escape closes it too (always when barrierDismissible)
         Transition transition = Transition::None;
         int durationMs = 0;
         double scaleFrom = 1.0;   // FadeScale: the size the content grows from
