@@ -816,7 +816,7 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Create Purchase Order"));
-    QCOMPARE(editor->supplierChoice()->currentText(), QStringLiteral("Ali"));
+    QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
     QVERIFY(find<QPushButton>("cashChip")->isChecked());
     QVERIFY(!m_window->findChild<QToolButton*>(QStringLiteral("toolAction")));
 
