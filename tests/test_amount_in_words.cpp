@@ -1,5 +1,6 @@
 // Amounts written out in words in French, English and Arabic.
 #include "utils/amount_in_words.h"
+#include "utils/number_text.h"
 
 #include <QTest>
 
@@ -31,6 +32,13 @@ private Q_SLOTS:
         QTest::newRow("en 5.999 carries") << "en" << "USD" << 5.999 << "Six dollars only";
         QTest::newRow("en 5.994") << "en" << "USD" << 5.994 << "Five dollars and ninety-nine cents only";
         QTest::newRow("en 0.29") << "en" << "USD" << 0.29 << "Zero dollars and twenty-nine cents only";
+        // Halves round on the decimal text, as the printed figure does: 1.005
+        // prints "1.01" and 0.145 prints "0.15".
+        QTest::newRow("en 1.005") << "en" << "USD" << 1.005 << "One dollars and one cents only";
+        QTest::newRow("en 0.145") << "en" << "USD" << 0.145 << "Zero dollars and fifteen cents only";
+        QTest::newRow("en -2.675") << "en" << "USD" << -2.675 << "minus Two dollars and sixty-eight cents only";
+        QTest::newRow("fr 8.345") << "fr" << "EUR" << 8.345 << "Huit euros et trente-cinq centimes";
+        QTest::newRow("ar 1.005") << "ar" << "USD" << 1.005 << "واحد دولار وواحد من المئة فقط لا غير";
         QTest::newRow("en code trimmed") << "en" << " usd " << 12.0 << "Twelve dollars only";
         QTest::newRow("en unknown code") << "en" << "TND" << 12.0 << "Twelve TND only";
         QTest::newRow("en GBP as given") << "en" << "GBP" << 12.0 << "Twelve GBP only";
@@ -87,6 +95,25 @@ private Q_SLOTS:
         const auto text = amountInWords(language, currency, amount);
         QVERIFY(text.has_value());
         QCOMPARE(*text, expected);
+    }
+
+    // Every half cent up to 40 and around a large total: the words name the
+    // whole part and the cents of the printed figure.
+    void wordsAgreeWithThePrintedFigure()
+    {
+        for (const double base : {0.0, 123456.0}) {
+            for (int cents = 0; cents < 4000; ++cents) {
+                const QString text = QString::number(base + cents / 100, 'f', 0) + QLatin1Char('.')
+                                     + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0')) + QLatin1Char('5');
+                const double amount = text.toDouble();
+                const QString printed = formatAmount(amount, 2);
+                const auto words = amountInWords(QStringLiteral("en"), QStringLiteral("USD"), amount);
+                const auto wordsOfPrinted = amountInWords(QStringLiteral("en"), QStringLiteral("USD"), printed.toDouble());
+                QVERIFY(words && wordsOfPrinted);
+                QVERIFY2(*words == *wordsOfPrinted, qPrintable(text + QStringLiteral(" prints ") + printed
+                                                               + QStringLiteral(" but reads ") + *words));
+            }
+        }
     }
 
     void amountsOutOfRangeAreRefused_data()

@@ -73,7 +73,9 @@ private Q_SLOTS:
         AuditLogModel model(QStringLiteral("en"));
         model.rebuild(sales, RecordList{products[0]});
         QCOMPARE(model.detailLine(model.entryAt(0)), QStringLiteral("✏️ Edited by: — | 05/05/2024 - 07:30"));
-        QCOMPARE(model.detailLine(model.entryAt(3)), QStringLiteral("🗑️ Deleted by: Omar"));
+        // The actor's name is the user's text: isolated.
+        QCOMPARE(model.detailLine(model.entryAt(3)),
+                 QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069));
     }
 
     void formatTime_data()
@@ -117,7 +119,7 @@ private Q_SLOTS:
         auto* list = screen.findChild<QListView*>(QStringLiteral("entries"));
         auto* body = screen.findChild<QStackedWidget*>();
         QCOMPARE(list->model()->rowCount(), 3);
-        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("B") + QChar(0x2069));
 
         QTest::mouseClick(chip("chip_1"), Qt::LeftButton);
         QVERIFY(chip("chip_1")->isChecked());
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QTest::mouseClick(chip("chip_2"), Qt::LeftButton);
         QCOMPARE(body->currentWidget(), list);
         QCOMPARE(list->model()->rowCount(), 1);
-        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Tea"));
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("Tea") + QChar(0x2069));
     }
 };
 

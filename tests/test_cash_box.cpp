@@ -235,8 +235,11 @@ private Q_SLOTS:
         auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
             return model.index(row, column).data(role);
         };
-        QCOMPARE(cell(0, CashTransactionListModel::ReasonColumn).toString(), QStringLiteral("float"));
-        QCOMPARE(cell(0, CashTransactionListModel::ReasonColumn, RowRoles::SubText).toString(), QStringLiteral("till"));
+        // The reason and the notes are the user's text: isolated.
+        QCOMPARE(cell(0, CashTransactionListModel::ReasonColumn).toString(),
+                 QChar(0x2068) + QStringLiteral("float") + QChar(0x2069));
+        QCOMPARE(cell(0, CashTransactionListModel::ReasonColumn, RowRoles::SubText).toString(),
+                 QChar(0x2068) + QStringLiteral("till") + QChar(0x2069));
         QCOMPARE(cell(0, CashTransactionListModel::DateColumn).toString(), QStringLiteral("2026-03-05 09:07"));
         QCOMPARE(cell(0, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("+12.50 USD"));
         QCOMPARE(cell(0, CashTransactionListModel::BadgeColumn, RowRoles::Badge).toString(), QStringLiteral("↓"));

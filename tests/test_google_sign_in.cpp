@@ -1,12 +1,14 @@
 // The desktop Google sign-in against the stand-in's Google endpoints, with a
 // browser that presses the stand-in's buttons.
 #include "services/google_desktop_auth.h"
+#include "services/loopback_redirect_server.h"
 #include "support/fake_browser.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
 #include <QCryptographicHash>
 #include <QFloat16>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QNetworkAccessManager>
@@ -333,6 +335,61 @@ private Q_SLOTS:
         QVERIFY(!signIn());
         QVERIFY(!storedEntry());
         QVERIFY(portRefuses(redirectOf(m_browser->opened[0]).port()));
+    }
+
+    // The listener on its own, reached with raw connections as any local
+    // program could.
+    void silentConnectionsToTheListenerAreClosed()
+    {
+        LoopbackRedirectServer server(QStringLiteral("st"), [](bool ok) { return QByteArray(ok ? "yes" : "no"); });
+        server.setLimits(std::chrono::milliseconds(200), 4);
+        const quint16 port = server.listen();
+        QVERIFY(port);
+        QTcpSocket silent;
+        QTcpSocket partial;
+        for (QTcpSocket* socket : {&silent, &partial}) {
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(socket->waitForConnected(5000));
+        }
+        partial.write("GET /?state=st&code=c HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(partial.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(!server.result());
+    }
+
+    void openConnectionsToTheListenerAreCapped()
+    {
+        LoopbackRedirectServer server(QStringLiteral("st"), [](bool ok) { return QByteArray(ok ? "yes" : "no"); });
+        // A timeout far beyond the test: only the cap closes connections.
+        server.setLimits(std::chrono::minutes(10), 4);
+        const quint16 port = server.listen();
+        QVERIFY(port);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 40; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(idle.back()->waitForConnected(5000));
+        }
+        // The oldest make room: the four newest stay open.
+        const auto open = [&] {
+            QList<int> at;
+            for (int i = 0; i < int(idle.size()); ++i) {
+                if (idle[std::size_t(i)]->state() == QAbstractSocket::ConnectedState)
+                    at << i;
+            }
+            return at;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(open(), (QList<int>{36, 37, 38, 39}), 10000);
+
+        // The browser's redirect still gets its page and decides.
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(browser.waitForConnected(5000));
+        browser.write("GET /?state=st&code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += browser.readAll()).endsWith("yes"), 10000);
+        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+        QCOMPARE(server.result(), std::optional<QString>(QStringLiteral("abc")));
     }
 
     void storedCredentialsSpareTheBrowserUntilUnbind()

@@ -1,6 +1,7 @@
 // The sale invoice PDF and the ways a PDF reaches the user.
 #include "services/invoice_export_service.h"
 #include "services/pdf_document_writer.h"
+#include "services/purchase_export_service.h"
 #include "support/fake_document_services.h"
 #include "support/test_platform.h"
 
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void logoOutsideDocumentsIsLeftOut();
     void isolatesKeepLatinRuns_data();
     void isolatesKeepLatinRuns();
+    void arabicPhonesPrintWithTheirPlusOnTheLeft();
+    void userTextIsIsolatedWithoutItsOwnControls();
     void fileNames_data();
     void fileNames();
     void savedFileHoldsTheBytes();
@@ -314,6 +317,12 @@ void InvoiceExportTest::isolatesKeepLatinRuns_data()
     QTest::newRow("money") << QString::fromUtf8("المجموع: 446.50 DZD") << QString::fromUtf8("المجموع: ") + lri + QStringLiteral("446.50 DZD") + pdi;
     QTest::newRow("trailing signs stay outside") << QStringLiteral("12 - ") << lri + QStringLiteral("12") + pdi + QStringLiteral(" - ");
     QTest::newRow("arabic only") << QString::fromUtf8("خبز") << QString::fromUtf8("خبز");
+    // A sign or currency symbol glued to the figure starts the run.
+    QTest::newRow("leading plus") << QStringLiteral("+222 36 12 34 56") << lri + QStringLiteral("+222 36 12 34 56") + pdi;
+    QTest::newRow("label and plus") << QString::fromUtf8("الهاتف: +222 36") << QString::fromUtf8("الهاتف: ") + lri + QStringLiteral("+222 36") + pdi;
+    QTest::newRow("glued minus") << QString::fromUtf8("الرصيد -5") << QString::fromUtf8("الرصيد ") + lri + QStringLiteral("-5") + pdi;
+    QTest::newRow("currency symbol") << QString::fromUtf8("السعر $12 و€3") << QString::fromUtf8("السعر ") + lri + QStringLiteral("$12") + pdi + QString::fromUtf8(" و") + lri + QString::fromUtf8("€3") + pdi;
+    QTest::newRow("sign apart stays outside") << QString::fromUtf8("+ خبز - 5") << QString::fromUtf8("+ خبز - ") + lri + QStringLiteral("5") + pdi;
 }
 
 void InvoiceExportTest::isolatesKeepLatinRuns()
@@ -321,6 +330,76 @@ void InvoiceExportTest::isolatesKeepLatinRuns()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(PdfDocumentWriter::isolateLtrRuns(input), expected);
+}
+
+void InvoiceExportTest::arabicPhonesPrintWithTheirPlusOnTheLeft()
+{
+    Json sale = arabicSale();
+    sale["customerPhone"] = "+222 36 12 34 78";
+    Json shop = arabicShop();
+    shop["phone"] = "+222 45 67 89 01";
+    const QString html = InvoiceExportService::invoiceHtml(QStringLiteral("MRU"), sale, QStringLiteral("ar"), shop);
+    // The left-to-right run starts at the "+", in the customer box and the letterhead.
+    const QString lri(QChar(0x2066));
+    QVERIFY(html.contains(lri + QStringLiteral("+222 36 12 34 78")));
+    QVERIFY(html.contains(lri + QStringLiteral("+222 45 67 89 01")));
+
+    // On the page each "+" stands at the left of its number's digits.
+    const auto words = pdfWords(await(InvoiceExportService::buildPdf(QStringLiteral("MRU"), sale, QStringLiteral("ar"), shop)));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    int phones = 0;
+    for (const Word& word : words) {
+        QVERIFY2(!word.text.endsWith(QLatin1Char('+')), qPrintable(word.text));
+        if (!word.text.startsWith(QLatin1Char('+')))
+            continue;
+        ++phones;
+        for (const Word& other : words) {
+            if (std::abs(other.yMin - word.yMin) < 2 && digits.match(other.text).hasMatch())
+                QVERIFY2(word.xMin < other.xMin, qPrintable(word.text + QLatin1Char(' ') + other.text));
+        }
+    }
+    QCOMPARE(phones, 3);  // the customer's, the shop's and its WhatsApp
+}
+
+void InvoiceExportTest::userTextIsIsolatedWithoutItsOwnControls()
+{
+    const QString fsi(QChar(0x2068));
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const QString rlo(QChar(0x202E));
+    Json sale = arabicSale();
+    sale["items"] = Json::array({line("", 10.0, 1)});
+    sale["items"][0]["name"] = toStd(rlo + QStringLiteral("elppa"));
+    sale["customerName"] = toStd(rlo + QStringLiteral("gnp.exe"));
+    sale["invoiceName"] = toStd(rlo + QString::fromUtf8("محمد"));
+    Json shop = arabicShop();
+    shop["name"] = toStd(QString::fromUtf8("متجر ") + rlo + QStringLiteral("<b>"));
+
+    const QString english = InvoiceExportService::invoiceHtml(QStringLiteral("USD"), sale, QStringLiteral("en"), shop);
+    QVERIFY(!english.contains(rlo));
+    QVERIFY(english.contains(fsi + QStringLiteral("elppa") + pdi));
+    QVERIFY(english.contains(fsi + QStringLiteral("gnp.exe") + pdi));
+    QVERIFY(english.contains(fsi + QString::fromUtf8("محمد") + pdi));
+    // Still escaped.
+    QVERIFY(english.contains(fsi + QString::fromUtf8("متجر ") + QStringLiteral("&lt;b&gt;") + pdi));
+
+    const QString arabic = InvoiceExportService::invoiceHtml(QStringLiteral("USD"), sale, QStringLiteral("ar"), shop);
+    QVERIFY(!arabic.contains(rlo));
+    QVERIFY(arabic.contains(fsi + lri + QStringLiteral("elppa") + pdi + pdi));
+    QVERIFY(arabic.contains(fsi + lri + QStringLiteral("gnp.exe") + pdi + pdi));
+
+    // The purchase order's supplier, lines and note alike.
+    const Record order = Json{{"supplier", toStd(rlo + QStringLiteral("ilA"))},
+                              {"note", toStd(rlo + QStringLiteral("eton"))},
+                              {"items", Json::array({Json{{"product", toStd(rlo + QStringLiteral("elppa"))}, {"quantity", 1}}})}};
+    for (const char* language : {"en", "ar"}) {
+        const QString html = PurchaseExportService::pdfHtml(order, QStringLiteral("USD"), QString::fromLatin1(language));
+        QVERIFY2(!html.contains(rlo), language);
+        for (const char* text : {"ilA", "eton", "elppa"})
+            QVERIFY2(html.contains(fsi + lri + QString::fromLatin1(text) + pdi + pdi)
+                         || html.contains(fsi + QString::fromLatin1(text) + pdi),
+                     text);
+    }
 }
 
 void InvoiceExportTest::fileNames_data()

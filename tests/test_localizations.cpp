@@ -444,6 +444,7 @@ const QHash<QString, QStringList> kPlaceholders = {
     {"notif_body_negative_balance", {"{amount}", "{name}"}},
     {"notif_body_backup_reminder", {"{days}"}},
     {"product_not_found", {"{code}"}},
+    {"purchase_products_missing", {"{names}"}},
     {"not_enough_stock", {"{name}", "{qty}"}},
     {"barcode_exists", {"{name}"}},
     {"delete_item_confirm", {"{name}"}},
@@ -481,7 +482,7 @@ private slots:
         QCOMPARE(codes, QStringList({"ar", "en", "fr"}));
 
         const QStringList& arabicKeys = table.languages().first().keys;
-        QCOMPARE(arabicKeys.size(), 530);
+        QCOMPARE(arabicKeys.size(), 531);
         QCOMPARE(arabicKeys.first(), QStringLiteral("app_name"));
         QCOMPARE(arabicKeys.last(), QStringLiteral("notif_title_admin_broadcast"));
         static const QRegularExpression keyShape(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));

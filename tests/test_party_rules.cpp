@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, PartyEntriesModel::DateColumn).data().toString(), QStringLiteral("—"));
         QCOMPARE(model.index(1, PartyEntriesModel::DateColumn).data().toString(), QStringLiteral("5/1/2025"));
         QCOMPARE(model.index(1, PartyEntriesModel::AmountColumn).data(RowRoles::SubText).toString(),
-                 QStringLiteral("first"));
+                 QChar(0x2068) + QStringLiteral("first") + QChar(0x2069));
         QCOMPARE(model.index(1, PartyEntriesModel::AmountColumn).data(RowRoles::Badge).toString(), QStringLiteral("↑"));
 
         Record s = SupplierRecord::make(QStringLiteral("S"), QString());

@@ -266,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(page->balanceLabel()->text(), QStringLiteral("70.00 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("Owes Me"));
         QCOMPARE(page->entries()->model()->index(0, 0).data().toString(), QStringLiteral("100.00 USD"));
-        QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::SubText).toString(), QStringLiteral("goods"));
+        QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::SubText).toString(),
+                 QChar(0x2068) + QStringLiteral("goods") + QChar(0x2069));
         QCOMPARE(m_saves, 1);
         QCOMPARE(screen->cardTexts()[0], QStringLiteral("Total Receivables|70 USD"));
     }

@@ -1,6 +1,8 @@
 // The products screen: the list model (search, low-stock filter, what each
 // role sees of prices), the form's save rules and the screen's actions.
+#include "models/inventory_item.h"
 #include "models/inventory_list_model.h"
+#include "models/product_results_model.h"
 #include "models/product_form_rules.h"
 #include "platform/preferences.h"
 #include "providers/app_state.h"
@@ -35,6 +37,20 @@ RecordList shop()
         Json::parse(R"({"name":"Pear","barcode":"P","buyPrice":12.0,"sellPrice":15.0,"quantity":1,"status":"deleted"})"),
         Json::parse(R"({"name":"Banana","buyPrice":1,"quantity":1})"),
     };
+}
+
+// A user's text as lists show it: in a first-strong isolate.
+QString isolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QStringList isolated(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& text : texts)
+        out << isolated(text);
+    return out;
 }
 
 QStringList names(const InventoryListModel& model)
@@ -102,7 +118,7 @@ private Q_SLOTS:
         const RecordList items = shop();
         InventoryListModel model(&items);
         model.setSearch(search);
-        QCOMPARE(names(model), shown);
+        QCOMPARE(names(model), isolated(shown));
     }
 
     void figuresCountLiveProductsWhateverIsShown()
@@ -111,7 +127,7 @@ private Q_SLOTS:
         InventoryListModel model(&items);
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
         model.setLowStockOnly(true);
-        QCOMPARE(names(model), QStringList{"Green apple "});
+        QCOMPARE(names(model), isolated(QStringList{"Green apple "}));
         QCOMPARE(model.liveCount(), 3);
         // 2 x 7 + 1 x 0 + 1 x 1 at buy price; 3.5 x 7 + 0 at sell price.
         QCOMPARE(model.buyValueText(), QStringLiteral("15 USD"));
@@ -183,6 +199,71 @@ private Q_SLOTS:
             QCOMPARE(items[0]["quantity"], Json(quantity));
             QCOMPARE(items[0]["sold"], Json(3));
         }
+    }
+
+    // A right-to-left override stored in a name reorders nothing: the name
+    // shows its own letters in their order, isolated from what is around it.
+    void namesAreShownIsolatedWithoutTheirControls()
+    {
+        const QString rlo(QChar(0x202E));
+        RecordList items{Json::parse(R"({"name":"\u202Eelppa","quantity":1})"),
+                         Json::parse(R"({"name":"\u202Egnp.exe","quantity":1})"),
+                         Json::parse(R"({"name":"تفاح \u2067x\u2069","quantity":1})")};
+        InventoryListModel model(&items);
+        QCOMPARE(names(model), isolated(QStringList{"elppa", "gnp.exe", QString::fromUtf8("تفاح x")}));
+        QCOMPARE(model.index(0, InventoryListModel::ProductColumn).data(InventoryListModel::InitialRole).toString(),
+                 QStringLiteral("E"));
+        // The search still finds the stored name.
+        model.setSearch(QStringLiteral("gnp"));
+        QCOMPARE(names(model), isolated(QStringList{"gnp.exe"}));
+
+        // The product results of the sale and purchase searches alike.
+        ProductResultsModel results(items);
+        results.setResults({0}, QStringLiteral("USD"), QStringLiteral("en"));
+        const QString shown = results.index(0, 0).data().toString();
+        QVERIFY2(shown.startsWith(isolated(QStringLiteral("elppa")) + QLatin1Char('\n')), qPrintable(shown));
+        QVERIFY(!shown.contains(rlo));
+    }
+
+    void figuresBeyondTheBoundsShowADash_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("sellLine");
+        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3.0 USD";
+        QTest::newRow("at the bound") << R"({"quantity":1e12,"sellPrice":1e12})" << "1000000000000"
+                                      << "1: 1000000000000.0 USD";
+        QTest::newRow("huge") << R"({"quantity":1e308,"sellPrice":1e308})" << "—" << "1: — USD";
+        QTest::newRow("huge negative") << R"({"quantity":-1e308,"sold":0})" << "—" << "1: 0 USD";
+        QTest::newRow("wrapping difference") << R"({"quantity":1e308,"sold":-1e308})" << "—" << "1: 0 USD";
+        QTest::newRow("large integers") << R"({"quantity":9000000000000000000,"sold":-9000000000000000000})" << "—"
+                                        << "1: 0 USD";
+        QTest::newRow("just beyond") << R"({"quantity":1000000000001})" << "—" << "1: 0 USD";
+    }
+    void figuresBeyondTheBoundsShowADash()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, stock);
+        QFETCH(QString, sellLine);
+        Record item = Json::parse(product.toStdString());
+        item["name"] = "P";
+        const RecordList items{item};
+        InventoryListModel model(&items);
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
+        QCOMPARE(cell(model, 0, InventoryListModel::RemainingColumn), stock);
+        QCOMPARE(cell(model, 0, InventoryListModel::SellPriceColumn), sellLine);
+        ProductResultsModel results(items);
+        results.setResults({0}, QStringLiteral("USD"), QStringLiteral("en"));
+        QVERIFY(results.index(0, 0).data().toString().endsWith(QStringLiteral("Remaining: ") + stock));
+    }
+
+    void stockOnHandSaturatesInsteadOfWrapping()
+    {
+        const auto stock = [](const char* text) { return InventoryItem::stockOnHand(Json::parse(text)); };
+        QCOMPARE(stock(R"({"quantity":9000000000000000000,"sold":-9000000000000000000})"),
+                 std::numeric_limits<std::int64_t>::max());
+        QCOMPARE(stock(R"({"quantity":-1e308,"sold":1e308})"), std::numeric_limits<std::int64_t>::min());
+        QCOMPARE(stock(R"({"quantity":7,"sold":9})"), std::int64_t(-2));
     }
 
     void aSavedProductKeepsTheKeyOrder()
@@ -384,7 +465,8 @@ private Q_SLOTS:
         QTest::mouseClick(gate->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
         QWidget* confirm = nullptr;
         QTRY_VERIFY((confirm = find("confirmDeleteDialog")));
-        QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("confirmText"))->text(), QStringLiteral("Delete \"Apple\"?"));
+        QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+                 QStringLiteral("Delete \"") + isolated(QStringLiteral("Apple")) + QStringLiteral("\"?"));
         QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
         QTRY_COMPARE(saves, 1);
         QCOMPARE(items[0]["status"], Json("deleted"));

@@ -209,6 +209,7 @@ private Q_SLOTS:
     void receivingACreditOrder();
     void receivingMatchesTrimmedNamesOnly();
     void receivingEdgeCases();
+    void receivingNeedsEveryProduct();
 
     // --- sharing -----------------------------------------------------------------
     void purchaseTextLayout();
@@ -217,6 +218,7 @@ private Q_SLOTS:
 
     // --- screens -----------------------------------------------------------------
     void listShowsTotalsAndReceives();
+    void listRefusesAnOrderWithAMissingProduct();
     void listDeletesWithoutTouchingStock();
     void listSharesTextWhatsAppAndPdf();
     void editorBuildsAndSavesAnOrder();
@@ -620,6 +622,35 @@ void PurchasesTest::receivingEdgeCases()
     QCOMPARE(suppliers[0]["debt"].get<double>(), 9.0);
 }
 
+void PurchasesTest::receivingNeedsEveryProduct()
+{
+    // "Sugar" was renamed since the order was written; an empty line names nothing.
+    RecordList inventory{product("Rice", 10), product("Brown sugar", 1)};
+    RecordList suppliers{supplier("Ali", 30.0)};
+    Record order = json(R"({"supplier":"Ali","onCredit":true,"status":"pending",
+                            "items":[{"product":"Rice","quantity":5,"price":20.0,"total":100.0},
+                                     {"product":"Sugar","quantity":2,"price":10.0,"total":20.0},
+                                     {"product":" Sugar ","quantity":1},{"quantity":1}],"total":120.0})");
+    QCOMPARE(PurchaseOrder::missingProducts(order, inventory),
+             (QStringList{QStringLiteral("Sugar"), QStringLiteral(" Sugar "), QString()}));
+    const RecordList inventoryBefore = inventory;
+    const RecordList suppliersBefore = suppliers;
+    const Record orderBefore = order;
+    QVERIFY(!PurchaseOrder::receive(order, inventory, suppliers, QStringLiteral("Purchases"), kNow));
+    QVERIFY(inventory == inventoryBefore);
+    QVERIFY(suppliers == suppliersBefore);
+    QVERIFY(order == orderBefore);
+
+    // Once the products are there, the order is received whole.
+    inventory.push_back(product("Sugar", 0));
+    inventory.push_back(product("", 0));
+    QVERIFY(PurchaseOrder::missingProducts(order, inventory).isEmpty());
+    QVERIFY(PurchaseOrder::receive(order, inventory, suppliers, QStringLiteral("Purchases"), kNow));
+    QCOMPARE(inventory[0]["quantity"].get<int>(), 15);
+    QCOMPARE(inventory[2]["quantity"].get<int>(), 3);
+    QCOMPARE(textOf(order, "status"), std::string("received"));
+}
+
 // --- sharing ----------------------------------------------------------------------
 
 void PurchasesTest::purchaseTextLayout()
@@ -725,6 +756,36 @@ void PurchasesTest::listShowsTotalsAndReceives()
     QCOMPARE(m_saves, 1);
 }
 
+void PurchasesTest::listRefusesAnOrderWithAMissingProduct()
+{
+    m_lists->inventory = {product("Rice", 10), product("Brown sugar", 1)};
+    m_lists->suppliers = {supplier("Ali", 0.0)};
+    m_lists->purchases = {
+        json(R"({"supplier":"Ali","onCredit":true,"status":"pending",
+                 "items":[{"product":"Rice","quantity":5,"price":20.0,"total":100.0},
+                          {"product":"Sugar","quantity":2,"price":10.0,"total":20.0},
+                          {"product":"\u202Eelppa","quantity":1,"price":1.0,"total":1.0}],"total":121.0})")};
+    const RecordList inventory = m_lists->inventory;
+    const RecordList suppliers = m_lists->suppliers;
+    const RecordList purchases = m_lists->purchases;
+    auto* screen = openList();
+    clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
+    // Orange, with each missing product by name (isolated, its own controls dropped).
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    QCOMPARE(snackText(), QStringLiteral("Nothing was received: these products are not in the inventory: ") + fsi
+                              + QStringLiteral("Sugar") + pdi + QStringLiteral(", ") + fsi + QStringLiteral("elppa") + pdi);
+    QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ffff9800")));
+    QVERIFY(m_lists->inventory == inventory);
+    QVERIFY(m_lists->suppliers == suppliers);
+    QVERIFY(m_lists->purchases == purchases);
+    QCOMPARE(m_saves, 0);
+    QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|121.00 USD"));
+    QCOMPARE(screen->view()->model()->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole)
+                 .toStringList(),
+             (QStringList{"edit", "add_to_inventory", "share", "delete"}));
+}
+
 void PurchasesTest::listDeletesWithoutTouchingStock()
 {
     m_lists->inventory = {product("Rice", 15)};
@@ -801,7 +862,7 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Create Purchase Order"));
-    QCOMPARE(editor->supplierChoice()->currentText(), QStringLiteral("Ali"));
+    QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
     QVERIFY(find<QPushButton>("cashChip")->isChecked());
     QVERIFY(!m_window->findChild<QToolButton*>(QStringLiteral("toolAction")));
 

@@ -221,7 +221,8 @@ void SalesScreenTest::searchAndAddWithATypedPrice()
     QTest::keyClicks(m_screen->searchInput(), QStringLiteral("APP"));
     QCOMPARE(m_screen->resultsView()->model()->rowCount(), 1);
     QVERIFY(m_screen->resultsView()->isVisible());
-    QVERIFY(m_screen->resultsView()->model()->index(0, 0).data().toString().startsWith(QStringLiteral("Green apple")));
+    const QString firstResult = m_screen->resultsView()->model()->index(0, 0).data().toString();
+    QVERIFY(firstResult.startsWith(QChar(0x2068) + QStringLiteral("Green apple")));
 
     // First 3 at 10 through the sheet.
     openResult(0);
@@ -261,7 +262,9 @@ void SalesScreenTest::soldOutProductWarns()
     QTest::keyClicks(m_screen->searchInput(), QStringLiteral("bread"));
     openResult(0);
     QTRY_VERIFY(find<QLabel>("stockWarningText"));
-    QCOMPARE(find<QLabel>("stockWarningText")->text(), QString::fromUtf8("Not enough stock of \"Bread\" — available: 0"));
+    QCOMPARE(find<QLabel>("stockWarningText")->text(),
+             QStringLiteral("Not enough stock of \"") + QChar(0x2068) + QStringLiteral("Bread") + QChar(0x2069)
+                 + QString::fromUtf8("\" — available: 0"));
     QVERIFY(!find<QWidget>("addToInvoiceSheet"));
 }
 

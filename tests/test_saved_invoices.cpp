@@ -198,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(cell(0, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #3"));
         QCOMPARE(cell(1, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #2"));
         QCOMPARE(cell(2, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #1"));
-        QCOMPARE(cell(2, InvoiceListModel::CustomerColumn), QStringLiteral("Sara"));
+        // The customer's name is the user's text: isolated.
+        QCOMPARE(cell(2, InvoiceListModel::CustomerColumn), QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069));
         QCOMPARE(cell(0, InvoiceListModel::CustomerColumn), QStringLiteral("—"));
         QCOMPARE(cell(2, InvoiceListModel::TotalColumn), QStringLiteral("30 USD"));
 
@@ -441,7 +442,7 @@ private Q_SLOTS:
             customers << row->findChild<ElidedLabel*>(QStringLiteral("recentCustomer"))->text();
         }
         QCOMPARE(dates, (QStringList{"2026-03-05", "2026-03-04", "—", "2026-03-03"}));
-        QCOMPARE(customers, (QStringList{"Sara", "—", "—", "—"}));
+        QCOMPARE(customers, (QStringList{QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069), "—", "—", "—"}));
         QVERIFY(dashboard->panelsSideBySide());
 
         dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow")).first()->click();

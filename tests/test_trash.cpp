@@ -104,13 +104,25 @@ private Q_SLOTS:
         m_screen = nullptr;
     }
 
-    void deleteForeverRemovesEveryRecordWithTheId()
+    void deleteForeverRemovesOnlyTrashedRecordsWithTheId()
     {
+        // A second trashed copy of s2 goes with the first; the active s2 stays.
+        m_sales.push_back(parse(R"({"id":"s2","invoiceName":"Old copy","status":"trashed"})"));
         QCOMPARE(MerchantTrash::deleteForever(m_sales, 1), std::size_t(2));
-        QCOMPARE(names(m_sales), QStringList({"s1", "s3", ""}));
+        QCOMPARE(names(m_sales), QStringList({"s1", "s3", "s2", ""}));
+        QCOMPARE(names(m_sales, "invoiceName"), QStringList({"Kept", "", "Same id, active", "  "}));
         // Without an id, only that record.
-        QCOMPARE(MerchantTrash::deleteForever(m_sales, 2), std::size_t(1));
-        QCOMPARE(names(m_sales), QStringList({"s1", "s3"}));
+        QCOMPARE(MerchantTrash::deleteForever(m_sales, 3), std::size_t(1));
+        QCOMPARE(names(m_sales), QStringList({"s1", "s3", "s2"}));
+        // An active record is never removed, even when asked for.
+        QCOMPARE(MerchantTrash::deleteForever(m_sales, 2), std::size_t(0));
+        QCOMPARE(MerchantTrash::deleteForever(m_sales, 0), std::size_t(0));
+        QCOMPARE(names(m_sales), QStringList({"s1", "s3", "s2"}));
+        // Deleted products go the same way; a live product with the same id stays.
+        RecordList products{parse(R"({"id":"p1","name":"Tea","status":"deleted"})"),
+                            parse(R"({"id":"p1","name":"Tea again"})")};
+        QCOMPARE(MerchantTrash::deleteForever(products, 0), std::size_t(1));
+        QCOMPARE(names(products, "name"), QStringList({"Tea again"}));
     }
 
     void emptyingRemovesOnlyTrashedSalesAndDeletedProducts()
@@ -125,12 +137,14 @@ private Q_SLOTS:
         const auto positions = MerchantTrash::trashedInvoices(m_sales);
         QCOMPARE(positions, std::vector<std::size_t>({1, 2, 4}));
         TrashListModel model(TrashListModel::Kind::Invoices, m_sales, QStringLiteral("en"), QStringLiteral("MRU"));
-        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Grocer"));
+        // Stored names are isolated; the numbered fallback is not.
+        QCOMPARE(model.index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("Grocer") + QChar(0x2069));
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("Deleted invoices #3"));
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1251 MRU");
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "0 MRU");
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::DetailRole).toString(),
-                 QStringLiteral("🗑️ Deleted by: Omar | 04/05/2024 - 18:05"));
+                 QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069)
+                     + QStringLiteral(" | 04/05/2024 - 18:05"));
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::DetailRole).toString(), QStringLiteral("🗑️ Deleted by: —"));
 
         TrashListModel products(TrashListModel::Kind::Products, m_products, QStringLiteral("en"), QStringLiteral("MRU"));
@@ -183,7 +197,8 @@ private Q_SLOTS:
 
         clickAction(0, 0, 1);
         QVERIFY(answer(true));
-        QCOMPARE(names(m_sales), QStringList({"s1", "s3", ""}));
+        // The active invoice that shares the id stays.
+        QCOMPARE(names(m_sales), QStringList({"s1", "s3", "s2", ""}));
         QCOMPARE(m_saves, 1);
         QCOMPARE(snackText(), LedgioLocalizations::t(QStringLiteral("ar"), QStringLiteral("trash_deleted_forever")));
     }

@@ -167,7 +167,7 @@ private Q_SLOTS:
                                .arg(micros, k1234Digest));
         auto* name = find<QLabel>(QStringLiteral("accountName"));
         QVERIFY(name);
-        QCOMPARE(name->text(), QStringLiteral("Ali"));
+        QCOMPARE(name->text(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
 
         Clock::advance(10);
         add(QStringLiteral(" ali "), QStringLiteral("5678"));
@@ -226,7 +226,8 @@ private Q_SLOTS:
         const auto accounts = await(SellerService::instance().all());
         QCOMPARE(accounts[0].name, QStringLiteral("ALI B"));
         QCOMPARE(accounts[0].password, k1234Digest);
-        QTRY_COMPARE(find<QLabel>(QStringLiteral("accountName"))->text(), QStringLiteral("ALI B"));
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("accountName"))->text(),
+                     QChar(0x2068) + QStringLiteral("ALI B") + QChar(0x2069));
     }
 
     void deletingAsksFirst()
@@ -237,7 +238,8 @@ private Q_SLOTS:
         m_screen->findChild<QAction*>(QStringLiteral("deleteAccount"))->trigger();
         auto* text = find<QLabel>(QStringLiteral("dialogText"));
         QVERIFY(text);
-        QCOMPARE(text->text(), QStringLiteral("Delete seller \"Ali\"? They will no longer be able to log in."));
+        QCOMPARE(text->text(), QStringLiteral("Delete seller \"") + QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069)
+                                      + QStringLiteral("\"? They will no longer be able to log in."));
         // A click beside the question closes it without an answer.
         QWidget* route = m_window->findChild<QWidget*>(QStringLiteral("appDialog"));
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));

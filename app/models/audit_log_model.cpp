@@ -1,6 +1,7 @@
 #include "models/audit_log_model.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/number_text.h"
 #include "widgets/record_card_delegate.h"
 
 namespace ledgio {
@@ -42,7 +43,7 @@ QString AuditLogModel::detailLine(const AuditLog::Entry& entry) const
 {
     const auto meta = AuditLog::meta(entry.kind);
     QString line = LedgioLocalizations::t(m_language, QString::fromLatin1(meta.actorKey)) + QStringLiteral(": ")
-                   + entry.actor;
+                   + (entry.actor == QStringLiteral("—") ? entry.actor : isolatedText(entry.actor));
     if (entry.time)
         line += QStringLiteral(" | ") + AuditLog::formatTime(entry.timeText);
     return line;
@@ -61,7 +62,7 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const
     const auto meta = AuditLog::meta(entry.kind);
     switch (role) {
     case Qt::DisplayRole:
-        return entry.title;
+        return isolatedText(entry.title);
     case Qt::AccessibleTextRole:
         return entry.title + QStringLiteral(" — ")
                + LedgioLocalizations::t(m_language, QString::fromLatin1(meta.badgeKey)) + QStringLiteral(" — ")

@@ -2,6 +2,7 @@
 
 #include "models/cash_transaction.h"
 #include "models/row_roles.h"
+#include "utils/number_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -39,9 +40,9 @@ QVariant CashTransactionListModel::cell(const Record& entry, int column, int rol
         return {};
     case ReasonColumn:
         if (role == Qt::DisplayRole)
-            return CashTransaction::reasonOf(entry);
+            return isolatedText(CashTransaction::reasonOf(entry));
         if (role == RowRoles::SubText)
-            return CashTransaction::notesOf(entry);
+            return isolatedText(CashTransaction::notesOf(entry));
         if (role == Qt::FontRole) {
             QFont font;
             font.setWeight(QFont::DemiBold);

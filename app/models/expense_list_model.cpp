@@ -30,7 +30,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
     switch (column) {
     case NoteColumn:
         if (role == Qt::DisplayRole)
-            return MerchantExpense::titleOf(expense);
+            return isolatedText(MerchantExpense::titleOf(expense));
         return {};
     case CategoryColumn:
         if (role == RowRoles::Tag)

@@ -80,7 +80,22 @@ bool InventoryItem::isLive(const Record& item)
 
 std::int64_t InventoryItem::stockOnHand(const Record& item)
 {
-    return wholeUnits(item, "quantity") - wholeUnits(item, "sold");
+    const std::int64_t quantity = wholeUnits(item, "quantity");
+    const std::int64_t sold = wholeUnits(item, "sold");
+    std::int64_t stock = 0;
+    if (__builtin_sub_overflow(quantity, sold, &stock))
+        return sold < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return stock;
+}
+
+QString InventoryItem::stockText(const Record& item)
+{
+    const auto bounded = [](double value) { return std::isfinite(value) && std::fabs(value) <= kShownLimit; };
+    const double quantity = std::trunc(numberOf(item, "quantity"));
+    const double sold = std::trunc(numberOf(item, "sold"));
+    if (!bounded(quantity) || !bounded(sold) || !bounded(quantity - sold))
+        return QStringLiteral("—");
+    return QString::number(stockOnHand(item));
 }
 
 bool InventoryItem::isLowStock(const Record& item)

@@ -37,8 +37,14 @@ public:
 
     // Not in the trash: the status is not "deleted".
     static bool isLive(const Record& item);
-    // `quantity` minus `sold`, in whole units; may be negative.
+    // `quantity` minus `sold`, in whole units; may be negative. Saturates
+    // instead of wrapping when the stored counts are absurd.
     static std::int64_t stockOnHand(const Record& item);
+    // Figures shown to people stay within this magnitude.
+    static constexpr double kShownLimit = 1e12;
+    // The stock on hand as shown: its whole units, or "—" when `quantity`,
+    // `sold` or their difference is beyond kShownLimit in magnitude.
+    static QString stockText(const Record& item);
     // A threshold above 0 and the stock on hand at or below it.
     static bool isLowStock(const Record& item);
     // How many products of the list are low, deleted ones included.

@@ -14,6 +14,16 @@
 namespace ledgio {
 
 namespace {
+
+// A stored price as the list shows it: "—" beyond what amounts may be.
+QString shownPriceText(const Record& item, const char* key)
+{
+    const auto it = item.find(key);
+    if (it != item.end() && it->is_number() && !(std::fabs(it->get<double>()) <= InventoryItem::kShownLimit))
+        return QString::fromUtf8(InventoryListModel::kHiddenPrice);
+    return InventoryListModel::storedNumberText(item, key);
+}
+
 QString nameOf(const Record& item)
 {
     const auto it = item.find("name");
@@ -156,7 +166,7 @@ QStringList InventoryListModel::salePriceLines(const Record& item, const QString
     for (const char* key : keys) {
         const auto it = item.find(key);
         if (it != item.end() && it->is_number() && it->get<double>() > 0) {
-            lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(storedNumberText(item, key), currency);
+            lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(shownPriceText(item, key), currency);
         }
         if (hidePrices)
             break;
@@ -193,7 +203,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         return pictureAllowed(path) ? path : QString();
     }
     case InitialRole: {
-        const QString name = nameOf(item).trimmed();
+        const QString name = withoutBidiControls(nameOf(item)).trimmed();
         return name.isEmpty() ? QString() : name.left(1).toUpper();
     }
     case Qt::BackgroundRole:
@@ -204,9 +214,9 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
         case ProductColumn:
-            return nameOf(item);
+            return isolatedText(nameOf(item));
         case RemainingColumn:
-            return QString::number(InventoryItem::stockOnHand(item));
+            return InventoryItem::stockText(item);
         case BuyPriceColumn:
             if (m_hidePrices)
                 return QString::fromUtf8(kHiddenPrice);
@@ -214,7 +224,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
                 return QString::fromUtf8(kMasked);
             return storedNumberText(item, "buyPrice").isEmpty()
                        ? QStringLiteral("0 ") + m_currency
-                       : storedNumberText(item, "buyPrice") + QLatin1Char(' ') + m_currency;
+                       : shownPriceText(item, "buyPrice") + QLatin1Char(' ') + m_currency;
         case SellPriceColumn:
             return salePriceLines(item, m_currency, m_hidePrices).join(QLatin1Char('\n'));
         default:

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/audit.h"
 #include "models/saved_invoices.h"
+#include "utils/number_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -83,7 +84,12 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
 
     switch (index.column()) {
     case InvoiceColumn:
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::DisplayRole) {
+            // A stored name is the user's; the numbered fallback is ours.
+            const QString name = SavedInvoices::invoiceName(sale, m_positions.size(), row);
+            return sale.contains("invoiceName") && !sale["invoiceName"].is_null() ? isolatedText(name) : name;
+        }
+        if (role == Qt::AccessibleTextRole)
             return SavedInvoices::invoiceName(sale, m_positions.size(), row);
         if (role == LineCountRole)
             return QString::number(SavedInvoices::lineCount(sale)) + QLatin1Char(' ')
@@ -92,7 +98,11 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
             return m_showAudit ? SavedInvoices::modifiedLine(sale, m_language).value_or(QString()) : QString();
         break;
     case CustomerColumn:
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::DisplayRole) {
+            const QString name = toQString(textOf(sale, "customerName"));
+            return name.isEmpty() ? SavedInvoices::customerText(sale) : isolatedText(name);
+        }
+        if (role == Qt::AccessibleTextRole)
             return SavedInvoices::customerText(sale);
         break;
     case DateColumn:

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/audit.h"
 #include "models/audit_log.h"
+#include "utils/number_text.h"
 
 #include <algorithm>
 
@@ -35,14 +36,18 @@ void MerchantTrash::restore(Record& record)
 
 std::size_t MerchantTrash::deleteForever(RecordList& list, std::size_t index)
 {
-    if (index >= list.size())
+    const auto inTrash = [](const Record& record) {
+        return record.is_object() && (Audit::isTrashed(record) || Audit::isDeleted(record));
+    };
+    if (index >= list.size() || !inTrash(list[index]))
         return 0;
     const std::string id = textOf(list[index], "id");
     if (id.empty()) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         return 1;
     }
-    return std::erase_if(list, [&id](const Record& record) { return textOf(record, "id") == id; });
+    // A live record that shares the id (a copy restored or pulled since) stays.
+    return std::erase_if(list, [&](const Record& record) { return inTrash(record) && textOf(record, "id") == id; });
 }
 
 void MerchantTrash::emptyAll(RecordList& sales, RecordList& products)
@@ -55,7 +60,7 @@ QString MerchantTrash::deletedLine(const QString& language, const Record& record
 {
     const std::string actor = textOf(record, "deletedBy");
     QString line = LedgioLocalizations::t(language, QStringLiteral("audit_deleted_by")) + QStringLiteral(": ")
-                   + (actor.empty() ? QStringLiteral("—") : toQString(actor));
+                   + (actor.empty() ? QStringLiteral("—") : isolatedText(toQString(actor)));
     const QString time = AuditLog::formatTime(textOf(record, "deletedAt"));
     if (!time.isEmpty())
         line += QStringLiteral(" | ") + time;

@@ -21,8 +21,10 @@ public:
 
     // Active again, keeping its place and its edit stamps.
     static void restore(Record& record);
-    // The record at `index` and, when it has an id, every record of the list
-    // with that id; the number of records removed.
+    // The trashed or deleted record at `index` and, when it has an id, every
+    // other trashed or deleted record with that id; live records are never
+    // removed. The number of records removed (0 when `index` is not in the
+    // trash).
     static std::size_t deleteForever(RecordList& list, std::size_t index);
     // Every trashed sale and every deleted product; nothing else.
     static void emptyAll(RecordList& sales, RecordList& products);

@@ -70,7 +70,7 @@ QVariant PartyEntriesModel::data(const QModelIndex& index, int role) const
             return amount >= 0 ? QStringLiteral("↑") : QStringLiteral("✓");
         case RowRoles::SubText: {
             const auto it = entry->find("note");
-            return it != entry->end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+            return it != entry->end() && it->is_string() ? isolatedText(toQString(it->get<std::string>())) : QString();
         }
         default:
             return {};

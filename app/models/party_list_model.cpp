@@ -81,7 +81,7 @@ QVariant PartyListModel::data(const QModelIndex& index, int role) const
     case Cell::Phone:
         if (role == Qt::DisplayRole) {
             const QString phone = PartyRecord::phoneOf(party);
-            return phone.isEmpty() ? QStringLiteral("—") : phone;
+            return phone.isEmpty() ? QStringLiteral("—") : isolatedText(phone);
         }
         return {};
     case Cell::Total:
@@ -102,17 +102,17 @@ QVariant PartyListModel::nameData(const Record& party, const Row& row, int role)
 {
     switch (role) {
     case Qt::DisplayRole:
-        return PartyRecord::nameOf(party);
+        return isolatedText(PartyRecord::nameOf(party));
     case RowRoles::Badge: {
         if (m_setup.badge)
             return QString::fromUtf8(m_setup.badge);
-        const QString name = PartyRecord::nameOf(party);
+        const QString name = withoutBidiControls(PartyRecord::nameOf(party));
         return name.isEmpty() ? QStringLiteral("?") : QString(name.front());
     }
     case RowRoles::SubText:
         // Without a column of its own the phone goes under the name.
         if (columnOf(Cell::Phone) < 0)
-            return PartyRecord::phoneOf(party);
+            return isolatedText(PartyRecord::phoneOf(party));
         return {};
     case RowRoles::Tag:
         if (m_setup.lateTag && row.daysLate)

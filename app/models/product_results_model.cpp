@@ -55,14 +55,14 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
         return {};
     const std::size_t at = m_results[std::size_t(index.row())];
     const Record& product = m_inventory[at];
-    const QString name = toQString(textOf(product, "name"));
+    const QString name = isolatedText(toQString(textOf(product, "name")));
     // After a word the amount is isolated, so that it keeps its own order
     // inside Arabic text.
     const QString amount = storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
     const QString price = m_priceWord.isEmpty()
                               ? amount
                               : m_priceWord + QStringLiteral(": ") + isolatedLtr(amount);
-    const QString remaining = m_remainingWord + QStringLiteral(": ") + QString::number(InventoryItem::stockOnHand(product));
+    const QString remaining = m_remainingWord + QStringLiteral(": ") + InventoryItem::stockText(product);
     switch (role) {
     case Qt::DisplayRole:
         return name + QLatin1Char('\n') + price + QStringLiteral("    ") + remaining;

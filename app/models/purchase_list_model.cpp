@@ -37,7 +37,7 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
     switch (column) {
     case SupplierColumn:
         if (role == Qt::DisplayRole)
-            return PurchaseOrder::supplierOf(order);
+            return isolatedText(PurchaseOrder::supplierOf(order));
         if (role == RowRoles::SubText)
             return QString::number(PurchaseOrder::linesOf(order).size()) + QLatin1Char(' ') + text("total_items");
         return {};

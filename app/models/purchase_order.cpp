@@ -162,10 +162,21 @@ QString PurchaseOrder::receivingNote(const Record& order, const QString& purchas
     return purchasesWord + QStringLiteral(": ") + parts.join(QStringLiteral("، "));
 }
 
+QStringList PurchaseOrder::missingProducts(const Record& order, const RecordList& inventory)
+{
+    QStringList missing;
+    for (const Record& line : linesOf(order)) {
+        const QString name = toQString(textOf(line, "product"));
+        if (!productByTrimmedName(inventory, name) && !missing.contains(name))
+            missing << name;
+    }
+    return missing;
+}
+
 bool PurchaseOrder::receive(Record& order, RecordList& inventory, RecordList& suppliers, const QString& purchasesWord,
                             const DateTime& now)
 {
-    if (!order.is_object() || isReceived(order))
+    if (!order.is_object() || isReceived(order) || !missingProducts(order, inventory).isEmpty())
         return false;
     const bool credit = isOnCredit(order);
     const bool hasSupplier = isTextMember(order, "supplier");
@@ -174,11 +185,8 @@ bool PurchaseOrder::receive(Record& order, RecordList& inventory, RecordList& su
     const RecordList lines = linesOf(order);
     const DateTime moment = now.toLocal();
 
-    for (const Record& line : lines) {
-        const auto at = productByTrimmedName(inventory, toQString(textOf(line, "product")));
-        if (at)
-            addStock(inventory[*at], lineQuantity(line));
-    }
+    for (const Record& line : lines)
+        addStock(inventory[*productByTrimmedName(inventory, toQString(textOf(line, "product")))], lineQuantity(line));
     if (credit && hasSupplier && !supplier.isEmpty()) {
         if (const auto at = supplierByName(suppliers, supplier))
             PartyTransaction::record(suppliers[*at], "debt", amount, receivingNote(order, purchasesWord), moment);

@@ -4,6 +4,7 @@
 #include "utils/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -63,11 +64,16 @@ public:
     // ": " and each line as product, " ×" and quantity, joined by "، ".
     static QString receivingNote(const Record& order, const QString& purchasesWord);
 
+    // The product names of the order's lines that match no product of the
+    // inventory (productByTrimmedName), in line order, each once.
+    static QStringList missingProducts(const Record& order, const RecordList& inventory);
+
     // Receives the order into stock: each line's quantity goes to the product
     // of the same trimmed name; an order on credit with a supplier adds its
     // total to the first supplier of that name, with an entry dated `now`;
     // the order becomes "received" with `receivedDate` now. False, and
-    // nothing changed, when the order was received already.
+    // nothing changed, when the order was received already or when a line
+    // names a product the inventory lacks (missingProducts).
     static bool receive(Record& order, RecordList& inventory, RecordList& suppliers, const QString& purchasesWord,
                         const DateTime& now);
 };

@@ -33,6 +33,12 @@ int TrashListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_positions.size());
 }
 
+QString TrashListModel::title(const Record& record, int row) const
+{
+    return m_kind == Kind::Invoices ? MerchantTrash::invoiceTitle(m_language, record, row + 1)
+                                    : MerchantTrash::productTitle(record);
+}
+
 QVariant TrashListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -43,11 +49,14 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
     const Record& record = m_list[position];
     const bool invoice = m_kind == Kind::Invoices;
     switch (role) {
-    case Qt::DisplayRole:
-        return invoice ? MerchantTrash::invoiceTitle(m_language, record, index.row() + 1)
-                       : MerchantTrash::productTitle(record);
+    case Qt::DisplayRole: {
+        // Stored names are the user's; "—" and the numbered fallback are ours.
+        const std::string stored = textOf(record, invoice ? "invoiceName" : "name");
+        const QString shown = title(record, index.row());
+        return (invoice ? toQString(stored).trimmed().isEmpty() : stored.empty()) ? shown : isolatedText(shown);
+    }
     case Qt::AccessibleTextRole:
-        return data(index, Qt::DisplayRole).toString() + QStringLiteral(" — ")
+        return title(record, index.row()) + QStringLiteral(" — ")
                + MerchantTrash::deletedLine(m_language, record);
     case RecordCardDelegate::GlyphRole:
         return invoice ? QStringLiteral("🧾") : QStringLiteral("📦");

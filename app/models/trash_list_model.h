@@ -30,6 +30,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // The record's title as stored, not isolated.
+    QString title(const Record& record, int row) const;
+
     Kind m_kind;
     RecordList& m_list;
     QString m_language;

@@ -10,6 +10,7 @@
 #include "screens/inventory_password_gate.h"
 #include "screens/product_form_sheet.h"
 #include "services/merchant_lists.h"
+#include "utils/number_text.h"
 #include "utils/snack.h"
 #include "widgets/barcode_scanner_page.h"
 #include "widgets/inventory_row_delegate.h"
@@ -332,7 +333,7 @@ QCoro::Task<> InventoryScreen::confirmDelete(std::size_t position)
         co_return;
     const QString lang = m_state.language();
     const QString name = InventoryListModel::storedNumberText(m_items[position], "name");
-    const bool confirmed = co_await askDelete(this, lang, name);
+    const bool confirmed = co_await askDelete(this, lang, isolatedText(name));
     if (!confirmed || !self || position >= m_items.size())
         co_return;
     InventoryItem::markDeleted(m_items[position], toStd(MerchantLists::auditActorName(m_state, lang)));

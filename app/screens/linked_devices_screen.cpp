@@ -5,6 +5,7 @@
 #include "services/logout_service.h"
 #include "services/server_sync_service.h"
 #include "utils/glyph_icon.h"
+#include "utils/number_text.h"
 #include "utils/snack.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
@@ -334,7 +335,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     auto* lines = new QVBoxLayout;
     auto* first = new QHBoxLayout;
     const std::string rawName = textOf(device, "device_name");
-    auto* name = new ElidedLabel(rawName.empty() ? text("unnamed") : toQString(rawName), card);
+    auto* name = new ElidedLabel(rawName.empty() ? text("unnamed") : isolatedText(toQString(rawName)), card);
     name->setObjectName(QStringLiteral("deviceName"));
     first->addWidget(name, 1);
     if (mine) {

@@ -180,7 +180,8 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(8, 4, 8, 4);
             // One line, cut with an ellipsis where the column ends.
-            auto* customerLabel = new ElidedLabel(customer, row);
+            const bool named = customer != QStringLiteral("—");
+            auto* customerLabel = new ElidedLabel(named ? isolatedText(customer) : customer, row);
             customerLabel->setObjectName(QStringLiteral("recentCustomer"));
             customerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
             customerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

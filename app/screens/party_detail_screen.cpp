@@ -54,8 +54,8 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_title = new PageTitleBar(PartyRecord::nameOf(m_party), [this] { Navigator::closeRoute(this); }, text("close"),
-                               this);
+    m_title = new PageTitleBar(isolatedText(PartyRecord::nameOf(m_party)), [this] { Navigator::closeRoute(this); },
+                               text("close"), this);
     column->addWidget(m_title);
 
     auto* content = new QVBoxLayout();
@@ -144,7 +144,7 @@ QString PartyDetailScreen::emptyText() const
 
 void PartyDetailScreen::refresh()
 {
-    m_title->setTitle(PartyRecord::nameOf(m_party));
+    m_title->setTitle(isolatedText(PartyRecord::nameOf(m_party)));
     const double total = m_setup.totalOf(m_party);
     const bool favour = PartyRecord::inShopsFavour(m_setup.kind, total);
     m_balance->setText(formatMoney(std::fabs(total), 2, m_currency));

@@ -239,13 +239,13 @@ void PurchaseOrderEditorScreen::refreshSupplierChoice()
     bool known = m_editor->supplierName().isEmpty();
     for (const Record& supplier : m_editor->suppliers()) {
         const QString name = toQString(textOf(supplier, "name"));
-        m_supplier->addItem(name, name);
+        m_supplier->addItem(isolatedText(name), name);
         known = known || name == m_editor->supplierName();
     }
     // A stored name that no supplier has any more stays a choice, so that
     // the order keeps it unless the user picks another.
     if (!known)
-        m_supplier->addItem(m_editor->supplierName(), m_editor->supplierName());
+        m_supplier->addItem(isolatedText(m_editor->supplierName()), m_editor->supplierName());
     m_supplier->setCurrentIndex(std::max(0, m_supplier->findData(m_editor->supplierName())));
 }
 
@@ -361,7 +361,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             nameBox->setContentsMargins(0, 0, 0, 0);
             auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
             nameBox->addWidget(remove);
-            auto* nameLabel = new ElidedLabel(toQString(name), nameCell);
+            auto* nameLabel = new ElidedLabel(isolatedText(toQString(name)), nameCell);
             nameLabel->setObjectName(QStringLiteral("lineName"));
             nameLabel->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
             nameBox->addWidget(nameLabel, 1);

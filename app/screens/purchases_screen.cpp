@@ -186,8 +186,21 @@ void PurchasesScreen::openOrderEditor(std::optional<std::size_t> editIndex)
 
 void PurchasesScreen::addToInventory(std::size_t position)
 {
-    if (position >= m_purchases.size())
+    if (position >= m_purchases.size() || PurchaseOrder::isReceived(m_purchases[position]))
         return;
+    // A line whose product was renamed or removed stops the whole receipt:
+    // the order stays pending and nothing moves until the lines are fixed.
+    const QStringList missing = PurchaseOrder::missingProducts(m_purchases[position], m_inventory);
+    if (!missing.isEmpty()) {
+        QStringList names;
+        for (const QString& name : missing)
+            names << (name.trimmed().isEmpty() ? QStringLiteral("—") : isolatedText(name.trimmed()));
+        const QString joined = names.join(m_language == QLatin1String("ar") ? QStringLiteral("، ") : QStringLiteral(", "));
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("purchase_products_missing"),
+                                                                        {{QStringLiteral("{names}"), joined}}),
+                                              SnackBar::kWarning));
+        return;
+    }
     if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers, t("purchases"), Clock::now()))
         return;
     changed();

@@ -62,10 +62,14 @@ QString serialFailedText(const QString& language)
 }
 
 // Text of the user's for a label: in right-to-left screens it reads right
-// to left and keeps its numbers and Latin words in their own order.
+// to left and keeps its numbers and Latin words in their own order; its own
+// bidi controls are dropped and the whole is isolated.
 QString readable(const QString& text, bool rightToLeft)
 {
-    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : text;
+    if (!rightToLeft)
+        return isolatedText(text);
+    const QString runs = PdfDocumentWriter::isolateLtrRuns(withoutBidiControls(text));
+    return QChar(0x200F) + (QChar(0x2068) + runs + QChar(0x2069));
 }
 
 using Kit = LineEditorKit;
@@ -432,7 +436,7 @@ void SalesScreen::rebuildShopHeader()
 QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available)
 {
     const QString text = LedgioLocalizations::fill(t("not_enough_stock"),
-                                                   {{QStringLiteral("{name}"), name},
+                                                   {{QStringLiteral("{name}"), isolatedText(name)},
                                                     {QStringLiteral("{qty}"), QString::number(available)}});
     const QString closeText = t("save");
     co_await showAdaptiveSheet(this, [text, closeText](QWidget* sheet) {

@@ -5,6 +5,7 @@
 #include "screens/seller_account_dialog.h"
 #include "services/seller_service.h"
 #include "utils/glyph_icon.h"
+#include "utils/number_text.h"
 #include "utils/snack.h"
 #include "widgets/app_dialog.h"
 #include "widgets/navigator.h"
@@ -226,7 +227,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     auto* row = new QHBoxLayout(frame);
     row->addWidget(avatar(UserManagement::initial(account.name, QStringLiteral("?")), QStringLiteral("#546E7A"), frame));
     auto* texts = new QVBoxLayout;
-    auto* name = boldLabel(account.name, frame);
+    auto* name = boldLabel(isolatedText(account.name), frame);
     name->setObjectName(QStringLiteral("accountName"));
     texts->addWidget(name);
     texts->addWidget(greyLabel(t("sellers"), frame));
@@ -331,7 +332,7 @@ QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
 QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
 {
     QPointer<UserManagementScreen> self(this);
-    const QString question = t("delete_confirm").replace(QStringLiteral("{name}"), account.name);
+    const QString question = t("delete_confirm").replace(QStringLiteral("{name}"), isolatedText(account.name));
     const bool yes = co_await AppDialog::confirm(this, t("delete_title"), question, t("cancel"), t("delete"));
     if (!self || !yes)
         co_return;

@@ -103,11 +103,12 @@ struct InvoiceInput
     QString words;
 };
 
-QByteArray renderSaleInvoice(const InvoiceInput& in)
+Writer::Page saleInvoicePage(const InvoiceInput& in)
 {
     const bool rtl = in.language == QLatin1String("ar");
     const auto& f = in.figures;
     auto text = [&](const QString& value) { return Writer::htmlText(value, rtl); };
+    auto userText = [&](const QString& value) { return Writer::htmlUserText(value, rtl); };
     auto label = [&](const char* key) { return text(in.texts.value(QString::fromLatin1(key))); };
     const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
     const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
@@ -128,7 +129,7 @@ QByteArray renderSaleInvoice(const InvoiceInput& in)
     page.rightToLeft = rtl;
     page.marginPt = 28.0;
     page.pageWord = in.texts.value(QStringLiteral("page"));
-    page.title = f.invoiceName;
+    page.title = withoutBidiControls(f.invoiceName);
 
     QString html;
     html.reserve(4096 + f.lines.size() * 400);
@@ -138,16 +139,16 @@ QByteArray renderSaleInvoice(const InvoiceInput& in)
     const QImage logo = roundedLogo(in.logoBytes);
     QString shopColumn;
     if (!in.shopName.isEmpty())
-        shopColumn += QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold\">%2</div>").arg(dir, text(in.shopName));
+        shopColumn += QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold\">%2</div>").arg(dir, userText(in.shopName));
     auto greyLine = [&](const QString& value) {
-        return QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2</div>").arg(dir, text(value));
+        return QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2</div>").arg(dir, value);
     };
     if (!in.shopAddress.isEmpty())
-        shopColumn += greyLine(in.shopAddress);
+        shopColumn += greyLine(userText(in.shopAddress));
     if (!in.shopPhone.isEmpty())
-        shopColumn += greyLine(in.shopPhone);
+        shopColumn += greyLine(userText(in.shopPhone));
     if (!in.shopWhatsApp.isEmpty())
-        shopColumn += greyLine(QStringLiteral("WhatsApp: ") + in.shopWhatsApp);
+        shopColumn += greyLine(userText(QStringLiteral("WhatsApp: ") + in.shopWhatsApp));
     if (!logo.isNull() || !shopColumn.isEmpty()) {
         QString cells;
         const QString logoCell = logo.isNull()
@@ -174,7 +175,7 @@ QByteArray renderSaleInvoice(const InvoiceInput& in)
 
     // 2. Invoice name, serial and date.
     html += space(12);
-    QString nameBlock = QStringLiteral("<div%1 style=\"font-size:14pt; font-weight:bold\">%2</div>").arg(dir, text(f.invoiceName));
+    QString nameBlock = QStringLiteral("<div%1 style=\"font-size:14pt; font-weight:bold\">%2</div>").arg(dir, userText(f.invoiceName));
     if (!f.serial.isEmpty())
         nameBlock += QStringLiteral("<div%1 style=\"font-size:11pt; font-weight:bold; color:#388E3C\">%2</div>")
                          .arg(dir, text(in.texts.value(QStringLiteral("invoice_number")) + QStringLiteral(": ") + f.serial));
@@ -206,7 +207,7 @@ QByteArray renderSaleInvoice(const InvoiceInput& in)
     int position = 0;
     for (const auto& line : f.lines) {
         ++position;
-        html += row({text(QString::number(position)), text(line.name), text(formatAmount(line.price, 2)),
+        html += row({text(QString::number(position)), userText(line.name), text(formatAmount(line.price, 2)),
                      text(QString::number(line.qty)), text(formatAmount(line.total, 2))},
                     false);
     }
@@ -248,16 +249,38 @@ QByteArray renderSaleInvoice(const InvoiceInput& in)
         html += space(8);
         QString box = QStringLiteral("<div%1><b>%2</b></div>").arg(dir, label("customer_info"));
         box += QStringLiteral("<div%1>%2</div>")
-                   .arg(dir, text(in.texts.value(QStringLiteral("customer_name_label")) + QStringLiteral(": ") + f.customerName));
+                   .arg(dir, text(in.texts.value(QStringLiteral("customer_name_label")) + QStringLiteral(": "))
+                                 + userText(f.customerName));
         if (!f.customerPhone.isEmpty())
             box += QStringLiteral("<div%1>%2</div>")
-                       .arg(dir, text(in.texts.value(QStringLiteral("customer_phone_label")) + QStringLiteral(": ") + f.customerPhone));
+                       .arg(dir, text(in.texts.value(QStringLiteral("customer_phone_label")) + QStringLiteral(": "))
+                                     + userText(f.customerPhone));
         html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#EEEEEE\"><tr><td align=\"%2\">%3</td></tr></table>")
                     .arg(QString::number(Writer::px(8)), start, box);
     }
     html += QStringLiteral("</body></html>");
     page.html = std::move(html);
-    return Writer::render(page);
+    return page;
+}
+
+// Everything of the invoice but the logo, whose bytes are read apart.
+InvoiceInput invoiceInput(const QString& currency, const Record& sale, const QString& language, const Record& shop)
+{
+    InvoiceInput input;
+    input.currency = currency;
+    input.language = language;
+    input.figures = InvoiceExportService::saleFigures(sale, language);
+    input.shopName = ShopInfo::trimmed(shop, "name");
+    input.shopPhone = ShopInfo::trimmed(shop, "phone");
+    input.shopAddress = ShopInfo::trimmed(shop, "address");
+    input.shopWhatsApp = ShopInfo::trimmed(shop, "whatsapp");
+    for (const char* key : {"invoice_number", "product", "sell_price", "quantity", "total", "total_pieces",
+                            "payment_status_label", "status_paid", "status_partial", "status_debt", "paid_amount",
+                            "remaining_amount", "amount_in_words", "customer_info", "customer_name_label",
+                            "customer_phone_label", "page"})
+        input.texts.insert(QString::fromLatin1(key), tr(language, key));
+    input.words = amountInWords(language, currency, input.figures.total).value_or(QString());
+    return input;
 }
 
 }  // namespace
@@ -312,20 +335,7 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
 QCoro::Task<QByteArray> InvoiceExportService::buildPdf(QString currency, Record sale, QString language, Record shop)
 {
     PdfDocumentWriter::loadFonts();
-    InvoiceInput input;
-    input.currency = currency;
-    input.language = language;
-    input.figures = saleFigures(sale, language);
-    input.shopName = ShopInfo::trimmed(shop, "name");
-    input.shopPhone = ShopInfo::trimmed(shop, "phone");
-    input.shopAddress = ShopInfo::trimmed(shop, "address");
-    input.shopWhatsApp = ShopInfo::trimmed(shop, "whatsapp");
-    for (const char* key : {"invoice_number", "product", "sell_price", "quantity", "total", "total_pieces",
-                            "payment_status_label", "status_paid", "status_partial", "status_debt", "paid_amount",
-                            "remaining_amount", "amount_in_words", "customer_info", "customer_name_label",
-                            "customer_phone_label", "page"})
-        input.texts.insert(QString::fromLatin1(key), tr(language, key));
-    input.words = amountInWords(language, currency, input.figures.total).value_or(QString());
+    InvoiceInput input = invoiceInput(currency, sale, language, shop);
 
     // Only a logo inside the documents folder is read: the path may have come
     // from another computer.
@@ -337,7 +347,13 @@ QCoro::Task<QByteArray> InvoiceExportService::buildPdf(QString currency, Record 
                 input.logoBytes = std::move(*bytes);
         }
     }
-    co_return co_await QtConcurrent::run([input = std::move(input)]() { return renderSaleInvoice(input); });
+    co_return co_await QtConcurrent::run([input = std::move(input)]() { return Writer::render(saleInvoicePage(input)); });
+}
+
+QString InvoiceExportService::invoiceHtml(const QString& currency, const Record& sale, const QString& language,
+                                          const Record& shop)
+{
+    return saleInvoicePage(invoiceInput(currency, sale, language, shop)).html;
 }
 
 QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf)

@@ -21,6 +21,8 @@ public:
     // The sale's invoice as A4 PDF bytes under the shop's letterhead, right
     // to left for "ar". Built off the interface thread.
     static QCoro::Task<QByteArray> buildPdf(QString currency, Record sale, QString language, Record shop);
+    // The HTML that buildPdf lays out, without the logo.
+    static QString invoiceHtml(const QString& currency, const Record& sale, const QString& language, const Record& shop);
 
     // The system print dialog for the document (job "Document", A4); the
     // bytes are handed over unchanged. Completes when the dialog is done.

@@ -2,8 +2,11 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -24,6 +27,12 @@ LoopbackRedirectServer::~LoopbackRedirectServer()
     close();
 }
 
+void LoopbackRedirectServer::setLimits(std::chrono::milliseconds requestTimeout, int maxOpenConnections)
+{
+    m_requestTimeout = requestTimeout;
+    m_maxOpen = std::max(1, maxOpenConnections);
+}
+
 quint16 LoopbackRedirectServer::listen()
 {
     if (!m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
@@ -34,8 +43,9 @@ quint16 LoopbackRedirectServer::listen()
 void LoopbackRedirectServer::close()
 {
     m_server.close();
-    const auto sockets = m_pending.keys();
+    const auto sockets = m_arrivals;
     m_pending.clear();
+    m_arrivals.clear();
     for (QTcpSocket* socket : sockets) {
         socket->disconnect(this);
         socket->abort();
@@ -46,14 +56,36 @@ void LoopbackRedirectServer::close()
 void LoopbackRedirectServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // Idle connections must not pile up until the process runs out of files.
+        while (m_arrivals.size() >= m_maxOpen)
+            drop(m_arrivals.first());
         m_pending.insert(socket, QByteArray());
+        m_arrivals.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (m_pending.remove(socket))
-                socket->deleteLater();
+            if (m_pending.contains(socket))
+                drop(socket);
         });
+        // The whole request head must come within the timeout; a connection
+        // answered by then has left m_pending and the timer does nothing.
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, socket] {
+            if (m_pending.contains(socket))
+                drop(socket);
+        });
+        timer->start(m_requestTimeout);
         read(socket);
     }
+}
+
+void LoopbackRedirectServer::drop(QTcpSocket* socket)
+{
+    m_pending.remove(socket);
+    m_arrivals.removeOne(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void LoopbackRedirectServer::read(QTcpSocket* socket)
@@ -102,6 +134,7 @@ void LoopbackRedirectServer::answer(QTcpSocket* socket, int status, const QByteA
                                     const QByteArray& body)
 {
     m_pending.remove(socket);
+    m_arrivals.removeOne(socket);
     const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : status == 431 ? "Request Header Fields Too Large" : "Bad Request";
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     reply += "Content-Type: " + contentType + "\r\n";
@@ -112,6 +145,8 @@ void LoopbackRedirectServer::answer(QTcpSocket* socket, int status, const QByteA
     socket->write(reply);
     socket->flush();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // A peer that never takes the reply does not hold the socket for long.
+    QTimer::singleShot(m_requestTimeout, socket, &QObject::deleteLater);
     socket->disconnectFromHost();
 }
 

@@ -1,5 +1,6 @@
 #include "services/pdf_document_writer.h"
 
+#include "utils/number_text.h"
 #include "utils/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -43,6 +44,22 @@ bool isJoiner(QChar c)
     }
 }
 
+// A sign or currency symbol written against the figure it belongs to.
+bool isLeadingSign(QChar c)
+{
+    return c == QLatin1Char('+') || c == QLatin1Char('-') || c.unicode() == 0x2212 || c.category() == QChar::Symbol_Currency;
+}
+
+// Where a run that starts with signs at `i` reaches its first
+// left-to-right character; -1 when the signs are not glued to one.
+qsizetype gluedRunStart(const QString& text, qsizetype i)
+{
+    qsizetype at = i;
+    while (at < text.size() && isLeadingSign(text[at]))
+        ++at;
+    return at > i && at < text.size() && isLtrChar(text[at]) ? at : -1;
+}
+
 QFont cairo(double pointSize, bool bold = false)
 {
     QFont font(QStringLiteral("Cairo"));
@@ -66,13 +83,19 @@ QString PdfDocumentWriter::isolateLtrRuns(const QString& text)
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
+        // A run starts at its first left-to-right character, or at the signs
+        // glued before it ("+222 …", "-5", "$12"), so that they print on its left.
+        qsizetype first = i;
         if (!isLtrChar(text[i])) {
-            out += text[i++];
-            continue;
+            first = gluedRunStart(text, i);
+            if (first < 0) {
+                out += text[i++];
+                continue;
+            }
         }
         // A run: left-to-right characters, and joiners that lead to more of them.
-        qsizetype end = i + 1;
-        qsizetype lastStrong = i;
+        qsizetype end = first + 1;
+        qsizetype lastStrong = first;
         while (end < n && (isLtrChar(text[end]) || isJoiner(text[end]))) {
             if (isLtrChar(text[end]) || text[end] == QLatin1Char(')') || text[end].unicode() == 0xB0)
                 lastStrong = end;
@@ -89,6 +112,14 @@ QString PdfDocumentWriter::isolateLtrRuns(const QString& text)
 QString PdfDocumentWriter::htmlText(const QString& text, bool rightToLeft)
 {
     return (rightToLeft ? isolateLtrRuns(text) : text).toHtmlEscaped();
+}
+
+QString PdfDocumentWriter::htmlUserText(const QString& text, bool rightToLeft)
+{
+    if (text.isEmpty())
+        return text;
+    const QString plain = withoutBidiControls(text);
+    return (QChar(0x2068) + (rightToLeft ? isolateLtrRuns(plain) : plain) + QChar(0x2069)).toHtmlEscaped();
 }
 
 QByteArray PdfDocumentWriter::render(const Page& page)

@@ -40,8 +40,13 @@ public:
     // text: each run is wrapped in a left-to-right isolate (U+2066 ... U+2069).
     static QString isolateLtrRuns(const QString& text);
 
-    // User or stored text for the HTML: isolated when right to left, escaped.
+    // Our own text for the HTML (labels, figures, dates): its left-to-right
+    // runs isolated when right to left, escaped.
     static QString htmlText(const QString& text, bool rightToLeft);
+    // User-entered text for the HTML (a name, a phone, a note): its own bidi
+    // controls dropped, its left-to-right runs isolated when right to left,
+    // the whole in a first-strong isolate (U+2068 ... U+2069), escaped.
+    static QString htmlUserText(const QString& text, bool rightToLeft);
 
     // The Cairo faces, added once; call on the interface thread first.
     static void loadFonts();

@@ -44,10 +44,11 @@ struct PdfInput
     QHash<QString, QString> texts;
 };
 
-QByteArray renderPurchase(const PdfInput& in)
+Writer::Page purchasePage(const PdfInput& in)
 {
     const bool rtl = in.rtl;
     auto text = [&](const QString& value) { return Writer::htmlText(value, rtl); };
+    auto userText = [&](const QString& value) { return Writer::htmlUserText(value, rtl); };
     auto label = [&](const char* key) { return text(in.texts.value(QString::fromLatin1(key))); };
     const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
     const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
@@ -96,7 +97,7 @@ QByteArray renderPurchase(const PdfInput& in)
     // Supplier and payment.
     const QString supplier = QStringLiteral("<div%1 style=\"font-size:10pt; color:#757575\">%2</div>"
                                             "<div%1 style=\"font-size:14pt; font-weight:bold\">%3</div>")
-                                 .arg(dir, label("select_supplier"), text(in.supplier));
+                                 .arg(dir, label("select_supplier"), userText(in.supplier));
     const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), "#D32F2F", "#FFEBEE")
                                         : badge(in.texts.value(QStringLiteral("on_cash")), "#388E3C", "#E8F5E9");
     html += ends(supplier, payment);
@@ -122,7 +123,7 @@ QByteArray renderPurchase(const PdfInput& in)
             + row({label("product"), label("quantity"), label("buy_price"), label("total")}, true)
             + QStringLiteral("</thead>");
     for (const PdfLine& line : in.lines) {
-        html += row({text(line.product), text(QString::number(line.quantity)),
+        html += row({userText(line.product), text(QString::number(line.quantity)),
                      text(formatMoney(line.price, 2, in.currency)), text(formatMoney(line.total, 2, in.currency))},
                     false);
     }
@@ -139,11 +140,32 @@ QByteArray renderPurchase(const PdfInput& in)
 
     if (!in.note.isEmpty()) {
         html += space(10);
-        html += QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:#757575\">%3</p>").arg(dir, start, text(in.note));
+        html += QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:#757575\">%3</p>").arg(dir, start, userText(in.note));
     }
     html += QStringLiteral("</body></html>");
     page.html = std::move(html);
-    return Writer::render(page);
+    return page;
+}
+
+PdfInput purchaseInput(const Record& order, const QString& currency, const QString& language)
+{
+    PdfInput input;
+    input.rtl = language == QLatin1String("ar");
+    input.received = PurchaseOrder::isReceived(order);
+    input.onCredit = PurchaseOrder::isOnCredit(order);
+    input.currency = currency;
+    input.date = PurchaseOrder::dateText(toQString(textOf(order, "date")));
+    input.supplier = PurchaseOrder::supplierOf(order);
+    input.note = toQString(textOf(order, "note")).trimmed();
+    input.total = PurchaseOrder::totalOf(order);
+    for (const Record& item : PurchaseOrder::linesOf(order)) {
+        input.lines.append({toQString(textOf(item, "product")), PurchaseOrder::lineQuantity(item),
+                            PurchaseOrder::linePrice(item), PurchaseOrder::lineTotal(item)});
+    }
+    for (const char* key : {"purchase_order", "purchase_pending", "purchase_received", "select_supplier", "on_credit",
+                            "on_cash", "product", "quantity", "buy_price", "total"})
+        input.texts.insert(QString::fromLatin1(key), tr(language, key));
+    return input;
 }
 
 }  // namespace
@@ -178,23 +200,13 @@ QString PurchaseExportService::buildText(const Record& order, const QString& cur
 QCoro::Task<QByteArray> PurchaseExportService::buildPdf(Record order, QString currency, QString language)
 {
     PdfDocumentWriter::loadFonts();
-    PdfInput input;
-    input.rtl = language == QLatin1String("ar");
-    input.received = PurchaseOrder::isReceived(order);
-    input.onCredit = PurchaseOrder::isOnCredit(order);
-    input.currency = currency;
-    input.date = PurchaseOrder::dateText(toQString(textOf(order, "date")));
-    input.supplier = PurchaseOrder::supplierOf(order);
-    input.note = toQString(textOf(order, "note")).trimmed();
-    input.total = PurchaseOrder::totalOf(order);
-    for (const Record& item : PurchaseOrder::linesOf(order)) {
-        input.lines.append({toQString(textOf(item, "product")), PurchaseOrder::lineQuantity(item),
-                            PurchaseOrder::linePrice(item), PurchaseOrder::lineTotal(item)});
-    }
-    for (const char* key : {"purchase_order", "purchase_pending", "purchase_received", "select_supplier", "on_credit",
-                            "on_cash", "product", "quantity", "buy_price", "total"})
-        input.texts.insert(QString::fromLatin1(key), tr(language, key));
-    co_return co_await QtConcurrent::run([input = std::move(input)]() { return renderPurchase(input); });
+    PdfInput input = purchaseInput(order, currency, language);
+    co_return co_await QtConcurrent::run([input = std::move(input)]() { return Writer::render(purchasePage(input)); });
+}
+
+QString PurchaseExportService::pdfHtml(const Record& order, const QString& currency, const QString& language)
+{
+    return purchasePage(purchaseInput(order, currency, language)).html;
 }
 
 QString PurchaseExportService::pdfName(const Record& order)

@@ -20,6 +20,8 @@ public:
     // The order as A4 PDF bytes, right to left for "ar". Built off the
     // interface thread.
     static QCoro::Task<QByteArray> buildPdf(Record order, QString currency, QString language);
+    // The HTML that buildPdf lays out.
+    static QString pdfHtml(const Record& order, const QString& currency, const QString& language);
 
     // The name the PDF is saved under: "purchase_" and the order's top-level
     // `product`, "purchase" when it has none.

@@ -1,5 +1,7 @@
 #include "utils/amount_in_words.h"
 
+#include "utils/number_text.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -230,13 +232,13 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
     const double absolute = std::fabs(amount);
     if (absolute >= static_cast<double>(kLimit))
         return std::nullopt;
-    std::int64_t whole = static_cast<std::int64_t>(std::floor(absolute));
-    // Halves away from zero; a fraction of .995 or more carries into the whole part.
-    std::int64_t cents = static_cast<std::int64_t>(std::llround((absolute - static_cast<double>(whole)) * 100.0));
-    if (cents >= 100) {
-        whole += 1;
-        cents = 0;
-    }
+    // The cents of the printed figure: the shortest decimal text rounded half
+    // away from zero, so that 1.005 reads "one cent" as it prints "1.01", and
+    // a fraction of .995 or more carries into the whole part.
+    const QString figure = formatAmount(absolute, 2);
+    const qsizetype dot = figure.indexOf(QLatin1Char('.'));
+    const std::int64_t whole = figure.left(dot).toLongLong();
+    const std::int64_t cents = figure.mid(dot + 1).toLongLong();
     if (whole >= kLimit)
         return std::nullopt;
     // An amount that reads as zero is not negative, whatever its sign.

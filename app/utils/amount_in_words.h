@@ -9,7 +9,9 @@ namespace ledgio {
 // A money amount written out in words with the currency's name and the
 // cents, for the total line of printed invoices and quotes: French for "fr",
 // English for "en", Arabic for any other language. A currency outside the
-// table is named by its code as given. Nothing for an amount that is not a
+// table is named by its code as given. The cents are those of the printed
+// figure (formatAmount with 2 places), so words and figure always agree.
+// Nothing for an amount that is not a
 // finite number or whose whole part reaches one thousand billion.
 std::optional<QString> amountInWords(const QString& language, const QString& currency, double amount);
 

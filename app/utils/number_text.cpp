@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,30 @@ QString formatAmount(double amount, int decimals)
 QString isolatedLtr(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QString withoutBidiControls(const QString& text)
+{
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isControl(c))
+            out += c;
+    }
+    return out;
+}
+
+QString isolatedText(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return QChar(0x2068) + withoutBidiControls(text) + QChar(0x2069);
 }
 
 QString formatMoney(double amount, int decimals, const QString& currency)

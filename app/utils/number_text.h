@@ -23,6 +23,19 @@ std::optional<double> parseNumber(const QString& text);
 // inside right-to-left text: isolated between U+2066 and U+2069.
 QString isolatedLtr(const QString& text);
 
+// User-entered text (a name, a note, a phone, an address) as it is shown:
+// the text's own embedding, override and isolate controls (U+202A to U+202E,
+// U+2066 to U+2069) are dropped, so that a stored right-to-left override can
+// neither reverse it nor move the text around it, and the rest is isolated
+// between U+2068 (first strong isolate) and U+2069: it keeps its own
+// direction inside text of either direction (text without a letter, a
+// phone or a figure, reads left to right). Empty text stays empty.
+QString isolatedText(const QString& text);
+
+// The same text without those controls and not isolated, for a caller that
+// isolates it itself.
+QString withoutBidiControls(const QString& text);
+
 // An amount for people: `decimals` places, rounded half away from zero
 // (0.125 shows "0.13"), then a blank and the currency code.
 QString formatMoney(double amount, int decimals, const QString& currency);

@@ -16,6 +16,7 @@ struct SnackBar
     static constexpr QRgb kSuccess = 0xFF4CAF50;  // the action succeeded
     static constexpr QRgb kFailure = 0xFFF44336;  // failed, or the input is refused
     static constexpr QRgb kTrash = 0xFFFF9800;    // moved to the trash
+    static constexpr QRgb kWarning = 0xFFFF9800;  // nothing was done: something needs the user first
     static constexpr QRgb kSaved = 0xFF00897B;    // saved, or a reminder was set
 
     QString message;

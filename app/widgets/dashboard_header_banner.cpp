@@ -1,6 +1,7 @@
 #include "widgets/dashboard_header_banner.h"
 
 #include "utils/glyph_icon.h"
+#include "utils/number_text.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -71,8 +72,8 @@ DashboardHeaderBanner::DashboardHeaderBanner(const QString& shopName, const QStr
         const int lineWidth = 560;
         if (metrics.horizontalAdvance(name) > 2 * lineWidth)
             shown = metrics.elidedText(name, Qt::ElideRight, 2 * lineWidth - metrics.horizontalAdvance(QStringLiteral("…")));
-        title->setText(shown);
-        title->setToolTip(name);
+        title->setText(isolatedText(shown));
+        title->setToolTip(isolatedText(name));
         title->setMaximumHeight(metrics.lineSpacing() * 2 + 4);
         column->addWidget(title);
     }

@@ -108,7 +108,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawText(textRect, int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)), name);
     } else if (column == InventoryListModel::RemainingColumn) {
         const qlonglong stock = index.data(InventoryListModel::StockRole).toLongLong();
-        const QString text = QString::number(stock);
+        const QString text = index.data().toString();
         const int width = std::max(40, option.fontMetrics.horizontalAdvance(text) + 20);
         const QRect badge(cell.center().x() - width / 2, cell.center().y() - 13, width, 26);
         const QColor colour = stock < 1 ? QColor(0xE5, 0x39, 0x35) : QColor(0x43, 0xA0, 0x47);

@@ -4,6 +4,7 @@
 #include "platform/folders.h"
 #include "services/pdf_document_writer.h"
 #include "utils/file_io.h"
+#include "utils/number_text.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,16 +20,19 @@ namespace {
 constexpr int kLogoSide = 44;
 
 // The user's text reads in the screen's direction and keeps its numbers
-// and Latin words in their own order.
+// and Latin words in their own order; its own bidi controls are dropped and
+// the whole is isolated.
 QString readable(const QString& text, bool rightToLeft)
 {
-    return rightToLeft ? QChar(0x200F) + PdfDocumentWriter::isolateLtrRuns(text) : QChar(0x200E) + text;
+    const QString plain = withoutBidiControls(text);
+    return rightToLeft ? QChar(0x200F) + (QChar(0x2068) + PdfDocumentWriter::isolateLtrRuns(plain) + QChar(0x2069))
+                       : QChar(0x200E) + isolatedText(plain);
 }
 
 // A phone number reads left to right in every language.
 QString number(const QString& text, bool rightToLeft)
 {
-    return rightToLeft ? QChar(0x200F) + (QChar(0x202A) + text + QChar(0x202C)) : QChar(0x200E) + text;
+    return (rightToLeft ? QChar(0x200F) : QChar(0x200E)) + (QChar(0x2066) + withoutBidiControls(text) + QChar(0x2069));
 }
 
 QLabel* line(const QString& text, QWidget* parent, bool bold)
