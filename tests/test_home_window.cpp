@@ -305,7 +305,8 @@ private Q_SLOTS:
             extra.insert("institutionType", type);
         AppState& state = signIn(extra);
         QStringList keys;
-        for (const MerchantNavItem& item : institutionNavSectionsFor(state.instHasInventory(), state.instHasProjects()).at(1))
+        const auto sections = institutionNavSectionsFor(state.instHasInventory(), state.instHasProjects());
+        for (const MerchantNavItem& item : sections.at(1))
             keys << item.key;
         QCOMPARE(keys, documents);
         QCOMPARE(institutionNavSectionLabel(1, "fr"), QStringLiteral("Documents"));

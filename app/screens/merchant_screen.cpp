@@ -44,6 +44,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ledgio {
 
 namespace {
@@ -162,7 +164,15 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     detached(loadAllData());
 }
 
-MerchantScreen::~MerchantScreen() = default;
+MerchantScreen::~MerchantScreen()
+{
+    // The open module screens close as the frame goes (they borrow its
+    // lists), after this frame's members are gone: they must not call back.
+    for (const QPointer<QWidget>& screen : std::exchange(m_screens, {})) {
+        if (screen)
+            disconnect(screen, nullptr, this, nullptr);
+    }
+}
 
 QString MerchantScreen::tr_(const QString& key) const
 {
