@@ -1,5 +1,6 @@
-// The key-value stores: schema and upgrade, reads and writes, the guard on
-// unreadable values, notifications and the one-time move of old preferences.
+// The key-value stores: schema and upgrade, reads and writes, the guards on
+// unreadable and outdated values, notifications and the one-time move of old
+// preferences.
 #include "json_file_preferences.h"
 #include "services/ledgio_data_manager.h"
 #include "services/local_db.h"
@@ -388,6 +389,36 @@ private Q_SLOTS:
         QCOMPARE(written, (std::vector<bool>{true, true, true, false}));
         QCOMPARE(after, (QStringList{R"([{"v":1}] at 2024-05-01T11:00:00.000)", R"({"v":1} at 2024-05-01T11:00:00.000)",
                                      R"([{"v":1}] at 2024-05-01T11:00:00.000)", before.last()}));
+    }
+
+    void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
+    {
+        await(main().setString("run_a", "[]"));
+        await(main().setString("run_b", "[]"));
+        const std::uint64_t seenA = main().serverWrites("run_a");
+        const std::uint64_t seenB = main().serverWrites("run_b");
+        const DateTime later = Clock::nowUtc().addMicros(1'000'000);
+        QCOMPARE(await(LocalDb::mergeFromServer({PulledEntry{"ledgio", "run_b", R"([{"v":"pulled"}])", later}}, {})), 1);
+        QCOMPARE(main().serverWrites("run_b"), seenB + 1);
+        await(main().setStringFromServer("run_a", "[]", later));
+        QCOMPARE(main().serverWrites("run_a"), seenA + 1);
+
+        const auto run = [](std::uint64_t a, std::uint64_t b) {
+            std::vector<ValueToSave> values;
+            values.push_back({"run_a", Json::parse(R"([{"v":1}])"), a});
+            values.push_back({"run_b", Json::parse(R"([{"v":1}])"), b});
+            return values;
+        };
+        try {
+            await(main().saveRunIfChanged(run(seenA + 1, seenB)));
+            QFAIL("an outdated value was written");
+        } catch (const OutdatedValueError& error) {
+            QCOMPARE(error.keys(), std::vector<std::string>{"run_b"});
+        }
+        QCOMPARE(q(await(main().getString("run_a"))), QStringLiteral("[]"));
+        QCOMPARE(q(await(main().getString("run_b"))), QStringLiteral(R"([{"v":"pulled"}])"));
+        // Read again, the run is written.
+        QCOMPARE(await(main().saveRunIfChanged(run(seenA + 1, seenB + 1))), (std::vector<bool>{true, true}));
     }
 
     void emptyValuesCanBeReplaced()

@@ -164,10 +164,19 @@ bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
 // Writes the values of one save run in one transaction and gives the text
 // written for each, or nothing for a value whose text is already stored.
 // Every stored value is read and checked before anything is written: when
-// any of them cannot be read as the kind being saved, nothing is written.
-std::vector<std::optional<std::string>> writeRun(sqlite3* db, const std::vector<ValueToSave>& values,
-                                                 const std::string& at)
+// any of them cannot be read as the kind being saved, or has had a server
+// write since it was read, nothing is written.
+std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& store,
+                                                 const std::vector<ValueToSave>& values, const std::string& at)
 {
+    // A pull merged after a value was read is never written over.
+    std::vector<std::string> outdated;
+    for (const auto& value : values) {
+        if (value.serverWritesSeen && *value.serverWritesSeen != store.serverWrites(value.key))
+            outdated.push_back(value.key);
+    }
+    if (!outdated.empty())
+        throw OutdatedValueError(std::move(outdated));
     std::string current = values.front().key;
     try {
         SqliteTransaction transaction(db);
@@ -347,7 +356,10 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
 {
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
-    co_await onDbThread([db, key, text, at = time.toIso()]() { insertOrReplace(db, key, *text, at); });
+    co_await onDbThread([this, db, key, text, at = time.toIso()]() {
+        insertOrReplace(db, key, *text, at);
+        countServerWrite(key);
+    });
     StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
 }
 
@@ -357,16 +369,19 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
     // local time and written in one job, so that a save cannot land
     // between the comparison and the write.
     std::map<std::string, sqlite3*> handles;
+    std::map<std::string, LocalDb*> stores;
     for (const auto& entry : entries) {
         if (handles.count(entry.dbName))
             continue;
-        if (LocalDb* store = forSyncName(entry.dbName))
+        if (LocalDb* store = forSyncName(entry.dbName)) {
             handles[entry.dbName] = co_await store->database();
+            stores[entry.dbName] = store;
+        }
     }
     // The entries written, announced once back on the interface thread.
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
-    const int count = co_await onDbThread([handles, entries = std::move(entries), stillCurrent = std::move(stillCurrent),
-                                           writtenKeys]() {
+    const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
+                                           stillCurrent = std::move(stillCurrent), writtenKeys]() {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
@@ -387,6 +402,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     continue;
             }
             insertOrReplace(db, entry.key, entry.data, entry.time.toIso());
+            stores.at(entry.dbName)->countServerWrite(entry.key);
             writtenKeys->emplace_back(entry.dbName, entry.key);
             ++written;
         }
@@ -493,7 +509,7 @@ QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave
     // Checked, encoded and written in one job on the worker: nothing can
     // slip in between, and a crash leaves all of the run or none of it.
     std::vector<std::optional<std::string>> texts = co_await onDbThread(
-        [db, values = std::move(values), at = now.toIso()]() { return writeRun(db, values, at); });
+        [this, db, values = std::move(values), at = now.toIso()]() { return writeRun(db, *this, values, at); });
     std::vector<bool> written;
     written.reserve(texts.size());
     std::vector<std::pair<std::string, std::string>> pushes;
@@ -504,6 +520,19 @@ QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave
     }
     ServerSyncService::pushBlobsAsync(m_name, std::move(pushes), now);
     co_return written;
+}
+
+std::uint64_t LocalDb::serverWrites(const std::string& key) const
+{
+    std::lock_guard lock(m_serverWritesMutex);
+    const auto it = m_serverWrites.find(key);
+    return it == m_serverWrites.end() ? 0 : it->second;
+}
+
+void LocalDb::countServerWrite(const std::string& key)
+{
+    std::lock_guard lock(m_serverWritesMutex);
+    ++m_serverWrites[key];
 }
 
 QCoro::Task<RecordList> LocalDb::loadList(std::string key)

@@ -8,9 +8,12 @@
 #include <QFuture>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <exception>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <variant>
 #include <string>
@@ -58,6 +61,22 @@ private:
     std::vector<std::string> m_keys;
 };
 
+// A save refused because the server's copy of a key was written after the
+// value being saved was read; nothing was changed.
+class OutdatedValueError : public std::runtime_error
+{
+public:
+    explicit OutdatedValueError(std::vector<std::string> keys)
+        : std::runtime_error("The saved value of \"" + keys.front() + "\" changed since it was read. Nothing was changed."),
+          m_keys(std::move(keys))
+    {
+    }
+    const std::vector<std::string>& keys() const { return m_keys; }
+
+private:
+    std::vector<std::string> m_keys;
+};
+
 // A save run that failed in the store: nothing of it was written. The key
 // is the one being read or written when it failed (the run's last written
 // key when the commit failed).
@@ -80,6 +99,9 @@ struct ValueToSave
 {
     std::string key;
     std::variant<RecordSnapshot, Json> value;
+    // When set, the key's serverWrites() when the value was read: a run in
+    // which a server's copy of any such key was written since is refused.
+    std::optional<std::uint64_t> serverWritesSeen = std::nullopt;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -178,8 +200,12 @@ public:
     // saved; SaveRunError when the store fails. A value whose text equals the
     // stored text is neither written nor pushed; the others are pushed after
     // the commit, in their order, with the texts written. For each value,
-    // whether it was written.
+    // whether it was written. Refused with OutdatedValueError when a value
+    // carries the server writes it saw and its key has had one since.
     QCoro::Task<std::vector<bool>> saveRunIfChanged(std::vector<ValueToSave> values);
+    // How many times a server's copy of the key was written since the start;
+    // a count taken before a read tells whether a pull landed after it.
+    std::uint64_t serverWrites(const std::string& key) const;
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -213,11 +239,15 @@ private:
 
     QCoro::Task<sqlite3*> database();
     QCoro::Task<> migrateOldPreferences();
+    // Counted on the worker, as the server's copy is written.
+    void countServerWrite(const std::string& key);
 
     std::string m_name;
     sqlite3* m_db = nullptr;
     std::optional<QFuture<std::variant<sqlite3*, std::exception_ptr>>> m_pendingOpen;
     int m_openAttempt = 0;
+    mutable std::mutex m_serverWritesMutex;
+    std::map<std::string, std::uint64_t> m_serverWrites;
 };
 
 // The store objects are the table of one file each.
