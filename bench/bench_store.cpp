@@ -1,10 +1,10 @@
 #include "bench_store.h"
 
 #include "json_file_preferences.h"
-#include "platform/folders.h"
-#include "platform/platform_registry.h"
-#include "platform/sqlite_databases.h"
-#include "services/local_db.h"
+#include "core/platform/folders.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/sqlite_databases.h"
+#include "core/local_db.h"
 
 #include <QCoroTask>
 #include <QDir>

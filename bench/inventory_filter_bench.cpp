@@ -1,7 +1,7 @@
 // One keystroke in the products search over 10,000 products: the model
 // filters again and the list view takes the new rows.
-#include "models/inventory_list_model.h"
-#include "widgets/inventory_row_delegate.h"
+#include "merchant/inventory_list_model.h"
+#include "merchant/screens/inventory_row_delegate.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The saved invoices over 50,000 sales: reading the list again after a
 // change (the trashed ones drop out) and scrolling the table a screen down.
-#include "models/invoice_list_model.h"
-#include "widgets/invoice_row_delegate.h"
+#include "merchant/invoice_list_model.h"
+#include "merchant/screens/invoice_row_delegate.h"
 
 #include <QApplication>
 #include <QHeaderView>

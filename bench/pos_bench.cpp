@@ -4,10 +4,10 @@
 // keystroke of the product search.
 
 #include "bench_store.h"
-#include "models/sales_cart.h"
-#include "services/invoice_export_service.h"
-#include "services/local_db.h"
-#include "services/merchant_lists.h"
+#include "merchant/sales_cart.h"
+#include "merchant/invoice_export_service.h"
+#include "core/local_db.h"
+#include "merchant/merchant_lists.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -3,8 +3,8 @@
 // and decode alone. Prints each figure and the ratio of ours to raw SQLite.
 
 #include "bench_store.h"
-#include "services/local_db.h"
-#include "utils/json.h"
+#include "core/local_db.h"
+#include "core/json.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

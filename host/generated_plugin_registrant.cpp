@@ -16,8 +16,8 @@
 #include "share_dialog.h"
 #include "standard_folders.h"
 
-#include "platform/platform_registry.h"
-#include "platform/sqlite_databases.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/sqlite_databases.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "ledgio_main.h"
+#include "shell/ledgio_main.h"
 #include "main_window.h"
 
-#include "platform/platform_registry.h"
+#include "core/platform/platform_registry.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/local_notifications.h"
+#include "core/platform/local_notifications.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/google_sign_in.h"
+#include "core/platform/google_sign_in.h"
 
 namespace ledgio {
 

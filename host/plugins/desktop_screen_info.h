@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_manager.h"
+#include "core/platform/window_manager.h"
 
 namespace ledgio {
 

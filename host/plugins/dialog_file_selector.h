@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_selector.h"
+#include "core/platform/file_selector.h"
 
 namespace ledgio {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/preferences.h"
+#include "core/platform/preferences.h"
 
 #include <QString>
 

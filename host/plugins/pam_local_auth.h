@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/local_auth.h"
+#include "core/platform/local_auth.h"
 
 #include <QByteArray>
 

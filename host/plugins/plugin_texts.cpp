@@ -1,7 +1,7 @@
 #include "plugin_texts.h"
 
 #include "l10n/app_localizations.h"
-#include "platform/preferences.h"
+#include "core/platform/preferences.h"
 
 #include <QApplication>
 

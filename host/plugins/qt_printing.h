@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printing.h"
+#include "core/platform/printing.h"
 
 class QPrinter;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/share_sheet.h"
+#include "core/platform/share_sheet.h"
 
 namespace ledgio {
 

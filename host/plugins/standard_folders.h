@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/folders.h"
+#include "core/platform/folders.h"
 
 namespace ledgio {
 

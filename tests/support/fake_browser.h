@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/url_launcher.h"
+#include "core/platform/url_launcher.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/printing.h"
-#include "platform/share_sheet.h"
-#include "platform/url_launcher.h"
+#include "core/platform/printing.h"
+#include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
 
 #include <QList>
 #include <QPair>

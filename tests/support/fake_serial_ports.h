@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/serial_ports.h"
+#include "core/platform/serial_ports.h"
 
 #include <QPointer>
 #include <QSet>

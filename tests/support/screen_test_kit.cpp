@@ -1,7 +1,7 @@
 #include "support/screen_test_kit.h"
 
-#include "providers/app_state.h"
-#include "services/local_db.h"
+#include "core/app_state.h"
+#include "core/local_db.h"
 #include "support/test_platform.h"
 
 #include <QCoreApplication>

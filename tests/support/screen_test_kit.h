@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/navigator.h"
-#include "widgets/record_row_delegate.h"
-#include "widgets/route_frame.h"
+#include "kit/navigator.h"
+#include "kit/record_row_delegate.h"
+#include "kit/route_frame.h"
 
 #include <QString>
 #include <QTableView>

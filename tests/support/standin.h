@@ -10,7 +10,7 @@
 //   ... run the code under test ...
 //   const Json sent = standin.requestsTo("/api/sync/push");
 
-#include "utils/json.h"
+#include "core/json.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "support/test_platform.h"
 
 #include "json_file_preferences.h"
-#include "services/local_db.h"
+#include "core/local_db.h"
 
 #include <QDir>
 #include <QWidget>

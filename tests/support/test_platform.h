@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/folders.h"
-#include "platform/local_auth.h"
-#include "platform/local_notifications.h"
-#include "utils/completer.h"
-#include "platform/secure_store.h"
-#include "platform/sqlite_databases.h"
-#include "platform/window_manager.h"
+#include "core/platform/folders.h"
+#include "core/platform/local_auth.h"
+#include "core/platform/local_notifications.h"
+#include "core/completer.h"
+#include "core/platform/secure_store.h"
+#include "core/platform/sqlite_databases.h"
+#include "core/platform/window_manager.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,0 +1,98 @@
+#include "core/audit_log.h"
+
+#include "core/audit.h"
+
+#include <algorithm>
+
+namespace ledgio {
+
+namespace {
+
+bool hasField(const Record& record, const char* key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && !it->is_null();
+}
+
+QString textOr(const Record& record, const char* key, const QString& fallback)
+{
+    const std::string text = textOf(record, key);
+    return text.empty() ? fallback : toQString(text);
+}
+
+AuditLog::Entry entry(AuditLog::Kind kind, QString title, const Record& record, const char* actorKey,
+                      const char* timeKey)
+{
+    AuditLog::Entry result;
+    result.kind = kind;
+    result.title = std::move(title);
+    result.actor = textOr(record, actorKey, QStringLiteral("—"));
+    result.timeText = textOf(record, timeKey);
+    result.time = DateTime::parse(result.timeText);
+    return result;
+}
+
+QString invoiceTitle(const Record& sale)
+{
+    const QString name = toQString(textOf(sale, "invoiceName"));
+    return name.trimmed().isEmpty() ? QStringLiteral("#") : name;
+}
+
+}  // namespace
+
+AuditLog::Meta AuditLog::meta(Kind kind)
+{
+    switch (kind) {
+    case Kind::Modified:
+        return {"audit_action_modified", "audit_edited_by", 0xFFF57F17, "✎"};
+    case Kind::DeletedInvoice:
+        return {"audit_action_deleted_invoice", "audit_deleted_by", 0xFFF44336, "🧾"};
+    case Kind::DeletedItem:
+        break;
+    }
+    return {"audit_action_deleted_item", "audit_deleted_by", 0xFFF44336, "📦"};
+}
+
+std::vector<AuditLog::Entry> AuditLog::build(const RecordList& sales, const RecordList& products)
+{
+    std::vector<Entry> entries;
+    for (const Record& sale : sales) {
+        if (!sale.is_object())
+            continue;
+        if (Audit::isTrashed(sale)) {
+            entries.push_back(entry(Kind::DeletedInvoice, invoiceTitle(sale), sale, "deletedBy", "deletedAt"));
+        } else if (Audit::isModified(sale)) {
+            const char* timeKey = hasField(sale, "modifiedAt") ? "modifiedAt" : "lastEditedAt";
+            entries.push_back(entry(Kind::Modified, invoiceTitle(sale), sale, "modifiedBy", timeKey));
+        }
+    }
+    for (const Record& product : products) {
+        if (product.is_object() && Audit::isDeleted(product)) {
+            entries.push_back(entry(Kind::DeletedItem, textOr(product, "name", QStringLiteral("—")), product,
+                                    "deletedBy", "deletedAt"));
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.time && b.time)
+            return *a.time > *b.time;
+        return a.time.has_value() && !b.time.has_value();
+    });
+    return entries;
+}
+
+QString AuditLog::formatTime(const std::string& text)
+{
+    if (!DateTime::parse(text))
+        return {};
+    // The parser takes "YYYY-MM-DD" first, then optionally a separator and "hh:mm".
+    const QString written = toQString(text);
+    const QString year = written.mid(0, 4);
+    const QString month = written.mid(5, 2);
+    const QString day = written.mid(8, 2);
+    const bool hasTime = written.size() >= 16 && QStringLiteral("Tt ").contains(written.at(10));
+    const QString hour = hasTime ? written.mid(11, 2) : QStringLiteral("00");
+    const QString minute = hasTime ? written.mid(14, 2) : QStringLiteral("00");
+    return QStringLiteral("%1/%2/%3 - %4:%5").arg(day, month, year, hour, minute);
+}
+
+}  // namespace ledgio

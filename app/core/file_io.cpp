@@ -1,0 +1,52 @@
+#include "core/file_io.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace ledgio {
+
+QCoro::Task<std::optional<QByteArray>> readFileAsync(QString path)
+{
+    co_return co_await QtConcurrent::run([path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return bytes;
+    });
+}
+
+QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes)
+{
+    co_return co_await QtConcurrent::run([path, bytes]() {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(bytes) != bytes.size())
+            return false;
+        return file.commit();
+    });
+}
+
+QCoro::Task<> removeFileAsync(QString path)
+{
+    co_await QtConcurrent::run([path]() { QFile::remove(path); });
+}
+
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString cleanPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return cleanPath.startsWith(cleanFolder + QLatin1Char('/'));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,120 @@
+#include "core/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace ledgio {
+
+std::optional<Json> HttpResponse::json() const
+{
+    return parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+}
+
+HttpClient::HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
+                       std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout)
+    : m_baseUrl(std::move(baseUrl)),
+      m_connectTimeout(connectTimeout),
+      m_sendTimeout(sendTimeout),
+      m_receiveTimeout(receiveTimeout)
+{
+}
+
+void HttpClient::addRequestHook(RequestHook hook)
+{
+    m_hooks.push_back(std::move(hook));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParams query)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body)
+{
+    co_return co_await send("POST", std::move(path), {}, QByteArray::fromStdString(dumpJson(body)));
+}
+
+QCoro::Task<HttpResponse> HttpClient::postRaw(QString path, QByteArray jsonText)
+{
+    co_return co_await send("POST", std::move(path), {}, std::move(jsonText));
+}
+
+QCoro::Task<HttpResponse> HttpClient::deleteWithBody(QString path, Json body)
+{
+    co_return co_await send("DELETE", std::move(path), {}, QByteArray::fromStdString(dumpJson(body)));
+}
+
+namespace {
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Network layer (1-99) and proxy (101-199) failures, and replies that
+    // broke off or could not be read: no whole answer came back. Errors
+    // that only carry the HTTP status (4xx, 5xx) are answers.
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolUnknownError
+           || error == QNetworkReply::ProtocolFailure;
+}
+
+}  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query,
+                                           std::optional<QByteArray> body)
+{
+    QUrl url(m_baseUrl() + path);
+    if (!query.empty()) {
+        QUrlQuery encoded;
+        for (const auto& [name, value] : query)
+            encoded.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        url.setQuery(encoded);
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No data moving for the sending or receiving time counts as a failure;
+    // a connection that cannot even be made fails within the connecting time.
+    request.setTransferTimeout(static_cast<int>(std::max(m_receiveTimeout, m_sendTimeout).count()));
+    QByteArray payload;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        payload = std::move(*body);
+    }
+    for (const auto& hook : m_hooks)
+        hook(request);
+
+    QNetworkReply* reply = body ? m_manager.sendCustomRequest(request, verb, payload)
+                                : m_manager.sendCustomRequest(request, verb);
+    QPointer<QNetworkReply> guard(reply);
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    // The request leaving (or any answer) shows that the connection was made.
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [guard]() {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
+    connectTimer.start(m_connectTimeout);
+
+    co_await qCoro(reply).waitForFinished();
+
+    HttpResponse response;
+    if (isTransportFailure(reply->error())) {
+        // Whatever part of a body came is not the answer.
+        response.error = reply->errorString();
+        reply->deleteLater();
+        co_return response;
+    }
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        response.error = reply->errorString();
+    reply->deleteLater();
+    co_return response;
+}
+
+}  // namespace ledgio

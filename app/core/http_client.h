@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ledgio {
+
+// What came back from one request.
+struct HttpResponse
+{
+    // 0 when no whole reply arrived (network failure, time-out, a reply cut
+    // short); the body is then empty.
+    int status = 0;
+    QByteArray body;
+    QString error;
+
+    bool ok() const { return status >= 200 && status <= 299; }
+    // The body as JSON; nothing when it is not JSON.
+    std::optional<Json> json() const;
+};
+
+// A JSON client over one long-lived network manager, with a base address,
+// time-outs and request hooks (the bearer header). Redirects are never
+// followed (the bearer header must not reach another host): a 3xx answer is
+// returned as it is, which callers treat as a failure.
+class HttpClient
+{
+public:
+    using RequestHook = std::function<void(QNetworkRequest&)>;
+    // Query parameters by name, with their plain (not yet encoded) values.
+    using QueryParams = std::vector<std::pair<QString, QString>>;
+
+    HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
+               std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout);
+
+    void addRequestHook(RequestHook hook);
+
+    // `path` is relative to the base address. Every query value is fully
+    // percent-encoded, so that "+" in a time zone or "&" in an identifier
+    // reach the server as they are.
+    QCoro::Task<HttpResponse> get(QString path, QueryParams query = {});
+    QCoro::Task<HttpResponse> post(QString path, Json body);
+    // Posts JSON text already written (large bodies are written off the interface thread).
+    QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
+    QCoro::Task<HttpResponse> deleteWithBody(QString path, Json body);
+
+    QNetworkAccessManager& manager() { return m_manager; }
+
+private:
+    QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
+                                   std::optional<QByteArray> body);
+
+    std::function<QString()> m_baseUrl;
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_sendTimeout;
+    std::chrono::milliseconds m_receiveTimeout;
+    std::vector<RequestHook> m_hooks;
+    QNetworkAccessManager m_manager;
+};
+
+}  // namespace ledgio

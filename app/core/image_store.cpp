@@ -1,0 +1,95 @@
+#include "core/image_store.h"
+
+#include "core/platform/folders.h"
+#include "core/date_time.h"
+#include "core/file_io.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace ledgio {
+
+namespace {
+
+QString extensionOf(const QString& sourcePath)
+{
+    // Only the file's own name counts: a dot in a folder name is no extension.
+    const QString name = QFileInfo(sourcePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("jpg");
+    const QString extension = name.mid(dot + 1).toLower();
+    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]{1,5}$"));
+    return allowed.match(extension).hasMatch() ? extension : QStringLiteral("jpg");
+}
+
+}  // namespace
+
+QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std::optional<QString> oldPath)
+{
+    try {
+        const QString documents = Folders::get().documents();
+        const QString copy = QDir(documents).filePath(prefix + QLatin1Char('_')
+                                                      + QString::number(Clock::now().millisSinceEpoch())
+                                                      + QLatin1Char('.') + extensionOf(sourcePath));
+        if (!isInsideFolder(copy, documents))
+            co_return sourcePath;
+        const auto bytes = co_await readFileAsync(sourcePath);
+        if (!bytes || !co_await writeFileAsync(copy, *bytes))
+            co_return sourcePath;
+        if (oldPath && !oldPath->isEmpty() && *oldPath != copy && oldPath->contains(prefix + QLatin1Char('_'))
+            && isInsideFolder(*oldPath, documents))
+            co_await removeFileAsync(*oldPath);
+        co_return copy;
+    } catch (...) {
+        co_return sourcePath;
+    }
+}
+
+QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QString prefix, int maxWidth, int quality,
+                                                       std::optional<QString> oldPath)
+{
+    try {
+        const QString documents = Folders::get().documents();
+        const QString copy = QDir(documents).filePath(prefix + QLatin1Char('_')
+                                                      + QString::number(Clock::now().millisSinceEpoch())
+                                                      + QStringLiteral(".jpg"));
+        if (!isInsideFolder(copy, documents))
+            co_return std::nullopt;
+        const bool written = co_await QtConcurrent::run([sourcePath, copy, maxWidth, quality]() {
+            QImageReader reader(sourcePath);
+            reader.setAutoTransform(true);
+            QImage image = reader.read();
+            if (image.isNull())
+                return false;
+            if (image.width() > maxWidth)
+                image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            QSaveFile file(copy);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            QImageWriter writer(&file, "jpg");
+            writer.setQuality(quality);
+            if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+                return false;
+            return file.commit();
+        });
+        if (!written)
+            co_return std::nullopt;
+        if (oldPath && !oldPath->isEmpty() && *oldPath != copy && oldPath->contains(prefix + QLatin1Char('_'))
+            && isInsideFolder(*oldPath, documents))
+            co_await removeFileAsync(*oldPath);
+        co_return copy;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+}  // namespace ledgio

@@ -1,0 +1,741 @@
+#include "core/local_db.h"
+#include "core/store_events.h"
+
+#include "core/platform/folders.h"
+#include "core/platform/preferences.h"
+#include "core/platform/sqlite_databases.h"
+#include "core/db_worker.h"
+#include "core/server_sync_service.h"
+#include "core/number_text.h"
+#include "core/sqlite_statement.h"
+
+#include <QDir>
+#include <QMutex>
+
+#include <cmath>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+// Older versions kept these lists and numbers in the preferences.
+const char* const kOldPreferenceKeys[] = {
+    "ledgio_inventory",     "ledgio_customers",      "ledgio_suppliers",      "ledgio_sales",
+    "ledgio_purchases",     "ledgio_expenses",       "ledgio_cash_transactions", "ledgio_shopinfo",
+    "ledgio_employees",     "ledgio_cashbox",        "personal_transactions", "personal_budget",
+    "inst_employees",       "institution_employees", "inst_expenses",         "institution_expenses",
+    "inst_contracts",       "inst_banks",            "inst_assets",
+};
+constexpr char kMigratedFlag[] = "local_db_migrated_v1";
+constexpr char kMigratedAt[] = "2000-01-01T00:00:00.000Z";
+
+bool hasColumn(sqlite3* db, const char* table, const char* column)
+{
+    SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");
+    while (info.step()) {
+        if (info.text(1) == column)
+            return true;
+    }
+    return false;
+}
+
+bool hasTable(sqlite3* db, const char* table)
+{
+    SqliteStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    query.bind(1, table);
+    return query.step();
+}
+
+// Whether a table that exists has at least the columns this program reads
+// and writes.
+bool hasColumns(sqlite3* db, const char* table, std::initializer_list<const char*> columns)
+{
+    for (const char* column : columns) {
+        if (!hasColumn(db, table, column))
+            return false;
+    }
+    return true;
+}
+
+// Brings a file to the current schema: a new file gets every table, an
+// older main store gains the notifications table and its category column.
+// A file written by a newer version, or whose tables are laid out in
+// another way, is refused before anything is written to it.
+void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
+{
+    SqliteStatement versionQuery(db, "PRAGMA user_version");
+    versionQuery.step();
+    const std::int64_t version = versionQuery.integer(0);
+    if (version > LocalDb::kSchemaVersion)
+        throw StoreLayoutError(path, StoreLayoutError::Reason::Newer);
+    if (hasTable(db, "kv_blobs") && !hasColumns(db, "kv_blobs", {"key", "data", "updated_at"}))
+        throw StoreLayoutError(path, StoreLayoutError::Reason::OtherLayout);
+    if (isMain && hasTable(db, "notifications")
+        && !hasColumns(db, "notifications", {"id", "title", "body", "is_read", "created_at"}))
+        throw StoreLayoutError(path, StoreLayoutError::Reason::OtherLayout);
+    if (version == LocalDb::kSchemaVersion)
+        return;
+
+    SqliteTransaction transaction(db);
+    sqliteExec(db,
+               "CREATE TABLE IF NOT EXISTS kv_blobs ("
+               "key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)");
+    if (isMain) {
+        if (version == 0) {
+            sqliteExec(db,
+                       "CREATE TABLE IF NOT EXISTS notifications ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, body TEXT NOT NULL, "
+                       "category TEXT NOT NULL DEFAULT 'general', is_read INTEGER NOT NULL DEFAULT 0, "
+                       "created_at TEXT NOT NULL)");
+        } else {
+            if (version < 2) {
+                sqliteExec(db,
+                           "CREATE TABLE IF NOT EXISTS notifications ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, body TEXT NOT NULL, "
+                           "is_read INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)");
+            }
+        }
+        if (!hasColumn(db, "notifications", "category"))
+            sqliteExec(db, "ALTER TABLE notifications ADD COLUMN category TEXT NOT NULL DEFAULT 'general'");
+    }
+    sqliteExec(db, "PRAGMA user_version = 3");
+    transaction.commit();
+}
+
+void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
+{
+    // The value can be megabytes: SQLite reads it where it is.
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
+        .bind(1, key)
+        .bindInPlace(2, data)
+        .bind(3, updatedAt)
+        .run();
+}
+
+std::optional<std::string> readData(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT data FROM kv_blobs WHERE key = ?1 LIMIT 1");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    return query.text(0);
+}
+
+// What a value to be written is: a list of maps, a map, or anything else.
+enum class ValueKind { List, Map, Other };
+
+ValueKind kindOf(const Json& value)
+{
+    return value.is_array() ? ValueKind::List : value.is_object() ? ValueKind::Map : ValueKind::Other;
+}
+
+// Whether the stored text may be replaced by a value of the given kind: a
+// value that carries nothing can always be replaced; anything else must read
+// as the same kind (a list of maps, or a map).
+bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
+{
+    if (!stored)
+        return true;
+    const auto first = stored->find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || LocalDb::isEmptyData(*stored))
+        return true;
+    const auto parsed = parseJson(*stored);
+    if (!parsed)
+        return false;
+    if (kind == ValueKind::List) {
+        if (!parsed->is_array())
+            return false;
+        for (const auto& element : *parsed) {
+            if (!element.is_object())
+                return false;
+        }
+        return true;
+    }
+    if (kind == ValueKind::Map)
+        return parsed->is_object();
+    return true;
+}
+
+// Writes the values of one save run in one transaction and gives the text
+// written for each, or nothing for a value whose text is already stored.
+// Every stored value is read and checked before anything is written: when
+// any of them cannot be read as the kind being saved, or has had a server
+// write since it was read, nothing is written.
+std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& store,
+                                                 const std::vector<ValueToSave>& values, const std::string& at)
+{
+    // A pull merged after a value was read is never written over.
+    std::vector<std::string> outdated;
+    for (const auto& value : values) {
+        if (value.serverWritesSeen && *value.serverWritesSeen != store.serverWrites(value.key))
+            outdated.push_back(value.key);
+    }
+    if (!outdated.empty())
+        throw OutdatedValueError(std::move(outdated));
+    std::string current = values.front().key;
+    try {
+        SqliteTransaction transaction(db);
+        std::vector<std::optional<std::string>> texts;
+        texts.reserve(values.size());
+        std::vector<std::string> unreadable;
+        for (const auto& value : values) {
+            current = value.key;
+            const auto stored = readData(db, value.key);
+            const auto* records = std::get_if<RecordSnapshot>(&value.value);
+            const Json* json = std::get_if<Json>(&value.value);
+            std::string text = records ? records->dump() : dumpJson(*json);
+            if (stored && *stored == text) {
+                texts.emplace_back();
+                continue;
+            }
+            if (!replaceable(stored, records ? ValueKind::List : kindOf(*json)))
+                unreadable.push_back(value.key);
+            texts.emplace_back(std::move(text));
+        }
+        if (!unreadable.empty())
+            throw UnreadableValueError(std::move(unreadable));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!texts[i])
+                continue;
+            current = values[i].key;
+            insertOrReplace(db, values[i].key, *texts[i], at);
+        }
+        transaction.commit();
+        return texts;
+    } catch (const UnreadableValueError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SaveRunError(current, error.what());
+    }
+}
+
+std::string textOfValue(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>() ? "true" : "false";
+    if (value.is_number_float())
+        return numberText(value.get<double>());
+    if (value.is_number())
+        return value.dump();
+    if (value.is_null())
+        return "null";
+    return dumpJson(value);
+}
+
+}  // namespace
+
+LocalDb::LocalDb(std::string name)
+    : m_name(std::move(name))
+{
+}
+
+LocalDb& LocalDb::instance()
+{
+    return named(kMainStore);
+}
+
+LocalDb& LocalDb::named(const std::string& name)
+{
+    static std::map<std::string, std::unique_ptr<LocalDb>> stores;
+    auto& slot = stores[name];
+    if (!slot)
+        slot.reset(new LocalDb(name));
+    return *slot;
+}
+
+LocalDb* LocalDb::forSyncName(const std::string& dbName)
+{
+    if (dbName == kMainStore || dbName == kPersonalStore || dbName == kInstitutionStore)
+        return &named(dbName);
+    return nullptr;
+}
+
+bool LocalDb::isEmptyData(const std::string& data)
+{
+    return data.empty() || data == "[]" || data == "{}";
+}
+
+QCoro::Task<sqlite3*> LocalDb::database()
+{
+    if (m_db)
+        co_return m_db;
+    const detail::PendingDbJob counted;
+    if (!m_pendingOpen) {
+        const QString folder = Folders::get().applicationSupport();
+        const QString path = QDir(folder).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
+        SqliteDatabases* opener = &SqliteDatabases::get();
+        const bool isMainStore = isMain();
+        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [opener, folder, path, isMainStore]()
+                                              -> std::variant<sqlite3*, std::exception_ptr> {
+            sqlite3* db = nullptr;
+            try {
+                QDir().mkpath(folder);
+                db = opener->open(path);
+                createOrUpgrade(db, isMainStore, path);
+                return db;
+            } catch (...) {
+                if (db)
+                    sqlite3_close(db);
+                return std::current_exception();
+            }
+        });
+    }
+    const QFuture<std::variant<sqlite3*, std::exception_ptr>> pending = *m_pendingOpen;
+    const int attempt = m_openAttempt;
+    auto result = co_await pending;
+    if (auto* error = std::get_if<std::exception_ptr>(&result)) {
+        // The next call opens again.
+        if (m_openAttempt == attempt && m_pendingOpen) {
+            m_pendingOpen.reset();
+            ++m_openAttempt;
+        }
+        std::rethrow_exception(*error);
+    }
+    m_db = std::get<sqlite3*>(result);
+    co_return m_db;
+}
+
+QCoro::Task<> LocalDb::initAndMigrate()
+{
+    co_await database();
+    co_await migrateOldPreferences();
+}
+
+QCoro::Task<> LocalDb::migrateOldPreferences()
+{
+    Preferences& prefs = Preferences::get();
+    if (prefs.getBool(kMigratedFlag).value_or(false))
+        co_return;
+    sqlite3* db = co_await database();
+    for (const char* key : kOldPreferenceKeys) {
+        const auto value = prefs.value(key);
+        std::string data;
+        if (value && value->is_string() && !value->get<std::string>().empty())
+            data = value->get<std::string>();
+        else if (value && value->is_number_float())
+            data = numberText(value->get<double>());
+        else
+            continue;
+        // A row already in the store is newer than the old preference.
+        co_await onDbThread([db, k = std::string(key), data]() {
+            SqliteStatement(db, "INSERT OR IGNORE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
+                .bind(1, k)
+                .bind(2, data)
+                .bind(3, kMigratedAt)
+                .run();
+        });
+        co_await prefs.remove(key);
+    }
+    co_await prefs.setBool(kMigratedFlag, true);
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::getString(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() { return readData(db, key); });
+}
+
+QCoro::Task<> LocalDb::setString(std::string key, std::string data)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    // One copy of the text serves the write and the push.
+    auto text = std::make_shared<const std::string>(std::move(data));
+    co_await onDbThread([db, key, text, at = now.toIso()]() { insertOrReplace(db, key, *text, at); });
+    ServerSyncService::pushBlobAsync(m_name, key, *text, now);
+}
+
+QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)
+{
+    sqlite3* db = co_await database();
+    auto text = std::make_shared<const std::string>(std::move(data));
+    co_await onDbThread([this, db, key, text, at = time.toIso()]() {
+        insertOrReplace(db, key, *text, at);
+        countServerWrite(key);
+    });
+    StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
+}
+
+QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
+{
+    // Every store is opened first; then each entry is compared with the
+    // local time and written in one job, so that a save cannot land
+    // between the comparison and the write.
+    std::map<std::string, sqlite3*> handles;
+    std::map<std::string, LocalDb*> stores;
+    for (const auto& entry : entries) {
+        if (handles.count(entry.dbName))
+            continue;
+        if (LocalDb* store = forSyncName(entry.dbName)) {
+            handles[entry.dbName] = co_await store->database();
+            stores[entry.dbName] = store;
+        }
+    }
+    // The entries written, announced once back on the interface thread.
+    auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
+                                           stillCurrent = std::move(stillCurrent), writtenKeys]() {
+        // A sign-out since the pull began: nothing of it is written.
+        if (stillCurrent && !stillCurrent())
+            return -1;
+        std::map<sqlite3*, std::unique_ptr<SqliteTransaction>> transactions;
+        for (const auto& [name, db] : handles)
+            transactions[db] = std::make_unique<SqliteTransaction>(db);
+        int written = 0;
+        for (const auto& entry : entries) {
+            const auto it = handles.find(entry.dbName);
+            if (it == handles.end())
+                continue;
+            sqlite3* db = it->second;
+            SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+            query.bind(1, entry.key);
+            if (query.step()) {
+                const auto local = DateTime::parse(query.text(0));
+                if (local && *local >= entry.time)
+                    continue;
+            }
+            insertOrReplace(db, entry.key, entry.data, entry.time.toIso());
+            stores.at(entry.dbName)->countServerWrite(entry.key);
+            writtenKeys->emplace_back(entry.dbName, entry.key);
+            ++written;
+        }
+        for (auto& [db, transaction] : transactions)
+            transaction->commit();
+        return written;
+    });
+    for (const auto& [dbName, key] : *writtenKeys) {
+        if (LocalDb* store = forSyncName(dbName))
+            StoreEvents::instance().notifyServerWrite(QString::fromStdString(store->name()), QString::fromStdString(key));
+    }
+    co_return count;
+}
+
+QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    // Read, count on and write in one job: two sales saved at once get two numbers.
+    // A text that is no number, or one out of range, is refused rather than
+    // read as 0 or wrapped: either would give a serial already used.
+    auto [next, text] = co_await onDbThread([db, key, at = now.toIso()]() {
+        SqliteTransaction transaction(db);
+        const auto stored = readData(db, key);
+        double last = 0.0;
+        if (stored && !stored->empty()) {
+            const auto parsed = parseNumber(std::string_view(*stored));
+            if (!parsed || !std::isfinite(*parsed) || *parsed < 0 || std::trunc(*parsed) + 1 >= kMaxCounter)
+                throw CounterError(key, *stored);
+            last = std::trunc(*parsed);  // a fraction is dropped
+        }
+        const auto value = static_cast<std::int64_t>(last) + 1;
+        std::string written = numberText(static_cast<double>(value));
+        insertOrReplace(db, key, written, at);
+        transaction.commit();
+        return std::make_pair(value, written);
+    });
+    ServerSyncService::pushBlobAsync(m_name, key, text, now);
+    co_return next;
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() -> std::optional<std::string> {
+        SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+        query.bind(1, key);
+        if (!query.step())
+            return std::nullopt;
+        return query.text(0);
+    });
+}
+
+QCoro::Task<> LocalDb::remove(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, key = std::move(key)]() {
+        SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+    });
+}
+
+QCoro::Task<> LocalDb::saveList(std::string key, Json value)
+{
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    // Check, encode and write in one step on the worker, so that nothing can
+    // slip in between the check and the write.
+    std::string data = co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() {
+        SqliteTransaction transaction(db);
+        if (!replaceable(readData(db, key), kindOf(value)))
+            throw UnreadableValueError(key);
+        std::string text = dumpJson(value);
+        insertOrReplace(db, key, text, at);
+        transaction.commit();
+        return text;
+    });
+    ServerSyncService::pushBlobAsync(m_name, key, std::move(data), now);
+}
+
+QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
+{
+    std::vector<ValueToSave> run;
+    run.push_back({std::move(key), std::move(value)});
+    co_return (co_await saveRunIfChanged(std::move(run))).front();
+}
+
+QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, RecordSnapshot records)
+{
+    std::vector<ValueToSave> run;
+    run.push_back({std::move(key), std::move(records)});
+    co_return (co_await saveRunIfChanged(std::move(run))).front();
+}
+
+QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave> values)
+{
+    if (values.empty())
+        co_return std::vector<bool>{};
+    sqlite3* db = co_await database();
+    const DateTime now = Clock::now();
+    std::vector<std::string> keys;
+    keys.reserve(values.size());
+    for (const auto& value : values)
+        keys.push_back(value.key);
+    // Checked, encoded and written in one job on the worker: nothing can
+    // slip in between, and a crash leaves all of the run or none of it.
+    std::vector<std::optional<std::string>> texts = co_await onDbThread(
+        [this, db, values = std::move(values), at = now.toIso()]() { return writeRun(db, *this, values, at); });
+    std::vector<bool> written;
+    written.reserve(texts.size());
+    std::vector<std::pair<std::string, std::string>> pushes;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        written.push_back(texts[i].has_value());
+        if (texts[i])
+            pushes.emplace_back(std::move(keys[i]), std::move(*texts[i]));
+    }
+    ServerSyncService::pushBlobsAsync(m_name, std::move(pushes), now);
+    co_return written;
+}
+
+std::uint64_t LocalDb::serverWrites(const std::string& key) const
+{
+    std::lock_guard lock(m_serverWritesMutex);
+    const auto it = m_serverWrites.find(key);
+    return it == m_serverWrites.end() ? 0 : it->second;
+}
+
+void LocalDb::countServerWrite(const std::string& key)
+{
+    std::lock_guard lock(m_serverWritesMutex);
+    ++m_serverWrites[key];
+}
+
+QCoro::Task<RecordList> LocalDb::loadList(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() {
+        RecordList list;
+        const auto data = readData(db, key);
+        if (!data || data->empty())
+            return list;
+        auto parsed = parseJson(*data);
+        if (!parsed || !parsed->is_array())
+            return list;
+        for (const auto& element : *parsed) {
+            if (!element.is_object())
+                return RecordList{};
+        }
+        list.reserve(parsed->size());
+        for (auto& element : *parsed)
+            list.push_back(std::move(element));
+        return list;
+    });
+}
+
+QCoro::Task<Record> LocalDb::loadMap(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() {
+        Record map = Json::object();
+        const auto data = readData(db, key);
+        if (!data || data->empty())
+            return map;
+        const auto parsed = parseJson(*data);
+        if (!parsed || !parsed->is_object())
+            return map;
+        for (const auto& [name, value] : parsed->items())
+            map[name] = textOfValue(value);
+        return map;
+    });
+}
+
+QCoro::Task<> LocalDb::saveDouble(std::string key, double value)
+{
+    co_await setString(std::move(key), numberText(value));
+}
+
+QCoro::Task<double> LocalDb::loadDouble(std::string key)
+{
+    const auto data = co_await getString(std::move(key));
+    if (!data)
+        co_return 0.0;
+    co_return parseNumber(std::string_view(*data)).value_or(0.0);
+}
+
+QCoro::Task<Json> LocalDb::exportAll()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        Json all = Json::object();
+        SqliteStatement query(db, "SELECT key, data FROM kv_blobs");
+        while (query.step())
+            all[query.text(0)] = query.text(1);
+        return all;
+    });
+}
+
+QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        std::vector<KvRow> rows;
+        SqliteStatement query(db, "SELECT key, data, updated_at FROM kv_blobs");
+        while (query.step())
+            rows.push_back({query.text(0), query.text(1), query.text(2)});
+        return rows;
+    });
+}
+
+QCoro::Task<> LocalDb::importAll(Json entries)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, entries = std::move(entries), at = Clock::now().toIso()]() {
+        SqliteTransaction transaction(db);
+        sqliteExec(db, "DELETE FROM kv_blobs");
+        SqliteStatement insert(db, "INSERT INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)");
+        if (entries.is_object()) {
+            for (const auto& [key, value] : entries.items()) {
+                insert.reset();
+                insert.bind(1, key).bind(2, value.is_string() ? value.get<std::string>() : dumpJson(value)).bind(3, at);
+                insert.run();
+            }
+        }
+        transaction.commit();
+    });
+    // Screens holding lists of this store read them again before they save.
+    StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));
+}
+
+QCoro::Task<> LocalDb::wipeAll()
+{
+    sqlite3* db = co_await database();
+    const bool main = isMain();
+    co_await onDbThread([db, main]() {
+        sqliteExec(db, "DELETE FROM kv_blobs");
+        if (main)
+            sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
+    });
+}
+
+QCoro::Task<> LocalDb::wipeAllDatabases()
+{
+    co_await named(kMainStore).wipeAll();
+    co_await named(kPersonalStore).wipeAll();
+    co_await named(kInstitutionStore).wipeAll();
+}
+
+QCoro::Task<bool> LocalDb::hasAnyData()
+{
+    for (const char* name : {kMainStore, kPersonalStore, kInstitutionStore}) {
+        const auto rows = co_await named(name).exportAllWithTimestamps();
+        for (const auto& row : rows) {
+            if (!isEmptyData(row.data))
+                co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<> LocalDb::saveNotification(QString title, QString body, QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, title = toStd(title), body = toStd(body), category = toStd(category),
+                         at = Clock::now().toIso()]() {
+        SqliteTransaction transaction(db);
+        SqliteStatement(db,
+                        "INSERT INTO notifications (title, body, category, is_read, created_at) "
+                        "VALUES (?1, ?2, ?3, 0, ?4)")
+            .bind(1, title)
+            .bind(2, body)
+            .bind(3, category)
+            .bind(4, at)
+            .run();
+        sqliteExec(db,
+                   "DELETE FROM notifications WHERE id NOT IN "
+                   "(SELECT id FROM notifications ORDER BY id DESC LIMIT 300)");
+        transaction.commit();
+    });
+}
+
+QCoro::Task<RecordList> LocalDb::loadNotifications(QString category)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, category = toStd(category)]() {
+        RecordList rows;
+        SqliteStatement query(db,
+                              "SELECT id, title, body, category, is_read, created_at FROM notifications "
+                              "WHERE category = ?1 OR category = 'general' ORDER BY id DESC LIMIT 200");
+        query.bind(1, category);
+        while (query.step()) {
+            Record row = Json::object();
+            row["id"] = query.integer(0);
+            row["title"] = query.text(1);
+            row["body"] = query.text(2);
+            row["category"] = query.text(3);
+            row["is_read"] = query.integer(4);
+            row["created_at"] = query.text(5);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+QCoro::Task<> LocalDb::markAllNotificationsRead(QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, category = toStd(category)]() {
+        SqliteStatement(db,
+                        "UPDATE notifications SET is_read = 1 "
+                        "WHERE is_read = 0 AND (category = ?1 OR category = 'general')")
+            .bind(1, category)
+            .run();
+    });
+}
+
+QCoro::Task<> LocalDb::clearAllNotifications(QString category)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, category = toStd(category)]() {
+        SqliteStatement(db, "DELETE FROM notifications WHERE category = ?1 OR category = 'general'")
+            .bind(1, category)
+            .run();
+    });
+}
+
+QCoro::Task<int> LocalDb::unreadNotificationCount()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        SqliteStatement query(db, "SELECT COUNT(*) FROM notifications WHERE is_read = 0");
+        if (!query.step())
+            return 0;
+        return static_cast<int>(query.integer(0));
+    });
+}
+
+}  // namespace ledgio

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "core/record_snapshot.h"
+#include "core/date_time.h"
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <variant>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ledgio {
+
+// One row of a store with its time.
+struct KvRow
+{
+    std::string key;
+    std::string data;
+    std::string updatedAt;
+};
+
+// A save refused because the stored value is present but cannot be read as
+// the list or map being saved; nothing was changed.
+class UnreadableValueError : public std::runtime_error
+{
+public:
+    explicit UnreadableValueError(const std::string& key)
+        : UnreadableValueError(std::vector<std::string>{key})
+    {
+    }
+    // Every key of a save run whose stored value cannot be read.
+    explicit UnreadableValueError(std::vector<std::string> keys)
+        : std::runtime_error(describe(keys)),
+          m_keys(std::move(keys))
+    {
+    }
+    const std::string& key() const { return m_keys.front(); }
+    const std::vector<std::string>& keys() const { return m_keys; }
+
+private:
+    static std::string describe(const std::vector<std::string>& keys)
+    {
+        std::string names;
+        for (const auto& key : keys)
+            names += (names.empty() ? "\"" : ", \"") + key + "\"";
+        return "The saved value of " + names + " cannot be read, so it was not overwritten. Nothing was changed.";
+    }
+
+    std::vector<std::string> m_keys;
+};
+
+// A save refused because the server's copy of a key was written after the
+// value being saved was read; nothing was changed.
+class OutdatedValueError : public std::runtime_error
+{
+public:
+    explicit OutdatedValueError(std::vector<std::string> keys)
+        : std::runtime_error("The saved value of \"" + keys.front() + "\" changed since it was read. Nothing was changed."),
+          m_keys(std::move(keys))
+    {
+    }
+    const std::vector<std::string>& keys() const { return m_keys; }
+
+private:
+    std::vector<std::string> m_keys;
+};
+
+// A save run that failed in the store: nothing of it was written. The key
+// is the one being read or written when it failed (the run's last written
+// key when the commit failed).
+class SaveRunError : public std::runtime_error
+{
+public:
+    SaveRunError(std::string key, const std::string& cause)
+        : std::runtime_error(cause),
+          m_key(std::move(key))
+    {
+    }
+    const std::string& key() const { return m_key; }
+
+private:
+    std::string m_key;
+};
+
+// One value of a save run: a frozen list of records, or a list or map.
+struct ValueToSave
+{
+    std::string key;
+    std::variant<RecordSnapshot, Json> value;
+    // When set, the key's serverWrites() when the value was read: a run in
+    // which a server's copy of any such key was written since is refused.
+    std::optional<std::uint64_t> serverWritesSeen = std::nullopt;
+};
+
+// A store file this program must not touch: written by a newer version, or
+// with its tables laid out in another way. Nothing was written to it.
+class StoreLayoutError : public std::runtime_error
+{
+public:
+    enum class Reason { Newer, OtherLayout };
+    StoreLayoutError(const QString& path, Reason reason)
+        : std::runtime_error(path.toStdString()), m_path(path), m_reason(reason)
+    {
+    }
+    const QString& path() const { return m_path; }
+    Reason reason() const { return m_reason; }
+
+private:
+    QString m_path;
+    Reason m_reason;
+};
+
+// A stored counter that is not a number from 0 up to 2^53.
+class CounterError : public std::runtime_error
+{
+public:
+    CounterError(const std::string& key, const std::string& stored)
+        : std::runtime_error("The counter \"" + key + "\" holds \"" + stored.substr(0, 40)
+                             + "\", which is not a number from 0 up to 2^53: no number was given.")
+    {
+    }
+};
+
+// One entry from the server, ready to be merged.
+struct PulledEntry
+{
+    std::string dbName;
+    std::string key;
+    std::string data;
+    DateTime time;
+};
+
+// One SQLite store of JSON texts by key ("ledgio", "personal" or
+// "institution"), opened on first use and kept open for the life of the
+// process. Every statement runs on the stores' worker thread; a failure of
+// the store reaches the caller as an exception.
+class LocalDb
+{
+public:
+    static constexpr int kSchemaVersion = 3;
+    static constexpr char kMainStore[] = "ledgio";
+    static constexpr char kPersonalStore[] = "personal";
+    static constexpr char kInstitutionStore[] = "institution";
+
+    // The main store.
+    static LocalDb& instance();
+    // The store of that name; the same object for every call.
+    static LocalDb& named(const std::string& name);
+    // The store of a synchronised entry's db_name, or none for any other name.
+    static LocalDb* forSyncName(const std::string& dbName);
+
+    const std::string& name() const { return m_name; }
+    bool isMain() const { return m_name == kMainStore; }
+
+    // Opens the main store and moves the preferences of older versions into it once.
+    QCoro::Task<> initAndMigrate();
+
+    QCoro::Task<std::optional<std::string>> getString(std::string key);
+    // Writes with the local time and hands the entry to the synchronisation client.
+    QCoro::Task<> setString(std::string key, std::string data);
+    // Writes an entry that came from the server, with its time; nothing is pushed.
+    QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
+    QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
+
+    // Writes each pulled entry whose time is later than the local one, in
+    // order, each compared and written without a gap; nothing at all when
+    // `stillCurrent` answers false once the job runs. The count written, or -1.
+    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent);
+
+    // Counts a stored number on by one (its fraction dropped) and stores it;
+    // refused with CounterError when the stored text is no number in range.
+    QCoro::Task<std::int64_t> nextCounter(std::string key);
+    static constexpr double kMaxCounter = 9007199254740992.0;  // 2^53
+    QCoro::Task<> remove(std::string key);
+
+    // Saves a list or map as JSON text. Refused with UnreadableValueError when
+    // the stored value is present but cannot be read as a value of that kind.
+    QCoro::Task<> saveList(std::string key, Json value);
+    // The same, but a value whose JSON text equals the stored text is neither
+    // written again nor pushed; true when it was written.
+    QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
+    // The same for a frozen list of records, encoded on the worker.
+    QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
+    // Saves the values of one save run together, in one transaction: every
+    // stored value is checked before any is written, so either every changed
+    // value is written or none is. Refused with UnreadableValueError (naming
+    // every such key) when any stored value cannot be read as the kind being
+    // saved; SaveRunError when the store fails. A value whose text equals the
+    // stored text is neither written nor pushed; the others are pushed after
+    // the commit, in their order, with the texts written. For each value,
+    // whether it was written. Refused with OutdatedValueError when a value
+    // carries the server writes it saw and its key has had one since.
+    QCoro::Task<std::vector<bool>> saveRunIfChanged(std::vector<ValueToSave> values);
+    // How many times a server's copy of the key was written since the start;
+    // a count taken before a read tells whether a pull landed after it.
+    std::uint64_t serverWrites(const std::string& key) const;
+    // The stored list of maps; empty for a missing key or content of any other shape.
+    QCoro::Task<RecordList> loadList(std::string key);
+    // The stored map with every value as text; empty for missing or other content.
+    QCoro::Task<Record> loadMap(std::string key);
+    QCoro::Task<> saveDouble(std::string key, double value);
+    QCoro::Task<double> loadDouble(std::string key);
+
+    QCoro::Task<Json> exportAll();  // object: key -> data
+    QCoro::Task<std::vector<KvRow>> exportAllWithTimestamps();
+    // Replaces every entry (object: key -> data text) and tells open screens.
+    QCoro::Task<> importAll(Json entries);
+    QCoro::Task<> wipeAll();
+
+    static QCoro::Task<> wipeAllDatabases();
+    static QCoro::Task<bool> hasAnyData();
+
+    // Stored notifications (main store).
+    QCoro::Task<> saveNotification(QString title, QString body, QString category);
+    QCoro::Task<RecordList> loadNotifications(QString category);
+    QCoro::Task<> markAllNotificationsRead(QString category);
+    QCoro::Task<> clearAllNotifications(QString category);
+    QCoro::Task<int> unreadNotificationCount();
+
+    // A row whose data carries nothing: "", "[]" or "{}".
+    static bool isEmptyData(const std::string& data);
+
+private:
+    explicit LocalDb(std::string name);
+    LocalDb(const LocalDb&) = delete;
+    LocalDb& operator=(const LocalDb&) = delete;
+
+    QCoro::Task<sqlite3*> database();
+    QCoro::Task<> migrateOldPreferences();
+    // Counted on the worker, as the server's copy is written.
+    void countServerWrite(const std::string& key);
+
+    std::string m_name;
+    sqlite3* m_db = nullptr;
+    std::optional<QFuture<std::variant<sqlite3*, std::exception_ptr>>> m_pendingOpen;
+    int m_openAttempt = 0;
+    mutable std::mutex m_serverWritesMutex;
+    std::map<std::string, std::uint64_t> m_serverWrites;
+};
+
+// The store objects are the table of one file each.
+using KvStore = LocalDb;
+
+}  // namespace ledgio

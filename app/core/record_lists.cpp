@@ -1,0 +1,439 @@
+#include "core/record_lists.h"
+
+#include "core/audit.h"
+#include "core/local_db.h"
+#include "core/store_events.h"
+#include "core/detached.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+// What was read for one entry.
+struct Read
+{
+    RecordList list;
+    Record map = Json::object();
+    bool unreadable = false;
+    bool fromOlder = false;
+};
+
+enum class Found { Absent, Read, Unreadable };
+
+// Stored text read as a value of the kind: a list of maps, or a map. Text
+// that carries nothing reads as an empty value; text of any other shape
+// cannot be read, exactly as the store decides when it refuses to replace it.
+std::optional<Json> valueOf(RecordLists::Kind kind, const std::string& text)
+{
+    const bool map = kind == RecordLists::Kind::Map;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos || LocalDb::isEmptyData(text))
+        return map ? Json::object() : Json::array();
+    std::optional<Json> parsed = parseJson(text);
+    if (!parsed || (map && !parsed->is_object()) || (!map && !parsed->is_array()))
+        return std::nullopt;
+    if (!map && !std::all_of(parsed->begin(), parsed->end(), [](const Json& e) { return e.is_object(); }))
+        return std::nullopt;
+    return parsed;
+}
+
+// Reads one key of a store into `read`; the text is parsed off this thread.
+QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind kind, Read& read)
+{
+    std::optional<std::string> text = co_await store.getString(std::move(key));
+    if (!text)
+        co_return Found::Absent;
+    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() {
+        std::optional<Json> value = valueOf(kind, text);
+        if (!value)
+            return false;
+        if (kind == RecordLists::Kind::Map) {
+            read.map = std::move(*value);
+        } else {
+            read.list.reserve(value->size());
+            for (Json& record : *value)
+                read.list.push_back(std::move(record));
+        }
+        return true;
+    });
+    co_return readable ? Found::Read : Found::Unreadable;
+}
+
+QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
+{
+    Read read;
+    const Found found = co_await readKey(store, toStd(entry.key), entry.kind, read);
+    read.unreadable = found == Found::Unreadable;
+    if (found == Found::Absent && !entry.olderKey.isEmpty()) {
+        LocalDb& olderStore = entry.olderStore.isEmpty() ? store : LocalDb::named(toStd(entry.olderStore));
+        if (co_await readKey(olderStore, toStd(entry.olderKey), entry.kind, read) == Found::Read)
+            read.fromOlder = !read.list.empty() || !read.map.empty();
+        else
+            read = Read{};
+    }
+    co_return read;
+}
+
+}  // namespace
+
+RecordLists::Busy::Busy(RecordLists* lists)
+    : m_lists(lists)
+{
+}
+
+RecordLists::Busy::Busy(Busy&& other) noexcept
+    : m_lists(std::exchange(other.m_lists, nullptr))
+{
+}
+
+RecordLists::Busy& RecordLists::Busy::operator=(Busy&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_lists = std::exchange(other.m_lists, nullptr);
+    }
+    return *this;
+}
+
+void RecordLists::Busy::release()
+{
+    if (RecordLists* lists = std::exchange(m_lists, nullptr))
+        lists->endBusy();
+}
+
+RecordLists::RecordLists(LocalDb& store, std::vector<Entry> entries, QObject* parent)
+    : QObject(parent),
+      m_store(store)
+{
+    m_held.reserve(entries.size());
+    for (Entry& entry : entries) {
+        m_outdated.insert(entry.key);
+        m_held.emplace_back().entry = std::move(entry);
+    }
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this, &RecordLists::onServerWrote);
+}
+
+QStringList RecordLists::words() const
+{
+    QStringList words;
+    for (const Held& held : m_held)
+        words << held.entry.word;
+    return words;
+}
+
+QString RecordLists::keyOf(const QString& word) const
+{
+    const Held* held = heldOf(word);
+    return held ? held->entry.key : QString();
+}
+
+QString RecordLists::wordOf(const QString& key) const
+{
+    for (const Held& held : m_held) {
+        if (held.entry.key == key)
+            return held.entry.word;
+    }
+    return {};
+}
+
+RecordLists::Held* RecordLists::heldOf(const QString& word)
+{
+    for (Held& held : m_held) {
+        if (held.entry.word == word)
+            return &held;
+    }
+    return nullptr;
+}
+
+const RecordLists::Held* RecordLists::heldOf(const QString& word) const
+{
+    return const_cast<RecordLists*>(this)->heldOf(word);
+}
+
+QCoro::Task<> RecordLists::load()
+{
+    QPointer<RecordLists> self(this);
+    const std::uint64_t run = ++m_loadRun;
+    m_reading = true;
+    m_pulledWhileReading.clear();
+    LocalDb& store = m_store;
+    std::vector<Entry> entries;
+    std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
+    for (const Held& held : m_held) {
+        entries.push_back(held.entry);
+        serverWrites.push_back(store.serverWrites(toStd(held.entry.key)));
+    }
+
+    std::vector<Read> reads;
+    QString failure;
+    try {
+        for (const Entry& entry : entries) {
+            reads.push_back(co_await readEntry(store, entry));
+            if (!self)
+                co_return;
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || run != m_loadRun)
+        co_return;
+    if (reads.size() != entries.size()) {
+        m_reading = false;
+        Q_EMIT loadFailed(failure);
+        co_return;
+    }
+    // Ids and first snapshots touch every record: done off this thread.
+    std::vector<RecordSnapshot> snapshots = co_await QtConcurrent::run([&reads]() {
+        std::vector<RecordSnapshot> made;
+        for (Read& read : reads) {
+            for (Record& record : read.list)
+                Audit::ensureId(record);
+            made.push_back(RecordSnapshot::copyOf(read.list));
+        }
+        return made;
+    });
+    if (!self || run != m_loadRun)
+        co_return;
+    QSet<QString> unreadable;
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        Held& held = m_held[i];
+        std::swap(held.list, reads[i].list);
+        std::swap(held.map, reads[i].map);
+        std::swap(held.lastSnapshot, snapshots[i]);
+        held.fromOlder = reads[i].fromOlder;
+        held.serverWritesSeen = serverWrites[i];
+        if (reads[i].unreadable)
+            unreadable.insert(held.entry.key);
+    }
+    // What was replaced is freed off this thread too.
+    (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
+                                 std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
+    m_unreadable = std::move(unreadable);
+    m_outdated = m_pulledWhileReading;  // what a pull wrote after its key was read
+    m_pulledWhileReading.clear();
+    m_loaded = true;
+    m_reading = false;
+    Q_EMIT loaded();
+    reloadWhenIdle();
+}
+
+const RecordList& RecordLists::list(const QString& word) const
+{
+    static const RecordList none;
+    const Held* held = heldOf(word);
+    return held ? held->list : none;
+}
+
+std::optional<Record> RecordLists::find(const QString& word, const std::string& id) const
+{
+    const Held* held = heldOf(word);
+    if (!held || id.empty())
+        return std::nullopt;
+    for (const Record& record : held->list) {
+        if (textOf(record, "id") == id)
+            return record;
+    }
+    return std::nullopt;
+}
+
+const Record& RecordLists::map(const QString& word) const
+{
+    static const Record none = Json::object();
+    const Held* held = heldOf(word);
+    return held ? held->map : none;
+}
+
+RecordLists::Held* RecordLists::changeable(const QString& word, Kind kind)
+{
+    Held* held = heldOf(word);
+    if (!held || held->entry.kind != kind || loading())
+        return nullptr;
+    return held;
+}
+
+std::string RecordLists::insert(const QString& word, Record record, At at)
+{
+    Held* held = changeable(word, Kind::List);
+    if (!held || !record.is_object())
+        return {};
+    std::string id = Audit::ensureId(record);
+    held->list.insert(at == At::Front ? held->list.begin() : held->list.end(), std::move(record));
+    return id;
+}
+
+bool RecordLists::replace(const QString& word, Record record)
+{
+    const std::string id = record.is_object() ? textOf(record, "id") : std::string();
+    return update(word, id, [&record](Record& stored) { stored = std::move(record); });
+}
+
+bool RecordLists::update(const QString& word, const std::string& id, const std::function<void(Record&)>& change)
+{
+    Held* held = changeable(word, Kind::List);
+    if (!held || id.empty())
+        return false;
+    const auto it = std::find_if(held->list.begin(), held->list.end(),
+                                 [&id](const Record& record) { return textOf(record, "id") == id; });
+    if (it == held->list.end())
+        return false;
+    change(*it);
+    return true;
+}
+
+std::size_t RecordLists::remove(const QString& word, const std::string& id)
+{
+    Held* held = changeable(word, Kind::List);
+    if (!held || id.empty())
+        return 0;
+    return std::erase_if(held->list, [&id](const Record& record) { return textOf(record, "id") == id; });
+}
+
+bool RecordLists::setMap(const QString& word, Record map)
+{
+    Held* held = changeable(word, Kind::Map);
+    if (!held || !map.is_object())
+        return false;
+    held->map = std::move(map);
+    return true;
+}
+
+QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
+{
+    QPointer<RecordLists> self(this);
+    ListsSaveOutcome outcome;
+    std::vector<Held*> run;
+    QStringList keys;  // the save's store keys, in order, each once
+    for (const QString& word : words) {
+        Held* held = heldOf(word);
+        if (!held || keys.contains(held->entry.key))
+            continue;
+        run.push_back(held);
+        keys << held->entry.key;
+    }
+    // Every key is checked before any is written.
+    for (const QString& key : keys) {
+        if (m_unreadable.contains(key))
+            outcome.refused << key;
+        else if (m_reading || m_outdated.contains(key))
+            outcome.outdated << key;
+    }
+    if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
+        outcome.notWritten = keys;
+        Q_EMIT saveFinished(outcome);
+        co_return outcome;
+    }
+    // The lists as they stand now; later changes go with a later save.
+    std::vector<ValueToSave> values;
+    std::vector<std::pair<LocalDb*, std::string>> olderKeys;  // dropped when their entry is written
+    for (Held* held : run) {
+        const Entry& entry = held->entry;
+        if (entry.kind == Kind::List) {
+            held->lastSnapshot = RecordSnapshot::take(held->list, held->lastSnapshot);
+            values.push_back({toStd(entry.key), held->lastSnapshot, held->serverWritesSeen});
+        } else {
+            values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
+        }
+        olderKeys.emplace_back(nullptr, std::string());
+        if (held->fromOlder)
+            olderKeys.back() = {entry.olderStore.isEmpty() ? &m_store : &LocalDb::named(toStd(entry.olderStore)),
+                                toStd(entry.olderKey)};
+    }
+    if (!values.empty()) {
+        try {
+            const std::vector<bool> written = co_await m_store.saveRunIfChanged(std::move(values));
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                (written[std::size_t(i)] ? outcome.written : outcome.unchanged) << keys.at(i);
+        } catch (const UnreadableValueError& error) {
+            // Became unreadable since the load: another program wrote it.
+            for (const std::string& key : error.keys()) {
+                outcome.refused << QString::fromStdString(key);
+                if (self)
+                    m_unreadable.insert(QString::fromStdString(key));
+            }
+            outcome.notWritten = keys;
+        } catch (const OutdatedValueError& error) {
+            // A pull was merged after the lists were read; it is read again.
+            for (const std::string& key : error.keys()) {
+                outcome.outdated << QString::fromStdString(key);
+                if (self)
+                    m_outdated.insert(QString::fromStdString(key));
+            }
+            outcome.notWritten = keys;
+        } catch (const SaveRunError& error) {
+            outcome.failedKey = QString::fromStdString(error.key());
+            outcome.error = QString::fromUtf8(error.what());
+            outcome.notWritten = keys;
+        } catch (const std::exception& error) {
+            outcome.failedKey = keys.front();
+            outcome.error = QString::fromUtf8(error.what());
+            outcome.notWritten = keys;
+        }
+    }
+    // An older key is read only while the entry's own key is absent, which
+    // it no longer is: it is dropped, and left as it was if that fails.
+    for (std::size_t i = 0; i < olderKeys.size(); ++i) {
+        auto& [olderStore, olderKey] = olderKeys[i];
+        if (!olderStore || !outcome.written.contains(keys.at(qsizetype(i))))
+            continue;
+        try {
+            co_await olderStore->remove(olderKey);
+        } catch (const std::exception&) {
+        }
+        if (self) {
+            if (Held* held = heldOf(wordOf(keys.at(qsizetype(i)))))
+                held->fromOlder = false;
+        }
+    }
+    if (self) {
+        Q_EMIT saveFinished(outcome);
+        reloadWhenIdle();
+    }
+    co_return outcome;
+}
+
+RecordLists::Busy RecordLists::busy()
+{
+    ++m_busy;
+    return Busy(this);
+}
+
+void RecordLists::endBusy()
+{
+    if (--m_busy == 0)
+        reloadWhenIdle();
+}
+
+void RecordLists::onServerWrote(const QString& storeName, const QString& key)
+{
+    const QString thisStore = QString::fromStdString(m_store.name());
+    for (const Held& held : m_held) {
+        const Entry& entry = held.entry;
+        const QString olderStore = entry.olderStore.isEmpty() ? thisStore : entry.olderStore;
+        const bool own = storeName == thisStore && key == entry.key;
+        const bool older = !entry.olderKey.isEmpty() && storeName == olderStore && key == entry.olderKey;
+        if (!own && !older)
+            continue;
+        m_outdated.insert(entry.key);
+        if (m_reading)
+            m_pulledWhileReading.insert(entry.key);
+    }
+    reloadWhenIdle();
+}
+
+void RecordLists::reloadWhenIdle()
+{
+    // Before the first load nobody reads the lists yet; a running load
+    // looks again when it ends, and a busy holder when the last token goes.
+    if (!m_loaded || m_reading || m_busy > 0 || m_outdated.isEmpty())
+        return;
+    detached(load());
+}
+
+}  // namespace ledgio

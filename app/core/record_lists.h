@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/record_snapshot.h"
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+class LocalDb;
+
+// What one save did. A save is written whole or not at all: when a key is
+// refused or the store fails, `written` and `unchanged` are empty and
+// `notWritten` names every key of the save.
+struct ListsSaveOutcome
+{
+    QStringList written;     // store keys written, in order
+    QStringList unchanged;   // store keys whose text was already stored
+    QStringList refused;     // store keys whose stored value cannot be read; they stopped the save
+    QStringList outdated;    // store keys changed elsewhere and not read again yet; they stopped the save
+    QStringList notWritten;  // every store key of a save that wrote nothing
+    QString failedKey;       // the key whose write failed and ended the save, if any
+    QString error;           // the failure's text
+
+    bool ok() const { return failedKey.isEmpty() && refused.isEmpty() && outdated.isEmpty(); }
+};
+
+// The JSON lists (and maps) of one store, read together and written back by
+// the words that name them. The table of entries says which keys it holds;
+// the holder knows nothing of what the records mean.
+//
+// Records are addressed by their "id": every record is given one when it is
+// read without one (it is stored with the next save of its list), so a
+// screen edits "the record with this id" and keeps no position or reference
+// across a reload.
+//
+// A key written by a pull is read again as soon as nobody holds the lists
+// busy and no load runs. Until it has been read again its list is outdated,
+// and a save that names it is refused as a whole: nothing is ever saved from
+// a list older than the store. While a load runs the lists can be read but
+// not changed, and nothing is saved.
+class RecordLists : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { List, Map };
+
+    struct Entry
+    {
+        QString word;            // the name screens read, change and save it by
+        QString key;             // its key in the store
+        Kind kind = Kind::List;  // a list of records, or one map
+        QString olderKey = {};   // read instead while `key` is absent; empty for none
+        QString olderStore = {}; // the store of `olderKey`; empty for this store
+    };
+
+    // Where insert() puts a record.
+    enum class At { Front, Back };
+
+    // Taken by a screen while it edits a record or shows a popup over the
+    // lists: a reload that a pull asks for waits until every token is gone.
+    class [[nodiscard]] Busy
+    {
+    public:
+        Busy() = default;
+        Busy(Busy&& other) noexcept;
+        Busy& operator=(Busy&& other) noexcept;
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        ~Busy() { release(); }
+        void release();
+
+    private:
+        friend class RecordLists;
+        explicit Busy(RecordLists* lists);
+        QPointer<RecordLists> m_lists;
+    };
+
+    RecordLists(LocalDb& store, std::vector<Entry> entries, QObject* parent = nullptr);
+
+    LocalDb& store() const { return m_store; }
+    QStringList words() const;
+    QString keyOf(const QString& word) const;  // "" for an unknown word
+    QString wordOf(const QString& key) const;  // "" for an unknown key
+
+    // Reads every entry, one after another, and replaces the lists when all
+    // are read; a store failure leaves the lists as they were and is told by
+    // loadFailed. A key whose stored text is present but cannot be read as
+    // its kind loads empty and is listed by unreadableKeys(); the entry's
+    // older key is read only while its own key is absent.
+    QCoro::Task<> load();
+    // True until the first load ends and while any load runs.
+    bool loading() const { return !m_loaded || m_reading; }
+    const QSet<QString>& unreadableKeys() const { return m_unreadable; }
+    // Store keys written elsewhere since their list was read.
+    const QSet<QString>& outdatedKeys() const { return m_outdated; }
+
+    // The records of a list, for showing; empty for an unknown word.
+    const RecordList& list(const QString& word) const;
+    // A copy of the first record of the list with that id.
+    std::optional<Record> find(const QString& word, const std::string& id) const;
+    // The map of a map entry; empty for an unknown word.
+    const Record& map(const QString& word) const;
+
+    // Changes, refused (false, or "" for insert) for an unknown word and
+    // while a load runs. insert() gives the record an id when it has none
+    // and answers it.
+    std::string insert(const QString& word, Record record, At at = At::Back);
+    // Puts the record in the place of the first record with the same id.
+    bool replace(const QString& word, Record record);
+    // Changes the first record with that id in place.
+    bool update(const QString& word, const std::string& id, const std::function<void(Record&)>& change);
+    // Removes every record with that id; the number removed.
+    std::size_t remove(const QString& word, const std::string& id);
+    bool setMap(const QString& word, Record map);
+
+    // Writes the entries named by the words, as they stand when the save
+    // starts, in one store transaction; unknown words are skipped. Every key
+    // is checked before any is written: an unreadable or outdated key, any
+    // key while a load runs, or a key that a pull wrote in the store before
+    // the save reached it, means nothing of the save is written. An
+    // entry whose text is already stored is not written again; an entry read
+    // from its older key drops that key once its own key is written. The
+    // outcome is also told by saveFinished. Safe to start again before a
+    // save ends.
+    QCoro::Task<ListsSaveOutcome> save(QStringList words);
+
+    Busy busy();
+    bool isBusy() const { return m_busy > 0; }
+
+Q_SIGNALS:
+    // A load ended and the lists were replaced.
+    void loaded();
+    // A load failed in the store; the lists are as they were.
+    void loadFailed(const QString& error);
+    void saveFinished(const ListsSaveOutcome& outcome);
+
+private:
+    struct Held
+    {
+        Entry entry;
+        RecordList list;
+        Record map = Json::object();
+        RecordSnapshot lastSnapshot;         // shared with the next one
+        bool fromOlder = false;              // read from the older key, which still holds it
+        std::uint64_t serverWritesSeen = 0;  // the store's count for the key before it was read
+    };
+
+    Held* heldOf(const QString& word);
+    const Held* heldOf(const QString& word) const;
+    Held* changeable(const QString& word, Kind kind);
+    void onServerWrote(const QString& storeName, const QString& key);
+    void reloadWhenIdle();
+    void endBusy();
+
+    LocalDb& m_store;
+    std::vector<Held> m_held;
+    QSet<QString> m_unreadable;
+    QSet<QString> m_outdated;             // every key until the first load
+    QSet<QString> m_pulledWhileReading;
+    std::uint64_t m_loadRun = 0;          // the newest load; older ones drop what they read
+    bool m_loaded = false;
+    bool m_reading = false;
+    int m_busy = 0;
+};
+
+}  // namespace ledgio

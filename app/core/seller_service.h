@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/seller_account.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ledgio {
+
+// A change to the accounts refused by their rules; what() is the code,
+// kDuplicateName or kDuplicatePassword. Nothing was written.
+class SellerAccountError : public std::runtime_error
+{
+public:
+    static constexpr char kDuplicateName[] = "duplicate_name";
+    static constexpr char kDuplicatePassword[] = "duplicate_password";
+
+    explicit SellerAccountError(const char* code)
+        : std::runtime_error(code)
+    {
+    }
+    bool isDuplicatePassword() const { return std::string(what()) == kDuplicatePassword; }
+};
+
+// The owner's seller and supervisor accounts, one list in the main store
+// (synchronised like every entry). Keeps nothing in memory: every operation
+// reads the list first, and every change writes it whole.
+//
+// A store that fails, or a stored list that is present but cannot be read,
+// reaches the caller as the store's exception; nothing is written then.
+class SellerService
+{
+public:
+    static constexpr char kStoreKey[] = "ledgio_app_users";
+
+    static SellerService& instance();
+
+    // In stored order; empty when nothing is stored or the entry cannot be read.
+    QCoro::Task<std::vector<SellerAccount>> all();
+    // Appends a new account. SellerAccountError when another account has the
+    // same name (trimmed, any letter case), then when one has the same password.
+    QCoro::Task<SellerAccount> add(QString name, QString password, QString role);
+    // Replaces the account in place, keeping its id and creation time; a
+    // missing or blank password keeps the stored digest. An unknown id
+    // changes nothing. Refusals as for add(), the account itself excluded.
+    QCoro::Task<> update(QString id, QString name, std::optional<QString> password, QString role);
+    // Drops every account with this id and writes the list back.
+    QCoro::Task<> remove(QString id);
+    // The first account whose digest matches; none for an empty password.
+    QCoro::Task<std::optional<SellerAccount>> verifyByPassword(QString password);
+    QCoro::Task<bool> hasAny();
+
+    // Trimmed and lower-cased: the form in which names are compared.
+    static QString nameKey(const QString& name);
+
+private:
+    SellerService() = default;
+    SellerService(const SellerService&) = delete;
+    SellerService& operator=(const SellerService&) = delete;
+
+    QCoro::Task<> save(const std::vector<SellerAccount>& accounts);
+};
+
+}  // namespace ledgio

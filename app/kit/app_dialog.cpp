@@ -1,0 +1,93 @@
+#include "kit/app_dialog.h"
+
+#include "kit/theme.h"
+#include "kit/route_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* content)
+{
+    Navigator* navigator = Navigator::of(context);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("appDialogCard"));
+    card->setPalette(LedgioTheme::light().palette);
+    card->setAutoFillBackground(true);
+    card->setStyleSheet(QStringLiteral("QFrame#appDialogCard { background: white; border-radius: 16px; }"));
+    card->setLayoutDirection(context->layoutDirection());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 16);
+    column->addWidget(content);
+
+    RouteFrame::Style style;
+    style.barrier = QColor(0, 0, 0, 115);
+    style.barrierDismissible = true;
+    // No fade: an opacity effect inside a module popup's own one draws the
+    // card away from its place.
+    style.transition = RouteFrame::Transition::None;
+    style.cornerRadius = 16;
+    style.shadow = 16;
+    QPointer<QFrame> guard(card);
+    auto* route = new RouteFrame(card, style, [guard](const QSize& area) {
+        QSize size = guard ? guard->sizeHint().expandedTo(guard->minimumSizeHint()) : QSize(360, 160);
+        size.setWidth(std::max(size.width(), 360));
+        size = size.boundedTo(QSize(std::min(area.width() - 48, 520), area.height() - 48));
+        return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+    }, navigator->host());
+    route->setObjectName(QStringLiteral("appDialog"));
+    route->setLayoutDirection(context->layoutDirection());
+    Navigator::closeWith(route, context);
+    co_return co_await navigator->pushRoute(route);
+}
+
+QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString question, QString cancelText,
+                                     QString confirmText, bool destructive)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("confirmDialog"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, content);
+        heading->setObjectName(QStringLiteral("dialogTitle"));
+        heading->setTextFormat(Qt::PlainText);
+        QFont font = heading->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        heading->setFont(font);
+        layout->addWidget(heading);
+    }
+    auto* text = new QLabel(question, content);
+    text->setObjectName(QStringLiteral("dialogText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(cancelText, content);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* ok = new QPushButton(confirmText, content);
+    ok->setObjectName(QStringLiteral("confirmButton"));
+    if (destructive) {
+        ok->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; border-radius: 6px;"
+                                         " padding: 6px 16px; font-weight: bold; }"));
+    }
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, content,
+                     [content] { Navigator::closeRoute(content, QVariant(false)); });
+    QObject::connect(ok, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
+    cancel->setFocus();
+
+    const Navigator::Result answer = co_await show(context, content);
+    co_return answer && answer->toBool();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,108 @@
+#include "kit/choice_tile.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+}  // namespace
+
+ChoiceTile::ChoiceTile(const QString& glyph, const QString& name, const QString& detail, QWidget* parent)
+    : QPushButton(parent),
+      m_glyph(plainLabel(glyph, this)),
+      m_name(plainLabel(name, this)),
+      m_detail(plainLabel(detail, this)),
+      m_check(plainLabel(QStringLiteral("✓"), this))
+{
+    setObjectName(QStringLiteral("choiceTile"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(detail.isEmpty() ? name : name + QStringLiteral(" — ") + detail);
+    setMinimumHeight(detail.isEmpty() ? 56 : 64);
+
+    QFont glyphFont = m_glyph->font();
+    glyphFont.setPointSize(20);
+    m_glyph->setFont(glyphFont);
+    QFont nameFont = m_name->font();
+    nameFont.setPointSize(13);
+    nameFont.setBold(true);
+    m_name->setFont(nameFont);
+    m_detail->setVisible(!detail.isEmpty());
+    QFont checkFont = m_check->font();
+    checkFont.setPointSize(16);
+    checkFont.setBold(true);
+    m_check->setFont(checkFont);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(m_name);
+    texts->addWidget(m_detail);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(14);
+    row->addWidget(m_glyph);
+    row->addLayout(texts, 1);
+    row->addWidget(m_check);
+    restyle();
+    alignTexts();
+}
+
+void ChoiceTile::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTexts();
+}
+
+void ChoiceTile::alignTexts()
+{
+    // At the leading edge whatever the script of the text (a symbol in
+    // Arabic letters under an English name, for one).
+    const Qt::Alignment leading =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    m_name->setAlignment(leading);
+    m_detail->setAlignment(leading);
+}
+
+QString ChoiceTile::name() const
+{
+    return m_name->text();
+}
+
+void ChoiceTile::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    restyle();
+}
+
+void ChoiceTile::restyle()
+{
+    setStyleSheet(m_selected
+                      ? QStringLiteral("QPushButton#choiceTile { background: #E0F2F1; border: 2px solid #00897B;"
+                                       " border-radius: 12px; }")
+                      : QStringLiteral("QPushButton#choiceTile { background: #F5F5F5; border: 2px solid #F5F5F5;"
+                                       " border-radius: 12px; }"
+                                       "QPushButton#choiceTile:focus { border-color: #80CBC4; }"));
+    m_name->setStyleSheet(m_selected ? QStringLiteral("color: #00897B;") : QStringLiteral("color: #212121;"));
+    m_detail->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_check->setStyleSheet(QStringLiteral("color: #00897B;"));
+    m_check->setVisible(m_selected);
+    // Keeps the row's height and width when the mark comes and goes.
+    QSizePolicy keep = m_check->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_check->setSizePolicy(keep);
+    setAccessibleDescription(m_selected ? QStringLiteral("✓") : QString());
+}
+
+}  // namespace ledgio

@@ -1,0 +1,58 @@
+#include "kit/confirm_delete_dialog.h"
+
+#include "l10n/app_localizations.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace ledgio {
+
+ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent)
+    : QMessageBox(parent)
+{
+    setObjectName(QStringLiteral("confirmDeleteDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    const QString title = LedgioLocalizations::t(language, QStringLiteral("confirm_delete"));
+    setWindowTitle(title);
+    setText(title);
+    setTextFormat(Qt::PlainText);
+    m_cancel = addButton(LedgioLocalizations::t(language, QStringLiteral("cancel")), QMessageBox::RejectRole);
+    m_delete = addButton(LedgioLocalizations::t(language, QStringLiteral("delete")), QMessageBox::DestructiveRole);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    m_delete->setStyleSheet(QStringLiteral("color: #C62828; font-weight: bold;"));
+    setDefaultButton(m_cancel);
+    setEscapeButton(m_cancel);
+    connect(this, &QMessageBox::buttonClicked, this, [this, onDelete = std::move(onDelete)](QAbstractButton* button) {
+        if (button == m_delete && onDelete)
+            onDelete();
+    });
+}
+
+ConfirmDeleteDialog* ConfirmDeleteDialog::ask(QWidget* parent, const QString& language, std::function<void()> onDelete)
+{
+    auto* dialog = new ConfirmDeleteDialog(language, std::move(onDelete), parent);
+    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
+    dialog->open();
+    return dialog;
+}
+
+ConfirmDeleteDialog* ConfirmDeleteDialog::askToRemove(QWidget* parent, const QString& language, RecordList& list,
+                                                      int position, std::function<void()> onRemoved)
+{
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return nullptr;
+    const Record asked = list[static_cast<std::size_t>(position)];
+    QPointer<QWidget> guard(parent);
+    RecordList* records = &list;
+    return ask(parent, language, [guard, records, position, asked, onRemoved = std::move(onRemoved)] {
+        if (!guard || position >= static_cast<int>(records->size()) ||
+            (*records)[static_cast<std::size_t>(position)] != asked)
+            return;
+        records->erase(records->begin() + position);
+        if (onRemoved)
+            onRemoved();
+    });
+}
+
+}  // namespace ledgio

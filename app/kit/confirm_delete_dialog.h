@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QMessageBox>
+
+#include <functional>
+
+class QPushButton;
+
+namespace ledgio {
+
+// The modal question before a record is removed for good: "Confirm Delete"
+// with "cancel" and a red "delete". It opens without blocking; the delete
+// button runs `onDelete`, then the dialog closes and deletes itself.
+class ConfirmDeleteDialog : public QMessageBox
+{
+    Q_OBJECT
+
+public:
+    ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent);
+
+    static ConfirmDeleteDialog* ask(QWidget* parent, const QString& language, std::function<void()> onDelete);
+    // Asks before the record at `position` of `list` is removed, then removes
+    // it and calls `onRemoved`. The record itself is remembered, so that a
+    // change of the list while the question is open cannot make it remove
+    // another one; once `parent` is gone nothing is removed. Nothing opens
+    // for a position out of range.
+    static ConfirmDeleteDialog* askToRemove(QWidget* parent, const QString& language, RecordList& list, int position,
+                                            std::function<void()> onRemoved);
+
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,139 @@
+#include "kit/desktop_kpi_row.h"
+
+#include "kit/chevron_label.h"
+
+#include "kit/elided_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+// A value that shrinks its font to fit its width rather than wrap.
+class FittedValue : public QLabel
+{
+public:
+    FittedValue(const QString& text, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("kpiValue"));
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        setMinimumWidth(10);
+        m_base = font();
+        m_base.setPointSize(18);
+        m_base.setBold(true);
+        setFont(m_base);
+        setFixedHeight(QFontMetrics(m_base).height() + 4);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        QFont fitted = m_base;
+        while (fitted.pointSizeF() > 6 && QFontMetrics(fitted).horizontalAdvance(text()) > width())
+            fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+        setFont(fitted);
+    }
+
+private:
+    QFont m_base;
+};
+
+// A card that reports clicks when it is a link.
+class KpiCard : public QFrame
+{
+public:
+    KpiCard(std::function<void()> onClick, QWidget* parent)
+        : QFrame(parent), m_onClick(std::move(onClick))
+    {
+        if (m_onClick) {
+            setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::TabFocus);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_onClick && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
+            m_onClick();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+}  // namespace
+
+DesktopKpiRow::DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(const QString&)> onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("desktopKpiRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    for (const DesktopKpi& kpi : kpis)
+        row->addWidget(card(kpi), 1);
+}
+
+QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
+{
+    std::function<void()> onClick;
+    if (!kpi.key.isEmpty() && m_onTap) {
+        const auto tap = m_onTap;
+        const QString key = kpi.key;
+        onClick = [tap, key] { tap(key); };
+    }
+    auto* card = new KpiCard(onClick, this);
+    card->setObjectName(QStringLiteral("kpiCard"));
+    card->setProperty("kpiKey", kpi.key);
+    card->setStyleSheet(QStringLiteral("QFrame#kpiCard { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));
+    card->setAccessibleName(kpi.label + QStringLiteral(": ") + kpi.value);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* icon = new QLabel(card);
+    icon->setObjectName(QStringLiteral("kpiIcon"));
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(kpi.icon.pixmap(20, 20));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: none;")
+                            .arg(QColor(kpi.color.red(), kpi.color.green(), kpi.color.blue(), 36).name(QColor::HexArgb)));
+    top->addWidget(icon);
+    auto* label = new ElidedLabel(kpi.label, card);
+    label->setObjectName(QStringLiteral("kpiLabel"));
+    label->setStyleSheet(QStringLiteral("color: #757575; border: none;"));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    top->addWidget(label, 1);
+    if (!kpi.key.isEmpty()) {
+        auto* chevron = new ChevronLabel(card);
+        chevron->setObjectName(QStringLiteral("kpiChevron"));
+        chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 16pt; font-weight: bold; border: none;").arg(kpi.color.name()));
+        top->addWidget(chevron);
+    }
+    column->addLayout(top);
+    column->addWidget(new FittedValue(kpi.value, kpi.color, card));
+    return card;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,202 @@
+#include "kit/desktop_layout.h"
+
+#include "kit/desktop_window_close_button.h"
+#include "kit/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+// A point on the vertical scale where -1 is the top and 1 the bottom.
+int alignedTop(int area, int height, double alignment)
+{
+    return qRound((area - height) / 2.0 * (1.0 + alignment));
+}
+
+// The pieces keep their light colours in the dark theme too.
+void useLightColours(QWidget* widget)
+{
+    widget->setPalette(LedgioTheme::light().palette);
+}
+
+QFrame* whiteCard(const char* name, int radius, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QString::fromLatin1(name));
+    useLightColours(card);
+    card->setAutoFillBackground(true);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }")
+                            .arg(QString::fromLatin1(name))
+                            .arg(radius));
+    return card;
+}
+
+class TitleBar : public QWidget
+{
+public:
+    explicit TitleBar(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("popupTitleBar"));
+        setFixedHeight(DesktopLayout::kTitleBarHeight);
+        // The close button stays at the left end in right-to-left layout too.
+        setLayoutDirection(Qt::LeftToRight);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->addWidget(new DesktopWindowCloseButton(this), 0, Qt::AlignVCenter);
+        row->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(0xEC, 0xEE, 0xF1));
+        painter.drawLine(0, height() - 1, width(), height() - 1);
+    }
+};
+
+}  // namespace
+
+QSize DesktopLayout::modulePopupSize(const QSize& window)
+{
+    return {qMax(0, qMin(window.width() - 96, 880)), qMax(0, qMin(window.height() - 64, 760))};
+}
+
+QSize DesktopLayout::sheetMaxSize(const QSize& window)
+{
+    return {qMax(0, qMin(window.width() - 64, 560)), qMax(0, window.height() - 100)};
+}
+
+QWidget* DesktopLayout::popupTitleBar(QWidget* parent)
+{
+    return new TitleBar(parent);
+}
+
+QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, QWidget* screen)
+{
+    Navigator* root = Navigator::rootOf(context);
+    QWidget* window = root->host();
+    QFrame* card = whiteCard("modulePopupCard", 16, nullptr);
+    card->setLayoutDirection(context->layoutDirection());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(popupTitleBar(card));
+    auto* body = new QWidget(card);
+    body->setObjectName(QStringLiteral("modulePopupBody"));
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(screen);
+    column->addWidget(body, 1);
+    Navigator::attach(body);
+
+    RouteFrame::Style style;
+    style.barrier = QColor(0, 0, 0, 128);
+    style.barrierDismissible = false;
+    style.closesOnEscape = true;
+    style.transition = RouteFrame::Transition::FadeScale;
+    style.durationMs = 180;
+    style.scaleFrom = 0.97;
+    style.opacity = 0.93;
+    style.cornerRadius = 16;
+    style.shadow = 24;
+    auto* route = new RouteFrame(card, style, [](const QSize& area) {
+        const QSize size = modulePopupSize(area);
+        return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.18)), size);
+    }, window);
+    route->setObjectName(QStringLiteral("modulePopup"));
+    route->setLayoutDirection(context->layoutDirection());
+    // The module edits what its opener lent it: it closes when the opener goes.
+    Navigator::closeWith(route, context);
+    co_return co_await root->pushRoute(route);
+}
+
+QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QWidget* screen)
+{
+    Navigator* root = Navigator::rootOf(context);
+    QWidget* window = root->host();
+    const Qt::LayoutDirection direction = context->layoutDirection();
+    screen->setAutoFillBackground(true);
+    RouteFrame::Style style;
+    style.barrier = QColor(0, 0, 0, 115);
+    style.barrierDismissible = true;
+    style.transition = RouteFrame::Transition::SlideFromEnd;
+    style.durationMs = 220;
+    auto* route = new RouteFrame(screen, style, [direction](const QSize& area) {
+        // The end edge: the left one in right-to-left layout.
+        const int x = direction == Qt::RightToLeft ? 0 : area.width() - kSidePanelWidth;
+        return QRect(x, 0, kSidePanelWidth, area.height());
+    }, window);
+    route->setObjectName(QStringLiteral("sidePanel"));
+    route->setLayoutDirection(direction);
+    Navigator::closeWith(route, context);
+    co_return co_await root->pushRoute(route);
+}
+
+namespace detail {
+
+QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function<QWidget*(QWidget*)> builder)
+{
+    Navigator* navigator = Navigator::of(context);
+    QWidget* host = navigator->host();
+    QPointer<QWidget> window = context->window();
+    QFrame* card = whiteCard("adaptiveSheetCard", 20, nullptr);
+    card->setLayoutDirection(context->layoutDirection());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(DesktopLayout::popupTitleBar(card));
+    if (QWidget* content = builder ? builder(card) : nullptr)
+        column->addWidget(content, 1);
+
+    RouteFrame::Style style;
+    style.barrier = QColor(0, 0, 0, 115);
+    style.barrierDismissible = false;
+    style.closesOnEscape = true;
+    style.transition = RouteFrame::Transition::FadeScale;
+    style.durationMs = 160;
+    style.scaleFrom = 0.96;
+    style.opacity = 0.93;
+    style.cornerRadius = 20;
+    style.shadow = 16;
+    QPointer<QFrame> cardGuard(card);
+    auto* route = new RouteFrame(card, style, [cardGuard, window](const QSize& area) {
+        const QSize windowSize = window ? window->size() : area;
+        const QSize limit = DesktopLayout::sheetMaxSize(windowSize).boundedTo(area);
+        QSize size = cardGuard ? cardGuard->sizeHint() : QSize();
+        size = size.expandedTo(cardGuard ? cardGuard->minimumSizeHint() : QSize()).boundedTo(limit);
+        return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.2)), size);
+    }, host);
+    route->setObjectName(QStringLiteral("adaptiveSheet"));
+    route->setLayoutDirection(context->layoutDirection());
+    Navigator::closeWith(route, context);
+    co_return co_await navigator->pushRoute(route);
+}
+
+}  // namespace detail
+
+QWidget* desktopToolbarBody(QWidget* body, const QList<DesktopToolAction>& actions, QWidget* parent)
+{
+    if (actions.isEmpty()) {
+        if (parent)
+            body->setParent(parent);
+        return body;
+    }
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("desktopToolbarBody"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new DesktopVerticalToolbar(actions, row));
+    layout->addWidget(body, 1);
+    return row;
+}
+
+}  // namespace ledgio

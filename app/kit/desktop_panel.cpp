@@ -1,0 +1,62 @@
+#include "kit/desktop_panel.h"
+
+#include "kit/elided_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* content, const QString& trailingLabel,
+                           std::function<void()> onTrailing, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("desktopPanelCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#desktopPanelCard { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));
+    outer->addWidget(card);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* iconLabel = new QLabel(card);
+    iconLabel->setPixmap(icon.pixmap(20, 20));
+    iconLabel->setStyleSheet(QStringLiteral("border: none;"));
+    header->addWidget(iconLabel);
+    auto* titleLabel = new ElidedLabel(title, card);
+    titleLabel->setObjectName(QStringLiteral("panelTitle"));
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    titleLabel->setStyleSheet(QStringLiteral("border: none; color: #212121;"));
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    header->addWidget(titleLabel, 1);
+    if (!trailingLabel.isEmpty()) {
+        auto* trailing = new QPushButton(trailingLabel, card);
+        trailing->setObjectName(QStringLiteral("panelTrailing"));
+        trailing->setFlat(true);
+        trailing->setCursor(Qt::PointingHandCursor);
+        trailing->setStyleSheet(QStringLiteral("QPushButton#panelTrailing { background: transparent; color: #00897B;"
+                                               " padding: 2px 6px; }"));
+        connect(trailing, &QPushButton::clicked, this, [onTrailing] {
+            if (onTrailing)
+                onTrailing();
+        });
+        header->addWidget(trailing);
+    }
+    column->addLayout(header);
+    if (content) {
+        content->setParent(card);
+        column->addWidget(content);
+    }
+}
+
+}  // namespace ledgio

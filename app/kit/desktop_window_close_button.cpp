@@ -1,0 +1,104 @@
+#include "kit/desktop_window_close_button.h"
+
+#include "core/detached.h"
+#include "kit/navigator.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace ledgio {
+
+namespace {
+
+// The toolkit's own word for a close button, in the chosen language.
+QString closeText()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Close");
+}
+
+}  // namespace
+
+DesktopWindowCloseButton::DesktopWindowCloseButton(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("windowCloseButton"));
+    setFixedSize(16, 16);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(closeText());
+    m_tipTimer.setSingleShot(true);
+    m_tipTimer.setInterval(600);
+    connect(&m_tipTimer, &QTimer::timeout, this, [this] {
+        if (m_hovered)
+            QToolTip::showText(QCursor::pos(), closeText(), this);
+    });
+}
+
+void DesktopWindowCloseButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor(0xE0, 0x44, 0x3E), 1.0));
+    painter.setBrush(QColor(0xFF, 0x5F, 0x57));
+    painter.drawEllipse(circle);
+    if (m_hovered || hasFocus()) {
+        painter.setPen(QPen(QColor(0x8B, 0x1A, 0x10), 1.4, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c = circle.center();
+        const double d = 3.2;
+        painter.drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
+        painter.drawLine(c + QPointF(-d, d), c + QPointF(d, -d));
+    }
+}
+
+void DesktopWindowCloseButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    setCursor(Qt::PointingHandCursor);
+    m_tipTimer.start();
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DesktopWindowCloseButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    unsetCursor();
+    m_tipTimer.stop();
+    QToolTip::hideText();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DesktopWindowCloseButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void DesktopWindowCloseButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DesktopWindowCloseButton::event(QEvent* event)
+{
+    // The tooltip comes from our own 600 ms timer.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QWidget::event(event);
+}
+
+void DesktopWindowCloseButton::activate()
+{
+    detached(Navigator::dismissRoute(this));
+}
+
+}  // namespace ledgio

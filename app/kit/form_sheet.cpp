@@ -1,0 +1,101 @@
+#include "kit/form_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/navigator.h"
+#include "kit/unsaved_input.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* parent)
+    : QWidget(parent), m_language(language)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 20);
+    column->setSpacing(12);
+    m_heading = new QLabel(heading, this);
+    m_heading->setObjectName(QStringLiteral("sheetTitle"));
+    QFont bold = m_heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    m_heading->setFont(bold);
+    column->addWidget(m_heading);
+
+    m_form = new QFormLayout();
+    column->addLayout(m_form);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(text("cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = new QPushButton(text("save"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    // The fields the sheet adds are watched from when it is first shown:
+    // its close button and Escape ask before typed input is thrown away.
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
+}
+
+QString FormSheet::text(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+void FormSheet::setAccent(const QColor& color)
+{
+    m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+                                         "border-radius: 6px; }")
+                              .arg(color.name()));
+}
+
+void FormSheet::saveOnReturn(QLineEdit* field)
+{
+    connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
+}
+
+void FormSheet::selectAllOnClick(QLineEdit* field)
+{
+    m_selectOnClick << field;
+    field->installEventFilter(this);
+}
+
+void FormSheet::setFieldOrder(const QList<QWidget*>& fields)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* field : fields) {
+        if (previous)
+            setTabOrder(previous, field);
+        previous = field;
+    }
+    if (previous)
+        setTabOrder(previous, m_cancel);
+    setTabOrder(m_cancel, m_save);
+}
+
+bool FormSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QLineEdit* field : m_selectOnClick) {
+            if (watched == field)
+                QTimer::singleShot(0, field, [field] { field->selectAll(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,260 @@
+#include "kit/navigator.h"
+
+#include "core/completer.h"
+#include "core/detached.h"
+#include "kit/unsaved_input.h"
+
+#include <QEvent>
+
+#include <utility>
+
+namespace ledgio {
+
+struct Navigator::Entry
+{
+    QPointer<RouteFrame> frame;
+    Completer<Result> done;
+    QPointer<QWidget> focusBefore;
+    QMetaObject::Connection watch;
+};
+
+Navigator::Navigator(QWidget* host)
+    : QObject(host), m_host(host)
+{
+    setObjectName(QStringLiteral("navigator"));
+    host->installEventFilter(this);
+}
+
+Navigator::~Navigator()
+{
+    // Whoever waits on a route of a navigator that goes away gets no value.
+    for (Entry* entry : std::as_const(m_routes)) {
+        entry->done.complete(std::nullopt);
+        delete entry;
+    }
+}
+
+Navigator* Navigator::find(const QWidget* host)
+{
+    if (!host)
+        return nullptr;
+    return host->findChild<Navigator*>(QStringLiteral("navigator"), Qt::FindDirectChildrenOnly);
+}
+
+Navigator* Navigator::attach(QWidget* host)
+{
+    if (Navigator* existing = find(host))
+        return existing;
+    return new Navigator(host);
+}
+
+Navigator* Navigator::of(QWidget* context)
+{
+    for (QWidget* widget = context; widget; widget = widget->parentWidget()) {
+        if (Navigator* navigator = find(widget))
+            return navigator;
+        if (widget->isWindow())
+            return attach(widget);
+    }
+    return nullptr;
+}
+
+Navigator* Navigator::rootOf(QWidget* context)
+{
+    return context ? attach(context->window()) : nullptr;
+}
+
+bool Navigator::closeRoute(QWidget* inside, Result result)
+{
+    for (QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<RouteFrame*>(widget)) {
+            if (Navigator* navigator = find(frame->parentWidget())) {
+                navigator->remove(frame, std::move(result));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> Navigator::dismissRoute(QWidget* inside)
+{
+    for (QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<RouteFrame*>(widget)) {
+            if (Navigator* navigator = find(frame->parentWidget())) {
+                co_await navigator->dismiss(frame);
+                co_return;
+            }
+        }
+    }
+}
+
+QCoro::Task<> Navigator::dismiss(RouteFrame* route)
+{
+    if (!route || route->property("askingToClose").toBool())
+        co_return;
+    if (route->content() && route->content()->property("blocksPop").toBool())
+        co_return;
+    QPointer<Navigator> self(this);
+    QPointer<RouteFrame> guard(route);
+    route->setProperty("askingToClose", true);
+    const bool mayClose = co_await UnsavedInput::mayClose(route);
+    if (!guard)
+        co_return;
+    guard->setProperty("askingToClose", false);
+    if (mayClose && self)
+        remove(guard);
+}
+
+QCoro::Task<Navigator::Result> Navigator::push(QWidget* page)
+{
+    page->setAutoFillBackground(true);
+    auto* route = new RouteFrame(page, RouteFrame::Style{}, [](const QSize& area) { return QRect(QPoint(), area); },
+                                 m_host);
+    return pushRoute(route);
+}
+
+QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
+{
+    if (m_blocked) {
+        // Never shown: closed with no value as it comes.
+        route->hide();
+        route->deleteLater();
+        const Completer<Result> none;
+        none.complete(std::nullopt);
+        return none.future();
+    }
+    auto* entry = new Entry;
+    entry->frame = route;
+    entry->focusBefore = m_host->window()->focusWidget();
+    m_routes.append(entry);
+    if (route->parentWidget() != m_host)
+        route->setParent(m_host);
+    route->setGeometry(m_host->rect());
+    connect(route, &RouteFrame::barrierClicked, this, [this, route] { detached(dismiss(route)); });
+    connect(route, &RouteFrame::escapePressed, this, [this, route] {
+        if (route->style().barrierDismissible || route->style().closesOnEscape)
+            detached(dismiss(route));
+    });
+    entry->watch = connect(route, &QObject::destroyed, this, [this, entry] {
+        // A route deleted from outside closes with no value.
+        const qsizetype at = m_routes.indexOf(entry);
+        if (at < 0)
+            return;
+        m_routes.removeAt(at);
+        entry->done.complete(std::nullopt);
+        delete entry;
+    });
+    route->enter();
+    if (QWidget* content = route->content()) {
+        content->setFocus(Qt::OtherFocusReason);
+        if (!content->hasFocus())
+            route->setFocus(Qt::OtherFocusReason);
+        if (QWidget* next = content->nextInFocusChain(); next && content->isAncestorOf(next)
+                                                          && content->focusPolicy() == Qt::NoFocus)
+            next->setFocus(Qt::TabFocusReason);
+    }
+    const Completer<Result> done = entry->done;
+    return done.future();
+}
+
+bool Navigator::maybePop(Result result)
+{
+    RouteFrame* route = top();
+    if (!route)
+        return false;
+    if (route->content() && route->content()->property("blocksPop").toBool())
+        return false;
+    remove(route, std::move(result));
+    return true;
+}
+
+void Navigator::remove(RouteFrame* route, Result result)
+{
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        Entry* entry = m_routes.at(i);
+        if (entry->frame != route)
+            continue;
+        m_routes.removeAt(i);
+        disconnect(entry->watch);
+        const QPointer<QWidget> focusBefore = entry->focusBefore;
+        entry->done.complete(std::move(result));
+        delete entry;
+        if (route)
+            route->leave();
+        if (focusBefore && i == m_routes.size())
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void Navigator::closeWith(RouteFrame* route, QObject* owner)
+{
+    if (!route || !owner)
+        return;
+    if (auto* widget = qobject_cast<QWidget*>(owner); widget && route->isAncestorOf(widget))
+        return;  // it goes with the route anyway
+    // Deleted at once rather than later: what the route shows may read what
+    // its owner held, and that is freed right after this signal. A route
+    // closed before its owner drops the connection with it.
+    connect(owner, &QObject::destroyed, route, [route] {
+        route->hide();
+        delete route;
+    });
+}
+
+void Navigator::setBlocked(bool blocked)
+{
+    m_blocked = blocked;
+    if (blocked)
+        discardAll();
+}
+
+void Navigator::discardAll()
+{
+    const QList<Entry*> entries = std::exchange(m_routes, {});
+    for (Entry* entry : entries) {
+        disconnect(entry->watch);
+        entry->done.complete(std::nullopt);
+        if (RouteFrame* frame = entry->frame) {
+            frame->hide();
+            frame->deleteLater();
+        }
+        delete entry;
+    }
+    // Routes still playing their closing transition go out of sight too.
+    for (auto* frame : m_host->findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
+        frame->hide();
+}
+
+RouteFrame* Navigator::top() const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (m_routes.at(i)->frame)
+            return m_routes.at(i)->frame;
+    }
+    return nullptr;
+}
+
+QList<RouteFrame*> Navigator::routes() const
+{
+    QList<RouteFrame*> all;
+    for (Entry* entry : m_routes) {
+        if (entry->frame)
+            all.append(entry->frame);
+    }
+    return all;
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        for (Entry* entry : std::as_const(m_routes)) {
+            if (entry->frame)
+                entry->frame->setGeometry(m_host->rect());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kit/route_frame.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <optional>
+
+namespace ledgio {
+
+// A stack of routes over one area of a window. The area's own content stays
+// at the bottom; pages, popups, panels and sheets are pushed over it, and
+// each push completes when its route is closed, with the value it was
+// closed with (none when it was dismissed).
+class Navigator : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Result = std::optional<QVariant>;
+
+    // The navigator of `host`, made on first use.
+    static Navigator* attach(QWidget* host);
+    // The navigator of `host`, or null.
+    static Navigator* find(const QWidget* host);
+    // The nearest navigator around `context`; the window's own at the top.
+    static Navigator* of(QWidget* context);
+    // The navigator of the window that holds `context`.
+    static Navigator* rootOf(QWidget* context);
+    // Closes the route that holds `inside` with `result`. False when
+    // `inside` lies in no route.
+    static bool closeRoute(QWidget* inside, Result result = std::nullopt);
+    // Closes the route that holds `inside` as its close button does: unless
+    // it refuses (a content widget whose property "blocksPop" is true), and
+    // once the unsaved input it holds may be discarded (UnsavedInput).
+    static QCoro::Task<> dismissRoute(QWidget* inside);
+
+    ~Navigator() override;
+
+    QWidget* host() const { return m_host; }
+
+    // A full page over the whole area.
+    QCoro::Task<Result> push(QWidget* page);
+    // A route made by the caller (a popup, panel or sheet) over this area.
+    QCoro::Task<Result> pushRoute(RouteFrame* route);
+
+    // Closes the top route unless it refuses (a content widget whose
+    // property "blocksPop" is true). False when there is nothing to close.
+    bool maybePop(Result result = std::nullopt);
+    // Closes one route, wherever it stands.
+    void remove(RouteFrame* route, Result result = std::nullopt);
+    // Closes `route` at once, with no value and without its closing
+    // transition, when `owner` goes: a route opened by a screen never
+    // outlives that screen and what it lent to the route.
+    static void closeWith(RouteFrame* route, QObject* owner);
+
+    // A blocked navigator shows nothing over its area: the routes open are
+    // hidden and closed with no value at once, and every route pushed while
+    // it stays blocked closes the same way without being shown.
+    void setBlocked(bool blocked);
+    bool isBlocked() const { return m_blocked; }
+    // Closes one route as its close button, Escape or a click beside it do
+    // (see dismissRoute); a question already open for it is not asked twice.
+    QCoro::Task<> dismiss(RouteFrame* route);
+
+    int depth() const { return static_cast<int>(m_routes.size()); }
+    RouteFrame* top() const;
+    QList<RouteFrame*> routes() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit Navigator(QWidget* host);
+
+    struct Entry;
+    void discardAll();
+
+    QWidget* m_host;
+    QList<Entry*> m_routes;
+    bool m_blocked = false;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,62 @@
+#include "kit/page_title_bar.h"
+
+#include "kit/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace ledgio {
+
+PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, const QString& backText,
+                           QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageTitleBar"));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(16, 10, 16, 10);
+    m_row->setSpacing(10);
+    if (onBack) {
+        m_back = new QToolButton(this);
+        m_back->setObjectName(QStringLiteral("backButton"));
+        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        m_back->setToolTip(backText);
+        m_back->setAccessibleName(backText);
+        m_back->setAutoRaise(true);
+        connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+        m_row->addWidget(m_back);
+    }
+    m_title = new ElidedLabel(title, this);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.35);
+    m_title->setFont(bold);
+    m_row->addWidget(m_title, 1);
+}
+
+void PageTitleBar::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString PageTitleBar::title() const
+{
+    return m_title->text();
+}
+
+void PageTitleBar::addTrailing(QWidget* widget)
+{
+    widget->setParent(this);
+    m_row->addWidget(widget);
+}
+
+QPushButton* PageTitleBar::addAddButton(const QString& text, const QString& objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("+ ") + text);
+    button->setObjectName(objectName);
+    addTrailing(button);
+    return button;
+}
+
+}  // namespace ledgio

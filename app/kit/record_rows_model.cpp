@@ -1,0 +1,65 @@
+#include "kit/record_rows_model.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/row_roles.h"
+
+namespace ledgio {
+
+RecordRowsModel::RecordRowsModel(const RecordList& records, int columnCount, int actionsColumn, QString language,
+                                 QString currency, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_language(std::move(language)),
+      m_currency(std::move(currency)),
+      m_records(records),
+      m_columnCount(columnCount),
+      m_actionsColumn(actionsColumn)
+{
+}
+
+QString RecordRowsModel::text(const QString& key) const
+{
+    return LedgioLocalizations::t(m_language, key);
+}
+
+QString RecordRowsModel::text(const char* key) const
+{
+    return text(QString::fromLatin1(key));
+}
+
+void RecordRowsModel::reload()
+{
+    beginResetModel();
+    m_rowCount = static_cast<int>(m_records.size());
+    recount();
+    endResetModel();
+}
+
+int RecordRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int RecordRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columnCount;
+}
+
+QVariant RecordRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= static_cast<int>(m_records.size()))
+        return {};
+    if (role == RowRoles::Position)
+        return index.row();
+    if (role == RowRoles::Actions && index.column() == m_actionsColumn)
+        return true;
+    return cell(m_records[static_cast<std::size_t>(index.row())], index.column(), role);
+}
+
+QVariant RecordRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return heading(section);
+}
+
+}  // namespace ledgio

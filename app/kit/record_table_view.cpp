@@ -1,0 +1,80 @@
+#include "kit/record_table_view.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/row_roles.h"
+#include "kit/record_row_delegate.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QShortcut>
+
+namespace ledgio {
+
+RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, int rowHeight, bool opensRows,
+                                 const QString& language, QWidget* parent)
+    : QTableView(parent)
+{
+    auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    arrange(this, model, actionsColumn, 96, rowHeight);
+    auto* delegate = new RecordRowDelegate(t("edit"), t("delete"), this);
+    setItemDelegate(delegate);
+    connect(delegate, &RecordRowDelegate::editRequested, this,
+            [this](const QModelIndex& index) { Q_EMIT editRequested(index.row()); });
+    connect(delegate, &RecordRowDelegate::deleteRequested, this,
+            [this](const QModelIndex& index) { Q_EMIT deleteRequested(index.row()); });
+    if (opensRows) {
+        connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            // The buttons of the actions cell do their own work.
+            if (index.data(RowRoles::Actions).toBool())
+                return;
+            Q_EMIT openRequested(index.row());
+        });
+    }
+
+    // The row buttons from the keyboard and the context menu.
+    addRowAction(this, t("edit"), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
+    addRowAction(this, t("delete"), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
+    if (opensRows) {
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto* open = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(open, &QShortcut::activated, this, [this] {
+                if (currentIndex().isValid())
+                    Q_EMIT openRequested(currentIndex().row());
+            });
+        }
+    }
+}
+
+void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int actionsColumn, int actionsWidth,
+                              int rowHeight)
+{
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->setShowGrid(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(actionsColumn, QHeaderView::Fixed);
+    view->horizontalHeader()->resizeSection(actionsColumn, actionsWidth);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
+                                   std::function<void(int row)> onRow)
+{
+    auto* action = new QAction(text, view);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, view, [view, onRow = std::move(onRow)] {
+        if (view->currentIndex().isValid())
+            onRow(view->currentIndex().row());
+    });
+    view->addAction(action);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,187 @@
+#include "kit/route_frame.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace ledgio {
+
+RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const QSize&)> place, QWidget* host)
+    : QWidget(host), m_content(content), m_style(style), m_place(std::move(place))
+{
+    setObjectName(QStringLiteral("routeFrame"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    content->setParent(this);
+    content->installEventFilter(this);
+    if (m_style.opacity < 1.0 || m_style.transition == Transition::FadeScale) {
+        m_opacity = new QGraphicsOpacityEffect(content);
+        m_opacity->setOpacity(m_style.opacity);
+        content->setGraphicsEffect(m_opacity);
+    }
+    setGeometry(host->rect());
+    relayout();
+}
+
+QRect RouteFrame::targetRect() const
+{
+    return m_place(size());
+}
+
+void RouteFrame::relayout()
+{
+    if (!m_content)
+        return;
+    const QRect target = targetRect();
+    QRect rect = target;
+    const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_progress);
+    if (m_style.transition == Transition::FadeScale && m_progress < 1.0) {
+        const double scale = m_style.scaleFrom + (1.0 - m_style.scaleFrom) * t;
+        rect.setSize(QSize(qRound(target.width() * scale), qRound(target.height() * scale)));
+        rect.moveCenter(target.center());
+    } else if (m_style.transition == Transition::SlideFromEnd && m_progress < 1.0) {
+        // The end edge is the left one in right-to-left layout.
+        const bool fromLeft = layoutDirection() == Qt::RightToLeft;
+        const int travel = fromLeft ? target.right() + 1 : width() - target.left();
+        const int offset = qRound(travel * (1.0 - t));
+        rect.translate(fromLeft ? -offset : offset, 0);
+    }
+    m_content->setGeometry(rect);
+    applyMask();
+    update();
+}
+
+void RouteFrame::applyMask()
+{
+    if (!m_content || m_style.cornerRadius <= 0)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_content->size())), m_style.cornerRadius, m_style.cornerRadius);
+    m_content->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void RouteFrame::setProgress(double progress)
+{
+    m_progress = progress;
+    if (m_opacity) {
+        const double fade = m_style.transition == Transition::FadeScale
+                                ? QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress)
+                                : 1.0;
+        m_opacity->setOpacity(m_style.opacity * fade);
+    }
+    relayout();
+}
+
+void RouteFrame::enter()
+{
+    show();
+    raise();
+    if (m_style.transition == Transition::None || m_style.durationMs <= 0) {
+        setProgress(1.0);
+        return;
+    }
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(m_style.durationMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
+    setProgress(0.0);
+    m_animation->start();
+}
+
+void RouteFrame::leave()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_animation)
+        m_animation->stop();
+    if (m_style.transition == Transition::None || m_style.durationMs <= 0 || !isVisible()) {
+        hide();
+        deleteLater();
+        return;
+    }
+    auto* out = new QVariantAnimation(this);
+    out->setDuration(m_style.durationMs);
+    out->setStartValue(m_progress);
+    out->setEndValue(0.0);
+    connect(out, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(out, &QVariantAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    out->start();
+}
+
+void RouteFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_style.barrier.alpha() > 0) {
+        QColor barrier = m_style.barrier;
+        barrier.setAlphaF(barrier.alphaF() * m_progress);
+        painter.fillRect(rect(), barrier);
+    }
+    if (m_style.shadow > 0 && m_content) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRect card = m_content->geometry();
+        // Soft layers around the card, lighter further out.
+        for (int i = m_style.shadow; i > 0; i -= 2) {
+            QColor shade(0, 0, 0, qRound(60.0 * m_progress / m_style.shadow));
+            painter.setBrush(shade);
+            const QRectF layer = QRectF(card).adjusted(-i, -i + 6, i, i + 6);
+            painter.drawRoundedRect(layer, m_style.cornerRadius + i, m_style.cornerRadius + i);
+        }
+    }
+}
+
+void RouteFrame::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_content && !m_content->geometry().contains(event->position().toPoint()) && m_style.barrierDismissible)
+        Q_EMIT barrierClicked();
+}
+
+void RouteFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_style.barrierDismissible || m_style.closesOnEscape) {
+            Q_EMIT escapePressed();
+            event->accept();
+            return;
+        }
+        // A route that Escape does not close leaves it to the route it lies
+        // in (a page inside a module popup, to the popup); at the top it
+        // goes no further.
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+            if (qobject_cast<RouteFrame*>(above)) {
+                event->ignore();
+                return;
+            }
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RouteFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool RouteFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        applyMask();
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ledgio

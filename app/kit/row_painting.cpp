@@ -1,0 +1,60 @@
+#include "kit/row_painting.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QTextOption>
+#include <QWidget>
+
+namespace ledgio {
+
+void RowPainting::drawPanel(QPainter* painter, QStyleOptionViewItem cell)
+{
+    cell.text.clear();
+    cell.icon = QIcon();
+    QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+}
+
+void RowPainting::beginCell(QPainter* painter, const QStyleOptionViewItem& cell)
+{
+    drawPanel(painter, cell);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+}
+
+void RowPainting::drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(QRectF(rect), text, option);
+}
+
+QRect RowPainting::buttonRect(const QRect& cell, int position, int count, int size, int gap,
+                              Qt::LayoutDirection direction)
+{
+    const int width = count * size + (count - 1) * gap;
+    const int left = cell.center().x() - width / 2;
+    const int top = cell.center().y() - size / 2 + 1;
+    const int slot = direction == Qt::RightToLeft ? count - 1 - position : position;
+    return QRect(left + slot * (size + gap), top, size, size);
+}
+
+void RowPainting::drawButtonPlate(QPainter* painter, const QRect& rect, const QColor& color)
+{
+    QColor tint = color;
+    tint.setAlpha(28);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tint);
+    painter->drawRoundedRect(rect, 8, 8);
+}
+
+void RowPainting::drawGlyphButton(QPainter* painter, const QRect& rect, const QString& glyph, const QColor& color)
+{
+    drawButtonPlate(painter, rect, color);
+    painter->setPen(color);
+    painter->drawText(rect, Qt::AlignCenter, glyph);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,115 @@
+#include "kit/settings_tile.h"
+
+#include "kit/glyph_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyleOptionFocusRect>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QString& subtitle,
+                           const QColor& color, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setText(title);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(14);
+
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(GlyphIcon::make(glyph, color).pixmap(24, 24));
+    layout->addWidget(m_icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
+    const bool red = color == QColor(0xF4, 0x43, 0x36) || color == QColor(Qt::red);
+    // The tile's own colours, whatever the theme gives buttons.
+    m_title->setStyleSheet(red ? QStringLiteral("color: #F44336; background: transparent;")
+                               : QStringLiteral("color: palette(window-text); background: transparent;"));
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    layout->addLayout(texts, 1);
+
+    m_arrow = new QLabel(this);
+    m_arrow->setPixmap(GlyphIcon::make(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹")
+                                                                            : QStringLiteral("›"),
+                                       QColor(0x9E, 0x9E, 0x9E))
+                           .pixmap(16, 16));
+    layout->addWidget(m_arrow);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setFixedSize(20, 20);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    layout->addWidget(m_progress);
+
+    for (QWidget* child : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_title),
+                           static_cast<QWidget*>(m_subtitle), static_cast<QWidget*>(m_arrow),
+                           static_cast<QWidget*>(m_progress)})
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+}
+
+void SettingsTile::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setText(title);
+    setAccessibleName(title);
+}
+
+void SettingsTile::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    setAccessibleDescription(subtitle);
+}
+
+QString SettingsTile::title() const
+{
+    return m_title->text();
+}
+
+QString SettingsTile::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void SettingsTile::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_arrow->setVisible(!busy);
+    m_progress->setVisible(busy);
+}
+
+QSize SettingsTile::sizeHint() const
+{
+    return layout()->sizeHint().expandedTo(QSize(200, 52));
+}
+
+void SettingsTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (underMouse() || isDown())
+        painter.fillRect(rect(), palette().color(QPalette::Midlight));
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+}  // namespace ledgio

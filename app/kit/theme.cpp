@@ -1,0 +1,112 @@
+#include "kit/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kDarkTeal(0x00, 0x69, 0x5C);
+
+QString commonSheet(const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
+{
+    return QStringLiteral(
+               "QToolBar#appBar, QFrame#appBar { background: %1; border: none; }"
+               "QLabel#appBarTitle { color: white; font-weight: bold; }"
+               "QFrame#card { background: %2; border-radius: 12px; }"
+               "QPushButton { background: %5; color: white; font-weight: bold; border: none;"
+               " border-radius: 8px; padding: 8px 16px; }"
+               "QPushButton:disabled { background: #9E9E9E; }"
+               "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {"
+               " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
+               " border: 2px solid %5; }")
+        .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name());
+}
+
+}  // namespace
+
+LedgioTheme LedgioTheme::light()
+{
+    LedgioTheme theme;
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    p.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xE0, 0xF2, 0xF1));
+    p.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Button, kTeal);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Highlight, kTeal);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, Qt::white);
+    p.setColor(QPalette::ToolTipText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::PlaceholderText, QColor(0x75, 0x75, 0x75));
+    p.setColor(QPalette::Link, kTeal);
+    theme.palette = p;
+    theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21));
+    return theme;
+}
+
+LedgioTheme LedgioTheme::dark()
+{
+    LedgioTheme theme;
+    theme.isDark = true;
+    QPalette p;
+    const QColor page(0x26, 0x32, 0x38);  // dark blue-grey
+    const QColor surface(0x37, 0x47, 0x4F);
+    p.setColor(QPalette::Window, page);
+    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEF, 0xF1));
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, QColor(0x45, 0x5A, 0x64));
+    p.setColor(QPalette::Text, QColor(0xEC, 0xEF, 0xF1));
+    p.setColor(QPalette::Button, kDarkTeal);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x4D, 0xB6, 0xAC));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, QColor(0xEC, 0xEF, 0xF1));
+    p.setColor(QPalette::PlaceholderText, QColor(0xB0, 0xBE, 0xC5));
+    p.setColor(QPalette::Link, QColor(0x4D, 0xB6, 0xAC));
+    theme.palette = p;
+    theme.styleSheet = commonSheet(kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1));
+    return theme;
+}
+
+void LedgioTheme::loadFonts()
+{
+    static const bool loaded = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Cairo_400Regular.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Cairo_700Bold.ttf"));
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+QFont LedgioTheme::font(int pointSize)
+{
+    loadFonts();
+    QFont font(QStringLiteral("Cairo"), pointSize);
+    font.setFamilies({QStringLiteral("Cairo"), QStringLiteral("Noto Color Emoji")});
+    return font;
+}
+
+void LedgioTheme::apply(bool darkMode, const QString& language)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!app->style() || app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const LedgioTheme theme = darkMode ? dark() : light();
+    app->setFont(font());
+    app->setPalette(theme.palette);
+    app->setStyleSheet(theme.styleSheet);
+    app->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+}  // namespace ledgio

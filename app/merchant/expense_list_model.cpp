@@ -1,0 +1,76 @@
+#include "merchant/expense_list_model.h"
+
+#include "merchant/merchant_expense.h"
+#include "kit/row_roles.h"
+#include "core/number_text.h"
+
+#include <QColor>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kRed(0xC6, 0x28, 0x28);
+
+}  // namespace
+
+ExpenseListModel::ExpenseListModel(RecordList& expenses, QString language, QString currency, QObject* parent)
+    : RecordRowsModel(expenses, ColumnCount, ActionsColumn, std::move(language), std::move(currency), parent)
+{
+    reload();
+}
+
+void ExpenseListModel::recount()
+{
+    m_total = MerchantExpense::total(records());
+}
+
+QVariant ExpenseListModel::cell(const Record& expense, int column, int role) const
+{
+    switch (column) {
+    case NoteColumn:
+        if (role == Qt::DisplayRole)
+            return isolatedText(MerchantExpense::titleOf(expense));
+        return {};
+    case CategoryColumn:
+        if (role == RowRoles::Tag)
+            return text(MerchantExpense::labelKeyOf(expense));
+        if (role == RowRoles::TagColor)
+            return kRed;
+        return {};
+    case DateColumn:
+        if (role == Qt::DisplayRole)
+            return MerchantExpense::listDate(expense);
+        return {};
+    case AmountColumn:
+        if (role == Qt::DisplayRole)
+            return formatMoney(MerchantExpense::amountOf(expense), 2, m_currency);
+        if (role == Qt::ForegroundRole)
+            return kRed;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignTrailing | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ExpenseListModel::heading(int section) const
+{
+    switch (section) {
+    case NoteColumn:
+        return text(QStringLiteral("note"));
+    case CategoryColumn:
+        return text(QStringLiteral("category"));
+    case DateColumn:
+        return text(QStringLiteral("date"));
+    case AmountColumn:
+        return QStringLiteral("%1 (%2)").arg(text(QStringLiteral("amount")), m_currency);
+    case ActionsColumn:
+        return text(QStringLiteral("actions"));
+    default:
+        return {};
+    }
+}
+
+}  // namespace ledgio

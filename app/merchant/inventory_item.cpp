@@ -1,0 +1,263 @@
+#include "merchant/inventory_item.h"
+
+#include "core/audit.h"
+#include "core/number_text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ledgio {
+
+namespace {
+
+// A decimal field of the form, typed as people type numbers: a finite
+// real within the number limit, or nothing.
+std::optional<double> realField(const QString& text)
+{
+    return readTypedNumber(text).value;
+}
+
+// A whole-number field of the form: "5" and "٥" read 5; "5.5", letters and
+// numbers beyond the number limit read nothing.
+std::optional<std::int64_t> integerField(const QString& text)
+{
+    return readTypedWholeNumber(text).value;
+}
+
+// A member as text: a text itself, a number in its JSON form.
+QString memberText(const Record& item, const char* key)
+{
+    if (!item.is_object())
+        return {};
+    const auto it = item.find(key);
+    if (it == item.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+
+}  // namespace
+
+double InventoryItem::numberOf(const Record& item, const char* key)
+{
+    if (!item.is_object())
+        return 0.0;
+    const auto it = item.find(key);
+    if (it == item.end() || !it->is_number())
+        return 0.0;
+    return it->get<double>();
+}
+
+std::int64_t InventoryItem::wholeUnits(const Record& item, const char* key)
+{
+    if (!item.is_object())
+        return 0;
+    const auto it = item.find(key);
+    if (it == item.end() || !it->is_number())
+        return 0;
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : static_cast<std::int64_t>(value);
+    }
+    const double value = std::trunc(it->get<double>());
+    constexpr double kLimit = 9.2e18;
+    if (value >= kLimit)
+        return static_cast<std::int64_t>(kLimit);
+    if (value <= -kLimit)
+        return -static_cast<std::int64_t>(kLimit);
+    return static_cast<std::int64_t>(value);
+}
+
+bool InventoryItem::isLive(const Record& item)
+{
+    return !Audit::isDeleted(item);
+}
+
+std::int64_t InventoryItem::stockOnHand(const Record& item)
+{
+    const std::int64_t quantity = wholeUnits(item, "quantity");
+    const std::int64_t sold = wholeUnits(item, "sold");
+    std::int64_t stock = 0;
+    if (__builtin_sub_overflow(quantity, sold, &stock))
+        return sold < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return stock;
+}
+
+QString InventoryItem::stockText(const Record& item)
+{
+    const auto bounded = [](double value) { return std::isfinite(value) && std::fabs(value) <= kShownLimit; };
+    const double quantity = std::trunc(numberOf(item, "quantity"));
+    const double sold = std::trunc(numberOf(item, "sold"));
+    if (!bounded(quantity) || !bounded(sold) || !bounded(quantity - sold))
+        return QStringLiteral("—");
+    return QString::number(stockOnHand(item));
+}
+
+bool InventoryItem::isLowStock(const Record& item)
+{
+    const double threshold = numberOf(item, "lowStockThreshold");
+    return threshold > 0 && static_cast<double>(stockOnHand(item)) <= threshold;
+}
+
+int InventoryItem::lowStockCount(const RecordList& items)
+{
+    int count = 0;
+    for (const auto& item : items) {
+        if (isLowStock(item))
+            ++count;
+    }
+    return count;
+}
+
+double InventoryItem::valueAtBuyPrice(const RecordList& items)
+{
+    double sum = 0.0;
+    for (const auto& item : items) {
+        if (isLive(item))
+            sum += numberOf(item, "buyPrice") * static_cast<double>(stockOnHand(item));
+    }
+    return sum;
+}
+
+double InventoryItem::valueAtSellPrice(const RecordList& items)
+{
+    double sum = 0.0;
+    for (const auto& item : items) {
+        if (isLive(item))
+            sum += numberOf(item, "sellPrice") * static_cast<double>(stockOnHand(item));
+    }
+    return sum;
+}
+
+std::optional<QString> InventoryItem::priceError(const ProductForm& form)
+{
+    const double buy = realField(form.buyPrice).value_or(0.0);
+    const double sell = realField(form.sellPrice).value_or(0.0);
+    if (!(buy > 0))
+        return QStringLiteral("buy_price_required");
+    if (sell > buy)
+        return std::nullopt;
+    if (sell == buy)
+        return QStringLiteral("price_equal_error");
+    return QStringLiteral("price_error");
+}
+
+NumberProblem InventoryItem::numberProblem(const ProductForm& form)
+{
+    // The buy and first sale prices: no number is told by priceError.
+    for (const QString* text : {&form.buyPrice, &form.sellPrice}) {
+        if (readTypedNumber(*text).problem == NumberProblem::TooLarge)
+            return NumberProblem::TooLarge;
+    }
+    for (const QString* text : {&form.sellPrice2, &form.sellPrice3}) {
+        const TypedNumber typed = readTypedNumber(*text);
+        if (typed.problem != NumberProblem::None && typed.problem != NumberProblem::Blank)
+            return typed.problem;
+        if (typed.value && *typed.value < 0)
+            return NumberProblem::Negative;
+    }
+    const TypedWholeNumber level = readTypedWholeNumber(form.lowStockThreshold);
+    if (level.problem != NumberProblem::None && level.problem != NumberProblem::Blank)
+        return level.problem;
+    if (level.value && *level.value < 0)
+        return NumberProblem::Negative;
+    return NumberProblem::None;
+}
+
+bool InventoryItem::isDuplicate(const RecordList& items, const ProductForm& form,
+                                std::optional<std::size_t> editedPosition)
+{
+    const QString nameKey = form.name.trimmed().toLower();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (memberText(items[i], "name").trimmed().toLower() == nameKey) {
+            if (i != editedPosition)
+                return true;
+            break;
+        }
+    }
+    const QString code = form.barcode.trimmed();
+    if (code.isEmpty())
+        return false;
+    const auto match = findByBarcode(items, code);
+    return match && *match != editedPosition;
+}
+
+std::optional<std::size_t> InventoryItem::findByBarcode(const RecordList& items, const QString& code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (memberText(items[i], "barcode") == code)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> InventoryItem::findByName(const RecordList& items, const std::string& name)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].is_object()) {
+            const auto it = items[i].find("name");
+            if (it != items[i].end() && it->is_string() && it->get<std::string>() == name)
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> InventoryItem::validate(const RecordList& items, const ProductForm& form,
+                                               std::optional<std::size_t> editedPosition)
+{
+    if (!hasName(form))
+        return std::nullopt;
+    if (auto error = priceError(form))
+        return error;
+    if (isDuplicate(items, form, editedPosition))
+        return QStringLiteral("duplicate_item");
+    return QString();
+}
+
+Record InventoryItem::build(const ProductForm& form, const Record* edited)
+{
+    Record item = Json::object();
+    item["name"] = toStd(form.name);
+    item["barcode"] = toStd(form.barcode.trimmed());
+    const std::pair<const char*, const QString*> prices[] = {
+        {"buyPrice", &form.buyPrice},
+        {"sellPrice", &form.sellPrice},
+        {"sellPrice2", &form.sellPrice2},
+        {"sellPrice3", &form.sellPrice3},
+    };
+    for (const auto& [key, text] : prices) {
+        if (const auto value = realField(*text))
+            item[key] = *value;
+    }
+    item["quantity"] = integerField(form.quantity).value_or(0);
+    // The count sold is kept as it was stored, integer or real.
+    const Json* sold = nullptr;
+    if (edited && edited->is_object()) {
+        const auto it = edited->find("sold");
+        if (it != edited->end() && it->is_number())
+            sold = &*it;
+    }
+    item["sold"] = sold ? *sold : Json(0);
+    const auto threshold = integerField(form.lowStockThreshold);
+    if (threshold && *threshold > 0)
+        item["lowStockThreshold"] = *threshold;
+    if (!form.imagePath.isEmpty())
+        item["imagePath"] = toStd(form.imagePath);
+    return item;
+}
+
+void InventoryItem::markDeleted(Record& item, const std::string& actor)
+{
+    Audit::ensureId(item);
+    Audit::stampDeleted(item, actor, Audit::kDeleted);
+}
+
+}  // namespace ledgio

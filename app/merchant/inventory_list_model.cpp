@@ -1,0 +1,259 @@
+#include "merchant/inventory_list_model.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/inventory_item.h"
+#include "core/platform/folders.h"
+#include "core/file_io.h"
+#include "core/number_text.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <cmath>
+
+namespace ledgio {
+
+namespace {
+
+// A stored price as the list shows it: "—" beyond what amounts may be.
+QString shownPriceText(const Record& item, const char* key)
+{
+    const auto it = item.find(key);
+    if (it != item.end() && it->is_number() && !(std::fabs(it->get<double>()) <= InventoryItem::kShownLimit))
+        return QString::fromUtf8(InventoryListModel::kHiddenPrice);
+    return InventoryListModel::storedNumberText(item, key);
+}
+
+QString nameOf(const Record& item)
+{
+    const auto it = item.find("name");
+    if (it == item.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+}  // namespace
+
+InventoryListModel::InventoryListModel(const RecordList* items, QObject* parent)
+    : QAbstractTableModel(parent), m_items(items)
+{
+    reload();
+}
+
+void InventoryListModel::setViewer(const QString& lang, const QString& currency, bool canSeeCost)
+{
+    beginResetModel();
+    m_lang = lang;
+    m_currency = currency;
+    m_canSeeCost = canSeeCost;
+    endResetModel();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void InventoryListModel::setSearch(const QString& text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    m_searchLower = text.toLower();
+    refilter();
+}
+
+void InventoryListModel::setLowStockOnly(bool on)
+{
+    if (on == m_lowStockOnly)
+        return;
+    m_lowStockOnly = on;
+    refilter();
+}
+
+void InventoryListModel::setHidePrices(bool on)
+{
+    if (on == m_hidePrices)
+        return;
+    beginResetModel();
+    m_hidePrices = on;
+    endResetModel();
+}
+
+void InventoryListModel::reload()
+{
+    const std::size_t count = m_items ? m_items->size() : 0;
+    m_lowerNames.resize(static_cast<qsizetype>(count));
+    m_live.resize(static_cast<qsizetype>(count));
+    m_liveCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Record& item = (*m_items)[i];
+        const bool live = item.is_object() && InventoryItem::isLive(item);
+        m_live[qsizetype(i)] = live;
+        m_lowerNames[qsizetype(i)] = live ? nameOf(item).toLower() : QString();
+        if (live)
+            ++m_liveCount;
+    }
+    m_buyValue = m_items ? InventoryItem::valueAtBuyPrice(*m_items) : 0;
+    m_sellValue = m_items ? InventoryItem::valueAtSellPrice(*m_items) : 0;
+    refilter();
+}
+
+void InventoryListModel::refilter()
+{
+    beginResetModel();
+    m_rows.clear();
+    const qsizetype count = m_live.size();
+    m_rows.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!m_live[i])
+            continue;
+        if (!m_searchLower.isEmpty() && !m_lowerNames[i].contains(m_searchLower))
+            continue;
+        if (m_lowStockOnly && !InventoryItem::isLowStock((*m_items)[std::size_t(i)]))
+            continue;
+        m_rows.push_back(std::size_t(i));
+    }
+    endResetModel();
+}
+
+int InventoryListModel::rowOf(std::size_t position) const
+{
+    const auto it = std::find(m_rows.cbegin(), m_rows.cend(), position);
+    return it == m_rows.cend() ? -1 : int(it - m_rows.cbegin());
+}
+
+QString InventoryListModel::buyValueText() const
+{
+    if (m_hidePrices)
+        return QString::fromUtf8(kHiddenFigure);
+    if (!m_canSeeCost)
+        return QString::fromUtf8(kMasked);
+    return formatMoney(std::round(m_buyValue), 0, m_currency);
+}
+
+QString InventoryListModel::sellValueText() const
+{
+    if (m_hidePrices)
+        return QString::fromUtf8(kHiddenFigure);
+    return formatMoney(std::round(m_sellValue), 0, m_currency);
+}
+
+QString InventoryListModel::storedNumberText(const Record& item, const char* key)
+{
+    const auto it = item.find(key);
+    if (it == item.end() || it->is_null())
+        return {};
+    if (it->is_number_float())
+        return toQString(numberText(it->get<double>()));
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+
+bool InventoryListModel::pictureAllowed(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    try {
+        return isInsideFolder(path, Folders::get().documents());
+    } catch (...) {
+        return false;
+    }
+}
+
+QStringList InventoryListModel::salePriceLines(const Record& item, const QString& currency, bool hidePrices)
+{
+    QStringList lines;
+    const char* keys[] = {"sellPrice", "sellPrice2", "sellPrice3"};
+    for (const char* key : keys) {
+        const auto it = item.find(key);
+        if (it != item.end() && it->is_number() && it->get<double>() > 0) {
+            lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(shownPriceText(item, key), currency);
+        }
+        if (hidePrices)
+            break;
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("1: 0 ") + currency;
+    return lines;
+}
+
+int InventoryListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int InventoryListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant InventoryListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const std::size_t position = m_rows[index.row()];
+    const Record& item = (*m_items)[position];
+    switch (role) {
+    case PositionRole:
+        return qulonglong(position);
+    case StockRole:
+        return qlonglong(InventoryItem::stockOnHand(item));
+    case ImagePathRole: {
+        const auto it = item.find("imagePath");
+        const QString path = it != item.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+        return pictureAllowed(path) ? path : QString();
+    }
+    case InitialRole: {
+        const QString name = withoutBidiControls(nameOf(item)).trimmed();
+        return name.isEmpty() ? QString() : name.left(1).toUpper();
+    }
+    case Qt::BackgroundRole:
+        return index.row() % 2 ? QColor(0xF7, 0xF8, 0xF9) : QColor(Qt::white);
+    default:
+        break;
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+        switch (index.column()) {
+        case ProductColumn:
+            return isolatedText(nameOf(item));
+        case RemainingColumn:
+            return InventoryItem::stockText(item);
+        case BuyPriceColumn:
+            if (m_hidePrices)
+                return QString::fromUtf8(kHiddenPrice);
+            if (!m_canSeeCost)
+                return QString::fromUtf8(kMasked);
+            return storedNumberText(item, "buyPrice").isEmpty()
+                       ? QStringLiteral("0 ") + m_currency
+                       : shownPriceText(item, "buyPrice") + QLatin1Char(' ') + m_currency;
+        case SellPriceColumn:
+            return salePriceLines(item, m_currency, m_hidePrices).join(QLatin1Char('\n'));
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::ForegroundRole && index.column() == RemainingColumn)
+        return InventoryItem::stockOnHand(item) < 1 ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32);
+    if (role == Qt::TextAlignmentRole && index.column() != ProductColumn)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant InventoryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ProductColumn:
+        return LedgioLocalizations::t(m_lang, QStringLiteral("product"));
+    case RemainingColumn:
+        return LedgioLocalizations::t(m_lang, QStringLiteral("remaining"));
+    case BuyPriceColumn:
+        return LedgioLocalizations::t(m_lang, QStringLiteral("buy_price"));
+    case SellPriceColumn:
+        return LedgioLocalizations::t(m_lang, QStringLiteral("sell_price"));
+    default:
+        return QString();
+    }
+}
+
+}  // namespace ledgio

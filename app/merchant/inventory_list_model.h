@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+#include <cstddef>
+
+namespace ledgio {
+
+// The live products of the shop's list as the products screen shows them:
+// filtered by a search on the name and by low stock, in stored order, with
+// what the signed-in role may see of the prices. The model reads the list
+// it is given (owned by the merchant frame); call reload() after the list
+// changed.
+class InventoryListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ProductColumn, RemainingColumn, BuyPriceColumn, SellPriceColumn, ActionsColumn, ColumnCount };
+    enum Role {
+        PositionRole = Qt::UserRole + 1,  // the product's place in the whole list
+        StockRole,                        // stock on hand
+        ImagePathRole,                    // the picture's path ("" for none)
+        InitialRole,                      // the first character of the name
+    };
+
+    static constexpr char kMasked[] = "•••••• 🔒";
+    static constexpr char kHiddenFigure[] = "•••";
+    static constexpr char kHiddenPrice[] = "—";
+
+    explicit InventoryListModel(const RecordList* items, QObject* parent = nullptr);
+
+    // Language for the headers, currency after every amount, and whether
+    // buy prices may be seen (owner and supervisor).
+    void setViewer(const QString& lang, const QString& currency, bool canSeeCost);
+    void setSearch(const QString& text);
+    void setLowStockOnly(bool on);
+    void setHidePrices(bool on);
+    const QString& search() const { return m_search; }
+    bool lowStockOnly() const { return m_lowStockOnly; }
+    bool hidePrices() const { return m_hidePrices; }
+
+    // Reads the list again (after a save or a deletion).
+    void reload();
+
+    std::size_t positionAt(int row) const { return m_rows.at(row); }
+    // The row that shows the product at `position`, or -1.
+    int rowOf(std::size_t position) const;
+
+    // Over all live products, whatever the search and filter show.
+    int liveCount() const { return m_liveCount; }
+    QString buyValueText() const;
+    QString sellValueText() const;
+
+    // A stored number as written (a real keeps its ".0").
+    static QString storedNumberText(const Record& item, const char* key);
+    // Whether a stored picture path may be shown: it must lie inside the
+    // documents folder, since paths arrive with synchronised data.
+    static bool pictureAllowed(const QString& path);
+    // The sale-price lines: "1: 12.0 USD", numbered by shown line.
+    static QStringList salePriceLines(const Record& item, const QString& currency, bool hidePrices);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void refilter();
+
+    const RecordList* m_items;
+    QVector<QString> m_lowerNames;  // per position; empty for deleted products
+    QVector<bool> m_live;
+    QVector<std::size_t> m_rows;
+    QString m_search;
+    QString m_searchLower;
+    bool m_lowStockOnly = false;
+    bool m_hidePrices = false;
+    QString m_lang = QStringLiteral("ar");
+    QString m_currency = QStringLiteral("USD");
+    bool m_canSeeCost = true;
+    int m_liveCount = 0;
+    double m_buyValue = 0;
+    double m_sellValue = 0;
+};
+
+}  // namespace ledgio

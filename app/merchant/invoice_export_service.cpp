@@ -1,0 +1,430 @@
+#include "merchant/invoice_export_service.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/inventory_item.h"
+#include "merchant/shop_info.h"
+#include "core/platform/folders.h"
+#include "core/platform/printing.h"
+#include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
+#include "kit/pdf_document_writer.h"
+#include "kit/amount_in_words.h"
+#include "core/date_time.h"
+#include "core/file_io.h"
+#include "core/number_text.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace ledgio {
+
+namespace {
+
+using Writer = PdfDocumentWriter;
+
+constexpr char kWhatsAppWeb[] = "https://wa.me/";
+
+QString tr(const QString& lang, const char* key)
+{
+    return LedgioLocalizations::t(lang, QString::fromLatin1(key));
+}
+
+double numberMember(const Record& record, const char* key, double fallback = 0.0)
+{
+    if (!record.is_object())
+        return fallback;
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number())
+        return fallback;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : fallback;
+}
+
+QString money(double amount, const QString& currency)
+{
+    return formatMoney(amount, 2, currency);
+}
+
+// The logo cropped to fill a square with rounded corners.
+QImage roundedLogo(const QByteArray& bytes)
+{
+    QImage source;
+    if (bytes.isEmpty() || !source.loadFromData(bytes) || source.isNull())
+        return {};
+    constexpr int side = 300;
+    const QImage filled = source.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cropped = filled.copy((filled.width() - side) / 2, (filled.height() - side) / 2, side, side);
+    QImage rounded(side, side, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), side * 0.12, side * 0.12);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, cropped);
+    painter.end();
+    return rounded;
+}
+
+struct StatusStyle
+{
+    QString badgeKey;
+    const char* colour;
+    const char* background;
+};
+
+StatusStyle styleOf(const QString& status)
+{
+    if (status == QLatin1String("paid"))
+        return {QStringLiteral("status_paid"), "#388E3C", "#E8F5E9"};
+    if (status == QLatin1String("partial"))
+        return {QStringLiteral("status_partial"), "#F57C00", "#FFF3E0"};
+    return {QStringLiteral("status_debt"), "#D32F2F", "#FFEBEE"};
+}
+
+struct InvoiceInput
+{
+    QString currency;
+    QString language;
+    InvoiceExportService::SaleFigures figures;
+    QString shopName, shopPhone, shopAddress, shopWhatsApp;
+    QByteArray logoBytes;
+    QHash<QString, QString> texts;
+    QString words;
+};
+
+Writer::Page saleInvoicePage(const InvoiceInput& in)
+{
+    const bool rtl = in.language == QLatin1String("ar");
+    const auto& f = in.figures;
+    auto text = [&](const QString& value) { return Writer::htmlText(value, rtl); };
+    auto userText = [&](const QString& value) { return Writer::htmlUserText(value, rtl); };
+    auto label = [&](const char* key) { return text(in.texts.value(QString::fromLatin1(key))); };
+    const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
+    const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
+    const QString dir = rtl ? QStringLiteral(" dir=\"rtl\"") : QString();
+    // Two cells of one row: the first at the start side, the second at the end.
+    auto ends = [&](const QString& atStart, const QString& atEnd, const QString& cellStyle = QString()) {
+        const QString first = QStringLiteral("<td align=\"%1\"%2 style=\"%3\">%4</td>").arg(start, dir, cellStyle, atStart);
+        const QString second = QStringLiteral("<td align=\"%1\"%2 style=\"%3\">%4</td>").arg(end, dir, cellStyle, atEnd);
+        return QStringLiteral("<tr>") + (rtl ? second + first : first + second) + QStringLiteral("</tr>");
+    };
+    auto space = [](double points) {
+        return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td height=\"%1\" "
+                              "style=\"font-size:1pt\">&nbsp;</td></tr></table>")
+            .arg(Writer::px(points));
+    };
+
+    Writer::Page page;
+    page.rightToLeft = rtl;
+    page.marginPt = 28.0;
+    page.pageWord = in.texts.value(QStringLiteral("page"));
+    page.title = withoutBidiControls(f.invoiceName);
+
+    QString html;
+    html.reserve(4096 + f.lines.size() * 400);
+    html += QStringLiteral("<html><body style=\"font-family:'Cairo'; font-size:11pt; color:#212121\"%1>").arg(dir);
+
+    // 1. Shop header.
+    const QImage logo = roundedLogo(in.logoBytes);
+    QString shopColumn;
+    if (!in.shopName.isEmpty())
+        shopColumn += QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold\">%2</div>").arg(dir, userText(in.shopName));
+    auto greyLine = [&](const QString& value) {
+        return QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2</div>").arg(dir, value);
+    };
+    if (!in.shopAddress.isEmpty())
+        shopColumn += greyLine(userText(in.shopAddress));
+    if (!in.shopPhone.isEmpty())
+        shopColumn += greyLine(userText(in.shopPhone));
+    if (!in.shopWhatsApp.isEmpty())
+        shopColumn += greyLine(userText(QStringLiteral("WhatsApp: ") + in.shopWhatsApp));
+    if (!logo.isNull() || !shopColumn.isEmpty()) {
+        QString cells;
+        const QString logoCell = logo.isNull()
+                                     ? QString()
+                                     : QStringLiteral("<td width=\"%1\" valign=\"middle\"><img src=\"shop-logo\" width=\"%2\" height=\"%2\"></td>"
+                                                      "<td width=\"%3\"></td>")
+                                           .arg(Writer::px(70)).arg(Writer::px(70)).arg(Writer::px(14));
+        const QString textCell = QStringLiteral("<td align=\"%1\" valign=\"middle\"%2>%3</td>").arg(start, dir, shopColumn);
+        if (!logo.isNull())
+            page.images.insert(QStringLiteral("shop-logo"), logo);
+        // In right-to-left pages the logo stands at the right edge.
+        QString logoCellRtl = logoCell;
+        if (rtl && !logo.isNull())
+            logoCellRtl = QStringLiteral("<td width=\"%3\"></td><td width=\"%1\" valign=\"middle\"><img src=\"shop-logo\" width=\"%2\" height=\"%2\"></td>")
+                              .arg(Writer::px(70)).arg(Writer::px(70)).arg(Writer::px(14));
+        cells = rtl ? textCell + logoCellRtl : logoCell + textCell;
+        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>") + cells
+                + QStringLiteral("</tr></table>");
+    }
+    html += space(12);
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#E0E0E0\" height=\"%1\" "
+                           "style=\"font-size:1pt\"></td></tr></table>")
+                .arg(Writer::px(1));
+
+    // 2. Invoice name, serial and date.
+    html += space(12);
+    QString nameBlock = QStringLiteral("<div%1 style=\"font-size:14pt; font-weight:bold\">%2</div>").arg(dir, userText(f.invoiceName));
+    if (!f.serial.isEmpty())
+        nameBlock += QStringLiteral("<div%1 style=\"font-size:11pt; font-weight:bold; color:#388E3C\">%2</div>")
+                         .arg(dir, text(in.texts.value(QStringLiteral("invoice_number")) + QStringLiteral(": ") + f.serial));
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">")
+            + ends(nameBlock, QStringLiteral("<span style=\"font-size:11pt; color:#757575\">%1</span>").arg(text(f.date)))
+            + QStringLiteral("</table>");
+
+    // 3. The lines.
+    html += space(12);
+    const QString pad = QString::number(Writer::px(4));
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" "
+                           "style=\"border-collapse:collapse; border-color:#E0E0E0; border-style:solid; font-size:11pt\">")
+                .arg(pad);
+    struct Column { const char* width; };
+    const char* widths[] = {"8%", "40%", "18%", "14%", "20%"};
+    auto row = [&](const QStringList& cells, bool header) {
+        QString out = QStringLiteral("<tr>");
+        for (int i = 0; i < cells.size(); ++i) {
+            const int c = rtl ? int(cells.size()) - 1 - i : i;  // columns run from the start side
+            out += header ? QStringLiteral("<th width=\"%1\" align=\"center\" bgcolor=\"#388E3C\" style=\"color:#FFFFFF; font-weight:bold\"%2>%3</th>")
+                                .arg(QLatin1String(widths[c]), dir, cells[c])
+                          : QStringLiteral("<td width=\"%1\" align=\"center\"%2>%3</td>").arg(QLatin1String(widths[c]), dir, cells[c]);
+        }
+        return out + QStringLiteral("</tr>");
+    };
+    html += QStringLiteral("<thead>")
+            + row({text(QStringLiteral("N°")), label("product"), label("sell_price"), label("quantity"), label("total")}, true)
+            + QStringLiteral("</thead>");
+    int position = 0;
+    for (const auto& line : f.lines) {
+        ++position;
+        html += row({text(QString::number(position)), userText(line.name), text(formatAmount(line.price, 2)),
+                     text(QString::number(line.qty)), text(formatAmount(line.total, 2))},
+                    false);
+    }
+    html += QStringLiteral("</table>");
+
+    // 4. Pieces.
+    html += space(6);
+    html += QStringLiteral("<p align=\"%1\"%2 style=\"margin:0; font-size:11pt; font-weight:bold\">%3</p>")
+                .arg(end, dir, text(in.texts.value(QStringLiteral("total_pieces")) + QStringLiteral(": ") + QString::number(f.pieces)));
+
+    // 5. Totals box in the status's colours.
+    const StatusStyle style = styleOf(f.status);
+    html += space(10);
+    const QString colour = QLatin1String(style.colour);
+    QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
+    totals += ends(QStringLiteral("<span style=\"font-size:14pt; font-weight:bold\">%1</span>").arg(label("total")),
+                   QStringLiteral("<span style=\"font-size:16pt; font-weight:bold; color:%1\">%2</span>")
+                       .arg(colour, text(money(f.total, in.currency))));
+    totals += ends(label("payment_status_label"),
+                   QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
+                       .arg(colour, text(in.texts.value(style.badgeKey))));
+    totals += ends(label("paid_amount"), text(money(f.paid, in.currency)));
+    totals += ends(label("remaining_amount"),
+                   QStringLiteral("<span style=\"font-weight:bold; color:%1\">%2</span>").arg(colour, text(money(f.remaining, in.currency))));
+    totals += QStringLiteral("</table>");
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"%2\" "
+                           "style=\"border-collapse:collapse; border-color:%3; border-style:solid\"><tr><td>%4</td></tr></table>")
+                .arg(QString::number(Writer::px(8)), QLatin1String(style.background), colour, totals);
+
+    // 6. Amount in words.
+    html += space(8);
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#F5F5F5\"><tr><td align=\"%2\"%3>"
+                           "<b>%4</b>%5</td></tr></table>")
+                .arg(QString::number(Writer::px(8)), start, dir,
+                     text(in.texts.value(QStringLiteral("amount_in_words")) + QStringLiteral(": ")), text(in.words));
+
+    // 7. Customer.
+    if (!f.customerName.isEmpty()) {
+        html += space(8);
+        QString box = QStringLiteral("<div%1><b>%2</b></div>").arg(dir, label("customer_info"));
+        box += QStringLiteral("<div%1>%2</div>")
+                   .arg(dir, text(in.texts.value(QStringLiteral("customer_name_label")) + QStringLiteral(": "))
+                                 + userText(f.customerName));
+        if (!f.customerPhone.isEmpty())
+            box += QStringLiteral("<div%1>%2</div>")
+                       .arg(dir, text(in.texts.value(QStringLiteral("customer_phone_label")) + QStringLiteral(": "))
+                                     + userText(f.customerPhone));
+        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#EEEEEE\"><tr><td align=\"%2\">%3</td></tr></table>")
+                    .arg(QString::number(Writer::px(8)), start, box);
+    }
+    html += QStringLiteral("</body></html>");
+    page.html = std::move(html);
+    return page;
+}
+
+// Everything of the invoice but the logo, whose bytes are read apart.
+InvoiceInput invoiceInput(const QString& currency, const Record& sale, const QString& language, const Record& shop)
+{
+    InvoiceInput input;
+    input.currency = currency;
+    input.language = language;
+    input.figures = InvoiceExportService::saleFigures(sale, language);
+    input.shopName = ShopInfo::trimmed(shop, "name");
+    input.shopPhone = ShopInfo::trimmed(shop, "phone");
+    input.shopAddress = ShopInfo::trimmed(shop, "address");
+    input.shopWhatsApp = ShopInfo::trimmed(shop, "whatsapp");
+    for (const char* key : {"invoice_number", "product", "sell_price", "quantity", "total", "total_pieces",
+                            "payment_status_label", "status_paid", "status_partial", "status_debt", "paid_amount",
+                            "remaining_amount", "amount_in_words", "customer_info", "customer_name_label",
+                            "customer_phone_label", "page"})
+        input.texts.insert(QString::fromLatin1(key), tr(language, key));
+    input.words = amountInWords(language, currency, input.figures.total).value_or(QString());
+    return input;
+}
+
+}  // namespace
+
+InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record& sale, const QString& language)
+{
+    SaleFigures f;
+    f.invoiceName = toQString(textOf(sale, "invoiceName"));
+    if (f.invoiceName.isEmpty())
+        f.invoiceName = tr(language, "invoice_name");
+    if (sale.is_object() && sale.contains("invoiceSerial") && sale["invoiceSerial"].is_number()) {
+        const double serial = sale["invoiceSerial"].get<double>();
+        if (std::isfinite(serial))
+            f.serial = QStringLiteral("%1").arg(qint64(std::trunc(serial)), 4, 10, QLatin1Char('0'));
+    }
+    std::optional<DateTime> when;
+    if (const std::string date = textOf(sale, "date"); !date.empty())
+        when = DateTime::parse(date);
+    const std::string iso = (when ? when->toLocal() : Clock::now()).toIso();
+    f.date = QString::fromStdString(iso.substr(0, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
+
+    if (sale.is_object() && sale.contains("items") && sale["items"].is_array()) {
+        for (const auto& item : sale["items"]) {
+            if (!item.is_object())
+                continue;
+            SaleFigures::Line line;
+            line.name = toQString(textOf(item, "name"));
+            line.qty = InventoryItem::wholeUnits(item, "qty");
+            line.price = numberMember(item, "price");
+            line.total = item.contains("total") && item["total"].is_number() ? numberMember(item, "total")
+                                                                              : double(line.qty) * line.price;
+            f.pieces += line.qty;
+            f.lines.push_back(std::move(line));
+        }
+    }
+    f.total = numberMember(sale, "total");
+    f.status = toQString(textOf(sale, "paymentStatus"));
+    if (f.status.isEmpty())
+        f.status = QStringLiteral("paid");
+    if (f.status == QLatin1String("paid"))
+        f.paid = f.total;
+    else if (f.status == QLatin1String("debt"))
+        f.paid = 0;
+    else
+        f.paid = numberMember(sale, "paidAmount");
+    f.remaining = f.total - f.paid;
+    f.customerName = toQString(textOf(sale, "customerName")).trimmed();
+    f.customerPhone = toQString(textOf(sale, "customerPhone")).trimmed();
+    return f;
+}
+
+QCoro::Task<QByteArray> InvoiceExportService::buildPdf(QString currency, Record sale, QString language, Record shop)
+{
+    PdfDocumentWriter::loadFonts();
+    InvoiceInput input = invoiceInput(currency, sale, language, shop);
+
+    // Only a logo inside the documents folder is read: the path may have come
+    // from another computer.
+    const QString logo = ShopInfo::trimmed(shop, "logo");
+    if (!logo.isEmpty()) {
+        const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+        if (folders && isInsideFolder(logo, folders->documents())) {
+            if (auto bytes = co_await readFileAsync(logo))
+                input.logoBytes = std::move(*bytes);
+        }
+    }
+    co_return co_await QtConcurrent::run([input = std::move(input)]() { return Writer::render(saleInvoicePage(input)); });
+}
+
+QString InvoiceExportService::invoiceHtml(const QString& currency, const Record& sale, const QString& language,
+                                          const Record& shop)
+{
+    return saleInvoicePage(invoiceInput(currency, sale, language, shop)).html;
+}
+
+QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf)
+{
+    co_await Printing::get().printPdf(std::move(pdf), QStringLiteral("Document"));
+}
+
+QString InvoiceExportService::cleanFileName(const QString& name)
+{
+    QString out;
+    bool inRun = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
+                          || (u >= 0x0600 && u <= 0x06FF);
+        if (kept) {
+            out += c;
+            inRun = false;
+        } else if (!inRun) {
+            out += QLatin1Char('_');
+            inRun = true;
+        }
+    }
+    return out.left(kMaxNameLength);
+}
+
+QCoro::Task<QString> InvoiceExportService::savePdfToFile(QByteArray pdf, QString name)
+{
+    const QString folder = Folders::get().documents();
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const QString path = QDir(folder).filePath(QStringLiteral("invoice_") + cleanFileName(name) + QLatin1Char('_')
+                                               + QString::number(millis) + QStringLiteral(".pdf"));
+    if (!co_await writeFileAsync(path, std::move(pdf)))
+        throw std::runtime_error("The PDF file could not be written: " + path.toStdString());
+    co_return path;
+}
+
+QCoro::Task<> InvoiceExportService::sharePdfFile(QString path, QString subject)
+{
+    co_await ShareSheet::get().shareFile(std::move(path), std::move(subject));
+}
+
+QStringList InvoiceExportService::whatsAppLinks(const std::optional<QString>& phone, const QString& text)
+{
+    QString digits;
+    for (const QChar c : phone.value_or(QString())) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
+            digits += c;
+    }
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
+    QStringList links;
+    if (!digits.isEmpty())
+        links << QStringLiteral("whatsapp://send?phone=") + digits + QStringLiteral("&text=") + encoded;
+    links << QStringLiteral("whatsapp://send?text=") + encoded;
+    if (!digits.isEmpty())
+        links << QLatin1String(kWhatsAppWeb) + digits + QStringLiteral("?text=") + encoded;
+    links << QLatin1String(kWhatsAppWeb) + QStringLiteral("?text=") + encoded;
+    return links;
+}
+
+bool InvoiceExportService::shareWhatsApp(std::optional<QString> phone, const QString& text)
+{
+    auto& launcher = UrlLauncher::get();
+    for (const QString& link : whatsAppLinks(phone, text)) {
+        const QUrl url(link, QUrl::StrictMode);
+        if (launcher.canOpen(url))
+            return launcher.openExternal(url);
+    }
+    return false;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ledgio {
+
+// Printed documents: builds the PDF of a merchant sale and hands PDF bytes
+// to the user (print dialog, a file in the documents folder, the share
+// sheet) or opens WhatsApp with a text. Nothing is shown here: failures
+// reach the caller as exceptions.
+class InvoiceExportService
+{
+public:
+    // The sale's invoice as A4 PDF bytes under the shop's letterhead, right
+    // to left for "ar". Built off the interface thread.
+    static QCoro::Task<QByteArray> buildPdf(QString currency, Record sale, QString language, Record shop);
+    // The HTML that buildPdf lays out, without the logo.
+    static QString invoiceHtml(const QString& currency, const Record& sale, const QString& language, const Record& shop);
+
+    // The system print dialog for the document (job "Document", A4); the
+    // bytes are handed over unchanged. Completes when the dialog is done.
+    static QCoro::Task<> printPdf(QByteArray pdf);
+
+    // Writes the bytes, flushed, to the documents folder as
+    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.
+    // Throws std::runtime_error when it cannot be written.
+    static QCoro::Task<QString> savePdfToFile(QByteArray pdf, QString name);
+
+    // The share sheet with that one file and the subject.
+    static QCoro::Task<> sharePdfFile(QString path, QString subject);
+
+    // Opens WhatsApp with the text, to the phone when one is given: the first
+    // of whatsAppLinks that some application can open. False when none can.
+    static bool shareWhatsApp(std::optional<QString> phone, const QString& text);
+
+    // The name part of a saved file: every run of characters other than
+    // ASCII letters and digits, "_" and the Arabic block becomes one "_";
+    // at most kMaxNameLength characters are kept.
+    static QString cleanFileName(const QString& name);
+    static constexpr int kMaxNameLength = 80;
+
+    // The WhatsApp links to try, in order.
+    static QStringList whatsAppLinks(const std::optional<QString>& phone, const QString& text);
+
+    // The figures of a sale's invoice, as printed.
+    struct SaleFigures
+    {
+        QString invoiceName;
+        QString serial;       // padded to 4 digits, empty when none
+        QString date;         // "yyyy-MM-dd HH:mm"
+        struct Line
+        {
+            QString name;
+            qint64 qty = 0;
+            double price = 0;
+            double total = 0;
+        };
+        QList<Line> lines;
+        qint64 pieces = 0;
+        double total = 0;
+        QString status;       // "paid", "partial" or another text
+        double paid = 0;
+        double remaining = 0;
+        QString customerName;
+        QString customerPhone;
+    };
+    static SaleFigures saleFigures(const Record& sale, const QString& language);
+};
+
+}  // namespace ledgio

@@ -1,0 +1,70 @@
+#include "merchant/merchant_dashboard_figures.h"
+
+#include "core/audit.h"
+#include "merchant/inventory_item.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace ledgio {
+
+namespace {
+
+std::optional<QDate> localDayOf(const Record& sale)
+{
+    const auto when = DateTime::parse(textOf(sale, "date"));
+    if (!when)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
+}
+
+bool isActive(const Record& sale)
+{
+    return sale.is_object() && !Audit::isTrashed(sale);
+}
+
+}  // namespace
+
+double MerchantDashboardFigures::todaySales(const RecordList& sales, const DateTime& now)
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date();
+    double sum = 0.0;
+    for (const Record& sale : sales) {
+        if (!isActive(sale))
+            continue;
+        const auto day = localDayOf(sale);
+        if (day && *day == today)
+            sum += InventoryItem::numberOf(sale, "total");
+    }
+    return sum;
+}
+
+int MerchantDashboardFigures::lowStockCount(const RecordList& inventory)
+{
+    return InventoryItem::lowStockCount(inventory);
+}
+
+std::vector<std::size_t> MerchantDashboardFigures::recentInvoices(const RecordList& sales)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < sales.size() && positions.size() < kRecentCount; ++i) {
+        if (isActive(sales[i]))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+QString MerchantDashboardFigures::dateText(const Record& sale)
+{
+    const auto day = localDayOf(sale);
+    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("—");
+}
+
+QString MerchantDashboardFigures::customerText(const Record& sale)
+{
+    const QString name = toQString(textOf(sale, "customerName")).trimmed();
+    return name.isEmpty() ? QStringLiteral("—") : name;
+}
+
+}  // namespace ledgio

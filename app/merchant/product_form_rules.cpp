@@ -1,0 +1,73 @@
+#include "merchant/product_form_rules.h"
+
+#include "l10n/app_localizations.h"
+#include "core/number_text.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+std::optional<std::int64_t> ProductFormRules::quantityOf(const QString& text)
+{
+    const TypedNumber typed = readTypedNumber(text);
+    if (typed.problem == NumberProblem::Blank)
+        return 0;
+    if (!typed.value)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(*typed.value));
+}
+
+QString ProductFormRules::quantityNotNumber(const QString& lang)
+{
+    return pickByLanguage(lang, QStringLiteral("الكمية يجب أن تكون رقماً. لم يُحفظ شيء."),
+                          QStringLiteral("The quantity must be a number. Nothing was saved."),
+                          QStringLiteral("La quantité doit être un nombre. Rien n'a été enregistré."));
+}
+
+ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const ProductForm& form,
+                                                 std::optional<std::size_t> editedPosition, const QString& lang)
+{
+    Outcome outcome;
+    if (!InventoryItem::hasName(form))
+        return outcome;
+    if (const NumberProblem problem = InventoryItem::numberProblem(form); problem != NumberProblem::None) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.message = numberProblemText(problem, lang);
+        return outcome;
+    }
+    if (auto error = InventoryItem::priceError(form)) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.messageKey = *error;
+        return outcome;
+    }
+    const std::optional<std::int64_t> quantity = quantityOf(form.quantity);
+    if (!quantity) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.message = readTypedNumber(form.quantity).problem == NumberProblem::TooLarge
+                              ? numberProblemText(NumberProblem::TooLarge, lang)
+                              : quantityNotNumber(lang);
+        return outcome;
+    }
+    if (editedPosition && *editedPosition >= items.size())
+        editedPosition.reset();
+    if (InventoryItem::isDuplicate(items, form, editedPosition)) {
+        outcome.kind = Outcome::Kind::Refused;
+        outcome.messageKey = QStringLiteral("duplicate_item");
+        return outcome;
+    }
+    ProductForm whole = form;
+    whole.quantity = QString::number(*quantity);
+    const Record* edited = editedPosition ? &items[*editedPosition] : nullptr;
+    Record item = InventoryItem::build(whole, edited);
+    if (editedPosition) {
+        items[*editedPosition] = std::move(item);
+        outcome.position = *editedPosition;
+    } else {
+        items.push_back(std::move(item));
+        outcome.position = items.size() - 1;
+    }
+    outcome.kind = Outcome::Kind::Saved;
+    return outcome;
+}
+
+}  // namespace ledgio

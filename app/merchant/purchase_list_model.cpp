@@ -1,0 +1,100 @@
+#include "merchant/purchase_list_model.h"
+
+#include "merchant/purchase_order.h"
+#include "kit/row_roles.h"
+#include "core/number_text.h"
+
+#include <QColor>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kRed(0xD3, 0x2F, 0x2F);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+
+}  // namespace
+
+PurchaseListModel::PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent)
+    : RecordRowsModel(orders, ColumnCount, -1, std::move(language), std::move(currency), parent)
+{
+    reload();
+}
+
+QStringList PurchaseListModel::actionKeysOf(const Record& order)
+{
+    QStringList keys{QStringLiteral("edit")};
+    if (!PurchaseOrder::isReceived(order))
+        keys << QStringLiteral("add_to_inventory");
+    keys << QStringLiteral("share") << QStringLiteral("delete");
+    return keys;
+}
+
+QVariant PurchaseListModel::cell(const Record& order, int column, int role) const
+{
+    const bool received = PurchaseOrder::isReceived(order);
+    switch (column) {
+    case SupplierColumn:
+        if (role == Qt::DisplayRole)
+            return isolatedText(PurchaseOrder::supplierOf(order));
+        if (role == RowRoles::SubText)
+            return QString::number(PurchaseOrder::linesOf(order).size()) + QLatin1Char(' ') + text("total_items");
+        return {};
+    case DateColumn:
+        if (role == Qt::DisplayRole)
+            return PurchaseOrder::dateText(toQString(textOf(order, "date")));
+        return {};
+    case TotalColumn:
+        if (role == Qt::DisplayRole)
+            return formatMoney(PurchaseOrder::totalOf(order), 2, m_currency);
+        return {};
+    case PaymentColumn: {
+        const bool credit = PurchaseOrder::isOnCredit(order);
+        if (role == RowRoles::Tag)
+            return text(credit ? "on_credit" : "on_cash");
+        if (role == RowRoles::TagColor)
+            return credit ? kRed : kGreen;
+        return {};
+    }
+    case StatusColumn:
+        if (role == RowRoles::Tag)
+            return text(received ? "purchase_received" : "purchase_pending");
+        if (role == RowRoles::TagColor)
+            return received ? kGreen : kOrange;
+        if (role == RowRoles::SubText) {
+            const auto edited = order.is_object() ? order.find("edited") : order.end();
+            if (order.is_object() && edited != order.end() && edited->is_boolean() && edited->get<bool>())
+                return QStringLiteral("• ") + text("purchase_edited_badge");
+        }
+        return {};
+    case ActionsColumn:
+        if (role == ActionKeysRole)
+            return actionKeysOf(order);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PurchaseListModel::heading(int section) const
+{
+    switch (section) {
+    case SupplierColumn:
+        return text("select_supplier");
+    case DateColumn:
+        return text("date");
+    case TotalColumn:
+        return text("total");
+    case PaymentColumn:
+        return text("payment_status");
+    case StatusColumn:
+        return text("status");
+    case ActionsColumn:
+        return text("actions");
+    default:
+        return {};
+    }
+}
+
+}  // namespace ledgio

@@ -1,0 +1,520 @@
+#include "merchant/sales_cart.h"
+
+#include "core/audit.h"
+#include "merchant/inventory_item.h"
+#include "core/ledgio_data_manager.h"
+#include "core/ledgio_notification_service.h"
+#include "merchant/merchant_lists.h"
+#include "core/number_text.h"
+
+#include <cmath>
+#include <exception>
+
+namespace ledgio {
+
+namespace {
+
+double realOf(const Record& record, const char* key)
+{
+    return InventoryItem::numberOf(record, key);
+}
+
+Record makeLine(const std::string& name, double price, std::int64_t qty, double total, std::int64_t maxQty)
+{
+    Record line = Record::object();
+    line["name"] = name;
+    line["price"] = price;
+    line["qty"] = qty;
+    line["total"] = total;
+    line["maxQty"] = maxQty;
+    return line;
+}
+
+}  // namespace
+
+SalesCart::SalesCart(MerchantLists& lists, SaveRun saveRun, std::optional<std::size_t> editIndex, QObject* parent)
+    : QObject(parent),
+      m_lists(&lists),
+      m_saveRun(std::move(saveRun)),
+      m_editIndex(editIndex)
+{
+    if (!editIndex || *editIndex >= lists.sales.size())
+        return;
+    m_saleUnderEdit = lists.sales[*editIndex];
+    const Record& sale = *m_saleUnderEdit;
+    if (!sale.is_object() || !sale.contains("items") || !sale["items"].is_array())
+        return;
+    for (const auto& item : sale["items"]) {
+        if (!item.is_object())
+            continue;
+        const std::string name = textOf(item, "name");
+        const std::int64_t qty = InventoryItem::wholeUnits(item, "qty");
+        m_returned[name] += qty;
+        std::int64_t maxQty = qty;
+        if (const auto at = InventoryItem::findByName(lists.inventory, name)) {
+            Record& product = lists.inventory[*at];
+            product["sold"] = InventoryItem::wholeUnits(product, "sold") - qty;
+            maxQty = InventoryItem::stockOnHand(product);
+            lists.holdBack(name, qty);
+            m_held[name] += qty;
+        }
+        const double price = realOf(item, "price");
+        const double total = item.contains("total") && item["total"].is_number() ? realOf(item, "total") : double(qty) * price;
+        m_lines.push_back(makeLine(name, price, qty, total, maxQty));
+    }
+    m_holding = !m_held.empty();
+}
+
+SalesCart::~SalesCart()
+{
+    close();
+}
+
+RecordList* SalesCart::inventory() const
+{
+    return m_lists ? &m_lists->inventory : nullptr;
+}
+
+// --- search -----------------------------------------------------------------
+
+std::vector<std::size_t> SalesCart::search(const RecordList& inventory, const QString& query)
+{
+    std::vector<std::size_t> found;
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return found;
+    for (std::size_t i = 0; i < inventory.size(); ++i) {
+        const Record& product = inventory[i];
+        if (!product.is_object() || !InventoryItem::isLive(product))
+            continue;
+        const auto it = product.find("name");
+        if (it == product.end() || !it->is_string())
+            continue;
+        const std::string& name = it->get_ref<const std::string&>();
+        if (QString::fromUtf8(name.data(), qsizetype(name.size())).contains(needle, Qt::CaseInsensitive))
+            found.push_back(i);
+    }
+    return found;
+}
+
+void SalesCart::setQuery(const QString& query)
+{
+    if (query.isEmpty() && m_query.isEmpty() && m_results.empty())
+        return;
+    m_query = query;
+    m_results = inventory() ? search(*inventory(), query) : std::vector<std::size_t>{};
+    Q_EMIT queryChanged();
+}
+
+// --- the add sheet ------------------------------------------------------------
+
+SalesCart::Tiers SalesCart::tiersOf(const Record& product)
+{
+    Tiers tiers;
+    const double first = realOf(product, "sellPrice");
+    tiers.price[0] = first;
+    const double second = realOf(product, "sellPrice2");
+    const double third = realOf(product, "sellPrice3");
+    tiers.price[1] = second > 0 ? second : first;
+    tiers.price[2] = third > 0 ? third : first;
+    tiers.shown[0] = true;
+    tiers.shown[1] = tiers.price[1] != tiers.price[0];
+    tiers.shown[2] = tiers.price[2] != tiers.price[0] && tiers.price[2] != tiers.price[1];
+    return tiers;
+}
+
+std::int64_t SalesCart::inCart(const std::string& name) const
+{
+    const auto at = lineOf(name);
+    return at ? InventoryItem::wholeUnits(m_lines[*at], "qty") : 0;
+}
+
+std::optional<std::size_t> SalesCart::lineOf(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (textOf(m_lines[i], "name") == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+SalesCart::SheetCheck SalesCart::checkSheet(std::size_t productIndex)
+{
+    SheetCheck check;
+    RecordList* items = inventory();
+    if (!items || productIndex >= items->size())
+        return check;
+    const Record& product = (*items)[productIndex];
+    check.stock = InventoryItem::stockOnHand(product);
+    if (check.stock <= 0) {
+        check.warning = 0;
+        return check;
+    }
+    check.left = check.stock - inCart(textOf(product, "name"));
+    if (check.left <= 0) {
+        check.warning = check.stock;
+        setQuery(QString());
+        return check;
+    }
+    check.open = true;
+    return check;
+}
+
+SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QString& quantityText, double chosenPrice,
+                                              std::optional<QString> typedPrice)
+{
+    AddOutcome outcome;
+    RecordList* items = inventory();
+    if (!items || productIndex >= items->size())
+        return outcome;
+    const TypedWholeNumber typedQty = readTypedWholeNumber(quantityText);
+    if (!typedQty.value) {
+        outcome.problem = typedQty.problem;
+        return outcome;
+    }
+    double price = chosenPrice;
+    if (typedPrice) {
+        const TypedNumber typed = readTypedNumber(*typedPrice);
+        if (!typed.value) {
+            outcome.problem = typed.problem;
+            return outcome;
+        }
+        if (*typed.value < 0) {
+            outcome.problem = NumberProblem::Negative;
+            return outcome;
+        }
+        price = *typed.value;
+    }
+    const std::int64_t qty = *typedQty.value;
+    if (qty <= 0)
+        return outcome;
+    const Record& product = (*items)[productIndex];
+    const std::string name = textOf(product, "name");
+    const std::int64_t stock = InventoryItem::stockOnHand(product);
+    const std::int64_t already = inCart(name);
+    if (qty > stock - already) {
+        outcome.warning = stock;
+        return outcome;
+    }
+    const auto at = lineOf(name);
+    const std::int64_t total = already + qty;
+    outcome.problem = totalProblem(at, double(total) * price);
+    if (outcome.problem != NumberProblem::None)
+        return outcome;
+    if (at) {
+        Record& line = m_lines[*at];
+        line["qty"] = total;
+        line["price"] = price;
+        line["total"] = double(total) * price;
+    } else {
+        m_lines.push_back(makeLine(name, price, qty, double(qty) * price, stock));
+    }
+    outcome.added = true;
+    setQuery(QString());
+    Q_EMIT changed();
+    return outcome;
+}
+
+SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
+{
+    ScanOutcome outcome;
+    if (m_closed)
+        return outcome;
+    setQuery(QString());
+    RecordList* items = inventory();
+    const auto at = items ? InventoryItem::findByBarcode(*items, code) : std::nullopt;
+    if (!at) {
+        outcome.kind = ScanOutcome::NotFound;
+        return outcome;
+    }
+    const Record& product = (*items)[*at];
+    const std::string name = textOf(product, "name");
+    outcome.productName = toQString(name);
+    const std::int64_t stock = InventoryItem::stockOnHand(product);
+    const auto line = lineOf(name);
+    const std::int64_t already = line ? InventoryItem::wholeUnits(m_lines[*line], "qty") : 0;
+    if (already >= stock) {
+        outcome.kind = ScanOutcome::NotEnough;
+        outcome.available = stock;
+        return outcome;
+    }
+    const double price = line ? realOf(m_lines[*line], "price") : realOf(product, "sellPrice");
+    if (totalProblem(line, double(already + 1) * price) != NumberProblem::None) {
+        outcome.kind = ScanOutcome::TooLarge;
+        return outcome;
+    }
+    if (line) {
+        Record& existing = m_lines[*line];
+        existing["qty"] = already + 1;
+        existing["total"] = double(already + 1) * price;
+    } else {
+        m_lines.push_back(makeLine(name, price, 1, price, stock));
+    }
+    outcome.kind = ScanOutcome::Added;
+    Q_EMIT changed();
+    return outcome;
+}
+
+// --- lines ------------------------------------------------------------------
+
+std::int64_t SalesCart::limitOf(const Record& line)
+{
+    if (line.is_object() && line.contains("maxQty") && line["maxQty"].is_number())
+        return InventoryItem::wholeUnits(line, "maxQty");
+    return kNoLimit;
+}
+
+NumberProblem SalesCart::totalProblem(std::optional<std::size_t> position, double lineTotal) const
+{
+    double others = 0.0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (i != position)
+            others += realOf(m_lines[i], "total");
+    }
+    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
+                                                                                 : NumberProblem::TooLarge;
+}
+
+SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t requested)
+{
+    LineChange change;
+    if (position >= m_lines.size())
+        return change;
+    Record& line = m_lines[position];
+    const std::int64_t limit = limitOf(line);
+    std::int64_t qty = requested <= 0 ? 1 : requested;
+    if (limit < qty) {
+        change.cut = limit;
+        qty = limit;
+    }
+    const double price = realOf(line, "price");
+    change.problem = totalProblem(position, double(qty) * price);
+    if (change.problem != NumberProblem::None) {
+        change.cut.reset();
+        return change;
+    }
+    line["qty"] = qty;
+    line["total"] = double(qty) * price;
+    Q_EMIT changed();
+    return change;
+}
+
+SalesCart::LineChange SalesCart::applyQtyText(std::size_t position, const QString& text)
+{
+    const TypedWholeNumber typed = readTypedWholeNumber(text);
+    if (!typed.value) {
+        LineChange change;
+        change.problem = typed.problem;
+        return change;
+    }
+    return applyQty(position, *typed.value);
+}
+
+SalesCart::LineChange SalesCart::setLinePrice(std::size_t position, const QString& text)
+{
+    LineChange change;
+    if (position >= m_lines.size())
+        return change;
+    const TypedNumber typed = readTypedNumber(text);
+    if (!typed.value) {
+        change.problem = typed.problem;
+        return change;
+    }
+    if (*typed.value < 0) {
+        change.problem = NumberProblem::Negative;
+        return change;
+    }
+    const double price = *typed.value;
+    Record& line = m_lines[position];
+    const double total = double(InventoryItem::wholeUnits(line, "qty")) * price;
+    change.problem = totalProblem(position, total);
+    if (change.problem != NumberProblem::None)
+        return change;
+    line["price"] = price;
+    line["total"] = total;
+    Q_EMIT changed();
+    return change;
+}
+
+void SalesCart::removeLine(std::size_t position)
+{
+    if (position >= m_lines.size())
+        return;
+    m_lines.erase(m_lines.begin() + std::ptrdiff_t(position));
+    Q_EMIT changed();
+}
+
+void SalesCart::clear()
+{
+    m_lines.clear();
+    Q_EMIT changed();
+}
+
+// --- saving -----------------------------------------------------------------
+
+void SalesCart::releaseHold()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (!m_lists)
+        return;
+    for (const auto& [name, qty] : m_held)
+        m_lists->holdBack(name, -qty);
+    m_held.clear();
+}
+
+std::optional<std::size_t> SalesCart::positionOfEdited() const
+{
+    if (!m_lists || !m_saleUnderEdit)
+        return std::nullopt;
+    const RecordList& sales = m_lists->sales;
+    // Sales saved meanwhile went to the head of the list: find the edited
+    // one by its identifier rather than by where it was.
+    const std::string id = textOf(*m_saleUnderEdit, "id");
+    if (!id.empty()) {
+        for (std::size_t i = 0; i < sales.size(); ++i) {
+            if (textOf(sales[i], "id") == id)
+                return i;
+        }
+        return std::nullopt;
+    }
+    if (m_editIndex && *m_editIndex < sales.size() && sales[*m_editIndex] == *m_saleUnderEdit)
+        return m_editIndex;
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        if (sales[i] == *m_saleUnderEdit)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void SalesCart::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged(saving);
+}
+
+QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QString actor, Committed committed)
+{
+    SaveOutcome outcome;
+    outcome.wasEdit = isEdit();
+    if (m_saving) {
+        outcome.kind = SaveOutcome::Busy;
+        co_return outcome;
+    }
+    // A saved edit is done: saving it again would move its stock twice.
+    if (m_closed || !m_lists || (isEdit() && m_saved)) {
+        outcome.kind = SaveOutcome::Closed;
+        co_return outcome;
+    }
+    if (m_lines.empty()) {
+        outcome.kind = SaveOutcome::Empty;
+        co_return outcome;
+    }
+    if (!withinNumberLimit(total())) {
+        outcome.problem = NumberProblem::TooLarge;
+        co_return outcome;
+    }
+    const auto checked = InvoiceSaveService::validate(form, total());
+    if (const auto* key = std::get_if<QString>(&checked)) {
+        outcome.errorKey = *key;
+        co_return outcome;
+    }
+    const double paid = std::get<double>(checked);
+    setSaving(true);
+    QPointer<SalesCart> self(this);
+
+    std::optional<std::int64_t> serial;
+    if (!isEdit()) {
+        try {
+            serial = co_await LedgioDataManager::nextInvoiceSerial();
+        } catch (const std::exception& error) {
+            if (self)
+                setSaving(false);
+            outcome.kind = SaveOutcome::SerialFailed;
+            outcome.errorText = QString::fromUtf8(error.what());
+            co_return outcome;
+        }
+    } else if (m_saleUnderEdit->contains("invoiceSerial") && (*m_saleUnderEdit)["invoiceSerial"].is_number()) {
+        serial = InventoryItem::wholeUnits(*m_saleUnderEdit, "invoiceSerial");
+    }
+    // A serial drawn for an editor that went away stays used.
+    if (!self || m_closed || !m_lists) {
+        if (self)
+            setSaving(false);
+        outcome.kind = SaveOutcome::Closed;
+        co_return outcome;
+    }
+    std::optional<std::size_t> editedAt;
+    if (isEdit()) {
+        editedAt = positionOfEdited();
+        if (!editedAt) {
+            // The sale is gone from the list (deleted for good meanwhile):
+            // nothing to write over.
+            setSaving(false);
+            outcome.kind = SaveOutcome::Closed;
+            co_return outcome;
+        }
+    }
+
+    MerchantLists& lists = *m_lists;
+    const double sum = total();
+    Record record = InvoiceSaveService::buildRecord(m_lines, sum, form, paid, serial, lists.shop, saleUnderEdit());
+    const auto& hook = LedgioNotificationService::inventoryChangeHook();
+    InvoiceSaveService::commitStock(lists.inventory, m_lines, hook);
+    if (!isEdit()) {
+        record["id"] = Audit::newId();
+        lists.sales.insert(lists.sales.begin(), record);
+    } else {
+        Audit::ensureId(record);
+        Audit::stampModified(record, toStd(actor));
+        lists.sales[*editedAt] = record;
+        releaseHold();
+    }
+    m_saved = true;
+    if (!isEdit())
+        m_lines.clear();
+    outcome.kind = SaveOutcome::Saved;
+    outcome.record = record;
+    Q_EMIT changed();
+    if (committed && self)
+        committed(outcome);
+
+    // Still saving until the lists are written: a second save meanwhile is
+    // refused rather than stored as another sale.
+    if (self && m_saveRun) {
+        const bool written = co_await m_saveRun();
+        outcome.writesFailed = !written;
+    }
+    if (self)
+        setSaving(false);
+    co_return outcome;
+}
+
+void SalesCart::runSave()
+{
+    if (m_saveRun)
+        m_saveRun();
+}
+
+void SalesCart::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (!isEdit() || m_saved || !m_lists)
+        return;
+    for (const auto& [name, qty] : m_returned) {
+        if (const auto at = InventoryItem::findByName(m_lists->inventory, name)) {
+            Record& product = m_lists->inventory[*at];
+            product["sold"] = InventoryItem::wholeUnits(product, "sold") + qty;
+        }
+    }
+    releaseHold();
+    if (m_saveRun)
+        m_saveRun();  // not awaited: the editor is going away
+}
+
+}  // namespace ledgio

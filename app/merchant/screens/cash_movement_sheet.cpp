@@ -1,0 +1,151 @@
+#include "merchant/screens/cash_movement_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/cash_transaction.h"
+#include "merchant/cash_transaction_list_model.h"
+#include "core/date_time.h"
+#include "core/number_text.h"
+#include "kit/navigator.h"
+#include "kit/unsaved_input.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const QString& currency,
+                                     std::function<double()> balance, std::function<void(Record)> onSave,
+                                     QWidget* parent)
+    : QWidget(parent), m_language(language), m_isIn(isIn), m_balance(std::move(balance)), m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("cashMovementSheet"));
+    auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    const QColor color = isIn ? CashTransactionListModel::inColor() : CashTransactionListModel::outColor();
+    setMinimumWidth(380);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 20);
+    column->setSpacing(8);
+
+    m_title = new QLabel(isIn ? t("cash_in") : t("cash_out"), this);
+    m_title->setObjectName(QStringLiteral("sheetTitle"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    m_title->setFont(bold);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    column->addWidget(m_title);
+    column->addSpacing(4);
+
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setPlaceholderText(t("enter_amount"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->installEventFilter(this);
+    column->addWidget(fieldLabel(QStringLiteral("%1 (%2)").arg(t("amount"), currency), m_amount, this));
+    column->addWidget(m_amount);
+
+    m_reason = new QLineEdit(this);
+    m_reason->setObjectName(QStringLiteral("reasonField"));
+    m_reason->setPlaceholderText(t("enter_reason"));
+    column->addWidget(fieldLabel(t("reason"), m_reason, this));
+    column->addWidget(m_reason);
+
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setTabChangesFocus(true);
+    const QFontMetrics metrics(m_notes->font());
+    m_notes->setFixedHeight(metrics.lineSpacing() * 2 + 2 * m_notes->frameWidth() +
+                            static_cast<int>(m_notes->document()->documentMargin() * 2));
+    column->addWidget(fieldLabel(t("notes"), m_notes, this));
+    column->addWidget(m_notes);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("errorLine"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(t("cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = new QPushButton(t("save"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+                                         "border-radius: 6px; }")
+                              .arg(color.name()));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addSpacing(4);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_reason, &QLineEdit::returnPressed, this, [this] { save(); });
+    setTabOrder(m_amount, m_reason);
+    setTabOrder(m_reason, m_notes);
+    setTabOrder(m_notes, m_cancel);
+    setTabOrder(m_cancel, m_save);
+    m_amount->setFocus();
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
+}
+
+bool CashMovementSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_amount && event->type() == QEvent::MouseButtonRelease)
+        QTimer::singleShot(0, m_amount, [field = m_amount] { field->selectAll(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+QString CashMovementSheet::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+bool CashMovementSheet::save()
+{
+    const double balance = m_balance ? m_balance() : 0.0;
+    const QString amountText = m_amount->text();
+    const QString reason = m_reason->text();
+    if (const auto refusal = CashTransaction::refusalOf(m_isIn, amountText, reason, balance)) {
+        // An amount typed that is no usable number says why.
+        const NumberProblem problem = readTypedNumber(amountText).problem;
+        m_error->setText(problem != NumberProblem::None && problem != NumberProblem::Blank
+                             ? numberProblemText(problem, m_language)
+                             : LedgioLocalizations::t(m_language, *refusal));
+        m_error->show();
+        return false;
+    }
+    Record movement = CashTransaction::make(m_isIn, CashTransaction::readAmount(amountText), reason,
+                                            m_notes->toPlainText(), Clock::now());
+    if (m_onSave)
+        m_onSave(std::move(movement));
+    Navigator::closeRoute(this, QVariant(true));
+    return true;
+}
+
+}  // namespace ledgio

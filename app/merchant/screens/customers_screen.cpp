@@ -1,0 +1,128 @@
+#include "merchant/screens/customers_screen.h"
+
+#include "merchant/customer_list_model.h"
+#include "core/app_state.h"
+#include "merchant/screens/customer_detail_screen.h"
+#include "kit/glyph_icon.h"
+#include "core/number_text.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kGreen(0x2E, 0x7D, 0x32);
+const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kPurple(0x6A, 0x1B, 0x9A);
+
+const QList<CustomerRecord::Filter> kFilters = {CustomerRecord::Filter::All, CustomerRecord::Filter::OwesMe,
+                                                CustomerRecord::Filter::IOwe, CustomerRecord::Filter::Overdue};
+
+QString chipStyle()
+{
+    return QStringLiteral("QPushButton { background: transparent; color: #00897B; border: 1px solid #00897B; "
+                          "border-radius: 16px; padding: 5px 14px; }"
+                          "QPushButton:checked { background: #00897B; color: white; }");
+}
+
+}  // namespace
+
+CustomersScreen::CustomersScreen(AppState& state, RecordList& customers, std::function<void()> onSave,
+                                 QString currency, QWidget* parent)
+    : PartyListScreen(state, customers, std::move(onSave), std::move(currency),
+                      Setup{"customersScreen", "customers", "add_customer", "addCustomerButton", "customerRows",
+                            "no_customers", &CustomerRecord::make},
+                      parent)
+{
+    m_model = new CustomerListModel(customers, state.language(), this->currency(), this);
+    m_filter = new CustomerFilterModel(m_model, this);
+    build(m_model, m_filter);
+    view()->setWordWrap(false);
+}
+
+QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)
+{
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(text("search"));
+    m_search->setAccessibleName(text("search"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        m_filter->setSearchText(typed);
+        refresh();
+    });
+    content->addWidget(m_search);
+
+    auto* chipRow = new QHBoxLayout();
+    chipRow->setSpacing(8);
+    m_chips = new QButtonGroup(this);
+    m_chips->setExclusive(true);
+    for (const CustomerRecord::Filter filter : kFilters) {
+        auto* chip = new QPushButton(this);
+        chip->setObjectName(QStringLiteral("chip_") + CustomerRecord::keyOf(filter));
+        chip->setCheckable(true);
+        chip->setStyleSheet(chipStyle());
+        chip->setChecked(filter == CustomerRecord::Filter::All);
+        m_chips->addButton(chip);
+        m_chipButtons << chip;
+        chipRow->addWidget(chip);
+        connect(chip, &QPushButton::clicked, this, [this, filter, chip] {
+            chip->setChecked(true);
+            m_filter->setFilter(filter);
+            refresh();
+        });
+    }
+    chipRow->addStretch(1);
+    content->addLayout(chipRow);
+
+    QList<QWidget*> order{m_search};
+    for (QPushButton* chip : m_chipButtons)
+        order << chip;
+    return order;
+}
+
+QPushButton* CustomersScreen::chip(CustomerRecord::Filter filter) const
+{
+    const auto at = kFilters.indexOf(filter);
+    return at >= 0 ? m_chipButtons.value(at) : nullptr;
+}
+
+int CustomersScreen::positionAtRow(int row) const
+{
+    return m_filter->positionOf(row);
+}
+
+void CustomersScreen::refreshControls()
+{
+    const auto& summary = m_model->summary();
+    for (int i = 0; i < kFilters.size(); ++i) {
+        QString label = text(CustomerRecord::keyOf(kFilters[i]).toLatin1().constData());
+        if (kFilters[i] == CustomerRecord::Filter::Overdue)
+            label += QStringLiteral(" (%1)").arg(summary.overdueCount);
+        m_chipButtons[i]->setText(label);
+    }
+}
+
+QList<DesktopKpi> CustomersScreen::cards() const
+{
+    const auto& summary = m_model->summary();
+    const QString overdueLabel = QStringLiteral("%1 (%2)").arg(text("overdue")).arg(summary.overdueCount);
+    return {
+        {text("total_receivables"), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), kGreen), kGreen, {}},
+        {overdueLabel, formatMoney(summary.overdueSum, 0, currency()), GlyphIcon::make(QStringLiteral("⏰"), kRed), kRed, {}},
+        {text("customers"), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
+    };
+}
+
+QWidget* CustomersScreen::detailsPage(Record& customer, std::function<void()> onChanged)
+{
+    return new CustomerDetailScreen(state(), customer, currency(), std::move(onChanged));
+}
+
+}  // namespace ledgio

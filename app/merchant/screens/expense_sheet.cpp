@@ -1,0 +1,112 @@
+#include "merchant/screens/expense_sheet.h"
+
+#include "core/number_text.h"
+#include "kit/snack.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/merchant_expense.h"
+#include "kit/navigator.h"
+#include "kit/unsaved_input.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, const QString& heading, Values start,
+                           std::function<void(const Values&)> onSave, QWidget* parent)
+    : FormSheet(language, heading, parent), m_onSave(std::move(onSave)), m_date(start.date)
+{
+    m_note = new QLineEdit(start.title, this);
+    m_note->setObjectName(QStringLiteral("noteField"));
+    m_amount = new QLineEdit(start.amountText, this);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    selectAllOnClick(m_amount);
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QStringLiteral("categoryChoice"));
+    for (const auto& category : MerchantExpense::categories())
+        m_category->addItem(LedgioLocalizations::t(language, category.labelKey), category.key);
+    m_category->setCurrentIndex(std::max(0, m_category->findData(start.category)));
+    m_dateButton = new QPushButton(this);
+    m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { openDatePicker(); });
+    form()->addRow(text("note"), m_note);
+    form()->addRow(QStringLiteral("%1 (%2)").arg(text("amount"), currency), m_amount);
+    form()->addRow(text("category"), m_category);
+    form()->addRow(QString(), m_dateButton);
+
+    setFieldOrder({m_note, m_amount, m_category, m_dateButton});
+    showDate();
+    m_note->setFocus();
+    // A date picked and not saved is input too.
+    UnsavedInput::watch(
+        this, [this, opening = start.date] { return !(m_date == opening); }, UnsavedInput::discardQuestion(language));
+}
+
+void ExpenseSheet::showDate()
+{
+    m_dateButton->setText(QStringLiteral("%1: %2").arg(text("date"), MerchantExpense::fmtDate(m_date)));
+}
+
+QDialog* ExpenseSheet::openDatePicker()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(text("date"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(MerchantExpense::firstPickableDay(), MerchantExpense::lastPickableDay(Clock::now()));
+    calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(text("save"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(text("cancel"));
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QPointer<ExpenseSheet> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, calendar] {
+        if (!self)
+            return;
+        self->m_date = MerchantExpense::midnightOf(calendar->selectedDate());
+        self->showDate();
+    });
+    dialog->setLayoutDirection(layoutDirection());
+    dialog->open();
+    return dialog;
+}
+
+bool ExpenseSheet::save()
+{
+    if (m_note->text().isEmpty())
+        return false;
+    // An amount that is typed but is no number within the limit ("inf",
+    // "1e400", "12..5") is refused with the reason; the sheet stays open.
+    const NumberProblem problem = readTypedNumber(m_amount->text()).problem;
+    if (problem != NumberProblem::None && problem != NumberProblem::Blank) {
+        SnackBar bar;
+        bar.message = numberProblemText(problem, language());
+        bar.background = QColor::fromRgba(SnackBar::kFailure);
+        showAppSnack(this, bar);
+        m_amount->setFocus();
+        return false;
+    }
+    if (m_onSave)
+        m_onSave(Values{m_note->text(), m_amount->text(), m_category->currentData().toString(), m_date});
+    Navigator::closeRoute(this, QVariant(true));
+    return true;
+}
+
+}  // namespace ledgio

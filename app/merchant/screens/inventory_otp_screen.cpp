@@ -1,0 +1,525 @@
+#include "merchant/screens/inventory_otp_screen.h"
+#include "core/detached.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/inventory_password_texts.h"
+#include "core/country_codes.h"
+#include "core/app_state.h"
+#include "merchant/inventory_password_service.h"
+#include "core/otp_service.h"
+#include "kit/snack.h"
+#include "kit/country_code_picker.h"
+#include "kit/message_dialog.h"
+#include "kit/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+SnackBar colouredBar(const QString& text, QRgb colour)
+{
+    SnackBar bar;
+    bar.message = text;
+    bar.background = QColor::fromRgba(colour);
+    return bar;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent, bool centred = true)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (centred)
+        label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* signLabel(const QString& sign, QWidget* parent)
+{
+    auto* label = new QLabel(sign, parent);
+    label->setAlignment(Qt::AlignCenter);
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    label->setFont(big);
+    return label;
+}
+
+QProgressBar* spinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(160);
+    return bar;
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent, bool grey)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(grey ? QStringLiteral("color: grey; text-decoration: underline; border: none;")
+                               : QStringLiteral("color: #00897B; text-decoration: underline; border: none;"));
+    return button;
+}
+}  // namespace
+
+InventoryOtpScreen::InventoryOtpScreen(OtpFlowType flow, std::optional<QString> phone,
+                                       std::optional<QString> countryCode, QString accountId, AppState& state,
+                                       OtpService* sender, QWidget* parent)
+    : QWidget(parent),
+      m_flow(flow),
+      m_accountId(std::move(accountId)),
+      m_state(state),
+      m_sender(sender ? sender : &OtpService::instance()),
+      m_lang(state.language()),
+      m_selectedCode(countryCode ? *countryCode : QStringLiteral("+966"))
+{
+    setObjectName(QStringLiteral("inventoryOtpScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
+    const QString backText = pickByLanguage(m_lang, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+    back->setToolTip(backText);
+    back->setAccessibleName(backText);
+    connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    bar->addWidget(back);
+    auto* title = plainLabel(t(m_flow == OtpFlowType::recoverPassword ? "inv_pwd_title_recover"
+                                                                      : "inv_pwd_title_change_phone"),
+                             this, false);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    bar->addWidget(title, 1);
+    layout->addLayout(bar);
+
+    m_steps = new QStackedWidget(this);
+    m_steps->setMaximumWidth(520);
+    m_steps->addWidget(buildPhoneStep());
+    m_steps->addWidget(buildOtpStep());
+    m_stepTwo = buildNewPasswordStep();
+    m_steps->addWidget(m_stepTwo);
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(m_steps, 4);
+    centre->addStretch(1);
+    layout->addLayout(centre, 1);
+
+    if (phone)
+        m_phoneC->setText(*phone);
+    refreshPhoneStep();
+}
+
+InventoryOtpScreen::~InventoryOtpScreen()
+{
+    if (m_countdown)
+        m_countdown->stop();
+}
+
+QString InventoryOtpScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_lang, QLatin1String(key));
+}
+
+void InventoryOtpScreen::snack(const QString& text, bool success)
+{
+    showAppSnack(this, colouredBar(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
+}
+
+QWidget* InventoryOtpScreen::buildPhoneStep()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(signLabel(QStringLiteral("📱"), page));
+    layout->addWidget(plainLabel(t(m_flow == OtpFlowType::recoverPassword ? "inv_pwd_enter_phone_hint"
+                                                                         : "inv_pwd_enter_new_phone_hint"),
+                                 page));
+    auto* row = new QHBoxLayout;
+    m_codeButton = new QToolButton(page);
+    m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
+    const QString pickText = pickByLanguage(m_lang, QStringLiteral("رمز الدولة"), QStringLiteral("Country code"),
+                                            QStringLiteral("Indicatif du pays"));
+    m_codeButton->setToolTip(pickText);
+    m_codeButton->setAccessibleName(pickText);
+    m_codeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(m_codeButton, &QToolButton::clicked, this, &InventoryOtpScreen::pickCountryCode);
+    row->addWidget(m_codeButton);
+    m_phoneC = new QLineEdit(page);
+    m_phoneC->setObjectName(QStringLiteral("phoneField"));
+    m_phoneC->setPlaceholderText(QStringLiteral("12345678"));
+    m_phoneC->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_phoneC->setAccessibleName(t("inv_pwd_phone_label"));
+    m_phoneC->setLayoutDirection(Qt::LeftToRight);
+    auto* phoneColumn = new QVBoxLayout;
+    phoneColumn->addWidget(plainLabel(t("inv_pwd_phone_label"), page, false));
+    phoneColumn->addWidget(m_phoneC);
+    row->addLayout(phoneColumn, 1);
+    layout->addLayout(row);
+    m_willSendTo = plainLabel(QString(), page);
+    m_willSendTo->setObjectName(QStringLiteral("willSendTo"));
+    m_willSendTo->setStyleSheet(QStringLiteral("color: grey;"));
+    layout->addWidget(m_willSendTo);
+    m_sendButton = new QPushButton(page);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    connect(m_sendButton, &QPushButton::clicked, this, &InventoryOtpScreen::sendOtp);
+    layout->addWidget(m_sendButton);
+    layout->addStretch(2);
+    return page;
+}
+
+void InventoryOtpScreen::refreshPhoneStep()
+{
+    m_codeButton->setText(CountryCodes::flagOf(CountryCodes::recovery(), m_selectedCode) + QLatin1Char(' ')
+                          + m_selectedCode + QStringLiteral(" ▾"));
+    // The number shown is the one of the last redraw; typing alone does not redraw.
+    m_willSendTo->setText(t("inv_pwd_will_send_to") + QLatin1Char(' ') + m_selectedCode + m_phoneC->text());
+    m_sendButton->setEnabled(!m_sending);
+    m_sendButton->setText(m_sending ? QStringLiteral("⏳ ") + t("inv_pwd_sending")
+                                    : QStringLiteral("➤ ") + t("inv_pwd_send_code"));
+}
+
+void InventoryOtpScreen::pickCountryCode()
+{
+    QPointer<InventoryOtpScreen> self(this);
+    detached([](QPointer<InventoryOtpScreen> self, QString lang) -> QCoro::Task<> {
+        const auto code = co_await CountryCodePicker::pick(self, lang, CountryCodes::recovery());
+        if (!self || !code)
+            co_return;
+        self->m_selectedCode = *code;
+        self->refreshPhoneStep();
+    }(self, m_lang));
+}
+
+void InventoryOtpScreen::sendOtp()
+{
+    const QString phone = m_phoneC->text().trimmed();
+    if (phone.isEmpty()) {
+        snack(t("inv_pwd_err_phone"), false);
+        return;
+    }
+    m_sending = true;
+    refreshPhoneStep();
+    QPointer<InventoryOtpScreen> self(this);
+    m_sender->sendOtp(
+        m_selectedCode + phone,
+        [self] {
+            if (!self)
+                return;
+            self->m_sending = false;
+            self->refreshPhoneStep();
+            self->goToStep(1);
+            self->m_secondsLeft = 60;
+            self->startCountdown();
+        },
+        [self](QString message) {
+            if (!self)
+                return;
+            self->m_sending = false;
+            self->refreshPhoneStep();
+            self->snack(message, false);
+        });
+}
+
+QWidget* InventoryOtpScreen::buildOtpStep()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(signLabel(QStringLiteral("💬"), page));
+    m_otpHint = plainLabel(QString(), page);
+    m_otpHint->setObjectName(QStringLiteral("otpHint"));
+    layout->addWidget(m_otpHint);
+    auto* boxes = new QHBoxLayout;
+    boxes->addStretch(1);
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), page);
+    for (int i = 0; i < 6; ++i) {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(QStringLiteral("codeBox%1").arg(i));
+        box->setMaxLength(1);
+        box->setValidator(digits);
+        box->setAlignment(Qt::AlignCenter);
+        box->setFixedWidth(44);
+        box->setInputMethodHints(Qt::ImhDigitsOnly);
+        box->setAccessibleName(pickByLanguage(m_lang, QStringLiteral("رقم %1 من الرمز"), QStringLiteral("Code digit %1"),
+                                              QStringLiteral("Chiffre %1 du code"))
+                                   .arg(i + 1));
+        connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (text.size() == 1 && i < 5)
+                m_codeBoxes[i + 1]->setFocus();
+            else if (text.isEmpty() && i > 0)
+                m_codeBoxes[i - 1]->setFocus();
+            for (QLineEdit* b : std::as_const(m_codeBoxes)) {
+                if (b->text().size() != 1)
+                    return;
+            }
+            verifyCode();
+        });
+        m_codeBoxes << box;
+        boxes->addWidget(box);
+    }
+    boxes->addStretch(1);
+    // The digits of a code read from left to right in every language.
+    auto* boxRow = new QWidget(page);
+    boxRow->setLayoutDirection(Qt::LeftToRight);
+    boxRow->setLayout(boxes);
+    layout->addWidget(boxRow);
+    m_verifyButton = new QPushButton(t("inv_pwd_verify_btn"), page);
+    m_verifyButton->setObjectName(QStringLiteral("verifyButton"));
+    connect(m_verifyButton, &QPushButton::clicked, this, &InventoryOtpScreen::verifyCode);
+    layout->addWidget(m_verifyButton);
+    m_verifySpinner = spinner(page);
+    m_verifySpinner->hide();
+    layout->addWidget(m_verifySpinner, 0, Qt::AlignHCenter);
+    m_resendLink = linkButton(t("inv_pwd_resend"), page, false);
+    m_resendLink->setObjectName(QStringLiteral("resendLink"));
+    connect(m_resendLink, &QPushButton::clicked, this, &InventoryOtpScreen::resendOtp);
+    layout->addWidget(m_resendLink, 0, Qt::AlignHCenter);
+    m_resendAfter = plainLabel(QString(), page);
+    m_resendAfter->setObjectName(QStringLiteral("resendAfter"));
+    m_resendAfter->setStyleSheet(QStringLiteral("color: grey;"));
+    layout->addWidget(m_resendAfter);
+    auto* notReceived = linkButton(t("inv_pwd_not_received"), page, true);
+    notReceived->setObjectName(QStringLiteral("notReceivedLink"));
+    connect(notReceived, &QPushButton::clicked, this, &InventoryOtpScreen::showSupportMessage);
+    layout->addWidget(notReceived, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+void InventoryOtpScreen::refreshCountdown()
+{
+    m_resendLink->setVisible(m_secondsLeft < 1);
+    m_resendAfter->setVisible(m_secondsLeft >= 1);
+    m_resendAfter->setText(t("inv_pwd_resend_after") + QLatin1Char(' ') + QString::number(m_secondsLeft)
+                           + QLatin1Char(' ') + t("inv_pwd_seconds"));
+    m_verifyButton->setVisible(!m_verifying);
+    m_verifySpinner->setVisible(m_verifying);
+}
+
+void InventoryOtpScreen::goToStep(int step)
+{
+    m_step = step;
+    m_steps->setCurrentIndex(step);
+    if (step == 1) {
+        m_otpHint->setText(t("inv_pwd_otp_hint") + QLatin1Char(' ') + m_selectedCode + m_phoneC->text());
+        refreshCountdown();
+        m_codeBoxes.first()->setFocus();
+    } else if (step == 2 && m_flow == OtpFlowType::changePhone && !m_savingStarted) {
+        m_savingStarted = true;
+        QTimer::singleShot(0, this, &InventoryOtpScreen::saveNewPhone);
+    }
+}
+
+void InventoryOtpScreen::verifyCode()
+{
+    if (m_verifying)
+        return;
+    QString code;
+    for (QLineEdit* box : std::as_const(m_codeBoxes))
+        code += box->text();
+    if (code.size() < 6) {
+        snack(t("inv_pwd_err_code"), false);
+        return;
+    }
+    m_verifying = true;
+    refreshCountdown();
+    detached([](QPointer<InventoryOtpScreen> self, OtpService* sender, QString code) -> QCoro::Task<> {
+        bool passed = false;
+        try {
+            co_await sender->verifyCode(code);
+            passed = true;
+        } catch (...) {
+        }
+        if (passed) {
+            if (!self)
+                co_return;
+            self->m_verifying = false;
+            self->refreshCountdown();
+            self->goToStep(2);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        ++self->m_wrongCodes;
+        self->m_verifying = false;
+        self->refreshCountdown();
+        if (self->m_wrongCodes < 3) {
+            self->snack(self->t("inv_pwd_wrong_code") + QLatin1Char(' ') + QString::number(self->m_wrongCodes)
+                            + QLatin1Char(' ') + self->t("inv_pwd_of_3"),
+                        false);
+        } else {
+            self->showSupportMessage();
+        }
+    }(QPointer<InventoryOtpScreen>(this), m_sender, code));
+}
+
+void InventoryOtpScreen::resendOtp()
+{
+    m_secondsLeft = 60;
+    refreshCountdown();
+    startCountdown();
+    QPointer<InventoryOtpScreen> self(this);
+    m_sender->sendOtp(m_selectedCode + m_phoneC->text().trimmed(), [] {},
+                      [self](QString message) {
+                          if (self)
+                              self->snack(message, false);
+                      });
+}
+
+void InventoryOtpScreen::startCountdown()
+{
+    if (m_countdown) {
+        m_countdown->stop();
+        m_countdown->deleteLater();
+    }
+    m_countdown = new QTimer(this);
+    m_countdown->setInterval(m_tickMs);
+    connect(m_countdown, &QTimer::timeout, this, [this] {
+        if (m_secondsLeft > 1) {
+            --m_secondsLeft;
+        } else {
+            m_countdown->stop();
+            m_secondsLeft = 0;
+        }
+        refreshCountdown();
+    });
+    m_countdown->start();
+}
+
+void InventoryOtpScreen::showSupportMessage()
+{
+    const QString text = t("inv_pwd_support_not_received") + QLatin1Char(' ') + QString::number(m_wrongCodes)
+                         + QLatin1Char(' ') + t("inv_pwd_support_attempts") + QStringLiteral(".\n\n")
+                         + t("inv_pwd_support_send_id") + QLatin1Char('\n') + m_accountId + QStringLiteral("\n\n")
+                         + InventoryPasswordTexts::supportContactLines();
+    detached(MessageDialog::show(this, m_lang, t("inv_pwd_support_title"), text, QStringLiteral("🎧")));
+}
+
+QWidget* InventoryOtpScreen::buildNewPasswordStep()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    if (m_flow == OtpFlowType::changePhone) {
+        layout->addWidget(spinner(page), 0, Qt::AlignHCenter);
+        layout->addStretch(2);
+        return page;
+    }
+    layout->addWidget(signLabel(QStringLiteral("🔐"), page));
+    auto* heading = plainLabel(t("inv_pwd_set_new"), page);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto addField = [&](const char* key, const char* name) {
+        layout->addWidget(plainLabel(t(key), page, false));
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QLatin1String(name));
+        field->setEchoMode(QLineEdit::Password);
+        field->setAccessibleName(t(key));
+        return field;
+    };
+    auto* row = new QHBoxLayout;
+    m_newPassword = addField("inv_pwd_new_label", "newPasswordField");
+    layout->removeWidget(m_newPassword);
+    row->addWidget(m_newPassword, 1);
+    auto* eye = new QToolButton(page);
+    eye->setObjectName(QStringLiteral("showPassword"));
+    eye->setCheckable(true);
+    eye->setText(QStringLiteral("👁"));
+    const QString showText = pickByLanguage(m_lang, QStringLiteral("إظهار كلمة السر"), QStringLiteral("Show password"),
+                                            QStringLiteral("Afficher le mot de passe"));
+    eye->setToolTip(showText);
+    eye->setAccessibleName(showText);
+    row->addWidget(eye);
+    layout->addLayout(row);
+    m_confirmation = addField("inv_pwd_confirm_label", "confirmPasswordField");
+    connect(eye, &QToolButton::toggled, this, [this](bool shown) {
+        const auto mode = shown ? QLineEdit::Normal : QLineEdit::Password;
+        m_newPassword->setEchoMode(mode);
+        m_confirmation->setEchoMode(mode);
+    });
+    auto* save = new QPushButton(t("inv_pwd_save"), page);
+    save->setObjectName(QStringLiteral("savePasswordButton"));
+    connect(save, &QPushButton::clicked, this, &InventoryOtpScreen::saveNewPassword);
+    layout->addWidget(save);
+    layout->addStretch(2);
+    return page;
+}
+
+void InventoryOtpScreen::saveNewPassword()
+{
+    const QString password = m_newPassword->text();
+    if (password.isEmpty()) {
+        snack(t("inv_pwd_err_pwd"), false);
+        return;
+    }
+    if (password != m_confirmation->text()) {
+        snack(t("inv_pwd_no_match"), false);
+        return;
+    }
+    detached([](QPointer<InventoryOtpScreen> self, QString password, QString lang) -> QCoro::Task<> {
+        auto& service = InventoryPasswordService::instance();
+        if (!co_await service.setPassword(password)) {
+            if (self)
+                self->snack(InventoryPasswordTexts::passwordNotStored(lang), false);
+            co_return;
+        }
+        if (!co_await service.setEnabled(true)) {
+            if (self)
+                self->snack(InventoryPasswordTexts::protectionNotSwitchedOn(lang), false);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->snack(self->t("inv_pwd_set_success"), true);
+        self->finish();
+    }(QPointer<InventoryOtpScreen>(this), password, m_lang));
+}
+
+void InventoryOtpScreen::saveNewPhone()
+{
+    detached([](QPointer<InventoryOtpScreen> self, QString phone, QString code, QString lang) -> QCoro::Task<> {
+        auto& service = InventoryPasswordService::instance();
+        if (!co_await service.setPhone(phone)) {
+            if (self)
+                self->snack(InventoryPasswordTexts::phoneNotStored(lang), false);
+            co_return;
+        }
+        if (!co_await service.setPhoneCode(code)) {
+            if (self)
+                self->snack(InventoryPasswordTexts::phoneCodeNotStored(lang), false);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->snack(self->t("inv_pwd_phone_updated"), true);
+        self->finish();
+    }(QPointer<InventoryOtpScreen>(this), m_phoneC->text().trimmed(), m_selectedCode, m_lang));
+}
+
+void InventoryOtpScreen::finish()
+{
+    Q_EMIT completed();
+    Navigator::closeRoute(this, QVariant(true));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,381 @@
+#include "merchant/screens/invoices_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/invoice_list_model.h"
+#include "merchant/saved_invoices.h"
+#include "core/app_state.h"
+#include "merchant/screens/sales_screen.h"
+#include "merchant/invoice_export_service.h"
+#include "merchant/merchant_lists.h"
+#include "core/detached.h"
+#include "kit/snack.h"
+#include "kit/app_dialog.h"
+#include "merchant/screens/invoice_row_delegate.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "merchant/screens/shop_letterhead.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace ledgio {
+
+namespace {
+
+constexpr int kActionsWidth = 200;
+constexpr int kRowHeight = 72;
+
+// Texts of this screen's own failure messages.
+QString failureText(const QString& language, const char* key, const QString& reason)
+{
+    QString text;
+    if (qstrcmp(key, "print_failed") == 0)
+        text = pickByLanguage(language, QStringLiteral("تعذّرت طباعة الفاتورة: {reason}"),
+                              QStringLiteral("The invoice could not be printed: {reason}"),
+                              QStringLiteral("La facture n’a pas pu être imprimée : {reason}"));
+    else
+        text = pickByLanguage(language, QStringLiteral("تعذّر حفظ ملف PDF: {reason}"),
+                              QStringLiteral("The PDF could not be saved: {reason}"),
+                              QStringLiteral("Le PDF n’a pas pu être enregistré : {reason}"));
+    return LedgioLocalizations::fill(text, {{QStringLiteral("{reason}"), reason}});
+}
+
+QString backText(const QString& language)
+{
+    return pickByLanguage(language, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+}
+
+// The editor page's back button: the editor asks first when its cart holds
+// lines.
+QCoro::Task<> leaveEditor(QPointer<SalesScreen> editor, QPointer<QWidget> page)
+{
+    if (!editor)
+        co_return;
+    const bool leave = co_await editor->confirmLeave();
+    if (leave && page)
+        Navigator::closeRoute(page);
+}
+
+QString reasonOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
+
+}  // namespace
+
+InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun, QString language,
+                               QString currency, QWidget* parent)
+    : QWidget(parent), m_state(state), m_lists(lists), m_saveRun(std::move(saveRun)), m_language(std::move(language)),
+      m_currency(std::move(currency))
+{
+    setObjectName(QStringLiteral("InvoicesScreen"));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_model = new InvoiceListModel(m_lists.sales, m_language, m_currency, canSeeAudit(), this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new PageTitleBar(t("saved_invoices"), {}, QString(), this));
+
+    m_body = new QStackedWidget(this);
+    m_empty = new QLabel(t("no_invoices"), m_body);
+    m_empty->setObjectName(QStringLiteral("noInvoices"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_body->addWidget(m_empty);
+
+    auto* list = new QWidget(m_body);
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(16, 0, 16, 12);
+    listColumn->setSpacing(10);
+    m_headerSlot = new QVBoxLayout;
+    m_headerSlot->setContentsMargins(0, 0, 0, 0);
+    listColumn->addLayout(m_headerSlot);
+
+    m_view = new QTableView(list);
+    m_view->setObjectName(QStringLiteral("invoiceRows"));
+    m_view->setModel(m_model);
+    m_delegate = new InvoiceRowDelegate(
+        {t("edit_invoice"), t("mark_paid"), t("save_pdf"), t("print_invoice"), t("delete")}, m_view);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setMouseTracking(true);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionsClickable(false);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setAccessibleName(t("saved_invoices"));
+    listColumn->addWidget(m_view, 1);
+    m_body->addWidget(list);
+    column->addWidget(m_body, 1);
+
+    connect(m_delegate, &InvoiceRowDelegate::actionTriggered, this,
+            [this](const QModelIndex& index, InvoiceRowDelegate::Action action) {
+                const int position = m_model->positionOf(index.row());
+                if (position < 0)
+                    return;
+                const auto at = static_cast<std::size_t>(position);
+                switch (action) {
+                case InvoiceRowDelegate::Action::Edit:
+                    detached(editInvoice(at));
+                    break;
+                case InvoiceRowDelegate::Action::MarkPaid:
+                    markAsPaid(at);
+                    break;
+                case InvoiceRowDelegate::Action::SavePdf:
+                    detached(savePdf(at));
+                    break;
+                case InvoiceRowDelegate::Action::Print:
+                    detached(printInvoice(at));
+                    break;
+                case InvoiceRowDelegate::Action::Delete:
+                    detached(deleteInvoice(at));
+                    break;
+                }
+            });
+
+    // The row buttons from the keyboard and the context menu, on the
+    // selected row.
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    struct KeyAction
+    {
+        const char* key;
+        QKeySequence shortcut;
+        std::function<void(int)> run;
+    };
+    const QList<KeyAction> actions = {
+        {"edit_invoice", QKeySequence(Qt::Key_F2), [this](int at) { detached(editInvoice(std::size_t(at))); }},
+        {"mark_paid", QKeySequence(), [this](int at) { markAsPaid(std::size_t(at)); }},
+        {"save_pdf", QKeySequence(QKeySequence::Save), [this](int at) { detached(savePdf(std::size_t(at))); }},
+        {"print_invoice", QKeySequence(QKeySequence::Print), [this](int at) { detached(printInvoice(std::size_t(at))); }},
+        {"delete", QKeySequence(QKeySequence::Delete), [this](int at) { detached(deleteInvoice(std::size_t(at))); }},
+    };
+    for (const KeyAction& entry : actions) {
+        auto* action = new QAction(t(entry.key), m_view);
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(entry.shortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        const auto run = entry.run;
+        connect(action, &QAction::triggered, this, [this, run] {
+            const int position = currentPosition();
+            if (position >= 0)
+                run(position);
+        });
+        m_view->addAction(action);
+        if (qstrcmp(entry.key, "mark_paid") == 0)
+            m_markPaid = action;
+    }
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateActions(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateActions(); });
+    refresh();
+}
+
+QString InvoicesScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+bool InvoicesScreen::canSeeAudit() const
+{
+    return m_state.role() == UserRole::Owner;
+}
+
+void InvoicesScreen::updateActions()
+{
+    const QModelIndex current = m_view->currentIndex();
+    for (QAction* action : m_view->actions())
+        action->setEnabled(current.isValid());
+    if (m_markPaid)
+        m_markPaid->setEnabled(current.isValid() && current.data(InvoiceListModel::CanMarkPaidRole).toBool());
+}
+
+int InvoicesScreen::currentPosition() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? m_model->positionOf(current.row()) : -1;
+}
+
+void InvoicesScreen::refresh()
+{
+    m_model->reload();
+    if (m_header) {
+        m_headerSlot->removeWidget(m_header);
+        m_header->hide();
+        m_header->deleteLater();
+        m_header = nullptr;
+    }
+    if (m_model->rowCount() == 0) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    if (ShopLetterhead::hasContent(m_lists.shop)) {
+        m_header = new ShopLetterhead(m_lists.shop, m_language == QLatin1String("ar"));
+        m_headerSlot->addWidget(m_header);
+    }
+    m_body->setCurrentIndex(1);
+    layoutColumns();
+}
+
+void InvoicesScreen::layoutColumns()
+{
+    // Relative widths 3, 2, 2, 2, 2 beside the actions' fixed column.
+    QHeaderView* header = m_view->horizontalHeader();
+    const int free = std::max(0, m_view->viewport()->width() - kActionsWidth);
+    const int unit = free / 11;
+    const int weights[] = {3, 2, 2, 2, 2};
+    for (int column = 0; column < InvoiceListModel::ActionsColumn; ++column) {
+        const int width = column == InvoiceListModel::InvoiceColumn ? free - 8 * unit : weights[column] * unit;
+        header->resizeSection(column, width);
+    }
+    header->resizeSection(InvoiceListModel::ActionsColumn, kActionsWidth);
+}
+
+void InvoicesScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void InvoicesScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void InvoicesScreen::changed()
+{
+    refresh();
+    if (m_saveRun)
+        detached(m_saveRun());
+}
+
+void InvoicesScreen::snack(const QString& text, QRgb color)
+{
+    showAppSnack(this, SnackBar::coloured(text, color));
+}
+
+void InvoicesScreen::markAsPaid(std::size_t position)
+{
+    // Offered only on a sale not paid yet (the keyboard reaches any row).
+    if (position >= m_lists.sales.size() || SavedInvoices::statusOf(m_lists.sales[position]) == "paid")
+        return;
+    SavedInvoices::markAsPaid(m_lists.sales[position]);
+    changed();
+}
+
+QCoro::Task<> InvoicesScreen::printInvoice(std::size_t position)
+{
+    if (position >= m_lists.sales.size())
+        co_return;
+    QPointer<InvoicesScreen> self(this);
+    const Record sale = m_lists.sales[position];
+    const QString language = m_language;
+    std::exception_ptr failure;
+    try {
+        const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
+        co_await InvoiceExportService::printPdf(pdf);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        self->snack(failureText(language, "print_failed", reasonOf(failure)), SnackBar::kFailure);
+}
+
+QCoro::Task<> InvoicesScreen::savePdf(std::size_t position)
+{
+    if (position >= m_lists.sales.size())
+        co_return;
+    QPointer<InvoicesScreen> self(this);
+    const Record sale = m_lists.sales[position];
+    const QString language = m_language;
+    const QString name = SavedInvoices::pdfName(sale);
+    std::exception_ptr failure;
+    try {
+        const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
+        const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
+        co_await InvoiceExportService::sharePdfFile(path, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    if (failure)
+        self->snack(failureText(language, "save_failed", reasonOf(failure)), SnackBar::kFailure);
+    else
+        self->snack(self->t("pdf_saved"), SnackBar::kSuccess);
+}
+
+QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
+{
+    if (position >= m_lists.sales.size())
+        co_return;
+    // What was asked about, to find it again after the question: the list
+    // may have changed in the meantime.
+    const Record asked = m_lists.sales[position];
+    QPointer<InvoicesScreen> self(this);
+    const bool yes = co_await AppDialog::confirm(this, t("confirm_delete"),
+                                                 SavedInvoices::deleteQuestion(asked, m_language), t("cancel"),
+                                                 t("delete"));
+    if (!self || !yes)
+        co_return;
+    RecordList& sales = m_lists.sales;
+    std::size_t at = position;
+    if (at >= sales.size() || sales[at] != asked) {
+        const auto found = std::find(sales.begin(), sales.end(), asked);
+        if (found == sales.end())
+            co_return;
+        at = static_cast<std::size_t>(found - sales.begin());
+    }
+    SavedInvoices::moveToTrash(sales[at], toStd(MerchantLists::auditActorName(m_state, m_language)));
+    changed();
+    snack(t("moved_to_trash"), SnackBar::kTrash);
+}
+
+QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)
+{
+    if (position >= m_lists.sales.size())
+        co_return;
+    QPointer<InvoicesScreen> self(this);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("editInvoicePage"));
+    page->setLayoutDirection(layoutDirection());
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* editor = new SalesScreen(m_state, m_lists, m_saveRun, position, page);
+    QPointer<SalesScreen> guard(editor);
+    auto* title = new PageTitleBar(
+        t("edit_invoice"),
+        [guard, page] { detached(leaveEditor(guard, QPointer<QWidget>(page))); }, backText(m_language), page);
+    column->addWidget(title);
+    column->addWidget(editor, 1);
+    co_await Navigator::of(this)->push(page);
+    if (self && self->isVisible())
+        self->refresh();
+}
+
+}  // namespace ledgio

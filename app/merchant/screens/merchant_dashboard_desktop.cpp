@@ -1,0 +1,275 @@
+#include "merchant/screens/merchant_dashboard_desktop.h"
+
+#include "l10n/text_table.h"
+#include "merchant/inventory_item.h"
+#include "merchant/merchant_dashboard_figures.h"
+#include "kit/desktop_action_button.h"
+#include "kit/desktop_empty_hint.h"
+#include "kit/desktop_kpi_row.h"
+#include "kit/desktop_panel.h"
+#include "kit/desktop_topbar.h"
+#include "core/date_time.h"
+#include "kit/glyph_icon.h"
+#include "core/number_text.h"
+#include "kit/elided_label.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFrame>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace ledgio {
+
+namespace {
+
+const TextTable& dictionary()
+{
+    static const TextTable texts = {
+        {QStringLiteral("dashboard"), {"لوحة التاجر", "Merchant Dashboard", "Tableau de bord"}},
+        {QStringLiteral("today_sales"), {"مبيعات اليوم", "Today Sales", "Ventes du jour"}},
+        {QStringLiteral("cash"), {"الصندوق", "Cash Box", "Caisse"}},
+        {QStringLiteral("low_stock"), {"مخزون منخفض", "Low Stock", "Stock faible"}},
+        {QStringLiteral("recent_invoices"), {"أحدث الفواتير", "Recent Invoices", "Factures récentes"}},
+        {QStringLiteral("quick_actions"), {"إجراءات سريعة", "Quick Actions", "Actions rapides"}},
+        {QStringLiteral("no_invoices"), {"لا توجد فواتير بعد", "No invoices yet", "Aucune facture"}},
+        {QStringLiteral("date"), {"التاريخ", "Date", "Date"}},
+        {QStringLiteral("customer"), {"العميل", "Customer", "Client"}},
+        {QStringLiteral("total"), {"الإجمالي", "Total", "Total"}},
+        {QStringLiteral("new_sale"), {"بيع جديد", "New Sale", "Nouvelle vente"}},
+        {QStringLiteral("start_now"), {"ابدأ الآن", "Start now", "Commencer"}},
+        {QStringLiteral("add_product"), {"إضافة منتج", "Add Product", "Ajouter un produit"}},
+        {QStringLiteral("add_customer"), {"عميل جديد", "New Customer", "Nouveau client"}},
+        {QStringLiteral("add_expense"), {"إضافة مصروف", "Add Expense", "Ajouter une dépense"}},
+        {QStringLiteral("reports"), {"التقارير", "Reports", "Rapports"}},
+        {QStringLiteral("view_all"), {"عرض الكل", "View all", "Tout voir"}},
+    };
+    return texts;
+}
+
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kGreen(0x43, 0xA0, 0x47);
+const QColor kBlue(0x1E, 0x88, 0xE5);
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kPurple(0x8E, 0x24, 0xAA);
+const QColor kOrange(0xFB, 0x8C, 0x00);
+
+QLabel* cell(const QString& text, QWidget* parent, bool header = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
+                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
+    return label;
+}
+
+}  // namespace
+
+QString MerchantDashboardDesktop::k(const QString& language, const QString& key)
+{
+    return dictionary().text(language, key);
+}
+
+MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString currency, QString shopName,
+                                                   QString shopLogo, const RecordList& inventory,
+                                                   const RecordList& sales, double cashBalance,
+                                                   std::function<void(const QString&)> navigate,
+                                                   std::function<void()> onNotifications,
+                                                   std::function<void()> onSettings, QWidget* parent)
+    : QWidget(parent), m_language(std::move(language)), m_currency(std::move(currency)), m_navigate(std::move(navigate))
+{
+    setObjectName(QStringLiteral("merchantDashboard"));
+    const DateTime now = Clock::now();
+    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget(this);
+    m_column->setMaximumWidth(kMaxWidth);
+    // At most kMaxWidth wide, centred.
+    outer->addStretch(0);
+    outer->addWidget(m_column, 1);
+    outer->addStretch(0);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    const QString trimmedName = shopName.trimmed();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), kTeal),
+                                       trimmedName.isEmpty() ? text("dashboard") : trimmedName, text("dashboard"),
+                                       today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
+                                       m_column));
+
+    const int lowStock = MerchantDashboardFigures::lowStockCount(inventory);
+    const QList<DesktopKpi> kpis = {
+        {text("today_sales"), formatMoney(MerchantDashboardFigures::todaySales(sales, now), 0, m_currency),
+         GlyphIcon::make(QStringLiteral("📈"), kGreen), kGreen, {}},
+        {text("cash"), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), kBlue), kBlue, {}},
+        {text("new_sale"), text("start_now"), GlyphIcon::make(QStringLiteral("🛒"), kTeal), kTeal,
+         QStringLiteral("sales")},
+        {text("low_stock"), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? kRed : kGrey),
+         lowStock > 0 ? kRed : kGrey, lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
+    };
+    const auto onTap = m_navigate;
+    column->addWidget(new DesktopKpiRow(kpis, [onTap](const QString& key) {
+        if (onTap)
+            onTap(key);
+    }, m_column));
+
+    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_panels->setSpacing(16);
+    m_panels->addWidget(recentInvoicesPanel(sales), 1, Qt::AlignTop);
+    m_quickActions = quickActionsPanel();
+    m_panels->addWidget(m_quickActions, 0, Qt::AlignTop);
+    column->addLayout(m_panels);
+    column->addStretch(1);
+    arrangePanels();
+}
+
+QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
+{
+    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+    const auto recent = MerchantDashboardFigures::recentInvoices(sales);
+    QWidget* content = nullptr;
+    if (recent.empty()) {
+        content = new DesktopEmptyHint(text("no_invoices"));
+    } else {
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("recentInvoices"));
+        auto* rows = new QVBoxLayout(content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(2);
+        auto addColumns = [](QHBoxLayout* row, QLabel* date, QWidget* customer, QLabel* total) {
+            row->addWidget(date, 2);
+            row->addWidget(customer, 3);
+            total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            row->addWidget(total, 2);
+        };
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(8, 0, 8, 0);
+        addColumns(header, cell(text("date"), content, true), cell(text("customer"), content, true),
+                   cell(text("total"), content, true));
+        rows->addLayout(header);
+        auto* divider = new QFrame(content);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
+        rows->addWidget(divider);
+        const auto navigate = m_navigate;
+        for (const std::size_t position : recent) {
+            const Record& sale = sales[position];
+            const QString date = MerchantDashboardFigures::dateText(sale);
+            const QString customer = MerchantDashboardFigures::customerText(sale);
+            // A left-to-right mark keeps "150 USD" in its order in Arabic.
+            const QString total = QChar(0x200E) + formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency);
+            auto* row = new QPushButton(content);
+            row->setObjectName(QStringLiteral("recentInvoiceRow"));
+            row->setFlat(true);
+            row->setCursor(Qt::PointingHandCursor);
+            row->setMinimumHeight(40);
+            row->setAccessibleName(date + QStringLiteral(", ") + customer + QStringLiteral(", ") + total);
+            row->setStyleSheet(QStringLiteral("QPushButton#recentInvoiceRow { background: transparent; border: none; "
+                                              "border-radius: 8px; text-align: left; }"
+                                              "QPushButton#recentInvoiceRow:hover, QPushButton#recentInvoiceRow:focus "
+                                              "{ background: #E0F2F1; }"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(8, 4, 8, 4);
+            // One line, cut with an ellipsis where the column ends.
+            const bool named = customer != QStringLiteral("—");
+            auto* customerLabel = new ElidedLabel(named ? isolatedText(customer) : customer, row);
+            customerLabel->setObjectName(QStringLiteral("recentCustomer"));
+            customerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+            customerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            customerLabel->setStyleSheet(QStringLiteral("color: #212121; border: none; background: transparent;"));
+            auto* dateLabel = cell(date, row);
+            dateLabel->setObjectName(QStringLiteral("recentDate"));
+            auto* totalLabel = cell(total, row);
+            totalLabel->setObjectName(QStringLiteral("recentTotal"));
+            totalLabel->setStyleSheet(QStringLiteral("color: #00897B; font-weight: bold; border: none; "
+                                                     "background: transparent;"));
+            addColumns(line, dateLabel, customerLabel, totalLabel);
+            connect(row, &QPushButton::clicked, this, [navigate] {
+                if (navigate)
+                    navigate(QStringLiteral("invoices"));
+            });
+            rows->addWidget(row);
+        }
+    }
+    const auto navigate = m_navigate;
+    auto* panel = new DesktopPanel(text("recent_invoices"), GlyphIcon::make(QStringLiteral("🧾"), kTeal), content,
+                                   text("view_all"), [navigate] {
+                                       if (navigate)
+                                           navigate(QStringLiteral("invoices"));
+                                   });
+    panel->setObjectName(QStringLiteral("recentInvoicesPanel"));
+    return panel;
+}
+
+QWidget* MerchantDashboardDesktop::quickActionsPanel()
+{
+    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    struct QuickAction
+    {
+        const char* label;
+        const char* glyph;
+        QColor color;
+        const char* key;
+    };
+    const QuickAction actions[] = {
+        {"new_sale", "🛒", kTeal, "sales"},         {"add_product", "📦", kBlue, "inventory"},
+        {"add_customer", "👤", kPurple, "customers"}, {"add_expense", "💸", kOrange, "expenses"},
+        {"reports", "📊", kGreen, "reports"},
+    };
+    const auto navigate = m_navigate;
+    for (const QuickAction& action : actions) {
+        const QString key = QString::fromLatin1(action.key);
+        auto* button = new DesktopActionButton(text(action.label), GlyphIcon::make(QString::fromUtf8(action.glyph), action.color),
+                                               action.color, [navigate, key] {
+                                                   if (navigate)
+                                                       navigate(key);
+                                               },
+                                               content);
+        button->setProperty("moduleKey", key);
+        column->addWidget(button);
+    }
+    auto* panel = new DesktopPanel(text("quick_actions"), GlyphIcon::make(QStringLiteral("⚡"), kOrange), content);
+    panel->setObjectName(QStringLiteral("quickActionsPanel"));
+    return panel;
+}
+
+bool MerchantDashboardDesktop::panelsSideBySide() const
+{
+    return m_panels->direction() == QBoxLayout::LeftToRight || m_panels->direction() == QBoxLayout::RightToLeft;
+}
+
+void MerchantDashboardDesktop::arrangePanels()
+{
+    const int available = std::min(width(), kMaxWidth);
+    const bool side = available >= kSideBySideWidth;
+    if (side == panelsSideBySide() && m_quickActions->maximumWidth() == (side ? kQuickActionsWidth : QWIDGETSIZE_MAX))
+        return;
+    m_panels->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (side)
+        m_quickActions->setFixedWidth(kQuickActionsWidth);
+    else {
+        m_quickActions->setMinimumWidth(0);
+        m_quickActions->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void MerchantDashboardDesktop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangePanels();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QWidget;
+
+namespace ledgio {
+
+// The home page of the merchant module on a wide area: the shop's top bar,
+// today's sales, the cash balance, a new-sale link and the low-stock count,
+// the most recent invoices and the quick actions. It changes no data: every
+// action goes back to the frame through `navigate` with a module key.
+class MerchantDashboardDesktop : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxWidth = 1240;
+    static constexpr int kSideBySideWidth = 880;
+    static constexpr int kQuickActionsWidth = 300;
+
+    MerchantDashboardDesktop(QString language, QString currency, QString shopName, QString shopLogo,
+                             const RecordList& inventory, const RecordList& sales, double cashBalance,
+                             std::function<void(const QString& key)> navigate, std::function<void()> onNotifications,
+                             std::function<void()> onSettings, QWidget* parent = nullptr);
+
+    // The dashboard's own texts: the language's, else the Arabic, else the key.
+    static QString k(const QString& language, const QString& key);
+
+    // True when the two panels stand side by side.
+    bool panelsSideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* recentInvoicesPanel(const RecordList& sales);
+    QWidget* quickActionsPanel();
+    void arrangePanels();
+
+    QString m_language;
+    QString m_currency;
+    std::function<void(const QString&)> m_navigate;
+    QBoxLayout* m_panels = nullptr;
+    QWidget* m_column = nullptr;
+    QWidget* m_quickActions = nullptr;
+};
+
+}  // namespace ledgio

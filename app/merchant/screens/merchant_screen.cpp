@@ -1,0 +1,575 @@
+#include "merchant/screens/merchant_screen.h"
+#include "core/detached.h"
+
+#include "merchant/screens/cash_box_screen.h"
+#include "merchant/screens/customers_screen.h"
+#include "merchant/screens/expenses_screen.h"
+#include "merchant/screens/invoices_screen.h"
+#include "merchant/screens/merchant_dashboard_desktop.h"
+#include "merchant/screens/reports_screen.h"
+#include "merchant/screens/suppliers_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/desktop_layout.h"
+#include "merchant/shop_info.h"
+#include "core/app_state.h"
+#include "merchant/screens/audit_log_screen.h"
+#include "merchant/screens/customers_screen.h"
+#include "kit/desktop_nav.h"
+#include "kit/desktop_topbar.h"
+#include "merchant/screens/purchases_screen.h"
+#include "kit/shell_panels.h"
+#include "merchant/screens/expenses_screen.h"
+#include "merchant/screens/inventory_screen.h"
+#include "merchant/screens/reports_screen.h"
+#include "merchant/screens/suppliers_screen.h"
+#include "merchant/screens/sales_screen.h"
+#include "merchant/screens/trash_screen.h"
+#include "core/number_text.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "kit/dashboard_header_banner.h"
+#include "kit/navigator.h"
+#include "kit/placeholder_page.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+SnackBar failureBar(const QString& message, int durationMs = 4000)
+{
+    SnackBar bar;
+    bar.message = message;
+    bar.background = QColor(SnackBar::kFailure);
+    bar.durationMs = durationMs;
+    return bar;
+}
+
+struct ModuleScreen
+{
+    const char* key;
+    const char* screen;  // the class that shows the module
+    QStringList words;   // what its save callback writes, in order
+};
+
+const QList<ModuleScreen>& moduleScreens()
+{
+    static const QList<ModuleScreen> screens = {
+        {"inventory", "InventoryScreen", {"inventory"}},
+        {"sales", "SalesScreen", {"sales", "inventory", "customers", "shop"}},
+        {"customers", "CustomersScreen", {"customers", "cash"}},
+        {"suppliers", "SuppliersScreen", {"suppliers", "purchases", "cash"}},
+        {"purchases", "PurchasesScreen", {"purchases", "inventory", "suppliers"}},
+        {"expenses", "ExpensesScreen", {"expenses"}},
+        {"cashbox", "CashBoxScreen", {"cash"}},
+        {"reports", "ReportsScreen", {}},
+        {"invoices", "InvoicesScreen", {"sales", "inventory", "customers", "shop"}},
+        {"trash", "TrashScreen", {"sales", "inventory"}},
+        {"audit_log", "AuditLogScreen", {}},
+    };
+    return screens;
+}
+
+const ModuleScreen* moduleScreen(const QString& key)
+{
+    for (const auto& screen : moduleScreens()) {
+        if (key == QLatin1String(screen.key))
+            return &screen;
+    }
+    return nullptr;
+}
+
+// Texts of the frame's own messages.
+QString frameText(const QString& lang, const QString& key)
+{
+    if (key == QLatin1String("merchant_lists_unreadable"))
+        return pickByLanguage(lang, QStringLiteral("تعذّرت قراءة هذه القوائم المحفوظة، فعُرضت فارغة ولن يُكتب فوقها: {lists}"),
+                              QStringLiteral("These saved lists could not be read, so they are shown empty and will "
+                                             "not be saved over: {lists}"),
+                              QStringLiteral("Ces listes enregistrées sont illisibles : elles sont affichées vides et "
+                                             "ne seront pas écrasées : {lists}"));
+    if (key == QLatin1String("merchant_save_refused"))
+        return pickByLanguage(lang, QStringLiteral("لم يُحفظ شيء من هذا التغيير لأن النسخة المحفوظة من هذه القوائم غير مقروءة: {lists}"),
+                              QStringLiteral("Nothing of this change was saved, because the stored copy of these "
+                                             "lists cannot be read: {lists}"),
+                              QStringLiteral("Rien de cette modification n’a été enregistré, car la copie "
+                                             "enregistrée de ces listes est illisible : {lists}"));
+    if (key == QLatin1String("merchant_save_failed"))
+        return pickByLanguage(lang, QStringLiteral("تعذّر حفظ التغييرات. ستُحفظ مع التعديل التالي."),
+                              QStringLiteral("The changes could not be saved. They will be saved with the next change."),
+                              QStringLiteral("Les modifications n’ont pas pu être enregistrées. Elles le seront à la "
+                                             "prochaine modification."));
+    if (key == QLatin1String("owner_only"))
+        return pickByLanguage(lang, QStringLiteral("هذه الصفحة متاحة للمالك فقط"),
+                              QStringLiteral("Only the owner can open this page"),
+                              QStringLiteral("Seul le propriétaire peut ouvrir cette page"));
+    return key;
+}
+
+const QStringList kCardOrder = {"inventory", "sales",   "customers", "suppliers", "purchases", "expenses",
+                                "cashbox",   "reports", "invoices",  "audit_log", "trash"};
+const QStringList kOwnerOnlyCards = {"reports", "audit_log", "trash"};
+const QStringList kOwnerOnlyScreens = {"audit_log", "trash"};
+
+}  // namespace
+
+MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_lists(new MerchantLists(this))
+{
+    setObjectName(QStringLiteral("MerchantScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    auto* loading = new QWidget(m_pages);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("merchantLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_pages->addWidget(loading);
+
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("merchantCards"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_pages->addWidget(m_scroll);
+
+    connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
+    connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
+    connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
+            &MerchantScreen::onDesktopModuleSelected);
+    detached(loadAllData());
+}
+
+MerchantScreen::~MerchantScreen()
+{
+    // The open module screens close as the frame goes (they borrow its
+    // lists), after this frame's members are gone: they must not call back.
+    for (const QPointer<QWidget>& screen : std::exchange(m_screens, {})) {
+        if (screen)
+            disconnect(screen, nullptr, this, nullptr);
+    }
+}
+
+QString MerchantScreen::tr_(const QString& key) const
+{
+    return LedgioLocalizations::t(m_state.language(), key);
+}
+
+QString MerchantScreen::listNames(const QStringList& storeKeys) const
+{
+    QStringList names;
+    for (const QString& word : MerchantLists::saveWords()) {
+        if (storeKeys.contains(QString::fromStdString(MerchantLists::storeKeyOf(word))))
+            names << tr_(word == QLatin1String("cash") ? QStringLiteral("cashbox")
+                         : word == QLatin1String("shop") ? QStringLiteral("shop_settings")
+                                                           : word);
+    }
+    return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
+QCoro::Task<> MerchantScreen::loadAllData()
+{
+    QPointer<MerchantScreen> self(this);
+    // The load reads what is stored from now on, and reads again by itself
+    // when a pull or a restore lands while it reads.
+    m_reloadPending = false;
+    co_await m_lists->load();
+    if (!self)
+        co_return;
+    rebuild();
+    const auto& unreadable = m_lists->notLoadedKeys();
+    if (!unreadable.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+                                                                {{QStringLiteral("{lists}"), listNames(unreadable.values())}}),
+                                      6000));
+    }
+    settle();
+}
+
+void MerchantScreen::reloadWhenIdle()
+{
+    if (!m_reloadPending || m_lists->loading() || m_openScreens > 0 || m_savesRunning > 0)
+        return;
+    detached(loadAllData());
+}
+
+void MerchantScreen::settle()
+{
+    reloadWhenIdle();
+    Q_EMIT settled();
+}
+
+QStringList MerchantScreen::cardKeys() const
+{
+    QStringList keys;
+    const bool owner = m_state.role() == UserRole::Owner;
+    for (const QString& key : kCardOrder) {
+        if (owner || !kOwnerOnlyCards.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+QString MerchantScreen::countText(const QString& key) const
+{
+    const MerchantLists& l = *m_lists;
+    if (key == QLatin1String("inventory"))
+        return QString::number(MerchantLists::liveProductCount(l.inventory)) + QStringLiteral(" items");
+    if (key == QLatin1String("sales"))
+        return QString::number(MerchantLists::activeSalesCount(l.sales));
+    if (key == QLatin1String("customers"))
+        return QString::number(l.customers.size());
+    if (key == QLatin1String("suppliers"))
+        return QString::number(l.suppliers.size());
+    if (key == QLatin1String("purchases"))
+        return QString::number(l.purchases.size());
+    if (key == QLatin1String("expenses"))
+        return QString::number(l.expenses.size());
+    if (key == QLatin1String("cashbox"))
+        return formatMoney(l.cashBalance(), 0, m_state.currency());
+    if (key == QLatin1String("trash"))
+        return QString::number(MerchantLists::trashCount(l.sales, l.inventory));
+    return {};
+}
+
+bool MerchantScreen::ownerOnly(const QString& key) const
+{
+    return kOwnerOnlyScreens.contains(key) && m_state.role() != UserRole::Owner;
+}
+
+QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, const QString& currency)
+{
+    const ModuleScreen* module = moduleScreen(key);
+    if (!module)
+        return new QWidget;
+    MerchantLists& l = *m_lists;
+    if (key == QLatin1String("customers"))
+        return new CustomersScreen(m_state, l.customers, saveCallback(module->words), currency);
+    if (key == QLatin1String("suppliers"))
+        return new SuppliersScreen(m_state, l.suppliers, saveCallback(module->words), currency);
+    if (key == QLatin1String("expenses"))
+        return new ExpensesScreen(m_state, l.expenses, saveCallback(module->words));
+    if (key == QLatin1String("cashbox"))
+        return new CashBoxScreen(m_state, l.cash, l.sales, l.expenses, saveCallback(module->words), currency);
+    if (key == QLatin1String("reports"))
+        return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
+    if (key == QLatin1String("sales"))
+        return new SalesScreen(m_state, l, saleSaveRun(module->words));
+    if (key == QLatin1String("invoices"))
+        return new InvoicesScreen(m_state, l, saleSaveRun(module->words), language, currency);
+    if (key == QLatin1String("trash"))
+        return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
+    if (key == QLatin1String("audit_log"))
+        return new AuditLogScreen(l.sales, l.inventory, language);
+    if (key == QLatin1String("purchases"))
+        return new PurchasesScreen(m_state, l.purchases, l.suppliers, l.inventory, saveCallback(module->words));
+    // The module screens take the frame's lists by reference and the callback.
+    if (key == QLatin1String("inventory")) {
+        // Opened from the dashboard's low-stock figure: start filtered, once.
+        const bool lowStockOnly = desktopInventoryLowStockOnly().flag();
+        if (lowStockOnly)
+            desktopInventoryLowStockOnly().setValue(false);
+        return new InventoryScreen(m_lists->inventory, saveCallback(module->words), m_state, lowStockOnly);
+    }
+    auto* screen = new PlaceholderPage(QString::fromLatin1(module->screen), key, m_state);
+    if (!module->words.isEmpty())
+        screen->setProperty("saveWords", module->words);
+    return screen;
+}
+
+std::function<void()> MerchantScreen::saveCallback(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    return [self, words]() {
+        if (!self)
+            return;
+        self->rebuild();
+        detached(self->countedSave(words, false));
+    };
+}
+
+QCoro::Task<bool> MerchantScreen::saveThrough(QPointer<MerchantScreen> frame, QStringList words)
+{
+    if (!frame)
+        co_return false;
+    co_return co_await frame->countedSave(std::move(words), true);
+}
+
+SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    return [self, words]() { return saveThrough(self, words); };
+}
+
+QCoro::Task<bool> MerchantScreen::countedSave(QStringList words, bool answer)
+{
+    QPointer<MerchantScreen> self(this);
+    // A reload while the run writes could read a list before its write and
+    // show it without the change: reloads wait for the run.
+    ++m_savesRunning;
+    const auto release = qScopeGuard([self] {
+        if (self) {
+            --self->m_savesRunning;
+            self->settle();
+        }
+    });
+    if (!answer) {
+        co_await runSave(std::move(words));
+        co_return true;
+    }
+    co_return co_await saveAndReport(std::move(words));
+}
+
+QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
+{
+    rebuild();
+    QPointer<MerchantScreen> self(this);
+    QPointer<MerchantLists> lists(m_lists);
+    const MerchantSaveOutcome outcome = co_await lists->saveKeys(words);
+    if (self)
+        report(outcome);
+    co_return outcome.ok();
+}
+
+QCoro::Task<> MerchantScreen::runSave(QStringList words)
+{
+    QPointer<MerchantScreen> self(this);
+    const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
+    if (self)
+        report(outcome);
+}
+
+void MerchantScreen::report(const MerchantSaveOutcome& outcome)
+{
+    if (!outcome.refused.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_refused")),
+                                                                {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
+                                      6000));
+        rebuild();
+    } else if (!outcome.failedKey.isEmpty()) {
+        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
+    }
+    Q_EMIT saveFinished(outcome);
+}
+
+void MerchantScreen::navigate(const QString& key)
+{
+    if (key == QLatin1String("inventory:low")) {
+        desktopInventoryLowStockOnly().setValue(true);
+        desktopMerchantModule().setValue(QStringLiteral("inventory"));
+        return;
+    }
+    desktopMerchantModule().setValue(key);
+}
+
+void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
+{
+    const QString key = value.toString();
+    if (key == QLatin1String("home"))
+        return;
+    desktopMerchantModule().setValue(QStringLiteral("home"));
+    openMerchantModulePopup(key);
+}
+
+void MerchantScreen::openMerchantModulePopup(const QString& key)
+{
+    if (ownerOnly(key)) {
+        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("owner_only"))));
+        return;
+    }
+    detached(showScreen(key, true));
+}
+
+QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
+{
+    QPointer<MerchantScreen> self(this);
+    // A screen opened over lists not read yet, or older than the store,
+    // would save them over the stored ones: wait until they are read.
+    while (m_lists->loading() || m_reloadPending) {
+        reloadWhenIdle();
+        co_await qCoro(this, &MerchantScreen::settled);
+        if (!self)
+            co_return;
+    }
+    QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
+    holdWhileOpen(screen);
+    if (asPopup) {
+        co_await DesktopLayout::showModulePopup(this, screen);
+    } else {
+        // The page carries a navigator of its own, as the popup's body
+        // does: what the screen opens goes away with it.
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("modulePage"));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        Navigator::attach(page);
+        co_await Navigator::of(this)->push(page);
+    }
+}
+
+void MerchantScreen::holdWhileOpen(QWidget* screen)
+{
+    // A closed popup or page stays on screen while it fades out: the screen
+    // counts as open until it is deleted, with everything it opened inside.
+    ++m_openScreens;
+    m_screens.append(screen);
+    connect(screen, &QObject::destroyed, this, [this, screen] {
+        --m_openScreens;
+        m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
+        settle();
+    });
+}
+
+void MerchantScreen::onChangedElsewhere()
+{
+    // A load running now reads again by itself; otherwise the lists are read
+    // again once no module screen holds them and no save runs.
+    if (m_lists->loading())
+        return;
+    m_reloadPending = true;
+    reloadWhenIdle();
+}
+
+void MerchantScreen::onStoreReplaced()
+{
+    // The open module screens hold lists the restore replaced: their next
+    // save would write them back. They close, and the lists are read again
+    // once they are gone.
+    const QList<QPointer<QWidget>> screens = m_screens;
+    for (const QPointer<QWidget>& screen : screens) {
+        if (screen)
+            Navigator::closeRoute(screen);
+    }
+    onChangedElsewhere();
+}
+
+void MerchantScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
+    const bool wide = event->size().width() > kWideWidth;
+    if ((columns != m_columns || wide != m_wide) && !m_lists->loading())
+        rebuild();
+}
+
+void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
+{
+    column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(m_lists->shop, "name"),
+                                                ShopInfo::trimmed(m_lists->shop, "logo"),
+                                                QColor(LedgioTheme::kSeed), content));
+
+    const QStringList keys = cardKeys();
+    for (qsizetype start = 0; start < keys.size(); start += m_columns) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        for (qsizetype i = start; i < qMin(start + m_columns, keys.size()); ++i) {
+            const QString key = keys.at(i);
+            const QString count = countText(key);
+            auto* card = new QPushButton(content);
+            card->setObjectName(QStringLiteral("card_") + key);
+            // Numbers with a Latin word or a currency code keep their own
+            // left-to-right order inside an Arabic card.
+            const QString shown = m_state.isRTL() && !count.isEmpty() ? isolatedLtr(count) : count;
+            card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + shown);
+            card->setAccessibleName(tr_(key));
+            card->setMinimumHeight(96);
+            card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
+                                               "rgba(0,137,123,0.25); border-radius: 14px; font-weight: bold; "
+                                               "padding: 12px; } QPushButton:hover { border-color: #00897B; }"));
+            connect(card, &QPushButton::clicked, this, [this, key] { detached(showScreen(key, false)); });
+            row->addWidget(card, 1);
+        }
+        column->addLayout(row);
+    }
+}
+
+void MerchantScreen::rebuild()
+{
+    if (m_lists->loading()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    m_columns = width() > kThreeColumnWidth ? 3 : 2;
+    m_wide = width() > kWideWidth;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("merchantContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    if (!m_lists->notLoadedKeys().isEmpty()) {
+        auto* warning = new QLabel(content);
+        warning->setObjectName(QStringLiteral("unreadableLists"));
+        warning->setTextFormat(Qt::PlainText);
+        warning->setWordWrap(true);
+        warning->setText(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+                                                   {{QStringLiteral("{lists}"),
+                                                     listNames(m_lists->notLoadedKeys().values())}}));
+        warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "
+                                              "#F44336; border-radius: 8px; padding: 8px; }"));
+        column->addWidget(warning);
+    }
+
+    // Both layouts have the top bar's bell and settings button: at the
+    // smallest window the frame is narrow, and nothing else opens them.
+    QPointer<MerchantScreen> self(this);
+    const auto openNotifications = [self]() {
+        if (!self)
+            return;
+        if (QWidget* panel = ShellPanels::notifications(self->m_state, QStringLiteral("merchant")))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
+    const auto openSettings = [self]() {
+        if (!self)
+            return;
+        if (QWidget* panel = ShellPanels::settings(self->m_state))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
+    if (m_wide) {
+        column->addWidget(new MerchantDashboardDesktop(
+            m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
+            ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
+            &MerchantScreen::navigate, openNotifications, openSettings, content));
+    } else {
+        column->addWidget(new DesktopTopbar(QIcon(), tr_(QStringLiteral("merchant")),
+                                            ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
+                                            openNotifications, openSettings, ShopInfo::trimmed(m_lists->shop, "logo"),
+                                            content));
+        addCards(column, content);
+    }
+    column->addStretch();
+
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_content = content;
+    if (old)
+        old->deleteLater();
+    m_pages->setCurrentIndex(1);
+}
+
+}  // namespace ledgio

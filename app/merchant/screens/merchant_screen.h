@@ -1,0 +1,129 @@
+#pragma once
+
+#include "merchant/sales_cart.h"
+#include "merchant/merchant_lists.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace ledgio {
+
+class AppState;
+
+// The frame of the merchant module. It loads the merchant lists, owns them
+// while it lives and lends them, with a save callback, to the module
+// screens it builds: as full pages from its module cards, and in the module
+// popup when the sidebar chooses a module.
+//
+// The lists are read again after a pull or a restore changed the store, but
+// never under a module screen: a reload waits until no module screen (with
+// what it opened) exists and no save runs, and a module screen waits until
+// the lists are read and not older than the store. A restore closes the
+// module screens, whose lists it made obsolete.
+class MerchantScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWideWidth = 900;
+    static constexpr int kThreeColumnWidth = 580;
+
+    explicit MerchantScreen(AppState& state, QWidget* parent = nullptr);
+    ~MerchantScreen() override;
+
+    MerchantLists& lists() { return *m_lists; }
+
+    // The module cards shown to the signed-in role, in their order.
+    QStringList cardKeys() const;
+    // The count text under a card's label ("" for none).
+    QString countText(const QString& key) const;
+
+    // The module screen of a key, built over the frame's lists.
+    QWidget* screenFor(const QString& key, const QString& language, const QString& currency);
+    // The callback a module screen calls after it changed the lent lists:
+    // the frame shows the change and saves the lists named by the words.
+    std::function<void()> saveCallback(QStringList words);
+    // The same for the point-of-sale editor, which also learns whether
+    // every write of the run succeeded.
+    SalesCart::SaveRun saleSaveRun(QStringList words);
+    // Shows the change, writes the lists named by the words and tells
+    // whether every write succeeded (failures are shown here).
+    QCoro::Task<bool> saveAndReport(QStringList words);
+
+    // The dashboard's navigate action: "inventory:low" opens the products
+    // with the low-stock filter on, any other key opens that module.
+    static void navigate(const QString& key);
+
+    // Module popups and pages opened from this frame and not gone yet.
+    int openScreens() const { return m_openScreens; }
+
+Q_SIGNALS:
+    // A save run started by a callback ended.
+    void saveFinished(const MerchantSaveOutcome& outcome);
+    // A load, a save run or a module screen ended: what waited on it may go on.
+    void settled();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<> loadAllData();
+    // Reads the lists again when they are older than the store and nothing
+    // holds them: no module screen and no save run.
+    void reloadWhenIdle();
+    void settle();
+    // Counts a save run from its start to its end; `answer` runs it through
+    // saveAndReport, else through runSave.
+    QCoro::Task<bool> countedSave(QStringList words, bool answer);
+    static QCoro::Task<bool> saveThrough(QPointer<MerchantScreen> frame, QStringList words);
+    // Counts `screen` as open until it is deleted.
+    void holdWhileOpen(QWidget* screen);
+    QCoro::Task<> runSave(QStringList words);
+    void report(const MerchantSaveOutcome& outcome);
+    QCoro::Task<> showScreen(QString key, bool asPopup);
+    void onDesktopModuleSelected(const QVariant& value);
+    void openMerchantModulePopup(const QString& key);
+    void onChangedElsewhere();
+    void onStoreReplaced();
+    void rebuild();
+    void layoutCards();
+    void addCards(QVBoxLayout* column, QWidget* content);
+    bool ownerOnly(const QString& key) const;
+    QString tr_(const QString& key) const;
+    QString listNames(const QStringList& storeKeys) const;
+
+    AppState& m_state;
+    MerchantLists* m_lists;
+    QStackedWidget* m_pages = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    int m_columns = 0;
+    bool m_wide = false;
+    int m_openScreens = 0;
+    QList<QPointer<QWidget>> m_screens;  // the open module screens
+    int m_savesRunning = 0;
+    bool m_reloadPending = false;  // the store changed since the lists were read
+};
+
+// The sales that are not in the trash, in their order.
+inline RecordList activeSales(const RecordList& sales)
+{
+    return MerchantLists::activeSales(sales);
+}
+
+// The name that the audit stamps of merchant records carry.
+inline QString auditActorName(const AppState& state, const QString& language)
+{
+    return MerchantLists::auditActorName(state, language);
+}
+
+}  // namespace ledgio

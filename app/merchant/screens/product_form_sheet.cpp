@@ -1,0 +1,305 @@
+#include "merchant/screens/product_form_sheet.h"
+#include "core/detached.h"
+
+#include "l10n/app_localizations.h"
+#include "merchant/inventory_list_model.h"
+#include "merchant/product_form_rules.h"
+#include "core/platform/file_selector.h"
+#include "core/app_state.h"
+#include "core/image_store.h"
+#include "kit/snack.h"
+#include "kit/barcode_scanner_page.h"
+#include "kit/navigator.h"
+#include "kit/select_all_on_focus.h"
+#include "kit/unsaved_input.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "kit/dialog_runner.h"
+
+namespace ledgio {
+
+namespace {
+SnackBar colouredBar(const QString& text, QRgb colour)
+{
+    SnackBar bar;
+    bar.message = text;
+    bar.background = QColor::fromRgba(colour);
+    return bar;
+}
+
+class PictureBox : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (onClick)
+            onClick();
+    }
+};
+}  // namespace
+
+ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t> edited,
+                                   const QString& prefilledBarcode, AppState& state, std::function<void()> onSaved,
+                                   QWidget* parent)
+    : QWidget(parent),
+      m_items(items),
+      m_edited(edited && *edited < items.size() ? edited : std::nullopt),
+      m_state(state),
+      m_lang(state.language()),
+      m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("productForm"));
+    setMinimumWidth(520);
+    auto t = [this](const char* key) { return LedgioLocalizations::t(m_lang, QLatin1String(key)); };
+    const Record empty = Json::object();
+    const Record& item = m_edited ? m_items[*m_edited] : empty;
+
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(m_edited ? t("edit") : t("add_item"), this);
+    heading->setObjectName(QStringLiteral("formHeading"));
+    heading->setTextFormat(Qt::PlainText);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+
+    // Picture row.
+    auto* pictureRow = new QHBoxLayout;
+    auto* picture = new PictureBox(this);
+    picture->setObjectName(QStringLiteral("pictureBox"));
+    picture->setFixedSize(80, 80);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet(QStringLiteral("border: 1px solid #ccc; border-radius: 8px;"));
+    picture->setToolTip(t("take_photo"));
+    picture->setAccessibleName(t("take_photo"));
+    picture->onClick = [this] { takePhoto(); };
+    m_picture = picture;
+    pictureRow->addWidget(m_picture);
+    auto* photoButtons = new QVBoxLayout;
+    auto* camera = new QPushButton(QStringLiteral("📷 ") + t("take_photo"), this);
+    camera->setObjectName(QStringLiteral("takePhotoButton"));
+    connect(camera, &QPushButton::clicked, this, &ProductFormSheet::takePhoto);
+    auto* gallery = new QPushButton(QStringLiteral("🖼 ") + t("pick_from_gallery"), this);
+    gallery->setObjectName(QStringLiteral("galleryButton"));
+    connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
+    m_removePhoto = new QPushButton(t("remove_photo"), this);
+    m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
+    m_removePhoto->setStyleSheet(QStringLiteral("color: #E53935;"));
+    connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
+    photoButtons->addWidget(camera);
+    photoButtons->addWidget(gallery);
+    photoButtons->addWidget(m_removePhoto);
+    pictureRow->addLayout(photoButtons);
+    pictureRow->addStretch(1);
+    layout->addLayout(pictureRow);
+
+    auto* grid = new QGridLayout;
+    m_name = field(t("item_name"), "nameField", false, this);
+    grid->addWidget(m_name, 0, 0, 1, 2);
+    auto* codeRow = new QHBoxLayout;
+    m_barcode = field(t("barcode"), "barcodeField", false, this);
+    codeRow->addWidget(m_barcode, 1);
+    auto* scan = new QToolButton(this);
+    scan->setObjectName(QStringLiteral("formScanButton"));
+    scan->setText(QStringLiteral("▥"));
+    scan->setToolTip(t("scan_barcode"));
+    scan->setAccessibleName(t("scan_barcode"));
+    connect(scan, &QToolButton::clicked, this, &ProductFormSheet::scanCode);
+    codeRow->addWidget(scan);
+    grid->addLayout(codeRow, 1, 0, 1, 2);
+    m_buyPrice = field(t("buy_price"), "buyPriceField", true, this);
+    m_sellPrice = field(t("sell_price") + QStringLiteral(" 1"), "sellPriceField", true, this);
+    m_sellPrice2 = field(t("sell_price") + QStringLiteral(" 2"), "sellPrice2Field", true, this);
+    m_sellPrice3 = field(t("sell_price") + QStringLiteral(" 3"), "sellPrice3Field", true, this);
+    grid->addWidget(m_buyPrice, 2, 0);
+    grid->addWidget(m_sellPrice, 2, 1);
+    grid->addWidget(m_sellPrice2, 3, 0);
+    grid->addWidget(m_sellPrice3, 3, 1);
+    m_quantity = field(t("quantity"), "quantityField", true, this);
+    grid->addWidget(m_quantity, 4, 0, 1, 2);
+    m_threshold = field(t("low_stock_threshold"), "thresholdField", true, this);
+    m_threshold->setToolTip(t("low_stock_threshold_hint"));
+    grid->addWidget(m_threshold, 5, 0, 1, 2);
+    auto* hint = new QLabel(t("low_stock_threshold_hint"), this);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: grey;"));
+    grid->addWidget(hint, 6, 0, 1, 2);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(t("cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    auto* saveButton = new QPushButton(t("save"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(saveButton, &QPushButton::clicked, this, &ProductFormSheet::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton);
+    layout->addLayout(buttons);
+
+    // Initial texts.
+    m_name->setText(InventoryListModel::storedNumberText(item, "name"));
+    m_barcode->setText(!prefilledBarcode.isEmpty() ? prefilledBarcode : InventoryListModel::storedNumberText(item, "barcode"));
+    m_buyPrice->setText(InventoryListModel::storedNumberText(item, "buyPrice"));
+    m_sellPrice->setText(InventoryListModel::storedNumberText(item, "sellPrice"));
+    m_sellPrice2->setText(InventoryListModel::storedNumberText(item, "sellPrice2"));
+    m_sellPrice3->setText(InventoryListModel::storedNumberText(item, "sellPrice3"));
+    m_quantity->setText(InventoryListModel::storedNumberText(item, "quantity"));
+    const QString threshold = InventoryListModel::storedNumberText(item, "lowStockThreshold");
+    m_threshold->setText(threshold.isEmpty() ? QStringLiteral("0") : threshold);
+    m_imagePath = InventoryListModel::storedNumberText(item, "imagePath");
+    refreshPicture();
+    m_name->setFocus();
+    // Closing the sheet over typed changes or a new picture asks first.
+    const QString openingImage = m_imagePath;
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(m_lang),
+                              [this, openingImage] { return m_imagePath != openingImage; });
+}
+
+QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool isNum, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(label);
+    edit->setAccessibleName(label);
+    edit->setToolTip(label);
+    if (isNum) {
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        SelectAllOnFocus::install(edit);
+    }
+    return edit;
+}
+
+ProductForm ProductFormSheet::form() const
+{
+    ProductForm form;
+    form.name = m_name->text();
+    form.barcode = m_barcode->text();
+    form.buyPrice = m_buyPrice->text();
+    form.sellPrice = m_sellPrice->text();
+    form.sellPrice2 = m_sellPrice2->text();
+    form.sellPrice3 = m_sellPrice3->text();
+    form.quantity = m_quantity->text();
+    form.lowStockThreshold = m_threshold->text();
+    form.imagePath = m_imagePath;
+    return form;
+}
+
+void ProductFormSheet::setImagePath(const QString& path)
+{
+    m_imagePath = path;
+    refreshPicture();
+}
+
+void ProductFormSheet::refreshPicture()
+{
+    m_removePhoto->setVisible(!m_imagePath.isEmpty());
+    if (m_imagePath.isEmpty()) {
+        m_picture->setPixmap(QPixmap());
+        m_picture->setText(QStringLiteral("➕🖼"));
+        return;
+    }
+    m_picture->setText(QString());
+    QPixmap pixmap;
+    if (InventoryListModel::pictureAllowed(m_imagePath))
+        pixmap.load(m_imagePath);
+    if (!InventoryListModel::pictureAllowed(m_imagePath) || !QFileInfo::exists(m_imagePath) || pixmap.isNull()) {
+        m_picture->setPixmap(QPixmap());
+        return;
+    }
+    pixmap = pixmap.scaled(80, 80, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_picture->setPixmap(pixmap.copy((pixmap.width() - 80) / 2, (pixmap.height() - 80) / 2, 80, 80));
+}
+
+void ProductFormSheet::takePhoto()
+{
+    // A desktop has no camera service.
+    showAppSnack(this, colouredBar(pickByLanguage(m_lang, QStringLiteral("لا توجد كاميرا على هذا الحاسوب؛ اختر صورة من المعرض."),
+                                               QStringLiteral("This computer has no camera; pick a picture from the gallery."),
+                                               QStringLiteral("Cet ordinateur n'a pas de caméra ; choisissez une image dans la galerie.")), SnackBar::kFailure));
+}
+
+void ProductFormSheet::pickFromGallery()
+{
+    detached([](QPointer<ProductFormSheet> self) -> QCoro::Task<> {
+        const std::optional<QString> picked = co_await FileSelector::get().pickImage();
+        if (!picked || !self)
+            co_return;
+        const QString copy = co_await persistPickedImage(*picked, QStringLiteral("product_img"));
+        if (self)
+            self->setImagePath(copy);
+    }(QPointer<ProductFormSheet>(this)));
+}
+
+void ProductFormSheet::scanCode()
+{
+    detached([](QPointer<ProductFormSheet> self, QString lang) -> QCoro::Task<> {
+        const std::optional<QString> code = co_await BarcodeScannerPage::open(self, lang);
+        if (self && code && !code->isEmpty())
+            self->m_barcode->setText(*code);
+    }(QPointer<ProductFormSheet>(this), m_lang));
+}
+
+void ProductFormSheet::save()
+{
+    const auto outcome = ProductFormRules::save(m_items, form(), m_edited, m_lang);
+    using Kind = ProductFormRules::Outcome::Kind;
+    if (outcome.kind == Kind::Nothing)
+        return;
+    if (outcome.kind == Kind::Refused) {
+        const QString message = outcome.message.isEmpty() ? LedgioLocalizations::t(m_lang, outcome.messageKey)
+                                                          : outcome.message;
+        detached(showRefusal(this, m_lang, message));
+        return;
+    }
+    if (m_onSaved)
+        m_onSaved();
+    Navigator::closeRoute(this, QVariant(true));
+}
+
+QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QString message)
+{
+    QPointer<QDialog> dialog = new QDialog(context);
+    dialog->setObjectName(QLatin1String(kRefusalName));
+    dialog->setModal(true);
+    dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: #E53935; } QLabel { color: white; }"));
+    dialog->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* sign = new QLabel(QStringLiteral("⚠"), dialog);
+    sign->setAlignment(Qt::AlignCenter);
+    QFont big = sign->font();
+    big.setPointSizeF(big.pointSizeF() * 2.5);
+    sign->setFont(big);
+    layout->addWidget(sign);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(QStringLiteral("refusalText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto* ok = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("ok")), dialog);
+    ok->setObjectName(QStringLiteral("okButton"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    co_await DialogRunner::run(dialog);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,314 @@
+#include "merchant/screens/purchases_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/desktop_layout.h"
+#include "merchant/purchase_list_model.h"
+#include "merchant/purchase_order.h"
+#include "kit/row_roles.h"
+#include "core/platform/share_sheet.h"
+#include "core/app_state.h"
+#include "kit/desktop_kpi_cards.h"
+#include "merchant/screens/purchase_order_editor_screen.h"
+#include "merchant/invoice_export_service.h"
+#include "merchant/purchase_export_service.h"
+#include "core/date_time.h"
+#include "core/detached.h"
+#include "kit/glyph_icon.h"
+#include "core/number_text.h"
+#include "kit/snack.h"
+#include "kit/confirm_delete_dialog.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "merchant/screens/purchase_row_delegate.h"
+#include "kit/record_table_view.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+const QColor kPurple(0x7B, 0x1F, 0xA2);
+
+}  // namespace
+
+PurchasesScreen::PurchasesScreen(AppState& state, RecordList& purchases, RecordList& suppliers, RecordList& inventory,
+                                 std::function<void()> onSave, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_purchases(purchases),
+      m_suppliers(suppliers),
+      m_inventory(inventory),
+      m_onSave(std::move(onSave)),
+      m_language(state.language()),
+      m_currency(state.currency())
+{
+    setObjectName(QStringLiteral("purchasesScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_model = new PurchaseListModel(m_purchases, m_language, m_currency, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new PageTitleBar(t("purchases"), {}, QString(), this);
+    m_add = title->addAddButton(t("create_order"), QStringLiteral("addPurchaseButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { openOrderEditor(); });
+    column->addWidget(title);
+
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(16, 0, 16, 12);
+    content->setSpacing(10);
+    auto* cardsHolder = new QVBoxLayout();
+    content->addLayout(cardsHolder);
+    m_cards.emplace(cardsHolder, this);
+
+    m_body = new QStackedWidget(this);
+    m_view = new QTableView(m_body);
+    m_view->setObjectName(QStringLiteral("purchaseRows"));
+    RecordTableView::arrange(m_view, m_model, PurchaseListModel::ActionsColumn, 170, 56);
+    QHash<QString, QString> tips;
+    for (const char* key : {"edit", "add_to_inventory", "share", "delete"})
+        tips.insert(QString::fromLatin1(key), t(key));
+    auto* delegate = new PurchaseRowDelegate(tips, m_view);
+    m_view->setItemDelegate(delegate);
+    // A date is never cut short.
+    m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::DateColumn, QHeaderView::Fixed);
+    m_view->horizontalHeader()->resizeSection(
+        PurchaseListModel::DateColumn, m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 32);
+    m_view->setAccessibleName(t("purchases"));
+    connect(delegate, &PurchaseRowDelegate::actionRequested, this,
+            [this](const QModelIndex& index, const QString& key) { runAction(key, index.row()); });
+    // The same actions from the keyboard, on the current row.
+    const std::pair<const char*, QKeySequence> keyed[] = {{"edit", QKeySequence(Qt::Key_F2)},
+                                                          {"add_to_inventory", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                          {"share", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                                          {"delete", QKeySequence(QKeySequence::Delete)}};
+    for (const auto& [key, shortcut] : keyed) {
+        const QString name = QString::fromLatin1(key);
+        RecordTableView::addRowAction(m_view, t(key), shortcut, [this, name](int row) { runAction(name, row); });
+    }
+    m_body->addWidget(m_view);
+
+    m_empty = new QWidget(m_body);
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch();
+    auto* bag = new QLabel(m_empty);
+    bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
+    bag->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(bag);
+    m_emptyText = new QLabel(t("no_purchases"), m_empty);
+    m_emptyText->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("color: grey;"));
+    emptyColumn->addWidget(m_emptyText);
+    emptyColumn->addStretch();
+    m_body->addWidget(m_empty);
+    content->addWidget(m_body, 1);
+    column->addLayout(content, 1);
+    setTabOrder(m_add, m_view);
+    refresh();
+}
+
+QString PurchasesScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+QString PurchasesScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_emptyText->text() : QString();
+}
+
+void PurchasesScreen::refresh()
+{
+    m_model->reload();
+    m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
+    const QList<DesktopKpi> kpis = {
+        {t("total_pending_purchases"), formatMoney(PurchaseOrder::pendingTotal(m_purchases), 2, m_currency),
+         GlyphIcon::make(QStringLiteral("⌛"), kOrange), kOrange, {}},
+        {t("total_received_purchases"), formatMoney(PurchaseOrder::receivedTotal(m_purchases), 2, m_currency),
+         GlyphIcon::make(QStringLiteral("✓"), kGreen), kGreen, {}},
+        {t("purchases"), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
+    };
+    m_cards->show(kpis);
+}
+
+void PurchasesScreen::changed()
+{
+    refresh();
+    if (m_onSave)
+        m_onSave();
+}
+
+void PurchasesScreen::err(const QString& message)
+{
+    showAppSnack(this, SnackBar::coloured(message, SnackBar::kFailure));
+}
+
+void PurchasesScreen::runAction(const QString& key, int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_purchases.size()))
+        return;
+    const auto position = static_cast<std::size_t>(row);
+    if (key == QLatin1String("edit"))
+        openOrderEditor(position);
+    else if (key == QLatin1String("add_to_inventory"))
+        addToInventory(position);
+    else if (key == QLatin1String("share"))
+        detached(showShareOptions(position));
+    else if (key == QLatin1String("delete"))
+        confirmDelete(position);
+}
+
+void PurchasesScreen::openOrderEditor(std::optional<std::size_t> editIndex)
+{
+    QPointer<PurchasesScreen> self(this);
+    std::function<void()> onSave = m_onSave;
+    auto* page = new PurchaseOrderEditorScreen(m_state, m_inventory, m_suppliers, m_purchases, editIndex, [self, onSave] {
+        if (self)
+            self->refresh();
+        if (onSave)
+            onSave();
+    });
+    detached(Navigator::of(this)->push(page));
+}
+
+void PurchasesScreen::addToInventory(std::size_t position)
+{
+    if (position >= m_purchases.size() || PurchaseOrder::isReceived(m_purchases[position]))
+        return;
+    // A line whose product was renamed or removed stops the whole receipt:
+    // the order stays pending and nothing moves until the lines are fixed.
+    const QStringList missing = PurchaseOrder::missingProducts(m_purchases[position], m_inventory);
+    if (!missing.isEmpty()) {
+        QStringList names;
+        for (const QString& name : missing)
+            names << (name.trimmed().isEmpty() ? QStringLiteral("—") : isolatedText(name.trimmed()));
+        const QString joined = names.join(m_language == QLatin1String("ar") ? QStringLiteral("، ") : QStringLiteral(", "));
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("purchase_products_missing"),
+                                                                        {{QStringLiteral("{names}"), joined}}),
+                                              SnackBar::kWarning));
+        return;
+    }
+    if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers, t("purchases"), Clock::now()))
+        return;
+    changed();
+    showAppSnack(this, SnackBar::coloured(t("purchase_added_to_inventory"), SnackBar::kSuccess));
+}
+
+void PurchasesScreen::confirmDelete(std::size_t position)
+{
+    if (position >= m_purchases.size())
+        return;
+    QPointer<PurchasesScreen> self(this);
+    auto* dialog = ConfirmDeleteDialog::askToRemove(this, m_language, m_purchases, static_cast<int>(position), [self] {
+        if (self)
+            self->changed();
+    });
+    dialog->setObjectName(QStringLiteral("deletePurchaseDialog"));
+    dialog->setWindowTitle(t("delete_purchase"));
+    dialog->setText(t("delete_purchase"));
+    dialog->setInformativeText(t("delete_purchase_confirm"));
+}
+
+QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
+{
+    if (position >= m_purchases.size())
+        co_return;
+    QPointer<PurchasesScreen> self(this);
+    const Record asked = m_purchases[position];
+    const QString phone = PurchaseOrder::supplierPhone(m_suppliers, asked);
+    const QString title = t("share_purchase");
+    const QString whatsapp = t("share_via_whatsapp");
+    const QString pdf = t("share_as_pdf");
+    const QString share = t("share");
+    const auto choice = co_await showAdaptiveSheet<QString>(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("sharePurchaseSheet"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        auto* heading = new QLabel(title, content);
+        heading->setTextFormat(Qt::PlainText);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        column->addWidget(heading);
+        auto entry = [&](const char* name, const QString& glyph, const QString& text, const QString& under) {
+            auto* button = new QPushButton(GlyphIcon::make(glyph), under.isEmpty() ? text : text + QLatin1Char('\n') + under,
+                                           content);
+            button->setObjectName(QLatin1String(name));
+            button->setAccessibleName(text);
+            button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; }"));
+            const QString key = QLatin1String(name);
+            QObject::connect(button, &QPushButton::clicked, content,
+                             [content, key] { Navigator::closeRoute(content, QVariant(key)); });
+            column->addWidget(button);
+        };
+        entry("shareWhatsApp", QStringLiteral("💬"), whatsapp, phone);
+        entry("sharePdf", QStringLiteral("📄"), pdf, QString());
+        entry("shareText", QStringLiteral("⤴"), share, QString());
+        return content;
+    });
+    if (!self || !choice || position >= self->m_purchases.size() || self->m_purchases[position] != asked)
+        co_return;
+    if (*choice == QLatin1String("shareWhatsApp"))
+        co_await self->shareViaWhatsApp(position);
+    else if (*choice == QLatin1String("sharePdf"))
+        co_await self->shareAsPdf(position);
+    else if (*choice == QLatin1String("shareText"))
+        co_await self->shareAsText(position);
+}
+
+QCoro::Task<> PurchasesScreen::shareViaWhatsApp(std::size_t position)
+{
+    if (position >= m_purchases.size())
+        co_return;
+    const Record& order = m_purchases[position];
+    const QString phone = PurchaseOrder::supplierPhone(m_suppliers, order);
+    const QString text = PurchaseExportService::buildText(order, m_state.currency(), m_state.language());
+    const bool opened = InvoiceExportService::shareWhatsApp(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text);
+    if (!opened)
+        err(t("app_not_installed"));
+}
+
+QCoro::Task<> PurchasesScreen::shareAsPdf(std::size_t position)
+{
+    if (position >= m_purchases.size())
+        co_return;
+    QPointer<PurchasesScreen> self(this);
+    const Record order = m_purchases[position];
+    const QString subject = t("purchase_order");
+    QString failure;
+    try {
+        const QByteArray bytes = co_await PurchaseExportService::buildPdf(order, m_state.currency(), m_state.language());
+        const QString path = co_await InvoiceExportService::savePdfToFile(bytes, PurchaseExportService::pdfName(order));
+        co_await InvoiceExportService::sharePdfFile(path, subject);
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("PDF");
+    }
+    if (self && !failure.isEmpty())
+        self->err(failure);
+}
+
+QCoro::Task<> PurchasesScreen::shareAsText(std::size_t position)
+{
+    if (position >= m_purchases.size())
+        co_return;
+    const QString text = PurchaseExportService::buildText(m_purchases[position], m_state.currency(), m_state.language());
+    co_await ShareSheet::get().shareText(text);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,1044 @@
+#include "merchant/screens/sales_screen.h"
+#include "core/detached.h"
+
+#include "l10n/app_localizations.h"
+#include "kit/desktop_layout.h"
+#include "merchant/inventory_item.h"
+#include "merchant/product_results_model.h"
+#include "merchant/shop_info.h"
+#include "core/platform/file_selector.h"
+#include "core/platform/folders.h"
+#include "core/app_state.h"
+#include "kit/desktop_vertical_toolbar.h"
+#include "merchant/screens/line_editor_kit.h"
+#include "merchant/invoice_export_service.h"
+#include "merchant/merchant_lists.h"
+#include "kit/pdf_document_writer.h"
+#include "kit/glyph_icon.h"
+#include "core/file_io.h"
+#include "core/image_store.h"
+#include "core/number_text.h"
+#include "kit/snack.h"
+#include "kit/barcode_scanner_page.h"
+#include "kit/barcode_wedge_listener.h"
+#include "kit/navigator.h"
+#include "merchant/screens/shop_letterhead.h"
+#include "kit/unsaved_input.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+constexpr QRgb kTeal = 0xFF00897B;
+constexpr QRgb kRed = 0xFFD32F2F;
+
+// The counter of invoice numbers is damaged: the sale cannot be numbered.
+QString serialFailedText(const QString& language)
+{
+    return pickByLanguage(language,
+                          QStringLiteral("تعذّر ترقيم الفاتورة: عدّاد الفواتير المحفوظ غير قابل للقراءة. لم يُحفظ شيء."),
+                          QStringLiteral("The invoice could not be numbered: the stored invoice counter cannot be read. "
+                                         "Nothing was saved."),
+                          QStringLiteral("La facture n’a pas pu être numérotée : le compteur de factures enregistré est "
+                                         "illisible. Rien n’a été enregistré."));
+}
+
+// Text of the user's for a label: in right-to-left screens it reads right
+// to left and keeps its numbers and Latin words in their own order; its own
+// bidi controls are dropped and the whole is isolated.
+QString readable(const QString& text, bool rightToLeft)
+{
+    if (!rightToLeft)
+        return isolatedText(text);
+    const QString runs = PdfDocumentWriter::isolateLtrRuns(withoutBidiControls(text));
+    return QChar(0x200F) + (QChar(0x2068) + runs + QChar(0x2069));
+}
+
+using Kit = LineEditorKit;
+
+QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
+{
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
+    co_await InvoiceExportService::printPdf(pdf);
+}
+
+QCoro::Task<> exportInvoice(QString currency, Record record, QString language, Record shop, QString name)
+{
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
+    const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
+    co_await InvoiceExportService::sharePdfFile(path, name);
+}
+
+// The logo pick of the branding sheet: a copy in the documents folder
+// becomes the sheet's logo; a cancelled pick or a failed copy changes nothing.
+QCoro::Task<> pickLogo(QPointer<QWidget> sheet, std::shared_ptr<QString> logoPath, std::function<void()> redraw)
+{
+    auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
+    if (!selector)
+        co_return;
+    const auto picked = co_await selector->pickImage();
+    if (!picked || !sheet)
+        co_return;
+    const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
+    if (!sheet || copy == *picked)
+        co_return;
+    *logoPath = copy;
+    redraw();
+}
+
+}  // namespace
+
+SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun,
+                         std::optional<std::size_t> editIndex, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_lists(&lists),
+      m_language(state.language()),
+      m_currency(state.currency())
+{
+    setObjectName(QStringLiteral("salesScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_cart = new SalesCart(lists, std::move(saveRun), editIndex, this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget;
+    QPointer<SalesScreen> self(this);
+    m_wedge = new BarcodeWedgeListener(frame, [self](const QString& code) {
+        if (self)
+            self->addScannedCode(code);
+    }, this);
+    outer->addWidget(m_wedge);
+    m_frameLayout = new QHBoxLayout(frame);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->setSpacing(0);
+
+    auto* body = new QWidget(frame);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    auto* title = Kit::plainLabel(t("sales"), body, true);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 4);
+    title->setFont(titleFont);
+    column->addWidget(title);
+
+    m_search = Kit::searchField(t("search_product"), body);
+    column->addWidget(m_search);
+
+    m_resultsModel = new ProductResultsModel(lists.inventory, this);
+    m_results = Kit::resultsList(m_resultsModel, t("search_product"), 260, body);
+    column->addWidget(m_results);
+
+    m_cartStack = new QStackedWidget(body);
+    // Empty cart: a receipt and the hint.
+    m_cartStack->addWidget(Kit::emptyPage(QStringLiteral("🧾"), t("search_product"), QString(), m_cartStack));
+
+    // The cart: shop header, headings, rows, total bar.
+    auto* filled = new QWidget(m_cartStack);
+    auto* filledColumn = new QVBoxLayout(filled);
+    filledColumn->setContentsMargins(0, 0, 0, 0);
+    m_shopHeaderSlot = new QVBoxLayout;
+    filledColumn->addLayout(m_shopHeaderSlot);
+    filledColumn->addWidget(Kit::headings(
+        {{t("product"), 3}, {t("sell_price"), 1}, {t("quantity"), 2}, {t("total"), 1}}, false, 32, filled));
+    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    m_totalLabel = Kit::plainLabel(QString(), filled, true);
+    m_totalLabel->setObjectName(QStringLiteral("totalBar"));
+    m_totalLabel->setStyleSheet(QStringLiteral("background: #00897B; color: white; padding: 10px; border-radius: 8px;"));
+    filledColumn->addWidget(m_totalLabel);
+    m_cartStack->addWidget(filled);
+    column->addWidget(m_cartStack, 1);
+
+    m_frameLayout->addWidget(body, 1);
+    buildToolbar();
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_cart->setQuery(text); });
+    connect(m_cart, &SalesCart::queryChanged, this, &SalesScreen::refreshResults);
+    connect(m_cart, &SalesCart::changed, this, &SalesScreen::refreshCart);
+    connect(m_cart, &SalesCart::savingChanged, this, &SalesScreen::refreshSaveAction);
+    Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddToInvoiceSheet(product)); });
+    // A cart with lines is lost when the editor closes: its popup or page
+    // asks first. A saved edit has nothing left to lose.
+    UnsavedInput::watch(
+        this, [this] { return !m_cart->isEmpty() && !(m_cart->isEdit() && m_cart->saved()); },
+        {t("confirm_back"), t("invoice_lost"), t("cancel"), t("delete")});
+    refreshCart();
+}
+
+SalesScreen::~SalesScreen()
+{
+    // An edit left without a save gives its units back and writes the lists.
+    if (m_cart)
+        m_cart->close();
+}
+
+QString SalesScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+void SalesScreen::buildToolbar()
+{
+    QPointer<SalesScreen> self(this);
+    QList<DesktopToolAction> actions;
+    actions.append({GlyphIcon::make(QStringLiteral("⌁")), [self] {
+                        if (self)
+                            detached(self->scanForSale());
+                    },
+                    t("scan_barcode"), std::nullopt});
+    if (!m_cart->isEmpty()) {
+        actions.append(Kit::saveAction(t("save"), [self] {
+            if (self)
+                detached(self->saveInvoice());
+        }));
+        actions.append(Kit::clearAction(t("delete"), [self] {
+            if (self)
+                self->m_cart->clear();
+        }));
+    }
+    actions.append({GlyphIcon::make(QStringLiteral("⚙")), [self] {
+                        if (self)
+                            detached(self->showShopSettings());
+                    },
+                    t("settings"), std::nullopt});
+    auto* toolbar = new DesktopVerticalToolbar(actions);
+    if (m_toolbar) {
+        m_frameLayout->replaceWidget(m_toolbar, toolbar);
+        m_toolbar->deleteLater();
+    } else {
+        m_frameLayout->insertWidget(0, toolbar);
+    }
+    m_toolbar = toolbar;
+    refreshSaveAction();
+}
+
+void SalesScreen::refreshSaveAction()
+{
+    // While a sale is being saved, its writes included, the tool bar's save
+    // stays disabled: a second sale waits for the first.
+    if (!m_toolbar)
+        return;
+    for (auto* button : m_toolbar->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == t("save"))
+            button->setEnabled(!m_cart->saving());
+    }
+}
+
+void SalesScreen::refreshResults()
+{
+    if (m_search->text() != m_cart->query()) {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(m_cart->query());
+    }
+    m_resultsModel->setResults(m_cart->results(), m_currency, m_language);
+    m_results->setVisible(!m_cart->results().empty());
+}
+
+std::optional<std::size_t> SalesScreen::positionOf(const std::string& name) const
+{
+    const auto& lines = m_cart->lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (textOf(lines[i], "name") == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void SalesScreen::refreshCart()
+{
+    const auto& lines = m_cart->lines();
+    bool same = std::size_t(m_rows.size()) == lines.size();
+    for (std::size_t i = 0; same && i < lines.size(); ++i)
+        same = m_rows[qsizetype(i)].name == textOf(lines[i], "name");
+    if (!same)
+        rebuildRows();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Row& row = m_rows[qsizetype(i)];
+        const Record& line = lines[i];
+        row.price->setText(formatAmount(InventoryItem::numberOf(line, "price"), 0));
+        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
+        const QString qty = QString::number(InventoryItem::wholeUnits(line, "qty"));
+        if (row.qty->text() != qty) {
+            row.qty->setText(qty);
+            row.qty->setCursorPosition(int(qty.size()));
+        }
+    }
+    const QString money = formatMoney(m_cart->total(), 2, m_currency);
+    m_totalLabel->setText(t("total") + QStringLiteral(": ") + (m_state.isRTL() ? isolatedLtr(money) : money));
+    m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);
+    rebuildShopHeader();
+    const bool hadSave = m_toolbar && m_toolbar->findChildren<QToolButton*>().size() > 2;
+    if (hadSave == lines.empty())
+        buildToolbar();
+}
+
+void SalesScreen::rebuildRows()
+{
+    for (Row& row : m_rows) {
+        row.widget->hide();
+        row.widget->deleteLater();
+    }
+    m_rows.clear();
+    auto* host = m_rowsLayout->parentWidget();
+    for (const Record& line : m_cart->lines()) {
+        Row row;
+        row.name = textOf(line, "name");
+        row.widget = new QWidget(host);
+        auto* layout = new QHBoxLayout(row.widget);
+        layout->setContentsMargins(8, 2, 8, 2);
+        layout->addWidget(Kit::plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
+        auto* priceButton = new QPushButton(row.widget);
+        priceButton->setFlat(true);
+        priceButton->setToolTip(t("edit"));
+        priceButton->setAccessibleName(t("sell_price"));
+        auto* priceText = Kit::plainLabel(QString(), priceButton);
+        auto* priceLayout = new QHBoxLayout(priceButton);
+        priceLayout->setContentsMargins(0, 0, 0, 0);
+        priceLayout->addWidget(priceText);
+        row.price = priceText;
+        layout->addWidget(priceButton, 1);
+        const QString qtyLabel = t("quantity");
+        const auto stepper = Kit::stepper(
+            [&](QWidget* cell) {
+                auto* field = new QLineEdit(cell);
+                field->setAccessibleName(qtyLabel);
+                return field;
+            },
+            64, false, row.widget);
+        row.qty = stepper.field;
+        auto* minus = stepper.minus;
+        auto* plus = stepper.plus;
+        layout->addWidget(stepper.cell, 2);
+        row.total = Kit::plainLabel(QString(), row.widget);
+        layout->addWidget(row.total, 1);
+        auto* remove = Kit::iconButton(QStringLiteral("🗑"), t("delete"), QColor(kRed), row.widget);
+        layout->addWidget(remove);
+
+        const std::string name = row.name;
+        QPointer<SalesScreen> self(this);
+        connect(priceButton, &QPushButton::clicked, this, [this, name] {
+            if (const auto at = positionOf(name))
+                detached(editPrice(*at));
+        });
+        connect(minus, &QToolButton::clicked, this, [this, name] {
+            if (const auto at = positionOf(name))
+                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") - 1));
+        });
+        connect(plus, &QToolButton::clicked, this, [this, name] {
+            if (const auto at = positionOf(name))
+                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") + 1));
+        });
+        QLineEdit* qty = row.qty;
+        connect(qty, &QLineEdit::editingFinished, this, [this, name, qty] {
+            const QString text = qty->text();
+            QTimer::singleShot(0, this, [this, name, text] { applyQtyText(name, text); });
+        });
+        connect(remove, &QToolButton::clicked, this, [this, name] {
+            if (const auto at = positionOf(name))
+                detached(confirmRemoveItem(*at));
+        });
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row.widget);
+        m_rows.append(row);
+    }
+}
+
+void SalesScreen::applyQtyText(const std::string& name, const QString& text)
+{
+    const auto at = positionOf(name);
+    if (!at)
+        return;
+    const auto change = m_cart->applyQtyText(*at, text);
+    if (!change)
+        refreshCart();  // the line's quantity comes back into the input
+    reportLineChange(name, change);
+}
+
+void SalesScreen::reportLineChange(const std::string& name, const SalesCart::LineChange& change)
+{
+    if (!change)
+        showRefusal(change.problem);
+    else if (change.cut)
+        detached(showStockWarning(toQString(name), *change.cut));
+}
+
+void SalesScreen::showRefusal(NumberProblem problem)
+{
+    showAppSnack(this, SnackBar::coloured(numberProblemText(problem, m_language), SnackBar::kFailure));
+}
+
+void SalesScreen::rebuildShopHeader()
+{
+    if (m_shopHeader) {
+        m_shopHeader->hide();
+        m_shopHeader->deleteLater();
+        m_shopHeader = nullptr;
+    }
+    if (!m_lists || m_cart->isEmpty())
+        return;
+    const Record& shop = m_lists->shop;
+    const QString logo = ShopInfo::trimmed(shop, "logo");
+    const QString name = ShopInfo::trimmed(shop, "name");
+    const QString phone = ShopInfo::trimmed(shop, "phone");
+    const QString address = ShopInfo::trimmed(shop, "address");
+    const QString whatsapp = ShopInfo::trimmed(shop, "whatsapp");
+    if (logo.isEmpty() && name.isEmpty() && phone.isEmpty() && address.isEmpty() && whatsapp.isEmpty())
+        return;
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("shopHeader"));
+    box->setStyleSheet(QStringLiteral("QFrame#shopHeader { border: 1px solid #CFD8DC; border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(box);
+    if (ShopLetterhead::logoShown(logo)) {
+        auto* picture = new QLabel(box);
+        picture->setPixmap(ShopLetterhead::roundedPicture(logo, 44, 8));
+        picture->setFixedSize(44, 44);
+        row->addWidget(picture);
+    }
+    auto* column = new QVBoxLayout;
+    const bool rtl = m_state.isRTL();
+    if (!name.isEmpty())
+        column->addWidget(Kit::plainLabel(readable(name, rtl), box, true));
+    if (!address.isEmpty()) {
+        auto* line = Kit::plainLabel(address, box);
+        line->setMaximumWidth(600);
+        line->setText(readable(line->fontMetrics().elidedText(address, Qt::ElideRight, 600), rtl));
+        column->addWidget(line);
+    }
+    if (!phone.isEmpty())
+        column->addWidget(Kit::plainLabel(readable(phone, rtl), box));
+    if (!whatsapp.isEmpty())
+        column->addWidget(Kit::plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
+    row->addLayout(column, 1);
+    m_shopHeader = box;
+    m_shopHeaderSlot->addWidget(box);
+}
+
+// --- adding -----------------------------------------------------------------
+
+QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available)
+{
+    const QString text = LedgioLocalizations::fill(t("not_enough_stock"),
+                                                   {{QStringLiteral("{name}"), isolatedText(name)},
+                                                    {QStringLiteral("{qty}"), QString::number(available)}});
+    const QString closeText = t("save");
+    co_await showAdaptiveSheet(this, [text, closeText](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("stockWarning"));
+        content->setAutoFillBackground(true);
+        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: #D32F2F; } QLabel { color: white; }"));
+        auto* column = new QVBoxLayout(content);
+        auto* icon = new QLabel(content);
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* message = Kit::plainLabel(text, content, true);
+        message->setObjectName(QStringLiteral("stockWarningText"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        column->addWidget(message);
+        auto* button = new QPushButton(closeText, content);
+        QObject::connect(button, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        column->addWidget(button);
+        button->setFocus();
+        return content;
+    });
+}
+
+QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
+{
+    QPointer<SalesScreen> self(this);
+    const auto check = m_cart->checkSheet(productIndex);
+    if (!m_lists || productIndex >= m_lists->inventory.size())
+        co_return;
+    const Record product = m_lists->inventory[productIndex];
+    const QString name = toQString(textOf(product, "name"));
+    if (!check.open) {
+        if (check.warning)
+            co_await showStockWarning(name, *check.warning);
+        co_return;
+    }
+    const auto tiers = SalesCart::tiersOf(product);
+    struct SheetState
+    {
+        int tier = 0;
+        double chosen = 0;
+        bool typed = false;
+    };
+    auto sheetState = std::make_shared<SheetState>();
+    sheetState->chosen = tiers.price[0];
+    const QString currency = m_currency;
+    const QString remainingText = t("remaining") + QStringLiteral(": ") + QString::number(check.stock);
+    const QString priceLabel = t("sell_price") + QStringLiteral(":  ");
+    const QString quantityLabel = t("quantity");
+    const QString addText = t("add");
+    const QString language = m_language;
+
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("addToInvoiceSheet"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        column->addWidget(Kit::plainLabel(name, content, true));
+        column->addWidget(Kit::plainLabel(remainingText, content));
+        auto* priceRow = new QHBoxLayout;
+        priceRow->addWidget(Kit::plainLabel(priceLabel, content));
+        QList<QPushButton*> buttons;
+        auto* priceInput = new QLineEdit(formatAmount(tiers.price[0], 2), content);
+        priceInput->setObjectName(QStringLiteral("priceInput"));
+        priceInput->setAccessibleName(priceLabel.trimmed());
+        auto* suffix = Kit::plainLabel(currency, content);
+        auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
+        qtyInput->setObjectName(QStringLiteral("quantityInput"));
+        qtyInput->setAccessibleName(quantityLabel);
+        auto focusQuantity = [qtyInput] {
+            QTimer::singleShot(0, qtyInput, [qtyInput] {
+                qtyInput->setFocus();
+                qtyInput->selectAll();
+            });
+        };
+        for (int tier = 0; tier < 3; ++tier) {
+            if (!tiers.shown[std::size_t(tier)])
+                continue;
+            auto* button = new QPushButton(QString::number(tier + 1), content);
+            button->setObjectName(QStringLiteral("tier%1").arg(tier + 1));
+            button->setCheckable(true);
+            button->setChecked(tier == 0);
+            button->setAccessibleName(priceLabel.trimmed() + QLatin1Char(' ') + QString::number(tier + 1));
+            button->setFixedWidth(36);
+            buttons << button;
+            priceRow->addWidget(button);
+            QObject::connect(button, &QPushButton::clicked, content, [=] {
+                sheetState->tier = tier;
+                sheetState->chosen = tiers.price[std::size_t(tier)];
+                sheetState->typed = false;
+                for (QPushButton* other : buttons)
+                    other->setChecked(other == button);
+                const QSignalBlocker blocker(priceInput);
+                priceInput->setText(formatAmount(sheetState->chosen, 2));
+                focusQuantity();
+            });
+        }
+        priceRow->addWidget(priceInput, 1);
+        priceRow->addWidget(suffix);
+        column->addLayout(priceRow);
+        column->addWidget(Kit::plainLabel(quantityLabel, content));
+        column->addWidget(qtyInput);
+        auto* refusal = Kit::plainLabel(QString(), content);
+        refusal->setObjectName(QStringLiteral("addSheetError"));
+        refusal->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        refusal->setWordWrap(true);
+        refusal->hide();
+        column->addWidget(refusal);
+        QObject::connect(priceInput, &QLineEdit::textEdited, content, [=](const QString& text) {
+            sheetState->typed = true;
+            if (const auto value = readTypedNumber(text).value; value && *value >= 0)
+                sheetState->chosen = *value;
+        });
+        auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒")), addText, content);
+        add->setObjectName(QStringLiteral("addButton"));
+        column->addWidget(add);
+        QObject::connect(add, &QPushButton::clicked, content, [=] {
+            if (!self)
+                return;
+            const auto typedText = sheetState->typed ? std::optional<QString>(priceInput->text()) : std::nullopt;
+            const auto outcome = self->m_cart->addFromSheet(productIndex, qtyInput->text(), sheetState->chosen, typedText);
+            // Input that is no usable number stays, with its reason, to be put right.
+            refusal->setText(numberProblemText(outcome.problem, language));
+            refusal->setVisible(outcome.problem != NumberProblem::None);
+            if (outcome.warning) {
+                detached(self->showStockWarning(name, *outcome.warning));
+                return;
+            }
+            if (outcome.added)
+                Navigator::closeRoute(content);
+        });
+        QObject::connect(qtyInput, &QLineEdit::returnPressed, add, &QPushButton::click);
+        focusQuantity();
+        return content;
+    });
+    if (self)
+        self->m_search->setFocus();
+}
+
+void SalesScreen::addScannedCode(const QString& code)
+{
+    const auto outcome = m_cart->addScannedCode(code);
+    switch (outcome.kind) {
+    case SalesCart::ScanOutcome::NotFound:
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("product_not_found"), {{QStringLiteral("{code}"), code}}),
+                                    SnackBar::kFailure));
+        break;
+    case SalesCart::ScanOutcome::NotEnough:
+        detached(showStockWarning(outcome.productName, outcome.available));
+        break;
+    case SalesCart::ScanOutcome::TooLarge:
+        showRefusal(NumberProblem::TooLarge);
+        break;
+    case SalesCart::ScanOutcome::Added:
+        break;
+    }
+}
+
+QCoro::Task<> SalesScreen::scanForSale()
+{
+    QPointer<SalesScreen> self(this);
+    const auto code = co_await BarcodeScannerPage::open(this, m_language);
+    if (self && code && !code->isEmpty())
+        self->addScannedCode(*code);
+}
+
+// --- lines ------------------------------------------------------------------
+
+QCoro::Task<> SalesScreen::editPrice(std::size_t position)
+{
+    if (position >= m_cart->lines().size())
+        co_return;
+    QPointer<SalesScreen> self(this);
+    const std::string name = textOf(m_cart->lines()[position], "name");
+    const QString current = QString::number(InventoryItem::numberOf(m_cart->lines()[position], "price"), 'g', 15);
+    const QString title = t("edit");
+    const QString cancel = t("cancel");
+    const QString save = t("save");
+    const auto result = co_await showAdaptiveSheet<QString>(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("priceDialog"));
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(Kit::plainLabel(title, content, true));
+        auto* input = new QLineEdit(current, content);
+        input->setObjectName(QStringLiteral("priceInput"));
+        input->setAccessibleName(title);
+        column->addWidget(input);
+        auto* buttons = new QHBoxLayout;
+        auto* cancelButton = new QPushButton(cancel, content);
+        auto* saveButton = new QPushButton(save, content);
+        saveButton->setObjectName(QStringLiteral("saveButton"));
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(saveButton);
+        column->addLayout(buttons);
+        QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        QObject::connect(saveButton, &QPushButton::clicked, content,
+                         [content, input] { Navigator::closeRoute(content, QVariant(input->text())); });
+        QTimer::singleShot(0, input, [input] {
+            input->setFocus();
+            input->selectAll();
+        });
+        return content;
+    });
+    if (!self || !result)
+        co_return;
+    if (const auto at = self->positionOf(name)) {
+        const auto change = self->m_cart->setLinePrice(*at, *result);
+        if (!change)
+            self->showRefusal(change.problem);
+    }
+}
+
+QCoro::Task<> SalesScreen::confirmRemoveItem(std::size_t position)
+{
+    if (position >= m_cart->lines().size())
+        co_return;
+    QPointer<SalesScreen> self(this);
+    const std::string name = textOf(m_cart->lines()[position], "name");
+    const bool remove = co_await Kit::askToRemoveLine(this, toQString(name), t("delete"), t("cancel"),
+                                                      QStringLiteral("removeDialog"), QString());
+    if (!self || !remove)
+        co_return;
+    if (const auto at = self->positionOf(name))
+        self->m_cart->removeLine(*at);
+}
+
+QCoro::Task<bool> SalesScreen::confirmLeave()
+{
+    co_return co_await UnsavedInput::mayClose(this);
+}
+
+// --- saving -----------------------------------------------------------------
+
+QCoro::Task<> SalesScreen::saveInvoice()
+{
+    if (m_cart->isEmpty() || m_cart->saving() || m_paymentOpen)
+        co_return;
+    m_paymentOpen = true;
+    QPointer<SalesScreen> self(this);
+    auto form = std::make_shared<PaymentForm>(InvoiceSaveService::initialForm(m_cart->saleUnderEdit()));
+    const bool editing = m_cart->isEdit();
+    const double total = m_cart->total();
+    const QString currency = m_currency;
+    const QString language = m_language;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+
+    auto dialog = std::make_shared<PaymentDialogState>();
+
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("paymentDialog"));
+        dialog->content = content;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        column->addWidget(Kit::plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
+        auto* nameInput = new QLineEdit(form->invoiceName, content);
+        nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
+        nameInput->setPlaceholderText(tr("invoice_name_hint"));
+        nameInput->setAccessibleName(tr("invoice_name"));
+        column->addWidget(nameInput);
+        auto* error = Kit::plainLabel(QString(), content);
+        error->setObjectName(QStringLiteral("paymentError"));
+        error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        error->setWordWrap(true);
+        error->hide();
+        dialog->error = error;
+        column->addWidget(error);
+        const QString money = formatMoney(total, 2, currency);
+        auto* totalBox = Kit::plainLabel(tr("total") + QStringLiteral(": ")
+                                             + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
+                                         content, true);
+        totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
+        column->addWidget(totalBox);
+        column->addWidget(Kit::plainLabel(tr("payment_status_label"), content));
+
+        auto* chips = new QHBoxLayout;
+        struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
+        const Chip chipList[] = {{"paid", "status_paid", "✔", 0xFF388E3C},
+                                 {"partial", "status_partial", "⏱", 0xFFF57C00},
+                                 {"debt", "status_debt", "⚠", 0xFFD32F2F}};
+        QList<QPushButton*> chipButtons;
+        auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
+        auto* paidInput = new QLineEdit(form->paidAmount, content);
+        paidInput->setObjectName(QStringLiteral("paidAmountInput"));
+        paidInput->setAccessibleName(paidLabel->text());
+        auto* customerBox = new QWidget(content);
+        auto* customerColumn = new QVBoxLayout(customerBox);
+        customerColumn->setContentsMargins(0, 0, 0, 0);
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_info"), customerBox, true));
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_name_label"), customerBox));
+        auto* customerName = new QLineEdit(form->customerName, customerBox);
+        customerName->setObjectName(QStringLiteral("customerNameInput"));
+        customerName->setAccessibleName(tr("customer_name_label"));
+        customerColumn->addWidget(customerName);
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_phone_label"), customerBox));
+        auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
+        customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
+        customerPhone->setAccessibleName(tr("customer_phone_label"));
+        customerColumn->addWidget(customerPhone);
+
+        auto showFor = [=](const QString& status) {
+            for (QPushButton* chip : chipButtons)
+                chip->setChecked(chip->property("status").toString() == status);
+            paidLabel->setVisible(status == QLatin1String("partial"));
+            paidInput->setVisible(status == QLatin1String("partial"));
+            customerBox->setVisible(status != QLatin1String("paid"));
+        };
+        for (const Chip& chip : chipList) {
+            auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(chip.glyph), QColor(chip.colour)),
+                                           tr(chip.key), content);
+            button->setObjectName(QStringLiteral("status_") + QLatin1String(chip.status));
+            button->setProperty("status", QLatin1String(chip.status));
+            button->setCheckable(true);
+            button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 8px; padding: 8px; }"
+                                                 "QPushButton:checked { border: 2px solid %1; background: %2; font-weight: bold; }")
+                                      .arg(QColor(chip.colour).name(), QColor(chip.colour).lighter(185).name()));
+            chipButtons << button;
+            chips->addWidget(button);
+            const QString status = QLatin1String(chip.status);
+            QObject::connect(button, &QPushButton::clicked, content, [=] {
+                form->status = status;
+                if (status == QLatin1String("paid"))
+                    paidInput->setText(formatAmount(total, 2));
+                else if (status == QLatin1String("debt"))
+                    paidInput->setText(QStringLiteral("0"));
+                showFor(status);
+            });
+        }
+        column->addLayout(chips);
+        column->addWidget(paidLabel);
+        column->addWidget(paidInput);
+        column->addWidget(customerBox);
+        showFor(form->status);
+
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
+        save->setDefault(true);
+        dialog->save = save;
+        dialog->saveText = save->text();
+        dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));
+        QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (dialog->busy)
+                return;
+            form->invoiceName = nameInput->text();
+            form->customerName = customerName->text();
+            form->customerPhone = customerPhone->text();
+            form->paidAmount = paidInput->text();
+            if (self)
+                detached(self->savePayment(form, dialog));
+        });
+        QTimer::singleShot(0, nameInput, [nameInput] { nameInput->setFocus(); });
+        return content;
+    });
+    if (self)
+        self->m_paymentOpen = false;
+}
+
+void PaymentDialogState::setBusy(bool working)
+{
+    busy = working;
+    if (save) {
+        save->setEnabled(!working);
+        save->setText(working ? QStringLiteral("…") : saveText);
+        save->setAccessibleName(saveText);
+    }
+    if (cancel)
+        cancel->setEnabled(!working);
+}
+
+QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog)
+{
+    QPointer<SalesScreen> self(this);
+    const QString language = m_language;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    if (dialog->busy)
+        co_return;
+    dialog->setBusy(true);
+    QPointer<QWidget> window = this->window();
+
+    // Once the sale is in the lists the dialog closes, without waiting for
+    // the writes: a new sale offers its print and export, a saved edit
+    // closes the editor. Writes that fail are told in red by the frame.
+    auto committed = [self, dialog](const SalesCart::SaveOutcome& outcome) {
+        if (dialog->content)
+            Navigator::closeRoute(dialog->content);
+        if (!self)
+            return;
+        if (outcome.wasEdit)
+            Navigator::closeRoute(self);
+        else
+            detached(self->showPostSaveActions(outcome.record));
+    };
+    const QString actor = MerchantLists::auditActorName(m_state, m_language);
+    const auto outcome = co_await m_cart->saveInvoice(*form, actor, committed);
+    if (outcome.kind != SalesCart::SaveOutcome::Saved)
+        dialog->setBusy(false);
+    switch (outcome.kind) {
+    case SalesCart::SaveOutcome::Invalid:
+        if (dialog->error) {
+            dialog->error->setText(outcome.problem != NumberProblem::None
+                                       ? numberProblemText(outcome.problem, language)
+                                       : tr(outcome.errorKey.toLatin1().constData()));
+            dialog->error->show();
+        }
+        co_return;
+    case SalesCart::SaveOutcome::Empty:
+        if (dialog->content)
+            Navigator::closeRoute(dialog->content);
+        co_return;
+    case SalesCart::SaveOutcome::Busy:
+    case SalesCart::SaveOutcome::Closed:
+        co_return;
+    case SalesCart::SaveOutcome::SerialFailed:
+        if (self)
+            showAppSnack(self, SnackBar::coloured(serialFailedText(language), SnackBar::kFailure));
+        co_return;
+    case SalesCart::SaveOutcome::Saved:
+        break;
+    }
+    // When the store refused the writes, the frame says so in red and the
+    // lists are written with the next save: nothing is claimed here.
+    if (outcome.wasEdit && !outcome.writesFailed && window)
+        showAppSnack(window, SnackBar::coloured(tr("invoice_edited"), SnackBar::kSuccess));
+}
+
+QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
+{
+    QPointer<SalesScreen> self(this);
+    const QString currency = m_currency;
+    const QString language = m_language;
+    const Record shop = m_lists ? m_lists->shop : ShopInfo::defaults();
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    QString name = toQString(textOf(record, "invoiceName"));
+    if (name.isEmpty())
+        name = QStringLiteral("invoice");
+
+
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("postSaveDialog"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        auto* title = new QHBoxLayout;
+        auto* check = new QLabel(content);
+        check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(0x38, 0x8E, 0x3C)).pixmap(28, 28));
+        title->addWidget(check);
+        title->addWidget(Kit::plainLabel(tr("invoice_saved"), content, true), 1);
+        column->addLayout(title);
+        auto* printButton = new QPushButton(GlyphIcon::make(QStringLiteral("🖨")), tr("print"), content);
+        printButton->setObjectName(QStringLiteral("printButton"));
+        auto* exportButton = new QPushButton(GlyphIcon::make(QStringLiteral("📄")), tr("export_pdf"), content);
+        exportButton->setObjectName(QStringLiteral("exportButton"));
+        auto* closeButton = new QPushButton(tr("close"), content);
+        column->addWidget(printButton);
+        column->addWidget(exportButton);
+        column->addWidget(closeButton);
+        QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(printInvoice(currency, record, language, shop)); });
+        QObject::connect(exportButton, &QPushButton::clicked, content, [=] { detached(exportInvoice(currency, record, language, shop, name)); });
+        QObject::connect(closeButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        return content;
+    });
+}
+
+// --- shop branding ------------------------------------------------------------
+
+QCoro::Task<> SalesScreen::showShopSettings()
+{
+    if (!m_lists)
+        co_return;
+    QPointer<SalesScreen> self(this);
+    QPointer<MerchantLists> lists = m_lists;
+    const QString language = m_language;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    const Record shop = m_lists->shop;
+    auto logoPath = std::make_shared<QString>(toQString(textOf(shop, "logo")));
+
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("shopSettingsSheet"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 8, 20, 20);
+        column->addWidget(Kit::plainLabel(tr("shop_branding"), content, true));
+        auto* hint = Kit::plainLabel(tr("shop_branding_hint"), content);
+        hint->setStyleSheet(QStringLiteral("color: #78909C;"));
+        column->addWidget(hint);
+
+        auto* logoButton = new QToolButton(content);
+        logoButton->setObjectName(QStringLiteral("logoButton"));
+        logoButton->setFixedSize(110, 110);
+        logoButton->setIconSize(QSize(106, 106));
+        logoButton->setAutoRaise(true);
+        logoButton->setToolTip(tr("tap_to_change"));
+        logoButton->setAccessibleName(tr("tap_to_change"));
+        auto* logoCaption = Kit::plainLabel(QString(), content);
+        logoCaption->setAlignment(Qt::AlignCenter);
+        auto* removeLogo = new QPushButton(tr("remove_logo"), content);
+        removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
+        removeLogo->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        column->addWidget(logoButton, 0, Qt::AlignHCenter);
+        column->addWidget(logoCaption);
+        column->addWidget(removeLogo, 0, Qt::AlignHCenter);
+
+        auto section = [&](const QString& text) {
+            auto* label = Kit::plainLabel(text, content, true);
+            label->setStyleSheet(QStringLiteral("color: #00897B;"));
+            column->addWidget(label);
+        };
+        auto input = [&](const char* key, const char* objectName, const std::string& value) {
+            auto* line = new QLineEdit(toQString(value), content);
+            line->setObjectName(QLatin1String(objectName));
+            line->setPlaceholderText(tr(key));
+            line->setAccessibleName(tr(key));
+            column->addWidget(line);
+            return line;
+        };
+        section(tr("shop_name"));
+        auto* nameInput = input("shop_name", "shopNameInput", textOf(shop, "name"));
+        section(tr("shop_phone") + QStringLiteral(" / ") + tr("shop_address"));
+        auto* phoneInput = input("shop_phone", "shopPhoneInput", textOf(shop, "phone"));
+        auto* addressInput = input("shop_address", "shopAddressInput", textOf(shop, "address"));
+        auto* whatsappInput = input("shop_whatsapp", "shopWhatsAppInput", textOf(shop, "whatsapp"));
+        section(tr("invoice_preview"));
+        auto* preview = new QFrame(content);
+        preview->setObjectName(QStringLiteral("invoicePreview"));
+        preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
+        auto* previewLayout = new QVBoxLayout(preview);
+        auto* previewText = Kit::plainLabel(QString(), preview);
+        previewText->setObjectName(QStringLiteral("invoicePreviewText"));
+        auto* previewLogo = new QLabel(preview);
+        auto* previewRow = new QHBoxLayout;
+        previewRow->addWidget(previewLogo);
+        previewRow->addWidget(previewText, 1);
+        previewLayout->addLayout(previewRow);
+        column->addWidget(preview);
+
+        auto redraw = [=] {
+            const bool hasLogo = ShopLetterhead::logoShown(*logoPath);
+            if (hasLogo) {
+                logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
+            } else {
+                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(kTeal)));
+            }
+            logoCaption->setText(tr(hasLogo ? "tap_to_change" : "no_logo_yet"));
+            removeLogo->setVisible(hasLogo);
+            const QString name = nameInput->text().trimmed();
+            const QString address = addressInput->text().trimmed();
+            const QString phone = phoneInput->text().trimmed();
+            const QString whatsapp = whatsappInput->text().trimmed();
+            if (!hasLogo && name.isEmpty() && address.isEmpty() && phone.isEmpty() && whatsapp.isEmpty()) {
+                previewLogo->hide();
+                previewText->setAlignment(Qt::AlignCenter);
+                previewText->setText(tr("no_logo_yet"));
+                return;
+            }
+            previewText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            previewLogo->setVisible(hasLogo);
+            if (hasLogo)
+                previewLogo->setPixmap(ShopLetterhead::roundedPicture(*logoPath, 56, 8));
+            QStringList lines;
+            if (!name.isEmpty())
+                lines << name;
+            if (!address.isEmpty())
+                lines << QStringLiteral("📍 ") + address;
+            if (!phone.isEmpty())
+                lines << QStringLiteral("☎ ") + phone;
+            if (!whatsapp.isEmpty())
+                lines << QStringLiteral("💬 ") + whatsapp;
+            previewText->setText(lines.join(QLatin1Char('\n')));
+        };
+        for (QLineEdit* line : {nameInput, phoneInput, addressInput, whatsappInput})
+            QObject::connect(line, &QLineEdit::textChanged, content, redraw);
+        QPointer<QWidget> guard(content);
+        QObject::connect(logoButton, &QToolButton::clicked, content, [=] {
+            detached(pickLogo(guard, logoPath, redraw));
+        });
+        QObject::connect(removeLogo, &QPushButton::clicked, content, [=] {
+            logoPath->clear();
+            redraw();
+        });
+        redraw();
+        // Closing over typed changes or another logo asks first.
+        UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
+                                  [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
+
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
+        QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (lists) {
+                lists->shop["name"] = toStd(nameInput->text());
+                lists->shop["phone"] = toStd(phoneInput->text());
+                lists->shop["address"] = toStd(addressInput->text());
+                lists->shop["logo"] = toStd(*logoPath);
+                lists->shop["whatsapp"] = toStd(whatsappInput->text());
+            }
+            if (self) {
+                self->refreshCart();
+                self->m_cart->runSave();
+            }
+            Navigator::closeRoute(content);
+        });
+        return content;
+    });
+}
+
+}  // namespace ledgio

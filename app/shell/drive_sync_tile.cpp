@@ -1,0 +1,65 @@
+#include "shell/drive_sync_tile.h"
+
+#include "l10n/app_localizations.h"
+#include "core/app_state.h"
+#include "core/drive_sync_service.h"
+#include "core/ledgio_notification_service.h"
+#include "kit/snack.h"
+
+#include <QPointer>
+
+namespace ledgio {
+
+DriveSyncTile::DriveSyncTile(AppState& state, const QString& language, QWidget* parent)
+    : SettingsTile(QStringLiteral("☁"), LedgioLocalizations::t(language, QStringLiteral("sync_now")),
+                   subtitleFor(state, language), QColor(0x00, 0x89, 0x7B), parent),
+      m_state(state), m_language(language)
+{
+    setObjectName(QStringLiteral("driveSyncTile"));
+    connect(&state, &AppState::changed, this, &DriveSyncTile::refresh);
+    connect(this, &QAbstractButton::clicked, this, [this] { run(); });
+}
+
+QString DriveSyncTile::subtitleFor(const AppState& state, const QString& language)
+{
+    if (!state.lastSyncAt())
+        return LedgioLocalizations::t(language, QStringLiteral("never_synced"));
+    // The local time, as "2024-05-01 10:15".
+    const std::string iso = state.lastSyncAt()->toLocal().toIso();
+    const QString text = QString::fromStdString(iso);
+    const QString shown = text.left(10) + QLatin1Char(' ') + text.mid(11, 5);
+    return LedgioLocalizations::t(language, QStringLiteral("last_sync")) + QStringLiteral(": ") + shown;
+}
+
+void DriveSyncTile::refresh()
+{
+    if (!isBusy())
+        setSubtitle(subtitleFor(m_state, m_language));
+}
+
+QCoro::Task<> DriveSyncTile::run()
+{
+    if (isBusy())
+        co_return;
+    QPointer<DriveSyncTile> self(this);
+    setBusy(true);
+    setTitle(LedgioLocalizations::t(m_language, QStringLiteral("syncing")));
+    const bool done = co_await DriveSyncService::instance().backupNow();
+    if (!self)
+        co_return;
+    if (done) {
+        co_await m_state.setLastSyncedNow();
+        LedgioNotificationService::markDriveBackupDone();
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    setTitle(LedgioLocalizations::t(m_language, QStringLiteral("sync_now")));
+    refresh();
+    SnackBar bar;
+    bar.message = LedgioLocalizations::t(m_language, done ? QStringLiteral("sync_done") : QStringLiteral("sync_failed"));
+    bar.background = QColor::fromRgba(done ? SnackBar::kSuccess : SnackBar::kFailure);
+    showAppSnack(this, bar);
+}
+
+}  // namespace ledgio

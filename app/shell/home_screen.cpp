@@ -1,0 +1,427 @@
+#include "shell/home_screen.h"
+#include "merchant/screens/merchant_screen.h"
+
+#include "shell/ledgio_main.h"
+#include "core/app_user.h"
+#include "core/app_state.h"
+#include "kit/desktop_nav.h"
+#include "kit/desktop_sidebar.h"
+#include "core/ledgio_api.h"
+#include "core/ledgio_notification_service.h"
+#include "core/server_sync_service.h"
+#include "core/completer.h"
+#include "kit/snack.h"
+#include "core/value_notifier.h"
+#include "kit/navigator.h"
+#include "kit/placeholder_page.h"
+#include "kit/shell_panels.h"
+#include "shell/notifications_screen.h"
+#include "shell/settings_screen.h"
+#include "shell/update_checker.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+// The module frames open the shell's settings and notifications panels
+// through the kit: the shell provides them as soon as it is loaded.
+[[maybe_unused]] const bool kPanelsProvided = [] {
+    ShellPanels::provide([](AppState& state) -> QWidget* { return new SettingsScreen(state); },
+                         [](AppState& state, const QString& category) -> QWidget* {
+                             return new NotificationsScreen(state, category);
+                         });
+    return true;
+}();
+
+constexpr std::int64_t kMicrosPerHour = 3'600'000'000LL;
+constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+constexpr std::int64_t kSilentGap = 30'000'000LL;
+
+QCoro::Task<> quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+// Home windows open now. The alerts run while at least one is open, so a
+// window closing after its successor opened leaves them running.
+int& openHomeWindows()
+{
+    static int count = 0;
+    return count;
+}
+
+// The frame of each account type; the module frames come with their own screens.
+QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
+{
+    if (key == QLatin1String("merchant"))
+        return new MerchantScreen(state, parent);
+    if (key == QLatin1String("institution"))
+        return new PlaceholderPage(QStringLiteral("InstitutionScreen"), QStringLiteral("institution"), state, parent);
+    return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);
+}
+
+}  // namespace
+
+HomeScreen::Intervals& HomeScreen::intervals()
+{
+    static Intervals values;
+    return values;
+}
+
+QString HomeScreen::text(const QString& language, const QString& key)
+{
+    using Table = QHash<QString, QHash<QString, QString>>;
+    static const Table texts{
+        {QStringLiteral("ar"),
+         {{QStringLiteral("personal"), QStringLiteral("شخصي")},
+          {QStringLiteral("merchant"), QStringLiteral("تاجر")},
+          {QStringLiteral("institution"), QStringLiteral("مؤسسة")},
+          {QStringLiteral("sync"), QStringLiteral("مزامنة")},
+          {QStringLiteral("syncDone"), QStringLiteral("تمت المزامنة")},
+          {QStringLiteral("syncFailed"), QStringLiteral("فشلت المزامنة")},
+          {QStringLiteral("neverSynced"), QStringLiteral("لم تتم المزامنة بعد")},
+          {QStringLiteral("lastSync"), QStringLiteral("آخر مزامنة")}}},
+        {QStringLiteral("en"),
+         {{QStringLiteral("personal"), QStringLiteral("Personal")},
+          {QStringLiteral("merchant"), QStringLiteral("Merchant")},
+          {QStringLiteral("institution"), QStringLiteral("Institution")},
+          {QStringLiteral("sync"), QStringLiteral("Sync")},
+          {QStringLiteral("syncDone"), QStringLiteral("Synced")},
+          {QStringLiteral("syncFailed"), QStringLiteral("Sync failed")},
+          {QStringLiteral("neverSynced"), QStringLiteral("Never synced")},
+          {QStringLiteral("lastSync"), QStringLiteral("Last sync")}}},
+        {QStringLiteral("fr"),
+         {{QStringLiteral("personal"), QStringLiteral("Personnel")},
+          {QStringLiteral("merchant"), QStringLiteral("Marchand")},
+          {QStringLiteral("institution"), QStringLiteral("Institution")},
+          {QStringLiteral("sync"), QStringLiteral("Synchroniser")},
+          {QStringLiteral("syncDone"), QStringLiteral("Synchronisé")},
+          {QStringLiteral("syncFailed"), QStringLiteral("Échec de la synchronisation")},
+          {QStringLiteral("neverSynced"), QStringLiteral("Jamais synchronisé")},
+          {QStringLiteral("lastSync"), QStringLiteral("Dernière synchro")}}},
+    };
+    const auto own = texts.constFind(language);
+    if (own != texts.constEnd() && own->contains(key))
+        return own->value(key);
+    return texts.value(QStringLiteral("ar")).value(key, key);
+}
+
+QStringList HomeScreen::visibleTabs(const AppState& state)
+{
+    static const QStringList all{QStringLiteral("personal"), QStringLiteral("merchant"), QStringLiteral("institution")};
+    if (const auto& section = state.activeSection()) {
+        if (all.contains(*section))
+            return {*section};
+    }
+    const QStringList types = state.accountTypes();
+    if (types.isEmpty())
+        return all;
+    QStringList visible;
+    for (const QString& key : all) {
+        if (types.contains(key))
+            visible << key;
+    }
+    return visible;
+}
+
+HomeScreen::SyncStatus HomeScreen::syncStatus(const std::optional<DateTime>& lastSync, const DateTime& now)
+{
+    if (!lastSync)
+        return SyncStatus::Red;
+    const std::int64_t hours = (now.microsSinceEpoch() - lastSync->microsSinceEpoch()) / kMicrosPerHour;
+    if (hours >= 72)
+        return SyncStatus::Red;
+    if (hours < 24)
+        return SyncStatus::Green;
+    return SyncStatus::Orange;
+}
+
+QColor HomeScreen::colorOf(SyncStatus status)
+{
+    switch (status) {
+    case SyncStatus::Green:
+        return QColor(0x4C, 0xAF, 0x50);
+    case SyncStatus::Orange:
+        return QColor(0xFF, 0x98, 0x00);
+    case SyncStatus::Red:
+        break;
+    }
+    return QColor(0xF4, 0x43, 0x36);
+}
+
+QString HomeScreen::syncTooltip(const std::optional<DateTime>& lastSync, const DateTime& now, const QString& language)
+{
+    if (!lastSync)
+        return text(language, QStringLiteral("neverSynced"));
+    const std::string iso = lastSync->toLocal().toIso();  // YYYY-MM-DDThh:mm...
+    const std::int64_t elapsed = now.microsSinceEpoch() - lastSync->microsSinceEpoch();
+    const std::int64_t days = elapsed / kMicrosPerDay;
+    const std::int64_t hours = elapsed / kMicrosPerHour - 24 * days;
+    return text(language, QStringLiteral("lastSync")) + QStringLiteral(": ")
+           + QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 5)) + QStringLiteral(" (")
+           + QString::number(days) + QStringLiteral("d ") + QString::number(hours) + QStringLiteral("h)");
+}
+
+HomeScreen::HomeScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    connect(&m_state, &AppState::changed, this, &HomeScreen::rebuild);
+    rebuild();
+
+    // Start of the window's background work.
+    connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomeScreen::onLifecycle);
+    if (openHomeWindows()++ == 0)
+        quietly(LedgioNotificationService::startMonitoring());
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(static_cast<int>(intervals().silentSync.count()));
+    connect(m_syncTimer, &QTimer::timeout, this, [this] { silentSync(); });
+    m_syncTimer->start();
+    QTimer::singleShot(0, this, [this] { firstFrame(); });
+    m_probeTimer = new QTimer(this);
+    m_probeTimer->setInterval(static_cast<int>(intervals().probe.count()));
+    connect(m_probeTimer, &QTimer::timeout, this, [this] { probe(); });
+    m_probeTimer->start();
+    setFocus(Qt::OtherFocusReason);
+}
+
+HomeScreen::~HomeScreen()
+{
+    if (--openHomeWindows() == 0)
+        LedgioNotificationService::stop();
+}
+
+int HomeScreen::selectedIndex() const
+{
+    const int count = static_cast<int>(tabs().size());
+    return count == 0 ? 0 : qBound(0, m_selected, count - 1);
+}
+
+QString HomeScreen::selectedKey() const
+{
+    const QStringList visible = tabs();
+    return visible.isEmpty() ? QStringLiteral("personal") : visible.at(selectedIndex());
+}
+
+void HomeScreen::selectTab(int index)
+{
+    m_selected = index;
+    rebuild();
+}
+
+void HomeScreen::rebuild()
+{
+    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString language = m_state.language();
+    const QStringList visible = tabs();
+    DesktopSidebar::Model model;
+    model.language = language;
+    model.tabs = visible;
+    for (const QString& key : visible)
+        model.tabLabels << text(language, key);
+    model.selected = selectedIndex();
+    model.isOwner = m_state.role() == UserRole::Owner;
+    model.instHasInventory = m_state.instHasInventory();
+    model.instHasProjects = m_state.instHasProjects();
+    const DateTime now = Clock::now();
+    model.syncColor = colorOf(syncStatus(m_state.lastSyncAt(), now));
+    model.syncTooltip = syncTooltip(m_state.lastSyncAt(), now, language);
+    model.syncLabel = text(language, QStringLiteral("sync"));
+    model.online = m_online;
+
+    auto* sidebar = new DesktopSidebar(model, [this](int tab) { selectTab(tab); }, [this] { doSync(); }, this);
+    if (m_sidebar) {
+        m_row->replaceWidget(m_sidebar, sidebar);
+        m_sidebar->hide();
+        m_sidebar->deleteLater();
+    } else {
+        m_row->addWidget(sidebar);
+        auto* line = new QFrame(this);
+        line->setObjectName(QStringLiteral("sidebarDivider"));
+        line->setFixedWidth(1);
+        line->setStyleSheet(QStringLiteral("background: #CFD8DC; border: none;"));
+        m_row->addWidget(line);
+    }
+    m_sidebar = sidebar;
+    rebuildContent();
+}
+
+void HomeScreen::rebuildContent()
+{
+    // The frame stays while the same tab is selected; a new tab gets a new
+    // content area with a navigator of its own. The merchant frame re-texts
+    // itself in a new language; the others are built again.
+    const QString key = selectedKey();
+    QString contentFor = QString::number(selectedIndex()) + QLatin1Char('/') + key;
+    if (key != QLatin1String("merchant"))
+        contentFor += QLatin1Char('/') + m_state.language();
+    if (m_content && contentFor == m_contentFor)
+        return;
+    m_contentFor = contentFor;
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("homeContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = buildFrame(key, m_state, content);
+    layout->addWidget(m_frame);
+    Navigator::attach(content);
+    if (m_content) {
+        m_row->replaceWidget(m_content, content);
+        m_content->hide();
+        m_content->deleteLater();
+    } else {
+        m_row->addWidget(content, 1);
+    }
+    m_content = content;
+}
+
+void HomeScreen::setOnline(bool online)
+{
+    if (online == m_online)
+        return;
+    m_online = online;
+    rebuild();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event)
+{
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!command || event->isAutoRepeat() || (event->modifiers() & Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_R:
+        doSync();
+        event->accept();
+        return;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3: {
+        const int index = event->key() - Qt::Key_1;
+        if (index < tabs().size())
+            selectTab(index);  // the module values stay as they are
+        event->accept();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+QCoro::Task<> HomeScreen::firstFrame()
+{
+    QPointer<HomeScreen> self(this);
+    quietly([](QPointer<HomeScreen> screen, QString language) -> QCoro::Task<> {
+        if (screen)
+            co_await checkAndShowUpdate(screen, language);
+    }(self, m_state.language()));
+    silentSync();
+    co_return;
+}
+
+QCoro::Task<> HomeScreen::silentSync()
+{
+    const DateTime now = Clock::now();
+    if (m_lastSilentAttempt && now.microsSinceEpoch() - m_lastSilentAttempt->microsSinceEpoch() < kSilentGap)
+        co_return;
+    m_lastSilentAttempt = now;
+    QPointer<HomeScreen> self(this);
+    bool pulled = false;
+    try {
+        pulled = co_await ServerSyncService::pullAndMerge();
+    } catch (...) {
+        pulled = false;
+    }
+    if (!pulled || !self)
+        co_return;
+    QPointer<AppState> state(&m_state);
+    co_await m_state.setLastSyncedNow();
+    if (state)
+        co_await state->syncAvatarFromBlob();
+}
+
+QCoro::Task<bool> HomeScreen::doSync()
+{
+    QPointer<HomeScreen> self(this);
+    QPointer<AppState> state(&m_state);
+    bool pulled = false;
+    try {
+        pulled = co_await ServerSyncService::pullAndMerge();
+    } catch (...) {
+        pulled = false;
+    }
+    if (pulled && state) {
+        co_await state->setLastSyncedNow();
+        if (state)
+            co_await state->syncAvatarFromBlob();
+    }
+    if (self && state) {
+        SnackBar bar;
+        bar.message = text(state->language(), pulled ? QStringLiteral("syncDone") : QStringLiteral("syncFailed"));
+        bar.background = QColor::fromRgba(pulled ? SnackBar::kSuccess : SnackBar::kFailure);
+        bar.durationMs = 2000;
+        showAppSnack(self, bar);
+    }
+    co_return pulled;
+}
+
+QCoro::Task<> HomeScreen::probe()
+{
+    QPointer<HomeScreen> self(this);
+    // A probe that has not answered within the time-out counts as offline;
+    // its late answer is dropped.
+    Completer<bool> answer;
+    QTimer::singleShot(intervals().probeTimeout, [answer] { answer.complete(false); });
+    [](Completer<bool> into) -> QCoro::Task<> {
+        bool online = false;
+        try {
+            online = (co_await LedgioApi::checkForUpdate()).has_value();
+        } catch (...) {
+            online = false;
+        }
+        into.complete(online);
+    }(answer);
+    const bool online = co_await answer.future();
+    if (self)
+        self->setOnline(online);
+}
+
+void HomeScreen::onLifecycle(AppLifecycle::State state)
+{
+    if (state != AppLifecycle::State::Resumed)
+        return;
+    checkEviction();
+    silentSync();
+    quietly(LedgioNotificationService::pollServerNow());
+}
+
+QCoro::Task<> HomeScreen::checkEviction()
+{
+    QPointer<HomeScreen> self(this);
+    QPointer<AppState> state(&m_state);
+    LinkOutcome outcome = LinkOutcome::Failed;
+    try {
+        outcome = co_await ServerSyncService::linkDevice(false);
+    } catch (...) {
+        co_return;
+    }
+    if (outcome == LinkOutcome::Evicted && self && state)
+        co_await forceLogoutEvicted(*state);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,183 @@
+#include "shell/ledgio_app.h"
+
+#include "core/app_state.h"
+#include "shell/home_screen.h"
+#include "shell/select_account_type_screen.h"
+#include "shell/select_language_screen.h"
+#include "kit/theme.h"
+#include "shell/lock_gate.h"
+#include "kit/navigator.h"
+#include "kit/placeholder_page.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+// Shown in place of a screen that could not be built.
+QWidget* errorPanel(const QString& message, QWidget* parent)
+{
+    auto* panel = new QLabel(message, parent);
+    panel->setObjectName(QStringLiteral("errorPanel"));
+    panel->setTextFormat(Qt::PlainText);
+    panel->setWordWrap(true);
+    panel->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    panel->setContentsMargins(16, 16, 16, 16);
+    panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: #FFCDD2; color: #B71C1C; font-size: 12pt; }"));
+    return panel;
+}
+
+// The toolkit's own texts (buttons of standard dialogs, context menus) in the
+// language of the application.
+void applyLocale(const QString& language)
+{
+    static QTranslator* translator = nullptr;
+    static QString installed;
+    if (installed == language)
+        return;
+    installed = language;
+    QLocale::setDefault(QLocale(language));
+    if (!translator) {
+        translator = new QTranslator(QCoreApplication::instance());
+    } else {
+        QCoreApplication::removeTranslator(translator);
+    }
+    if (translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+// Lays a picture of the screen as it was over the new look and fades it out.
+void crossFade(QWidget* root, const QPixmap& before)
+{
+    auto* overlay = new QLabel(root);
+    overlay->setPixmap(before);
+    overlay->setGeometry(root->rect());
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(effect);
+    overlay->show();
+    overlay->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", overlay);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+    fade->start();
+}
+
+}  // namespace
+
+LedgioApp::LedgioApp(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("LedgioApp"));
+    setWindowTitle(QStringLiteral("Ledgio"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_state, &AppState::changed, this, &LedgioApp::rebuild);
+    rebuild();
+}
+
+LedgioApp* LedgioApp::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<LedgioApp*>(w))
+            return root;
+    }
+    return nullptr;
+}
+
+QString LedgioApp::screenFor(const AppState& state)
+{
+    if (!state.isLoggedIn())
+        return QStringLiteral("SelectLanguageScreen");
+    if (state.role() == UserRole::Supervisor)
+        return QStringLiteral("SupervisorHomeScreen");
+    if (state.role() == UserRole::Employee)
+        return QStringLiteral("SellerHomeScreen");
+    if (!state.activeSection())
+        return QStringLiteral("SelectAccountTypeScreen");
+    return QStringLiteral("HomeScreen");
+}
+
+QWidget* LedgioApp::buildPage(const QString& screen)
+{
+    if (screen == QLatin1String("SelectLanguageScreen"))
+        return new SelectLanguageScreen(m_state, this);
+    if (screen == QLatin1String("SelectAccountTypeScreen"))
+        return new SelectAccountTypeScreen(m_state, this);
+    if (screen == QLatin1String("HomeScreen")) {
+        if (std::exchange(m_homeWithoutGate, false))
+            return new HomeScreen(m_state, this);
+        AppState& state = m_state;
+        return new LockGate(state, [&state](QWidget* parent) { return new HomeScreen(state, parent); }, this);
+    }
+    // The staff homes.
+    return new PlaceholderPage(screen, QStringLiteral("sales"), m_state, this);
+}
+
+void LedgioApp::rebuild()
+{
+    applyLocale(m_state.language());
+    // A change of theme is animated over 200 ms.
+    const bool themeChanged = m_page && m_darkMode != m_state.darkMode();
+    const QPixmap before = themeChanged && isVisible() ? grab() : QPixmap();
+    m_darkMode = m_state.darkMode();
+    LedgioTheme::apply(m_state.darkMode(), m_state.language());
+    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+
+    const QString screen = screenFor(m_state);
+    const QString builtFor = m_state.language() + (m_state.darkMode() ? QStringLiteral("/dark") : QStringLiteral("/light"));
+    // The first-run pages and the home window follow the state themselves:
+    // they keep the user's choice, the tab and frame shown, the popups open
+    // and the lock while the state calls for them. Other pages are built
+    // again in a new language or theme.
+    const bool sameScreen = m_page && screen == m_screenName;
+    const bool followsState = qobject_cast<SelectLanguageScreen*>(m_page.data())
+                              || qobject_cast<SelectAccountTypeScreen*>(m_page.data())
+                              || qobject_cast<LockGate*>(m_page.data()) || qobject_cast<HomeScreen*>(m_page.data());
+    if (sameScreen && (builtFor == m_builtFor || followsState)) {
+        m_builtFor = builtFor;
+        if (!before.isNull())
+            crossFade(this, before);
+        return;
+    }
+    // Another screen: the pages opened over the old one go with it.
+    if (!sameScreen) {
+        if (Navigator* navigator = Navigator::find(window())) {
+            for (RouteFrame* route : navigator->routes())
+                navigator->remove(route);
+        }
+    }
+
+    QWidget* page = nullptr;
+    try {
+        page = buildPage(screen);
+    } catch (const std::exception& error) {
+        page = errorPanel(QString::fromUtf8(error.what()), this);
+    }
+    if (m_page) {
+        layout()->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_screenName = screen;
+    m_builtFor = builtFor;
+    layout()->addWidget(page);
+    page->show();
+    if (!before.isNull())
+        crossFade(this, before);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,428 @@
+#include "shell/linked_devices_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "core/app_state.h"
+#include "core/logout_service.h"
+#include "core/server_sync_service.h"
+#include "kit/glyph_icon.h"
+#include "core/number_text.h"
+#include "kit/snack.h"
+#include "kit/elided_label.h"
+#include "kit/navigator.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroSignal>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+using Texts = QHash<QString, QString>;
+
+const QHash<QString, Texts>& dictionary()
+{
+    static const QHash<QString, Texts> texts{
+        {QStringLiteral("en"),
+         {{"title", "Linked Devices"}, {"empty", "No linked devices yet"}, {"this_device", "This device"},
+          {"last_seen", "Last active"}, {"never", "Not activated yet"}, {"android", "Android"}, {"ios", "iPhone"},
+          {"desktop", "Desktop"}, {"remove", "Unlink Device"},
+          {"remove_confirm", "Unlink this device? It will lose access to shared data."},
+          {"remove_self_confirm", "Remove this device from the list? Your local data stays intact, but sync will "
+                                  "stop until you sign in again."},
+          {"remove_cancel", "Cancel"}, {"remove_ok", "Remove"}, {"removed", "Device unlinked"},
+          {"remove_error", "Failed to unlink device"}, {"share_title", "Link a New Device"},
+          {"share_desc", "Sign in with the same Google account on the new device — it will be added automatically."},
+          {"workspace_label", "Account ID"}, {"copy", "Copy"}, {"copied", "Copied"}, {"refresh", "Refresh"},
+          {"unnamed", "Unnamed device"}}},
+        {QStringLiteral("ar"),
+         {{"title", "الأجهزة المرتبطة"}, {"empty", "لا توجد أجهزة مرتبطة بعد"}, {"this_device", "هذا الجهاز"},
+          {"last_seen", "آخر نشاط"}, {"never", "لم يُفعَّل بعد"}, {"android", "أندرويد"}, {"ios", "آيفون"},
+          {"desktop", "كمبيوتر"}, {"remove", "فصل الجهاز"},
+          {"remove_confirm", "هل تريد فصل هذا الجهاز؟ لن يتمكن من الوصول للبيانات المشتركة."},
+          {"remove_self_confirm", "هل تريد إزالة هذا الجهاز من القائمة؟ ستبقى بياناتك المحلية سليمة، لكن لن "
+                                  "يُزامَن مع الأجهزة الأخرى حتى تُعيد تسجيل الدخول."},
+          {"remove_cancel", "إلغاء"}, {"remove_ok", "إزالة"}, {"removed", "تم فصل الجهاز"},
+          {"remove_error", "فشل فصل الجهاز"}, {"share_title", "ربط جهاز جديد"},
+          {"share_desc", "سجّل الدخول بنفس حساب Google على الجهاز الجديد — سيُضاف تلقائياً."},
+          {"workspace_label", "معرّف الحساب"}, {"copy", "نسخ"}, {"copied", "تم النسخ"}, {"refresh", "تحديث"},
+          {"unnamed", "جهاز بدون اسم"}}},
+        {QStringLiteral("fr"),
+         {{"title", "Appareils liés"}, {"empty", "Aucun appareil lié"}, {"this_device", "Cet appareil"},
+          {"last_seen", "Dernière activité"}, {"never", "Pas encore activé"}, {"android", "Android"},
+          {"ios", "iPhone"}, {"desktop", "Ordinateur"}, {"remove", "Dissocier l'appareil"},
+          {"remove_confirm", "Dissocier cet appareil ? Il perdra l'accès aux données partagées."},
+          {"remove_self_confirm", "Retirer cet appareil de la liste ? Vos données locales restent intactes, mais la "
+                                  "synchronisation s'arrêtera jusqu'à la prochaine connexion."},
+          {"remove_cancel", "Annuler"}, {"remove_ok", "Retirer"}, {"removed", "Appareil dissocié"},
+          {"remove_error", "Échec de la dissociation"}, {"share_title", "Lier un nouvel appareil"},
+          {"share_desc", "Connectez-vous avec le même compte Google sur le nouvel appareil — il sera ajouté "
+                         "automatiquement."},
+          {"workspace_label", "Identifiant du compte"}, {"copy", "Copier"}, {"copied", "Copié"},
+          {"refresh", "Actualiser"}, {"unnamed", "Appareil sans nom"}}},
+    };
+    return texts;
+}
+
+QLabel* plain(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+SnackBar bar(const QString& message, QRgb colour, int durationMs = 4000)
+{
+    SnackBar b;
+    b.message = message;
+    b.background = QColor::fromRgba(colour);
+    b.durationMs = durationMs;
+    return b;
+}
+
+QString platformGlyph(const std::string& platform)
+{
+    if (platform == "ios")
+        return QStringLiteral("📱");
+    if (platform == "desktop")
+        return QStringLiteral("🖥");
+    return QStringLiteral("📱");
+}
+
+QColor platformColour(const std::string& platform)
+{
+    if (platform == "ios")
+        return QColor(0x55, 0x55, 0x55);
+    if (platform == "desktop")
+        return QColor(0x00, 0xBC, 0xD4);
+    return QColor(0x00, 0x89, 0x7B);
+}
+
+}  // namespace
+
+QString LinkedDevicesScreen::t(const QString& lang, const QString& key)
+{
+    const auto& all = dictionary();
+    const auto language = all.constFind(lang);
+    if (language != all.constEnd() && language->contains(key))
+        return language->value(key);
+    return all.value(QStringLiteral("ar")).value(key, key);
+}
+
+QString LinkedDevicesScreen::formatDate(const QString& lang, const QString& time, const DateTime& now)
+{
+    const auto parsed = time.isEmpty() ? std::nullopt : DateTime::parse(time.toStdString());
+    if (!parsed)
+        return t(lang, QStringLiteral("never"));
+    const std::int64_t elapsed = now.microsSinceEpoch() - parsed->microsSinceEpoch();
+    const std::int64_t minutes = elapsed / 60'000'000;
+    const std::int64_t hours = elapsed / 3'600'000'000LL;
+    const std::int64_t days = elapsed / 86'400'000'000LL;
+    const bool ar = lang == QLatin1String("ar");
+    const bool fr = lang == QLatin1String("fr");
+    if (minutes < 1)
+        return ar ? QStringLiteral("الآن") : fr ? QStringLiteral("Maintenant") : QStringLiteral("Now");
+    if (hours < 1)
+        return ar ? QStringLiteral("منذ %1 د").arg(minutes)
+                  : fr ? QStringLiteral("Il y a %1 min").arg(minutes) : QStringLiteral("%1m ago").arg(minutes);
+    if (days < 1)
+        return ar ? QStringLiteral("منذ %1 س").arg(hours)
+                  : fr ? QStringLiteral("Il y a %1 h").arg(hours) : QStringLiteral("%1h ago").arg(hours);
+    if (days > 6) {
+        const QString iso = QString::fromStdString(parsed->toLocal().toIso());
+        return QStringLiteral("%1/%2/%3").arg(iso.mid(8, 2).toInt()).arg(iso.mid(5, 2).toInt()).arg(iso.left(4).toInt());
+    }
+    return ar ? QStringLiteral("منذ %1 ي").arg(days)
+              : fr ? QStringLiteral("Il y a %1 j").arg(days) : QStringLiteral("%1d ago").arg(days);
+}
+
+LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("LinkedDevicesScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 8);
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
+    back->setAccessibleName(pickByLanguage(state.language(), QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour")));
+    back->setToolTip(back->accessibleName());
+    connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    bar->addWidget(back);
+    auto* title = plain(text("title"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 3);
+    title->setFont(bold);
+    bar->addWidget(title, 1);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳")));
+    refresh->setToolTip(text("refresh"));
+    refresh->setAccessibleName(text("refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    bar->addWidget(refresh);
+    outer->addLayout(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = new QWidget(scroll);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(24, 8, 24, 24);
+    m_bodyLayout->setSpacing(12);
+    scroll->setWidget(m_body);
+    outer->addWidget(scroll, 1);
+    render();
+    load();
+}
+
+QString LinkedDevicesScreen::text(const char* key) const
+{
+    return t(m_state.language(), QString::fromLatin1(key));
+}
+
+QCoro::Task<> LinkedDevicesScreen::load()
+{
+    QPointer<LinkedDevicesScreen> self(this);
+    m_loading = true;
+    render();
+    Json answer;
+    try {
+        answer = co_await ServerSyncService::fetchLinkedDevices();
+    } catch (...) {
+        answer = Json::object();
+    }
+    if (!self)
+        co_return;
+    const auto devices = answer.find("devices");
+    m_devices = devices != answer.end() && devices->is_array() ? *devices : Json::array();
+    m_loading = false;
+    render();
+}
+
+void LinkedDevicesScreen::render()
+{
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_loading) {
+        auto* progress = new QProgressBar(m_body);
+        progress->setObjectName(QStringLiteral("loading"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumWidth(120);
+        m_bodyLayout->addStretch();
+        m_bodyLayout->addWidget(progress, 0, Qt::AlignCenter);
+        m_bodyLayout->addStretch();
+        return;
+    }
+    m_bodyLayout->addWidget(shareCard());
+    bool any = false;
+    for (const Json& device : m_devices) {
+        if (!device.is_object() || textOf(device, "device_id").empty())
+            continue;  // nothing to show or unlink
+        m_bodyLayout->addWidget(deviceCard(device));
+        any = true;
+    }
+    if (!any) {
+        auto* empty = new QWidget(m_body);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        auto* layout = new QVBoxLayout(empty);
+        auto* icon = new QLabel(empty);
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
+        layout->addWidget(icon, 0, Qt::AlignCenter);
+        auto* label = plain(text("empty"), empty);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        m_bodyLayout->addWidget(empty);
+    }
+    m_bodyLayout->addStretch();
+}
+
+QWidget* LinkedDevicesScreen::shareCard()
+{
+    auto* card = new QFrame(m_body);
+    card->setObjectName(QStringLiteral("shareCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 14, 16, 14);
+    auto* title = plain(QStringLiteral("🔗 ") + text("share_title"), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* desc = plain(text("share_desc"), card);
+    desc->setWordWrap(true);
+    layout->addWidget(desc);
+
+    auto* box = new QPushButton(card);
+    box->setObjectName(QStringLiteral("accountIdBox"));
+    box->setAccessibleName(text("workspace_label") + QStringLiteral(" ") + m_state.userHandle());
+    box->setToolTip(text("copy"));
+    auto* boxLayout = new QHBoxLayout(box);
+    auto* labels = new QVBoxLayout;
+    auto* label = plain(text("workspace_label"), box);
+    label->setEnabled(false);
+    auto* handle = plain(m_state.userHandle(), box);
+    handle->setObjectName(QStringLiteral("accountId"));
+    QFont heavy = handle->font();
+    heavy.setPointSize(heavy.pointSize() + 5);
+    heavy.setWeight(QFont::Black);
+    heavy.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    handle->setFont(heavy);
+    labels->addWidget(label);
+    labels->addWidget(handle);
+    boxLayout->addLayout(labels, 1);
+    boxLayout->addWidget(plain(QStringLiteral("📋 ") + text("copy"), box));
+    for (auto* child : box->findChildren<QLabel*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setMinimumHeight(boxLayout->sizeHint().height() + 12);
+    connect(box, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(m_state.userHandle());
+        showAppSnack(this, bar(text("copied"), SnackBar::kSuccess, 2000));
+    });
+    layout->addWidget(box);
+    return card;
+}
+
+QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
+{
+    const QString id = toQString(textOf(device, "device_id"));
+    const bool mine = id == m_state.deviceId();
+    std::string platform = textOf(device, "platform");
+    if (!device.contains("platform") || platform.empty())
+        platform = "android";
+    const QColor colour = platformColour(platform);
+
+    auto* card = new QFrame(m_body);
+    card->setObjectName(mine ? QStringLiteral("thisDeviceCard") : QStringLiteral("deviceCard"));
+    card->setProperty("deviceId", id);
+    card->setFrameShape(QFrame::StyledPanel);
+    if (mine)
+        card->setStyleSheet(QStringLiteral("QFrame#thisDeviceCard { background: %1; border: 1px solid #00897B; "
+                                           "border-radius: 8px; }")
+                                .arg(m_state.darkMode() ? QStringLiteral("#12332F") : QStringLiteral("#E0F2F1")));
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(12, 10, 12, 10);
+
+    auto* icon = new QLabel(card);
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                            .arg(QColor(colour.red(), colour.green(), colour.blue(), 40).name(QColor::HexArgb)));
+    icon->setPixmap(GlyphIcon::make(platformGlyph(platform), colour).pixmap(26, 26));
+    layout->addWidget(icon);
+
+    auto* lines = new QVBoxLayout;
+    auto* first = new QHBoxLayout;
+    const std::string rawName = textOf(device, "device_name");
+    auto* name = new ElidedLabel(rawName.empty() ? text("unnamed") : isolatedText(toQString(rawName)), card);
+    name->setObjectName(QStringLiteral("deviceName"));
+    first->addWidget(name, 1);
+    if (mine) {
+        auto* badge = plain(text("this_device"), card);
+        badge->setObjectName(QStringLiteral("thisDeviceBadge"));
+        badge->setStyleSheet(QStringLiteral("background: #00897B; color: white; border-radius: 6px; padding: 1px 6px;"));
+        first->addWidget(badge);
+    }
+    lines->addLayout(first);
+    const QString platformText = t(m_state.language(), toQString(platform));
+    auto* platformLine = plain(platformText, card);
+    platformLine->setObjectName(QStringLiteral("platform"));
+    platformLine->setEnabled(false);
+    lines->addWidget(platformLine);
+    auto* seen = plain(QStringLiteral("🕒 ") + text("last_seen") + QStringLiteral(": ")
+                           + formatDate(m_state.language(), toQString(textOf(device, "last_seen")), Clock::now()),
+                       card);
+    seen->setObjectName(QStringLiteral("lastSeen"));
+    seen->setEnabled(false);
+    lines->addWidget(seen);
+    layout->addLayout(lines, 1);
+
+    auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("unlinkButton"));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), QColor(0xF4, 0x43, 0x36)));
+    remove->setToolTip(text("remove"));
+    remove->setAccessibleName(text("remove"));
+    QPointer<LinkedDevicesScreen> self(this);
+    connect(remove, &QToolButton::clicked, this, [self, id, mine] {
+        if (self)
+            self->confirmRemove(id, mine);
+    });
+    layout->addWidget(remove);
+    return card;
+}
+
+QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDevice)
+{
+    QPointer<LinkedDevicesScreen> self(this);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("unlinkConfirm"));
+    dialog->setWindowTitle(text("remove"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto* title = plain(text("remove"), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* body = plain(isThisDevice ? text("remove_self_confirm") : text("remove_confirm"), dialog);
+    body->setObjectName(QStringLiteral("body"));
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = new QPushButton(text("remove_cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* ok = new QPushButton(text("remove_ok"), dialog);
+    ok->setObjectName(QStringLiteral("confirmButton"));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; padding: 6px 16px; }"));
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    dialog->setMinimumWidth(380);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    // Deleted only once the answer is in: the wait ends on its signal.
+    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (answer != QDialog::Accepted || !self)
+        co_return;
+
+    // This computer leaves the account's synchronisation only once the
+    // service holds everything it has: its next sign-in replaces its data.
+    if (isThisDevice && !co_await LogoutService::syncBeforeLogout()) {
+        if (self)
+            showAppSnack(this, bar(text("remove_error"), SnackBar::kFailure));
+        co_return;
+    }
+    const bool done = co_await ServerSyncService::unlinkDevice(deviceId);
+    if (!self)
+        co_return;
+    showAppSnack(this, done ? bar(text("removed"), SnackBar::kSuccess) : bar(text("remove_error"), SnackBar::kFailure));
+    if (done)
+        load();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,663 @@
+#include "shell/login_screen.h"
+#include "core/detached.h"
+
+#include "shell/ledgio_main.h"
+#include "core/platform/preferences.h"
+#include "core/platform/url_launcher.h"
+#include "core/app_state.h"
+#include "shell/restore_account_dialog.h"
+#include "core/drive_sync_service.h"
+#include "core/google_desktop_auth.h"
+#include "core/ledgio_api.h"
+#include "core/local_db.h"
+#include "core/server_sync_service.h"
+#include "kit/snack.h"
+#include "kit/placeholder_page.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+constexpr int kWideLayout = 900;
+constexpr int kCardWidth = 420;
+const char kGoogleSignUp[] = "https://accounts.google.com/signup";
+
+using Texts = QHash<QString, QString>;
+
+const QHash<QString, Texts>& dictionary()
+{
+    static const QHash<QString, Texts> texts{
+        {QStringLiteral("ar"),
+         {{QStringLiteral("subtitle"), QStringLiteral("ليدجيو | محاسبة ذكية")},
+          {QStringLiteral("welcome"), QStringLiteral("مرحباً بك في ليدجيو")},
+          {QStringLiteral("drive"), QStringLiteral("بياناتك محفوظة فقط في Google Drive الخاص بك")},
+          {QStringLiteral("login"), QStringLiteral("تسجيل الدخول عبر Google")},
+          {QStringLiteral("loading"), QStringLiteral("جاري تسجيل الدخول...")},
+          {QStringLiteral("create"), QStringLiteral("ليس لديك حساب Google؟ أنشئ حساباً")},
+          {QStringLiteral("privacy"), QStringLiteral("بياناتك خاصة، لا نطّلع عليها أبداً")},
+          {QStringLiteral("error"), QStringLiteral("فشل تسجيل الدخول")},
+          {QStringLiteral("restore"), QStringLiteral("لديك حساب — استعادة")},
+          {QStringLiteral("restore_title"), QStringLiteral("استعادة الحساب")},
+          {QStringLiteral("restore_hint"), QStringLiteral("أدخل معرّف حسابك (LDG-XXXX-YYYY)")},
+          {QStringLiteral("restore_btn"), QStringLiteral("استعادة")},
+          {QStringLiteral("restore_cancel"), QStringLiteral("إلغاء")},
+          {QStringLiteral("restore_not_found"), QStringLiteral("لم يُوجد حساب بهذا المعرّف")},
+          {QStringLiteral("restore_error"), QStringLiteral("حدث خطأ، حاول مرة أخرى")},
+          {QStringLiteral("restore_success"), QStringLiteral("تم استعادة حسابك بنجاح")},
+          {QStringLiteral("linked_device"), QStringLiteral("تم التعرف على حسابك — جاري مزامنة البيانات")},
+          {QStringLiteral("restore_or"), QStringLiteral("أو")},
+          {QStringLiteral("restore_google"), QStringLiteral("الاستعادة عبر Google")},
+          {QStringLiteral("google_not_found"), QStringLiteral("لم يُوجد حساب مرتبط بهذا البريد")},
+          {QStringLiteral("link_failed"), QStringLiteral("تعذّر الاتصال بالخادم — تحقق من الإنترنت وحاول مجدداً")},
+          {QStringLiteral("employee_login"), QStringLiteral("دخول البائع / المشرف")},
+          {QStringLiteral("evicted_title"), QStringLiteral("تم تسجيل خروجك")},
+          {QStringLiteral("evicted_body"),
+           QStringLiteral("سجّل جهاز آخر من نفس النوع الدخول إلى حسابك. لذلك تم تسجيل خروج هذا الجهاز. "
+                          "سجّل الدخول مجدداً لاستعادة بياناتك.")}}},
+        {QStringLiteral("en"),
+         {{QStringLiteral("subtitle"), QStringLiteral("Ledgio | Smart Accounting")},
+          {QStringLiteral("welcome"), QStringLiteral("Welcome to Ledgio")},
+          {QStringLiteral("drive"), QStringLiteral("Your data is stored only in your Google Drive")},
+          {QStringLiteral("login"), QStringLiteral("Sign in with Google")},
+          {QStringLiteral("loading"), QStringLiteral("Signing in...")},
+          {QStringLiteral("create"), QStringLiteral("No Google account? Create one")},
+          {QStringLiteral("privacy"), QStringLiteral("Your data is private, we never see it")},
+          {QStringLiteral("error"), QStringLiteral("Sign in failed")},
+          {QStringLiteral("restore"), QStringLiteral("Have an account — Restore")},
+          {QStringLiteral("restore_title"), QStringLiteral("Restore Account")},
+          {QStringLiteral("restore_hint"), QStringLiteral("Enter your account ID (LDG-XXXX-YYYY)")},
+          {QStringLiteral("restore_btn"), QStringLiteral("Restore")},
+          {QStringLiteral("restore_cancel"), QStringLiteral("Cancel")},
+          {QStringLiteral("restore_not_found"), QStringLiteral("No account found with this ID")},
+          {QStringLiteral("restore_error"), QStringLiteral("An error occurred, please try again")},
+          {QStringLiteral("restore_success"), QStringLiteral("Account restored successfully")},
+          {QStringLiteral("linked_device"), QStringLiteral("Account recognized — syncing your data")},
+          {QStringLiteral("restore_or"), QStringLiteral("or")},
+          {QStringLiteral("restore_google"), QStringLiteral("Restore via Google")},
+          {QStringLiteral("google_not_found"), QStringLiteral("No account linked to this email")},
+          {QStringLiteral("link_failed"),
+           QStringLiteral("Could not reach the server — check your connection and try again")},
+          {QStringLiteral("employee_login"), QStringLiteral("Seller / Supervisor login")},
+          {QStringLiteral("evicted_title"), QStringLiteral("You were signed out")},
+          {QStringLiteral("evicted_body"),
+           QStringLiteral("Another device of the same type signed in to your account. This device was therefore "
+                          "signed out. Sign in again to get your data back.")}}},
+        {QStringLiteral("fr"),
+         {{QStringLiteral("subtitle"), QStringLiteral("Ledgio | Comptabilité intelligente")},
+          {QStringLiteral("welcome"), QStringLiteral("Bienvenue sur Ledgio")},
+          {QStringLiteral("drive"), QStringLiteral("Vos données sont stockées uniquement dans votre Google Drive")},
+          {QStringLiteral("login"), QStringLiteral("Se connecter avec Google")},
+          {QStringLiteral("loading"), QStringLiteral("Connexion...")},
+          {QStringLiteral("create"), QStringLiteral("Pas de compte Google ? Créez-en un")},
+          {QStringLiteral("privacy"), QStringLiteral("Vos données sont privées, nous ne les voyons jamais")},
+          {QStringLiteral("error"), QStringLiteral("Échec de connexion")},
+          {QStringLiteral("restore"), QStringLiteral("J'ai un compte — Restaurer")},
+          {QStringLiteral("restore_title"), QStringLiteral("Restaurer le compte")},
+          {QStringLiteral("restore_hint"), QStringLiteral("Saisissez votre identifiant de compte (LDG-XXXX-YYYY)")},
+          {QStringLiteral("restore_btn"), QStringLiteral("Restaurer")},
+          {QStringLiteral("restore_cancel"), QStringLiteral("Annuler")},
+          {QStringLiteral("restore_not_found"), QStringLiteral("Aucun compte trouvé avec cet identifiant")},
+          {QStringLiteral("restore_error"), QStringLiteral("Une erreur s'est produite, réessayez")},
+          {QStringLiteral("restore_success"), QStringLiteral("Compte restauré avec succès")},
+          {QStringLiteral("linked_device"), QStringLiteral("Compte reconnu — synchronisation en cours")},
+          {QStringLiteral("restore_or"), QStringLiteral("ou")},
+          {QStringLiteral("restore_google"), QStringLiteral("Restaurer via Google")},
+          {QStringLiteral("google_not_found"), QStringLiteral("Aucun compte lié à cet e-mail")},
+          {QStringLiteral("link_failed"),
+           QStringLiteral("Serveur injoignable — vérifiez votre connexion et réessayez")},
+          {QStringLiteral("employee_login"), QStringLiteral("Connexion vendeur / superviseur")},
+          {QStringLiteral("evicted_title"), QStringLiteral("Vous avez été déconnecté")},
+          {QStringLiteral("evicted_body"),
+           QStringLiteral("Un autre appareil du même type s'est connecté à votre compte. Cet appareil a donc été "
+                          "déconnecté. Reconnectez-vous pour retrouver vos données.")}}},
+    };
+    return texts;
+}
+
+LoginScreen::SignIn& signInSource()
+{
+    static LoginScreen::SignIn source = []() -> QCoro::Task<std::optional<Json>> {
+        const auto login = co_await GoogleDesktopAuth::instance().desktopSignInForLogin();
+        if (!login)
+            co_return std::nullopt;
+        Json account = Json::object();
+        account["email"] = toStd(login->email);
+        account["idToken"] = toStd(login->idToken.value_or(QString()));
+        co_return account;
+    };
+    return source;
+}
+
+SnackBar failureBar(const QString& message)
+{
+    SnackBar bar;
+    bar.message = message;
+    bar.background = QColor::fromRgba(SnackBar::kFailure);
+    return bar;
+}
+
+SnackBar successBar(const QString& message)
+{
+    SnackBar bar;
+    bar.message = message;
+    bar.background = QColor::fromRgba(SnackBar::kSuccess);
+    return bar;
+}
+
+SnackBar plainBar(const QString& message)
+{
+    SnackBar bar;
+    bar.message = message;
+    return bar;
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QLabel* label(const QString& text, QWidget* parent, int pointDelta = 0, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (pointDelta != 0 || bold) {
+        QFont font = l->font();
+        font.setPointSize(font.pointSize() + pointDelta);
+        font.setBold(bold);
+        l->setFont(font);
+    }
+    return l;
+}
+
+QWidget* featureLine(QStyle::StandardPixmap icon, const QString& text, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* iconLabel = new QLabel(row);
+    iconLabel->setPixmap(row->style()->standardIcon(icon).pixmap(20, 20));
+    layout->addWidget(iconLabel);
+    layout->addWidget(label(text, row), 1);
+    return row;
+}
+
+}  // namespace
+
+QString LoginScreen::t(const QString& lang, const QString& key)
+{
+    const auto& all = dictionary();
+    const auto language = all.constFind(lang);
+    if (language != all.constEnd()) {
+        const auto text = language->constFind(key);
+        if (text != language->constEnd())
+            return *text;
+    }
+    return all.value(QStringLiteral("ar")).value(key, key);
+}
+
+bool LoginScreen::isAccountId(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^LDG-[0-9A-F]{4}-[0-9A-F]{4}$"));
+    return pattern.match(text.trimmed().toUpper()).hasMatch();
+}
+
+void LoginScreen::setSignIn(SignIn signIn)
+{
+    signInSource() = std::move(signIn);
+}
+
+LoginScreen::LoginScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("LoginScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_brandPanel = buildBrandPanel();
+    layout->addWidget(m_brandPanel, 5);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("loginScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addStretch();
+
+    m_narrowHeader = new QWidget(content);
+    auto* header = new QVBoxLayout(m_narrowHeader);
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* name = label(QStringLiteral("Ledgio"), m_narrowHeader, 14, true);
+    name->setAlignment(Qt::AlignCenter);
+    auto* subtitle = label(text("subtitle"), m_narrowHeader);
+    subtitle->setAlignment(Qt::AlignCenter);
+    header->addWidget(name);
+    header->addWidget(subtitle);
+    column->addWidget(m_narrowHeader);
+
+    column->addWidget(buildCard(), 0, Qt::AlignHCenter);
+
+    m_narrowPrivacy = featureLine(QStyle::SP_VistaShield, text("privacy"), content);
+    column->addWidget(m_narrowPrivacy, 0, Qt::AlignHCenter);
+    column->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 4);
+
+    setTabOrder(m_googleButton, m_restoreButton);
+    setTabOrder(m_restoreButton, m_sellerButton);
+    updateLayout();
+
+    QPointer<LoginScreen> guard(this);
+    [](QPointer<LoginScreen> screen) -> QCoro::Task<> {
+        if (screen)
+            co_await screen->maybeShowEvictedNotice();
+    }(guard);
+}
+
+QString LoginScreen::text(const char* key) const
+{
+    return t(m_state.language(), QString::fromLatin1(key));
+}
+
+QWidget* LoginScreen::buildBrandPanel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("brandPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#brandPanel { background: #00695C; }"
+                                        "QFrame#brandPanel QLabel { color: white; }"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(16);
+    layout->addStretch();
+    auto* icon = new QLabel(panel);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(72, 72));
+    layout->addWidget(icon);
+    layout->addWidget(label(QStringLiteral("Ledgio"), panel, 22, true));
+    layout->addWidget(label(text("subtitle"), panel, 3));
+    layout->addSpacing(12);
+    layout->addWidget(featureLine(QStyle::SP_ComputerIcon, text("drive"), panel));
+    layout->addWidget(featureLine(QStyle::SP_VistaShield, text("privacy"), panel));
+    layout->addStretch();
+    return panel;
+}
+
+QWidget* LoginScreen::buildCard()
+{
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setMaximumWidth(kCardWidth);
+    card->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+
+    auto* welcomeRow = new QHBoxLayout;
+    auto* wallet = new QLabel(card);
+    wallet->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(28, 28));
+    welcomeRow->addWidget(wallet);
+    auto* welcome = label(text("welcome"), card, 4, true);
+    welcome->setObjectName(QStringLiteral("welcome"));
+    welcomeRow->addWidget(welcome, 1);
+    layout->addLayout(welcomeRow);
+
+    auto* drive = label(text("drive"), card);
+    drive->setAlignment(Qt::AlignCenter);
+    layout->addWidget(drive);
+
+    m_googleButton = new QPushButton(text("login"), card);
+    m_googleButton->setObjectName(QStringLiteral("googleButton"));
+    m_googleButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_googleButton->setMinimumHeight(44);
+    connect(m_googleButton, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            signIn();
+    });
+    layout->addWidget(m_googleButton);
+
+    auto* create = new QPushButton(text("create"), card);
+    create->setObjectName(QStringLiteral("createButton"));
+    create->setFlat(true);
+    connect(create, &QPushButton::clicked, this, [] {
+        try {
+            UrlLauncher::get().openExternal(QUrl(QString::fromLatin1(kGoogleSignUp)));
+        } catch (...) {
+        }
+    });
+    layout->addWidget(create);
+
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    m_restoreButton = new QPushButton(text("restore"), card);
+    m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    m_restoreButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_restoreButton->setMinimumHeight(40);
+    connect(m_restoreButton, &QPushButton::clicked, this, &LoginScreen::showRestoreDialog);
+    layout->addWidget(m_restoreButton);
+
+    m_sellerButton = new QPushButton(text("employee_login"), card);
+    m_sellerButton->setObjectName(QStringLiteral("sellerButton"));
+    m_sellerButton->setFlat(true);
+    m_sellerButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(m_sellerButton, &QPushButton::clicked, this, &LoginScreen::openSellerLogin);
+    layout->addWidget(m_sellerButton);
+    return card;
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateLayout();
+}
+
+void LoginScreen::updateLayout()
+{
+    const bool wide = width() >= kWideLayout;
+    m_brandPanel->setVisible(wide);
+    m_narrowHeader->setVisible(!wide);
+    m_narrowPrivacy->setVisible(!wide);
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_googleButton->setEnabled(!busy);
+    m_googleButton->setText(busy ? text("loading") : text("login"));
+    m_restoreButton->setEnabled(!busy);
+    m_sellerButton->setEnabled(!busy);
+}
+
+void LoginScreen::showRestoreDialog()
+{
+    if (m_busy)
+        return;
+    if (m_restoreDialog) {
+        m_restoreDialog->raise();
+        return;
+    }
+    auto* dialog = new RestoreAccountDialog(m_state.language(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_restoreDialog = dialog;
+    QPointer<RestoreAccountDialog> guard(dialog);
+    connect(dialog, &RestoreAccountDialog::restoreRequested, this,
+            [this, guard](const QString& id) { restoreById(guard, id); });
+    connect(dialog, &RestoreAccountDialog::googleRestoreRequested, this, [this] {
+        if (!m_busy)
+            signInRestore();
+    });
+    dialog->open();
+}
+
+void LoginScreen::openSellerLogin()
+{
+    if (m_busy)
+        return;
+    if (receivers(SIGNAL(sellerLoginRequested())) > 0) {
+        Q_EMIT sellerLoginRequested();
+        return;
+    }
+    // The seller login is a page of its own; until it exists, its placeholder
+    // covers the window.
+    auto* page = new QDialog(window());
+    page->setObjectName(QStringLiteral("sellerLoginPage"));
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new PlaceholderPage(QStringLiteral("SellerLoginScreen"), QStringLiteral("employee_login"),
+                                          m_state, page));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, page);
+    connect(buttons, &QDialogButtonBox::rejected, page, &QDialog::reject);
+    layout->addWidget(buttons);
+    page->resize(window()->size());
+    page->open();
+}
+
+QCoro::Task<> LoginScreen::ensureCleanForAccount(QString accountId)
+{
+    const QString current = m_state.userHandle().trimmed();
+    const QString target = accountId.trimmed();
+    if (current.isEmpty() || target.isEmpty() || current == target)
+        co_return;
+    co_await LocalDb::wipeAllDatabases();
+    co_await ServerSyncService::resetForLogout();
+    co_await m_state.clearForAccountSwitch();
+}
+
+QCoro::Task<> LoginScreen::linkAndPull(QString accountId)
+{
+    ServerSyncService::setIdentity(accountId, m_state.deviceId(), QStringLiteral("desktop"));
+    co_await ServerSyncService::linkDevice(true);
+    detached(ServerSyncService::pullAndMerge());
+}
+
+QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogleAccount(const char* missingTokenKey)
+{
+    QPointer<LoginScreen> self(this);
+    const std::optional<Json> account = co_await signInSource()();
+    if (!self)
+        co_return std::nullopt;
+    const QString email = account ? toQString(textOf(*account, "email")) : QString();
+    if (email.isEmpty()) {
+        setBusy(false);
+        co_return std::nullopt;
+    }
+    const QString idToken = toQString(textOf(*account, "idToken"));
+    // The service links a Google account only on the proof of its ID token.
+    if (idToken.isEmpty()) {
+        showAppSnack(this, failureBar(text(missingTokenKey)));
+        setBusy(false);
+        co_return std::nullopt;
+    }
+    co_return GoogleAccount{email, idToken};
+}
+
+QCoro::Task<std::optional<Json>> LoginScreen::linkGoogleAccount(GoogleAccount account)
+{
+    QPointer<LoginScreen> self(this);
+    auto reply = co_await LedgioApi::googleLink(m_state.deviceId(), account.email, account.idToken, m_state.userHandle());
+    if (!self)
+        co_return std::nullopt;
+    if (!reply) {
+        showAppSnack(this, failureBar(text("link_failed")));
+        setBusy(false);
+    }
+    co_return reply;
+}
+
+QString LoginScreen::accountIdOf(const Json& reply) const
+{
+    const QString accountId = toQString(textOf(reply, "workspace_id"));
+    return accountId.isEmpty() ? m_state.userHandle() : accountId;
+}
+
+QCoro::Task<> LoginScreen::signIn()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    try {
+        const auto account = co_await chooseGoogleAccount("error");
+        if (!self || !account)
+            co_return;
+        const QString email = account->email;
+
+        const QString owner = m_state.dataOwnerEmail().trimmed().toLower();
+        if (!owner.isEmpty() && owner != email.trimmed().toLower()) {
+            co_await LocalDb::wipeAllDatabases();
+            co_await ServerSyncService::resetForLogout();
+            co_await m_state.clearForAccountSwitch();
+            co_await m_state.regenerateHandle();
+        }
+
+        const auto reply = co_await linkGoogleAccount(*account);
+        if (!self || !reply)
+            co_return;
+
+        if (reply->value("is_new_device", Json()) == Json(true)) {
+            const QString accountId = accountIdOf(*reply);
+            co_await ensureCleanForAccount(accountId);
+            co_await m_state.restoreHandle(accountId);
+            co_await m_state.setLoggedIn(true);
+            co_await m_state.setOwnerSession();
+            try {
+                co_await linkAndPull(accountId);
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
+            showAppSnack(this, successBar(text("linked_device")));
+        } else {
+            // The restore runs to its end before the screen moves on, so that
+            // it cannot overwrite what the user does next.
+            try {
+                co_await DriveSyncService::instance().restoreLatest();
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
+            co_await m_state.setLoggedIn(true);
+            co_await m_state.setOwnerSession();
+        }
+        co_await m_state.setDataOwnerEmail(email);
+        if (!self)
+            co_return;
+        setBusy(false);
+        Q_EMIT accountReady();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showAppSnack(this, failureBar(text("error") + QStringLiteral(": ") + errorText(error)));
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> LoginScreen::restoreById(QPointer<RestoreAccountDialog> dialog, QString id)
+{
+    QPointer<LoginScreen> self(this);
+    if (dialog)
+        dialog->setBusy(true);
+    try {
+        const auto reply = co_await LedgioApi::restoreAccount(m_state.deviceId(), id);
+        if (!self)
+            co_return;
+        if (!reply) {
+            if (dialog)
+                dialog->close();
+            showAppSnack(this, plainBar(text("restore_not_found")));
+            co_return;
+        }
+        co_await ensureCleanForAccount(id);
+        co_await m_state.restoreHandle(id);
+        co_await m_state.setLoggedIn(true);
+        co_await m_state.setOwnerSession();
+        co_await linkAndPull(id);
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->close();
+        showAppSnack(this, successBar(text("restore_success")));
+        Q_EMIT accountReady();
+    } catch (const std::exception&) {
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->setBusy(false);
+        showAppSnack(this, failureBar(text("restore_error")));
+    }
+}
+
+QCoro::Task<> LoginScreen::signInRestore()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    try {
+        const auto account = co_await chooseGoogleAccount("restore_error");
+        if (!self || !account)
+            co_return;
+        const QString email = account->email;
+        const auto reply = co_await linkGoogleAccount(*account);
+        if (!self || !reply)
+            co_return;
+        if (reply->value("is_new_device", Json()) != Json(true)) {
+            showAppSnack(this, failureBar(text("google_not_found")));
+            setBusy(false);
+            co_return;
+        }
+        const QString accountId = accountIdOf(*reply);
+        co_await ensureCleanForAccount(accountId);
+        co_await m_state.restoreHandle(accountId);
+        co_await m_state.setLoggedIn(true);
+        co_await m_state.setOwnerSession();
+        co_await m_state.setDataOwnerEmail(email);
+        co_await linkAndPull(accountId);
+        if (!self)
+            co_return;
+        showAppSnack(this, successBar(text("restore_success")));
+        setBusy(false);
+        Q_EMIT accountReady();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showAppSnack(this, failureBar(text("restore_error") + QStringLiteral(": ") + errorText(error)));
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> LoginScreen::maybeShowEvictedNotice()
+{
+    QPointer<LoginScreen> self(this);
+    Preferences& prefs = Preferences::get();
+    if (prefs.getBool(ServerSyncService::kEvictedNotice) != std::optional<bool>(true))
+        co_return;
+    co_await prefs.remove(ServerSyncService::kEvictedNotice);
+    if (!self)
+        co_return;
+    QTimer::singleShot(0, this, [this] {
+        auto* dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("evictedNotice"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(text("evicted_title"));
+        dialog->setLayoutDirection(layoutDirection());
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(24, 20, 24, 16);
+        layout->addWidget(label(text("evicted_title"), dialog, 3, true));
+        auto* body = label(text("evicted_body"), dialog);
+        body->setObjectName(QStringLiteral("body"));
+        layout->addWidget(body);
+        auto* ok = new QPushButton(m_state.language() == QLatin1String("ar") ? QStringLiteral("حسناً")
+                                                                             : QStringLiteral("OK"),
+                                   dialog);
+        ok->setObjectName(QStringLiteral("okButton"));
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(ok);
+        layout->addLayout(row);
+        dialog->setMinimumWidth(380);
+        dialog->open();
+    });
+}
+
+}  // namespace ledgio

@@ -1,0 +1,271 @@
+#include "shell/notifications_screen.h"
+
+#include "kit/desktop_layout.h"
+#include "shell/notification_list_model.h"
+#include "core/app_state.h"
+#include "core/ledgio_notification_service.h"
+#include "core/local_db.h"
+#include "kit/glyph_icon.h"
+#include "core/value_notifier.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+const QColor kAccent(0x00, 0x89, 0x7B);
+
+// One notification: a round bell at the start, title over body, age at the end.
+class NotificationDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), 76};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool unread = index.data(NotificationListModel::UnreadRole).toBool();
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect area = option.rect;
+        if (unread)
+            painter->fillRect(area, QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 20));
+        painter->setPen(QColor(0xEC, 0xEF, 0xF1));
+        painter->drawLine(area.bottomLeft(), area.bottomRight());
+
+        // The bell at the start edge.
+        const int iconSize = 36;
+        QRect icon(0, area.top() + (area.height() - iconSize) / 2, iconSize, iconSize);
+        icon.moveLeft(rtl ? area.right() - 12 - iconSize : area.left() + 12);
+        const QColor iconColour = unread ? kAccent : QColor(0x9E, 0x9E, 0x9E);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(iconColour.red(), iconColour.green(), iconColour.blue(), 36));
+        painter->drawEllipse(icon);
+        painter->drawPixmap(icon.adjusted(8, 8, -8, -8), GlyphIcon::make(QStringLiteral("🔔"), iconColour).pixmap(20, 20));
+
+        // The age at the end edge.
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QString age = index.data(NotificationListModel::AgeRole).toString();
+        const int ageWidth = QFontMetrics(small).horizontalAdvance(age) + 4;
+        QRect ageRect(0, area.top() + 12, ageWidth, QFontMetrics(small).height());
+        ageRect.moveLeft(rtl ? area.left() + 12 : area.right() - 12 - ageWidth);
+        painter->setFont(small);
+        painter->setPen(QColor(0x9E, 0x9E, 0x9E));
+        painter->drawText(ageRect, Qt::AlignVCenter | Qt::AlignHCenter, age);
+
+        // Title over body between them.
+        QRect texts = area.adjusted(12 + iconSize + 12, 10, -(12 + ageWidth + 8), -10);
+        if (rtl)
+            texts = QRect(area.left() + 12 + ageWidth + 8, area.top() + 10, texts.width(), texts.height());
+        // The painter runs in the view's direction: leading is the right in Arabic.
+        const Qt::Alignment align = Qt::AlignLeading | Qt::AlignTop;
+        QFont titleFont = option.font;
+        titleFont.setWeight(unread ? QFont::Bold : QFont::Medium);
+        painter->setFont(titleFont);
+        painter->setPen(QColor(0x21, 0x21, 0x21));
+        const QFontMetrics titleMetrics(titleFont);
+        const QString title = titleMetrics.elidedText(index.data(NotificationListModel::TitleRole).toString(),
+                                                      Qt::ElideRight, texts.width());
+        painter->drawText(QRect(texts.left(), texts.top(), texts.width(), titleMetrics.height()), align, title);
+        QFont bodyFont = option.font;
+        bodyFont.setPointSizeF(bodyFont.pointSizeF() * 0.92);
+        painter->setFont(bodyFont);
+        painter->setPen(QColor(0x61, 0x61, 0x61));
+        const QFontMetrics bodyMetrics(bodyFont);
+        const QString body = bodyMetrics.elidedText(index.data(NotificationListModel::BodyRole).toString(),
+                                                    Qt::ElideRight, texts.width());
+        painter->drawText(QRect(texts.left(), texts.top() + titleMetrics.height() + 2, texts.width(), bodyMetrics.height()),
+                          align, body);
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWidget* parent)
+    : QWidget(parent), m_category(std::move(category)), m_language(state.language())
+{
+    setObjectName(QStringLiteral("NotificationsScreen"));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setPalette(QPalette(Qt::white));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QWidget#NotificationsScreen { background: white; }"));
+    m_model = new NotificationListModel(m_language, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("notificationsHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 18, 12, 14);
+    auto* title = new QLabel(NotificationListModel::label(m_language, QStringLiteral("title")), header);
+    title->setObjectName(QStringLiteral("notificationsTitle"));
+    QFont big = title->font();
+    big.setPointSize(15);
+    big.setBold(true);
+    title->setFont(big);
+    title->setStyleSheet(QStringLiteral("color: #212121;"));
+    headerRow->addWidget(title, 1);
+    m_clearAll = new QPushButton(NotificationListModel::label(m_language, QStringLiteral("clearAll")), header);
+    m_clearAll->setObjectName(QStringLiteral("clearAll"));
+    m_clearAll->setCursor(Qt::PointingHandCursor);
+    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: #D32F2F; padding: 4px 8px; }"));
+    m_clearAll->hide();
+    connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(); });
+    headerRow->addWidget(m_clearAll);
+    column->addWidget(header);
+
+    m_body = new QStackedWidget(this);
+    // Loading.
+    auto* loading = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("notificationsLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_body->addWidget(loading);
+    // Nothing to show.
+    auto* empty = new QWidget(m_body);
+    empty->setObjectName(QStringLiteral("notificationsEmpty"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(24, 24, 24, 24);
+    emptyLayout->addStretch();
+    auto* bell = new QLabel(empty);
+    bell->setFixedSize(88, 88);
+    bell->setAlignment(Qt::AlignCenter);
+    bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), kAccent).pixmap(40, 40));
+    bell->setStyleSheet(QStringLiteral("background: rgba(0,137,123,26); border-radius: 44px;"));
+    emptyLayout->addWidget(bell, 0, Qt::AlignHCenter);
+    auto* emptyTitle = new QLabel(NotificationListModel::label(m_language, QStringLiteral("empty")), empty);
+    emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    QFont heading = emptyTitle->font();
+    heading.setPointSize(13);
+    heading.setBold(true);
+    emptyTitle->setFont(heading);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(emptyTitle);
+    auto* emptyDesc = new QLabel(NotificationListModel::label(m_language, QStringLiteral("emptyDesc")), empty);
+    emptyDesc->setObjectName(QStringLiteral("emptyDesc"));
+    emptyDesc->setWordWrap(true);
+    emptyDesc->setAlignment(Qt::AlignCenter);
+    emptyDesc->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyLayout->addWidget(emptyDesc);
+    emptyLayout->addStretch();
+    m_body->addWidget(empty);
+    // The list, at most 720 wide, centred.
+    auto* listPage = new QWidget(m_body);
+    auto* listRow = new QHBoxLayout(listPage);
+    listRow->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListView(listPage);
+    m_list->setObjectName(QStringLiteral("notificationsList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new NotificationDelegate(m_list));
+    m_list->setMaximumWidth(720);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(true);
+    m_list->setAccessibleName(NotificationListModel::label(m_language, QStringLiteral("title")));
+    listRow->addStretch();
+    listRow->addWidget(m_list, 100);
+    listRow->addStretch();
+    m_body->addWidget(listPage);
+    column->addWidget(m_body, 1);
+
+    m_body->setCurrentIndex(0);
+    load(QPointer<NotificationsScreen>(this), m_category);
+}
+
+QCoro::Task<> NotificationsScreen::load(QPointer<NotificationsScreen> screen, QString category)
+{
+    RecordList rows;
+    try {
+        LocalDb& store = LocalDb::instance();
+        rows = co_await store.loadNotifications(category);
+        co_await store.markAllNotificationsRead(category);
+        const int unread = co_await store.unreadNotificationCount();
+        LedgioNotificationService::unreadCount().setValue(unread);
+    } catch (...) {
+        co_return;  // the progress indicator stays
+    }
+    if (!screen)
+        co_return;
+    screen->m_model->setRows(std::move(rows));
+    screen->m_loading = false;
+    screen->showRows();
+}
+
+void NotificationsScreen::showRows()
+{
+    const bool empty = m_model->rowCount() == 0;
+    m_clearAll->setVisible(!empty);
+    m_body->setCurrentIndex(empty ? 1 : 2);
+}
+
+QCoro::Task<bool> NotificationsScreen::clearAll()
+{
+    QPointer<NotificationsScreen> self(this);
+    const QString language = m_language;
+    const std::optional<bool> answer = co_await showAdaptiveSheet<bool>(this, [language](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("confirmClearDialog"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 16, 24, 20);
+        column->setSpacing(18);
+        auto* question = new QLabel(NotificationListModel::label(language, QStringLiteral("confirmClear")), content);
+        QFont bold = question->font();
+        bold.setBold(true);
+        bold.setPointSize(13);
+        question->setFont(bold);
+        question->setWordWrap(true);
+        column->addWidget(question);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto* cancel = new QPushButton(NotificationListModel::label(language, QStringLiteral("cancel")), content);
+        cancel->setObjectName(QStringLiteral("confirmCancel"));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #455A64; }"));
+        auto* yes = new QPushButton(NotificationListModel::label(language, QStringLiteral("yes")), content);
+        yes->setObjectName(QStringLiteral("confirmYes"));
+        yes->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; }"));
+        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });
+        QObject::connect(yes, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(yes);
+        column->addLayout(buttons);
+        content->setMinimumWidth(340);
+        return content;
+    });
+    if (!answer.value_or(false) || !self)
+        co_return false;
+    const QString category = m_category;
+    co_await LocalDb::instance().clearAllNotifications(category);
+    if (!self)
+        co_return true;
+    m_model->clear();
+    showRows();
+    co_return true;
+}
+
+}  // namespace ledgio

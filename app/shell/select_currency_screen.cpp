@@ -1,0 +1,121 @@
+#include "shell/select_currency_screen.h"
+
+#include "shell/first_run_options.h"
+#include "core/app_state.h"
+#include "shell/welcome_features_screen.h"
+#include "shell/brand_background.h"
+#include "kit/choice_tile.h"
+#include "kit/navigator.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("SelectCurrencyScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* background = new BrandBackground(this);
+    outer->addWidget(background);
+    auto* column = new QVBoxLayout(background);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(14);
+    auto* name = BrandBackground::productName(background);
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+
+    auto* card = new QFrame(background);
+    card->setObjectName(QStringLiteral("currencyCard"));
+    card->setMaximumWidth(520);
+    card->setStyleSheet(QStringLiteral("QFrame#currencyCard { background: white; border-radius: 20px; }"));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(24, 22, 24, 22);
+    cardColumn->setSpacing(8);
+    m_title = new QLabel(card);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSize(17);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setStyleSheet(QStringLiteral("color: #212121;"));
+    m_subtitle = new QLabel(card);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    cardColumn->addWidget(m_title);
+    cardColumn->addWidget(m_subtitle);
+
+    auto* scroll = new QScrollArea(card);
+    scroll->setObjectName(QStringLiteral("currencyList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("listBody"));
+    list->setStyleSheet(QStringLiteral("QWidget#listBody { background: white; }"));
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(2, 2, 2, 2);
+    listColumn->setSpacing(8);
+    for (const auto& currency : FirstRunOptions::currencies()) {
+        auto* tile = new ChoiceTile(currency.flag, currency.name(m_state.language()), currency.symbol, list);
+        tile->setProperty("code", currency.code);
+        connect(tile, &QPushButton::clicked, this, [this, code = currency.code] { select(code); });
+        m_tiles << tile;
+        listColumn->addWidget(tile);
+    }
+    listColumn->addStretch();
+    scroll->setWidget(list);
+    cardColumn->addWidget(scroll, 1);
+
+    m_next = new QPushButton(card);
+    m_next->setObjectName(QStringLiteral("nextButton"));
+    m_next->setMinimumHeight(48);
+    m_next->setEnabled(false);
+    connect(m_next, &QPushButton::clicked, this, [this] { goNext(); });
+    cardColumn->addWidget(m_next);
+    column->addWidget(card, 1, Qt::AlignHCenter);
+    card->setMinimumWidth(420);
+
+    applyTexts();
+    connect(&m_state, &AppState::changed, this, &SelectCurrencyScreen::applyTexts);
+}
+
+void SelectCurrencyScreen::applyTexts()
+{
+    const auto texts = FirstRunOptions::currencyTexts(m_state.language());
+    m_title->setText(texts.title);
+    m_subtitle->setText(texts.subtitle);
+    m_next->setText(texts.button);
+}
+
+void SelectCurrencyScreen::select(const QString& code)
+{
+    m_selected = code;
+    for (ChoiceTile* tile : std::as_const(m_tiles))
+        tile->setSelected(tile->property("code").toString() == code);
+    m_next->setEnabled(true);
+}
+
+QCoro::Task<> SelectCurrencyScreen::goNext()
+{
+    if (!m_selected)
+        co_return;
+    QPointer<SelectCurrencyScreen> self(this);
+    m_next->setEnabled(false);
+    co_await m_state.setCurrency(*m_selected);
+    if (!self)
+        co_return;
+    m_next->setEnabled(true);
+    Navigator::rootOf(this)->push(new WelcomeFeaturesScreen(m_state));
+    Navigator::closeRoute(this);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,182 @@
+#include "shell/seller_account_dialog.h"
+
+#include "core/seller_service.h"
+#include "kit/glyph_icon.h"
+#include "kit/app_dialog.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const QString& fixedName,
+                                         const QString& initialRole, QWidget* parent)
+    : QWidget(parent), m_language(std::move(language)), m_editing(editing)
+{
+    setObjectName(QStringLiteral("sellerAccountDialog"));
+    setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* title = plainLabel(t(editing ? "edit_title" : "add_title"), this);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    auto* roleHeading = plainLabel(t("role"), this);
+    QFont bold = roleHeading->font();
+    bold.setBold(true);
+    roleHeading->setFont(bold);
+    layout->addWidget(roleHeading);
+    auto* chips = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    const QString chipStyle = QStringLiteral(
+        "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
+        " padding: 5px 14px; }"
+        "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }");
+    auto* seller = new QPushButton(t("role_seller"), this);
+    seller->setObjectName(QStringLiteral("roleSeller"));
+    auto* supervisor = new QPushButton(t("role_supervisor"), this);
+    supervisor->setObjectName(QStringLiteral("roleSupervisor"));
+    for (QPushButton* chip : {seller, supervisor}) {
+        chip->setCheckable(true);
+        chip->setStyleSheet(chipStyle);
+        group->addButton(chip);
+        chips->addWidget(chip, 1);
+    }
+    group->setExclusive(true);
+    m_sellerChip = seller;
+    m_supervisorChip = supervisor;
+    layout->addLayout(chips);
+    m_roleHint = plainLabel(QString(), this);
+    m_roleHint->setObjectName(QStringLiteral("roleHint"));
+    m_roleHint->setWordWrap(true);
+    m_roleHint->setStyleSheet(QStringLiteral("color: #757575;"));
+    layout->addWidget(m_roleHint);
+    connect(seller, &QPushButton::clicked, this, [this] { setRole(QString::fromLatin1(SellerAccount::kSeller)); });
+    connect(supervisor, &QPushButton::clicked, this,
+            [this] { setRole(QString::fromLatin1(SellerAccount::kSupervisor)); });
+    setRole(initialRole);
+
+    auto* nameLabel = plainLabel(t("name"), this);
+    layout->addWidget(nameLabel);
+    m_name = new QLineEdit(fixedName, this);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setAccessibleName(t("name"));
+    nameLabel->setBuddy(m_name);
+    layout->addWidget(m_name);
+
+    auto* passwordLabel = plainLabel(t(editing ? "new_password" : "password"), this);
+    layout->addWidget(passwordLabel);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setAccessibleName(passwordLabel->text());
+    m_password->setEchoMode(QLineEdit::Password);
+    passwordLabel->setBuddy(m_password);
+    auto* eye = m_password->addAction(GlyphIcon::make(QStringLiteral("👁")), QLineEdit::TrailingPosition);
+    eye->setObjectName(QStringLiteral("togglePassword"));
+    eye->setToolTip(t("show_password"));
+    eye->setText(t("show_password"));
+    connect(eye, &QAction::triggered, this, [this, eye] {
+        const bool hidden = m_password->echoMode() == QLineEdit::Password;
+        m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        const QString text = t(hidden ? "hide_password" : "show_password");
+        eye->setToolTip(text);
+        eye->setText(text);
+    });
+    layout->addWidget(m_password);
+
+    m_error = plainLabel(t("empty"), this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(t("cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* save = new QPushButton(t("save"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    connect(save, &QPushButton::clicked, this, &SellerAccountDialog::save);
+    connect(m_name, &QLineEdit::returnPressed, this, &SellerAccountDialog::save);
+    connect(m_password, &QLineEdit::returnPressed, this, &SellerAccountDialog::save);
+
+    // Reading order: role, name, password, then the buttons.
+    setTabOrder(seller, supervisor);
+    setTabOrder(supervisor, m_name);
+    setTabOrder(m_name, m_password);
+    setTabOrder(m_password, cancel);
+    setTabOrder(cancel, save);
+    m_name->setFocus();
+}
+
+QString SellerAccountDialog::t(const char* key) const
+{
+    return UserManagement::t(m_language, QString::fromLatin1(key));
+}
+
+void SellerAccountDialog::setRole(const QString& role)
+{
+    m_role = role;
+    const bool supervisor = role == QLatin1String(SellerAccount::kSupervisor);
+    m_supervisorChip->setChecked(supervisor);
+    m_sellerChip->setChecked(!supervisor);
+    m_roleHint->setText(t(supervisor ? "role_supervisor_sub" : "role_seller_sub"));
+}
+
+void SellerAccountDialog::save()
+{
+    const auto result = UserManagement::checkDialog(m_name->text(), m_password->text(), m_role, m_editing);
+    if (!result) {
+        m_error->show();
+        return;
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("name"), result->name);
+    values.insert(QStringLiteral("password"), result->password);
+    values.insert(QStringLiteral("role"), result->role);
+    Navigator::closeRoute(this, QVariant(values));
+}
+
+QCoro::Task<std::optional<UserManagement::DialogResult>> SellerAccountDialog::open(QWidget* context, QString language,
+                                                                                   bool editing, QString fixedName,
+                                                                                   QString initialRole)
+{
+    auto* dialog = new SellerAccountDialog(language, editing, fixedName, initialRole);
+    const Navigator::Result result = co_await AppDialog::show(context, dialog);
+    if (!result || !result->canConvert<QVariantMap>())
+        co_return std::nullopt;
+    const QVariantMap values = result->toMap();
+    co_return UserManagement::DialogResult{values.value(QStringLiteral("name")).toString(),
+                                           values.value(QStringLiteral("password")).toString(),
+                                           values.value(QStringLiteral("role")).toString()};
+}
+
+}  // namespace ledgio

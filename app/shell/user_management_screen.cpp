@@ -1,0 +1,381 @@
+#include "shell/user_management_screen.h"
+
+#include "shell/user_management.h"
+#include "core/app_state.h"
+#include "shell/seller_account_dialog.h"
+#include "core/seller_service.h"
+#include "kit/glyph_icon.h"
+#include "core/number_text.h"
+#include "kit/snack.h"
+#include "kit/app_dialog.h"
+#include "kit/navigator.h"
+#include "kit/placeholder_page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kRed = 0xFFF44336;
+constexpr int kAddButtonRoom = 84;  // room under the list for the floating button
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFrame* card(const char* name, const QString& background = QStringLiteral("white"))
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid #E0E0E0; border-radius: 12px; }")
+                             .arg(QString::fromLatin1(name), background));
+    return frame;
+}
+
+QLabel* avatar(const QString& letter, const QString& color, QWidget* parent)
+{
+    auto* label = plainLabel(letter, parent);
+    label->setObjectName(QStringLiteral("avatar"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(44, 44);
+    label->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 22px; font-weight: bold;"
+                                        " font-size: 18px;")
+                             .arg(color));
+    return label;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* greyLabel(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_language(state.language())
+{
+    setObjectName(QStringLiteral("UserManagementScreen"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* title = boldLabel(t("title"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+    title->setFont(titleFont);
+    header->addWidget(title, 1);
+    auto* boxes = new QToolButton(this);
+    boxes->setObjectName(QStringLiteral("cashboxes"));
+    boxes->setIcon(GlyphIcon::make(QStringLiteral("👛")));
+    boxes->setIconSize(QSize(24, 24));
+    boxes->setAutoRaise(true);
+    boxes->setToolTip(t("boxes"));
+    boxes->setAccessibleName(t("boxes"));
+    header->addWidget(boxes);
+    layout->addLayout(header);
+    connect(boxes, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->push(new PlaceholderPage(QStringLiteral("SellerCashboxesOverview"), QStringLiteral("cashbox"),
+                                                m_state));
+        }
+    });
+
+    m_body = new QStackedWidget(this);
+    auto* spinner = new QProgressBar(m_body);
+    spinner->setObjectName(QStringLiteral("loading"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(200);
+    auto* spinnerPage = new QWidget(m_body);
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
+    spinnerLayout->addStretch();
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    spinnerLayout->addStretch();
+    m_body->addWidget(spinnerPage);
+
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("content"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, kAddButtonRoom);
+    column->setSpacing(10);
+    column->addWidget(ownerCard());
+    column->addWidget(accountIdCard());
+    auto* heading = boldLabel(t("sellers"), content);
+    heading->setObjectName(QStringLiteral("sellersHeading"));
+    column->addWidget(heading);
+    m_accountList = new QVBoxLayout;
+    m_accountList->setSpacing(8);
+    column->addLayout(m_accountList);
+    auto* hint = card("hintBox", QStringLiteral("#FFF8E1"));
+    auto* hintLayout = new QHBoxLayout(hint);
+    auto* hintIcon = new QLabel(hint);
+    hintIcon->setPixmap(GlyphIcon::make(QStringLiteral("ℹ"), QColor(0xFF, 0x8F, 0x00), 24).pixmap(24, 24));
+    hintLayout->addWidget(hintIcon, 0, Qt::AlignTop);
+    auto* hintText = plainLabel(t("hint"), hint);
+    hintText->setObjectName(QStringLiteral("hint"));
+    hintText->setWordWrap(true);
+    hintLayout->addWidget(hintText, 1);
+    column->addWidget(hint);
+    column->addStretch();
+    scroll->setWidget(content);
+    m_body->addWidget(scroll);
+    layout->addWidget(m_body, 1);
+
+    m_add = new QPushButton(GlyphIcon::make(QStringLiteral("👤"), Qt::white), t("add"), this);
+    m_add->setObjectName(QStringLiteral("addSeller"));
+    m_add->setMinimumHeight(44);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; border-radius: 22px;"
+                                        " padding: 8px 28px; font-weight: bold; }"));
+    connect(m_add, &QPushButton::clicked, this, [this] { addSeller(); });
+    placeAddButton();
+
+    setTabOrder(boxes, m_add);
+    reload();
+}
+
+QString UserManagementScreen::t(const char* key) const
+{
+    return UserManagement::t(m_language, QString::fromLatin1(key));
+}
+
+QWidget* UserManagementScreen::ownerCard()
+{
+    QFrame* frame = card("ownerCard");
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(avatar(UserManagement::initial(m_state.userEmail(), QStringLiteral("M")), QStringLiteral("#00897B"),
+                          frame));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(boldLabel(t("owner"), frame));
+    texts->addWidget(greyLabel(t("owner_sub"), frame));
+    row->addLayout(texts, 1);
+    auto* verified = new QLabel(frame);
+    verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(0x00, 0x89, 0x7B), 24).pixmap(24, 24));
+    row->addWidget(verified);
+    return frame;
+}
+
+QWidget* UserManagementScreen::accountIdCard()
+{
+    QFrame* frame = card("accountIdCard");
+    auto* row = new QHBoxLayout(frame);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(greyLabel(t("account_id"), frame));
+    auto* handle = plainLabel(m_state.userHandle(), frame);
+    handle->setObjectName(QStringLiteral("userHandle"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    mono.setPointSizeF(handle->font().pointSizeF() * 1.2);
+    handle->setFont(mono);
+    handle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    handle->setLayoutDirection(Qt::LeftToRight);
+    texts->addWidget(handle);
+    row->addLayout(texts, 1);
+    auto* copy = new QToolButton(frame);
+    copy->setObjectName(QStringLiteral("copyHandle"));
+    copy->setIcon(GlyphIcon::make(QStringLiteral("📋")));
+    copy->setIconSize(QSize(22, 22));
+    copy->setAutoRaise(true);
+    copy->setToolTip(t("copy"));
+    copy->setAccessibleName(t("copy"));
+    row->addWidget(copy);
+    connect(copy, &QToolButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_state.userHandle());
+        snack(t("copied"), kGreen);
+    });
+    return frame;
+}
+
+QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
+{
+    QFrame* frame = card("accountCard");
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(avatar(UserManagement::initial(account.name, QStringLiteral("?")), QStringLiteral("#546E7A"), frame));
+    auto* texts = new QVBoxLayout;
+    auto* name = boldLabel(isolatedText(account.name), frame);
+    name->setObjectName(QStringLiteral("accountName"));
+    texts->addWidget(name);
+    texts->addWidget(greyLabel(t("sellers"), frame));
+    row->addLayout(texts, 1);
+
+    auto* more = new QToolButton(frame);
+    more->setObjectName(QStringLiteral("accountMenu"));
+    more->setIcon(GlyphIcon::make(QStringLiteral("⋮")));
+    more->setIconSize(QSize(22, 22));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    more->setToolTip(t("actions"));
+    more->setAccessibleName(t("actions") + QStringLiteral(" — ") + account.name);
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    QAction* edit = menu->addAction(GlyphIcon::make(QStringLiteral("✎")), t("edit"));
+    edit->setObjectName(QStringLiteral("editAccount"));
+    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(kRed)), t("delete"));
+    remove->setObjectName(QStringLiteral("deleteAccount"));
+    more->setMenu(menu);
+    row->addWidget(more);
+    connect(edit, &QAction::triggered, this, [this, account] { editSeller(account); });
+    connect(remove, &QAction::triggered, this, [this, account] { deleteSeller(account); });
+    return frame;
+}
+
+void UserManagementScreen::showAccounts()
+{
+    while (QLayoutItem* item = m_accountList->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_accounts.empty()) {
+        auto* empty = new QWidget;
+        empty->setObjectName(QStringLiteral("noSellers"));
+        auto* column = new QVBoxLayout(empty);
+        auto* icon = new QLabel(empty);
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(0x9E, 0x9E, 0x9E), 56).pixmap(56, 56));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* title = boldLabel(t("no_sellers"), empty);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        auto* sub = greyLabel(t("no_sellers_sub"), empty);
+        sub->setAlignment(Qt::AlignCenter);
+        column->addWidget(sub);
+        m_accountList->addWidget(empty);
+    } else {
+        for (const SellerAccount& account : m_accounts)
+            m_accountList->addWidget(accountCard(account));
+    }
+}
+
+QCoro::Task<> UserManagementScreen::reload()
+{
+    QPointer<UserManagementScreen> self(this);
+    std::vector<SellerAccount> accounts;
+    try {
+        accounts = co_await SellerService::instance().all();
+    } catch (const std::exception&) {
+        // A store that cannot be opened lists nothing; the spinner still ends.
+    }
+    if (!self)
+        co_return;
+    m_accounts = std::move(accounts);
+    m_loading = false;
+    showAccounts();
+    m_body->setCurrentIndex(1);
+}
+
+QCoro::Task<> UserManagementScreen::addSeller()
+{
+    QPointer<UserManagementScreen> self(this);
+    const auto result = co_await SellerAccountDialog::open(this, m_language, false);
+    if (!self || !result)
+        co_return;
+    // The change lives in applyChange's frame for as long as it is awaited.
+    co_await applyChange(
+        [result]() -> QCoro::Task<> {
+            co_await SellerService::instance().add(result->name, result->password, result->role);
+        },
+        "added");
+}
+
+QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
+{
+    QPointer<UserManagementScreen> self(this);
+    const auto result = co_await SellerAccountDialog::open(this, m_language, true, account.name, account.role);
+    if (!self || !result)
+        co_return;
+    std::optional<QString> password;
+    if (!result->password.isEmpty())
+        password = result->password;
+    co_await applyChange(
+        [id = account.id, result, password] {
+            return SellerService::instance().update(id, result->name, password, result->role);
+        },
+        "updated");
+}
+
+QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
+{
+    QPointer<UserManagementScreen> self(this);
+    const QString question = t("delete_confirm").replace(QStringLiteral("{name}"), isolatedText(account.name));
+    const bool yes = co_await AppDialog::confirm(this, t("delete_title"), question, t("cancel"), t("delete"));
+    if (!self || !yes)
+        co_return;
+    co_await applyChange([id = account.id] { return SellerService::instance().remove(id); }, "deleted");
+}
+
+QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<>()> change, const char* doneKey)
+{
+    QPointer<UserManagementScreen> self(this);
+    try {
+        co_await change();
+    } catch (const std::exception& error) {
+        if (self)
+            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await reload();
+    if (self)
+        snack(t(doneKey), kGreen);
+}
+
+void UserManagementScreen::snack(const QString& text, QRgb color)
+{
+    if (!isVisible())
+        return;
+    showAppSnack(this, SnackBar::coloured(text, color));
+}
+
+void UserManagementScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void UserManagementScreen::placeAddButton()
+{
+    // A wide button floating at the bottom centre, above the list.
+    const QSize hint = m_add->sizeHint().expandedTo(QSize(220, 44));
+    const int width = std::min(hint.width(), std::max(0, this->width() - 32));
+    m_add->setGeometry((this->width() - width) / 2, height() - hint.height() - 16, width, hint.height());
+    m_add->raise();
+}
+
+}  // namespace ledgio

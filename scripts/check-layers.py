@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Lists every include of app/ that points up the layers (see app/README.md).
+Usage: check-layers.py [REPO]; exits 1 when there is one."""
+import os
+import re
+import sys
+
+root = os.path.join(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'app')
+rank = {'core': 0, 'l10n': 0, 'kit': 1, 'merchant': 2, 'personal': 2, 'institution': 2, 'documents': 2,
+        'seller': 2, 'shell': 3}
+modules = {d for d, r in rank.items() if r == 2}
+include = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]', re.M)
+widgets = re.compile(r'^Q(Widget|Dialog|Label|PushButton|LineEdit|Layout|BoxLayout|VBoxLayout|HBoxLayout|'
+                     r'StyledItemDelegate|Application|AbstractButton|Frame|ScrollArea|TableView|ListView)$|^QtWidgets')
+faults = []
+for folder, _, names in os.walk(root):
+    for name in names:
+        if not name.endswith(('.h', '.cpp')):
+            continue
+        path = os.path.relpath(os.path.join(folder, name), root)
+        parts = path.split(os.sep)
+        top = parts[0]
+        if top not in rank:
+            continue
+        rules = top in ('core', 'l10n') or (top in modules and len(parts) == 2)
+        with open(os.path.join(folder, name), encoding='utf-8') as source:
+            text = source.read()
+        for kind, target in include.findall(text):
+            if kind == '<':
+                if rules and widgets.match(target):
+                    faults.append(f'{path}: <{target}> (records and rules keep no widgets)')
+                continue
+            aim = target.split('/')[0]
+            if aim not in rank:
+                continue
+            if rank[aim] > rank[top] or (aim in modules and top in modules and aim != top):
+                faults.append(f'{path}: "{target}" points up')
+            elif rules and top in modules and target.startswith(top + '/screens/'):
+                faults.append(f'{path}: "{target}" (rules include no screens)')
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)

@@ -1,0 +1,498 @@
+// The key-value stores: schema and upgrade, reads and writes, the guards on
+// unreadable and outdated values, notifications and the one-time move of old
+// preferences.
+#include "json_file_preferences.h"
+#include "core/ledgio_data_manager.h"
+#include "core/local_db.h"
+#include "core/db_worker.h"
+#include "shell/ledgio_main.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+struct RawDb
+{
+    explicit RawDb(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~RawDb() { sqlite3_close(db); }
+    void exec(const char* sql) { QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); }
+    QString one(const char* sql)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        QString value;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return value;
+    }
+    sqlite3* db = nullptr;
+};
+
+QString q(const std::optional<std::string>& text)
+{
+    return text ? QString::fromStdString(*text) : QStringLiteral("<absent>");
+}
+
+}  // namespace
+
+class LocalDbTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    LocalDb& main() { return LocalDb::instance(); }
+
+    QString storePath(const char* name) const
+    {
+        return QDir(m_platform->folders->applicationSupport()).filePath(QString::fromLatin1(name) + ".db");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        // An older main store: version 1, notifications without a category,
+        // and lists that an older version kept in the preferences.
+        {
+            RawDb old(storePath("ledgio"));
+            old.exec("CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)");
+            old.exec("CREATE TABLE notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
+                     "body TEXT NOT NULL, is_read INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)");
+            old.exec("INSERT INTO notifications (title, body, created_at) VALUES ('Old', 'Row', '2023-01-01')");
+            old.exec("PRAGMA user_version = 1");
+        }
+        auto& prefs = *m_platform->preferences;
+        await(prefs.setString("ledgio_sales", QStringLiteral(R"([{"total":150.0}])")));
+        await(prefs.setDouble("personal_budget", 2500.0));
+        await(prefs.setString("ledgio_customers", QString()));
+        await(prefs.setBool("inst_assets", true));
+        await(main().initAndMigrate());
+    }
+
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void cleanup()
+    {
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void anOlderVersionIsUpgradedAndItsPreferencesMovedOnce()
+    {
+        RawDb db(storePath("ledgio"));
+        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
+        QCOMPARE(db.one("SELECT category FROM notifications WHERE title = 'Old'"), QStringLiteral("general"));
+        QCOMPARE(db.one("SELECT COUNT(*) FROM pragma_table_info('notifications')"), QStringLiteral("6"));
+
+        auto& prefs = *m_platform->preferences;
+        QCOMPARE(q(await(main().getString("ledgio_sales"))), QStringLiteral(R"([{"total":150.0}])"));
+        QCOMPARE(q(await(main().getUpdatedAt("ledgio_sales"))), QStringLiteral("2000-01-01T00:00:00.000Z"));
+        QCOMPARE(q(await(main().getString("personal_budget"))), QStringLiteral("2500.0"));
+        QCOMPARE(q(await(main().getString("ledgio_customers"))), QStringLiteral("<absent>"));
+        QCOMPARE(q(await(main().getString("inst_assets"))), QStringLiteral("<absent>"));
+        QVERIFY(!prefs.contains("ledgio_sales"));
+        QVERIFY(!prefs.contains("personal_budget"));
+        QVERIFY(prefs.contains("ledgio_customers"));
+        QCOMPARE(prefs.getBool("local_db_migrated_v1"), std::optional<bool>(true));
+
+        // Done once: a later start leaves new preferences alone.
+        await(prefs.setString("ledgio_sales", QStringLiteral("[]")));
+        await(main().initAndMigrate());
+        QVERIFY(prefs.contains("ledgio_sales"));
+        QCOMPARE(q(await(main().getString("ledgio_sales"))), QStringLiteral(R"([{"total":150.0}])"));
+    }
+
+    void newStoresHoldOnlyTheirTable()
+    {
+        await(LocalDb::named("personal").setString("budget", "1.0"));
+        RawDb db(storePath("personal"));
+        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
+        QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"), QStringLiteral("kv_blobs"));
+        QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
+        QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);
+    }
+
+    void failedOpenIsTriedAgain()
+    {
+        m_platform->sqlite->failures = 1;
+        LocalDb& store = LocalDb::named("retry_store");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.getString("k")));
+        await(store.setString("k", "v"));
+        QCOMPARE(q(await(store.getString("k"))), QStringLiteral("v"));
+    }
+
+    void numbersAndTheInvoiceCounter()
+    {
+        await(main().saveDouble("n", 3));
+        QCOMPARE(q(await(main().getString("n"))), QStringLiteral("3.0"));
+        await(main().setString("n", "not a number"));
+        QCOMPARE(await(main().loadDouble("n")), 0.0);
+        QCOMPARE(await(main().loadDouble("missing")), 0.0);
+
+        QCOMPARE(await(LedgioDataManager::nextInvoiceSerial()), 1);
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("1.0"));
+        QCOMPARE(await(LedgioDataManager::nextInvoiceSerial()), 2);
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("2.0"));
+        await(main().setString("ledgio_invoice_seq", "12.7"));
+        QCOMPARE(await(LedgioDataManager::nextInvoiceSerial()), 13);
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("13.0"));
+    }
+
+    void twoSerialsTakenAtOnceDiffer()
+    {
+        std::vector<std::int64_t> got;
+        auto take = [&got]() -> QCoro::Task<> { got.push_back(co_await LedgioDataManager::nextInvoiceSerial()); };
+        take();
+        take();
+        QTRY_COMPARE(got.size(), std::size_t(2));
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, (std::vector<std::int64_t>{1, 2}));
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), QStringLiteral("2.0"));
+    }
+
+    void aDamagedCounterIsRefusedNotWrapped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("huge") << "1e300";
+        QTest::newRow("2^53") << "9007199254740992.0";
+        QTest::newRow("negative") << "-4.0";
+        QTest::newRow("infinite") << "inf";
+        QTest::newRow("not a number") << "twelve";
+    }
+    void aDamagedCounterIsRefusedNotWrapped()
+    {
+        QFETCH(QString, stored);
+        await(main().setString("ledgio_invoice_seq", stored.toStdString()));
+        QVERIFY_THROWS_EXCEPTION(CounterError, await(LedgioDataManager::nextInvoiceSerial()));
+        QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), stored);
+    }
+
+    void writesQueuedAtQuitAreKept()
+    {
+        // One large list, then ten small ones, none of them waited for.
+        Json big = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            big.push_back(Json{{"name", "item " + std::to_string(i)}, {"quantity", i}, {"price", 1.5}});
+        main().saveList("big", std::move(big));
+        for (int i = 0; i < 10; ++i)
+            main().saveList("list_" + std::to_string(i), Json::array({Json{{"n", i}}}));
+        QVERIFY(pendingDbJobs() > 0);
+        finishPendingWork(0);
+        QCOMPARE(pendingDbJobs(), 0);
+
+        // What another process sees on disk.
+        RawDb db(storePath("ledgio"));
+        QCOMPARE(db.one("SELECT json_array_length(data) FROM kv_blobs WHERE key = 'big'"), QStringLiteral("20000"));
+        QCOMPARE(db.one("SELECT COUNT(*) FROM kv_blobs WHERE key LIKE 'list_%'"), QStringLiteral("10"));
+    }
+
+    void theMoveOfOldPreferencesNeverReplacesAStoredRow()
+    {
+        auto& prefs = *m_platform->preferences;
+        await(main().setString("ledgio_expenses", R"([{"amount":2.0}])"));
+        await(prefs.setString("ledgio_expenses", QStringLiteral(R"([{"amount":1.0}])")));
+        await(prefs.remove("local_db_migrated_v1"));
+        await(main().initAndMigrate());
+        QCOMPARE(q(await(main().getString("ledgio_expenses"))), QStringLiteral(R"([{"amount":2.0}])"));
+    }
+
+    void aStoreOfANewerVersionOrAnotherLayoutIsNotTouched_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("setUp");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("newer version") << "newer_store"
+                                       << QStringList{"CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT, updated_at TEXT)",
+                                                      "PRAGMA user_version = 99"}
+                                       << int(StoreLayoutError::Reason::Newer);
+        QTest::newRow("other columns") << "other_store"
+                                       << QStringList{"CREATE TABLE kv_blobs (k TEXT, v BLOB)",
+                                                      "INSERT INTO kv_blobs VALUES ('a', 'b')"}
+                                       << int(StoreLayoutError::Reason::OtherLayout);
+    }
+    void aStoreOfANewerVersionOrAnotherLayoutIsNotTouched()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, setUp);
+        QFETCH(int, reason);
+        const QString path = storePath(name.toLatin1().constData());
+        {
+            RawDb db(path);
+            for (const QString& sql : setUp)
+                db.exec(sql.toUtf8().constData());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        LocalDb& store = LocalDb::named(name.toStdString());
+        try {
+            await(store.setString("k", "v"));
+            QFAIL("the store was written to");
+        } catch (const StoreLayoutError& error) {
+            QCOMPARE(int(error.reason()), reason);
+            QCOMPARE(error.path(), path);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void timesOfLocalAndServerWrites()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123000));
+        await(main().setString("k", "[]"));
+        QCOMPARE(q(await(main().getUpdatedAt("k"))), QStringLiteral("2024-05-01T10:15:30.123"));
+
+        const auto serverTime = DateTime::parse("2024-05-01T10:15:30.123456Z").value();
+        await(main().setStringFromServer("k", "[1]", serverTime));
+        QCOMPARE(q(await(main().getUpdatedAt("k"))), QStringLiteral("2024-05-01T10:15:30.123456Z"));
+        QCOMPARE(q(await(main().getString("k"))), QStringLiteral("[1]"));
+    }
+
+    void loadListIsLenient_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::newRow("map") << "{}" << 0;
+        QTest::newRow("an element that is a number") << R"([{"a":1},2])" << 0;
+        QTest::newRow("not json") << "[{oops" << 0;
+        QTest::newRow("empty text") << "" << 0;
+        QTest::newRow("list of maps") << R"([{"a":1},{"b":2.0}])" << 2;
+    }
+    void loadListIsLenient()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, count);
+        await(main().setString("list", stored.toStdString()));
+        QCOMPARE(static_cast<int>(await(main().loadList("list")).size()), count);
+        QVERIFY(await(main().loadList("missing")).empty());
+    }
+
+    void listsKeepKindsAndOrder()
+    {
+        const Json list = Json::parse(R"([{"name":"tea","price":150.0,"qty":3}])");
+        await(main().saveList("ledgio_inventory", list));
+        QCOMPARE(q(await(main().getString("ledgio_inventory"))), QStringLiteral(R"([{"name":"tea","price":150.0,"qty":3}])"));
+        const RecordList back = await(LedgioDataManager::loadInventory());
+        QCOMPARE(back.size(), std::size_t(1));
+        QVERIFY(back[0]["price"].is_number_float());
+        QVERIFY(back[0]["qty"].is_number_integer());
+    }
+
+    void loadMapGivesTexts()
+    {
+        await(main().setString("ledgio_shopinfo", R"({"name":"Dukan","n":5,"ok":true,"r":2.5})"));
+        const Record map = await(LedgioDataManager::loadMap());
+        QCOMPARE(map["name"].get<std::string>(), std::string("Dukan"));
+        QCOMPARE(map["n"].get<std::string>(), std::string("5"));
+        QCOMPARE(map["ok"].get<std::string>(), std::string("true"));
+        QCOMPARE(map["r"].get<std::string>(), std::string("2.5"));
+        await(main().setString("ledgio_shopinfo", "[]"));
+        QVERIFY(await(LedgioDataManager::loadMap()).empty());
+    }
+
+    void anUnreadableValueIsNotOverwrittenByASave_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("asList");
+        QTest::newRow("broken list") << "[{\"name\":\"tea\"" << true;
+        QTest::newRow("list of numbers") << "[1,2]" << true;
+        QTest::newRow("map where a list belongs") << "{\"a\":1}" << true;
+        QTest::newRow("list where a map belongs") << "[{\"a\":1}]" << false;
+        QTest::newRow("plain text") << "hello" << false;
+    }
+    void anUnreadableValueIsNotOverwrittenByASave()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, asList);
+        await(main().setString("guarded", stored.toStdString()));
+        const Json value = asList ? Json::parse(R"([{"name":"new"}])") : Json::parse(R"({"name":"new"})");
+        QVERIFY_THROWS_EXCEPTION(UnreadableValueError, await(main().saveList("guarded", value)));
+        QCOMPARE(q(await(main().getString("guarded"))), stored);
+
+        // The server, an import and a wipe still replace it.
+        await(main().setStringFromServer("guarded", "[]", Clock::nowUtc()));
+        QCOMPARE(q(await(main().getString("guarded"))), QStringLiteral("[]"));
+        await(main().saveList("guarded", value));
+    }
+
+    void aSaveRunIsWrittenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("refusedWrites");  // the key whose writes the store refuses
+        QTest::addColumn<QStringList>("unreadable");  // keys stored as text that cannot be read
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("every write succeeds") << "" << QStringList{} << "";
+        QTest::newRow("the last write fails") << "run_c" << QStringList{} << "failed at run_c";
+        QTest::newRow("a later value cannot be read") << "" << QStringList{"run_c"} << "unreadable run_c";
+        QTest::newRow("two values cannot be read") << "" << QStringList{"run_b", "run_c"} << "unreadable run_b run_c";
+    }
+    void aSaveRunIsWrittenWholeOrNotAtAll()
+    {
+        QFETCH(QString, refusedWrites);
+        QFETCH(QStringList, unreadable);
+        QFETCH(QString, failure);
+        const char* const keys[] = {"run_a", "run_b", "run_c", "run_same"};
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 10, 0, 0, 0));
+        await(main().setString("run_a", R"([{"v":0}])"));
+        await(main().setString("run_b", unreadable.contains("run_b") ? "[1]" : R"({"v":0})"));
+        await(main().setString("run_c", unreadable.contains("run_c") ? "[{oops" : R"([{"v":0}])"));
+        await(main().setString("run_same", R"([{"v":2}])"));
+        QStringList before;
+        for (const char* key : keys)
+            before << q(await(main().getString(key))) + " at " + q(await(main().getUpdatedAt(key)));
+
+        std::optional<StoreSaboteur> saboteur;
+        if (!refusedWrites.isEmpty()) {
+            saboteur.emplace(storePath("ledgio"));
+            saboteur->refuseWrites(refusedWrites.toLatin1().constData());
+        }
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 11, 0, 0, 0));
+        std::vector<ValueToSave> run;
+        run.push_back({"run_a", RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":1})")})});
+        run.push_back({"run_b", Json::parse(R"({"v":1})")});
+        run.push_back({"run_c", Json::parse(R"([{"v":1}])")});
+        run.push_back({"run_same", Json::parse(R"([{"v":2}])")});
+        std::vector<bool> written;
+        QString failed;
+        try {
+            written = await(main().saveRunIfChanged(std::move(run)));
+        } catch (const UnreadableValueError& error) {
+            failed = QStringLiteral("unreadable");
+            for (const auto& key : error.keys())
+                failed += QLatin1Char(' ') + QString::fromStdString(key);
+        } catch (const SaveRunError& error) {
+            failed = QStringLiteral("failed at ") + QString::fromStdString(error.key());
+        }
+        saboteur.reset();
+        QCOMPARE(failed, failure);
+
+        QStringList after;
+        for (const char* key : keys)
+            after << q(await(main().getString(key))) + " at " + q(await(main().getUpdatedAt(key)));
+        if (!failure.isEmpty()) {
+            QCOMPARE(after, before);  // nothing of the run was written
+            return;
+        }
+        QCOMPARE(written, (std::vector<bool>{true, true, true, false}));
+        QCOMPARE(after, (QStringList{R"([{"v":1}] at 2024-05-01T11:00:00.000)", R"({"v":1} at 2024-05-01T11:00:00.000)",
+                                     R"([{"v":1}] at 2024-05-01T11:00:00.000)", before.last()}));
+    }
+
+    void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
+    {
+        await(main().setString("run_a", "[]"));
+        await(main().setString("run_b", "[]"));
+        const std::uint64_t seenA = main().serverWrites("run_a");
+        const std::uint64_t seenB = main().serverWrites("run_b");
+        const DateTime later = Clock::nowUtc().addMicros(1'000'000);
+        QCOMPARE(await(LocalDb::mergeFromServer({PulledEntry{"ledgio", "run_b", R"([{"v":"pulled"}])", later}}, {})), 1);
+        QCOMPARE(main().serverWrites("run_b"), seenB + 1);
+        await(main().setStringFromServer("run_a", "[]", later));
+        QCOMPARE(main().serverWrites("run_a"), seenA + 1);
+
+        const auto run = [](std::uint64_t a, std::uint64_t b) {
+            std::vector<ValueToSave> values;
+            values.push_back({"run_a", Json::parse(R"([{"v":1}])"), a});
+            values.push_back({"run_b", Json::parse(R"([{"v":1}])"), b});
+            return values;
+        };
+        try {
+            await(main().saveRunIfChanged(run(seenA + 1, seenB)));
+            QFAIL("an outdated value was written");
+        } catch (const OutdatedValueError& error) {
+            QCOMPARE(error.keys(), std::vector<std::string>{"run_b"});
+        }
+        QCOMPARE(q(await(main().getString("run_a"))), QStringLiteral("[]"));
+        QCOMPARE(q(await(main().getString("run_b"))), QStringLiteral(R"([{"v":"pulled"}])"));
+        // Read again, the run is written.
+        QCOMPARE(await(main().saveRunIfChanged(run(seenA + 1, seenB + 1))), (std::vector<bool>{true, true}));
+    }
+
+    void emptyValuesCanBeReplaced()
+    {
+        for (const char* stored : {"", "[]", "{}", "  "}) {
+            await(main().setString("guarded", stored));
+            await(main().saveList("guarded", Json::parse(R"([{"a":1}])")));
+            QCOMPARE(q(await(main().getString("guarded"))), QStringLiteral(R"([{"a":1}])"));
+        }
+    }
+
+    void keysAreNeverPartOfTheSql()
+    {
+        const std::string key = "x'); DROP TABLE kv_blobs; --";
+        await(main().setString(key, "[]"));
+        QCOMPARE(q(await(main().getString(key))), QStringLiteral("[]"));
+        await(main().remove(key));
+        QCOMPARE(q(await(main().getString(key))), QStringLiteral("<absent>"));
+    }
+
+    void exportImportAndWipe()
+    {
+        await(main().setString("a", "1.0"));
+        await(main().setString("b", "[]"));
+        Json all = await(main().exportAll());
+        QCOMPARE(all.size(), std::size_t(2));
+
+        await(main().importAll(Json{{"c", "[{\"x\":1}]"}}));
+        QCOMPARE(q(await(main().getString("a"))), QStringLiteral("<absent>"));
+        QCOMPARE(q(await(main().getString("c"))), QStringLiteral("[{\"x\":1}]"));
+        const auto rows = await(main().exportAllWithTimestamps());
+        QCOMPARE(rows.size(), std::size_t(1));
+        QVERIFY(DateTime::parse(rows[0].updatedAt).has_value());
+
+        await(main().saveNotification("t", "b", "merchant"));
+        await(main().wipeAll());
+        QVERIFY(await(main().exportAll()).empty());
+        QCOMPARE(await(main().unreadNotificationCount()), 0);
+    }
+
+    void hasAnyData()
+    {
+        await(main().setString("a", ""));
+        await(LocalDb::named("personal").setString("b", "[]"));
+        await(LocalDb::named("institution").setString("c", "{}"));
+        QVERIFY(!await(LocalDb::hasAnyData()));
+        await(LocalDb::named("institution").setString("d", R"([{"x":1}])"));
+        QVERIFY(await(LocalDb::hasAnyData()));
+    }
+
+    void notifications()
+    {
+        for (int i = 0; i < 301; ++i)
+            await(main().saveNotification(QString::number(i), QStringLiteral("body"),
+                                          i % 3 == 0 ? QStringLiteral("merchant")
+                                                     : (i % 3 == 1 ? QStringLiteral("general")
+                                                                   : QStringLiteral("personal"))));
+        RawDb db(storePath("ledgio"));
+        QCOMPARE(db.one("SELECT COUNT(*) FROM notifications"), QStringLiteral("300"));
+        QCOMPARE(db.one("SELECT MIN(title + 0) FROM notifications"), QStringLiteral("1"));
+
+        const RecordList merchant = await(main().loadNotifications(QStringLiteral("merchant")));
+        QCOMPARE(merchant.size(), std::size_t(200));
+        QCOMPARE(merchant.front()["title"].get<std::string>(), std::string("300"));
+        for (const auto& row : merchant)
+            QVERIFY(row["category"] == "merchant" || row["category"] == "general");
+
+        QCOMPARE(await(main().unreadNotificationCount()), 300);
+        await(main().markAllNotificationsRead(QStringLiteral("merchant")));
+        QCOMPARE(await(main().unreadNotificationCount()), 100);  // the personal ones
+        await(main().clearAllNotifications(QStringLiteral("personal")));
+        QCOMPARE(db.one("SELECT COUNT(*) FROM notifications"), QStringLiteral("100"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalDbTest)
+#include "test_local_db.moc"

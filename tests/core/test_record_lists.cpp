@@ -1,0 +1,312 @@
+// The list holder of one store, over a scratch table of two keys: loading,
+// changing records by id, saving only what changed, unreadable keys, older
+// keys, and reading again after a pull.
+#include "core/local_db.h"
+#include "core/record_lists.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& scratch()
+{
+    return LocalDb::named(LocalDb::kPersonalStore);
+}
+
+std::vector<RecordLists::Entry> table()
+{
+    return {
+        {QStringLiteral("notes"), QStringLiteral("lab_notes"), RecordLists::Kind::List, QStringLiteral("lab_old_notes"),
+         QString::fromLatin1(LocalDb::kMainStore)},
+        {QStringLiteral("profile"), QStringLiteral("lab_profile"), RecordLists::Kind::Map},
+    };
+}
+
+}  // namespace
+
+class RecordListsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+
+    static void store(const char* key, const char* text) { await(scratch().setString(key, text)); }
+    static QString stored(const char* key, LocalDb& db = scratch())
+    {
+        const auto text = await(db.getString(key));
+        return text ? toQString(*text) : QStringLiteral("<absent>");
+    }
+    // A pulled entry of the scratch store, merged as a pull does.
+    static void pull(const char* key, const char* data)
+    {
+        await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, key, data, Clock::now().toUtc()}}, {}));
+    }
+    static Record parsed(const char* text) { return Json::parse(text); }
+    // The text with the given id in the place of ID.
+    static QString withId(const char* text, const std::string& id)
+    {
+        return QString::fromUtf8(text).replace(QStringLiteral("ID"), toQString(id));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+    void cleanup() { wipeStores(); }
+
+    void loadsEveryKeyAndGivesARecordWithoutAnIdOneOnce()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x","paid":150.0},{"text":"y"}])");
+        store("lab_profile", R"({"name":"Lab","count":3,"rate":2.0})");
+        RecordLists lists(scratch(), table());
+        QVERIFY(lists.loading());
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        await(lists.load());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!lists.loading());
+        QVERIFY(lists.unreadableKeys().isEmpty() && lists.outdatedKeys().isEmpty());
+        QCOMPARE(lists.list("notes").size(), std::size_t(2));
+        const std::string given = textOf(lists.list("notes")[1], "id");
+        QVERIFY(!given.empty());
+        QCOMPARE(toQString(dumpJson(*lists.find("notes", given))), withId(R"({"text":"y","id":"ID"})", given));
+        // A map keeps the kinds of its values.
+        QCOMPARE(toQString(dumpJson(lists.map("profile"))), QStringLiteral(R"({"name":"Lab","count":3,"rate":2.0})"));
+
+        // The id is stored with the next save, and read back the same.
+        const auto outcome = await(lists.save({QStringLiteral("notes")}));
+        QCOMPARE(outcome.written, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"),
+                 withId(R"([{"id":"a","text":"x","paid":150.0},{"text":"y","id":"ID"}])", given));
+        RecordLists again(scratch(), table());
+        await(again.load());
+        QVERIFY(again.find("notes", given));
+        QVERIFY(again.list("notes") == lists.list("notes"));
+    }
+
+    void recordsAreChangedByIdAndOnlyTheChangedKeyIsWritten()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"},{"id":"b","text":"y"}])");
+        store("lab_profile", R"({"name":"Lab"})");
+        const auto profileTime = await(scratch().getUpdatedAt("lab_profile"));
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+
+        QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"z"})")));
+        QVERIFY(lists.update("notes", "a", [](Record& note) { note["seen"] = true; }));
+        QCOMPARE(lists.remove("notes", "b"), std::size_t(1));
+        const std::string added = lists.insert("notes", parsed(R"({"text":"new"})"), RecordLists::At::Front);
+        QVERIFY(!added.empty());
+        // Ids that no record has, and words the table does not know, change nothing.
+        QVERIFY(!lists.replace("notes", parsed(R"({"id":"b","text":"gone"})")));
+        QVERIFY(!lists.replace("notes", parsed(R"({"text":"no id"})")));
+        QVERIFY(!lists.find("notes", "b"));
+        QVERIFY(lists.insert("sales", parsed("{}")).empty());
+        QVERIFY(!lists.setMap("notes", parsed("{}")));
+
+        QSignalSpy finished(&lists, &RecordLists::saveFinished);
+        Clock::setFixed(Clock::now().addMicros(5'000'000));
+        const auto outcome = await(lists.save({"notes", "sales", "profile", "notes"}));
+        Clock::setFixed(std::nullopt);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.written, QStringList{"lab_notes"});
+        QCOMPARE(outcome.unchanged, QStringList{"lab_profile"});
+        QCOMPARE(stored("lab_notes"),
+                 withId(R"([{"text":"new","id":"ID"},{"id":"a","text":"z","seen":true}])", added));
+        QCOMPARE(await(scratch().getUpdatedAt("lab_profile")), profileTime);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<ListsSaveOutcome>().written, outcome.written);
+
+        // Saved once, the same lists are not written again.
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"Lab 2"})")));
+        const auto next = await(lists.save({"notes", "profile"}));
+        QCOMPARE(next.written, QStringList{"lab_profile"});
+        QCOMPARE(next.unchanged, QStringList{"lab_notes"});
+    }
+
+    void anUnreadableKeyIsReportedAndNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a list holding a number") << "lab_notes" << R"([{"a":1},5])";
+        QTest::newRow("not JSON") << "lab_notes" << "[{\"text\":";
+        QTest::newRow("a map for the list") << "lab_notes" << R"({"text":"x"})";
+        QTest::newRow("a list for the map") << "lab_profile" << R"([{"name":"x"}])";
+        QTest::newRow("a text for the map") << "lab_profile" << "\"Lab\"";
+    }
+    void anUnreadableKeyIsReportedAndNeverOverwritten()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const QString other = key == QLatin1String("lab_notes") ? QStringLiteral("lab_profile") : QStringLiteral("lab_notes");
+        const QString otherText = key == QLatin1String("lab_notes") ? QStringLiteral("{ }") : QStringLiteral(" [ ] ");
+        store(toStd(key).c_str(), toStd(text).c_str());
+        store(toStd(other).c_str(), toStd(otherText).c_str());
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QCOMPARE(lists.unreadableKeys(), QSet<QString>{key});
+        QVERIFY(lists.list("notes").empty() && lists.map("profile").empty());
+
+        QVERIFY(!lists.insert("notes", parsed(R"({"text":"new"})")).empty());
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"B"})")));
+        const auto outcome = await(lists.save({"notes", "profile"}));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.refused, QStringList{key});
+        QVERIFY(outcome.written.isEmpty() && outcome.unchanged.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"lab_notes", "lab_profile"}));
+        QCOMPARE(stored(toStd(key).c_str()), text);
+        QCOMPARE(stored(toStd(other).c_str()), otherText);
+    }
+
+    void aFailedWriteWritesNothingAndSaysSo()
+    {
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        lists.insert("notes", parsed(R"({"text":"x"})"));
+        lists.setMap("profile", parsed(R"({"name":"Lab"})"));
+        QSignalSpy finished(&lists, &RecordLists::saveFinished);
+        StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("personal.db"));
+        saboteur.refuseWrites("lab_profile");
+        const auto outcome = await(lists.save({"notes", "profile"}));
+        QCOMPARE(outcome.failedKey, QStringLiteral("lab_profile"));
+        QVERIFY(!outcome.error.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"lab_notes", "lab_profile"}));
+        QCOMPARE(stored("lab_notes"), QStringLiteral("<absent>"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<ListsSaveOutcome>().failedKey, outcome.failedKey);
+    }
+
+    void anOlderKeyIsReadWhileTheKeyIsAbsentAndDroppedOnceTheKeyIsWritten()
+    {
+        await(LocalDb::instance().setString("lab_old_notes", R"([{"id":"o","text":"old"}])"));
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QVERIFY(lists.find("notes", "o"));
+        // Saving the profile leaves the older key alone.
+        QVERIFY(await(lists.save({QStringLiteral("profile")})).ok());
+        QCOMPARE(stored("lab_old_notes", LocalDb::instance()), QStringLiteral(R"([{"id":"o","text":"old"}])"));
+
+        QVERIFY(await(lists.save({QStringLiteral("notes")})).ok());
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"o","text":"old"}])"));
+        QCOMPARE(stored("lab_old_notes", LocalDb::instance()), QStringLiteral("<absent>"));
+
+        // Once the key is there, even empty, an older key is not read.
+        store("lab_notes", "[]");
+        await(LocalDb::instance().setString("lab_old_notes", R"([{"id":"o","text":"old"}])"));
+        await(lists.load());
+        QVERIFY(lists.list("notes").empty());
+        QVERIFY(await(lists.save({QStringLiteral("notes")})).ok());
+        QCOMPARE(stored("lab_old_notes", LocalDb::instance()), QStringLiteral(R"([{"id":"o","text":"old"}])"));
+    }
+
+    void nothingIsChangedOrSavedBeforeTheFirstLoad()
+    {
+        store("lab_notes", R"([{"id":"a"}])");
+        RecordLists lists(scratch(), table());
+        QVERIFY(lists.insert("notes", parsed("{}")).empty());
+        const auto outcome = await(lists.save({"notes", "profile"}));
+        QCOMPARE(outcome.outdated, (QStringList{"lab_notes", "lab_profile"}));
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a"}])"));
+        QCOMPARE(stored("lab_profile"), QStringLiteral("<absent>"));
+    }
+
+    void aPullIsReadAgainAtOnceWhenNothingHoldsTheLists()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        pull("lab_other", "[]");  // not in the table
+        QVERIFY(lists.loading());
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        QVERIFY(lists.outdatedKeys().isEmpty());
+        QVERIFY(!lists.loading());
+    }
+
+    void aPullWhileTheListsAreBusyIsNeverOverwrittenAndIsReadOnceIdle()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        auto popup = lists.busy();
+        auto second = lists.busy();
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        QVERIFY(!lists.loading());
+        QCOMPARE(lists.outdatedKeys(), QSet<QString>{"lab_notes"});
+
+        // The screen's change to the older list is not saved, nor is anything saved with it.
+        QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"edited"})")));
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"Lab"})")));
+        const auto refused = await(lists.save({"profile", "notes"}));
+        QCOMPARE(refused.outdated, QStringList{"lab_notes"});
+        QCOMPARE(refused.notWritten, (QStringList{"lab_profile", "lab_notes"}));
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
+        QCOMPARE(stored("lab_profile"), QStringLiteral("<absent>"));
+        // A key the pull did not touch is saved as usual.
+        QCOMPARE(await(lists.save({QStringLiteral("profile")})).written, QStringList{"lab_profile"});
+
+        popup.release();
+        QVERIFY(!lists.loading());
+        { auto moved = std::move(second); }
+        QVERIFY(lists.loading());
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        // Read again, the record is changed by its id and saved.
+        QVERIFY(lists.update("notes", "a", [](Record& note) { note["text"] = "edited"; }));
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).written, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"edited"}])"));
+    }
+
+    void aPullMergedJustBeforeASaveWritesIsNotOverwritten()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"edited"})")));
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        // The pull is merged in the store before the save's write, but is
+        // announced only after the save has started.
+        auto merging = LocalDb::mergeFromServer(
+            {PulledEntry{LocalDb::kPersonalStore, "lab_notes", R"([{"id":"a","text":"pulled"}])", Clock::now().toUtc()}}, {});
+        auto saving = lists.save({QStringLiteral("notes")});
+        QCOMPARE(await(std::move(merging)), 1);
+        const auto outcome = await(std::move(saving));
+        QCOMPARE(outcome.outdated, QStringList{"lab_notes"});
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+    }
+
+    void aPullThatLandsDuringALoadIsReadByAnotherLoad()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        RecordLists lists(scratch(), table());
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        auto loading = lists.load();
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        // Nothing is changed or saved while the lists are read.
+        QVERIFY(!lists.update("notes", "a", [](Record&) {}));
+        QCOMPARE(await(lists.save({QStringLiteral("profile")})).outdated, QStringList{"lab_profile"});
+        await(std::move(loading));
+        QTRY_COMPARE(loaded.size(), 2);
+        QVERIFY(!lists.loading());
+        QVERIFY(lists.outdatedKeys().isEmpty());
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordListsTest)
+#include "test_record_lists.moc"

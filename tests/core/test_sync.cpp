@@ -1,0 +1,433 @@
+// The synchronisation and service clients against the loopback stand-in.
+#include "json_file_preferences.h"
+#include "shell/ledgio_main.h"
+#include "core/app_state.h"
+#include "core/ledgio_api.h"
+#include "core/local_db.h"
+#include "core/server_sync_service.h"
+#include "core/sync_auth.h"
+#include "core/db_worker.h"
+#include "core/http_client.h"
+#include "core/ledgio_data_manager.h"
+#include "support/raw_http_server.h"
+#include "support/standin.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFloat16>
+#include <QTest>
+#include <QTimer>
+#include <QSemaphore>
+#include <QNetworkRequest>
+
+#include <chrono>
+
+#include <sqlite3.h>
+
+using namespace ledgio;
+using namespace ledgio::test;
+using namespace std::chrono_literals;
+
+namespace {
+const QString kWorkspace = QStringLiteral("LDG-AAAA-BBBB");
+const QString kDevice = QStringLiteral("device-1");
+
+QString text(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QString stored(const char* key)
+{
+    const auto value = await(LocalDb::instance().getString(key));
+    return value ? QString::fromStdString(*value) : QStringLiteral("<absent>");
+}
+}  // namespace
+
+class SyncTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    Standin m_standin;
+
+    bool pull() { return await(ServerSyncService::pullAndMerge()); }
+    std::optional<QString> marker() { return m_platform->preferences->getString("lastServerSyncAt"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        await(LocalDb::instance().initAndMigrate());
+        LedgioApi::initAuth();
+        ServerSyncService::initAuth();
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        m_platform->resetPreferences();
+        await(ServerSyncService::resetForLogout());
+        await(SyncAuth::saveGrant(QString()));
+        wipeStores();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+    }
+    void cleanup() { Clock::setFixed(std::nullopt); }
+
+    void theFirstPullAsksForEverythingAndKeepsTheTimeItLeft()
+    {
+        const DateTime sentAt = DateTime::fromUtcParts(2024, 5, 1, 10, 0, 0);
+        Clock::setFixed(sentAt);
+        // The clock moves on while the reply is on its way.
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, Json{{"success", true}, {"blobs", Json::array()}}, 400));
+        QTimer::singleShot(100, [] { Clock::advance(3'600'000'000LL); });
+        QVERIFY(pull());
+        const Json pulls = m_standin.requestsTo("/api/sync/pull");
+        QCOMPARE(pulls.size(), std::size_t(1));
+        QCOMPARE(text(pulls[0]["query"]["since"]), QStringLiteral("2000-01-01T00:00:00.000Z"));
+        QCOMPARE(text(pulls[0]["query"]["workspace_id"]), kWorkspace);
+        QCOMPARE(marker().value(), QStringLiteral("2024-05-01T10:00:00.000Z"));
+
+        // The next pull asks from there.
+        QVERIFY(pull());
+        QCOMPARE(text(m_standin.requestsTo("/api/sync/pull")[1]["query"]["since"]),
+                 QStringLiteral("2024-05-01T10:00:00.000Z"));
+    }
+
+    void mergeKeepsTheLaterTime()
+    {
+        const DateTime local = DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123456);
+        Clock::setFixed(local);
+        for (const char* key : {"equal", "later", "unparsable"})
+            await(LocalDb::instance().setString(key, "local"));
+        await(LocalDb::instance().setStringFromServer("unparsable", "local", local));
+        const std::string sameInstantUtc = local.toUtc().toIso();
+        const std::string oneMicroLater = local.addMicros(1).toUtc().toIso();
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({
+            Standin::blob("ledgio", "equal", "server", sameInstantUtc),
+            Standin::blob("ledgio", "later", "server", oneMicroLater),
+            Standin::blob("ledgio", "missing", "server", sameInstantUtc),
+            Standin::blob("elsewhere", "stray", "server", oneMicroLater),
+            Standin::blob("personal", "budget", "12.0", oneMicroLater),
+        })));
+        Clock::setFixed(std::nullopt);
+        QVERIFY(pull());
+        QCOMPARE(stored("equal"), QStringLiteral("local"));
+        QCOMPARE(stored("later"), QStringLiteral("server"));
+        QCOMPARE(stored("missing"), QStringLiteral("server"));
+        QCOMPARE(stored("stray"), QStringLiteral("<absent>"));
+        QCOMPARE(QString::fromStdString(await(LocalDb::instance().getUpdatedAt("later")).value()),
+                 QString::fromStdString(oneMicroLater));
+        QCOMPARE(await(LocalDb::named("personal").loadDouble("budget")), 12.0);
+        // Pulled entries are not pushed back.
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+    }
+
+    void aLocalTimeThatCannotBeReadIsReplaced()
+    {
+        await(LocalDb::instance().setString("k", "local"));
+        {
+            sqlite3* db = nullptr;
+            const QString path = QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db");
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "UPDATE kv_blobs SET updated_at = 'garbage' WHERE key = 'k'", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "k", "server", "2000-01-02T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QCOMPARE(stored("k"), QStringLiteral("server"));
+    }
+
+    void aBrokenPullKeepsWhatCameBeforeAndOpensNoPushes()
+    {
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200,
+                                 Json{{"success", true},
+                                      {"blobs", Json::array({Standin::blob("ledgio", "first", "[1]", "2024-01-01T00:00:00.000Z"),
+                                                             Standin::blob("ledgio", "second", "[2]", "yesterday"),
+                                                             Standin::blob("ledgio", "third", "[3]", "2024-01-01T00:00:00.000Z")})}}));
+        QVERIFY(!pull());
+        QCOMPARE(stored("first"), QStringLiteral("[1]"));
+        QCOMPARE(stored("third"), QStringLiteral("<absent>"));
+        QVERIFY(!marker().has_value());
+        QVERIFY(!ServerSyncService::pulledOnce());
+
+        await(LocalDb::instance().setString("ledgio_sales", "[]"));
+        QTest::qWait(200);
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+
+        // After a good pull every write goes out, one entry each.
+        QVERIFY(pull());
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":5.0}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[0]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(1));
+        QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":5.0}])"));
+        QVERIFY(!text(push["blobs"][0]["updated_at"]).endsWith(QLatin1Char('Z')));
+
+        // A refused push changes nothing here.
+        QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":6.0}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":6.0}])"));
+    }
+
+    void theListsOfOneSaveGoOutTogetherAfterTheyAreWritten()
+    {
+        QVERIFY(pull());
+        await(LocalDb::instance().setString("ledgio_customers", R"([{"name":"C"}])"));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+
+        // A run that fails part-way is neither written nor pushed.
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites("ledgio_inventory");
+            std::vector<ValueToSave> run;
+            run.push_back({"ledgio_sales", Json::parse(R"([{"total":1.0}])")});
+            run.push_back({"ledgio_inventory", Json::parse(R"([{"name":"T","sold":1}])")});
+            QVERIFY_THROWS_EXCEPTION(SaveRunError, await(LocalDb::instance().saveRunIfChanged(std::move(run))));
+        }
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral("<absent>"));
+
+        std::vector<ValueToSave> run;
+        run.push_back({"ledgio_sales", Json::parse(R"([{"total":1.0}])")});
+        run.push_back({"ledgio_customers", Json::parse(R"([{"name":"C"}])")});  // unchanged: not pushed again
+        run.push_back({"ledgio_inventory", Json::parse(R"([{"name":"T","sold":1}])")});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[1]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(2));
+        QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][0]["data"]), stored("ledgio_sales"));
+        QCOMPARE(text(push["blobs"][1]["key"]), QStringLiteral("ledgio_inventory"));
+        QCOMPARE(text(push["blobs"][1]["data"]), stored("ledgio_inventory"));
+        QCOMPARE(push["blobs"][0]["updated_at"], push["blobs"][1]["updated_at"]);
+    }
+
+    void queryValuesAreEncoded()
+    {
+        ServerSyncService::setIdentity(QStringLiteral("LDG-1&x=2+3"), QStringLiteral("dev ice"));
+        QVERIFY(pull());
+        const Json pullRequest = m_standin.requestsTo("/api/sync/pull")[0];
+        QCOMPARE(text(pullRequest["query"]["workspace_id"]), QStringLiteral("LDG-1&x=2+3"));
+        QCOMPARE(text(pullRequest["query"]["device_id"]), QStringLiteral("dev ice"));
+    }
+
+    void linkOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("evicted by message") << 403 << R"({"message":"device_evicted"})" << int(LinkOutcome::Evicted);
+        QTest::newRow("evicted by flag") << 403 << R"({"evicted":true})" << int(LinkOutcome::Evicted);
+        QTest::newRow("other refusal") << 403 << R"({"message":"no"})" << int(LinkOutcome::Failed);
+        QTest::newRow("not a success") << 200 << R"({"success":false})" << int(LinkOutcome::Failed);
+        QTest::newRow("linked") << 200 << R"({"success":true})" << int(LinkOutcome::Ok);
+    }
+    void linkOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(int, outcome);
+        QVERIFY(m_standin.script("POST", "/api/sync/link", status, Json::parse(body.toStdString())));
+        QCOMPARE(int(await(ServerSyncService::linkDevice(false))), outcome);
+        const Json sent = Json::parse(m_standin.requestsTo("/api/sync/link")[0]["body"].get<std::string>());
+        QCOMPARE(sent["claim"], Json(false));
+        QCOMPARE(text(sent["platform"]), QStringLiteral("desktop"));
+    }
+
+    void anEvictedDeviceIsSignedOut()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        QVERIFY(!await(forceLogoutEvicted(state)));
+
+        await(state.setLoggedIn(true));
+        await(state.setActiveSection(QStringLiteral("merchant")));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
+        await(LocalDb::named("personal").setString("debts", R"([{"amount":1.0}])"));
+        await(SyncAuth::saveGrant(QStringLiteral("g1")));
+        QVERIFY(await(forceLogoutEvicted(state)));
+        QVERIFY(!await(LocalDb::hasAnyData()));
+        QVERIFY(!state.isLoggedIn());
+        QVERIFY(!state.activeSection());
+        QVERIFY(!ServerSyncService::isReady());
+        QCOMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
+        QCOMPARE(SyncAuth::grant(), std::optional<QString>(QStringLiteral("g1")));
+    }
+
+    void theGrantGoesWithEveryRequestOfBothClients()
+    {
+        await(SyncAuth::saveGrant(QStringLiteral("g1")));
+        QCOMPARE(m_platform->secureStore->values.value("link_grant"), QStringLiteral("g1"));
+        pull();
+        await(ServerSyncService::linkDevice(false));
+        await(ServerSyncService::unlinkDevice(QStringLiteral("device-2")));
+        await(LedgioApi::registerHandle(kDevice, kWorkspace));
+        await(LedgioApi::checkAppLockReset(kDevice, kWorkspace));
+        const Json all = m_standin.requests();
+        QCOMPARE(all.size(), std::size_t(5));
+        for (const auto& request : all)
+            QCOMPARE(text(request["headers"]["authorization"]), QStringLiteral("Bearer g1"));
+
+        const Json unlink = m_standin.requestsTo("/api/sync/unlink")[0];
+        QCOMPARE(text(unlink["method"]), QStringLiteral("DELETE"));
+        QCOMPARE(text(Json::parse(unlink["body"].get<std::string>())["target_device_id"]), QStringLiteral("device-2"));
+
+        await(SyncAuth::saveGrant(QString()));
+        QVERIFY(!m_platform->secureStore->values.contains("link_grant"));
+        QVERIFY(m_standin.reset());
+        await(LedgioApi::registerHandle(kDevice, kWorkspace));
+        QVERIFY(!m_standin.requests()[0]["headers"].contains("authorization"));
+    }
+
+    void anOldGrantMovesFromThePreferencesToTheSecureStore()
+    {
+        await(m_platform->preferences->setString("link_grant", QStringLiteral("old-grant")));
+        await(SyncAuth::loadGrant());
+        QCOMPARE(SyncAuth::grant(), std::optional<QString>(QStringLiteral("old-grant")));
+        QCOMPARE(m_platform->secureStore->values.value("link_grant"), QStringLiteral("old-grant"));
+        QVERIFY(!m_platform->preferences->contains("link_grant"));
+    }
+
+    void googleLinkSendsItsMembersInOrder()
+    {
+        const auto reply = await(LedgioApi::googleLink(kDevice, QStringLiteral("a@b.c"), QString(), kWorkspace));
+        QVERIFY(reply.has_value());
+        const std::string body = m_standin.requestsTo("/api/auth/google-link")[0]["body"].get<std::string>();
+        QCOMPARE(QString::fromStdString(body),
+                 QStringLiteral(R"({"email":"a@b.c","device_id":"device-1","user_handle":"LDG-AAAA-BBBB","platform":"desktop"})"));
+        QVERIFY(SyncAuth::grant().has_value());  // the stand-in hands out a grant
+
+        // A reply without a grant keeps the one held.
+        const QString held = *SyncAuth::grant();
+        QVERIFY(m_standin.script("POST", "/api/auth/google-link", 200, Json{{"success", true}}));
+        await(LedgioApi::googleLink(kDevice, QStringLiteral("a@b.c"), QStringLiteral("tok"), kWorkspace));
+        QCOMPARE(SyncAuth::grant().value(), held);
+        const Json withToken = Json::parse(m_standin.requestsTo("/api/auth/google-link")[1]["body"].get<std::string>());
+        QCOMPARE(text(withToken["id_token"]), QStringLiteral("tok"));
+    }
+
+    void restoreTellsAnUnknownAccountFromAFailure()
+    {
+        QVERIFY(m_standin.script("POST", "/api/subscriptions/restore", 404, Json{{"success", false}}));
+        QVERIFY(!await(LedgioApi::restoreAccount(kDevice, kWorkspace)).has_value());
+        QVERIFY(m_standin.script("POST", "/api/subscriptions/restore", 500, Json{{"success", false}}));
+        QVERIFY_THROWS_EXCEPTION(ServiceError, await(LedgioApi::restoreAccount(kDevice, kWorkspace)));
+    }
+
+    void emptyPushesNeedNoRequest()
+    {
+        await(m_platform->preferences->setString("lastServerSyncAt", QStringLiteral("2024-01-01T00:00:00.000Z")));
+        QVERIFY(await(ServerSyncService::pushAllToServer({})));
+        await(ServerSyncService::initialPushIfNeeded({}));
+        QVERIFY(m_standin.requests().empty());
+        QCOMPARE(m_platform->preferences->getBool("server_initial_push_done"), std::optional<bool>(true));
+        QVERIFY(marker().has_value());
+
+        QVERIFY(await(ServerSyncService::pushAllToServer({SyncBlob{"ledgio", "k", "[]", "2024-01-01T00:00:00.000"}})));
+        QVERIFY(!marker().has_value());
+    }
+
+    void aSaveDuringTheMergeKeepsTheNewerLocalValue()
+    {
+        const DateTime before = DateTime::fromLocalParts(2024, 5, 1, 9, 0, 0);
+        Clock::setFixed(before);
+        await(LocalDb::instance().setString("ledgio_sales", "[]"));
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_sales", R"([{"total":1.0}])",
+                                                                      before.addMicros(3'600'000'000LL).toUtc().toIso())})));
+        Clock::setFixed(before.addMicros(7'200'000'000LL));
+
+        // The worker is held while the reply comes in, so that the user's
+        // save is queued while the merge is under way.
+        QSemaphore held, release;
+        (void)QtConcurrent::run(&dbThreadPool(), [&held, &release]() {
+            held.release();
+            release.acquire();
+        });
+        held.acquire();
+        bool pulled = false, pullDone = false, saved = false;
+        auto pulling = [&]() -> QCoro::Task<> {
+            pulled = co_await ServerSyncService::pullAndMerge();
+            pullDone = true;
+        };
+        pulling();
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/pull").size(), std::size_t(1));
+        QTest::qWait(200);
+        auto saving = [&]() -> QCoro::Task<> {
+            co_await LocalDb::instance().saveList("ledgio_sales", Json::parse(R"([{"total":2.0}])"));
+            saved = true;
+        };
+        saving();
+        release.release();
+        QTRY_VERIFY(pullDone && saved);
+        QVERIFY(pulled);
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":2.0}])"));
+    }
+
+    void aDeeplyNestedValueReadsAsUnreadable()
+    {
+        // 600 KB of nested lists under one member.
+        const std::string deep = R"({"a":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_shopinfo", deep,
+                                                                      "2030-01-01T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QVERIFY(await(LedgioDataManager::loadMap()).empty());
+        QCOMPARE(stored("ledgio_shopinfo").size(), qsizetype(deep.size()));
+        // Kept as it came: a save does not write over it.
+        QVERIFY_THROWS_EXCEPTION(UnreadableValueError, await(LedgioDataManager::saveMap(Json{{"name", "A"}})));
+    }
+
+    void noRequestFollowsARedirect()
+    {
+        await(SyncAuth::saveGrant(QStringLiteral("grant-123")));
+        RawHttpServer elsewhere("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 31\r\n\r\n"
+                                R"({"success":true,"blobs":[    ]})");
+        RawHttpServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + elsewhere.baseUrl().toUtf8()
+                                  + "/api/sync/pull\r\nContent-Length: 0\r\n\r\n");
+        qputenv("LEDGIO_SERVICE_URL", redirecting.baseUrl().toUtf8());
+        const bool pulled = pull();
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+
+        QVERIFY(!pulled);
+        QVERIFY(!marker());
+        QCOMPARE(redirecting.requests().size(), 1);
+        QVERIFY(redirecting.requests()[0].contains("Bearer grant-123"));
+        QTest::qWait(100);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    void aReplyCutShortIsAFailure()
+    {
+        // A whole JSON text, but the transfer ends before the announced length.
+        RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                             R"({"success":true,"blobs":[{"db_name":"ledgio","key":"k","data":"x",)"
+                             R"("updated_at":"2030-01-01T00:00:00Z"}]})");
+        qputenv("LEDGIO_SERVICE_URL", server.baseUrl().toUtf8());
+        const bool pulled = pull();
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(!pulled);
+        QVERIFY(!marker());
+        QCOMPARE(stored("k"), QStringLiteral("<absent>"));
+    }
+
+    void anUnansweredHostFailsAfterTheConnectTime()
+    {
+        UnansweredPort port;
+        // Far longer sending and receiving times: only the connecting time can end this.
+        HttpClient client([&port] { return QStringLiteral("http://127.0.0.1:%1").arg(port.port()); }, 300ms, 60s, 60s);
+        std::optional<HttpResponse> response;
+        auto asking = [&]() -> QCoro::Task<> { response = co_await client.get(QStringLiteral("/pull")); };
+        asking();
+        QTRY_VERIFY_WITH_TIMEOUT(response.has_value(), 10000);
+        QCOMPARE(response->status, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncTest)
+#include "test_sync.moc"

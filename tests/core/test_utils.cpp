@@ -1,0 +1,258 @@
+// Number texts, money display and the microsecond time type.
+#include "core/date_time.h"
+#include "core/json.h"
+#include "core/number_text.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <limits>
+
+using namespace ledgio;
+
+class UtilsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numberTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 3.0 << "3.0";
+        QTest::newRow("twelve") << 12.0 << "12.0";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("shortest") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("negative") << -150.0 << "-150.0";
+        QTest::newRow("million stays plain") << 1000000.0 << "1000000.0";
+        QTest::newRow("large") << 1e21 << "1e+21";
+        QTest::newRow("zero") << 0.0 << "0.0";
+    }
+    void numberTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(numberText(value)), text);
+        QCOMPARE(parseNumber(text).value(), value);
+    }
+
+    void parsingRefusesWhatIsNotAFiniteNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("Infinity") << "Infinity";
+        QTest::newRow("out of range") << "1e400";
+        QTest::newRow("words") << "12 apples";
+        QTest::newRow("empty") << "";
+        QTest::newRow("comma") << "1,5";
+    }
+    void parsingRefusesWhatIsNotAFiniteNumber()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!parseNumber(text).has_value());
+    }
+
+    void parsingAcceptsBlanksAndSigns()
+    {
+        QCOMPARE(parseNumber(QStringLiteral(" 13.0 ")).value(), 13.0);
+        QCOMPARE(parseNumber(QStringLiteral("+2.5")).value(), 2.5);
+        QCOMPARE(parseNumber(QStringLiteral("-7")).value(), -7.0);
+    }
+
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("problem");
+        const int none = int(NumberProblem::None);
+        auto u = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("Arabic-Indic digits") << u("٣") << 3.0 << none;
+        QTest::newRow("Arabic decimal separator") << u("٣٫٥") << 3.5 << none;
+        QTest::newRow("decimal comma") << "3,5" << 3.5 << none;
+        QTest::newRow("decimal point") << " 3.5 " << 3.5 << none;
+        QTest::newRow("Eastern Arabic-Indic digits") << u("۱۲۰٫۲۵") << 120.25 << none;
+        QTest::newRow("digits of both kinds") << u("1٢۳") << 123.0 << none;
+        QTest::newRow("direction marks around") << u("\u200F١٠\u2069") << 10.0 << none;
+        QTest::newRow("signs") << u("-٢") << -2.0 << none;
+        QTest::newRow("plus") << "+4" << 4.0 << none;
+        QTest::newRow("just below the limit") << "999999999999.5" << 999999999999.5 << none;
+        QTest::newRow("blank") << "  " << 0.0 << int(NumberProblem::Blank);
+        QTest::newRow("words") << "abc" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("two marks") << "1,000.5" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("blank inside") << u("٣ ٤") << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("inf") << "inf" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("nan") << "nan" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("hexadecimal") << "0x10" << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("Arabic thousands mark") << u("١٬٠٠٠") << 0.0 << int(NumberProblem::NotANumber);
+        QTest::newRow("the limit") << "1e12" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("negative beyond") << "-1e12" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("beyond 64 bits") << "9.3e18" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("largest real") << "1e308" << 0.0 << int(NumberProblem::TooLarge);
+        QTest::newRow("beyond reals") << "1e400" << 0.0 << int(NumberProblem::TooLarge);
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(int, problem);
+        const TypedNumber typed = readTypedNumber(text);
+        QCOMPARE(int(typed.problem), problem);
+        QCOMPARE(typed.value.has_value(), problem == int(NumberProblem::None));
+        if (typed.value)
+            QCOMPARE(*typed.value, value);
+        // Each refusal has its reason, in every language.
+        for (const char* lang : {"ar", "en", "fr"})
+            QCOMPARE(numberProblemText(typed.problem, QLatin1String(lang)).isEmpty(), typed.problem == NumberProblem::None);
+    }
+
+    void typedCounts()
+    {
+        QCOMPARE(readTypedWholeNumber(QString::fromUtf8("٣")).value.value_or(-1), 3);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("3,0")).value.value_or(-1), 3);
+        QCOMPARE(readTypedWholeNumber(QString::fromUtf8("٣٫٥")).problem, NumberProblem::NotWhole);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("x")).problem, NumberProblem::NotANumber);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+        QVERIFY(withinNumberLimit(-999999999999.0));
+        QVERIFY(!withinNumberLimit(1e12));
+        QVERIFY(!withinNumberLimit(std::numeric_limits<double>::infinity()));
+        QVERIFY(!withinNumberLimit(std::numeric_limits<double>::quiet_NaN()));
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half up") << 0.125 << 2 << "0.13 USD";
+        QTest::newRow("decimal half of a binary fraction") << 1.005 << 2 << "1.01 USD";
+        QTest::newRow("negative away from zero") << -0.125 << 2 << "-0.13 USD";
+        QTest::newRow("no decimals") << 2.5 << 0 << "3 USD";
+        QTest::newRow("carry") << 9.995 << 2 << "10.00 USD";
+        QTest::newRow("whole with decimals") << 150.0 << 2 << "150.00 USD";
+        QTest::newRow("negative rounding to zero") << -0.001 << 2 << "0.00 USD";
+    }
+    void money()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QCOMPARE(formatMoney(amount, decimals, QStringLiteral("USD")), shown);
+    }
+
+    void isoTextsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("local with millis") << "2024-05-01T10:15:30.123";
+        QTest::newRow("local with micros") << "2024-05-01T10:15:30.123456";
+        QTest::newRow("utc") << "2024-05-01T10:15:30.000Z";
+        QTest::newRow("utc with micros") << "2024-05-01T10:15:30.123456Z";
+    }
+    void isoTextsRoundTrip()
+    {
+        QFETCH(QString, text);
+        const auto parsed = DateTime::parse(text.toStdString());
+        QVERIFY(parsed);
+        QCOMPARE(QString::fromStdString(parsed->toIso()), text);
+    }
+
+    void parserAcceptsZonesBlanksAndShortFractions()
+    {
+        const auto utc = DateTime::parse("2024-05-01T10:15:30Z").value();
+        QCOMPARE(DateTime::parse("2024-05-01 12:15:30+02:00").value(), utc);
+        QCOMPARE(DateTime::parse("2024-05-01T07:45:30-02:30").value(), utc);
+        QCOMPARE(DateTime::parse("2024-05-01T10:15:30.1Z")->microsSinceEpoch(), utc.microsSinceEpoch() + 100000);
+        QVERIFY(DateTime::parse("2024-05-01T10:15:30.1234567Z") == std::nullopt);
+        QVERIFY(DateTime::parse("yesterday") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-13-01") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-05-01T10:15:30Zjunk") == std::nullopt);
+        QVERIFY(DateTime::parse("2024-05-01").has_value());
+    }
+
+    void timesCompareAsInstants()
+    {
+        const auto local = DateTime::fromLocalParts(2024, 5, 1, 10, 15, 30, 123456);
+        const auto utc = DateTime::parse(local.toUtc().toIso()).value();
+        QVERIFY(utc.isUtc());
+        QCOMPARE(local, utc);
+        QVERIFY(local.addMicros(1) > utc);
+    }
+
+    // Under whatever zone the test runs in (ctest runs it under several):
+    // local texts follow that zone's offset, summer time included, as Qt
+    // reckons it.
+    void localTimesFollowTheZone_data()
+    {
+        QTest::addColumn<QDateTime>("local");
+        QTest::newRow("winter") << QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::LocalTime);
+        QTest::newRow("summer") << QDateTime(QDate(2024, 7, 1), QTime(12, 0, 0, 250), Qt::LocalTime);
+        QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::LocalTime);
+    }
+    void localTimesFollowTheZone()
+    {
+        QFETCH(QDateTime, local);
+        const QDate d = local.date();
+        const QTime t = local.time();
+        const DateTime ours = DateTime::fromLocalParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                                                       t.msec() * 1000);
+        const QString utcText = local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+        QCOMPARE(QString::fromStdString(ours.toUtc().toIso()), utcText);
+        QCOMPARE(QString::fromStdString(ours.toIso()), local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        // The local text read back is the same instant as the UTC text.
+        QCOMPARE(DateTime::parse(ours.toIso()).value(), DateTime::parse(utcText.toStdString()).value());
+    }
+
+    void impossibleDatesAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("31 February") << "2024-02-31T10:00:00" << false;
+        QTest::newRow("29 February, leap year") << "2024-02-29" << true;
+        QTest::newRow("29 February, common year") << "2023-02-29" << false;
+        QTest::newRow("29 February 1900") << "1900-02-29" << false;
+        QTest::newRow("29 February 2000") << "2000-02-29T00:00:00Z" << true;
+        QTest::newRow("31 April") << "2024-04-31" << false;
+        QTest::newRow("31 December") << "2024-12-31T23:59:59.999999Z" << true;
+    }
+    void impossibleDatesAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(DateTime::parse(text.toStdString()).has_value(), valid);
+    }
+
+    void jsonNestedTooDeepIsUnreadable()
+    {
+        const auto nested = [](int depth) {
+            return std::string(depth, '[') + std::string(depth, ']');
+        };
+        QVERIFY(parseJson(nested(kMaxJsonDepth)).has_value());
+        QVERIFY(!parseJson(nested(kMaxJsonDepth + 1)).has_value());
+        QVERIFY(!parseJson(nested(100000)).has_value());
+        // Brackets inside texts are not nesting.
+        QVERIFY(parseJson("[\"" + std::string(1000, '[') + "\"]").has_value());
+        QVERIFY(parseJson("[\"a\\\"[[[[\", {\"b\":\"]]]\"}]").has_value());
+    }
+
+    void fixedClock()
+    {
+        const auto when = DateTime::fromLocalParts(2024, 1, 2, 3, 4, 5, 6000);
+        Clock::setFixed(when);
+        QCOMPARE(QString::fromStdString(Clock::now().toIso()), QStringLiteral("2024-01-02T03:04:05.006"));
+        Clock::advance(1);
+        QCOMPARE(QString::fromStdString(Clock::now().toIso()), QStringLiteral("2024-01-02T03:04:05.006001"));
+        QVERIFY(QString::fromStdString(Clock::nowUtc().toIso()).endsWith(QLatin1Char('Z')));
+        Clock::setFixed(std::nullopt);
+    }
+
+    void jsonKeepsOrderAndKinds()
+    {
+        const auto parsed = parseJson(R"({"b":150.0,"a":3,"c":"x"})");
+        QVERIFY(parsed);
+        QCOMPARE(QString::fromStdString(dumpJson(*parsed)), QStringLiteral(R"({"b":150.0,"a":3,"c":"x"})"));
+        QVERIFY(!parseJson("{oops").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(UtilsTest)
+#include "test_utils.moc"

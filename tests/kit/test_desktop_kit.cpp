@@ -1,0 +1,440 @@
+// The desktop kit: the three openers, the title bar and the dashboard pieces.
+#include "kit/desktop_layout.h"
+#include "kit/desktop_window_close_button.h"
+#include "kit/desktop_action_button.h"
+#include "kit/desktop_empty_hint.h"
+#include "kit/desktop_kpi_row.h"
+#include "kit/desktop_topbar.h"
+#include "core/ledgio_notification_service.h"
+#include "support/test_platform.h"
+#include "core/value_notifier.h"
+#include "kit/app_dialog.h"
+#include "kit/chevron_label.h"
+#include "kit/dashboard_header_banner.h"
+#include "kit/unsaved_input.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+// Starts an opener and keeps what it completes with.
+struct Opened
+{
+    bool done = false;
+    Navigator::Result result;
+};
+
+QCoro::Task<> track(QCoro::Task<Navigator::Result> task, std::shared_ptr<Opened> into)
+{
+    into->result = co_await std::move(task);
+    into->done = true;
+}
+
+QWidget* cardOf(RouteFrame* route)
+{
+    return route ? route->content() : nullptr;
+}
+
+}  // namespace
+
+class DesktopKitTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget* window(const QSize& size, Qt::LayoutDirection direction = Qt::LeftToRight)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayoutDirection(direction);
+        m_window->resize(size);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return m_window.get();
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_window.reset(); }
+
+    void modulePopupSize_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("popup");
+        QTest::newRow("usual window") << QSize(1280, 800) << QSize(880, 736);
+        QTest::newRow("smallest window") << QSize(1000, 640) << QSize(880, 576);
+        QTest::newRow("large display") << QSize(2560, 1440) << QSize(880, 760);
+    }
+    void modulePopupSize()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, popup);
+        QWidget* host = this->window(window);
+        auto opened = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("Inventory"))), opened);
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QVERIFY(route);
+        QTRY_COMPARE(cardOf(route)->size(), popup);
+        // Centred across, a little above the middle.
+        const QRect card = cardOf(route)->geometry();
+        QCOMPARE(card.center().x(), QRect(QPoint(), window).center().x());
+        QVERIFY(card.top() < (window.height() - popup.height()) / 2 || window.height() - popup.height() <= 64);
+        // Follows the window when it is resized.
+        host->resize(window + QSize(-200, -100));
+        QTRY_COMPARE(cardOf(route)->size(), DesktopLayout::modulePopupSize(window + QSize(-200, -100)));
+    }
+
+    void theModulePopupClosesOnlyByItsButtonOrItsScreen()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto opened = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("Customers"))), opened);
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(10, 10));  // on the backdrop
+        QTest::qWait(20);
+        QVERIFY(!opened->done);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 1);
+
+        auto* close = route->findChild<DesktopWindowCloseButton*>();
+        QVERIFY(close);
+        // The button sits at the left end of the bar, also right to left.
+        QVERIFY(close->mapTo(route->content(), QPoint()).x() < 40);
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_VERIFY(opened->done);
+        QVERIFY(!opened->result.has_value());
+        QCOMPARE(Navigator::rootOf(host)->depth(), 0);
+
+        // A screen that closes itself hands its value to the opener.
+        auto second = std::make_shared<Opened>();
+        auto* screen = new QLabel(QStringLiteral("Sales"));
+        track(DesktopLayout::showModulePopup(host, screen), second);
+        QVERIFY(Navigator::closeRoute(screen, QVariant(QStringLiteral("saved"))));
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->result.value().toString(), QStringLiteral("saved"));
+    }
+
+    void pagesPushedInsideAPopupStayInIt()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto* screen = new QLabel(QStringLiteral("Invoices"));
+        auto opened = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, screen), opened);
+        Navigator* inner = Navigator::of(screen);
+        QVERIFY(inner != Navigator::rootOf(host));
+        auto* page = new QLabel(QStringLiteral("Invoice 12"));
+        auto pushed = std::make_shared<Opened>();
+        track(inner->push(page), pushed);
+        QCOMPARE(inner->depth(), 1);
+        QVERIFY(cardOf(Navigator::rootOf(host)->top())->isAncestorOf(page));
+        QVERIFY(inner->maybePop(QVariant(3)));
+        QTRY_VERIFY(pushed->done);
+        QCOMPARE(pushed->result->toInt(), 3);
+        QVERIFY(!opened->done);
+    }
+
+    void sidePanelAtTheEndEdge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("left");
+        QTest::newRow("Arabic: left edge") << Qt::RightToLeft << 0;
+        QTest::newRow("English: right edge") << Qt::LeftToRight << 1280 - 380;
+    }
+    void sidePanelAtTheEndEdge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, left);
+        QWidget* host = window(QSize(1280, 800), direction);
+        auto opened = std::make_shared<Opened>();
+        track(DesktopLayout::showSidePanel(host, new QLabel(QStringLiteral("Settings"))), opened);
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QTRY_COMPARE(cardOf(route)->geometry(), QRect(left, 0, 380, 800));
+        // A click outside closes it with no value.
+        const QPoint outside = direction == Qt::RightToLeft ? QPoint(900, 400) : QPoint(100, 400);
+        QTest::mouseClick(route, Qt::LeftButton, {}, outside);
+        QTRY_VERIFY(opened->done);
+        QVERIFY(!opened->result.has_value());
+    }
+
+    void sheets()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto tall = std::make_shared<std::optional<QString>>();
+        QPointer<QWidget> content;
+        auto run = [](QWidget* context, QPointer<QWidget>* made, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
+            *into = co_await showAdaptiveSheet<QString>(context, [made](QWidget* sheet) {
+                auto* big = new QWidget(sheet);
+                big->setMinimumSize(900, 1200);
+                *made = big;
+                return big;
+            });
+        };
+        run(host, &content, tall);
+        RouteFrame* route = Navigator::of(host)->top();
+        QVERIFY(route && content);
+        QTRY_VERIFY(cardOf(route)->width() == 560);
+        QCOMPARE(cardOf(route)->height(), 700);
+        // A click on the backdrop does nothing; the content closes it with a value.
+        QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(20);
+        QVERIFY(!tall->has_value());
+        QVERIFY(Navigator::closeRoute(content, QVariant(QStringLiteral("cash"))));
+        QTRY_COMPARE(tall->value_or(QString()), QStringLiteral("cash"));
+
+        // A sheet opened from inside a module popup is drawn within it.
+        auto* screen = new QLabel(QStringLiteral("Products"));
+        auto opened = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, screen), opened);
+        auto small = std::make_shared<std::optional<QString>>();
+        QPointer<QWidget> inner;
+        run(screen, &inner, small);
+        QVERIFY(inner);
+        QVERIFY(cardOf(Navigator::rootOf(host)->top())->isAncestorOf(inner));
+        QCOMPARE(Navigator::rootOf(host)->depth(), 1);
+    }
+
+    // What a frame opens works on what the frame lent it: it closes with the
+    // frame, before the frame's own lists are freed.
+    void whatAFrameOpenedGoesWithTheFrame()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto* frame = new QWidget(host);
+        frame->setGeometry(host->rect());
+        frame->show();
+        auto* lists = new QObject(frame);
+        auto closedBeforeTheLists = std::make_shared<int>(0);
+        const auto lent = [lists, closedBeforeTheLists](const QString& name) {
+            auto* screen = new QLabel(name);
+            QObject::connect(screen, &QObject::destroyed, [held = QPointer<QObject>(lists), closedBeforeTheLists] {
+                if (held)
+                    ++*closedBeforeTheLists;
+            });
+            return screen;
+        };
+        QList<std::shared_ptr<Opened>> opened;
+        for (int i = 0; i < 4; ++i)
+            opened << std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(frame, lent(QStringLiteral("Sales"))), opened[0]);
+        track(DesktopLayout::showSidePanel(frame, lent(QStringLiteral("Settings"))), opened[1]);
+        track(ledgio::detail::openAdaptiveSheet(frame, [lent](QWidget*) { return lent(QStringLiteral("Product")); }), opened[2]);
+        track(AppDialog::show(frame, lent(QStringLiteral("Delete?"))), opened[3]);
+        // One opened from the window itself is not the frame's.
+        auto other = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("About"))), other);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 5);
+
+        delete frame;
+        QCOMPARE(*closedBeforeTheLists, 4);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 1);
+        QCOMPARE(host->findChildren<RouteFrame*>().size(), 1);
+        for (const auto& one : opened) {
+            QTRY_VERIFY(one->done);
+            QVERIFY(!one->result.has_value());
+        }
+        QVERIFY(!other->done);
+    }
+
+    void unsavedInputIsAskedAboutBeforeAPopupOrSheetCloses()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        auto popupWithField = [&](std::shared_ptr<Opened> opened) {
+            auto* screen = new QWidget;
+            auto* field = new QLineEdit(screen);
+            field->setObjectName(QStringLiteral("typed"));
+            UnsavedInput::watchFields(screen, UnsavedInput::discardQuestion(QStringLiteral("en")));
+            track(DesktopLayout::showModulePopup(host, screen), opened);
+            field->setFocus();
+            return field;
+        };
+        auto question = [host] { return host->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+        auto answer = [&](const char* button) {
+            QWidget* dialog = question();
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+            QTRY_VERIFY(!question());
+        };
+
+        // Typed input: Escape asks, and keeping the input keeps the popup.
+        auto opened = std::make_shared<Opened>();
+        QLineEdit* field = popupWithField(opened);
+        QTest::keyClicks(field, QStringLiteral("12"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Exit?"));
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("What you typed and did not save will be lost."));
+        // The question stays within the popup.
+        QVERIFY(cardOf(Navigator::rootOf(host)->top())->isAncestorOf(question()));
+        answer("cancelButton");
+        QVERIFY(!opened->done);
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        // The close button asks the same, once however often it is pressed;
+        // discarding closes the popup.
+        auto* close = Navigator::rootOf(host)->top()->findChild<DesktopWindowCloseButton*>();
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_VERIFY(question());
+        QCOMPARE(host->findChildren<QWidget*>(QStringLiteral("confirmDialog")).size(), 1);
+        answer("confirmButton");
+        QTRY_VERIFY(opened->done);
+        QVERIFY(!opened->result.has_value());
+
+        // Typed back to what it was: nothing to lose, Escape closes at once.
+        auto clean = std::make_shared<Opened>();
+        field = popupWithField(clean);
+        QTest::keyClicks(field, QStringLiteral("1"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(clean->done);
+        QVERIFY(!question());
+
+        // A page inside the popup leaves Escape to the popup.
+        auto withPage = std::make_shared<Opened>();
+        auto* screen = new QLabel(QStringLiteral("Purchases"));
+        track(DesktopLayout::showModulePopup(host, screen), withPage);
+        auto* page = new QLineEdit;
+        auto pushed = std::make_shared<Opened>();
+        track(Navigator::of(screen)->push(page), pushed);
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(withPage->done);
+
+        // A sheet closes on Escape too.
+        auto sheet = std::make_shared<std::optional<QVariant>>();
+        QPointer<QLineEdit> inSheet;
+        [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
+            *into = co_await showAdaptiveSheet(context, [made](QWidget* card) {
+                auto* edit = new QLineEdit(card);
+                *made = edit;
+                return edit;
+            });
+            if (!into->has_value())
+                *into = QVariant(QStringLiteral("dismissed"));
+        }(host, &inSheet, sheet);
+        QVERIFY(inSheet);
+        inSheet->setFocus();
+        QTest::keyClick(inSheet, Qt::Key_Escape);
+        QTRY_COMPARE(sheet->value_or(QVariant()).toString(), QStringLiteral("dismissed"));
+    }
+
+    void toolbarBody()
+    {
+        auto* body = new QLabel(QStringLiteral("work"));
+        QCOMPARE(desktopToolbarBody(body, {}), static_cast<QWidget*>(body));
+        delete body;
+
+        int pressed = 0;
+        auto* other = new QLabel(QStringLiteral("work"));
+        std::unique_ptr<QWidget> row(desktopToolbarBody(
+            other, {DesktopToolAction{QIcon(), [&pressed] { ++pressed; }, QStringLiteral("Add"), std::nullopt}}));
+        QVERIFY(row.get() != other);
+        auto* toolbar = row->findChild<DesktopVerticalToolbar*>();
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->width(), 54);
+        auto* button = toolbar->findChild<QAbstractButton*>();
+        QCOMPARE(button->toolTip(), QStringLiteral("Add"));
+        button->click();
+        QCOMPARE(pressed, 1);
+    }
+
+    void bellBadge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << QStringLiteral("1");
+        QTest::newRow("99") << 99 << QStringLiteral("99");
+        QTest::newRow("100") << 100 << QStringLiteral("99+");
+        QTest::newRow("250") << 250 << QStringLiteral("99+");
+    }
+    void bellBadge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, badge);
+        int bellPresses = 0;
+        DesktopTopbar bar(QIcon(), QStringLiteral("Shop"), QStringLiteral("Dashboard"), QDate(2025, 3, 7),
+                          [&bellPresses] { ++bellPresses; }, {});
+        bar.show();
+        LedgioNotificationService::unreadCount().setValue(count);
+        auto* label = bar.findChild<QLabel*>(QStringLiteral("bellBadge"));
+        QCOMPARE(label->isVisible(), !badge.isEmpty());
+        if (!badge.isEmpty())
+            QCOMPARE(label->text(), badge);
+        QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("topbarDate"))->text().right(10), QStringLiteral("2025-03-07"));
+        bar.findChild<QAbstractButton*>(QStringLiteral("topbarBell"))->click();
+        QCOMPARE(bellPresses, 1);
+        LedgioNotificationService::unreadCount().setValue(0);
+    }
+
+    void logosThatAreGoneAreNotShown()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logo.png"));
+        QImage image(10, 10, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        DesktopTopbar withLogo(QIcon(), QStringLiteral("Shop"), QString(), QDate::currentDate(), {}, {}, path);
+        QVERIFY(withLogo.showsLogo());
+        DashboardHeaderBanner logoOnly(QStringLiteral("   "), path, QColor(0x00897B));
+        QVERIFY(logoOnly.showsLogo());
+        QVERIFY(!logoOnly.showsName());
+
+        QFile::remove(path);
+        DesktopTopbar deleted(QIcon(), QStringLiteral("Shop"), QString(), QDate::currentDate(), {}, {}, path);
+        QVERIFY(!deleted.showsLogo());
+        DashboardHeaderBanner nothing(QStringLiteral("   "), path, QColor(0x00897B));
+        QVERIFY(nothing.isEmpty());
+        QCOMPARE(nothing.sizeHint().height() <= 0 || nothing.maximumHeight() == 0, true);
+    }
+
+    void kpiCardsReactOnlyAsLinksOfARowThatListens()
+    {
+        QStringList tapped;
+        const QList<DesktopKpi> kpis{{QStringLiteral("Sales"), QStringLiteral("120 USD"), QIcon(), Qt::blue, QString()},
+                                     {QStringLiteral("Low stock"), QStringLiteral("3"), QIcon(), Qt::red,
+                                      QStringLiteral("inventory")}};
+        DesktopKpiRow listening(kpis, [&tapped](const QString& key) { tapped << key; });
+        DesktopKpiRow deaf(kpis);
+        for (DesktopKpiRow* row : {&listening, &deaf}) {
+            row->resize(800, 120);
+            row->show();
+            const auto cards = row->findChildren<QFrame*>(QStringLiteral("kpiCard"));
+            QCOMPARE(cards.size(), 2);
+            QCOMPARE(cards[0]->width(), cards[1]->width());
+            QVERIFY(!cards[0]->findChild<QLabel*>(QStringLiteral("kpiChevron")));
+            QVERIFY(cards[1]->findChild<QLabel*>(QStringLiteral("kpiChevron")));
+            for (QFrame* card : cards)
+                QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        QCOMPARE(tapped, QStringList{QStringLiteral("inventory")});
+    }
+
+    void chevronsPointToTheEndSideOnceInTheirWindow()
+    {
+        // Rows are built before they join a right-to-left window.
+        QWidget window;
+        auto* button = new DesktopActionButton(QStringLiteral("New sale"), QIcon(), Qt::darkCyan, {});
+        const auto points = [&button] {
+            const QString text = button->findChild<ChevronLabel*>()->text();
+            return text.contains(QChar(0x2039)) ? QStringLiteral("left") : QStringLiteral("right");
+        };
+        QCOMPARE(points(), QStringLiteral("right"));
+        window.setLayoutDirection(Qt::RightToLeft);
+        button->setParent(&window);
+        QCOMPARE(points(), QStringLiteral("left"));
+        window.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(points(), QStringLiteral("right"));
+    }
+};
+
+QTEST_MAIN(DesktopKitTest)
+#include "test_desktop_kit.moc"

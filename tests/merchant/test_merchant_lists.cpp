@@ -1,0 +1,333 @@
+// The merchant lists of the main store: loading, the shop profile laid over
+// its defaults, saving by save words, unreadable and unchanged entries, and
+// the figures the merchant frame shows.
+#include "json_file_preferences.h"
+#include "core/app_state.h"
+#include "core/ledgio_data_manager.h"
+#include "core/local_db.h"
+#include "merchant/merchant_lists.h"
+#include "merchant/inventory_item.h"
+#include "core/record_snapshot.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFloat16>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class MerchantListsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+
+    static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    // A pulled entry, `ageSeconds` older than now, merged as a pull does.
+    static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
+    {
+        const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
+        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+    }
+    static QString stored(const char* key)
+    {
+        const auto text = await(LocalDb::instance().getString(key));
+        return text ? toQString(*text) : QStringLiteral("<absent>");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+    void cleanup() { wipeStores(); }
+
+    void anEmptyStoreLoadsEmptyListsAndTheShopDefaults()
+    {
+        MerchantLists lists;
+        QVERIFY(lists.loading());
+        QSignalSpy loaded(&lists, &MerchantLists::loaded);
+        await(lists.load());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!lists.loading());
+        QVERIFY(lists.inventory.empty() && lists.sales.empty() && lists.cash.empty());
+        QCOMPARE(toQString(dumpJson(lists.shop)),
+                 QStringLiteral(R"({"name":"","phone":"","address":"","logo":"","whatsapp":""})"));
+        QVERIFY(lists.notLoadedKeys().isEmpty());
+        QCOMPARE(lists.cashBalance(), 0.0);
+        QCOMPARE(MerchantLists::liveProductCount(lists.inventory), 0);
+        QCOMPARE(MerchantLists::trashCount(lists.sales, lists.inventory), 0);
+    }
+
+    void theShopIsStoredWithItsExtraKeysBehindTheFive()
+    {
+        store("ledgio_shopinfo", R"({"name":"A","x":"1"})");
+        MerchantLists lists;
+        await(lists.load());
+        const auto outcome = await(lists.saveKeys({QStringLiteral("shop")}));
+        QVERIFY(outcome.ok());
+        QCOMPARE(stored("ledgio_shopinfo"),
+                 QStringLiteral(R"({"name":"A","phone":"","address":"","logo":"","whatsapp":"","x":"1"})"));
+    }
+
+    void numbersKeepTheirKindThroughASave()
+    {
+        store("ledgio_inventory", R"([{"name":"T","quantity":10,"sold":3.0,"buyPrice":2.0}])");
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(InventoryItem::stockOnHand(lists.inventory.front()), 7);
+        lists.inventory.push_back(Json::parse(R"({"name":"U","quantity":1,"sold":0})"));
+        const auto outcome = await(lists.saveKeys({QStringLiteral("inventory")}));
+        QCOMPARE(outcome.written, QStringList{QStringLiteral("ledgio_inventory")});
+        QCOMPARE(stored("ledgio_inventory"),
+                 QStringLiteral(R"([{"name":"T","quantity":10,"sold":3.0,"buyPrice":2.0},)"
+                                R"({"name":"U","quantity":1,"sold":0}])"));
+    }
+
+    void wordsAreWrittenInTheirOrderAndUnchangedListsAreNotWrittenAgain()
+    {
+        store("ledgio_customers", R"([{"name":"C"}])");
+        const auto before = await(LocalDb::instance().getUpdatedAt("ledgio_customers"));
+        MerchantLists lists;
+        await(lists.load());
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":5.0})"));
+        Clock::setFixed(Clock::now().addMicros(5'000'000));
+        const auto outcome = await(lists.saveKeys({"sales", "inventory", "nonsense", "customers", "shop"}));
+        Clock::setFixed(std::nullopt);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.written, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_shopinfo"}));
+        QCOMPARE(outcome.unchanged, QStringList{"ledgio_customers"});
+        QCOMPARE(await(LocalDb::instance().getUpdatedAt("ledgio_customers")), before);
+        // Saved once, the same text is not written again.
+        const auto again = await(lists.saveKeys({"sales", "shop"}));
+        QVERIFY(again.written.isEmpty());
+        QCOMPARE(again.unchanged, (QStringList{"ledgio_sales", "ledgio_shopinfo"}));
+    }
+
+    void snapshotsTellValuesApartAsTheirTextDoes_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("equal records") << R"({"a":1,"b":[{"c":"x"}]})" << R"({"a":1,"b":[{"c":"x"}]})" << true;
+        QTest::newRow("integer and real") << R"({"paid":150})" << R"({"paid":150.0})" << false;
+        QTest::newRow("members in another order") << R"({"a":1,"b":2})" << R"({"b":2,"a":1})" << false;
+        QTest::newRow("zero and minus zero") << R"([0.0])" << R"([-0.0])" << false;
+        QTest::newRow("a deeper change") << R"({"items":[{"qty":2}]})" << R"({"items":[{"qty":3}]})" << false;
+        QTest::newRow("one member more") << R"({"a":1})" << R"({"a":1,"b":null})" << false;
+    }
+    void snapshotsTellValuesApartAsTheirTextDoes()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(RecordSnapshot::same(Json::parse(toStd(a)), Json::parse(toStd(b))), same);
+    }
+
+    void aSnapshotSharesWhatDidNotChangeAndWritesTheListAsItIs()
+    {
+        // Long enough for the comparison to be shared out between threads.
+        RecordList live;
+        for (int i = 0; i < 12000; ++i)
+            live.push_back(Json{{"id", std::to_string(i)}, {"paidAmount", 150}, {"items", Json::array({Json{{"q", i}}})}});
+        const RecordSnapshot first = RecordSnapshot::copyOf(live);
+        live.insert(live.begin(), Json{{"id", "new"}});
+        live[5000]["paidAmount"] = 150.0;  // the same number, now a real
+        live.erase(live.begin() + 9000);
+        const RecordSnapshot second = RecordSnapshot::take(live, first);
+        QCOMPARE(second.size(), live.size());
+        QCOMPARE(second.sharedWith(first), live.size() - 2);
+        QCOMPARE(second.dump(), dumpJson(Json(live)));
+        QCOMPARE(RecordSnapshot().dump(), std::string("[]"));
+
+        // Through a save: the edited record is written as it now is.
+        await(LocalDb::instance().saveList("ledgio_sales", Json(RecordList(live.begin() + 1, live.end()))));
+        MerchantLists lists;
+        await(lists.load());
+        lists.sales.insert(lists.sales.begin(), Json{{"id", "newer"}});
+        lists.sales[7]["paidAmount"] = 150.5;
+        lists.sales.pop_back();
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
+        QCOMPARE(toStd(stored("ledgio_sales")), dumpJson(Json(lists.sales)));
+        lists.sales[3]["paidAmount"] = 150.0;
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
+        QCOMPARE(toStd(stored("ledgio_sales")), dumpJson(Json(lists.sales)));
+    }
+
+    void anUnreadableListIsNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a list with a number") << "sales" << "ledgio_sales" << R"([{"a":1},5])";
+        QTest::newRow("not JSON") << "inventory" << "ledgio_inventory" << "[{\"name\":";
+        QTest::newRow("an object for a list") << "cash" << "ledgio_cash_transactions" << R"({"type":"in"})";
+        QTest::newRow("a list for the shop") << "shop" << "ledgio_shopinfo" << R"([1,2])";
+    }
+    void anUnreadableListIsNeverOverwritten()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const std::string k = toStd(key);
+        store(k.c_str(), toStd(text).c_str());
+        store("ledgio_expenses", " [ ] ");
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(lists.notLoadedKeys(), QSet<QString>{key});
+        if (RecordList* list = lists.listOf(word))
+            list->push_back(Json::parse(R"({"new":true})"));
+        else
+            lists.shop["name"] = "B";
+        lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
+        const auto outcome = await(lists.saveKeys({QStringLiteral("expenses"), word}));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.refused, QStringList{key});
+        // The refused key stops the whole run, the keys before it too.
+        QVERIFY(outcome.written.isEmpty() && outcome.unchanged.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_expenses", key}));
+        QCOMPARE(stored(k.c_str()), text);
+        QCOMPARE(stored("ledgio_expenses"), QStringLiteral(" [ ] "));
+    }
+
+    void aKeyThatBecameUnreadableSinceTheLoadStopsTheWholeRun()
+    {
+        store("ledgio_sales", R"([{"total":1.0}])");
+        store("ledgio_inventory", R"([{"name":"T","quantity":5,"sold":1}])");
+        MerchantLists lists;
+        await(lists.load());
+        store("ledgio_sales", R"([{"total":1.0},7])");  // written by another program meanwhile
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":2.0})"));
+        lists.inventory[0]["sold"] = 2;
+        const auto outcome = await(lists.saveKeys({"sales", "inventory", "customers", "shop"}));
+        QCOMPARE(outcome.refused, QStringList{"ledgio_sales"});
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_customers", "ledgio_shopinfo"}));
+        QVERIFY(outcome.written.isEmpty());
+        // The stock move stays out with the sale.
+        QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
+        QCOMPARE(stored("ledgio_shopinfo"), QStringLiteral("<absent>"));
+        QCOMPARE(lists.notLoadedKeys(), QSet<QString>{"ledgio_sales"});
+    }
+
+    void aRunThatFailsPartWayWritesNoneOfItsLists_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("a sale") << QStringList{"sales", "inventory", "customers", "shop"} << "ledgio_shopinfo";
+        QTest::newRow("a sale, its stock move failing") << QStringList{"sales", "inventory", "customers", "shop"}
+                                                        << "ledgio_inventory";
+        QTest::newRow("a purchase") << QStringList{"purchases", "inventory", "suppliers"} << "ledgio_suppliers";
+        QTest::newRow("the trash") << QStringList{"sales", "inventory"} << "ledgio_inventory";
+    }
+    void aRunThatFailsPartWayWritesNoneOfItsLists()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, failing);
+        MerchantLists lists;
+        await(lists.load());
+        QStringList keys;
+        for (const QString& word : words) {
+            keys << QString::fromStdString(MerchantLists::storeKeyOf(word));
+            if (RecordList* list = lists.listOf(word))
+                list->push_back(Json::parse(R"({"id":"new"})"));
+            else
+                lists.shop["name"] = "Dukan";
+        }
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites(failing.toLatin1().constData());
+            const auto outcome = await(lists.saveKeys(words));
+            QVERIFY(!outcome.ok());
+            QCOMPARE(outcome.failedKey, failing);
+            QVERIFY(outcome.written.isEmpty());
+            QCOMPARE(outcome.notWritten, keys);
+            for (const QString& key : keys)
+                QCOMPARE(stored(toStd(key).c_str()), QStringLiteral("<absent>"));
+        }
+        // The next run writes them all.
+        const auto outcome = await(lists.saveKeys(words));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.written, keys);
+    }
+
+    void aPullThatWritesAMerchantKeyIsAnnounced()
+    {
+        MerchantLists lists;
+        QSignalSpy changed(&lists, &MerchantLists::changedElsewhere);
+        merge("ledgio", "ledgio_sales", R"([{"total":1.0}])");
+        merge("ledgio", "ledgio_app_users", "[]");
+        merge("personal", "ledgio_sales", "[]");
+        store("ledgio_inventory", "[]");
+        merge("ledgio", "ledgio_inventory", R"([{"name":"old"}])", 60);  // older than the local row: kept out
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toString(), QStringLiteral("ledgio_sales"));
+    }
+
+    void aLoadReadsAgainWhenTheStoreChangesWhileItReads_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a pull") << false;
+        QTest::newRow("a restore") << true;
+    }
+    void aLoadReadsAgainWhenTheStoreChangesWhileItReads()
+    {
+        QFETCH(bool, restore);
+        store("ledgio_inventory", R"([{"name":"A"}])");
+        MerchantLists lists;
+        await(lists.load());
+        QSignalSpy loaded(&lists, &MerchantLists::loaded);
+        auto reading = lists.load();  // the inventory is read first
+        QVERIFY(lists.loading());
+        const char* newer = R"([{"name":"A"},{"name":"B"}])";
+        if (restore)
+            await(LocalDb::instance().importAll(Json{{"ledgio_inventory", newer}}));
+        else
+            merge("ledgio", "ledgio_inventory", newer);
+        QVERIFY(lists.loading());
+        await(std::move(reading));
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(lists.inventory.size(), std::size_t(2));
+    }
+
+    void figuresOfTheFrame()
+    {
+        const auto parse = [](const char* text) {
+            RecordList list;
+            for (auto& item : Json::parse(text))
+                list.push_back(item);
+            return list;
+        };
+        const RecordList sales = parse(R"([{"total":1.0},{"status":"trashed"},{"status":"modified"},{"status":"deleted"}])");
+        const RecordList inventory = parse(R"([{"name":"a"},{"name":"b","status":"deleted"},{"name":"c","status":"trashed"}])");
+        const RecordList cash = parse(R"([{"type":"in","amount":100.0},{"type":"out","amount":30},{"type":"x","amount":5.5},{"type":"in"}])");
+        QCOMPARE(MerchantLists::activeSalesCount(sales), 3);
+        QCOMPARE(MerchantLists::activeSales(sales).size(), std::size_t(3));
+        QCOMPARE(MerchantLists::activeSales(sales)[1], sales[2]);
+        QCOMPARE(MerchantLists::liveProductCount(inventory), 2);
+        QCOMPARE(MerchantLists::trashCount(sales, inventory), 2);
+        QCOMPARE(MerchantLists::cashBalanceOf(cash), 64.5);
+    }
+
+    void theActorNameOfAuditStamps()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        await(state.setOwnerSession());
+        await(state.setEmail(QString()));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("Owner"));
+        await(state.setEmail(QStringLiteral("owner@example.com")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("owner@example.com"));
+        await(state.setSellerSession(QStringLiteral("Sami"), QStringLiteral("LDG-0000-0001")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("Sami"));
+        await(state.setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
+        QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("owner@example.com"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MerchantListsTest)
+#include "test_merchant_lists.moc"

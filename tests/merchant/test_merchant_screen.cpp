@@ -1,0 +1,397 @@
+// The merchant frame driven through its widgets: module cards and counts by
+// role, sidebar selections opening module popups, saves through a module's
+// callback, unreadable lists, and lists read again after a pull or a
+// restore, never under an open module screen.
+#include "json_file_preferences.h"
+#include "core/app_state.h"
+#include "kit/desktop_nav.h"
+#include "core/value_notifier.h"
+#include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/customers_screen.h"
+#include "merchant/customer_list_model.h"
+#include "merchant/screens/audit_log_screen.h"
+#include "merchant/screens/trash_screen.h"
+#include "core/local_db.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "kit/navigator.h"
+#include "merchant/inventory_list_model.h"
+#include "merchant/screens/inventory_screen.h"
+#include "kit/placeholder_page.h"
+#include "kit/record_card_delegate.h"
+
+#include <QFloat16>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "shell/notifications_screen.h"
+#include "shell/settings_screen.h"
+#include <QVBoxLayout>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class MerchantScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+    // A pulled entry, `ageSeconds` older than now, merged as a pull does.
+    static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
+    {
+        const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
+        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+    }
+    static QString stored(const char* key)
+    {
+        const auto text = await(LocalDb::instance().getString(key));
+        return text ? toQString(*text) : QStringLiteral("<absent>");
+    }
+
+    MerchantScreen* open(const QSize& size = {800, 640})
+    {
+        m_window = screenWindow(size);
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        [&] { QTRY_VERIFY(!screen->lists().loading()); }();
+        return screen;
+    }
+
+    QString cardText(const char* key) const
+    {
+        auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_") + QLatin1String(key));
+        return card ? card->text() : QStringLiteral("<none>");
+    }
+
+    QStringList shownCards() const
+    {
+        QStringList keys;
+        for (auto* card : m_window->findChildren<QPushButton*>()) {
+            if (card->objectName().startsWith(QLatin1String("card_")))
+                keys << card->objectName().mid(5);
+        }
+        return keys;
+    }
+
+    // The module screen in the popup on top, by its class name.
+    QString popupScreen() const
+    {
+        Navigator* root = Navigator::find(m_window.get());
+        if (!root || root->depth() == 0)
+            return {};
+        if (auto* page = root->top()->findChild<PlaceholderPage*>())
+            return page->screenName();
+        // A module built already: its own class.
+        for (QWidget* widget : root->top()->findChildren<QWidget*>()) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className()).section(QLatin1String("::"), -1);
+            if (name.endsWith(QLatin1String("Screen")))
+                return name;
+        }
+        return QStringLiteral("<empty>");
+    }
+
+    QString snackText() const { return snackTextIn(m_window.get()); }
+
+    // The frame read everything stored and holds no module screen.
+    static bool settled(MerchantScreen* screen) { return !screen->lists().loading() && screen->openScreens() == 0; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init() { await(m_state->setOwnerSession()); }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+        desktopInventoryLowStockOnly().setValue(false);
+    }
+
+    void anEmptyStoreShowsZeroesToTheOwner()
+    {
+        open();
+        QCOMPARE(shownCards(), (QStringList{"inventory", "sales", "customers", "suppliers", "purchases", "expenses",
+                                            "cashbox", "reports", "invoices", "audit_log", "trash"}));
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n0 items"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n0"));
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n0"));
+        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n0 USD"));
+        QCOMPARE(cardText("reports"), QStringLiteral("Reports"));
+        QCOMPARE(cardText("audit_log"), QStringLiteral("Audit log"));
+        QCOMPARE(cardText("trash"), QStringLiteral("Trash\n0"));
+        QVERIFY(!m_window->findChild<QLabel*>(QStringLiteral("unreadableLists")));
+    }
+
+    void countsFollowTheStoredLists()
+    {
+        store("ledgio_inventory", R"([{"name":"T","quantity":10,"sold":3.0},{"name":"D","status":"deleted"}])");
+        store("ledgio_sales", R"([{"total":5.0},{"total":2.0,"status":"trashed"}])");
+        store("ledgio_cash_transactions", R"([{"type":"in","amount":150.5},{"type":"out","amount":20.0}])");
+        open();
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
+        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n131 USD"));
+        QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
+    }
+
+    void theTrashRestoresThroughTheFrame()
+    {
+        store("ledgio_sales", R"([{"id":"a","total":5.0,"status":"trashed","modifiedBy":"Amina","deletedBy":"Omar"}])");
+        MerchantScreen* screen = open({1280, 800});
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        TrashScreen* trash = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (trash = m_window->findChild<TrashScreen*>()) != nullptr; }));
+        QListView* list = trash->findChild<QTabWidget*>()->widget(0)->findChild<QListView*>();
+        auto* delegate = qobject_cast<RecordCardDelegate*>(list->itemDelegate());
+        QTRY_VERIFY(list->isVisible());
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          delegate->actionRect(row, list->layoutDirection(), 0).center());
+        QVERIFY(saved.count() > 0 || saved.wait());
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"id":"a","total":5.0,"status":"active","modifiedBy":"Amina"}])"));
+        // A wide frame shows the dashboard, not the cards.
+        QTRY_COMPARE(screen->countText(QStringLiteral("trash")), QStringLiteral("0"));
+        QVERIFY(m_window->findChild<AuditLogScreen*>() == nullptr);
+    }
+
+    void aSupervisorSeesNoOwnerCardsAndCannotOpenOwnerScreens()
+    {
+        await(m_state->setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
+        open();
+        QCOMPARE(shownCards(), (QStringList{"inventory", "sales", "customers", "suppliers", "purchases", "expenses",
+                                            "cashbox", "invoices"}));
+        desktopMerchantModule().setValue(QStringLiteral("trash"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
+        QTest::qWait(10);
+        QCOMPARE(popupScreen(), QString());
+        QCOMPARE(snackText(), QStringLiteral("Only the owner can open this page"));
+        // The reports open from the dashboard's quick action all the same.
+        MerchantScreen::navigate(QStringLiteral("reports"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("ReportsScreen"));
+    }
+
+    void aSidebarSelectionOpensTheModulePopup()
+    {
+        MerchantScreen* screen = open({700, 600});  // narrow: the cards, and still a popup
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("CustomersScreen"));
+        QCOMPARE(screen->openScreens(), 1);
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(screen->openScreens(), 0);
+
+        MerchantScreen::navigate(QStringLiteral("inventory:low"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("InventoryScreen"));
+        // The products screen took the request over: filtered now, not next time.
+        auto* products = Navigator::find(m_window.get())->top()->findChild<InventoryScreen*>();
+        QVERIFY(products->model()->lowStockOnly());
+        QVERIFY(!desktopInventoryLowStockOnly().flag());
+    }
+
+    void theTopBarOpensSettingsAndNotifications_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the dashboard of a wide area") << QSize(1280, 800);
+        // The frame beside the sidebar of the smallest window.
+        QTest::newRow("the cards of a narrow area") << QSize(780, 640);
+    }
+    void theTopBarOpensSettingsAndNotifications()
+    {
+        QFETCH(QSize, size);
+        open(size);
+        auto* settings = m_window->findChild<QToolButton*>(QStringLiteral("topbarSettings"));
+        QVERIFY(settings);
+        QVERIFY(!settings->toolTip().isEmpty());
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<SettingsScreen*>());
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_VERIFY(!m_window->findChild<SettingsScreen*>());
+
+        QTest::mouseClick(m_window->findChild<QToolButton*>(QStringLiteral("topbarBell")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<NotificationsScreen*>());
+    }
+
+    void aCardOpensItsScreenAsAPage()
+    {
+        MerchantScreen* screen = open();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("card_expenses")), Qt::LeftButton);
+        QTRY_COMPARE(screen->openScreens(), 1);
+        QTRY_COMPARE(popupScreen(), QStringLiteral("ExpensesScreen"));
+    }
+
+    void aModuleCallbackShowsTheChangeAndSavesItsLists()
+    {
+        store("ledgio_shopinfo", R"({"name":"A","x":"1"})");
+        MerchantScreen* screen = open();
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->lists().sales.insert(screen->lists().sales.begin(), Json::parse(R"({"total":9.0})"));
+        screen->saveCallback({"sales", "inventory", "customers", "shop"})();
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":9.0}])"));
+        QCOMPARE(stored("ledgio_shopinfo"),
+                 QStringLiteral(R"({"name":"A","phone":"","address":"","logo":"","whatsapp":"","x":"1"})"));
+    }
+
+    void anUnreadableListIsShownAndNeverSavedOver()
+    {
+        store("ledgio_sales", R"([{"a":1},5])");
+        store("ledgio_inventory", R"([{"name":"T","quantity":5,"sold":1}])");
+        MerchantScreen* screen = open();
+        auto* warning = m_window->findChild<QLabel*>(QStringLiteral("unreadableLists"));
+        QVERIFY(warning);
+        QVERIFY(warning->isVisible());
+        QVERIFY(warning->text().endsWith(QLatin1String(": Sales")));
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        // A sale and its stock move: neither is kept when the sales cannot be saved.
+        screen->lists().sales.push_back(Json::parse(R"({"total":1.0})"));
+        screen->lists().inventory[0]["sold"] = 2;
+        screen->saveCallback({"sales", "inventory"})();
+        QTRY_COMPARE(saved.size(), 1);
+        const auto outcome = saved.first().first().value<MerchantSaveOutcome>();
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(outcome.notWritten, (QStringList{"ledgio_sales", "ledgio_inventory"}));
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"a":1},5])"));
+        QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
+        QCOMPARE(snackText(), QStringLiteral("Nothing of this change was saved, because the stored copy of these lists "
+                                             "cannot be read: Sales"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));  // red
+    }
+
+    void aPullReloadsTheListsOnceNoModuleIsOpen()
+    {
+        MerchantScreen* screen = open();
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"}])");
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QTRY_COMPARE(screen->openScreens(), 1);
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        QTest::qWait(20);
+        QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+    }
+
+    void aPullAnsweredWhileTheFrameLoadsIsKeptByTheNextSale()
+    {
+        store("ledgio_inventory", R"([{"name":"A","quantity":5,"sold":0}])");
+        m_window = screenWindow({800, 640});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        // The start-up pull is answered while the frame reads its lists.
+        merge("ledgio", "ledgio_inventory", R"([{"name":"A","quantity":5,"sold":0},{"name":"B","quantity":2,"sold":0}])");
+        QVERIFY(screen->lists().loading());
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n2 items"));
+
+        MerchantLists& lists = screen->lists();
+        lists.inventory[0]["sold"] = 1;
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
+        QVERIFY(await(screen->saleSaveRun({"sales", "inventory", "customers", "shop"})()));
+        QCOMPARE(stored("ledgio_inventory"),
+                 QStringLiteral(R"([{"name":"A","quantity":5,"sold":1},{"name":"B","quantity":2,"sold":0}])"));
+    }
+
+    void aModuleAskedForDuringAReloadOpensOnceTheListsAreRead()
+    {
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        QVERIFY(screen->lists().loading());  // the cards show the old lists meanwhile
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QCOMPARE(popupScreen(), QString());
+        CustomersScreen* customers = nullptr;
+        QTRY_VERIFY((customers = m_window->findChild<CustomersScreen*>()) != nullptr);
+        QVERIFY(!screen->lists().loading());
+        QCOMPARE(customers->shownRows()->rowCount(), 2);
+    }
+
+    void aClosedModuleHoldsOffTheReloadUntilItIsGone()
+    {
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QPointer<CustomersScreen> module;
+        QTRY_VERIFY(!(module = m_window->findChild<CustomersScreen*>()).isNull());
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        // Whether the module screen still existed at each replacement of the lists.
+        QList<bool> moduleThere;
+        connect(&screen->lists(), &MerchantLists::loaded, screen, [&] { moduleThere << !module.isNull(); });
+        Navigator::find(m_window.get())->maybePop();  // it fades out before it goes
+        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+        QCOMPARE(moduleThere, QList<bool>{false});
+    }
+
+    void aSaveRunHoldsOffTheReloadUntilItEnds()
+    {
+        MerchantScreen* screen = open();
+        // A run that writes the products last; a reload reads them first.
+        MerchantLists& lists = screen->lists();
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
+        lists.customers.push_back(Json::parse(R"({"name":"C"})"));
+        lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
+        lists.inventory.push_back(Json::parse(R"({"name":"New","quantity":1})"));
+        auto run = screen->saleSaveRun({"sales", "customers", "expenses", "inventory"})();
+        merge("ledgio", "ledgio_suppliers", R"([{"name":"S1"}])");  // lands while the run writes
+        QVERIFY(await(std::move(run)));
+        QTRY_COMPARE(cardText("suppliers"), QStringLiteral("Suppliers\n1"));
+        QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
+    }
+
+    void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("nothing open") << QString();
+        QTest::newRow("a module popup") << QStringLiteral("popup");
+        QTest::newRow("a module page") << QStringLiteral("page");
+    }
+    void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists()
+    {
+        QFETCH(QString, opened);
+        store("ledgio_customers", R"([{"name":"Before"}])");
+        MerchantScreen* screen = open();
+        if (opened == QLatin1String("popup"))
+            desktopMerchantModule().setValue(QStringLiteral("customers"));
+        else if (opened == QLatin1String("page"))
+            QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("card_customers")), Qt::LeftButton);
+        if (!opened.isEmpty())
+            QTRY_VERIFY(m_window->findChild<CustomersScreen*>());
+
+        const QString restored = QStringLiteral(R"([{"name":"Restored"}])");
+        await(LocalDb::instance().importAll(Json{{"ledgio_customers", restored.toStdString()}}));
+        QTRY_VERIFY(settled(screen));
+        QVERIFY(!m_window->findChild<CustomersScreen*>());
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->saveCallback({"customers", "cash"})();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(stored("ledgio_customers"), restored);
+    }
+};
+
+QTEST_MAIN(MerchantScreenTest)
+#include "test_merchant_screen.moc"

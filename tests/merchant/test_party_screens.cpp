@@ -1,0 +1,432 @@
+// The customers, suppliers, expenses and report screens, driven through
+// their widgets: what the user sees and what lands in the frame's lists.
+#include "kit/desktop_layout.h"
+#include "merchant/customer_list_model.h"
+#include "kit/row_roles.h"
+#include "merchant/supplier_list_model.h"
+#include "merchant/supplier_record.h"
+#include "core/app_state.h"
+#include "merchant/screens/customer_detail_screen.h"
+#include "merchant/screens/customers_screen.h"
+#include "merchant/screens/expenses_screen.h"
+#include "merchant/screens/reports_screen.h"
+#include "merchant/screens/supplier_detail_screen.h"
+#include "merchant/screens/suppliers_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "merchant/screens/amount_note_sheet.h"
+#include "kit/confirm_delete_dialog.h"
+#include "merchant/screens/expense_sheet.h"
+#include "kit/navigator.h"
+#include "merchant/screens/party_form_sheet.h"
+#include "kit/record_row_delegate.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+constexpr std::int64_t kDay = 86'400'000'000LL;
+
+Json entry(double amount, const DateTime& date)
+{
+    Json e = Json::object();
+    e["amount"] = amount;
+    e["note"] = "";
+    e["date"] = date.toIso();
+    return e;
+}
+
+Record party(const char* totalKey, const std::string& name, const std::string& phone, double total,
+             Json entries = Json::array())
+{
+    Record r = Json::object();
+    r["name"] = name;
+    r["phone"] = phone;
+    r[totalKey] = total;
+    r["transactions"] = std::move(entries);
+    return r;
+}
+
+void clickRow(QTableView* view, int row)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+}
+
+}  // namespace
+
+class PartyScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    int m_saves = 0;
+    const DateTime m_now = DateTime::fromLocalParts(2025, 5, 14, 15, 30);
+
+    // Shows a screen in a window of its own, as the module popup would.
+    template <typename Screen>
+    Screen* show(Screen* screen)
+    {
+        m_window = screenWindow({1000, 700});
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        return screen;
+    }
+
+    std::function<void()> saver()
+    {
+        return [this] { ++m_saves; };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = std::make_unique<AppState>();
+        await(m_state->setLanguage(QStringLiteral("en")));
+    }
+    void init()
+    {
+        m_saves = 0;
+        Clock::setFixed(m_now);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        Clock::setFixed(std::nullopt);
+        await(m_state->setOwnerSession());
+    }
+
+    void addCustomer()
+    {
+        RecordList customers;
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        QCOMPARE(screen->emptyText(), QStringLiteral("No customers"));
+        QCOMPARE(screen->cardTexts(), (QStringList{"Total Receivables|0 USD", "Overdue (0)|0 USD", "Customers|0"}));
+
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* sheet = topSheet<PartyFormSheet>(screen);
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // empty name: stays open
+        QCOMPARE(topSheet<PartyFormSheet>(screen), sheet);
+        QVERIFY(customers.empty());
+        QTest::keyClicks(sheet->nameField(), QStringLiteral("Ali Hassan"));
+        QTest::keyClicks(sheet->phoneField(), QStringLiteral("0501"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(customers.size(), std::size_t(1));
+        QCOMPARE(dumpJson(customers[0]),
+                 std::string(R"({"name":"Ali Hassan","phone":"0501","balance":0.0,"transactions":[]})"));
+        QCOMPARE(m_saves, 1);
+        QCOMPARE(screen->emptyText(), QString());
+        QCOMPARE(screen->cardTexts().last(), QStringLiteral("Customers|1"));
+
+        QTest::keyClicks(screen->searchField(), QStringLiteral("  ALI "));
+        QCOMPARE(screen->shownRows()->rowCount(), 1);
+        screen->searchField()->setText(QStringLiteral("zzz"));
+        QCOMPARE(screen->emptyText(), QStringLiteral("No results"));
+        // A zero balance shows under "all" only.
+        screen->searchField()->clear();
+        QTest::mouseClick(screen->chip(CustomerRecord::Filter::OwesMe), Qt::LeftButton);
+        QCOMPARE(screen->emptyText(), QStringLiteral("No results"));
+    }
+
+    void sheetsAskBeforeTypedInputIsLostAndReadArabicDigits()
+    {
+        RecordList customers = {party("balance", "Ali", "", 0)};
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        auto question = [this] { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+
+        // The new-customer sheet: Escape over a typed name asks first.
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<PartyFormSheet> form = topSheet<PartyFormSheet>(screen);
+        QVERIFY(form);
+        QTest::keyClicks(form->nameField(), QStringLiteral("Sara"));
+        QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QCOMPARE(topSheet<PartyFormSheet>(screen), form.data());
+        QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!form);
+        QCOMPARE(customers.size(), std::size_t(1));
+        QCOMPARE(m_saves, 0);
+
+        // An entry typed in Arabic-Indic digits is recorded; one that is no
+        // number says why and records nothing.
+        clickRow(screen->view(), 0);
+        auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+        QVERIFY(page);
+        QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        sheet->amountField()->setText(QStringLiteral("12..5"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
+        QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
+        sheet->amountField()->setText(QString::fromUtf8("١٢٫٥"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(CustomerRecord::balanceOf(customers[0]), 12.5);
+        QCOMPARE(m_saves, 1);
+    }
+
+    void anExpenseDatePickedCountsAsInput()
+    {
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        auto* picker = sheet->openDatePicker();
+        picker->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 3, 5));
+        picker->accept();
+        sheet->noteField()->setFocus();
+        QTest::keyClick(sheet->noteField(), Qt::Key_Escape);
+        QWidget* question = nullptr;
+        QTRY_VERIFY((question = m_window->findChild<QWidget*>(QStringLiteral("confirmDialog"))));
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(expenses.empty());
+    }
+
+    void editAndDeleteUnderFilterActOnTheRowShown()
+    {
+        RecordList customers = {
+            party("balance", "Khalil", "", 0),
+            party("balance", "Omar", "", 90, Json::array({entry(90, m_now.addMicros(-31 * kDay))})),
+            party("balance", "Sara", "777", -5),
+        };
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        QCOMPARE(screen->chip(CustomerRecord::Filter::Overdue)->text(), QStringLiteral("Overdue (1)"));
+        QCOMPARE(screen->cardTexts()[1], QStringLiteral("Overdue (1)|90 USD"));
+        QTest::mouseClick(screen->chip(CustomerRecord::Filter::Overdue), Qt::LeftButton);
+        QCOMPARE(screen->shownRows()->rowCount(), 1);
+        QCOMPARE(screen->view()->model()->index(0, 0).data(RowRoles::Tag).toString(), QStringLiteral("31 days late"));
+
+        clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
+        auto* sheet = topSheet<PartyFormSheet>(screen);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->nameField()->text(), QStringLiteral("Omar"));
+        sheet->nameField()->setText(QStringLiteral("Omar K"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(customers[1]["name"] == Json("Omar K"));
+        QCOMPARE(customers[1]["balance"].get<double>(), 90.0);
+        QVERIFY(customers[0]["name"] == Json("Khalil"));
+
+        clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
+        auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QCOMPARE(customers.size(), std::size_t(2));
+        QVERIFY(customers[0]["name"] == Json("Khalil"));
+        QVERIFY(customers[1]["name"] == Json("Sara"));
+        QCOMPARE(m_saves, 2);
+    }
+
+    void customerEntries()
+    {
+        RecordList customers = {party("balance", "Ali", "", -30)};
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        clickRow(screen->view(), 0);
+        auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+        QVERIFY(page);
+        QCOMPARE(page->emptyText(), QStringLiteral("No debts"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30.00 USD"));
+        QCOMPARE(page->balanceCaption()->text(), QStringLiteral("I Owe"));
+
+        QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        for (const char* refused : {"12,,5", "0", "-5", "inf", ""}) {
+            sheet->amountField()->setText(QString::fromLatin1(refused));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
+        }
+        QCOMPARE(customers[0]["transactions"].size(), std::size_t(0));
+        QCOMPARE(m_saves, 0);
+        sheet->amountField()->setText(QStringLiteral("100"));
+        QTest::keyClicks(sheet->noteField(), QStringLiteral("goods"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(CustomerRecord::balanceOf(customers[0]), 70.0);
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("70.00 USD"));
+        QCOMPARE(page->balanceCaption()->text(), QStringLiteral("Owes Me"));
+        QCOMPARE(page->entries()->model()->index(0, 0).data().toString(), QStringLiteral("100.00 USD"));
+        QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::SubText).toString(),
+                 QChar(0x2068) + QStringLiteral("goods") + QChar(0x2069));
+        QCOMPARE(m_saves, 1);
+        QCOMPARE(screen->cardTexts()[0], QStringLiteral("Total Receivables|70 USD"));
+    }
+
+    void suppliers()
+    {
+        RecordList suppliers = {party("debt", "Acme", "", 50), party("debt", "Bolt", "", 300)};
+        auto* screen = show(new SuppliersScreen(*m_state, suppliers, saver(), QStringLiteral("USD")));
+        QCOMPARE(screen->cardTexts(), (QStringList{"Total Debts|350 USD", "Total Paid|0 USD", "Remaining|350 USD"}));
+        clickRow(screen->view(), 0);
+        auto* page = qobject_cast<SupplierDetailScreen*>(Navigator::of(screen)->top()->content());
+        QVERIFY(page);
+        QTest::mouseClick(page->paidButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        sheet->amountField()->setText(QStringLiteral("70"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(SupplierRecord::debtOf(suppliers[0]), -20.0);
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("20.00 USD"));
+        QCOMPARE(page->balanceCaption()->text(), QStringLiteral("Paid to supplier"));
+        QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::Badge).toString(), QStringLiteral("✓"));
+
+        QTest::mouseClick(page->owedButton(), Qt::LeftButton);
+        sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        sheet->amountField()->setText(QStringLiteral("50"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(m_saves, 2);
+        QCOMPARE(screen->cardTexts(), (QStringList{"Total Debts|330 USD", "Total Paid|70 USD", "Remaining|330 USD"}));
+
+        clickRecordAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
+        auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(suppliers.size(), std::size_t(2));
+    }
+
+    // One record on the page of its kind: the two buttons, the caption
+    // under the balance, and which way the green button moves what is stored.
+    void detailPages_data()
+    {
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<double>("afterGreenTen");
+        QTest::newRow("customer owes the shop") << true << 5.0 << "Owes Me" << 15.0;
+        QTest::newRow("customer even") << true << 0.0 << "Owes Me" << 10.0;
+        QTest::newRow("shop owes the customer") << true << -5.0 << "I Owe" << 5.0;
+        QTest::newRow("shop owes the supplier") << false << 5.0 << "Owed to supplier" << -5.0;
+        QTest::newRow("supplier even") << false << 0.0 << "Paid to supplier" << -10.0;
+        QTest::newRow("supplier paid ahead") << false << -5.0 << "Paid to supplier" << -15.0;
+    }
+    void detailPages()
+    {
+        QFETCH(bool, customer);
+        QFETCH(double, total);
+        QFETCH(QString, caption);
+        QFETCH(double, afterGreenTen);
+        const char* key = customer ? "balance" : "debt";
+        Record record = party(key, "Ali", "", total);
+        PartyDetailScreen* page = nullptr;
+        if (customer)
+            page = show(new CustomerDetailScreen(*m_state, record, QStringLiteral("USD"), saver()));
+        else
+            page = show(new SupplierDetailScreen(*m_state, record, QStringLiteral("USD"), saver()));
+        QCOMPARE(page->balanceCaption()->text(), caption);
+        const QStringList buttons = {page->favourButton()->text(), page->againstButton()->text()};
+        const QStringList expected = customer ? QStringList{"↑ They owe me", "↓ I owe them"}
+                                              : QStringList{"✓ Paid to supplier", "↑ Owed to supplier"};
+        QCOMPARE(buttons, expected);
+
+        QTest::mouseClick(page->favourButton(), Qt::LeftButton);
+        auto* sheet = topSheet<AmountNoteSheet>(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), buttons[0].mid(2));
+        sheet->amountField()->setText(QStringLiteral("10"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(record[key].get<double>(), afterGreenTen);
+        QCOMPARE(record["transactions"].size(), std::size_t(1));
+        QCOMPARE(m_saves, 1);
+    }
+
+    void expenses()
+    {
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QCOMPARE(screen->totalText(), QStringLiteral("0.00 USD (0)"));
+        QVERIFY(screen->emptyText().contains(QStringLiteral("No expenses")));
+
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("rent"));
+        auto* picker = sheet->openDatePicker();
+        auto* calendar = picker->findChild<QCalendarWidget*>();
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2025, 5, 14));
+        calendar->setSelectedDate(QDate(2024, 3, 5));
+        picker->accept();
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 5/3/2024"));
+        sheet->amountField()->setText(QStringLiteral(" 12.5 "));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // no note yet
+        QVERIFY(expenses.empty());
+        QTest::keyClicks(sheet->noteField(), QStringLiteral("Power"));
+        // An amount that is no finite number is refused, and the sheet stays.
+        for (const char* refused : {"inf", "1e400", "12,,5"}) {
+            sheet->amountField()->setText(QString::fromLatin1(refused));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QVERIFY(expenses.empty());
+            QCOMPARE(topSheet<ExpenseSheet>(screen), sheet);
+        }
+        sheet->amountField()->setText(QStringLiteral(" 12.5 "));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(expenses.size(), std::size_t(1));
+        QCOMPARE(dumpJson(expenses[0]),
+                 std::string(R"({"title":"Power","amount":12.5,"category":"rent","date":"2024-03-05T00:00:00.000"})"));
+        QCOMPARE(screen->totalText(), QStringLiteral("12.50 USD (1)"));
+
+        expenses[0]["category"] = "travel";
+        screen->refresh();
+        clickRecordAction(screen->view(), 0, 4, RecordRowDelegate::Action::Edit);
+        sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("other"));
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("12.5"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(expenses[0]["category"] == Json("other"));
+        QCOMPARE(m_saves, 2);
+    }
+
+    void reportMasks()
+    {
+        Record sale = Json::object();
+        sale["total"] = 10.0;
+        sale["date"] = m_now.toIso();
+        Record rent = Json::object();
+        rent["amount"] = 40.0;
+        rent["date"] = m_now.toIso();
+        const RecordList sales = {sale};
+        const RecordList expenses = {rent};
+        const RecordList products;
+        await(m_state->setSupervisorSession(QStringLiteral("Sam"), QStringLiteral("LDG-0000-0001")));
+        auto* screen = show(new ReportsScreen(*m_state, sales, expenses, products, QStringLiteral("en"),
+                                              QStringLiteral("USD")));
+        QCOMPARE(screen->period(), QStringLiteral("all"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("10.00 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_expenses")), QStringLiteral("40.00 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("profits")), PeriodReport::lockedText());
+        QCOMPARE(screen->valueText(QStringLiteral("net_profit")), PeriodReport::lockedText());
+        QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), QColor(0xC6, 0x28, 0x28));
+        QCOMPARE(screen->valueText(QStringLiteral("inventory")), QStringLiteral("0 Total Items"));
+
+        Clock::setFixed(m_now.addMicros(kDay));
+        QTest::mouseClick(screen->periodChip(QStringLiteral("daily")), Qt::LeftButton);
+        QCOMPARE(screen->period(), QStringLiteral("daily"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("0.00 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("saved_invoices")), QStringLiteral("0 Invoices"));
+    }
+};
+
+QTEST_MAIN(PartyScreensTest)
+#include "test_party_screens.moc"

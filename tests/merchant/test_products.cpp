@@ -1,0 +1,479 @@
+// The products screen: the list model (search, low-stock filter, what each
+// role sees of prices), the form's save rules and the screen's actions.
+#include "merchant/inventory_item.h"
+#include "merchant/inventory_list_model.h"
+#include "merchant/product_results_model.h"
+#include "merchant/product_form_rules.h"
+#include "core/platform/preferences.h"
+#include "core/app_state.h"
+#include "merchant/screens/inventory_password_gate.h"
+#include "merchant/screens/inventory_screen.h"
+#include "merchant/screens/product_form_sheet.h"
+#include "merchant/screens/inventory_row_delegate.h"
+#include "merchant/inventory_password_service.h"
+#include "core/local_db.h"
+#include "support/test_platform.h"
+
+#include <QApplication>
+#include <QFloat16>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+RecordList shop()
+{
+    return {
+        Json::parse(R"({"name":"Apple","barcode":"A1","buyPrice":2.0,"sellPrice":3.5,"quantity":10,"sold":3})"),
+        Json::parse(R"({"name":"Green apple ","barcode":"","buyPrice":1.0,"sellPrice":2.0,"sellPrice3":4.0,"quantity":2,"sold":2.0,"lowStockThreshold":1})"),
+        Json::parse(R"({"name":"Pear","barcode":"P","buyPrice":12.0,"sellPrice":15.0,"quantity":1,"status":"deleted"})"),
+        Json::parse(R"({"name":"Banana","buyPrice":1,"quantity":1})"),
+    };
+}
+
+// A user's text as lists show it: in a first-strong isolate.
+QString isolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QStringList isolated(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& text : texts)
+        out << isolated(text);
+    return out;
+}
+
+QStringList names(const InventoryListModel& model)
+{
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list << model.index(row, InventoryListModel::ProductColumn).data().toString();
+    return list;
+}
+
+QString cell(const InventoryListModel& model, int row, int column)
+{
+    return model.index(row, column).data().toString();
+}
+
+ProductForm form(const QString& name, const QString& buy, const QString& sell, const QString& quantity = {})
+{
+    ProductForm f;
+    f.name = name;
+    f.buyPrice = buy;
+    f.sellPrice = sell;
+    f.quantity = quantity;
+    return f;
+}
+}  // namespace
+
+class ProductsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+    void init()
+    {
+        m_platform->resetPreferences();
+        QVERIFY(await(Preferences::get().setBool("inv_lock_migrated", true)));
+        m_state = std::make_unique<AppState>();
+        await(m_state->loadPreferences());
+        QVERIFY(await(m_state->setLanguage(QStringLiteral("en"))));
+    }
+    void cleanup() { wipeStores(); }
+
+    void theSearchLooksAtNamesOnly_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("none") << QString() << QStringList{"Apple", "Green apple ", "Banana"};
+        QTest::newRow("any case") << QStringLiteral("APP") << QStringList{"Apple", "Green apple "};
+        QTest::newRow("trailing blank") << QStringLiteral("apple ") << QStringList{"Green apple "};
+        QTest::newRow("not the code") << QStringLiteral("A1") << QStringList{};
+        QTest::newRow("not deleted") << QStringLiteral("pear") << QStringList{};
+    }
+    void theSearchLooksAtNamesOnly()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        const RecordList items = shop();
+        InventoryListModel model(&items);
+        model.setSearch(search);
+        QCOMPARE(names(model), isolated(shown));
+    }
+
+    void figuresCountLiveProductsWhateverIsShown()
+    {
+        RecordList items = shop();
+        InventoryListModel model(&items);
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
+        model.setLowStockOnly(true);
+        QCOMPARE(names(model), isolated(QStringList{"Green apple "}));
+        QCOMPARE(model.liveCount(), 3);
+        // 2 x 7 + 1 x 0 + 1 x 1 at buy price; 3.5 x 7 + 0 at sell price.
+        QCOMPARE(model.buyValueText(), QStringLiteral("15 USD"));
+        QCOMPARE(model.sellValueText(), QStringLiteral("25 USD"));
+        QCOMPARE(cell(model, 0, InventoryListModel::RemainingColumn), QStringLiteral("0"));
+    }
+
+    void pricesByRoleAndHiding()
+    {
+        const RecordList items = shop();
+        InventoryListModel model(&items);
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("2.0 USD"));
+        QCOMPARE(cell(model, 2, InventoryListModel::BuyPriceColumn), QStringLiteral("1 USD"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD\n2: 4.0 USD"));
+        QCOMPARE(cell(model, 2, InventoryListModel::SellPriceColumn), QStringLiteral("1: 0 USD"));
+
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), false);
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("•••••• 🔒"));
+        QCOMPARE(model.buyValueText(), QStringLiteral("•••••• 🔒"));
+        QCOMPARE(model.sellValueText(), QStringLiteral("25 USD"));
+
+        model.setHidePrices(true);
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("—"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD"));
+        QCOMPARE(model.buyValueText(), QStringLiteral("•••"));
+        QCOMPARE(model.sellValueText(), QStringLiteral("•••"));
+        QCOMPARE(model.liveCount(), 3);
+    }
+
+    void onlyPicturesInTheDocumentsFolderAreShown()
+    {
+        const QString inside = QDir(m_platform->folders->documents()).filePath(QStringLiteral("product_img_1.png"));
+        const RecordList items{Json{{"name", "apple"}, {"imagePath", inside.toStdString()}},
+                               Json{{"name", "bread"}, {"imagePath", "/etc/passwd"}}};
+        InventoryListModel model(&items);
+        QCOMPARE(model.index(0, 0).data(InventoryListModel::ImagePathRole).toString(), inside);
+        QCOMPARE(model.index(1, 0).data(InventoryListModel::ImagePathRole).toString(), QString());
+        QCOMPARE(model.index(1, 0).data(InventoryListModel::InitialRole).toString(), QStringLiteral("B"));
+    }
+
+    void theQuantityIsACount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("whole") << "5" << qint64(5) << false;
+        QTest::newRow("fraction") << "5.5" << qint64(5) << false;
+        QTest::newRow("blank") << " " << qint64(0) << false;
+        QTest::newRow("letters") << "five" << qint64(0) << true;
+        QTest::newRow("infinite") << "inf" << qint64(0) << true;
+    }
+    void theQuantityIsACount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, quantity);
+        QFETCH(bool, refused);
+        RecordList items = shop();
+        items[0]["quantity"] = 10;
+        ProductForm edit = form(QStringLiteral("Apple"), QStringLiteral("2"), QStringLiteral("3.5"), typed);
+        edit.barcode = QStringLiteral("A1");
+        const auto outcome = ProductFormRules::save(items, edit, 0, QStringLiteral("en"));
+        if (refused) {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Refused);
+            QCOMPARE(outcome.message, QStringLiteral("The quantity must be a number. Nothing was saved."));
+            QCOMPARE(items[0]["quantity"], Json(10));
+        } else {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+            QCOMPARE(items[0]["quantity"], Json(quantity));
+            QCOMPARE(items[0]["sold"], Json(3));
+        }
+    }
+
+    // A right-to-left override stored in a name reorders nothing: the name
+    // shows its own letters in their order, isolated from what is around it.
+    void namesAreShownIsolatedWithoutTheirControls()
+    {
+        const QString rlo(QChar(0x202E));
+        RecordList items{Json::parse(R"({"name":"\u202Eelppa","quantity":1})"),
+                         Json::parse(R"({"name":"\u202Egnp.exe","quantity":1})"),
+                         Json::parse(R"({"name":"تفاح \u2067x\u2069","quantity":1})")};
+        InventoryListModel model(&items);
+        QCOMPARE(names(model), isolated(QStringList{"elppa", "gnp.exe", QString::fromUtf8("تفاح x")}));
+        QCOMPARE(model.index(0, InventoryListModel::ProductColumn).data(InventoryListModel::InitialRole).toString(),
+                 QStringLiteral("E"));
+        // The search still finds the stored name.
+        model.setSearch(QStringLiteral("gnp"));
+        QCOMPARE(names(model), isolated(QStringList{"gnp.exe"}));
+
+        // The product results of the sale and purchase searches alike.
+        ProductResultsModel results(items);
+        results.setResults({0}, QStringLiteral("USD"), QStringLiteral("en"));
+        const QString shown = results.index(0, 0).data().toString();
+        QVERIFY2(shown.startsWith(isolated(QStringLiteral("elppa")) + QLatin1Char('\n')), qPrintable(shown));
+        QVERIFY(!shown.contains(rlo));
+    }
+
+    void figuresBeyondTheBoundsShowADash_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("sellLine");
+        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3.0 USD";
+        QTest::newRow("at the bound") << R"({"quantity":1e12,"sellPrice":1e12})" << "1000000000000"
+                                      << "1: 1000000000000.0 USD";
+        QTest::newRow("huge") << R"({"quantity":1e308,"sellPrice":1e308})" << "—" << "1: — USD";
+        QTest::newRow("huge negative") << R"({"quantity":-1e308,"sold":0})" << "—" << "1: 0 USD";
+        QTest::newRow("wrapping difference") << R"({"quantity":1e308,"sold":-1e308})" << "—" << "1: 0 USD";
+        QTest::newRow("large integers") << R"({"quantity":9000000000000000000,"sold":-9000000000000000000})" << "—"
+                                        << "1: 0 USD";
+        QTest::newRow("just beyond") << R"({"quantity":1000000000001})" << "—" << "1: 0 USD";
+    }
+    void figuresBeyondTheBoundsShowADash()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, stock);
+        QFETCH(QString, sellLine);
+        Record item = Json::parse(product.toStdString());
+        item["name"] = "P";
+        const RecordList items{item};
+        InventoryListModel model(&items);
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
+        QCOMPARE(cell(model, 0, InventoryListModel::RemainingColumn), stock);
+        QCOMPARE(cell(model, 0, InventoryListModel::SellPriceColumn), sellLine);
+        ProductResultsModel results(items);
+        results.setResults({0}, QStringLiteral("USD"), QStringLiteral("en"));
+        QVERIFY(results.index(0, 0).data().toString().endsWith(QStringLiteral("Remaining: ") + stock));
+    }
+
+    void stockOnHandSaturatesInsteadOfWrapping()
+    {
+        const auto stock = [](const char* text) { return InventoryItem::stockOnHand(Json::parse(text)); };
+        QCOMPARE(stock(R"({"quantity":9000000000000000000,"sold":-9000000000000000000})"),
+                 std::numeric_limits<std::int64_t>::max());
+        QCOMPARE(stock(R"({"quantity":-1e308,"sold":1e308})"), std::numeric_limits<std::int64_t>::min());
+        QCOMPARE(stock(R"({"quantity":7,"sold":9})"), std::int64_t(-2));
+    }
+
+    void aSavedProductKeepsTheKeyOrder()
+    {
+        RecordList items = shop();
+        ProductForm added = form(QStringLiteral("Kiwi"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"));
+        added.barcode = QStringLiteral(" K9 ");
+        added.sellPrice2 = QStringLiteral("0");
+        added.lowStockThreshold = QStringLiteral("0");
+        const auto outcome = ProductFormRules::save(items, added, std::nullopt, QStringLiteral("en"));
+        QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+        QCOMPARE(outcome.position, std::size_t(4));
+        QCOMPARE(QString::fromStdString(items.back().dump()),
+                 QStringLiteral(R"({"name":"Kiwi","barcode":"K9","buyPrice":1.0,"sellPrice":2.0,"sellPrice2":0.0,"quantity":4,"sold":0})"));
+
+        for (const auto& [buy, sell, key] : {std::tuple{"", "9", "buy_price_required"}, std::tuple{"5", "5", "price_equal_error"},
+                                             std::tuple{"5", "", "price_error"}}) {
+            const auto refused = ProductFormRules::save(items, form(QStringLiteral("Fig"), buy, sell), std::nullopt,
+                                                        QStringLiteral("en"));
+            QCOMPARE(refused.messageKey, QString::fromLatin1(key));
+        }
+        const auto duplicate = ProductFormRules::save(items, form(QStringLiteral("pear "), "1", "2"), std::nullopt,
+                                                      QStringLiteral("en"));
+        QCOMPARE(duplicate.messageKey, QStringLiteral("duplicate_item"));
+        QCOMPARE(items.size(), std::size_t(5));
+        QCOMPARE(ProductFormRules::save(items, form(QString(), "1", "2"), std::nullopt, QStringLiteral("en")).kind,
+                 ProductFormRules::Outcome::Kind::Nothing);
+    }
+
+    void typedNumbersInTheForm_data()
+    {
+        QTest::addColumn<QStringList>("fields");  // buy, sell 1, sell 2, quantity, low-stock level
+        QTest::addColumn<QString>("expected");     // the record saved, or the reason of the refusal
+        auto u = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("Arabic-Indic digits and mark")
+            << QStringList{u("٢"), u("٣٫٥"), u("٣"), u("٦"), u("٢")}
+            << R"({"name":"Kiwi","barcode":"","buyPrice":2.0,"sellPrice":3.5,"sellPrice2":3.0,"quantity":6,"sold":0,)"
+               R"("lowStockThreshold":2})";
+        QTest::newRow("decimal comma")
+            << QStringList{"2,5", "3,75", "", u("۱۰"), "0"}
+            << R"({"name":"Kiwi","barcode":"","buyPrice":2.5,"sellPrice":3.75,"quantity":10,"sold":0})";
+        QTest::newRow("a tier price that is no number")
+            << QStringList{"2", "3", "abc", "1", "0"}
+            << "This is not a number: type digits, with a point or a comma before the decimals.";
+        QTest::newRow("a negative tier price") << QStringList{"2", "3", "-1", "1", "0"}
+                                               << "The number cannot be negative.";
+        QTest::newRow("a level with a fraction") << QStringList{"2", "3", "", "1", "2,5"}
+                                                 << "This number must be whole, without a fraction.";
+        QTest::newRow("an absurd price")
+            << QStringList{"1e308", "1e309", "", "1", "0"}
+            << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
+        QTest::newRow("an absurd quantity")
+            << QStringList{"2", "3", "", "1e13", "0"}
+            << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
+    }
+    void typedNumbersInTheForm()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, expected);
+        RecordList items;
+        ProductForm typed = form(QStringLiteral("Kiwi"), fields[0], fields[1], fields[3]);
+        typed.sellPrice2 = fields[2];
+        typed.lowStockThreshold = fields[4];
+        const auto outcome = ProductFormRules::save(items, typed, std::nullopt, QStringLiteral("en"));
+        if (expected.startsWith(QLatin1Char('{'))) {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+            QCOMPARE(QString::fromStdString(items.back().dump()), expected);
+        } else {
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Refused);
+            QCOMPARE(outcome.message, expected);
+            QVERIFY(items.empty());
+        }
+    }
+
+    void theFormAsksBeforeTypedChangesAreLost()
+    {
+        RecordList items = shop();
+        QWidget window;
+        window.resize(1280, 800);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto openForm = [&] {
+            QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+        };
+        auto shownForm = [&] {
+            QWidget* form = window.findChild<QWidget*>(QStringLiteral("productForm"));
+            return form && form->isVisible() ? form : nullptr;
+        };
+        auto question = [&] { return window.findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+
+        openForm();
+        QTRY_VERIFY(shownForm());
+        QPointer<QWidget> sheet = shownForm();
+        QLineEdit* name = sheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
+        QTest::keyClicks(name, QStringLiteral("Kiwi"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("What you typed and did not save will be lost."));
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Kiwi"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(items.size(), std::size_t(4));
+
+        // Nothing typed: Escape closes the form at once.
+        openForm();
+        QTRY_VERIFY(shownForm());
+        sheet = shownForm();
+        QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("nameField")), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!question());
+    }
+
+    void theScreenAddsThroughTheForm()
+    {
+        RecordList items = shop();
+        int saves = 0;
+        QWidget window;
+        window.resize(1280, 800);
+        auto* screen = new InventoryScreen(items, [&saves] { ++saves; }, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(screen->findChild<QFrame*>(QStringLiteral("totalItemsCard"))->findChild<QLabel*>(QStringLiteral("value"))->text(),
+                 QStringLiteral("3"));
+
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+        QWidget* formSheet = nullptr;
+        QTRY_VERIFY((formSheet = window.findChild<QWidget*>(QStringLiteral("productForm"))));
+        QTRY_VERIFY(formSheet->isVisible());
+        auto fill = [&](const char* name, const QString& text) {
+            auto* field = formSheet->findChild<QLineEdit*>(QLatin1String(name));
+            field->clear();
+            QTest::keyClicks(field, text);
+        };
+        fill("nameField", QStringLiteral("Kiwi"));
+        fill("buyPriceField", QStringLiteral("3"));
+        fill("sellPriceField", QStringLiteral("3"));
+        QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QWidget* alert = nullptr;
+        QTRY_VERIFY((alert = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String(ProductFormSheet::kRefusalName))
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        }()));
+        QCOMPARE(alert->findChild<QLabel*>(QStringLiteral("refusalText"))->text(), QStringLiteral("Sell price cannot equal buy price"));
+        QTest::mouseClick(alert->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        QCOMPARE(items.size(), std::size_t(4));
+        fill("sellPriceField", QStringLiteral("4"));
+        fill("quantityField", QStringLiteral("6"));
+        QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_COMPARE(items.size(), std::size_t(5));
+        QCOMPARE(saves, 1);
+        QCOMPARE(screen->model()->rowCount(), 4);
+        QCOMPARE(screen->findChild<QFrame*>(QStringLiteral("totalItemsCard"))->findChild<QLabel*>(QStringLiteral("value"))->text(),
+                 QStringLiteral("4"));
+
+        // Typing in the search filters the list at once.
+        QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("kiw"));
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("x"));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("emptyHint"))->isVisible(), true);
+    }
+
+    void deletingNeedsThePasswordAndMovesToTheTrash()
+    {
+        RecordList items = shop();
+        QVERIFY(await(InventoryPasswordService::instance().setPassword(QStringLiteral("pw"))));
+        QVERIFY(await(InventoryPasswordService::instance().setEnabled(true)));
+        int saves = 0;
+        QWidget window;
+        window.resize(1280, 800);
+        auto* screen = new InventoryScreen(items, [&saves] { ++saves; }, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTableView* view = screen->view();
+        const QRect cell = view->visualRect(screen->model()->index(0, InventoryListModel::ActionsColumn));
+        const QRect remove = InventoryRowDelegate::deleteRect(cell, screen->layoutDirection());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, remove.center());
+        auto find = [](const char* name) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String(name))
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        };
+        QWidget* gate = nullptr;
+        QTRY_VERIFY((gate = find(InventoryPasswordGate::kDialogName)));
+        QTest::keyClicks(gate->findChild<QLineEdit*>(QStringLiteral("passwordField")), QStringLiteral("pw"));
+        QTest::mouseClick(gate->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QWidget* confirm = nullptr;
+        QTRY_VERIFY((confirm = find("confirmDeleteDialog")));
+        QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+                 QStringLiteral("Delete \"") + isolated(QStringLiteral("Apple")) + QStringLiteral("\"?"));
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        QTRY_COMPARE(saves, 1);
+        QCOMPARE(items[0]["status"], Json("deleted"));
+        QVERIFY(!items[0].value("id", std::string()).empty());
+        QCOMPARE(screen->model()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(ProductsTest)
+#include "test_products.moc"

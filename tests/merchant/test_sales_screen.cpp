@@ -1,0 +1,553 @@
+// The point-of-sale editor driven through its widgets.
+#include "merchant/inventory_item.h"
+#include "core/app_state.h"
+#include "merchant/screens/sales_screen.h"
+#include "core/local_db.h"
+#include "kit/desktop_layout.h"
+#include "kit/desktop_window_close_button.h"
+#include "merchant/merchant_lists.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "core/completer.h"
+#include "core/detached.h"
+#include "kit/navigator.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
+                                QStringLiteral("shop")};
+
+QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
+{
+    if (!lists)
+        co_return false;
+    co_return (co_await lists->saveKeys(kSaleWords)).ok();
+}
+
+SalesCart::SaveRun saveRunOf(MerchantLists* lists)
+{
+    QPointer<MerchantLists> guard(lists);
+    return [guard]() { return writeSaleLists(guard); };
+}
+
+Record product(const char* name, double quantity, double sold, const char* extra = "{}")
+{
+    Record item = *parseJson(extra);
+    item["name"] = name;
+    item["quantity"] = quantity;
+    item["sold"] = sold;
+    if (!item.contains("sellPrice"))
+        item["sellPrice"] = 10.0;
+    return item;
+}
+
+// A store that writes only once released, as a slow disk would.
+struct Gate
+{
+    QList<Completer<bool>> waiting;
+    int runs = 0;
+    void release()
+    {
+        for (const auto& run : std::as_const(waiting))
+            run.complete(true);
+    }
+};
+
+QCoro::Task<bool> writeOnceReleased(Completer<bool> opened, QPointer<MerchantLists> lists)
+{
+    co_await opened.future();
+    co_return co_await writeSaleLists(lists);
+}
+
+SalesCart::SaveRun gatedRunOf(MerchantLists* lists, std::shared_ptr<Gate> gate)
+{
+    QPointer<MerchantLists> guard(lists);
+    return [gate, guard]() {
+        ++gate->runs;
+        gate->waiting.append(Completer<bool>());
+        return writeOnceReleased(gate->waiting.last(), guard);
+    };
+}
+
+const char* kMilkSale = R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+    "total":20.0,"invoiceName":"Ali","invoiceSerial":3})";
+
+// Types `text` into `field` key by key, as a keyboard of any layout does.
+void typeInto(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
+
+// Runs a task without waiting; `done` turns true when it ends.
+QCoro::Task<> flagWhenDone(QCoro::Task<> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+}  // namespace
+
+class SalesScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    MerchantLists* m_lists = nullptr;  // owned by the window, like the frame's
+    QPointer<SalesScreen> m_screen;
+
+    SalesScreen* open(std::optional<std::size_t> editIndex = {}, SalesCart::SaveRun run = {})
+    {
+        m_screen = new SalesScreen(*m_state, *m_lists, run ? std::move(run) : saveRunOf(m_lists), editIndex,
+                                   m_window.get());
+        m_screen->resize(m_window->size());
+        m_screen->show();
+        return m_screen;
+    }
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The sheet on top of the window's navigator.
+    QWidget* topSheet() const
+    {
+        auto* route = Navigator::rootOf(m_window.get())->top();
+        return route ? route->content() : nullptr;
+    }
+    void click(const char* name)
+    {
+        auto* button = find<QAbstractButton>(name);
+        QVERIFY2(button, name);
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    QToolButton* tool(const QString& tip) const
+    {
+        QToolButton* found = nullptr;
+        for (auto* button : m_window->findChildren<QToolButton*>(QStringLiteral("toolAction")))
+            if (button->toolTip() == tip)
+                found = button;
+        return found;
+    }
+    void pressTool(const QString& tip)
+    {
+        QToolButton* found = tool(tip);
+        QVERIFY2(found, qPrintable(tip));
+        found->click();
+        QCoreApplication::processEvents();
+    }
+    QWidget* question() const { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); }
+    // The quantity field of the cart's first row.
+    QLineEdit* rowQuantity() const
+    {
+        for (auto* field : m_screen->findChildren<QLineEdit*>())
+            if (field->accessibleName() == QLatin1String("Quantity") && field->isVisible())
+                return field;
+        return nullptr;
+    }
+    void openResult(int row)
+    {
+        auto* view = m_screen->resultsView();
+        Q_EMIT view->activated(view->model()->index(row, 0));
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+    }
+    void init()
+    {
+        wipeStores();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 800);
+        m_window->show();
+        m_lists = new MerchantLists(m_window.get());
+        m_lists->inventory = {product("Green apple", 10, 0, R"({"sellPrice":10.0,"sellPrice2":10.0,"sellPrice3":8.0})"),
+                              product("Bread", 5, 5), product("Milk", 20, 5, R"({"barcode":"333"})")};
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase()
+    {
+        m_state.reset();
+        m_platform.reset();
+    }
+
+    void searchAndAddWithATypedPrice();
+    void soldOutProductWarns();
+    void saveThenPrintAndExport();
+    void paymentErrorsShowInTheDialog();
+    void leavingAnEditRestoresStock();
+    void closingTheWindowDuringAnEdit();
+    void brandingSheetUpdatesPreviewHeaderAndStore();
+    void twoSaveClicksStoreOneSale_data();
+    void twoSaveClicksStoreOneSale();
+    void numbersAreTypedAsPeopleWriteThem();
+    void absurdPricesAreRefused();
+    void closingThePopupAsksWhileTheCartHasLines();
+    void brandingSheetAsksBeforeTypedChangesAreLost();
+};
+
+void SalesScreenTest::searchAndAddWithATypedPrice()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("APP"));
+    QCOMPARE(m_screen->resultsView()->model()->rowCount(), 1);
+    QVERIFY(m_screen->resultsView()->isVisible());
+    const QString firstResult = m_screen->resultsView()->model()->index(0, 0).data().toString();
+    QVERIFY(firstResult.startsWith(QChar(0x2068) + QStringLiteral("Green apple")));
+
+    // First 3 at 10 through the sheet.
+    openResult(0);
+    QVERIFY(find<QWidget>("addToInvoiceSheet"));
+    QVERIFY(find<QPushButton>("tier1") && find<QPushButton>("tier3"));
+    QVERIFY(!find<QPushButton>("tier2"));
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    QVERIFY(m_screen->searchInput()->text().isEmpty());
+    QVERIFY(!m_screen->resultsView()->isVisible());
+
+    // Then 2 at a typed 9.5.
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("apple"));
+    openResult(0);
+    auto* price = find<QLineEdit>("priceInput");
+    price->clear();
+    QTest::keyClicks(price, QStringLiteral("9.5"));
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("2"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    const Record& line = m_screen->cart().lines()[0];
+    QCOMPARE(line["qty"].get<int>(), 5);
+    QCOMPARE(line["price"].get<double>(), 9.5);
+    QCOMPARE(line["total"].get<double>(), 47.5);
+    QCOMPARE(m_screen->totalLabel()->text(), QStringLiteral("Total: 47.50 USD"));
+
+    // A scanned code of no product says so.
+    m_screen->addScannedCode(QStringLiteral("0000"));
+    QTRY_COMPARE(find<QLabel>("appSnackText") ? find<QLabel>("appSnackText")->text() : QString(),
+                 QStringLiteral("Product not in inventory: 0000"));
+}
+
+void SalesScreenTest::soldOutProductWarns()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("bread"));
+    openResult(0);
+    QTRY_VERIFY(find<QLabel>("stockWarningText"));
+    QCOMPARE(find<QLabel>("stockWarningText")->text(),
+             QStringLiteral("Not enough stock of \"") + QChar(0x2068) + QStringLiteral("Bread") + QChar(0x2069)
+                 + QString::fromUtf8("\" — available: 0"));
+    QVERIFY(!find<QWidget>("addToInvoiceSheet"));
+}
+
+void SalesScreenTest::saveThenPrintAndExport()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    QCOMPARE(m_screen->cart().lines().size(), 1u);
+    // The save action shows only while the cart has lines.
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    click("saveButton");
+    QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+    QCOMPARE(m_lists->sales.size(), 1u);
+    QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 6);
+    QVERIFY(m_screen->cart().isEmpty());
+
+    click("printButton");
+    QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+    QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+    click("exportButton");
+    QTRY_COMPARE(m_services->share->files.size(), 1);
+    QVERIFY(m_services->share->files[0].first.contains(QStringLiteral("invoice_Walk_in_")));
+    QCOMPARE(m_services->share->files[0].second, QStringLiteral("Walk-in"));
+    QVERIFY(find<QWidget>("postSaveDialog"));  // stays open
+}
+
+void SalesScreenTest::paymentErrorsShowInTheDialog()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    click("saveButton");
+    QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Please enter a name or description"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("X"));
+    click("status_partial");
+    QVERIFY(find<QLineEdit>("paidAmountInput")->isVisible());
+    QVERIFY(find<QLineEdit>("customerNameInput")->isVisible());
+    find<QLineEdit>("customerNameInput")->setText(QStringLiteral("Omar"));
+    find<QLineEdit>("paidAmountInput")->setText(QStringLiteral("10"));
+    click("saveButton");
+    QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Paid amount must be between 0 and total"));
+    QVERIFY(m_lists->sales.empty());
+    QCOMPARE(m_screen->cart().lines().size(), 1u);
+}
+
+void SalesScreenTest::leavingAnEditRestoresStock()
+{
+    m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+        "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
+    open(0);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+    delete m_screen.data();
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 5);
+    QTRY_VERIFY(await(LocalDb::instance().getString("ledgio_inventory")).has_value());
+    const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
+    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+}
+
+void SalesScreenTest::closingTheWindowDuringAnEdit()
+{
+    m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
+        "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
+    QVERIFY(await(m_lists->saveKeys(kSaleWords)).ok());
+    open(0);
+    m_screen->addScannedCode(QStringLiteral("333"));
+    // The branding sheet saves while the edit is open.
+    QVERIFY(await(m_lists->saveKeys(kSaleWords)).ok());
+    m_window.reset();  // the lists go with the window, before or after the editor
+    QCoreApplication::processEvents();
+    const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
+    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+}
+
+void SalesScreenTest::brandingSheetUpdatesPreviewHeaderAndStore()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    QVERIFY(!m_screen->shopHeader());  // nothing to show yet
+    auto done = std::make_shared<bool>(false);
+    flagWhenDone(m_screen->showShopSettings(), done);
+    QTRY_VERIFY(find<QWidget>("shopSettingsSheet"));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("No logo yet"));
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("   "));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("No logo yet"));
+    find<QLineEdit>("shopNameInput")->clear();
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("Nour"));
+    QCOMPARE(find<QLabel>("invoicePreviewText")->text(), QStringLiteral("Nour"));
+    QVERIFY(!find<QPushButton>("removeLogoButton")->isVisible());
+    click("saveButton");
+
+    QTRY_VERIFY(*done);
+    QCOMPARE(textOf(m_lists->shop, "name"), std::string("Nour"));
+    QVERIFY(m_screen->shopHeader());
+    QTRY_VERIFY(await(LocalDb::instance().getString("ledgio_shopinfo")).has_value());
+    QCOMPARE(textOf(*parseJson(*await(LocalDb::instance().getString("ledgio_shopinfo"))), "name"), std::string("Nour"));
+}
+
+void SalesScreenTest::twoSaveClicksStoreOneSale_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("new sale") << false;
+    QTest::newRow("edit") << true;
+}
+
+void SalesScreenTest::twoSaveClicksStoreOneSale()
+{
+    QFETCH(bool, editing);
+    m_lists->inventory[2]["sold"] = 5;  // Milk: 20 received, 2 of them in the stored sale
+    m_lists->sales = {*parseJson(kMilkSale)};
+    auto gate = std::make_shared<Gate>();
+    open(editing ? std::optional<std::size_t>(0) : std::nullopt, gatedRunOf(m_lists, gate));
+    if (!editing) {
+        m_screen->addScannedCode(QStringLiteral("333"));
+        m_screen->addScannedCode(QStringLiteral("333"));
+    }
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    QPointer<QPushButton> save = find<QWidget>("paymentDialog")->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    // From the first click, Save is disabled and shows that it works.
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(save->text(), QStringLiteral("…"));
+    QCOMPARE(save->accessibleName(), QStringLiteral("Save"));
+    QTest::qWait(20);
+    if (save)
+        QTest::mouseClick(save, Qt::LeftButton);
+
+    // The dialog closes once the sale is committed, the writes still running.
+    QTRY_COMPARE(gate->runs, 1);
+    QTRY_VERIFY(!find<QWidget>("paymentDialog"));
+    QVERIFY(m_screen->cart().saving());
+    if (editing) {
+        // The edit keeps its lines: its Save stays disabled until the writes end.
+        QVERIFY(tool(QStringLiteral("Save")) && !tool(QStringLiteral("Save"))->isEnabled());
+    } else {
+        QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+        m_screen->addScannedCode(QStringLiteral("333"));
+        QVERIFY(tool(QStringLiteral("Save")) && !tool(QStringLiteral("Save"))->isEnabled());
+    }
+    gate->release();
+    QTRY_VERIFY(!m_screen->cart().saving());
+    QVERIFY(tool(QStringLiteral("Save"))->isEnabled());
+
+    const std::size_t sales = editing ? 1 : 2;
+    const int sold = editing ? 5 : 7;
+    QCOMPARE(gate->runs, 1);
+    QCOMPARE(m_lists->sales.size(), sales);
+    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), sold);
+    const auto storedSales = parseJson(*await(LocalDb::instance().getString("ledgio_sales")));
+    QCOMPARE(storedSales->size(), sales);
+    const auto storedInventory = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
+    QCOMPARE(InventoryItem::wholeUnits((*storedInventory)[2], "sold"), sold);
+    if (!editing)
+        QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
+}
+
+void SalesScreenTest::numbersAreTypedAsPeopleWriteThem()
+{
+    open();
+    // "٣" in the add sheet sells 3.
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("milk"));
+    openResult(0);
+    QTRY_VERIFY(find<QLineEdit>("quantityInput"));
+    find<QLineEdit>("quantityInput")->selectAll();
+    typeInto(find<QLineEdit>("quantityInput"), QString::fromUtf8("٣"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 3);
+
+    // A fraction of a unit is refused with its reason; the sheet stays.
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("milk"));
+    openResult(0);
+    QTRY_VERIFY(find<QLineEdit>("quantityInput"));
+    for (const char* typed : {"٣٫٥", "3,5"}) {
+        find<QLineEdit>("quantityInput")->setText(QString::fromUtf8(typed));
+        click("addButton");
+        QCOMPARE(find<QLabel>("addSheetError")->text(), QStringLiteral("This number must be whole, without a fraction."));
+        QVERIFY(find<QWidget>("addToInvoiceSheet"));
+        QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 3);
+    }
+    // A price typed with a decimal comma is taken.
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("1"));
+    find<QLineEdit>("priceInput")->clear();
+    typeInto(find<QLineEdit>("priceInput"), QString::fromUtf8("٩٫٥"));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 4);
+    QCOMPARE(m_screen->cart().lines()[0]["price"].get<double>(), 9.5);
+
+    // The row's quantity field reads the same way.
+    QLineEdit* quantity = rowQuantity();
+    QVERIFY(quantity);
+    quantity->selectAll();
+    typeInto(quantity, QString::fromUtf8("۷"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTRY_COMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 7);
+    quantity->selectAll();
+    typeInto(quantity, QString::fromUtf8("٧٫٥"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("This number must be whole, without a fraction."));
+    QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 7);
+    QTRY_COMPARE(rowQuantity()->text(), QStringLiteral("7"));
+}
+
+void SalesScreenTest::absurdPricesAreRefused()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("milk"));
+    openResult(0);
+    QTRY_VERIFY(find<QLineEdit>("priceInput"));
+    find<QLineEdit>("priceInput")->clear();
+    QTest::keyClicks(find<QLineEdit>("priceInput"), QStringLiteral("1e308"));
+    find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
+    click("addButton");
+    QVERIFY(find<QLabel>("addSheetError")->text().startsWith(QStringLiteral("This figure is too large")));
+    QVERIFY(m_screen->cart().isEmpty());
+
+    // A stored price beyond the limit cannot be sold by scanning either.
+    m_lists->inventory[2]["sellPrice"] = 9.3e18;
+    m_screen->addScannedCode(QStringLiteral("333"));
+    QTRY_VERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("This figure is too large")));
+    QVERIFY(m_screen->cart().isEmpty());
+    QVERIFY(m_lists->sales.empty());
+}
+
+void SalesScreenTest::closingThePopupAsksWhileTheCartHasLines()
+{
+    m_screen = new SalesScreen(*m_state, *m_lists, saveRunOf(m_lists));
+    auto closed = std::make_shared<bool>(false);
+    flagWhenDone(detached(DesktopLayout::showModulePopup(m_window.get(), m_screen)), closed);
+    m_screen->addScannedCode(QStringLiteral("333"));
+    auto* close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();
+    QVERIFY(close);
+
+    // The close button asks what the edit page's back button asks.
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+    QTRY_VERIFY(question());
+    QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Exit?"));
+    QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
+             QStringLiteral("Current invoice will be lost"));
+    QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QTRY_VERIFY(!question());
+    QVERIFY(!*closed);
+    QCOMPARE(m_screen->cart().lines().size(), 1u);
+
+    // So does Escape; leaving throws the cart away.
+    m_screen->searchInput()->setFocus();
+    QTest::keyClick(m_screen->searchInput(), Qt::Key_Escape);
+    QTRY_VERIFY(question());
+    QCOMPARE(question()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(), QStringLiteral("Delete"));
+    QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(*closed);
+    QTRY_VERIFY(!m_screen);
+    QVERIFY(m_lists->sales.empty());
+
+    // An empty cart closes at once.
+    m_screen = new SalesScreen(*m_state, *m_lists, saveRunOf(m_lists));
+    auto second = std::make_shared<bool>(false);
+    flagWhenDone(detached(DesktopLayout::showModulePopup(m_window.get(), m_screen)), second);
+    close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));
+    QTRY_VERIFY(*second);
+    QVERIFY(!question());
+}
+
+void SalesScreenTest::brandingSheetAsksBeforeTypedChangesAreLost()
+{
+    open();
+    auto done = std::make_shared<bool>(false);
+    flagWhenDone(m_screen->showShopSettings(), done);
+    QTRY_VERIFY(find<QLineEdit>("shopNameInput"));
+    QTest::keyClicks(find<QLineEdit>("shopNameInput"), QStringLiteral("Nour"));
+    QTest::keyClick(find<QLineEdit>("shopNameInput"), Qt::Key_Escape);
+    QTRY_VERIFY(question());
+    QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(*done);
+    QCOMPARE(textOf(m_lists->shop, "name"), std::string());
+}
+
+QTEST_MAIN(SalesScreenTest)
+#include "test_sales_screen.moc"

@@ -1,0 +1,502 @@
+// The saved invoices and the merchant dashboard: the row texts and the
+// changes made from a row, driven through the real widgets, with the
+// values that reach the lists and the store.
+#include "merchant/inventory_item.h"
+#include "merchant/invoice_list_model.h"
+#include "merchant/merchant_dashboard_figures.h"
+#include "merchant/saved_invoices.h"
+#include "merchant/shop_info.h"
+#include "core/app_state.h"
+#include "kit/desktop_nav.h"
+#include "merchant/screens/invoices_screen.h"
+#include "merchant/screens/merchant_dashboard_desktop.h"
+#include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/sales_screen.h"
+#include "core/local_db.h"
+#include "merchant/merchant_lists.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "kit/snack.h"
+#include "kit/elided_label.h"
+#include "merchant/screens/invoice_row_delegate.h"
+#include "kit/navigator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
+                                QStringLiteral("shop")};
+
+QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists, std::shared_ptr<int> runs)
+{
+    ++*runs;
+    if (!lists)
+        co_return false;
+    co_return (co_await lists->saveKeys(kSaleWords)).ok();
+}
+
+Record rec(const char* text)
+{
+    return *parseJson(text);
+}
+
+QString stored(const char* key)
+{
+    const auto text = await(LocalDb::instance().getString(key));
+    return text ? toQString(*text) : QStringLiteral("<absent>");
+}
+
+}  // namespace
+
+class SavedInvoicesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    MerchantLists* m_lists = nullptr;  // owned by the window, like the frame's
+    std::shared_ptr<int> m_runs;
+    QPointer<InvoicesScreen> m_screen;
+
+    SalesCart::SaveRun saveRun()
+    {
+        QPointer<MerchantLists> guard(m_lists);
+        auto runs = m_runs;
+        return [guard, runs]() { return writeSaleLists(guard, runs); };
+    }
+
+    InvoicesScreen* open(const QString& language = QStringLiteral("en"))
+    {
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new InvoicesScreen(*m_state, *m_lists, saveRun(), language, QStringLiteral("USD"), m_window.get());
+        layout->addWidget(m_screen);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return m_screen;
+    }
+
+    QTableView* view() const { return m_screen->view(); }
+    QString cell(int row, int column) const
+    {
+        return view()->model()->index(row, column).data().toString();
+    }
+    // Clicks a button of a row's actions cell; false when the row has none.
+    bool clickAction(int row, InvoiceRowDelegate::Action action)
+    {
+        const QModelIndex index = view()->model()->index(row, InvoiceListModel::ActionsColumn);
+        view()->scrollTo(index);
+        const QRect button =
+            InvoiceRowDelegate::actionRect(view()->visualRect(index), index, action, view()->layoutDirection());
+        if (button.isEmpty())
+            return false;
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, button.center());
+        return true;
+    }
+    bool answer(bool yes) { return answerQuestionIn(m_window.get(), yes); }
+    QString snackText() const { return snackTextIn(m_window.get()); }
+    QString snackStyle() const
+    {
+        auto* frame = m_window->findChild<QFrame*>(QStringLiteral("appSnack"));
+        return frame ? frame->styleSheet() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+    }
+    void init()
+    {
+        wipeStores();
+        await(m_state->setOwnerSession());
+        m_runs = std::make_shared<int>(0);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 800);
+        m_lists = new MerchantLists(m_window.get());
+        m_lists->shop = ShopInfo::defaults();
+    }
+    void cleanup()
+    {
+        Clock::setFixed(std::nullopt);
+        m_window.reset();
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase()
+    {
+        m_state.reset();
+        m_services.reset();
+        m_platform.reset();
+    }
+
+
+    // --- the rules of a row ------------------------------------------------
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("modified");
+
+        QTest::newRow("plain") << R"({"date":"2026-03-05T09:07:00.000","paymentStatus":"partial"})" << "5/3/2026"
+                               << "Partial" << "";
+        QTest::newRow("no status reads paid") << R"({"date":"2026-12-25"})" << "25/12/2026" << "Paid" << "";
+        QTest::newRow("unknown status reads debt") << R"({"date":"2026-01-01 12:00","paymentStatus":"x"})"
+                                                   << "1/1/2026" << "Debt" << "";
+        QTest::newRow("unreadable date") << R"({"date":"yesterday","paymentStatus":"debt"})" << "—" << "Debt" << "";
+        QTest::newRow("no date") << R"({})" << "—" << "Paid" << "";
+        QTest::newRow("edited: last edit only")
+            << R"({"lastEditedAt":"2026-03-05T09:07:00.000"})" << "—" << "Paid" << "✏️ Edited by: — | 05/03/2026 - 09:07";
+        QTest::newRow("edited: unreadable time")
+            << R"({"status":"modified","modifiedBy":"amina@x.org","modifiedAt":"soon","lastEditedAt":"2026-03-05T09:07:00"})"
+            << "—" << "Paid" << "✏️ Edited by: amina@x.org";
+    }
+    void rowTexts()
+    {
+        QFETCH(QString, sale);
+        QFETCH(QString, date);
+        QFETCH(QString, status);
+        QFETCH(QString, modified);
+        const Record record = *parseJson(sale.toStdString());
+        QCOMPARE(SavedInvoices::dateText(record), date);
+        const std::string code = SavedInvoices::statusOf(record);
+        QCOMPARE(SavedInvoices::statusLabel(code, QStringLiteral("en")), status);
+        QCOMPARE(SavedInvoices::modifiedLine(record, QStringLiteral("en")).value_or(QString()), modified);
+    }
+
+    // --- the list ------------------------------------------------------------
+
+    void rowsCountDownAndActOnTheirOwnSale()
+    {
+        m_lists->sales = {rec(R"({"total":10.0,"paymentStatus":"debt"})"),
+                          rec(R"({"total":99.0,"status":"trashed","paymentStatus":"debt"})"),
+                          rec(R"({"total":20.0,"paymentStatus":"debt"})"),
+                          rec(R"({"total":30.0,"paymentStatus":"debt","customerName":"Sara"})")};
+        QVERIFY(open());
+        QCOMPARE(view()->model()->rowCount(), 3);
+        QCOMPARE(cell(0, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #3"));
+        QCOMPARE(cell(1, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #2"));
+        QCOMPARE(cell(2, InvoiceListModel::InvoiceColumn), QStringLiteral("فاتورة #1"));
+        // The customer's name is the user's text: isolated.
+        QCOMPARE(cell(2, InvoiceListModel::CustomerColumn), QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069));
+        QCOMPARE(cell(0, InvoiceListModel::CustomerColumn), QStringLiteral("—"));
+        QCOMPARE(cell(2, InvoiceListModel::TotalColumn), QStringLiteral("30 USD"));
+
+        QVERIFY(clickAction(2, InvoiceRowDelegate::Action::MarkPaid));
+        QCOMPARE(textOf(m_lists->sales[3], "paymentStatus"), std::string("paid"));
+        for (std::size_t i : {0, 1, 2})
+            QCOMPARE(textOf(m_lists->sales[i], "paymentStatus"), std::string("debt"));
+        QTRY_COMPARE(*m_runs, 1);
+        QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"({"total":30.0,"paymentStatus":"paid","customerName":"Sara","paidAmount":30.0})")));
+    }
+
+    void markingAPartialSalePaid_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "en";
+        QTest::newRow("right to left") << "ar";
+    }
+    void markingAPartialSalePaid()
+    {
+        QFETCH(QString, language);
+        m_lists->sales = {rec(R"({"invoiceName":"Ali","total":150,"paymentStatus":"partial","paidAmount":40.0})")};
+        QVERIFY(open(language));
+        QCOMPARE(view()->layoutDirection(), language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::MarkPaid));
+        QCOMPARE(dumpJson(m_lists->sales[0]),
+                 std::string(R"({"invoiceName":"Ali","total":150,"paymentStatus":"paid","paidAmount":150.0})"));
+        QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::StatusRole).toString(), QStringLiteral("paid"));
+        // The button is gone: the row offers edit, PDF, print and delete.
+        QVERIFY(!clickAction(0, InvoiceRowDelegate::Action::MarkPaid));
+        QCOMPARE(InvoiceRowDelegate::actionsOf(view()->model()->index(0, InvoiceListModel::ActionsColumn)).size(), 4);
+        QTRY_COMPARE(*m_runs, 1);
+    }
+
+    void trashingASaleStampsItAndKeepsItsStock()
+    {
+        m_lists->inventory = {rec(R"({"name":"Milk","quantity":10,"sold":7})")};
+        m_lists->sales = {rec(R"({"invoiceName":"Ali","items":[{"name":"Milk","qty":3}],"total":30.0})")};
+        m_lists->shop["name"] = "Nour";
+        QVERIFY(open());
+        QVERIFY(m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
+
+        // Cancelling changes nothing.
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Delete));
+        QVERIFY(answer(false));
+        QVERIFY(!m_lists->sales[0].contains("status"));
+
+        // The keyboard reaches the same action on the current row.
+        view()->setFocus();
+        view()->setCurrentIndex(view()->model()->index(0, 0));
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QVERIFY(answer(true));
+        const Record& sale = m_lists->sales[0];
+        QVERIFY(!textOf(sale, "id").empty());
+        QCOMPARE(textOf(sale, "status"), std::string("trashed"));
+        QCOMPARE(textOf(sale, "deletedBy"), std::string("Owner"));
+        QVERIFY(DateTime::parse(textOf(sale, "deletedAt")).has_value());
+        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 7);
+        QCOMPARE(snackText(), QStringLiteral("Moved to trash"));
+        QVERIFY(snackStyle().contains(QColor::fromRgba(SnackBar::kTrash).name(QColor::HexArgb)));
+        // Only trashed sales: the hint, and no letterhead.
+        QCOMPARE(view()->model()->rowCount(), 0);
+        auto* empty = m_window->findChild<QLabel*>(QStringLiteral("noInvoices"));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("No invoices"));
+        QTRY_VERIFY(!m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
+        QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"("status":"trashed")")));
+    }
+
+    void theLetterheadShowsOnlyALogoFromTheDocuments_data()
+    {
+        QTest::addColumn<bool>("inDocuments");
+        QTest::newRow("in the documents folder") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void theLetterheadShowsOnlyALogoFromTheDocuments()
+    {
+        QFETCH(bool, inDocuments);
+        QTemporaryDir elsewhere;
+        const QString folder = inDocuments ? m_platform->folders->documents() : elsewhere.path();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/shop_logo_1.png");
+        QImage logo(64, 64, QImage::Format_ARGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(path));
+        m_lists->shop["logo"] = toStd(QStringLiteral("  ") + path);
+        m_lists->sales = {rec(R"({"invoiceName":"A"})")};
+        QVERIFY(open());
+        QVERIFY(m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
+        auto* picture = m_window->findChild<QLabel*>(QStringLiteral("shopLogo"));
+        QCOMPARE(picture != nullptr, inDocuments);
+        if (picture)
+            QCOMPARE(picture->size(), QSize(44, 44));
+        QFile::remove(path);
+    }
+
+    void editedRowsAndTheirLine_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << true;
+        QTest::newRow("supervisor") << false;
+    }
+    void editedRowsAndTheirLine()
+    {
+        QFETCH(bool, owner);
+        if (!owner)
+            await(m_state->setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
+        m_lists->sales = {rec(R"({"invoiceName":"A","lastEditedAt":"2026-03-05T09:07:00.000"})"),
+                          rec(R"({"invoiceName":"B"})"), rec(R"({"invoiceName":"C"})")};
+        QVERIFY(open());
+        auto background = [this](int row) {
+            return view()->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color().rgba();
+        };
+        QCOMPARE(background(0), InvoiceListModel::kModifiedBackground);
+        QCOMPARE(background(1), InvoiceListModel::kOddBackground);
+        QCOMPARE(background(2), QColor(Qt::white).rgba());
+        QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::ModifiedLineRole).toString(),
+                 owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 - 09:07") : QString());
+    }
+
+    void printingAndSavingThePdf()
+    {
+        m_lists->sales = {rec(R"({"invoiceName":"","items":[{"name":"Milk","price":10.0,"qty":1,"total":10.0}],"total":10.0})")};
+        QVERIFY(open());
+        m_services->share->files.clear();
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::SavePdf));
+        QTRY_COMPARE(m_services->share->files.size(), 1);
+        QCOMPARE(m_services->share->files[0].second, QString());
+        QVERIFY(QFileInfo(m_services->share->files[0].first).fileName().endsWith(QLatin1String(".pdf")));
+        QTRY_COMPARE(snackText(), QStringLiteral("PDF saved"));
+
+        m_services->printing->jobs.clear();
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Print));
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+        QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
+    }
+
+    void leavingAnEditGivesTheStockBack()
+    {
+        m_lists->inventory = {rec(R"({"name":"Milk","quantity":10,"sold":7})")};
+        m_lists->sales = {rec(R"({"invoiceName":"Ali","items":[{"name":"Milk","price":10.0,"qty":3,"total":30.0}],"total":30.0})")};
+        QVERIFY(open());
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Edit));
+        SalesScreen* editor = nullptr;
+        QTRY_VERIFY((editor = m_window->findChild<SalesScreen*>()) != nullptr);
+        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 4);
+        QCOMPARE(SalesCart::limitOf(editor->cart().lines()[0]), 6);
+
+        // Back asks first, since the cart holds the sale's lines.
+        auto* page = m_window->findChild<QWidget*>(QStringLiteral("editInvoicePage"));
+        auto* back = page->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        back->click();
+        QPushButton* leave = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto* button : m_window->findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("Delete") && button->isVisible())
+                    leave = button;
+            return leave != nullptr;
+        }());
+        leave->click();
+        QTRY_VERIFY(!m_window->findChild<SalesScreen*>());
+        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 7);
+        QTRY_VERIFY(*m_runs >= 1);
+        QTRY_VERIFY(stored("ledgio_inventory").contains(QLatin1String(R"("sold":7)")));
+        QCOMPARE(view()->model()->rowCount(), 1);
+    }
+
+    // --- the dashboard -------------------------------------------------------
+
+    void todaysSalesFollowTheLocalDay()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
+        const RecordList sales = {
+            rec(R"({"date":"2026-03-04T23:59:00.000","total":100.0})"),
+            rec(R"({"date":"2026-03-05T00:00:00.000","total":50.0})"),
+            rec(R"({"date":"2026-03-05T09:00:00.000","total":1000.0,"status":"trashed"})"),
+            rec(R"({"date":"not a date","total":7.0})"),
+            rec(R"({"total":3.0})"),
+            rec(R"({"date":"2026-03-05T09:30:00.000"})"),
+        };
+        QCOMPARE(MerchantDashboardFigures::todaySales(sales, Clock::now()), 50.0);
+    }
+
+    void lowStockCount_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("count");
+        QTest::newRow("at the threshold") << R"({"lowStockThreshold":5,"quantity":10,"sold":5})" << 1;
+        QTest::newRow("above it") << R"({"lowStockThreshold":5,"quantity":10,"sold":4})" << 0;
+        QTest::newRow("sold as a real") << R"({"lowStockThreshold":5,"quantity":10,"sold":5.0})" << 1;
+        QTest::newRow("deleted still counts") << R"({"lowStockThreshold":5,"quantity":1,"status":"deleted"})" << 1;
+        QTest::newRow("no threshold") << R"({"quantity":0})" << 0;
+    }
+    void lowStockCount()
+    {
+        QFETCH(QString, product);
+        QFETCH(int, count);
+        QCOMPARE(MerchantDashboardFigures::lowStockCount({*parseJson(product.toStdString())}), count);
+    }
+
+    void theDashboardShowsTodayAndTheRecentInvoices()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
+        const RecordList inventory = {rec(R"({"name":"Tea","quantity":10})")};
+        const RecordList sales = {
+            rec(R"({"date":"2026-03-05T09:00:00.000","total":40.0,"customerName":"  Sara "})"),
+            rec(R"({"date":"2026-03-05T08:00:00.000","total":1000.0,"status":"trashed"})"),
+            rec(R"({"date":"2026-03-04T23:59:00.000","total":100.0})"),
+            rec(R"({"date":"bad","total":5.0})"),
+            rec(R"({"date":"2026-03-03T10:00:00.000","total":3.0})"),
+            rec(R"({"date":"2026-03-02T10:00:00.000","total":2.0,"customerName":"Fifth"})"),
+        };
+        QStringList navigated;
+        auto* dashboard = new MerchantDashboardDesktop(
+            QStringLiteral("en"), QStringLiteral("USD"), QStringLiteral("   "), QString(), inventory, sales, 35.0,
+            [&navigated](const QString& key) { navigated << key; }, {}, {}, m_window.get());
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->addWidget(dashboard);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        QCOMPARE(dashboard->findChild<ElidedLabel*>(QStringLiteral("topbarTitle"))->text(),
+                 QStringLiteral("Merchant Dashboard"));
+        QStringList figures;
+        QStringList tappable;
+        for (auto* card : dashboard->findChildren<QWidget*>(QStringLiteral("kpiCard"))) {
+            figures << card->accessibleName();
+            tappable << card->property("kpiKey").toString();
+        }
+        QCOMPARE(figures, (QStringList{"Today Sales: 40 USD", "Cash Box: 35 USD", "New Sale: Start now",
+                                       "Low Stock: 0"}));
+        QCOMPARE(tappable, (QStringList{"", "", "sales", ""}));
+
+        QStringList dates;
+        QStringList customers;
+        for (auto* row : dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow"))) {
+            dates << row->findChild<QLabel*>(QStringLiteral("recentDate"))->text();
+            customers << row->findChild<ElidedLabel*>(QStringLiteral("recentCustomer"))->text();
+        }
+        QCOMPARE(dates, (QStringList{"2026-03-05", "2026-03-04", "—", "2026-03-03"}));
+        QCOMPARE(customers, (QStringList{QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069), "—", "—", "—"}));
+        QVERIFY(dashboard->panelsSideBySide());
+
+        dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow")).first()->click();
+        dashboard->findChild<QPushButton*>(QStringLiteral("panelTrailing"))->click();
+        QStringList quick;
+        for (auto* button : dashboard->findChildren<QPushButton*>(QStringLiteral("desktopActionButton"))) {
+            quick << button->findChild<ElidedLabel*>(QStringLiteral("actionLabel"))->text();
+            button->click();
+        }
+        QCOMPARE(quick, (QStringList{"New Sale", "Add Product", "New Customer", "Add Expense", "Reports"}));
+        QCOMPARE(navigated, (QStringList{"invoices", "invoices", "sales", "inventory", "customers", "expenses",
+                                         "reports"}));
+
+        m_window->resize(700, 640);
+        QTRY_VERIFY(!dashboard->panelsSideBySide());
+    }
+
+    void theWideFrameShowsTheDashboardAndOpensTheInvoices()
+    {
+        await(LocalDb::instance().setString(
+            "ledgio_sales", R"([{"invoiceName":"Ali","total":150,"paymentStatus":"partial","date":"2026-03-05T09:00:00.000"}])"));
+        await(LocalDb::instance().setString("ledgio_inventory", R"([{"name":"Tea","quantity":2,"lowStockThreshold":5}])"));
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* frame = new MerchantScreen(*m_state, m_window.get());
+        layout->addWidget(frame);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(m_window->findChild<MerchantDashboardDesktop*>());
+        QVERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("card_invoices")));
+        QWidget* lowStock = nullptr;
+        for (auto* card : m_window->findChildren<QWidget*>(QStringLiteral("kpiCard")))
+            if (card->property("kpiKey").toString() == QLatin1String("inventory:low"))
+                lowStock = card;
+        QVERIFY(lowStock);
+        QCOMPARE(lowStock->accessibleName(), QStringLiteral("Low Stock: 1"));
+
+        m_window->findChild<QPushButton*>(QStringLiteral("panelTrailing"))->click();
+        InvoicesScreen* screen = nullptr;
+        QTRY_VERIFY((screen = m_window->findChild<InvoicesScreen*>()) != nullptr);
+        m_screen = screen;
+        QTRY_VERIFY(view()->isVisible());
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::MarkPaid));
+        QTRY_COMPARE(stored("ledgio_sales"),
+                     QStringLiteral(R"([{"invoiceName":"Ali","total":150,"paymentStatus":"paid",)"
+                                    R"("date":"2026-03-05T09:00:00.000","paidAmount":150.0}])"));
+
+        // Narrow: the cards again.
+        Navigator::find(m_window.get())->maybePop();
+        m_window->resize(800, 640);
+        QTRY_VERIFY(m_window->findChild<QPushButton*>(QStringLiteral("card_invoices")));
+        QTRY_VERIFY(!m_window->findChild<MerchantDashboardDesktop*>());
+    }
+};
+
+QTEST_MAIN(SavedInvoicesTest)
+#include "test_saved_invoices.moc"

@@ -1,0 +1,371 @@
+// Start-up and the root screen, against the loopback stand-in.
+#include "json_file_preferences.h"
+#include "shell/ledgio_app.h"
+#include "shell/ledgio_main.h"
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "core/server_sync_service.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+#include "core/image_store.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFloat16>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+const char kHandle[] = "LDG-1234-ABCD";
+
+QStringList paths(const Json& requests)
+{
+    QStringList list;
+    for (const auto& request : requests)
+        list << QString::fromStdString(request["path"].get<std::string>());
+    return list;
+}
+}  // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::shared_ptr<FakeWindowManager> m_window;
+    Standin m_standin;
+
+    LedgioApp* start()
+    {
+        return await(startApplication(m_window->window()));
+    }
+
+    void signIn(const QString& role, std::optional<QString> section)
+    {
+        auto& prefs = *m_platform->preferences;
+        await(prefs.setBool("isLoggedIn", true));
+        await(prefs.setString("userHandle", QString::fromLatin1(kHandle)));
+        await(prefs.setString("userRole", role));
+        if (section)
+            await(prefs.setString("activeSection", *section));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_window = std::make_shared<FakeWindowManager>();
+        PlatformRegistry::instance().registerPlugin(PluginKind::WindowManager, m_window);
+        PlatformRegistry::instance().registerPlugin(PluginKind::ScreenInfo, std::make_shared<FakeScreenInfo>());
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        m_platform->resetPreferences();
+        await(ServerSyncService::resetForLogout());
+        m_platform->secureStore->available = true;
+    }
+    void cleanup() { wipeStores(); }
+
+    // First, before the main store is opened by any other start.
+    void aStoreOfANewerVersionStopsTheStartAndIsLeftAsItIs()
+    {
+        const QString path = QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("ledgio.db"));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL);"
+                             "PRAGMA user_version = 99;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        auto bytes = [&path]() {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        await(m_platform->preferences->setString("language", QStringLiteral("en")));
+        QString message;
+        try {
+            start();
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(message.contains(QStringLiteral("newer version")) && message.contains(path), qPrintable(message));
+        QCOMPARE(bytes(), before);
+        QTest::qWait(200);
+        QVERIFY(m_standin.requests().empty());
+        QVERIFY(QFile::remove(path));
+    }
+
+    void aSignedOutStartShowsTheLanguagePageAndCallsNobody()
+    {
+        LedgioApp* root = start();
+        QVERIFY(root);
+        QCOMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+        QWidget* window = m_window->window();
+        QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->minimumSize(), QSize(1000, 640));
+        // Centred, give or take the frame the platform adds.
+        QVERIFY((window->geometry().center() - QRect(0, 0, 1920, 1080).center()).manhattanLength() <= 6);
+        QVERIFY(m_window->shown > 0 && m_window->focused > 0);
+        QTest::qWait(200);
+        QVERIFY(m_standin.requests().empty());
+
+        // Arabic by default, laid out right to left, in the bundled Cairo font.
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Cairo"));
+        auto* title = root->findChild<QLabel*>(QStringLiteral("productName"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Ledgio"));
+        QCOMPARE(QFontInfo(title->font()).family(), QStringLiteral("Cairo"));
+        QCOMPARE(title->layoutDirection(), Qt::RightToLeft);
+
+        // Language and dark mode change live.
+        AppState& state = root->state();
+        await(state.setLanguage(QStringLiteral("en")));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
+        const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+        await(state.setDarkMode(true));
+        QVERIFY(QApplication::palette().color(QPalette::Window) != lightWindow);
+        QCOMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+    }
+
+    void eachRoleReachesItsPage_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("supervisor") << "supervisor" << "merchant" << "SupervisorHomeScreen";
+        QTest::newRow("seller") << "employee" << "" << "SellerHomeScreen";
+        QTest::newRow("owner without a section") << "owner" << "" << "SelectAccountTypeScreen";
+        QTest::newRow("owner with a section") << "owner" << "merchant" << "HomeScreen";
+    }
+    void eachRoleReachesItsPage()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, section);
+        QFETCH(QString, screen);
+        signIn(role, section.isEmpty() ? std::nullopt : std::optional<QString>(section));
+        LedgioApp* root = start();
+        QCOMPARE(root->currentScreen(), screen);
+        if (screen == QLatin1String("HomeScreen")) {
+            // The home window stands behind the lock gate, open while the lock is off.
+            QCOMPARE(root->currentPage()->objectName(), QStringLiteral("LockGate"));
+            QVERIFY(root->currentPage()->findChild<QWidget*>(screen));
+        } else {
+            QCOMPARE(root->currentPage()->objectName(), screen);
+        }
+    }
+
+    void aSignedInOwnerSynchronisesAndPushesOnce()
+    {
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        await(LocalDb::instance().initAndMigrate());
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":150.0}])"));
+        await(LocalDb::instance().setString("ledgio_inventory", "[]"));
+        await(LocalDb::named("personal").setString("debts", "{}"));
+        await(LocalDb::named("institution").setString("inst_documents", R"([{"id":"1"}])"));
+        await(LocalDb::instance().setString("ledgio_customers", ""));
+
+        start();
+        QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/push"));
+        QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/pull"));
+        const QStringList seen = paths(m_standin.requests());
+        QVERIFY(seen.contains("/api/subscriptions/register-handle"));
+        const Json link = Json::parse(m_standin.requestsTo("/api/sync/link")[0]["body"].get<std::string>());
+        QCOMPARE(link["claim"], Json(false));
+        QCOMPARE(link["workspace_id"], Json(kHandle));
+
+        const Json pushes = m_standin.requestsTo("/api/sync/push");
+        QCOMPARE(pushes.size(), std::size_t(1));
+        const Json blobs = Json::parse(pushes[0]["body"].get<std::string>())["blobs"];
+        QStringList keys;
+        for (const auto& blob : blobs)
+            keys << QString::fromStdString(blob["db_name"].get<std::string>() + "/" + blob["key"].get<std::string>());
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"institution/inst_documents", "ledgio/ledgio_sales"}));
+        QTRY_COMPARE(m_platform->preferences->getBool("server_initial_push_done"), std::optional<bool>(true));
+
+        // The next start sends no initial push.
+        QVERIFY(m_standin.reset());
+        start();
+        QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/pull"));
+        QTest::qWait(200);
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+    }
+
+    void anEvictedDeviceReturnsToTheLanguagePage()
+    {
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
+        QVERIFY(m_standin.script("POST", "/api/sync/link", 403, Json{{"success", false}, {"message", "device_evicted"}}));
+        // The evicted account's entries arrive after the sign-out.
+        const Json pulled{{"success", true},
+                          {"blobs", Json::array({Standin::blob("ledgio", "ledgio_customers", R"([{"name":"X"}])",
+                                                               "2030-01-01T00:00:00.000Z"),
+                                                 Standin::blob("personal", "debts", R"([{"id":"1"}])",
+                                                               "2030-01-01T00:00:00.000Z")})}};
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 200, pulled, 300, -1));
+        LedgioApp* root = start();
+        QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+        QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
+        QTest::qWait(600);
+        QVERIFY(!await(LocalDb::hasAnyData()));
+        QVERIFY(!m_platform->preferences->contains("lastServerSyncAt"));
+        QCOMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
+    }
+
+    void aSignedInStartWithoutAnAccountIdStaysLocal()
+    {
+        signIn(QStringLiteral("owner"), QStringLiteral("personal"));
+        await(m_platform->preferences->setString("userHandle", QString()));
+        // An empty handle is replaced at load; the start then synchronises that new account.
+        LedgioApp* root = start();
+        QCOMPARE(root->currentScreen(), QStringLiteral("HomeScreen"));
+        QVERIFY(!root->state().userHandle().isEmpty());
+    }
+
+    void withoutAKeychainTheStartStillReachesTheRootScreen()
+    {
+        m_platform->secureStore->available = false;
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        LedgioApp* root = start();
+        QVERIFY(root);
+        QCOMPARE(root->currentScreen(), QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
+        QVERIFY(!m_standin.requestsTo("/api/sync/pull")[0]["headers"].contains("authorization"));
+    }
+
+    void messageBarsFloatAtTheBottomAndReplaceEachOther()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* child = new QWidget(&window);
+        window.show();
+        showAppSnack(child, SnackBar{QStringLiteral("<b>Saved</b>"), QColor(SnackBar::kSuccess), 4000, {}, {}});
+        showAppSnack(child, SnackBar{QStringLiteral("Moved to trash"), QColor(SnackBar::kTrash), 60000, {}, {}});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto bars = window.findChildren<QFrame*>(QStringLiteral("appSnack"));
+        QCOMPARE(bars.size(), 1);
+        auto* text = bars[0]->findChild<QLabel*>(QStringLiteral("appSnackText"));
+        QCOMPARE(text->text(), QStringLiteral("Moved to trash"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QVERIFY(bars[0]->styleSheet().contains(QColor(SnackBar::kTrash).name(QColor::HexArgb)));
+        const QRect place = bars[0]->geometry();
+        QCOMPARE(place.left(), 16);
+        QCOMPARE(place.right(), 800 - 16 - 1);
+        QCOMPARE(place.bottom(), 600 - 16 - 1);
+        window.resize(1000, 700);
+        QCOMPARE(bars[0]->geometry().bottom(), 700 - 16 - 1);
+    }
+
+    void pickedImagesAreCopiedIntoTheDocumentsFolder()
+    {
+        const QString documents = m_platform->folders->documents();
+        const QString source = QDir(m_platform->root()).filePath("picked");
+        QDir().mkpath(source);
+        QDir().mkpath(QDir(m_platform->root()).filePath("my.dir"));
+        auto write = [](const QString& path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("IMG");
+        };
+        const QString png = QDir(source).filePath("a.PNG");
+        const QString plain = QDir(source).filePath("photo");
+        const QString dotted = QDir(m_platform->root()).filePath("my.dir/photo");
+        const QString odd = QDir(source).filePath("x.p/../../evil");
+        write(png);
+        write(plain);
+        write(dotted);
+
+        const QRegularExpression form(QStringLiteral("^") + QRegularExpression::escape(documents)
+                                      + QStringLiteral("/product_img_[0-9]+\\.(png|jpg)$"));
+        const QString first = await(persistPickedImage(png, QStringLiteral("product_img")));
+        QVERIFY2(form.match(first).hasMatch() && first.endsWith(".png"), qPrintable(first));
+        const QString second = await(persistPickedImage(plain, QStringLiteral("product_img")));
+        QVERIFY2(form.match(second).hasMatch() && second.endsWith(".jpg"), qPrintable(second));
+        const QString third = await(persistPickedImage(dotted, QStringLiteral("product_img")));
+        QVERIFY2(form.match(third).hasMatch() && third.endsWith(".jpg"), qPrintable(third));
+        QCOMPARE(await(persistPickedImage(odd, QStringLiteral("product_img"))), odd);  // unreadable: the source
+
+        // An old copy is deleted only when it is ours and inside the documents folder.
+        const QString outside = QDir(m_platform->root()).filePath("product_img_1.jpg");
+        write(outside);
+        await(persistPickedImage(png, QStringLiteral("product_img"), outside));
+        QVERIFY(QFile::exists(outside));
+        const QString notOurs = QDir(documents).filePath("avatar.jpg");
+        write(notOurs);
+        await(persistPickedImage(png, QStringLiteral("product_img"), notOurs));
+        QVERIFY(QFile::exists(notOurs));
+        QTest::qWait(2);
+        await(persistPickedImage(png, QStringLiteral("product_img"), first));
+        QVERIFY(!QFile::exists(first));
+    }
+
+    void damagedSettingsAreKeptAsideAndTheUserIsToldOnce()
+    {
+        {
+            QFile file(m_platform->preferencesPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"language\":\"en\",\"isLogg");
+        }
+        m_platform->reloadPreferences();
+        LedgioApp* root = start();
+        QCOMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+        auto* notice = m_window->window()->findChild<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("preferences.json.unreadable")), qPrintable(notice->text()));
+        notice->accept();
+        // Only at the start that found them.
+        m_platform->reloadPreferences();
+        start();
+        QTest::qWait(50);
+        const auto notices = m_window->window()->findChildren<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
+        QVERIFY(std::none_of(notices.begin(), notices.end(), [](QMessageBox* box) { return box->isVisible(); }));
+    }
+
+    // Last: a failed start quits the application, which ends every event loop after it.
+    void aFailedStartUpSaysWhyInsteadOfShowingAnEmptyWindow()
+    {
+        PlatformRegistry::instance().registerPlugin(PluginKind::WindowManager, nullptr);
+        // The message box waits for the user; read it and close it when it comes.
+        QString shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&shown]() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        closer.start(20);
+        QWidget view;
+        appMain(&view);
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(QStringLiteral("window_manager")), qPrintable(shown));
+        QVERIFY(view.findChildren<LedgioApp*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
