@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -129,13 +130,15 @@ QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QW
     style.barrierDismissible = true;
     style.transition = RouteFrame::Transition::SlideFromEnd;
     style.durationMs = 220;
-    auto* route = new RouteFrame(screen, style, [direction](const QSize& area) {
-        // The end edge: the left one in right-to-left layout.
-        const int x = direction == Qt::RightToLeft ? 0 : area.width() - kSidePanelWidth;
+    // The end edge: the left one in right-to-left layout. The panel follows
+    // the window when the language changes under it.
+    const QPointer<QWidget> follow(window);
+    auto* route = new RouteFrame(screen, style, [follow, direction](const QSize& area) {
+        const Qt::LayoutDirection now = follow ? follow->layoutDirection() : direction;
+        const int x = now == Qt::RightToLeft ? 0 : area.width() - kSidePanelWidth;
         return QRect(x, 0, kSidePanelWidth, area.height());
     }, window);
     route->setObjectName(QStringLiteral("sidePanel"));
-    route->setLayoutDirection(direction);
     Navigator::closeWith(route, context);
     co_return co_await root->pushRoute(route);
 }

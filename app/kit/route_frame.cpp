@@ -175,6 +175,13 @@ void RouteFrame::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void RouteFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 bool RouteFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)

@@ -158,6 +158,12 @@ private Q_SLOTS:
         track(DesktopLayout::showSidePanel(host, new QLabel(QStringLiteral("Settings"))), opened);
         RouteFrame* route = Navigator::rootOf(host)->top();
         QTRY_COMPARE(cardOf(route)->geometry(), QRect(left, 0, 380, 800));
+        // A language change under the open panel takes it to the new end edge.
+        const Qt::LayoutDirection other = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        host->window()->setLayoutDirection(other);
+        QTRY_COMPARE(cardOf(route)->geometry(), QRect(left == 0 ? 1280 - 380 : 0, 0, 380, 800));
+        host->window()->setLayoutDirection(direction);
+        QTRY_COMPARE(cardOf(route)->geometry(), QRect(left, 0, 380, 800));
         // A click outside closes it with no value.
         const QPoint outside = direction == Qt::RightToLeft ? QPoint(900, 400) : QPoint(100, 400);
         QTest::mouseClick(route, Qt::LeftButton, {}, outside);
