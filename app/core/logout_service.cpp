@@ -115,14 +115,18 @@ QCoro::Task<> LogoutService::clearSessionAndCache(bool wipe, QPointer<AppState> 
     DriveSyncService::instance().unbind();
     co_await SyncAuth::saveGrant(QString());
     co_await Preferences::get().remove(DriveCredentials::kSecureKey);
-    if (wipe) {
-        co_await LocalDb::wipeAllDatabases();
-        co_await ServerSyncService::resetForLogout();
-        if (state)
-            co_await state->clearForAccountSwitch();
-    }
+    if (wipe)
+        co_await forgetAccountData(state);
     if (state)
         co_await state->setLoggedIn(false);
+}
+
+QCoro::Task<> LogoutService::forgetAccountData(QPointer<AppState> state)
+{
+    co_await LocalDb::wipeAllDatabases();
+    co_await ServerSyncService::resetForLogout();
+    if (state)
+        co_await state->clearForAccountSwitch();
 }
 
 QCoro::Task<QString> LogoutService::exportBackup()

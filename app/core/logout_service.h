@@ -50,6 +50,10 @@ public:
     // state. The steps on the application state are skipped once `state` is gone.
     static QCoro::Task<> clearSessionAndCache(bool wipe, QPointer<AppState> state);
 
+    // Empties every store, forgets the synchronisation state and the
+    // account's settings: what a change of account on this computer takes.
+    static QCoro::Task<> forgetAccountData(QPointer<AppState> state);
+
     // Writes "<documents>/ledgio_backup_<ms>.json", readable by its owner
     // only, and gives its path. Throws with the reason when it fails.
     static QCoro::Task<QString> exportBackup();
