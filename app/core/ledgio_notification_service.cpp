@@ -7,6 +7,7 @@
 #include "core/institution_data_manager.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "core/app_config.h"
 #include "core/date_time.h"
 #include "core/value_notifier.h"
@@ -198,7 +199,7 @@ QCoro::Task<> LedgioNotificationService::init()
 
 QCoro::Task<> LedgioNotificationService::refreshUnreadCount()
 {
-    const int count = co_await LocalDb::instance().unreadNotificationCount();
+    const int count = co_await NotificationStore::instance().unreadCount();
     unreadCount().setValue(count);
 }
 
@@ -494,7 +495,7 @@ QCoro::Task<> LedgioNotificationService::show(std::string key, QString title, QS
         // A notification the desktop will not show is still stored and counted.
     }
     try {
-        co_await LocalDb::instance().saveNotification(title, body, category);
+        co_await NotificationStore::instance().save(title, body, category);
         unreadCount().setValue(unreadCount().number() + 1);
     } catch (...) {
     }

@@ -9,6 +9,7 @@
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "core/sync_auth.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -73,7 +74,7 @@ class NotificationsTest : public QObject
 
     RecordList rows(const char* category)
     {
-        return await(LocalDb::instance().loadNotifications(QString::fromLatin1(category)));
+        return await(NotificationStore::instance().load(QString::fromLatin1(category)));
     }
 
 private Q_SLOTS:
@@ -424,10 +425,10 @@ private Q_SLOTS:
 
     void thePanelOfOneModule()
     {
-        LocalDb& store = LocalDb::instance();
-        await(store.saveNotification(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
-        await(store.saveNotification(QStringLiteral("Negative Balance"), QStringLiteral("B"), QStringLiteral("institution")));
-        await(store.saveNotification(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
+        NotificationStore& store = NotificationStore::instance();
+        await(store.save(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
+        await(store.save(QStringLiteral("Negative Balance"), QStringLiteral("B"), QStringLiteral("institution")));
+        await(store.save(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
         LedgioNotificationService::unreadCount().setValue(3);
 
         AppState state;
@@ -478,9 +479,9 @@ private Q_SLOTS:
 
     void thePersonalPanelShowsOnlyNoticesInArabic()
     {
-        LocalDb& store = LocalDb::instance();
-        await(store.saveNotification(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
-        await(store.saveNotification(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
+        NotificationStore& store = NotificationStore::instance();
+        await(store.save(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
+        await(store.save(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
         await(m_platform->preferences->setString("language", QStringLiteral("ar")));
         AppState state;
         await(state.loadPreferences());
@@ -497,7 +498,7 @@ private Q_SLOTS:
     void theNewest200Only()
     {
         for (int i = 0; i < 250; ++i)
-            await(LocalDb::instance().saveNotification(QString::number(i), QString(), QStringLiteral("merchant")));
+            await(NotificationStore::instance().save(QString::number(i), QString(), QStringLiteral("merchant")));
         AppState state;
         await(state.loadPreferences());
         NotificationsScreen panel(state, QStringLiteral("merchant"));
