@@ -4,7 +4,9 @@
 #include "shell/notification_list_model.h"
 #include "core/platform/preferences.h"
 #include "core/app_state.h"
+#include "shell/module_alerts.h"
 #include "shell/notifications_screen.h"
+#include "merchant/merchant_alerts.h"
 #include "core/institution_data_manager.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
@@ -84,6 +86,7 @@ private Q_SLOTS:
         QVERIFY(m_standin.start());
         qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
         await(LocalDb::instance().initAndMigrate());
+        registerModuleAlerts();
     }
 
     void init()
@@ -163,7 +166,7 @@ private Q_SLOTS:
         runChecks();
         QCOMPARE(shown().shown.size(), periodic ? 1 : 0);
         shown().shown.clear();
-        await(LedgioNotificationService::checkItemLowStock(record));
+        await(MerchantAlerts::checkItemLowStock(record));
         QCOMPARE(bodies(), afterSale.isEmpty() ? QStringList() : QStringList{afterSale});
     }
 
@@ -176,9 +179,9 @@ private Q_SLOTS:
         LedgioNotificationService::inventoryChangeHook()(product(7));
         QTRY_VERIFY(m_platform->preferences->contains("notif_last_low_stock_Pens_3"));
         QCOMPARE(shown().shown.size(), 1);
-        await(LedgioNotificationService::checkItemLowStock(product(7)));
+        await(MerchantAlerts::checkItemLowStock(product(7)));
         QCOMPARE(shown().shown.size(), 1);
-        await(LedgioNotificationService::checkItemLowStock(product(8)));
+        await(MerchantAlerts::checkItemLowStock(product(8)));
         QCOMPARE(bodies(), (QStringList{QStringLiteral("Pens - only 3 left"), QStringLiteral("Pens - only 2 left")}));
         // A product of the wrong shape ends the check without an alert.
         LedgioNotificationService::inventoryChangeHook()(Json{{"name", 5}, {"lowStockThreshold", 3}});
