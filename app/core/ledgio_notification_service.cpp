@@ -3,10 +3,11 @@
 #include "l10n/app_localizations.h"
 #include "core/platform/local_notifications.h"
 #include "core/platform/preferences.h"
+#include "core/alert_check.h"
 #include "core/http_client.h"
-#include "core/institution_data_manager.h"
-#include "core/ledgio_data_manager.h"
+#include "core/alert_rules.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "core/app_config.h"
 #include "core/date_time.h"
 #include "core/value_notifier.h"
@@ -16,15 +17,14 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+#include <vector>
 
 namespace ledgio {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+using namespace alerts;
 
 struct Monitor
 {
@@ -40,104 +40,6 @@ Monitor& monitor()
 {
     static Monitor state;
     return state;
-}
-
-// A record field of another kind than the checks expect ends the run.
-class WrongKind : public std::runtime_error
-{
-public:
-    explicit WrongKind(const char* field)
-        : std::runtime_error(std::string("unexpected kind of value in \"") + field + "\"")
-    {
-    }
-};
-
-bool absent(const Record& record, const char* key)
-{
-    const auto it = record.find(key);
-    return it == record.end() || it->is_null();
-}
-
-std::string textField(const Record& record, const char* key)
-{
-    if (absent(record, key))
-        return {};
-    const Json& value = record.at(key);
-    if (!value.is_string())
-        throw WrongKind(key);
-    return value.get<std::string>();
-}
-
-std::optional<double> numberField(const Record& record, const char* key)
-{
-    if (absent(record, key))
-        return std::nullopt;
-    const Json& value = record.at(key);
-    if (!value.is_number())
-        throw WrongKind(key);
-    return value.get<double>();
-}
-
-double number(const Record& record, const char* key)
-{
-    return numberField(record, key).value_or(0.0);
-}
-
-std::int64_t wholeNumber(double value)
-{
-    return static_cast<std::int64_t>(std::trunc(value));
-}
-
-const Json& listField(const Record& record, const char* key)
-{
-    static const Json empty = Json::array();
-    if (absent(record, key))
-        return empty;
-    const Json& value = record.at(key);
-    if (!value.is_array())
-        throw WrongKind(key);
-    for (const Json& element : value) {
-        if (!element.is_object())
-            throw WrongKind(key);
-    }
-    return value;
-}
-
-std::optional<DateTime> dateField(const Record& record, const char* key)
-{
-    const std::string text = textField(record, key);
-    if (text.empty())
-        return std::nullopt;
-    return DateTime::parse(text);
-}
-
-// The local calendar day of a time, at midnight.
-DateTime localMidnight(const DateTime& time)
-{
-    const std::string iso = time.toLocal().toIso();
-    return DateTime::fromLocalParts(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)),
-                                    std::stoi(iso.substr(8, 2)));
-}
-
-std::int64_t wholeDays(const DateTime& from, const DateTime& to)
-{
-    return (to.microsSinceEpoch() - from.microsSinceEpoch()) / kMicrosPerDay;
-}
-
-// An amount for a message: rounded to a whole number, halves away from zero.
-QString wholeAmount(double amount)
-{
-    return QString::number(static_cast<long long>(std::llround(amount)));
-}
-
-QString languagePreference()
-{
-    return Preferences::get().getString("language").value_or(QStringLiteral("ar"));
-}
-
-QString text(const QString& language, const char* key, const QList<QPair<QString, QString>>& values = {})
-{
-    return LedgioLocalizations::fill(LedgioLocalizations::t(language, QString::fromLatin1(key)), values);
 }
 
 // The notices come over a plain request: no bearer header of the service client.
@@ -156,6 +58,28 @@ QCoro::Task<> quietly(QCoro::Task<> task)
 }
 
 }  // namespace
+
+std::vector<std::shared_ptr<const AlertCheck>>& LedgioNotificationService::registeredChecks()
+{
+    static std::vector<std::shared_ptr<const AlertCheck>> checks;
+    return checks;
+}
+
+void LedgioNotificationService::setChecks(std::vector<std::shared_ptr<const AlertCheck>> checks)
+{
+    registeredChecks() = std::move(checks);
+}
+
+std::function<QCoro::Task<>(Record)>& LedgioNotificationService::stockChangeCheck()
+{
+    static std::function<QCoro::Task<>(Record)> check;
+    return check;
+}
+
+void LedgioNotificationService::setStockChangeCheck(std::function<QCoro::Task<>(Record)> check)
+{
+    stockChangeCheck() = std::move(check);
+}
 
 std::function<void(const Record&)>& LedgioNotificationService::inventoryChangeHook()
 {
@@ -192,13 +116,16 @@ QCoro::Task<> LedgioNotificationService::init()
         co_return;
     co_await LocalNotifications::get().init();
     monitor().initialised = true;
-    inventoryChangeHook() = [](const Record& product) { quietly(checkItemLowStock(product)); };
+    inventoryChangeHook() = [](const Record& product) {
+        if (const auto& check = stockChangeCheck())
+            quietly(check(product));
+    };
     quietly(refreshUnreadCount());
 }
 
 QCoro::Task<> LedgioNotificationService::refreshUnreadCount()
 {
-    const int count = co_await LocalDb::instance().unreadNotificationCount();
+    const int count = co_await NotificationStore::instance().unreadCount();
     unreadCount().setValue(count);
 }
 
@@ -241,179 +168,17 @@ QCoro::Task<> LedgioNotificationService::runChecks()
 {
     try {
         const QString language = languagePreference();
-        RecordList products = co_await LedgioDataManager::loadInventory();
-        RecordList customers = co_await LedgioDataManager::loadCustomers();
-        RecordList suppliers = co_await LedgioDataManager::loadSuppliers();
-        RecordList merchantEmployees = co_await LedgioDataManager::loadEmployees();
-        RecordList institutionEmployees = co_await InstitutionDataManager::loadEmployees();
-        RecordList contracts = co_await InstitutionDataManager::loadContracts();
-        RecordList accounts = co_await InstitutionDataManager::loadBanks();
-        co_await checkLowStock(std::move(products), language);
-        co_await checkSalaries(std::move(merchantEmployees), language, QStringLiteral("merchant"));
-        co_await checkSalaries(std::move(institutionEmployees), language, QStringLiteral("institution"));
-        co_await checkPartyOverdue(std::move(customers), language, false);
-        co_await checkPartyOverdue(std::move(suppliers), language, true);
-        co_await checkContractsExpiring(std::move(contracts), language);
-        co_await checkNegativeBalances(std::move(accounts), language);
+        // Every module's records are read before any alert is raised.
+        const auto checks = registeredChecks();
+        std::vector<AlertCheck::Raise> raises;
+        for (const auto& check : checks)
+            raises.push_back(co_await check->load());
+        for (const auto& raise : raises)
+            co_await raise(language);
         co_await checkBackupReminder(language);
         co_await pollServerNotifications(language);
     } catch (...) {
         // The rest of the run waits for the next one.
-    }
-}
-
-QCoro::Task<> LedgioNotificationService::checkLowStock(RecordList products, QString language)
-{
-    for (const Record& product : products) {
-        const std::string name = textField(product, "name");
-        if (name.empty())
-            continue;
-        const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
-        const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(5.0));
-        if (remaining < 1 || remaining > threshold)
-            continue;
-        const QString qName = toQString(name);
-        co_await showIfNew("low_stock_" + name, text(language, "notif_title_low_stock"),
-                           text(language, "notif_body_low_stock",
-                                {{QStringLiteral("{name}"), qName}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
-                           QStringLiteral("merchant"));
-    }
-}
-
-QCoro::Task<> LedgioNotificationService::checkItemLowStock(Record product)
-{
-    const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(0.0));
-    if (threshold <= 0)
-        co_return;
-    const std::string name = textField(product, "name");
-    if (name.empty())
-        co_return;
-    const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
-    if (remaining < 0 || remaining > threshold)
-        co_return;
-    const QString language = languagePreference();
-    co_await showIfNew("low_stock_" + name + "_" + std::to_string(remaining), text(language, "notif_title_low_stock"),
-                       text(language, "notif_body_low_stock",
-                            {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
-                       QStringLiteral("merchant"));
-}
-
-QCoro::Task<> LedgioNotificationService::checkSalaries(RecordList employees, QString language, QString category)
-{
-    const DateTime today = localMidnight(Clock::now());
-    for (const Record& employee : employees) {
-        const std::string name = textField(employee, "name");
-        if (name.empty())
-            continue;
-        // "nextPayDate" first, even when empty; then "payDate"; then the pay
-        // date institution employees keep.
-        const char* field = !absent(employee, "nextPayDate") ? "nextPayDate"
-                            : !absent(employee, "payDate")   ? "payDate"
-                                                             : "salaryDate";
-        const std::optional<DateTime> payDate = dateField(employee, field);
-        if (!payDate)
-            continue;
-        const DateTime payDay = localMidnight(*payDate);
-        const std::int64_t days = wholeDays(today, payDay);
-        const QString qName = toQString(name);
-        if (days == 0) {
-            co_await showIfNew("salary_today_" + name + "_" + payDay.toIso(), text(language, "notif_title_salary_today"),
-                               text(language, "notif_body_salary_today", {{QStringLiteral("{name}"), qName}}), category);
-        } else if (days >= 1 && days <= 3) {
-            co_await showIfNew("salary_due_" + name + "_" + payDay.toIso(), text(language, "notif_title_salary_due"),
-                               text(language, "notif_body_salary_due",
-                                    {{QStringLiteral("{name}"), qName}, {QStringLiteral("{days}"), QString::number(days)}}),
-                               category);
-        }
-    }
-}
-
-QCoro::Task<> LedgioNotificationService::checkPartyOverdue(RecordList parties, QString language, bool suppliers)
-{
-    const DateTime now = Clock::now();
-    const char* owed = suppliers ? "debt" : "balance";
-    for (const Record& party : parties) {
-        const std::string name = textField(party, "name");
-        if (name.empty())
-            continue;
-        const double balance = number(party, owed);
-        if (!(balance > 0))
-            continue;
-        std::optional<DateTime> lastPayment;
-        std::optional<DateTime> firstDebt;
-        for (const Json& entry : listField(party, "transactions")) {
-            const std::optional<DateTime> date = dateField(entry, "date");
-            if (!date)
-                continue;
-            const double amount = number(entry, "amount");
-            if (amount < 0 && (!lastPayment || *date > *lastPayment))
-                lastPayment = date;
-            if (amount > 0 && (!firstDebt || *date < *firstDebt))
-                firstDebt = date;
-        }
-        const std::optional<DateTime> reference = lastPayment ? lastPayment : firstDebt;
-        if (!reference)
-            continue;
-        const std::int64_t days = wholeDays(*reference, now);
-        if (days <= 30)
-            continue;
-        const QList<QPair<QString, QString>> values{{QStringLiteral("{name}"), toQString(name)},
-                                                    {QStringLiteral("{days}"), QString::number(days)},
-                                                    {QStringLiteral("{amount}"), wholeAmount(balance)}};
-        if (suppliers) {
-            co_await showIfNew("sup_overdue_" + name, text(language, "notif_title_supplier_due"),
-                               text(language, "notif_body_supplier_due", values), QStringLiteral("merchant"));
-        } else {
-            co_await showIfNew("cust_overdue_" + name, text(language, "notif_title_customer_overdue"),
-                               text(language, "notif_body_customer_overdue", values), QStringLiteral("merchant"));
-        }
-    }
-}
-
-QCoro::Task<> LedgioNotificationService::checkContractsExpiring(RecordList contracts, QString language)
-{
-    const DateTime now = Clock::now();
-    for (const Record& contract : contracts) {
-        std::string name = textField(contract, "title");
-        if (name.empty())
-            name = textField(contract, "client");
-        if (name.empty())
-            continue;
-        const std::optional<DateTime> end = dateField(contract, "endDate");
-        if (!end)
-            continue;
-        const std::int64_t days = wholeDays(now, *end);
-        if (days < 0 || days > 7)
-            continue;
-        co_await showIfNew("contract_expiring_" + name + "_" + end->toLocal().toIso(),
-                           text(language, "notif_title_contract_expiring"),
-                           text(language, "notif_body_contract_expiring",
-                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{days}"), QString::number(days)}}),
-                           QStringLiteral("institution"));
-    }
-}
-
-QCoro::Task<> LedgioNotificationService::checkNegativeBalances(RecordList accounts, QString language)
-{
-    for (const Record& account : accounts) {
-        const std::string name = textField(account, "name");
-        if (name.empty())
-            continue;
-        double balance = number(account, "opening");
-        for (const Json& movement : listField(account, "transactions")) {
-            const std::string type = textField(movement, "type");
-            const double amount = number(movement, "amount");
-            if (type == "deposit" || type == "transfer_in")
-                balance += amount;
-            else if (type == "withdraw" || type == "transfer_out")
-                balance -= amount;
-        }
-        if (!(balance < 0))
-            continue;
-        co_await showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
-                           text(language, "notif_body_negative_balance",
-                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance)}}),
-                           QStringLiteral("institution"));
     }
 }
 
@@ -494,7 +259,7 @@ QCoro::Task<> LedgioNotificationService::show(std::string key, QString title, QS
         // A notification the desktop will not show is still stored and counted.
     }
     try {
-        co_await LocalDb::instance().saveNotification(title, body, category);
+        co_await NotificationStore::instance().save(title, body, category);
         unreadCount().setValue(unreadCount().number() + 1);
     } catch (...) {
     }

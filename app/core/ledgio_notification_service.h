@@ -7,13 +7,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ledgio {
 
+class AlertCheck;
 class ValueNotifier;
 
-// Watches the books for what the owner should act on (products running low,
+// Runs the modules' alert rules over their books (products running low,
 // overdue customers and suppliers, salaries and contracts coming due,
 // accounts below zero), fetches the service's notices for this device, and
 // tells the owner with desktop notifications. Every notification shown is
@@ -33,14 +36,22 @@ public:
     // The notices of the service, asked when the application comes back to
     // the front; nothing before init().
     static QCoro::Task<> pollServerNow();
-    // After a sale: alerts when the product has a threshold and its stock is
-    // down to it (0 included).
-    static QCoro::Task<> checkItemLowStock(Record product);
     static QCoro::Task<> markDriveBackupDone();
+
+    // The modules' alert rules, read and raised in this order by every run;
+    // given by the shell at start-up.
+    static void setChecks(std::vector<std::shared_ptr<const AlertCheck>> checks);
+    // The check a sale's change of one product's stock runs once the alerts
+    // are installed; given by the shell with the modules' rules.
+    static void setStockChangeCheck(std::function<QCoro::Task<>(Record)> check);
 
     // Runs after a sale has changed the stock of one product; empty until
     // the alerts are installed.
     static std::function<void(const Record&)>& inventoryChangeHook();
+
+    // Shows the alert and stores it, unless the same key was shown within
+    // the last day.
+    static QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category);
 
     // The number of unread stored notifications (an int), for the bell.
     static ValueNotifier& unreadCount();
@@ -56,14 +67,10 @@ public:
 
 private:
     static QCoro::Task<> runChecks();
-    static QCoro::Task<> checkLowStock(RecordList products, QString language);
-    static QCoro::Task<> checkSalaries(RecordList employees, QString language, QString category);
-    static QCoro::Task<> checkPartyOverdue(RecordList parties, QString language, bool suppliers);
-    static QCoro::Task<> checkContractsExpiring(RecordList contracts, QString language);
-    static QCoro::Task<> checkNegativeBalances(RecordList accounts, QString language);
+    static std::vector<std::shared_ptr<const AlertCheck>>& registeredChecks();
+    static std::function<QCoro::Task<>(Record)>& stockChangeCheck();
     static QCoro::Task<> checkBackupReminder(QString language);
     static QCoro::Task<> pollServerNotifications(QString language);
-    static QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category);
     static QCoro::Task<> show(std::string key, QString title, QString body, QString category);
     static QCoro::Task<> refreshUnreadCount();
 };

@@ -222,17 +222,13 @@ public:
     static QCoro::Task<> wipeAllDatabases();
     static QCoro::Task<bool> hasAnyData();
 
-    // Stored notifications (main store).
-    QCoro::Task<> saveNotification(QString title, QString body, QString category);
-    QCoro::Task<RecordList> loadNotifications(QString category);
-    QCoro::Task<> markAllNotificationsRead(QString category);
-    QCoro::Task<> clearAllNotifications(QString category);
-    QCoro::Task<int> unreadNotificationCount();
-
     // A row whose data carries nothing: "", "[]" or "{}".
     static bool isEmptyData(const std::string& data);
 
 private:
+    // The notifications table lives in the main store's file.
+    friend class NotificationStore;
+
     explicit LocalDb(std::string name);
     LocalDb(const LocalDb&) = delete;
     LocalDb& operator=(const LocalDb&) = delete;

@@ -81,6 +81,31 @@ QCoro::Task<bool> LogoutService::syncBeforeLogout()
     }
 }
 
+QCoro::Task<LogoutService::Outcome> LogoutService::logOut(QPointer<AppState> state, Asker asker)
+{
+    bool wipe = false;
+    while (true) {
+        if (!asker.present())
+            co_return Outcome::Abandoned;
+        const std::function<void()> hidePushing = asker.showPushing();
+        const bool uploaded = co_await syncBeforeLogout();
+        if (hidePushing)
+            hidePushing();
+        if (uploaded) {
+            wipe = true;
+            break;
+        }
+        if (!asker.present())
+            co_return Outcome::Abandoned;
+        if (!co_await asker.retryAfterFailedPush()) {
+            wipe = false;
+            break;
+        }
+    }
+    co_await clearSessionAndCache(wipe, asker.present() ? state : QPointer<AppState>());
+    co_return wipe ? Outcome::Wiped : Outcome::Kept;
+}
+
 QCoro::Task<> LogoutService::clearSessionAndCache(bool wipe, QPointer<AppState> state)
 {
     if (auto* google = PlatformRegistry::instance().find<GoogleSignIn>(PluginKind::GoogleSignIn)) {
@@ -90,14 +115,18 @@ QCoro::Task<> LogoutService::clearSessionAndCache(bool wipe, QPointer<AppState> 
     DriveSyncService::instance().unbind();
     co_await SyncAuth::saveGrant(QString());
     co_await Preferences::get().remove(DriveCredentials::kSecureKey);
-    if (wipe) {
-        co_await LocalDb::wipeAllDatabases();
-        co_await ServerSyncService::resetForLogout();
-        if (state)
-            co_await state->clearForAccountSwitch();
-    }
+    if (wipe)
+        co_await forgetAccountData(state);
     if (state)
         co_await state->setLoggedIn(false);
+}
+
+QCoro::Task<> LogoutService::forgetAccountData(QPointer<AppState> state)
+{
+    co_await LocalDb::wipeAllDatabases();
+    co_await ServerSyncService::resetForLogout();
+    if (state)
+        co_await state->clearForAccountSwitch();
 }
 
 QCoro::Task<QString> LogoutService::exportBackup()

@@ -1,4 +1,5 @@
 #include "shell/ledgio_main.h"
+#include "shell/module_alerts.h"
 
 #include "core/number_text.h"
 #include "core/detached.h"
@@ -168,6 +169,7 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     if (const auto copy = Preferences::get().unreadableCopy())
         tellSettingsWereUnreadable(viewGuard, state.language(), *copy);
 
+    registerModuleAlerts();
     co_await LedgioNotificationService::init();
 
     co_await SyncAuth::loadGrant();

@@ -10,6 +10,7 @@
 #include "core/google_desktop_auth.h"
 #include "core/ledgio_api.h"
 #include "core/local_db.h"
+#include "core/logout_service.h"
 #include "core/server_sync_service.h"
 #include "kit/snack.h"
 #include "kit/placeholder_page.h"
@@ -440,9 +441,15 @@ QCoro::Task<> LoginScreen::ensureCleanForAccount(QString accountId)
     const QString target = accountId.trimmed();
     if (current.isEmpty() || target.isEmpty() || current == target)
         co_return;
-    co_await LocalDb::wipeAllDatabases();
-    co_await ServerSyncService::resetForLogout();
-    co_await m_state.clearForAccountSwitch();
+    co_await LogoutService::forgetAccountData(&m_state);
+}
+
+QCoro::Task<> LoginScreen::enterAccount(QString accountId)
+{
+    co_await ensureCleanForAccount(accountId);
+    co_await m_state.restoreHandle(accountId);
+    co_await m_state.setLoggedIn(true);
+    co_await m_state.setOwnerSession();
 }
 
 QCoro::Task<> LoginScreen::linkAndPull(QString accountId)
@@ -504,9 +511,7 @@ QCoro::Task<> LoginScreen::signIn()
 
         const QString owner = m_state.dataOwnerEmail().trimmed().toLower();
         if (!owner.isEmpty() && owner != email.trimmed().toLower()) {
-            co_await LocalDb::wipeAllDatabases();
-            co_await ServerSyncService::resetForLogout();
-            co_await m_state.clearForAccountSwitch();
+            co_await LogoutService::forgetAccountData(&m_state);
             co_await m_state.regenerateHandle();
         }
 
@@ -516,10 +521,7 @@ QCoro::Task<> LoginScreen::signIn()
 
         if (reply->value("is_new_device", Json()) == Json(true)) {
             const QString accountId = accountIdOf(*reply);
-            co_await ensureCleanForAccount(accountId);
-            co_await m_state.restoreHandle(accountId);
-            co_await m_state.setLoggedIn(true);
-            co_await m_state.setOwnerSession();
+            co_await enterAccount(accountId);
             try {
                 co_await linkAndPull(accountId);
             } catch (...) {
@@ -567,10 +569,7 @@ QCoro::Task<> LoginScreen::restoreById(QPointer<RestoreAccountDialog> dialog, QS
             showAppSnack(this, plainBar(text("restore_not_found")));
             co_return;
         }
-        co_await ensureCleanForAccount(id);
-        co_await m_state.restoreHandle(id);
-        co_await m_state.setLoggedIn(true);
-        co_await m_state.setOwnerSession();
+        co_await enterAccount(id);
         co_await linkAndPull(id);
         if (!self)
             co_return;
@@ -605,10 +604,7 @@ QCoro::Task<> LoginScreen::signInRestore()
             co_return;
         }
         const QString accountId = accountIdOf(*reply);
-        co_await ensureCleanForAccount(accountId);
-        co_await m_state.restoreHandle(accountId);
-        co_await m_state.setLoggedIn(true);
-        co_await m_state.setOwnerSession();
+        co_await enterAccount(accountId);
         co_await m_state.setDataOwnerEmail(email);
         co_await linkAndPull(accountId);
         if (!self)

@@ -78,7 +78,11 @@ private:
     QCoro::Task<> signIn();
     QCoro::Task<> signInRestore();
     QCoro::Task<> restoreById(QPointer<RestoreAccountDialog> dialog, QString id);
+    // Another account than the one whose data is here: the data goes first.
     QCoro::Task<> ensureCleanForAccount(QString accountId);
+    // Signs this computer in as the owner of the account, its data cleared
+    // first when it held another account's.
+    QCoro::Task<> enterAccount(QString accountId);
     QCoro::Task<> linkAndPull(QString accountId);
     QCoro::Task<> maybeShowEvictedNotice();
 

@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "kit/glyph_icon.h"
 #include "core/value_notifier.h"
 
@@ -202,10 +203,10 @@ QCoro::Task<> NotificationsScreen::load(QPointer<NotificationsScreen> screen, QS
 {
     RecordList rows;
     try {
-        LocalDb& store = LocalDb::instance();
-        rows = co_await store.loadNotifications(category);
-        co_await store.markAllNotificationsRead(category);
-        const int unread = co_await store.unreadNotificationCount();
+        NotificationStore& store = NotificationStore::instance();
+        rows = co_await store.load(category);
+        co_await store.markAllRead(category);
+        const int unread = co_await store.unreadCount();
         LedgioNotificationService::unreadCount().setValue(unread);
     } catch (...) {
         co_return;  // the progress indicator stays
@@ -260,7 +261,7 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
     if (!answer.value_or(false) || !self)
         co_return false;
     const QString category = m_category;
-    co_await LocalDb::instance().clearAllNotifications(category);
+    co_await NotificationStore::instance().clearAll(category);
     if (!self)
         co_return true;
     m_model->clear();

@@ -756,10 +756,9 @@ QCoro::Task<> SettingsScreen::logout()
 {
     QPointer<SettingsScreen> self(this);
     QPointer<QWidget> host = window();
-    bool wipe = false;
-    while (true) {
-        if (!self)
-            co_return;
+    LogoutService::Asker asker;
+    asker.present = [self] { return !self.isNull(); };
+    asker.showPushing = [this, host]() -> std::function<void()> {
         auto* progress = new BlockingDialog(host);
         progress->setObjectName(QStringLiteral("logoutProgress"));
         progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -772,17 +771,12 @@ QCoro::Task<> SettingsScreen::logout()
         layout->addWidget(new QLabel(text("syncing_before_logout"), progress));
         QPointer<BlockingDialog> progressGuard(progress);
         progress->open();
-
-        const bool uploaded = co_await LogoutService::syncBeforeLogout();
-        if (progressGuard)
-            progressGuard->finish(QDialog::Accepted);
-        if (uploaded) {
-            wipe = true;
-            break;
-        }
-        if (!self)
-            co_return;
-
+        return [progressGuard] {
+            if (progressGuard)
+                progressGuard->finish(QDialog::Accepted);
+        };
+    };
+    asker.retryAfterFailedPush = [this, host]() -> QCoro::Task<bool> {
         auto* failed = new BlockingDialog(host);
         failed->setObjectName(QStringLiteral("logoutFailed"));
         auto* column = new QVBoxLayout(failed);
@@ -813,14 +807,10 @@ QCoro::Task<> SettingsScreen::logout()
         failed->open();
         const int choice = co_await qCoro(static_cast<QDialog*>(failed), &QDialog::finished);
         failed->deleteLater();
-        if (choice != 1) {
-            wipe = false;
-            break;
-        }
-    }
-    QPointer<AppState> state(&m_state);
-    co_await LogoutService::clearSessionAndCache(wipe, self ? state : QPointer<AppState>());
-    if (!self)
+        co_return choice == 1;
+    };
+    const auto outcome = co_await LogoutService::logOut(QPointer<AppState>(&m_state), std::move(asker));
+    if (!self || outcome == LogoutService::Outcome::Abandoned)
         co_return;
     Q_EMIT loggedOut();
     // The language screen takes the whole window: every page over it goes.

@@ -4,6 +4,7 @@
 #include "json_file_preferences.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "core/db_worker.h"
 #include "shell/ledgio_main.h"
 #include "support/store_saboteur.h"
@@ -453,10 +454,10 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), std::size_t(1));
         QVERIFY(DateTime::parse(rows[0].updatedAt).has_value());
 
-        await(main().saveNotification("t", "b", "merchant"));
+        await(NotificationStore(main()).save("t", "b", "merchant"));
         await(main().wipeAll());
         QVERIFY(await(main().exportAll()).empty());
-        QCOMPARE(await(main().unreadNotificationCount()), 0);
+        QCOMPARE(await(NotificationStore(main()).unreadCount()), 0);
     }
 
     void hasAnyData()
@@ -472,7 +473,7 @@ private Q_SLOTS:
     void notifications()
     {
         for (int i = 0; i < 301; ++i)
-            await(main().saveNotification(QString::number(i), QStringLiteral("body"),
+            await(NotificationStore(main()).save(QString::number(i), QStringLiteral("body"),
                                           i % 3 == 0 ? QStringLiteral("merchant")
                                                      : (i % 3 == 1 ? QStringLiteral("general")
                                                                    : QStringLiteral("personal"))));
@@ -480,16 +481,16 @@ private Q_SLOTS:
         QCOMPARE(db.one("SELECT COUNT(*) FROM notifications"), QStringLiteral("300"));
         QCOMPARE(db.one("SELECT MIN(title + 0) FROM notifications"), QStringLiteral("1"));
 
-        const RecordList merchant = await(main().loadNotifications(QStringLiteral("merchant")));
+        const RecordList merchant = await(NotificationStore(main()).load(QStringLiteral("merchant")));
         QCOMPARE(merchant.size(), std::size_t(200));
         QCOMPARE(merchant.front()["title"].get<std::string>(), std::string("300"));
         for (const auto& row : merchant)
             QVERIFY(row["category"] == "merchant" || row["category"] == "general");
 
-        QCOMPARE(await(main().unreadNotificationCount()), 300);
-        await(main().markAllNotificationsRead(QStringLiteral("merchant")));
-        QCOMPARE(await(main().unreadNotificationCount()), 100);  // the personal ones
-        await(main().clearAllNotifications(QStringLiteral("personal")));
+        QCOMPARE(await(NotificationStore(main()).unreadCount()), 300);
+        await(NotificationStore(main()).markAllRead(QStringLiteral("merchant")));
+        QCOMPARE(await(NotificationStore(main()).unreadCount()), 100);  // the personal ones
+        await(NotificationStore(main()).clearAll(QStringLiteral("personal")));
         QCOMPARE(db.one("SELECT COUNT(*) FROM notifications"), QStringLiteral("100"));
     }
 };

@@ -4,11 +4,14 @@
 #include "shell/notification_list_model.h"
 #include "core/platform/preferences.h"
 #include "core/app_state.h"
+#include "shell/module_alerts.h"
 #include "shell/notifications_screen.h"
+#include "merchant/merchant_alerts.h"
 #include "core/institution_data_manager.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
+#include "core/notification_store.h"
 #include "core/sync_auth.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -73,7 +76,7 @@ class NotificationsTest : public QObject
 
     RecordList rows(const char* category)
     {
-        return await(LocalDb::instance().loadNotifications(QString::fromLatin1(category)));
+        return await(NotificationStore::instance().load(QString::fromLatin1(category)));
     }
 
 private Q_SLOTS:
@@ -83,6 +86,7 @@ private Q_SLOTS:
         QVERIFY(m_standin.start());
         qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
         await(LocalDb::instance().initAndMigrate());
+        registerModuleAlerts();
     }
 
     void init()
@@ -162,7 +166,7 @@ private Q_SLOTS:
         runChecks();
         QCOMPARE(shown().shown.size(), periodic ? 1 : 0);
         shown().shown.clear();
-        await(LedgioNotificationService::checkItemLowStock(record));
+        await(MerchantAlerts::checkItemLowStock(record));
         QCOMPARE(bodies(), afterSale.isEmpty() ? QStringList() : QStringList{afterSale});
     }
 
@@ -175,9 +179,9 @@ private Q_SLOTS:
         LedgioNotificationService::inventoryChangeHook()(product(7));
         QTRY_VERIFY(m_platform->preferences->contains("notif_last_low_stock_Pens_3"));
         QCOMPARE(shown().shown.size(), 1);
-        await(LedgioNotificationService::checkItemLowStock(product(7)));
+        await(MerchantAlerts::checkItemLowStock(product(7)));
         QCOMPARE(shown().shown.size(), 1);
-        await(LedgioNotificationService::checkItemLowStock(product(8)));
+        await(MerchantAlerts::checkItemLowStock(product(8)));
         QCOMPARE(bodies(), (QStringList{QStringLiteral("Pens - only 3 left"), QStringLiteral("Pens - only 2 left")}));
         // A product of the wrong shape ends the check without an alert.
         LedgioNotificationService::inventoryChangeHook()(Json{{"name", 5}, {"lowStockThreshold", 3}});
@@ -424,10 +428,10 @@ private Q_SLOTS:
 
     void thePanelOfOneModule()
     {
-        LocalDb& store = LocalDb::instance();
-        await(store.saveNotification(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
-        await(store.saveNotification(QStringLiteral("Negative Balance"), QStringLiteral("B"), QStringLiteral("institution")));
-        await(store.saveNotification(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
+        NotificationStore& store = NotificationStore::instance();
+        await(store.save(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
+        await(store.save(QStringLiteral("Negative Balance"), QStringLiteral("B"), QStringLiteral("institution")));
+        await(store.save(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
         LedgioNotificationService::unreadCount().setValue(3);
 
         AppState state;
@@ -478,9 +482,9 @@ private Q_SLOTS:
 
     void thePersonalPanelShowsOnlyNoticesInArabic()
     {
-        LocalDb& store = LocalDb::instance();
-        await(store.saveNotification(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
-        await(store.saveNotification(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
+        NotificationStore& store = NotificationStore::instance();
+        await(store.save(QStringLiteral("Low Stock"), QStringLiteral("Tea"), QStringLiteral("merchant")));
+        await(store.save(QStringLiteral("Notice"), QStringLiteral("Hello"), QStringLiteral("general")));
         await(m_platform->preferences->setString("language", QStringLiteral("ar")));
         AppState state;
         await(state.loadPreferences());
@@ -497,7 +501,7 @@ private Q_SLOTS:
     void theNewest200Only()
     {
         for (int i = 0; i < 250; ++i)
-            await(LocalDb::instance().saveNotification(QString::number(i), QString(), QStringLiteral("merchant")));
+            await(NotificationStore::instance().save(QString::number(i), QString(), QStringLiteral("merchant")));
         AppState state;
         await(state.loadPreferences());
         NotificationsScreen panel(state, QStringLiteral("merchant"));

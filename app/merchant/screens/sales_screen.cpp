@@ -11,6 +11,8 @@
 #include "core/app_state.h"
 #include "kit/desktop_vertical_toolbar.h"
 #include "merchant/screens/line_editor_kit.h"
+#include "merchant/screens/payment_dialog.h"
+#include "merchant/screens/shop_branding_sheet.h"
 #include "merchant/invoice_export_service.h"
 #include "merchant/merchant_lists.h"
 #include "kit/pdf_document_writer.h"
@@ -47,7 +49,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00897B;
 constexpr QRgb kRed = 0xFFD32F2F;
 
 // The counter of invoice numbers is damaged: the sale cannot be numbered.
@@ -85,23 +86,6 @@ QCoro::Task<> exportInvoice(QString currency, Record record, QString language, R
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
     const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
     co_await InvoiceExportService::sharePdfFile(path, name);
-}
-
-// The logo pick of the branding sheet: a copy in the documents folder
-// becomes the sheet's logo; a cancelled pick or a failed copy changes nothing.
-QCoro::Task<> pickLogo(QPointer<QWidget> sheet, std::shared_ptr<QString> logoPath, std::function<void()> redraw)
-{
-    auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
-    if (!selector)
-        co_return;
-    const auto picked = co_await selector->pickImage();
-    if (!picked || !sheet)
-        co_return;
-    const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
-    if (!sheet || copy == *picked)
-        co_return;
-    *logoPath = copy;
-    redraw();
 }
 
 }  // namespace
@@ -683,128 +667,13 @@ QCoro::Task<> SalesScreen::saveInvoice()
     const double total = m_cart->total();
     const QString currency = m_currency;
     const QString language = m_language;
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-
     auto dialog = std::make_shared<PaymentDialogState>();
-
-    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        content->setObjectName(QStringLiteral("paymentDialog"));
-        dialog->content = content;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
-        auto* nameInput = new QLineEdit(form->invoiceName, content);
-        nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
-        nameInput->setPlaceholderText(tr("invoice_name_hint"));
-        nameInput->setAccessibleName(tr("invoice_name"));
-        column->addWidget(nameInput);
-        auto* error = Kit::plainLabel(QString(), content);
-        error->setObjectName(QStringLiteral("paymentError"));
-        error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-        error->setWordWrap(true);
-        error->hide();
-        dialog->error = error;
-        column->addWidget(error);
-        const QString money = formatMoney(total, 2, currency);
-        auto* totalBox = Kit::plainLabel(tr("total") + QStringLiteral(": ")
-                                             + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
-                                         content, true);
-        totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
-        column->addWidget(totalBox);
-        column->addWidget(Kit::plainLabel(tr("payment_status_label"), content));
-
-        auto* chips = new QHBoxLayout;
-        struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
-        const Chip chipList[] = {{"paid", "status_paid", "✔", 0xFF388E3C},
-                                 {"partial", "status_partial", "⏱", 0xFFF57C00},
-                                 {"debt", "status_debt", "⚠", 0xFFD32F2F}};
-        QList<QPushButton*> chipButtons;
-        auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
-        auto* paidInput = new QLineEdit(form->paidAmount, content);
-        paidInput->setObjectName(QStringLiteral("paidAmountInput"));
-        paidInput->setAccessibleName(paidLabel->text());
-        auto* customerBox = new QWidget(content);
-        auto* customerColumn = new QVBoxLayout(customerBox);
-        customerColumn->setContentsMargins(0, 0, 0, 0);
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_info"), customerBox, true));
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_name_label"), customerBox));
-        auto* customerName = new QLineEdit(form->customerName, customerBox);
-        customerName->setObjectName(QStringLiteral("customerNameInput"));
-        customerName->setAccessibleName(tr("customer_name_label"));
-        customerColumn->addWidget(customerName);
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_phone_label"), customerBox));
-        auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
-        customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
-        customerPhone->setAccessibleName(tr("customer_phone_label"));
-        customerColumn->addWidget(customerPhone);
-
-        auto showFor = [=](const QString& status) {
-            for (QPushButton* chip : chipButtons)
-                chip->setChecked(chip->property("status").toString() == status);
-            paidLabel->setVisible(status == QLatin1String("partial"));
-            paidInput->setVisible(status == QLatin1String("partial"));
-            customerBox->setVisible(status != QLatin1String("paid"));
-        };
-        for (const Chip& chip : chipList) {
-            auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(chip.glyph), QColor(chip.colour)),
-                                           tr(chip.key), content);
-            button->setObjectName(QStringLiteral("status_") + QLatin1String(chip.status));
-            button->setProperty("status", QLatin1String(chip.status));
-            button->setCheckable(true);
-            button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 8px; padding: 8px; }"
-                                                 "QPushButton:checked { border: 2px solid %1; background: %2; font-weight: bold; }")
-                                      .arg(QColor(chip.colour).name(), QColor(chip.colour).lighter(185).name()));
-            chipButtons << button;
-            chips->addWidget(button);
-            const QString status = QLatin1String(chip.status);
-            QObject::connect(button, &QPushButton::clicked, content, [=] {
-                form->status = status;
-                if (status == QLatin1String("paid"))
-                    paidInput->setText(formatAmount(total, 2));
-                else if (status == QLatin1String("debt"))
-                    paidInput->setText(QStringLiteral("0"));
-                showFor(status);
-            });
-        }
-        column->addLayout(chips);
-        column->addWidget(paidLabel);
-        column->addWidget(paidInput);
-        column->addWidget(customerBox);
-        showFor(form->status);
-
-        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
-        save->setDefault(true);
-        dialog->save = save;
-        dialog->saveText = save->text();
-        dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));
-        QObject::connect(save, &QPushButton::clicked, content, [=] {
-            if (dialog->busy)
-                return;
-            form->invoiceName = nameInput->text();
-            form->customerName = customerName->text();
-            form->customerPhone = customerPhone->text();
-            form->paidAmount = paidInput->text();
-            if (self)
-                detached(self->savePayment(form, dialog));
-        });
-        QTimer::singleShot(0, nameInput, [nameInput] { nameInput->setFocus(); });
-        return content;
+    co_await PaymentDialog::show(this, form, dialog, editing, total, currency, language, [self, form, dialog] {
+        if (self)
+            detached(self->savePayment(form, dialog));
     });
     if (self)
         self->m_paymentOpen = false;
-}
-
-void PaymentDialogState::setBusy(bool working)
-{
-    busy = working;
-    if (save) {
-        save->setEnabled(!working);
-        save->setText(working ? QStringLiteral("…") : saveText);
-        save->setAccessibleName(saveText);
-    }
-    if (cancel)
-        cancel->setEnabled(!working);
 }
 
 QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog)
@@ -908,136 +777,11 @@ QCoro::Task<> SalesScreen::showShopSettings()
     if (!m_lists)
         co_return;
     QPointer<SalesScreen> self(this);
-    QPointer<MerchantLists> lists = m_lists;
-    const QString language = m_language;
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-    const Record shop = m_lists->shop;
-    auto logoPath = std::make_shared<QString>(toQString(textOf(shop, "logo")));
-
-    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        content->setObjectName(QStringLiteral("shopSettingsSheet"));
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(20, 8, 20, 20);
-        column->addWidget(Kit::plainLabel(tr("shop_branding"), content, true));
-        auto* hint = Kit::plainLabel(tr("shop_branding_hint"), content);
-        hint->setStyleSheet(QStringLiteral("color: #78909C;"));
-        column->addWidget(hint);
-
-        auto* logoButton = new QToolButton(content);
-        logoButton->setObjectName(QStringLiteral("logoButton"));
-        logoButton->setFixedSize(110, 110);
-        logoButton->setIconSize(QSize(106, 106));
-        logoButton->setAutoRaise(true);
-        logoButton->setToolTip(tr("tap_to_change"));
-        logoButton->setAccessibleName(tr("tap_to_change"));
-        auto* logoCaption = Kit::plainLabel(QString(), content);
-        logoCaption->setAlignment(Qt::AlignCenter);
-        auto* removeLogo = new QPushButton(tr("remove_logo"), content);
-        removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-        removeLogo->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-        column->addWidget(logoButton, 0, Qt::AlignHCenter);
-        column->addWidget(logoCaption);
-        column->addWidget(removeLogo, 0, Qt::AlignHCenter);
-
-        auto section = [&](const QString& text) {
-            auto* label = Kit::plainLabel(text, content, true);
-            label->setStyleSheet(QStringLiteral("color: #00897B;"));
-            column->addWidget(label);
-        };
-        auto input = [&](const char* key, const char* objectName, const std::string& value) {
-            auto* line = new QLineEdit(toQString(value), content);
-            line->setObjectName(QLatin1String(objectName));
-            line->setPlaceholderText(tr(key));
-            line->setAccessibleName(tr(key));
-            column->addWidget(line);
-            return line;
-        };
-        section(tr("shop_name"));
-        auto* nameInput = input("shop_name", "shopNameInput", textOf(shop, "name"));
-        section(tr("shop_phone") + QStringLiteral(" / ") + tr("shop_address"));
-        auto* phoneInput = input("shop_phone", "shopPhoneInput", textOf(shop, "phone"));
-        auto* addressInput = input("shop_address", "shopAddressInput", textOf(shop, "address"));
-        auto* whatsappInput = input("shop_whatsapp", "shopWhatsAppInput", textOf(shop, "whatsapp"));
-        section(tr("invoice_preview"));
-        auto* preview = new QFrame(content);
-        preview->setObjectName(QStringLiteral("invoicePreview"));
-        preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
-        auto* previewLayout = new QVBoxLayout(preview);
-        auto* previewText = Kit::plainLabel(QString(), preview);
-        previewText->setObjectName(QStringLiteral("invoicePreviewText"));
-        auto* previewLogo = new QLabel(preview);
-        auto* previewRow = new QHBoxLayout;
-        previewRow->addWidget(previewLogo);
-        previewRow->addWidget(previewText, 1);
-        previewLayout->addLayout(previewRow);
-        column->addWidget(preview);
-
-        auto redraw = [=] {
-            const bool hasLogo = ShopLetterhead::logoShown(*logoPath);
-            if (hasLogo) {
-                logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
-            } else {
-                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(kTeal)));
-            }
-            logoCaption->setText(tr(hasLogo ? "tap_to_change" : "no_logo_yet"));
-            removeLogo->setVisible(hasLogo);
-            const QString name = nameInput->text().trimmed();
-            const QString address = addressInput->text().trimmed();
-            const QString phone = phoneInput->text().trimmed();
-            const QString whatsapp = whatsappInput->text().trimmed();
-            if (!hasLogo && name.isEmpty() && address.isEmpty() && phone.isEmpty() && whatsapp.isEmpty()) {
-                previewLogo->hide();
-                previewText->setAlignment(Qt::AlignCenter);
-                previewText->setText(tr("no_logo_yet"));
-                return;
-            }
-            previewText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-            previewLogo->setVisible(hasLogo);
-            if (hasLogo)
-                previewLogo->setPixmap(ShopLetterhead::roundedPicture(*logoPath, 56, 8));
-            QStringList lines;
-            if (!name.isEmpty())
-                lines << name;
-            if (!address.isEmpty())
-                lines << QStringLiteral("📍 ") + address;
-            if (!phone.isEmpty())
-                lines << QStringLiteral("☎ ") + phone;
-            if (!whatsapp.isEmpty())
-                lines << QStringLiteral("💬 ") + whatsapp;
-            previewText->setText(lines.join(QLatin1Char('\n')));
-        };
-        for (QLineEdit* line : {nameInput, phoneInput, addressInput, whatsappInput})
-            QObject::connect(line, &QLineEdit::textChanged, content, redraw);
-        QPointer<QWidget> guard(content);
-        QObject::connect(logoButton, &QToolButton::clicked, content, [=] {
-            detached(pickLogo(guard, logoPath, redraw));
-        });
-        QObject::connect(removeLogo, &QPushButton::clicked, content, [=] {
-            logoPath->clear();
-            redraw();
-        });
-        redraw();
-        // Closing over typed changes or another logo asks first.
-        UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
-                                  [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
-
-        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
-        QObject::connect(save, &QPushButton::clicked, content, [=] {
-            if (lists) {
-                lists->shop["name"] = toStd(nameInput->text());
-                lists->shop["phone"] = toStd(phoneInput->text());
-                lists->shop["address"] = toStd(addressInput->text());
-                lists->shop["logo"] = toStd(*logoPath);
-                lists->shop["whatsapp"] = toStd(whatsappInput->text());
-            }
-            if (self) {
-                self->refreshCart();
-                self->m_cart->runSave();
-            }
-            Navigator::closeRoute(content);
-        });
-        return content;
+    co_await ShopBrandingSheet::show(this, m_lists, m_language, [self] {
+        if (self) {
+            self->refreshCart();
+            self->m_cart->runSave();
+        }
     });
 }
 

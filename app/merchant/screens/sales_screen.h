@@ -25,19 +25,7 @@ class AppState;
 class BarcodeWedgeListener;
 struct PaymentForm;
 
-// The open payment dialog, for the save it starts.
-struct PaymentDialogState
-{
-    QPointer<QWidget> content;
-    QPointer<QLabel> error;
-    QPointer<QPushButton> save;
-    QPointer<QPushButton> cancel;
-    QString saveText;
-    bool busy = false;
-    // From the first click of "save" until the save ends, the dialog's
-    // buttons are disabled and "save" shows that it is working.
-    void setBusy(bool working);
-};
+struct PaymentDialogState;
 class MerchantLists;
 class ProductResultsModel;
 

@@ -1,0 +1,139 @@
+#include "core/alert_rules.h"
+
+#include "core/ledgio_notification_service.h"
+#include "core/platform/preferences.h"
+#include "l10n/app_localizations.h"
+
+#include <cmath>
+
+namespace ledgio::alerts {
+
+namespace {
+
+// Shows the alert and stores it, unless it was shown within the last day.
+QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category)
+{
+    return LedgioNotificationService::showIfNew(std::move(key), std::move(title), std::move(body), std::move(category));
+}
+
+}  // namespace
+
+bool absent(const Record& record, const char* key)
+{
+    const auto it = record.find(key);
+    return it == record.end() || it->is_null();
+}
+
+std::string textField(const Record& record, const char* key)
+{
+    if (absent(record, key))
+        return {};
+    const Json& value = record.at(key);
+    if (!value.is_string())
+        throw WrongKind(key);
+    return value.get<std::string>();
+}
+
+std::optional<double> numberField(const Record& record, const char* key)
+{
+    if (absent(record, key))
+        return std::nullopt;
+    const Json& value = record.at(key);
+    if (!value.is_number())
+        throw WrongKind(key);
+    return value.get<double>();
+}
+
+double number(const Record& record, const char* key)
+{
+    return numberField(record, key).value_or(0.0);
+}
+
+std::int64_t wholeNumber(double value)
+{
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+const Json& listField(const Record& record, const char* key)
+{
+    static const Json empty = Json::array();
+    if (absent(record, key))
+        return empty;
+    const Json& value = record.at(key);
+    if (!value.is_array())
+        throw WrongKind(key);
+    for (const Json& element : value) {
+        if (!element.is_object())
+            throw WrongKind(key);
+    }
+    return value;
+}
+
+std::optional<DateTime> dateField(const Record& record, const char* key)
+{
+    const std::string text = textField(record, key);
+    if (text.empty())
+        return std::nullopt;
+    return DateTime::parse(text);
+}
+
+// The local calendar day of a time, at midnight.
+DateTime localMidnight(const DateTime& time)
+{
+    const std::string iso = time.toLocal().toIso();
+    return DateTime::fromLocalParts(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)),
+                                    std::stoi(iso.substr(8, 2)));
+}
+
+std::int64_t wholeDays(const DateTime& from, const DateTime& to)
+{
+    return (to.microsSinceEpoch() - from.microsSinceEpoch()) / kMicrosPerDay;
+}
+
+// An amount for a message: rounded to a whole number, halves away from zero.
+QString wholeAmount(double amount)
+{
+    return QString::number(static_cast<long long>(std::llround(amount)));
+}
+
+QString languagePreference()
+{
+    return Preferences::get().getString("language").value_or(QStringLiteral("ar"));
+}
+
+QString text(const QString& language, const char* key, const QList<QPair<QString, QString>>& values)
+{
+    return LedgioLocalizations::fill(LedgioLocalizations::t(language, QString::fromLatin1(key)), values);
+}
+
+QCoro::Task<> checkSalaries(RecordList employees, QString language, QString category)
+{
+    const DateTime today = localMidnight(Clock::now());
+    for (const Record& employee : employees) {
+        const std::string name = textField(employee, "name");
+        if (name.empty())
+            continue;
+        // "nextPayDate" first, even when empty; then "payDate"; then the pay
+        // date institution employees keep.
+        const char* field = !absent(employee, "nextPayDate") ? "nextPayDate"
+                            : !absent(employee, "payDate")   ? "payDate"
+                                                             : "salaryDate";
+        const std::optional<DateTime> payDate = dateField(employee, field);
+        if (!payDate)
+            continue;
+        const DateTime payDay = localMidnight(*payDate);
+        const std::int64_t days = wholeDays(today, payDay);
+        const QString qName = toQString(name);
+        if (days == 0) {
+            co_await showIfNew("salary_today_" + name + "_" + payDay.toIso(), text(language, "notif_title_salary_today"),
+                               text(language, "notif_body_salary_today", {{QStringLiteral("{name}"), qName}}), category);
+        } else if (days >= 1 && days <= 3) {
+            co_await showIfNew("salary_due_" + name + "_" + payDay.toIso(), text(language, "notif_title_salary_due"),
+                               text(language, "notif_body_salary_due",
+                                    {{QStringLiteral("{name}"), qName}, {QStringLiteral("{days}"), QString::number(days)}}),
+                               category);
+        }
+    }
+}
+
+}  // namespace ledgio::alerts

@@ -1,0 +1,91 @@
+#include "core/institution_alerts.h"
+
+#include "core/alert_rules.h"
+#include "core/date_time.h"
+#include "core/institution_data_manager.h"
+#include "core/ledgio_notification_service.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ledgio {
+
+using namespace alerts;
+
+namespace {
+
+// Shows the alert and stores it, unless it was shown within the last day.
+QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category)
+{
+    return LedgioNotificationService::showIfNew(std::move(key), std::move(title), std::move(body), std::move(category));
+}
+
+}  // namespace
+
+QCoro::Task<AlertCheck::Raise> InstitutionAlerts::load() const
+{
+    RecordList employees = co_await InstitutionDataManager::loadEmployees();
+    RecordList contracts = co_await InstitutionDataManager::loadContracts();
+    RecordList accounts = co_await InstitutionDataManager::loadBanks();
+    co_return [employees = std::move(employees), contracts = std::move(contracts),
+               accounts = std::move(accounts)](QString language) {
+        return raise(employees, contracts, accounts, std::move(language));
+    };
+}
+
+QCoro::Task<> InstitutionAlerts::raise(RecordList employees, RecordList contracts, RecordList accounts,
+                                       QString language)
+{
+    co_await checkSalaries(std::move(employees), language, QStringLiteral("institution"));
+    co_await checkContractsExpiring(std::move(contracts), language);
+    co_await checkNegativeBalances(std::move(accounts), language);
+}
+
+QCoro::Task<> InstitutionAlerts::checkContractsExpiring(RecordList contracts, QString language)
+{
+    const DateTime now = Clock::now();
+    for (const Record& contract : contracts) {
+        std::string name = textField(contract, "title");
+        if (name.empty())
+            name = textField(contract, "client");
+        if (name.empty())
+            continue;
+        const std::optional<DateTime> end = dateField(contract, "endDate");
+        if (!end)
+            continue;
+        const std::int64_t days = wholeDays(now, *end);
+        if (days < 0 || days > 7)
+            continue;
+        co_await showIfNew("contract_expiring_" + name + "_" + end->toLocal().toIso(),
+                           text(language, "notif_title_contract_expiring"),
+                           text(language, "notif_body_contract_expiring",
+                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{days}"), QString::number(days)}}),
+                           QStringLiteral("institution"));
+    }
+}
+
+QCoro::Task<> InstitutionAlerts::checkNegativeBalances(RecordList accounts, QString language)
+{
+    for (const Record& account : accounts) {
+        const std::string name = textField(account, "name");
+        if (name.empty())
+            continue;
+        double balance = number(account, "opening");
+        for (const Json& movement : listField(account, "transactions")) {
+            const std::string type = textField(movement, "type");
+            const double amount = number(movement, "amount");
+            if (type == "deposit" || type == "transfer_in")
+                balance += amount;
+            else if (type == "withdraw" || type == "transfer_out")
+                balance -= amount;
+        }
+        if (!(balance < 0))
+            continue;
+        co_await showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
+                           text(language, "notif_body_negative_balance",
+                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance)}}),
+                           QStringLiteral("institution"));
+    }
+}
+
+}  // namespace ledgio

@@ -1,0 +1,124 @@
+#include "merchant/merchant_alerts.h"
+
+#include "core/alert_rules.h"
+#include "core/date_time.h"
+#include "core/ledgio_data_manager.h"
+#include "core/ledgio_notification_service.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ledgio {
+
+using namespace alerts;
+
+namespace {
+
+// Shows the alert and stores it, unless it was shown within the last day.
+QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category)
+{
+    return LedgioNotificationService::showIfNew(std::move(key), std::move(title), std::move(body), std::move(category));
+}
+
+}  // namespace
+
+QCoro::Task<AlertCheck::Raise> MerchantAlerts::load() const
+{
+    RecordList products = co_await LedgioDataManager::loadInventory();
+    RecordList customers = co_await LedgioDataManager::loadCustomers();
+    RecordList suppliers = co_await LedgioDataManager::loadSuppliers();
+    RecordList employees = co_await LedgioDataManager::loadEmployees();
+    co_return [products = std::move(products), customers = std::move(customers), suppliers = std::move(suppliers),
+               employees = std::move(employees)](QString language) {
+        return raise(products, customers, suppliers, employees, std::move(language));
+    };
+}
+
+QCoro::Task<> MerchantAlerts::raise(RecordList products, RecordList customers, RecordList suppliers,
+                                    RecordList employees, QString language)
+{
+    co_await checkLowStock(std::move(products), language);
+    co_await checkSalaries(std::move(employees), language, QStringLiteral("merchant"));
+    co_await checkPartyOverdue(std::move(customers), language, false);
+    co_await checkPartyOverdue(std::move(suppliers), language, true);
+}
+
+QCoro::Task<> MerchantAlerts::checkLowStock(RecordList products, QString language)
+{
+    for (const Record& product : products) {
+        const std::string name = textField(product, "name");
+        if (name.empty())
+            continue;
+        const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
+        const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(5.0));
+        if (remaining < 1 || remaining > threshold)
+            continue;
+        const QString qName = toQString(name);
+        co_await showIfNew("low_stock_" + name, text(language, "notif_title_low_stock"),
+                           text(language, "notif_body_low_stock",
+                                {{QStringLiteral("{name}"), qName}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
+                           QStringLiteral("merchant"));
+    }
+}
+
+QCoro::Task<> MerchantAlerts::checkItemLowStock(Record product)
+{
+    const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(0.0));
+    if (threshold <= 0)
+        co_return;
+    const std::string name = textField(product, "name");
+    if (name.empty())
+        co_return;
+    const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
+    if (remaining < 0 || remaining > threshold)
+        co_return;
+    const QString language = languagePreference();
+    co_await showIfNew("low_stock_" + name + "_" + std::to_string(remaining), text(language, "notif_title_low_stock"),
+                       text(language, "notif_body_low_stock",
+                            {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
+                       QStringLiteral("merchant"));
+}
+
+QCoro::Task<> MerchantAlerts::checkPartyOverdue(RecordList parties, QString language, bool suppliers)
+{
+    const DateTime now = Clock::now();
+    const char* owed = suppliers ? "debt" : "balance";
+    for (const Record& party : parties) {
+        const std::string name = textField(party, "name");
+        if (name.empty())
+            continue;
+        const double balance = number(party, owed);
+        if (!(balance > 0))
+            continue;
+        std::optional<DateTime> lastPayment;
+        std::optional<DateTime> firstDebt;
+        for (const Json& entry : listField(party, "transactions")) {
+            const std::optional<DateTime> date = dateField(entry, "date");
+            if (!date)
+                continue;
+            const double amount = number(entry, "amount");
+            if (amount < 0 && (!lastPayment || *date > *lastPayment))
+                lastPayment = date;
+            if (amount > 0 && (!firstDebt || *date < *firstDebt))
+                firstDebt = date;
+        }
+        const std::optional<DateTime> reference = lastPayment ? lastPayment : firstDebt;
+        if (!reference)
+            continue;
+        const std::int64_t days = wholeDays(*reference, now);
+        if (days <= 30)
+            continue;
+        const QList<QPair<QString, QString>> values{{QStringLiteral("{name}"), toQString(name)},
+                                                    {QStringLiteral("{days}"), QString::number(days)},
+                                                    {QStringLiteral("{amount}"), wholeAmount(balance)}};
+        if (suppliers) {
+            co_await showIfNew("sup_overdue_" + name, text(language, "notif_title_supplier_due"),
+                               text(language, "notif_body_supplier_due", values), QStringLiteral("merchant"));
+        } else {
+            co_await showIfNew("cust_overdue_" + name, text(language, "notif_title_customer_overdue"),
+                               text(language, "notif_body_customer_overdue", values), QStringLiteral("merchant"));
+        }
+    }
+}
+
+}  // namespace ledgio

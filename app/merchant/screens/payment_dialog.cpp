@@ -1,0 +1,148 @@
+#include "merchant/screens/payment_dialog.h"
+
+#include "core/number_text.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "l10n/app_localizations.h"
+#include "merchant/invoice_save_service.h"
+#include "merchant/screens/line_editor_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+using Kit = LineEditorKit;
+
+}  // namespace
+
+QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm> form,
+                                  std::shared_ptr<PaymentDialogState> dialog, bool editing, double total,
+                                  QString currency, QString language, std::function<void()> onSave)
+{
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+
+    co_await showAdaptiveSheet(context, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("paymentDialog"));
+        dialog->content = content;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 12, 20, 20);
+        column->addWidget(Kit::plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
+        auto* nameInput = new QLineEdit(form->invoiceName, content);
+        nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
+        nameInput->setPlaceholderText(tr("invoice_name_hint"));
+        nameInput->setAccessibleName(tr("invoice_name"));
+        column->addWidget(nameInput);
+        auto* error = Kit::plainLabel(QString(), content);
+        error->setObjectName(QStringLiteral("paymentError"));
+        error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        error->setWordWrap(true);
+        error->hide();
+        dialog->error = error;
+        column->addWidget(error);
+        const QString money = formatMoney(total, 2, currency);
+        auto* totalBox = Kit::plainLabel(tr("total") + QStringLiteral(": ")
+                                             + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
+                                         content, true);
+        totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
+        column->addWidget(totalBox);
+        column->addWidget(Kit::plainLabel(tr("payment_status_label"), content));
+
+        auto* chips = new QHBoxLayout;
+        struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
+        const Chip chipList[] = {{"paid", "status_paid", "✔", 0xFF388E3C},
+                                 {"partial", "status_partial", "⏱", 0xFFF57C00},
+                                 {"debt", "status_debt", "⚠", 0xFFD32F2F}};
+        QList<QPushButton*> chipButtons;
+        auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
+        auto* paidInput = new QLineEdit(form->paidAmount, content);
+        paidInput->setObjectName(QStringLiteral("paidAmountInput"));
+        paidInput->setAccessibleName(paidLabel->text());
+        auto* customerBox = new QWidget(content);
+        auto* customerColumn = new QVBoxLayout(customerBox);
+        customerColumn->setContentsMargins(0, 0, 0, 0);
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_info"), customerBox, true));
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_name_label"), customerBox));
+        auto* customerName = new QLineEdit(form->customerName, customerBox);
+        customerName->setObjectName(QStringLiteral("customerNameInput"));
+        customerName->setAccessibleName(tr("customer_name_label"));
+        customerColumn->addWidget(customerName);
+        customerColumn->addWidget(Kit::plainLabel(tr("customer_phone_label"), customerBox));
+        auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
+        customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
+        customerPhone->setAccessibleName(tr("customer_phone_label"));
+        customerColumn->addWidget(customerPhone);
+
+        auto showFor = [=](const QString& status) {
+            for (QPushButton* chip : chipButtons)
+                chip->setChecked(chip->property("status").toString() == status);
+            paidLabel->setVisible(status == QLatin1String("partial"));
+            paidInput->setVisible(status == QLatin1String("partial"));
+            customerBox->setVisible(status != QLatin1String("paid"));
+        };
+        for (const Chip& chip : chipList) {
+            auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(chip.glyph), QColor(chip.colour)),
+                                           tr(chip.key), content);
+            button->setObjectName(QStringLiteral("status_") + QLatin1String(chip.status));
+            button->setProperty("status", QLatin1String(chip.status));
+            button->setCheckable(true);
+            button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 8px; padding: 8px; }"
+                                                 "QPushButton:checked { border: 2px solid %1; background: %2; font-weight: bold; }")
+                                      .arg(QColor(chip.colour).name(), QColor(chip.colour).lighter(185).name()));
+            chipButtons << button;
+            chips->addWidget(button);
+            const QString status = QLatin1String(chip.status);
+            QObject::connect(button, &QPushButton::clicked, content, [=] {
+                form->status = status;
+                if (status == QLatin1String("paid"))
+                    paidInput->setText(formatAmount(total, 2));
+                else if (status == QLatin1String("debt"))
+                    paidInput->setText(QStringLiteral("0"));
+                showFor(status);
+            });
+        }
+        column->addLayout(chips);
+        column->addWidget(paidLabel);
+        column->addWidget(paidInput);
+        column->addWidget(customerBox);
+        showFor(form->status);
+
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
+        save->setDefault(true);
+        dialog->save = save;
+        dialog->saveText = save->text();
+        dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));
+        QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (dialog->busy)
+                return;
+            form->invoiceName = nameInput->text();
+            form->customerName = customerName->text();
+            form->customerPhone = customerPhone->text();
+            form->paidAmount = paidInput->text();
+            onSave();
+        });
+        QTimer::singleShot(0, nameInput, [nameInput] { nameInput->setFocus(); });
+        return content;
+    });
+}
+
+void PaymentDialogState::setBusy(bool working)
+{
+    busy = working;
+    if (save) {
+        save->setEnabled(!working);
+        save->setText(working ? QStringLiteral("…") : saveText);
+        save->setAccessibleName(saveText);
+    }
+    if (cancel)
+        cancel->setEnabled(!working);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,186 @@
+#include "merchant/screens/shop_branding_sheet.h"
+#include "core/detached.h"
+
+#include "core/image_store.h"
+#include "core/platform/file_selector.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/unsaved_input.h"
+#include "l10n/app_localizations.h"
+#include "merchant/merchant_lists.h"
+#include "merchant/screens/line_editor_kit.h"
+#include "merchant/screens/shop_letterhead.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+constexpr QRgb kTeal = 0xFF00897B;
+
+using Kit = LineEditorKit;
+
+// The logo pick of the branding sheet: a copy in the documents folder
+// becomes the sheet's logo; a cancelled pick or a failed copy changes nothing.
+QCoro::Task<> pickLogo(QPointer<QWidget> sheet, std::shared_ptr<QString> logoPath, std::function<void()> redraw)
+{
+    auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
+    if (!selector)
+        co_return;
+    const auto picked = co_await selector->pickImage();
+    if (!picked || !sheet)
+        co_return;
+    const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
+    if (!sheet || copy == *picked)
+        co_return;
+    *logoPath = copy;
+    redraw();
+}
+
+}  // namespace
+
+QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> lists, QString language,
+                                      std::function<void()> saved)
+{
+    if (!lists)
+        co_return;
+    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    const Record shop = lists->shop;
+    auto logoPath = std::make_shared<QString>(toQString(textOf(shop, "logo")));
+
+    co_await showAdaptiveSheet(context, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("shopSettingsSheet"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 8, 20, 20);
+        column->addWidget(Kit::plainLabel(tr("shop_branding"), content, true));
+        auto* hint = Kit::plainLabel(tr("shop_branding_hint"), content);
+        hint->setStyleSheet(QStringLiteral("color: #78909C;"));
+        column->addWidget(hint);
+
+        auto* logoButton = new QToolButton(content);
+        logoButton->setObjectName(QStringLiteral("logoButton"));
+        logoButton->setFixedSize(110, 110);
+        logoButton->setIconSize(QSize(106, 106));
+        logoButton->setAutoRaise(true);
+        logoButton->setToolTip(tr("tap_to_change"));
+        logoButton->setAccessibleName(tr("tap_to_change"));
+        auto* logoCaption = Kit::plainLabel(QString(), content);
+        logoCaption->setAlignment(Qt::AlignCenter);
+        auto* removeLogo = new QPushButton(tr("remove_logo"), content);
+        removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
+        removeLogo->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        column->addWidget(logoButton, 0, Qt::AlignHCenter);
+        column->addWidget(logoCaption);
+        column->addWidget(removeLogo, 0, Qt::AlignHCenter);
+
+        auto section = [&](const QString& text) {
+            auto* label = Kit::plainLabel(text, content, true);
+            label->setStyleSheet(QStringLiteral("color: #00897B;"));
+            column->addWidget(label);
+        };
+        auto input = [&](const char* key, const char* objectName, const std::string& value) {
+            auto* line = new QLineEdit(toQString(value), content);
+            line->setObjectName(QLatin1String(objectName));
+            line->setPlaceholderText(tr(key));
+            line->setAccessibleName(tr(key));
+            column->addWidget(line);
+            return line;
+        };
+        section(tr("shop_name"));
+        auto* nameInput = input("shop_name", "shopNameInput", textOf(shop, "name"));
+        section(tr("shop_phone") + QStringLiteral(" / ") + tr("shop_address"));
+        auto* phoneInput = input("shop_phone", "shopPhoneInput", textOf(shop, "phone"));
+        auto* addressInput = input("shop_address", "shopAddressInput", textOf(shop, "address"));
+        auto* whatsappInput = input("shop_whatsapp", "shopWhatsAppInput", textOf(shop, "whatsapp"));
+        section(tr("invoice_preview"));
+        auto* preview = new QFrame(content);
+        preview->setObjectName(QStringLiteral("invoicePreview"));
+        preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
+        auto* previewLayout = new QVBoxLayout(preview);
+        auto* previewText = Kit::plainLabel(QString(), preview);
+        previewText->setObjectName(QStringLiteral("invoicePreviewText"));
+        auto* previewLogo = new QLabel(preview);
+        auto* previewRow = new QHBoxLayout;
+        previewRow->addWidget(previewLogo);
+        previewRow->addWidget(previewText, 1);
+        previewLayout->addLayout(previewRow);
+        column->addWidget(preview);
+
+        auto redraw = [=] {
+            const bool hasLogo = ShopLetterhead::logoShown(*logoPath);
+            if (hasLogo) {
+                logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
+            } else {
+                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(kTeal)));
+            }
+            logoCaption->setText(tr(hasLogo ? "tap_to_change" : "no_logo_yet"));
+            removeLogo->setVisible(hasLogo);
+            const QString name = nameInput->text().trimmed();
+            const QString address = addressInput->text().trimmed();
+            const QString phone = phoneInput->text().trimmed();
+            const QString whatsapp = whatsappInput->text().trimmed();
+            if (!hasLogo && name.isEmpty() && address.isEmpty() && phone.isEmpty() && whatsapp.isEmpty()) {
+                previewLogo->hide();
+                previewText->setAlignment(Qt::AlignCenter);
+                previewText->setText(tr("no_logo_yet"));
+                return;
+            }
+            previewText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            previewLogo->setVisible(hasLogo);
+            if (hasLogo)
+                previewLogo->setPixmap(ShopLetterhead::roundedPicture(*logoPath, 56, 8));
+            QStringList lines;
+            if (!name.isEmpty())
+                lines << name;
+            if (!address.isEmpty())
+                lines << QStringLiteral("📍 ") + address;
+            if (!phone.isEmpty())
+                lines << QStringLiteral("☎ ") + phone;
+            if (!whatsapp.isEmpty())
+                lines << QStringLiteral("💬 ") + whatsapp;
+            previewText->setText(lines.join(QLatin1Char('\n')));
+        };
+        for (QLineEdit* line : {nameInput, phoneInput, addressInput, whatsappInput})
+            QObject::connect(line, &QLineEdit::textChanged, content, redraw);
+        QPointer<QWidget> guard(content);
+        QObject::connect(logoButton, &QToolButton::clicked, content, [=] {
+            detached(pickLogo(guard, logoPath, redraw));
+        });
+        QObject::connect(removeLogo, &QPushButton::clicked, content, [=] {
+            logoPath->clear();
+            redraw();
+        });
+        redraw();
+        // Closing over typed changes or another logo asks first.
+        UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
+                                  [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
+
+        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
+        QObject::connect(save, &QPushButton::clicked, content, [=] {
+            if (lists) {
+                lists->shop["name"] = toStd(nameInput->text());
+                lists->shop["phone"] = toStd(phoneInput->text());
+                lists->shop["address"] = toStd(addressInput->text());
+                lists->shop["logo"] = toStd(*logoPath);
+                lists->shop["whatsapp"] = toStd(whatsappInput->text());
+            }
+            if (saved)
+                saved();
+            Navigator::closeRoute(content);
+        });
+        return content;
+    });
+}
+
+}  // namespace ledgio
