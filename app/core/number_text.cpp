@@ -231,33 +231,15 @@ QString numberProblemText(NumberProblem problem, const QString& lang)
     case NumberProblem::None:
         return {};
     case NumberProblem::Blank:
-        return pickByLanguage(lang, QStringLiteral("أدخل رقماً."), QStringLiteral("Enter a number."),
-                              QStringLiteral("Saisissez un nombre."));
+        return LedgioLocalizations::t(lang, QStringLiteral("number.blank"));
     case NumberProblem::NotANumber:
-        return pickByLanguage(lang,
-                              QStringLiteral("هذا ليس رقماً: اكتب أرقاماً، مع فاصلة أو نقطة قبل الكسور."),
-                              QStringLiteral("This is not a number: type digits, with a point or a comma before "
-                                             "the decimals."),
-                              QStringLiteral("Ce n’est pas un nombre : tapez des chiffres, avec une virgule ou un "
-                                             "point avant les décimales."));
+        return LedgioLocalizations::t(lang, QStringLiteral("number.not_a_number"));
     case NumberProblem::NotWhole:
-        return pickByLanguage(lang, QStringLiteral("يجب أن يكون هذا الرقم عدداً صحيحاً، بلا كسور."),
-                              QStringLiteral("This number must be whole, without a fraction."),
-                              QStringLiteral("Ce nombre doit être entier, sans fraction."));
+        return LedgioLocalizations::t(lang, QStringLiteral("number.not_whole"));
     case NumberProblem::Negative:
-        return pickByLanguage(lang, QStringLiteral("لا يمكن أن يكون الرقم سالباً."),
-                              QStringLiteral("The number cannot be negative."),
-                              QStringLiteral("Le nombre ne peut pas être négatif."));
-    case NumberProblem::TooLarge: {
-        const QString limit = isolatedLtr(QStringLiteral("1,000,000,000,000"));
-        return pickByLanguage(
-            lang,
-            QStringLiteral("الرقم كبير جداً: المبالغ والأسعار والكميات والمجاميع تبقى أقل من %1.").arg(limit),
-            QStringLiteral("This figure is too large: amounts, prices, quantities and totals stay below "
-                           "1,000,000,000,000."),
-            QStringLiteral("Ce chiffre est trop grand : montants, prix, quantités et totaux restent sous "
-                           "1 000 000 000 000."));
-    }
+        return LedgioLocalizations::t(lang, QStringLiteral("number.negative"));
+    case NumberProblem::TooLarge:
+        return LedgioLocalizations::t(lang, QStringLiteral("number.too_large"));
     }
     return {};
 }

@@ -9,11 +9,10 @@ namespace ledgio {
 
 namespace {
 
-QString sectionLabel(const QList<QStringList>& labels, int index, const QString& language)
+QString sectionLabel(const QStringList& keys, int index, const QString& language)
 {
     // An index past the list gives the last label.
-    const QStringList& entry = labels.at(qBound(0, index, static_cast<int>(labels.size()) - 1));
-    return pickByLanguage(language, entry.at(0), entry.at(1), entry.at(2));
+    return LedgioLocalizations::t(language, keys.at(qBound(0, index, static_cast<int>(keys.size()) - 1)));
 }
 
 }  // namespace
@@ -76,24 +75,20 @@ NavSections institutionNavSectionsFor(bool hasInventory, bool hasProjects)
 
 QString merchantNavSectionLabel(int index, const QString& language)
 {
-    static const QList<QStringList> labels{
-        {QStringLiteral("القائمة الرئيسية"), QStringLiteral("Main"), QStringLiteral("Principal")},
-        {QStringLiteral("المالية"), QStringLiteral("Finance"), QStringLiteral("Finances")}};
-    return sectionLabel(labels, index, language);
+    static const QStringList keys{QStringLiteral("nav.section_main"), QStringLiteral("nav.section_finance")};
+    return sectionLabel(keys, index, language);
 }
 
 QString institutionNavSectionLabel(int index, const QString& language)
 {
-    static const QList<QStringList> labels{
-        {QStringLiteral("القائمة الرئيسية"), QStringLiteral("Main"), QStringLiteral("Principal")},
-        {QStringLiteral("المستندات"), QStringLiteral("Documents"), QStringLiteral("Documents")},
-        {QStringLiteral("المالية"), QStringLiteral("Finance"), QStringLiteral("Finances")}};
-    return sectionLabel(labels, index, language);
+    static const QStringList keys{QStringLiteral("nav.section_main"), QStringLiteral("nav.section_documents"),
+                                  QStringLiteral("nav.section_finance")};
+    return sectionLabel(keys, index, language);
 }
 
 QString merchantHomeLabel(const QString& language)
 {
-    return pickByLanguage(language, QStringLiteral("الرئيسية"), QStringLiteral("Home"), QStringLiteral("Accueil"));
+    return LedgioLocalizations::t(language, QStringLiteral("nav.home"));
 }
 
 }  // namespace ledgio

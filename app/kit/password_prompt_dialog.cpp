@@ -47,8 +47,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     m_eye->setObjectName(QStringLiteral("showPassword"));
     m_eye->setCheckable(true);
     m_eye->setText(QStringLiteral("👁"));
-    const QString showText = pickByLanguage(lang, QStringLiteral("إظهار كلمة السر"), QStringLiteral("Show password"),
-                                            QStringLiteral("Afficher le mot de passe"));
+    const QString showText = LedgioLocalizations::t(lang, QStringLiteral("password.show"));
     m_eye->setToolTip(showText);
     m_eye->setAccessibleName(showText);
     connect(m_eye, &QToolButton::toggled, this, [this](bool shown) {

@@ -22,13 +22,8 @@ UnsavedInput::UnsavedInput(QWidget* holder, Pending pending, Question question)
 
 UnsavedInput::Question UnsavedInput::discardQuestion(const QString& language)
 {
-    auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-    return {t("confirm_back"),
-            pickByLanguage(language, QStringLiteral("ستفقد ما أدخلته ولم تحفظه."),
-                           QStringLiteral("What you typed and did not save will be lost."),
-                           QStringLiteral("Ce que vous avez saisi sans l’enregistrer sera perdu.")),
-            t("cancel"),
-            pickByLanguage(language, QStringLiteral("تجاهل"), QStringLiteral("Discard"), QStringLiteral("Abandonner"))};
+    const auto t = [&language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
+    return {t("confirm_back"), t("unsaved.body"), t("cancel"), t("unsaved.discard")};
 }
 
 UnsavedInput* UnsavedInput::watch(QWidget* holder, Pending pending, Question question)

@@ -9,17 +9,20 @@ namespace ledgio {
 
 namespace {
 
-constexpr QLatin1String kResourcePath(":/l10n/translations.json");
 constexpr QLatin1String kFallbackLanguage("ar");
 
-// Reads the resource {"ar": {key: text, ...}, "en": {...}, "fr": {...}}. The
+// The table files, the shared one first.
+constexpr const char* kTableFiles[] = {"translations.json", "core_texts.json", "kit_texts.json",
+                                       "merchant_texts.json", "shell_texts.json"};
+
+// Reads the resource ":/l10n/<file>", {"ar": {key: text, ...}, "en": {...}, "fr": {...}}. The
 // ordered parser keeps the languages and keys in the order they are written.
 // Anything that is not a text is skipped; an unreadable resource gives an
 // empty table, so lookups then show the keys themselves.
-QList<LedgioLocalizations::Language> readLanguages()
+QList<LedgioLocalizations::Language> readLanguages(const QString& fileName)
 {
     QList<LedgioLocalizations::Language> languages;
-    QFile file{QString(kResourcePath)};
+    QFile file{QStringLiteral(":/l10n/") + fileName};
     if (!file.open(QIODevice::ReadOnly))
         return languages;
     const QByteArray bytes = file.readAll();
@@ -56,23 +59,52 @@ const LedgioLocalizations::Language* LedgioLocalizations::Table::language(const 
     return it == m_index.cend() ? nullptr : &m_languages.at(*it);
 }
 
-const LedgioLocalizations::Table& LedgioLocalizations::translations()
+const QList<LedgioLocalizations::NamedTable>& LedgioLocalizations::tables()
 {
     // A function-local static: built once, on first use, safely across threads.
-    static const Table table = [] {
-        Table built;
-        built.m_languages = readLanguages();
-        for (qsizetype i = 0; i < built.m_languages.size(); ++i)
-            built.m_index.insert(built.m_languages.at(i).code, i);
-        built.m_fallback = built.m_index.value(QString(kFallbackLanguage), -1);
+    static const QList<NamedTable> all = [] {
+        QList<NamedTable> built;
+        for (const char* file : kTableFiles) {
+            NamedTable named;
+            named.file = QString::fromLatin1(file);
+            named.table.m_languages = readLanguages(named.file);
+            for (qsizetype i = 0; i < named.table.m_languages.size(); ++i)
+                named.table.m_index.insert(named.table.m_languages.at(i).code, i);
+            named.table.m_fallback = named.table.m_index.value(QString(kFallbackLanguage), -1);
+            built.append(std::move(named));
+        }
         return built;
     }();
-    return table;
+    return all;
+}
+
+const LedgioLocalizations::Table& LedgioLocalizations::translations()
+{
+    return tables().constFirst().table;
 }
 
 QString LedgioLocalizations::t(const QString& lang, const QString& key)
 {
-    const Table& table = translations();
+    // Every table in one: the languages of the shared table, each with the
+    // texts of all tables. Keys are unique across tables.
+    static const Table merged = [] {
+        Table built;
+        for (const NamedTable& named : tables()) {
+            for (const Language& language : named.table.languages()) {
+                auto at = built.m_index.constFind(language.code);
+                if (at == built.m_index.cend()) {
+                    at = built.m_index.insert(language.code, built.m_languages.size());
+                    built.m_languages.append(Language{language.code, {}, {}});
+                }
+                Language& into = built.m_languages[*at];
+                into.keys += language.keys;
+                into.texts.insert(language.texts);
+            }
+        }
+        built.m_fallback = built.m_index.value(QString(kFallbackLanguage), -1);
+        return built;
+    }();
+    const Table& table = merged;
     if (const Language* language = table.language(lang)) {
         const auto it = language->texts.constFind(key);
         if (it != language->texts.cend())
@@ -85,6 +117,13 @@ QString LedgioLocalizations::t(const QString& lang, const QString& key)
             return *it;
     }
     return key;
+}
+
+QString LedgioLocalizations::t(const QString& lang, const QString& part, const QString& key)
+{
+    const QString full = part + QLatin1Char('.') + key;
+    const QString text = t(lang, full);
+    return text == full ? key : text;
 }
 
 QString LedgioLocalizations::fill(const QString& text, const QList<QPair<QString, QString>>& values)
@@ -109,13 +148,4 @@ QString LedgioLocalizations::fill(const QString& text, const QList<QPair<QString
     return out;
 }
 
-QString pickByLanguage(const QString& lang, const QString& ar, const QString& en, const QString& fr)
-{
-    if (lang == QLatin1String("fr"))
-        return fr;
-    if (lang == QLatin1String("en"))
-        return en;
-    return ar;
-}
-
-} // namespace ledgio
+}  // namespace ledgio

@@ -8,12 +8,16 @@
 
 namespace ledgio {
 
-// The shared interface texts in Arabic, English and French.
+// The interface texts in Arabic, English and French.
 //
-// The table is fixed data compiled into the application (l10n/translations.json,
-// served from the resource ":/l10n/translations.json"). It is read once, on first
-// use, and never changes afterwards. Screens call t() for every text they show,
-// so a lookup is a handful of hash look-ups and nothing more.
+// The texts are fixed data compiled into the application: the shared table
+// (l10n/translations.json) and one table per part of the application
+// (l10n/core_texts.json, kit_texts.json, merchant_texts.json, shell_texts.json),
+// served from the resources ":/l10n/<file>". A part's keys start with the name
+// of the screen or service that shows them ("about.title"), so no key is in two
+// tables. They are read once, on first use, and never change afterwards. Every
+// screen calls t() for every text it shows, so a lookup is a handful of hash
+// look-ups and nothing more.
 class LedgioLocalizations
 {
 public:
@@ -40,13 +44,27 @@ public:
         qsizetype m_fallback = -1; // position of Arabic, -1 when missing
     };
 
-    // The text of `key` in language `lang`. A language the table lacks, or a key
+    // One table file: its name (e.g. "shell_texts.json") and its languages.
+    struct NamedTable
+    {
+        QString file;
+        Table table;
+    };
+
+    // The text of `key` in language `lang`, from whichever table holds it. A language the table lacks, or a key
     // that language lacks, gives the Arabic text; a key Arabic lacks too gives
     // the key itself. Never fails and needs no set-up.
     static QString t(const QString& lang, const QString& key);
 
-    // The table itself, read-only, built on first use (thread-safe).
+    // The text of "<part>.<key>" (e.g. "about" and "title"), with the same
+    // fallbacks, except that a key no table holds gives `key` itself.
+    static QString t(const QString& lang, const QString& part, const QString& key);
+
+    // The shared table, read-only, built on first use (thread-safe).
     static const Table& translations();
+
+    // Every table, the shared one first, read-only, built on first use.
+    static const QList<NamedTable>& tables();
 
     // Replaces every occurrence of each placeholder (written with its braces,
     // e.g. {"{name}", "Pens"}) by its value, in one pass over `text`: a value
@@ -54,9 +72,5 @@ public:
     // listed stay untouched.
     static QString fill(const QString& text, const QList<QPair<QString, QString>>& values);
 };
-
-// For screens that carry their texts inline: "fr" gives the French text, "en"
-// the English text, any other code the Arabic text.
-QString pickByLanguage(const QString& lang, const QString& ar, const QString& en, const QString& fr);
 
 } // namespace ledgio

@@ -4,9 +4,8 @@
 
 namespace ledgio {
 
-// Messages of the inventory password screens that the shared text table
-// does not hold: store failures, the wait after wrong entries, and the
-// support contact.
+// Messages of the inventory password screens, from the shop's text table:
+// store failures, the wait after wrong entries, and the support contact.
 class InventoryPasswordTexts
 {
 public:

@@ -19,9 +19,7 @@ std::optional<std::int64_t> ProductFormRules::quantityOf(const QString& text)
 
 QString ProductFormRules::quantityNotNumber(const QString& lang)
 {
-    return pickByLanguage(lang, QStringLiteral("الكمية يجب أن تكون رقماً. لم يُحفظ شيء."),
-                          QStringLiteral("The quantity must be a number. Nothing was saved."),
-                          QStringLiteral("La quantité doit être un nombre. Rien n'a été enregistré."));
+    return LedgioLocalizations::t(lang, QStringLiteral("product_form.quantity_not_number"));
 }
 
 ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const ProductForm& form,

@@ -21,42 +21,6 @@ namespace ledgio {
 
 namespace {
 
-using Texts = QHash<QString, QString>;
-
-const QHash<QString, Texts>& dictionary()
-{
-    static const QHash<QString, Texts> texts{
-        {QStringLiteral("en"),
-         {{QStringLiteral("title"), QStringLiteral("About the app")},
-          {QStringLiteral("app_name"), QStringLiteral("Ledgio")},
-          {QStringLiteral("version"), QStringLiteral("App version")},
-          {QStringLiteral("developer"), QStringLiteral("Programming & development")},
-          {QStringLiteral("support"), QStringLiteral("Support & contact")},
-          {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp support")},
-          {QStringLiteral("email"), QStringLiteral("Email support")},
-          {QStringLiteral("website"), QStringLiteral("Official website")}}},
-        {QStringLiteral("ar"),
-         {{QStringLiteral("title"), QStringLiteral("حول البرنامج")},
-          {QStringLiteral("app_name"), QStringLiteral("ليدجيو — Ledgio")},
-          {QStringLiteral("version"), QStringLiteral("إصدار البرنامج")},
-          {QStringLiteral("developer"), QStringLiteral("برمجة وتطوير")},
-          {QStringLiteral("support"), QStringLiteral("الدعم والتواصل")},
-          {QStringLiteral("whatsapp"), QStringLiteral("الدعم عبر واتساب")},
-          {QStringLiteral("email"), QStringLiteral("الدعم عبر الإيميل")},
-          {QStringLiteral("website"), QStringLiteral("الموقع الرسمي")}}},
-        {QStringLiteral("fr"),
-         {{QStringLiteral("title"), QStringLiteral("À propos")},
-          {QStringLiteral("app_name"), QStringLiteral("Ledgio")},
-          {QStringLiteral("version"), QStringLiteral("Version de l'application")},
-          {QStringLiteral("developer"), QStringLiteral("Programmation & développement")},
-          {QStringLiteral("support"), QStringLiteral("Support & contact")},
-          {QStringLiteral("whatsapp"), QStringLiteral("Support WhatsApp")},
-          {QStringLiteral("email"), QStringLiteral("Support e-mail")},
-          {QStringLiteral("website"), QStringLiteral("Site officiel")}}},
-    };
-    return texts;
-}
-
 QLabel* plain(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -111,11 +75,7 @@ QFrame* divider(QWidget* parent)
 
 QString AboutScreen::t(const QString& lang, const QString& key)
 {
-    const auto& all = dictionary();
-    const auto language = all.constFind(lang);
-    if (language != all.constEnd() && language->contains(key))
-        return language->value(key);
-    return all.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(lang, QStringLiteral("about"), key);
 }
 
 QString AboutScreen::versionText()

@@ -1,5 +1,6 @@
 #include "shell/home_screen.h"
 #include "merchant/screens/merchant_screen.h"
+#include "l10n/app_localizations.h"
 
 #include "shell/ledgio_main.h"
 #include "core/app_user.h"
@@ -80,40 +81,7 @@ HomeScreen::Intervals& HomeScreen::intervals()
 
 QString HomeScreen::text(const QString& language, const QString& key)
 {
-    using Table = QHash<QString, QHash<QString, QString>>;
-    static const Table texts{
-        {QStringLiteral("ar"),
-         {{QStringLiteral("personal"), QStringLiteral("شخصي")},
-          {QStringLiteral("merchant"), QStringLiteral("تاجر")},
-          {QStringLiteral("institution"), QStringLiteral("مؤسسة")},
-          {QStringLiteral("sync"), QStringLiteral("مزامنة")},
-          {QStringLiteral("syncDone"), QStringLiteral("تمت المزامنة")},
-          {QStringLiteral("syncFailed"), QStringLiteral("فشلت المزامنة")},
-          {QStringLiteral("neverSynced"), QStringLiteral("لم تتم المزامنة بعد")},
-          {QStringLiteral("lastSync"), QStringLiteral("آخر مزامنة")}}},
-        {QStringLiteral("en"),
-         {{QStringLiteral("personal"), QStringLiteral("Personal")},
-          {QStringLiteral("merchant"), QStringLiteral("Merchant")},
-          {QStringLiteral("institution"), QStringLiteral("Institution")},
-          {QStringLiteral("sync"), QStringLiteral("Sync")},
-          {QStringLiteral("syncDone"), QStringLiteral("Synced")},
-          {QStringLiteral("syncFailed"), QStringLiteral("Sync failed")},
-          {QStringLiteral("neverSynced"), QStringLiteral("Never synced")},
-          {QStringLiteral("lastSync"), QStringLiteral("Last sync")}}},
-        {QStringLiteral("fr"),
-         {{QStringLiteral("personal"), QStringLiteral("Personnel")},
-          {QStringLiteral("merchant"), QStringLiteral("Marchand")},
-          {QStringLiteral("institution"), QStringLiteral("Institution")},
-          {QStringLiteral("sync"), QStringLiteral("Synchroniser")},
-          {QStringLiteral("syncDone"), QStringLiteral("Synchronisé")},
-          {QStringLiteral("syncFailed"), QStringLiteral("Échec de la synchronisation")},
-          {QStringLiteral("neverSynced"), QStringLiteral("Jamais synchronisé")},
-          {QStringLiteral("lastSync"), QStringLiteral("Dernière synchro")}}},
-    };
-    const auto own = texts.constFind(language);
-    if (own != texts.constEnd() && own->contains(key))
-        return own->value(key);
-    return texts.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(language, QStringLiteral("home"), key);
 }
 
 QStringList HomeScreen::visibleTabs(const AppState& state)

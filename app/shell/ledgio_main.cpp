@@ -103,36 +103,17 @@ QString storeRefusedText(const StoreLayoutError& error)
 {
     const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
     const QString file = isolatedLtr(QDir::toNativeSeparators(error.path()));
-    if (error.reason() == StoreLayoutError::Reason::Newer)
-        return pickByLanguage(
-                   lang,
-                   QStringLiteral("ملف البيانات \"%1\" أنشأه إصدار أحدث من ليدجيو. لم يُغيَّر فيه شيء. ثبّت أحدث إصدار لفتحه."),
-                   QStringLiteral("The data file \"%1\" was written by a newer version of Ledgio. Nothing was changed in "
-                                  "it. Install the latest version to open it."),
-                   QStringLiteral("Le fichier de données « %1 » a été écrit par une version plus récente de Ledgio. Rien "
-                                  "n’y a été modifié. Installez la dernière version pour l’ouvrir."))
-            .arg(file);
-    return pickByLanguage(lang,
-                          QStringLiteral("الملف \"%1\" ليس ملف بيانات يستطيع هذا الإصدار من ليدجيو قراءته. لم يُغيَّر فيه شيء."),
-                          QStringLiteral("The file \"%1\" is not a data file this version of Ledgio can read. Nothing was "
-                                         "changed in it."),
-                          QStringLiteral("Le fichier « %1 » n’est pas un fichier de données que cette version de Ledgio "
-                                         "sait lire. Rien n’y a été modifié."))
-        .arg(file);
+    const QString key = error.reason() == StoreLayoutError::Reason::Newer ? QStringLiteral("startup.store_newer")
+                                                                         : QStringLiteral("startup.store_unreadable");
+    return LedgioLocalizations::fill(LedgioLocalizations::t(lang, key), {{QStringLiteral("{file}"), file}});
 }
 
 // Said once, at the start that found the preferences unreadable.
 void tellSettingsWereUnreadable(QPointer<QWidget> parent, const QString& lang, const QString& copy)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ledgio"),
-                                pickByLanguage(lang,
-                                               QStringLiteral("تعذّرت قراءة إعداداتك، فحُفظت جانبًا باسم \"%1\". "
-                                                              "يرجى تسجيل الدخول مرة أخرى."),
-                                               QStringLiteral("Your settings could not be read. They were kept aside as "
-                                                              "\"%1\". Please sign in again."),
-                                               QStringLiteral("Vos réglages n’ont pas pu être lus. Ils ont été mis de côté "
-                                                              "sous le nom « %1 ». Veuillez vous reconnecter."))
-                                    .arg(isolatedLtr(QDir::toNativeSeparators(copy))),
+                                LedgioLocalizations::fill(LedgioLocalizations::t(lang, QStringLiteral("startup.settings_unreadable")),
+                                                          {{QStringLiteral("{file}"), isolatedLtr(QDir::toNativeSeparators(copy))}}),
                                 QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("unreadableSettingsNotice"));
     box->setTextFormat(Qt::PlainText);
@@ -210,9 +191,7 @@ void finishPendingWork(int pushGraceMs)
         if (notice || clock.elapsed() < 300 || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
         const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
-        notice = std::make_unique<QLabel>(pickByLanguage(lang, QStringLiteral("جارٍ حفظ بياناتك…"),
-                                                         QStringLiteral("Saving your data…"),
-                                                         QStringLiteral("Enregistrement de vos données…")));
+        notice = std::make_unique<QLabel>(LedgioLocalizations::t(lang, QStringLiteral("startup.saving")));
         notice->setObjectName(QStringLiteral("savingBeforeQuit"));
         notice->setWindowTitle(QStringLiteral("Ledgio"));
         notice->setAlignment(Qt::AlignCenter);
@@ -247,9 +226,7 @@ void appMain(QWidget* view)
         } catch (const std::exception& error) {
             const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
             QMessageBox::critical(target, QStringLiteral("Ledgio"),
-                                  pickByLanguage(lang, QStringLiteral("تعذّر تشغيل ليدجيو."),
-                                                 QStringLiteral("Ledgio could not start."),
-                                                 QStringLiteral("Ledgio n’a pas pu démarrer."))
+                                  LedgioLocalizations::t(lang, QStringLiteral("startup.failed"))
                                       + QStringLiteral("\n\n") + QString::fromUtf8(error.what()));
             QCoreApplication::exit(1);
         }

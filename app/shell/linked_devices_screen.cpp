@@ -29,52 +29,6 @@ namespace ledgio {
 
 namespace {
 
-using Texts = QHash<QString, QString>;
-
-const QHash<QString, Texts>& dictionary()
-{
-    static const QHash<QString, Texts> texts{
-        {QStringLiteral("en"),
-         {{"title", "Linked Devices"}, {"empty", "No linked devices yet"}, {"this_device", "This device"},
-          {"last_seen", "Last active"}, {"never", "Not activated yet"}, {"android", "Android"}, {"ios", "iPhone"},
-          {"desktop", "Desktop"}, {"remove", "Unlink Device"},
-          {"remove_confirm", "Unlink this device? It will lose access to shared data."},
-          {"remove_self_confirm", "Remove this device from the list? Your local data stays intact, but sync will "
-                                  "stop until you sign in again."},
-          {"remove_cancel", "Cancel"}, {"remove_ok", "Remove"}, {"removed", "Device unlinked"},
-          {"remove_error", "Failed to unlink device"}, {"share_title", "Link a New Device"},
-          {"share_desc", "Sign in with the same Google account on the new device — it will be added automatically."},
-          {"workspace_label", "Account ID"}, {"copy", "Copy"}, {"copied", "Copied"}, {"refresh", "Refresh"},
-          {"unnamed", "Unnamed device"}}},
-        {QStringLiteral("ar"),
-         {{"title", "الأجهزة المرتبطة"}, {"empty", "لا توجد أجهزة مرتبطة بعد"}, {"this_device", "هذا الجهاز"},
-          {"last_seen", "آخر نشاط"}, {"never", "لم يُفعَّل بعد"}, {"android", "أندرويد"}, {"ios", "آيفون"},
-          {"desktop", "كمبيوتر"}, {"remove", "فصل الجهاز"},
-          {"remove_confirm", "هل تريد فصل هذا الجهاز؟ لن يتمكن من الوصول للبيانات المشتركة."},
-          {"remove_self_confirm", "هل تريد إزالة هذا الجهاز من القائمة؟ ستبقى بياناتك المحلية سليمة، لكن لن "
-                                  "يُزامَن مع الأجهزة الأخرى حتى تُعيد تسجيل الدخول."},
-          {"remove_cancel", "إلغاء"}, {"remove_ok", "إزالة"}, {"removed", "تم فصل الجهاز"},
-          {"remove_error", "فشل فصل الجهاز"}, {"share_title", "ربط جهاز جديد"},
-          {"share_desc", "سجّل الدخول بنفس حساب Google على الجهاز الجديد — سيُضاف تلقائياً."},
-          {"workspace_label", "معرّف الحساب"}, {"copy", "نسخ"}, {"copied", "تم النسخ"}, {"refresh", "تحديث"},
-          {"unnamed", "جهاز بدون اسم"}}},
-        {QStringLiteral("fr"),
-         {{"title", "Appareils liés"}, {"empty", "Aucun appareil lié"}, {"this_device", "Cet appareil"},
-          {"last_seen", "Dernière activité"}, {"never", "Pas encore activé"}, {"android", "Android"},
-          {"ios", "iPhone"}, {"desktop", "Ordinateur"}, {"remove", "Dissocier l'appareil"},
-          {"remove_confirm", "Dissocier cet appareil ? Il perdra l'accès aux données partagées."},
-          {"remove_self_confirm", "Retirer cet appareil de la liste ? Vos données locales restent intactes, mais la "
-                                  "synchronisation s'arrêtera jusqu'à la prochaine connexion."},
-          {"remove_cancel", "Annuler"}, {"remove_ok", "Retirer"}, {"removed", "Appareil dissocié"},
-          {"remove_error", "Échec de la dissociation"}, {"share_title", "Lier un nouvel appareil"},
-          {"share_desc", "Connectez-vous avec le même compte Google sur le nouvel appareil — il sera ajouté "
-                         "automatiquement."},
-          {"workspace_label", "Identifiant du compte"}, {"copy", "Copier"}, {"copied", "Copié"},
-          {"refresh", "Actualiser"}, {"unnamed", "Appareil sans nom"}}},
-    };
-    return texts;
-}
-
 QLabel* plain(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -113,11 +67,7 @@ QColor platformColour(const std::string& platform)
 
 QString LinkedDevicesScreen::t(const QString& lang, const QString& key)
 {
-    const auto& all = dictionary();
-    const auto language = all.constFind(lang);
-    if (language != all.constEnd() && language->contains(key))
-        return language->value(key);
-    return all.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(lang, QStringLiteral("devices"), key);
 }
 
 QString LinkedDevicesScreen::formatDate(const QString& lang, const QString& time, const DateTime& now)
@@ -129,22 +79,21 @@ QString LinkedDevicesScreen::formatDate(const QString& lang, const QString& time
     const std::int64_t minutes = elapsed / 60'000'000;
     const std::int64_t hours = elapsed / 3'600'000'000LL;
     const std::int64_t days = elapsed / 86'400'000'000LL;
-    const bool ar = lang == QLatin1String("ar");
-    const bool fr = lang == QLatin1String("fr");
+    const auto ago = [&lang](const char* key, std::int64_t count) {
+        return LedgioLocalizations::fill(t(lang, QString::fromLatin1(key)),
+                                         {{QStringLiteral("{count}"), QString::number(count)}});
+    };
     if (minutes < 1)
-        return ar ? QStringLiteral("الآن") : fr ? QStringLiteral("Maintenant") : QStringLiteral("Now");
+        return t(lang, QStringLiteral("now"));
     if (hours < 1)
-        return ar ? QStringLiteral("منذ %1 د").arg(minutes)
-                  : fr ? QStringLiteral("Il y a %1 min").arg(minutes) : QStringLiteral("%1m ago").arg(minutes);
+        return ago("minutes_ago", minutes);
     if (days < 1)
-        return ar ? QStringLiteral("منذ %1 س").arg(hours)
-                  : fr ? QStringLiteral("Il y a %1 h").arg(hours) : QStringLiteral("%1h ago").arg(hours);
+        return ago("hours_ago", hours);
     if (days > 6) {
         const QString iso = QString::fromStdString(parsed->toLocal().toIso());
         return QStringLiteral("%1/%2/%3").arg(iso.mid(8, 2).toInt()).arg(iso.mid(5, 2).toInt()).arg(iso.left(4).toInt());
     }
-    return ar ? QStringLiteral("منذ %1 ي").arg(days)
-              : fr ? QStringLiteral("Il y a %1 j").arg(days) : QStringLiteral("%1d ago").arg(days);
+    return ago("days_ago", days);
 }
 
 LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
@@ -161,7 +110,7 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setAccessibleName(pickByLanguage(state.language(), QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour")));
+    back->setAccessibleName(LedgioLocalizations::t(state.language(), QStringLiteral("nav.back")));
     back->setToolTip(back->accessibleName());
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     bar->addWidget(back);

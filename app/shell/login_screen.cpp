@@ -1,6 +1,7 @@
 #include "shell/login_screen.h"
 #include "core/detached.h"
 
+#include "l10n/app_localizations.h"
 #include "shell/ledgio_main.h"
 #include "core/platform/preferences.h"
 #include "core/platform/url_launcher.h"
@@ -37,98 +38,6 @@ namespace {
 constexpr int kWideLayout = 900;
 constexpr int kCardWidth = 420;
 const char kGoogleSignUp[] = "https://accounts.google.com/signup";
-
-using Texts = QHash<QString, QString>;
-
-const QHash<QString, Texts>& dictionary()
-{
-    static const QHash<QString, Texts> texts{
-        {QStringLiteral("ar"),
-         {{QStringLiteral("subtitle"), QStringLiteral("ليدجيو | محاسبة ذكية")},
-          {QStringLiteral("welcome"), QStringLiteral("مرحباً بك في ليدجيو")},
-          {QStringLiteral("drive"), QStringLiteral("بياناتك محفوظة فقط في Google Drive الخاص بك")},
-          {QStringLiteral("login"), QStringLiteral("تسجيل الدخول عبر Google")},
-          {QStringLiteral("loading"), QStringLiteral("جاري تسجيل الدخول...")},
-          {QStringLiteral("create"), QStringLiteral("ليس لديك حساب Google؟ أنشئ حساباً")},
-          {QStringLiteral("privacy"), QStringLiteral("بياناتك خاصة، لا نطّلع عليها أبداً")},
-          {QStringLiteral("error"), QStringLiteral("فشل تسجيل الدخول")},
-          {QStringLiteral("restore"), QStringLiteral("لديك حساب — استعادة")},
-          {QStringLiteral("restore_title"), QStringLiteral("استعادة الحساب")},
-          {QStringLiteral("restore_hint"), QStringLiteral("أدخل معرّف حسابك (LDG-XXXX-YYYY)")},
-          {QStringLiteral("restore_btn"), QStringLiteral("استعادة")},
-          {QStringLiteral("restore_cancel"), QStringLiteral("إلغاء")},
-          {QStringLiteral("restore_not_found"), QStringLiteral("لم يُوجد حساب بهذا المعرّف")},
-          {QStringLiteral("restore_error"), QStringLiteral("حدث خطأ، حاول مرة أخرى")},
-          {QStringLiteral("restore_success"), QStringLiteral("تم استعادة حسابك بنجاح")},
-          {QStringLiteral("linked_device"), QStringLiteral("تم التعرف على حسابك — جاري مزامنة البيانات")},
-          {QStringLiteral("restore_or"), QStringLiteral("أو")},
-          {QStringLiteral("restore_google"), QStringLiteral("الاستعادة عبر Google")},
-          {QStringLiteral("google_not_found"), QStringLiteral("لم يُوجد حساب مرتبط بهذا البريد")},
-          {QStringLiteral("link_failed"), QStringLiteral("تعذّر الاتصال بالخادم — تحقق من الإنترنت وحاول مجدداً")},
-          {QStringLiteral("employee_login"), QStringLiteral("دخول البائع / المشرف")},
-          {QStringLiteral("evicted_title"), QStringLiteral("تم تسجيل خروجك")},
-          {QStringLiteral("evicted_body"),
-           QStringLiteral("سجّل جهاز آخر من نفس النوع الدخول إلى حسابك. لذلك تم تسجيل خروج هذا الجهاز. "
-                          "سجّل الدخول مجدداً لاستعادة بياناتك.")}}},
-        {QStringLiteral("en"),
-         {{QStringLiteral("subtitle"), QStringLiteral("Ledgio | Smart Accounting")},
-          {QStringLiteral("welcome"), QStringLiteral("Welcome to Ledgio")},
-          {QStringLiteral("drive"), QStringLiteral("Your data is stored only in your Google Drive")},
-          {QStringLiteral("login"), QStringLiteral("Sign in with Google")},
-          {QStringLiteral("loading"), QStringLiteral("Signing in...")},
-          {QStringLiteral("create"), QStringLiteral("No Google account? Create one")},
-          {QStringLiteral("privacy"), QStringLiteral("Your data is private, we never see it")},
-          {QStringLiteral("error"), QStringLiteral("Sign in failed")},
-          {QStringLiteral("restore"), QStringLiteral("Have an account — Restore")},
-          {QStringLiteral("restore_title"), QStringLiteral("Restore Account")},
-          {QStringLiteral("restore_hint"), QStringLiteral("Enter your account ID (LDG-XXXX-YYYY)")},
-          {QStringLiteral("restore_btn"), QStringLiteral("Restore")},
-          {QStringLiteral("restore_cancel"), QStringLiteral("Cancel")},
-          {QStringLiteral("restore_not_found"), QStringLiteral("No account found with this ID")},
-          {QStringLiteral("restore_error"), QStringLiteral("An error occurred, please try again")},
-          {QStringLiteral("restore_success"), QStringLiteral("Account restored successfully")},
-          {QStringLiteral("linked_device"), QStringLiteral("Account recognized — syncing your data")},
-          {QStringLiteral("restore_or"), QStringLiteral("or")},
-          {QStringLiteral("restore_google"), QStringLiteral("Restore via Google")},
-          {QStringLiteral("google_not_found"), QStringLiteral("No account linked to this email")},
-          {QStringLiteral("link_failed"),
-           QStringLiteral("Could not reach the server — check your connection and try again")},
-          {QStringLiteral("employee_login"), QStringLiteral("Seller / Supervisor login")},
-          {QStringLiteral("evicted_title"), QStringLiteral("You were signed out")},
-          {QStringLiteral("evicted_body"),
-           QStringLiteral("Another device of the same type signed in to your account. This device was therefore "
-                          "signed out. Sign in again to get your data back.")}}},
-        {QStringLiteral("fr"),
-         {{QStringLiteral("subtitle"), QStringLiteral("Ledgio | Comptabilité intelligente")},
-          {QStringLiteral("welcome"), QStringLiteral("Bienvenue sur Ledgio")},
-          {QStringLiteral("drive"), QStringLiteral("Vos données sont stockées uniquement dans votre Google Drive")},
-          {QStringLiteral("login"), QStringLiteral("Se connecter avec Google")},
-          {QStringLiteral("loading"), QStringLiteral("Connexion...")},
-          {QStringLiteral("create"), QStringLiteral("Pas de compte Google ? Créez-en un")},
-          {QStringLiteral("privacy"), QStringLiteral("Vos données sont privées, nous ne les voyons jamais")},
-          {QStringLiteral("error"), QStringLiteral("Échec de connexion")},
-          {QStringLiteral("restore"), QStringLiteral("J'ai un compte — Restaurer")},
-          {QStringLiteral("restore_title"), QStringLiteral("Restaurer le compte")},
-          {QStringLiteral("restore_hint"), QStringLiteral("Saisissez votre identifiant de compte (LDG-XXXX-YYYY)")},
-          {QStringLiteral("restore_btn"), QStringLiteral("Restaurer")},
-          {QStringLiteral("restore_cancel"), QStringLiteral("Annuler")},
-          {QStringLiteral("restore_not_found"), QStringLiteral("Aucun compte trouvé avec cet identifiant")},
-          {QStringLiteral("restore_error"), QStringLiteral("Une erreur s'est produite, réessayez")},
-          {QStringLiteral("restore_success"), QStringLiteral("Compte restauré avec succès")},
-          {QStringLiteral("linked_device"), QStringLiteral("Compte reconnu — synchronisation en cours")},
-          {QStringLiteral("restore_or"), QStringLiteral("ou")},
-          {QStringLiteral("restore_google"), QStringLiteral("Restaurer via Google")},
-          {QStringLiteral("google_not_found"), QStringLiteral("Aucun compte lié à cet e-mail")},
-          {QStringLiteral("link_failed"),
-           QStringLiteral("Serveur injoignable — vérifiez votre connexion et réessayez")},
-          {QStringLiteral("employee_login"), QStringLiteral("Connexion vendeur / superviseur")},
-          {QStringLiteral("evicted_title"), QStringLiteral("Vous avez été déconnecté")},
-          {QStringLiteral("evicted_body"),
-           QStringLiteral("Un autre appareil du même type s'est connecté à votre compte. Cet appareil a donc été "
-                          "déconnecté. Reconnectez-vous pour retrouver vos données.")}}},
-    };
-    return texts;
-}
 
 LoginScreen::SignIn& signInSource()
 {
@@ -202,14 +111,7 @@ QWidget* featureLine(QStyle::StandardPixmap icon, const QString& text, QWidget* 
 
 QString LoginScreen::t(const QString& lang, const QString& key)
 {
-    const auto& all = dictionary();
-    const auto language = all.constFind(lang);
-    if (language != all.constEnd()) {
-        const auto text = language->constFind(key);
-        if (text != language->constEnd())
-            return *text;
-    }
-    return all.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(lang, QStringLiteral("login"), key);
 }
 
 bool LoginScreen::isAccountId(const QString& text)

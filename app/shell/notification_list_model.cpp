@@ -1,57 +1,8 @@
 #include "shell/notification_list_model.h"
 
-#include <QHash>
+#include "l10n/app_localizations.h"
 
 namespace ledgio {
-
-namespace {
-
-using Dictionary = QHash<QString, QHash<QString, QString>>;
-
-const Dictionary& dictionary()
-{
-    static const Dictionary texts{
-        {QStringLiteral("en"),
-         {{QStringLiteral("title"), QStringLiteral("Notifications")},
-          {QStringLiteral("clearAll"), QStringLiteral("Clear all")},
-          {QStringLiteral("empty"), QStringLiteral("No notifications")},
-          {QStringLiteral("emptyDesc"), QStringLiteral("Inventory, payment, and other alerts will appear here")},
-          {QStringLiteral("confirmClear"), QStringLiteral("Clear all notifications?")},
-          {QStringLiteral("yes"), QStringLiteral("Clear")},
-          {QStringLiteral("cancel"), QStringLiteral("Cancel")},
-          {QStringLiteral("justNow"), QStringLiteral("Just now")},
-          {QStringLiteral("minutesAgo"), QStringLiteral("min ago")},
-          {QStringLiteral("hoursAgo"), QStringLiteral("h ago")},
-          {QStringLiteral("daysAgo"), QStringLiteral("d ago")}}},
-        {QStringLiteral("ar"),
-         {{QStringLiteral("title"), QStringLiteral("الإشعارات")},
-          {QStringLiteral("clearAll"), QStringLiteral("مسح الكل")},
-          {QStringLiteral("empty"), QStringLiteral("لا توجد إشعارات")},
-          {QStringLiteral("emptyDesc"), QStringLiteral("ستظهر هنا إشعارات المخزون والمدفوعات وغيرها")},
-          {QStringLiteral("confirmClear"), QStringLiteral("مسح جميع الإشعارات؟")},
-          {QStringLiteral("yes"), QStringLiteral("مسح")},
-          {QStringLiteral("cancel"), QStringLiteral("إلغاء")},
-          {QStringLiteral("justNow"), QStringLiteral("الآن")},
-          {QStringLiteral("minutesAgo"), QStringLiteral("دقيقة")},
-          {QStringLiteral("hoursAgo"), QStringLiteral("ساعة")},
-          {QStringLiteral("daysAgo"), QStringLiteral("يوم")}}},
-        {QStringLiteral("fr"),
-         {{QStringLiteral("title"), QStringLiteral("Notifications")},
-          {QStringLiteral("clearAll"), QStringLiteral("Tout effacer")},
-          {QStringLiteral("empty"), QStringLiteral("Aucune notification")},
-          {QStringLiteral("emptyDesc"), QStringLiteral("Les alertes de stock, paiements, etc. apparaîtront ici")},
-          {QStringLiteral("confirmClear"), QStringLiteral("Effacer toutes les notifications?")},
-          {QStringLiteral("yes"), QStringLiteral("Effacer")},
-          {QStringLiteral("cancel"), QStringLiteral("Annuler")},
-          {QStringLiteral("justNow"), QStringLiteral("À l'instant")},
-          {QStringLiteral("minutesAgo"), QStringLiteral("min")},
-          {QStringLiteral("hoursAgo"), QStringLiteral("h")},
-          {QStringLiteral("daysAgo"), QStringLiteral("j")}}},
-    };
-    return texts;
-}
-
-}  // namespace
 
 NotificationListModel::NotificationListModel(QString language, QObject* parent)
     : QAbstractListModel(parent), m_language(std::move(language))
@@ -60,11 +11,7 @@ NotificationListModel::NotificationListModel(QString language, QObject* parent)
 
 QString NotificationListModel::label(const QString& language, const QString& key)
 {
-    const auto& texts = dictionary();
-    const auto own = texts.constFind(language);
-    if (own != texts.constEnd() && own->contains(key))
-        return own->value(key);
-    return texts.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(language, QStringLiteral("notifications"), key);
 }
 
 QString NotificationListModel::ageText(const std::string& createdAt, const DateTime& now, const QString& language)

@@ -21,35 +21,19 @@ struct TypeDef
 {
     const char* key;
     const char* glyph;
-    QString title[3];        // ar, en, fr
-    QString description[3];  // ar, en, fr
 };
 
+// The types; the texts of each are "institution_type.<key>" and its "_desc".
 const QList<TypeDef>& types()
 {
-    static const QList<TypeDef> list{
-        {"commercial", "📦",
-         {QStringLiteral("مؤسسة تجارية"), QStringLiteral("Commercial"), QStringLiteral("Commerciale")},
-         {QStringLiteral("وحدة مخزون/منتجات + فواتير رسمية (دفع كامل/جزئي/آجل)."),
-          QStringLiteral("Inventory/products unit + official invoices (full/partial/deferred)."),
-          QStringLiteral("Unité inventaire/produits + factures officielles (complet/partiel/différé).")}},
-        {"services", "🛠️",
-         {QStringLiteral("مقاولات وخدمات عامة"), QStringLiteral("Contracting & services"), QStringLiteral("BTP & services")},
-         {QStringLiteral("عروض أسعار (Devis) + مشاريع + جدول دفعات بالمراحل — بلا مخزون."),
-          QStringLiteral("Quotes (Devis) + projects + milestone payment schedule — no inventory."),
-          QStringLiteral("Devis + projets + échéancier par jalons — sans inventaire.")}},
-        {"both", "🧩",
-         {QStringLiteral("الاثنان معاً"), QStringLiteral("Both"), QStringLiteral("Les deux")},
-         {QStringLiteral("كل ميزات النوعين مجتمعة (مخزون + مشاريع وعروض أسعار)."),
-          QStringLiteral("All features combined (inventory + projects & quotes)."),
-          QStringLiteral("Toutes les fonctionnalités (inventaire + projets & devis).")}},
-    };
+    static const QList<TypeDef> list{{"commercial", "📦"}, {"services", "🛠️"}, {"both", "🧩"}};
     return list;
 }
 
-QString pick(const QString& language, const QString (&texts)[3])
+QString typeText(const QString& language, const TypeDef& type, const char* suffix)
 {
-    return pickByLanguage(language, texts[0], texts[1], texts[2]);
+    return LedgioLocalizations::t(language,
+                                  QStringLiteral("institution_type.") + QLatin1String(type.key) + QLatin1String(suffix));
 }
 
 }  // namespace
@@ -138,19 +122,16 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
 void SelectInstitutionTypeScreen::applyTexts()
 {
     const QString& lang = m_state.language();
-    m_heading->setText(pickByLanguage(lang, QStringLiteral("حدّد نوع مؤسستك"), QStringLiteral("Choose your institution type"),
-                                      QStringLiteral("Type d'institution")));
-    m_note->setText(pickByLanguage(lang, QStringLiteral("ثابت بعد الإنشاء — يُغيَّر عبر الدعم الفني فقط."),
-                                   QStringLiteral("Fixed after creation — changed via support only."),
-                                   QStringLiteral("Fixe après création — modifiable via le support uniquement.")));
-    m_continue->setText(pickByLanguage(lang, QStringLiteral("متابعة"), QStringLiteral("Continue"), QStringLiteral("Continuer")));
-    const QString back = pickByLanguage(lang, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+    m_heading->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.heading")));
+    m_note->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.note")));
+    m_continue->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.continue")));
+    const QString back = LedgioLocalizations::t(lang, QStringLiteral("nav.back"));
     // The arrow points to the start side.
     m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
     m_back->setAccessibleName(back);
     m_back->setToolTip(back);
     for (int i = 0; i < m_cards.size(); ++i)
-        m_cards[i]->setTexts(pick(lang, types()[i].title), pick(lang, types()[i].description));
+        m_cards[i]->setTexts(typeText(lang, types()[i], ""), typeText(lang, types()[i], "_desc"));
 }
 
 void SelectInstitutionTypeScreen::select(const QString& key)

@@ -53,7 +53,6 @@ namespace {
 const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kRed(0xF4, 0x43, 0x36);
 
-using Texts = QHash<QString, QString>;
 
 // What the inventory password tile offers: the set-password sheet while the
 // protection is off; otherwise a menu to change the password, change the
@@ -95,28 +94,6 @@ QCoro::Task<> inventoryPasswordChoices(QPointer<QWidget> page, QPointer<QWidget>
         co_await InventoryPasswordSettings::turnOff(page, state);
 }
 
-const QHash<QString, Texts>& dictionary()
-{
-    static const QHash<QString, Texts> texts{
-        {QStringLiteral("en"),
-         {{"title", "Settings"}, {"language", "Language"}, {"currency", "Currency"}, {"darkMode", "Dark Mode"},
-          {"lock", "App Lock"}, {"lockSub", "Fingerprint / Face ID / PIN"}, {"logout", "Logout"},
-          {"about", "About the app"}, {"about_sub", "Support, version & developer"},
-          {"manage_users", "Seller Management"}, {"manage_users_sub", "Seller accounts & cashboxes"}}},
-        {QStringLiteral("ar"),
-         {{"title", "الإعدادات"}, {"language", "اللغة"}, {"currency", "العملة"}, {"darkMode", "الوضع الداكن"},
-          {"lock", "قفل التطبيق"}, {"lockSub", "بصمة / وجه / رقم PIN"}, {"logout", "تسجيل الخروج"},
-          {"about", "حول البرنامج"}, {"about_sub", "الدعم والإصدار والمطوّر"},
-          {"manage_users", "إدارة البائعين"}, {"manage_users_sub", "حسابات البائعين والصناديق"}}},
-        {QStringLiteral("fr"),
-         {{"title", "Paramètres"}, {"language", "Langue"}, {"currency", "Devise"}, {"darkMode", "Mode sombre"},
-          {"lock", "Verrouillage"}, {"lockSub", "Empreinte / Face ID / PIN"}, {"logout", "Déconnexion"},
-          {"about", "À propos"}, {"about_sub", "Support, version & développeur"},
-          {"manage_users", "Gestion des vendeurs"}, {"manage_users_sub", "Comptes vendeurs & caisses"}}},
-    };
-    return texts;
-}
-
 struct Currency
 {
     const char* code;
@@ -153,21 +130,7 @@ SnackBar coloured(const QString& message, QRgb colour, int durationMs = 4000)
 // The lock messages, chosen by the language code.
 QString lockMessage(const QString& lang, const char* which)
 {
-    const QString key = QString::fromLatin1(which);
-    if (key == QLatin1String("none"))
-        return pickByLanguage(lang, QStringLiteral("لا توجد طريقة قفل مضبوطة على الجهاز — أضف بصمة أو رقم PIN أولاً"),
-                              QStringLiteral("No lock method configured on this device"),
-                              QStringLiteral("Aucune méthode de verrouillage configurée sur l'appareil"));
-    if (key == QLatin1String("enabled"))
-        return pickByLanguage(lang, QStringLiteral("تم تفعيل قفل التطبيق"), QStringLiteral("App lock enabled"),
-                              QStringLiteral("Verrouillage activé"));
-    if (key == QLatin1String("locked"))
-        return pickByLanguage(lang, QStringLiteral("محاولات كثيرة — استخدم رقم PIN أو كلمة السر"),
-                              QStringLiteral("Too many attempts — use your PIN/password"),
-                              QStringLiteral("Trop de tentatives — utilisez votre PIN"));
-    return pickByLanguage(lang, QStringLiteral("خطأ مؤقت — حاول مرة أخرى"),
-                          QStringLiteral("Temporary error — please try again"),
-                          QStringLiteral("Erreur temporaire — réessayez"));
+    return LedgioLocalizations::t(lang, QStringLiteral("settings.lock_") + QLatin1String(which));
 }
 
 // A dialog that only its own buttons close.
@@ -261,11 +224,7 @@ QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tup
 
 QString SettingsScreen::t(const QString& lang, const QString& key)
 {
-    const auto& all = dictionary();
-    const auto language = all.constFind(lang);
-    if (language != all.constEnd() && language->contains(key))
-        return language->value(key);
-    return all.value(QStringLiteral("ar")).value(key, key);
+    return LedgioLocalizations::t(lang, QStringLiteral("settings"), key);
 }
 
 const QStringList& SettingsScreen::currencyCodes()

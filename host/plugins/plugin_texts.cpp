@@ -12,7 +12,9 @@ QString PluginTexts::pick(const QString& ar, const QString& en, const QString& f
     QString language = QStringLiteral("ar");
     if (auto* preferences = PlatformRegistry::instance().find<Preferences>(PluginKind::Preferences))
         language = preferences->getString("language").value_or(language);
-    return pickByLanguage(language, ar, en, fr);
+    if (language == QLatin1String("fr"))
+        return fr;
+    return language == QLatin1String("en") ? en : ar;
 }
 
 QWidget* PluginTexts::dialogParent()

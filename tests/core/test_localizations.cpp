@@ -1,5 +1,5 @@
 // The interface text table: its shape, the texts other screens rely on word
-// for word, the lookup's fallbacks, placeholder filling and pickByLanguage.
+// for word, the lookup's fallbacks, placeholder filling, and the tables of each part.
 
 #include "l10n/app_localizations.h"
 
@@ -599,23 +599,70 @@ private slots:
         QCOMPARE(LedgioLocalizations::fill(text, values), expected);
     }
 
-    void pickByLanguage_data()
+    // Each part's table: the three languages with the same keys in the same
+    // order, every key named after its screen, no key in two tables, and
+    // every text keeping the placeholders it has in Arabic.
+    void partTablesHoldEveryKeyInEveryLanguage()
     {
-        QTest::addColumn<QString>("lang");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("fr") << "fr" << "Bonjour";
-        QTest::newRow("en") << "en" << "Hello";
-        QTest::newRow("ar") << "ar" << "مرحبا";
-        QTest::newRow("other") << "de" << "مرحبا";
-        QTest::newRow("empty") << "" << "مرحبا";
-        QTest::newRow("upper case") << "FR" << "مرحبا";
+        const auto& tables = LedgioLocalizations::tables();
+        QStringList files;
+        for (const auto& named : tables)
+            files << named.file;
+        QCOMPARE(files, QStringList({"translations.json", "core_texts.json", "kit_texts.json", "merchant_texts.json",
+                                     "shell_texts.json"}));
+        QCOMPARE(&tables.first().table, &LedgioLocalizations::translations());
+
+        static const QRegularExpression keyShape(QStringLiteral("^[a-z_]+\\.[a-zA-Z0-9_]+$"));
+        QSet<QString> seen(LedgioLocalizations::translations().languages().first().keys.cbegin(),
+                           LedgioLocalizations::translations().languages().first().keys.cend());
+        for (const auto& named : tables.sliced(1)) {
+            const QByteArray file = named.file.toUtf8();
+            QStringList codes;
+            for (const auto& language : named.table.languages())
+                codes << language.code;
+            QVERIFY2(codes == QStringList({"ar", "en", "fr"}), file.constData());
+            const auto& arabic = named.table.languages().first();
+            QVERIFY2(!arabic.keys.isEmpty(), file.constData());
+            for (const QString& key : arabic.keys) {
+                const QByteArray where = file + ": " + key.toUtf8();
+                QVERIFY2(keyShape.match(key).hasMatch(), where.constData());
+                QVERIFY2(!seen.contains(key), where.constData());
+                seen.insert(key);
+            }
+            for (const auto& language : named.table.languages()) {
+                QVERIFY2(language.keys == arabic.keys, (file + "/" + language.code.toUtf8()).constData());
+                QCOMPARE(language.texts.size(), arabic.keys.size());
+                for (const QString& key : language.keys) {
+                    const QString text = language.texts.value(key);
+                    const QByteArray where = file + ": " + language.code.toUtf8() + "/" + key.toUtf8();
+                    QVERIFY2(!text.isEmpty() && text == text.trimmed(), where.constData());
+                    QVERIFY2(placeholdersOf(text) == placeholdersOf(arabic.texts.value(key)), where.constData());
+                    QVERIFY2(!text.contains(QStringLiteral("%1")), where.constData());
+                }
+            }
+        }
     }
 
-    void pickByLanguage()
+    // A part's texts are read by the same lookup, with the same fallbacks.
+    void partTextsAreFoundByTheOneLookup_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("core") << "fr" << "number.blank" << "Saisissez un nombre.";
+        QTest::newRow("kit") << "en" << "nav.back" << "Back";
+        QTest::newRow("merchant") << "ar" << "dashboard.cash" << "الصندوق";
+        QTest::newRow("shell") << "en" << "about.title" << "About the app";
+        QTest::newRow("unknown language") << "de" << "nav.home" << "الرئيسية";
+        QTest::newRow("unknown key") << "en" << "about.nope" << "about.nope";
+    }
+
+    void partTextsAreFoundByTheOneLookup()
     {
         QFETCH(QString, lang);
+        QFETCH(QString, key);
         QFETCH(QString, expected);
-        QCOMPARE(ledgio::pickByLanguage(lang, "مرحبا", "Hello", "Bonjour"), expected);
+        QCOMPARE(LedgioLocalizations::t(lang, key), expected);
     }
 };
 

@@ -94,7 +94,7 @@ InventoryOtpScreen::InventoryOtpScreen(OtpFlowType flow, std::optional<QString> 
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
-    const QString backText = pickByLanguage(m_lang, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+    const QString backText = LedgioLocalizations::t(m_lang, QStringLiteral("nav.back"));
     back->setToolTip(backText);
     back->setAccessibleName(backText);
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
@@ -155,8 +155,7 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
     auto* row = new QHBoxLayout;
     m_codeButton = new QToolButton(page);
     m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
-    const QString pickText = pickByLanguage(m_lang, QStringLiteral("رمز الدولة"), QStringLiteral("Country code"),
-                                            QStringLiteral("Indicatif du pays"));
+    const QString pickText = t("inventory_password.country_code");
     m_codeButton->setToolTip(pickText);
     m_codeButton->setAccessibleName(pickText);
     m_codeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -258,9 +257,8 @@ QWidget* InventoryOtpScreen::buildOtpStep()
         box->setAlignment(Qt::AlignCenter);
         box->setFixedWidth(44);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
-        box->setAccessibleName(pickByLanguage(m_lang, QStringLiteral("رقم %1 من الرمز"), QStringLiteral("Code digit %1"),
-                                              QStringLiteral("Chiffre %1 du code"))
-                                   .arg(i + 1));
+        box->setAccessibleName(LedgioLocalizations::fill(t("inventory_password.code_digit"),
+                                                        {{QStringLiteral("{digit}"), QString::number(i + 1)}}));
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (text.size() == 1 && i < 5)
                 m_codeBoxes[i + 1]->setFocus();
@@ -445,8 +443,7 @@ QWidget* InventoryOtpScreen::buildNewPasswordStep()
     eye->setObjectName(QStringLiteral("showPassword"));
     eye->setCheckable(true);
     eye->setText(QStringLiteral("👁"));
-    const QString showText = pickByLanguage(m_lang, QStringLiteral("إظهار كلمة السر"), QStringLiteral("Show password"),
-                                            QStringLiteral("Afficher le mot de passe"));
+    const QString showText = t("password.show");
     eye->setToolTip(showText);
     eye->setAccessibleName(showText);
     row->addWidget(eye);

@@ -37,21 +37,13 @@ constexpr int kRowHeight = 72;
 // Texts of this screen's own failure messages.
 QString failureText(const QString& language, const char* key, const QString& reason)
 {
-    QString text;
-    if (qstrcmp(key, "print_failed") == 0)
-        text = pickByLanguage(language, QStringLiteral("تعذّرت طباعة الفاتورة: {reason}"),
-                              QStringLiteral("The invoice could not be printed: {reason}"),
-                              QStringLiteral("La facture n’a pas pu être imprimée : {reason}"));
-    else
-        text = pickByLanguage(language, QStringLiteral("تعذّر حفظ ملف PDF: {reason}"),
-                              QStringLiteral("The PDF could not be saved: {reason}"),
-                              QStringLiteral("Le PDF n’a pas pu être enregistré : {reason}"));
+    const QString text = LedgioLocalizations::t(language, QStringLiteral("invoices.") + QLatin1String(key));
     return LedgioLocalizations::fill(text, {{QStringLiteral("{reason}"), reason}});
 }
 
 QString backText(const QString& language)
 {
-    return pickByLanguage(language, QStringLiteral("رجوع"), QStringLiteral("Back"), QStringLiteral("Retour"));
+    return LedgioLocalizations::t(language, QStringLiteral("nav.back"));
 }
 
 // The editor page's back button: the editor asks first when its cart holds

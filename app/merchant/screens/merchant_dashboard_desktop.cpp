@@ -1,6 +1,6 @@
 #include "merchant/screens/merchant_dashboard_desktop.h"
 
-#include "l10n/text_table.h"
+#include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "kit/desktop_action_button.h"
@@ -25,30 +25,6 @@ namespace ledgio {
 
 namespace {
 
-const TextTable& dictionary()
-{
-    static const TextTable texts = {
-        {QStringLiteral("dashboard"), {"لوحة التاجر", "Merchant Dashboard", "Tableau de bord"}},
-        {QStringLiteral("today_sales"), {"مبيعات اليوم", "Today Sales", "Ventes du jour"}},
-        {QStringLiteral("cash"), {"الصندوق", "Cash Box", "Caisse"}},
-        {QStringLiteral("low_stock"), {"مخزون منخفض", "Low Stock", "Stock faible"}},
-        {QStringLiteral("recent_invoices"), {"أحدث الفواتير", "Recent Invoices", "Factures récentes"}},
-        {QStringLiteral("quick_actions"), {"إجراءات سريعة", "Quick Actions", "Actions rapides"}},
-        {QStringLiteral("no_invoices"), {"لا توجد فواتير بعد", "No invoices yet", "Aucune facture"}},
-        {QStringLiteral("date"), {"التاريخ", "Date", "Date"}},
-        {QStringLiteral("customer"), {"العميل", "Customer", "Client"}},
-        {QStringLiteral("total"), {"الإجمالي", "Total", "Total"}},
-        {QStringLiteral("new_sale"), {"بيع جديد", "New Sale", "Nouvelle vente"}},
-        {QStringLiteral("start_now"), {"ابدأ الآن", "Start now", "Commencer"}},
-        {QStringLiteral("add_product"), {"إضافة منتج", "Add Product", "Ajouter un produit"}},
-        {QStringLiteral("add_customer"), {"عميل جديد", "New Customer", "Nouveau client"}},
-        {QStringLiteral("add_expense"), {"إضافة مصروف", "Add Expense", "Ajouter une dépense"}},
-        {QStringLiteral("reports"), {"التقارير", "Reports", "Rapports"}},
-        {QStringLiteral("view_all"), {"عرض الكل", "View all", "Tout voir"}},
-    };
-    return texts;
-}
-
 const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kGreen(0x43, 0xA0, 0x47);
 const QColor kBlue(0x1E, 0x88, 0xE5);
@@ -70,11 +46,6 @@ QLabel* cell(const QString& text, QWidget* parent, bool header = false)
 
 }  // namespace
 
-QString MerchantDashboardDesktop::k(const QString& language, const QString& key)
-{
-    return dictionary().text(language, key);
-}
-
 MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString currency, QString shopName,
                                                    QString shopLogo, const RecordList& inventory,
                                                    const RecordList& sales, double cashBalance,
@@ -85,7 +56,7 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 {
     setObjectName(QStringLiteral("merchantDashboard"));
     const DateTime now = Clock::now();
-    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +105,7 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
 QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 {
-    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
     const auto recent = MerchantDashboardFigures::recentInvoices(sales);
     QWidget* content = nullptr;
     if (recent.empty()) {
@@ -212,7 +183,7 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 
 QWidget* MerchantDashboardDesktop::quickActionsPanel()
 {
-    auto text = [this](const char* key) { return k(m_language, QString::fromLatin1(key)); };
+    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

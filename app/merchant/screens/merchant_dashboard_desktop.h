@@ -30,9 +30,6 @@ public:
                              std::function<void(const QString& key)> navigate, std::function<void()> onNotifications,
                              std::function<void()> onSettings, QWidget* parent = nullptr);
 
-    // The dashboard's own texts: the language's, else the Arabic, else the key.
-    static QString k(const QString& language, const QString& key);
-
     // True when the two panels stand side by side.
     bool panelsSideBySide() const;
 

@@ -92,33 +92,6 @@ const ModuleScreen* moduleScreen(const QString& key)
     return nullptr;
 }
 
-// Texts of the frame's own messages.
-QString frameText(const QString& lang, const QString& key)
-{
-    if (key == QLatin1String("merchant_lists_unreadable"))
-        return pickByLanguage(lang, QStringLiteral("تعذّرت قراءة هذه القوائم المحفوظة، فعُرضت فارغة ولن يُكتب فوقها: {lists}"),
-                              QStringLiteral("These saved lists could not be read, so they are shown empty and will "
-                                             "not be saved over: {lists}"),
-                              QStringLiteral("Ces listes enregistrées sont illisibles : elles sont affichées vides et "
-                                             "ne seront pas écrasées : {lists}"));
-    if (key == QLatin1String("merchant_save_refused"))
-        return pickByLanguage(lang, QStringLiteral("لم يُحفظ شيء من هذا التغيير لأن النسخة المحفوظة من هذه القوائم غير مقروءة: {lists}"),
-                              QStringLiteral("Nothing of this change was saved, because the stored copy of these "
-                                             "lists cannot be read: {lists}"),
-                              QStringLiteral("Rien de cette modification n’a été enregistré, car la copie "
-                                             "enregistrée de ces listes est illisible : {lists}"));
-    if (key == QLatin1String("merchant_save_failed"))
-        return pickByLanguage(lang, QStringLiteral("تعذّر حفظ التغييرات. ستُحفظ مع التعديل التالي."),
-                              QStringLiteral("The changes could not be saved. They will be saved with the next change."),
-                              QStringLiteral("Les modifications n’ont pas pu être enregistrées. Elles le seront à la "
-                                             "prochaine modification."));
-    if (key == QLatin1String("owner_only"))
-        return pickByLanguage(lang, QStringLiteral("هذه الصفحة متاحة للمالك فقط"),
-                              QStringLiteral("Only the owner can open this page"),
-                              QStringLiteral("Seul le propriétaire peut ouvrir cette page"));
-    return key;
-}
-
 const QStringList kCardOrder = {"inventory", "sales",   "customers", "suppliers", "purchases", "expenses",
                                 "cashbox",   "reports", "invoices",  "audit_log", "trash"};
 const QStringList kOwnerOnlyCards = {"reports", "audit_log", "trash"};
@@ -202,7 +175,7 @@ QCoro::Task<> MerchantScreen::loadAllData()
     rebuild();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
                                                                 {{QStringLiteral("{lists}"), listNames(unreadable.values())}}),
                                       6000));
     }
@@ -365,12 +338,12 @@ QCoro::Task<> MerchantScreen::runSave(QStringList words)
 void MerchantScreen::report(const MerchantSaveOutcome& outcome)
 {
     if (!outcome.refused.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_refused")),
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_refused")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
                                       6000));
         rebuild();
     } else if (!outcome.failedKey.isEmpty()) {
-        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
+        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
     }
     Q_EMIT saveFinished(outcome);
 }
@@ -397,7 +370,7 @@ void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
 void MerchantScreen::openMerchantModulePopup(const QString& key)
 {
     if (ownerOnly(key)) {
-        showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("owner_only"))));
+        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.owner_only"))));
         return;
     }
     detached(showScreen(key, true));
@@ -527,7 +500,7 @@ void MerchantScreen::rebuild()
         warning->setObjectName(QStringLiteral("unreadableLists"));
         warning->setTextFormat(Qt::PlainText);
         warning->setWordWrap(true);
-        warning->setText(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_lists_unreadable")),
+        warning->setText(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
                                                    {{QStringLiteral("{lists}"),
                                                      listNames(m_lists->notLoadedKeys().values())}}));
         warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "

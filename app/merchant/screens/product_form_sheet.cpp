@@ -231,9 +231,7 @@ void ProductFormSheet::refreshPicture()
 void ProductFormSheet::takePhoto()
 {
     // A desktop has no camera service.
-    showAppSnack(this, colouredBar(pickByLanguage(m_lang, QStringLiteral("لا توجد كاميرا على هذا الحاسوب؛ اختر صورة من المعرض."),
-                                               QStringLiteral("This computer has no camera; pick a picture from the gallery."),
-                                               QStringLiteral("Cet ordinateur n'a pas de caméra ; choisissez une image dans la galerie.")), SnackBar::kFailure));
+    showAppSnack(this, colouredBar(LedgioLocalizations::t(m_lang, QStringLiteral("product_form.no_camera")), SnackBar::kFailure));
 }
 
 void ProductFormSheet::pickFromGallery()

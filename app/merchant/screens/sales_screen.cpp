@@ -54,12 +54,7 @@ constexpr QRgb kRed = 0xFFD32F2F;
 // The counter of invoice numbers is damaged: the sale cannot be numbered.
 QString serialFailedText(const QString& language)
 {
-    return pickByLanguage(language,
-                          QStringLiteral("تعذّر ترقيم الفاتورة: عدّاد الفواتير المحفوظ غير قابل للقراءة. لم يُحفظ شيء."),
-                          QStringLiteral("The invoice could not be numbered: the stored invoice counter cannot be read. "
-                                         "Nothing was saved."),
-                          QStringLiteral("La facture n’a pas pu être numérotée : le compteur de factures enregistré est "
-                                         "illisible. Rien n’a été enregistré."));
+    return LedgioLocalizations::t(language, QStringLiteral("sales.serial_failed"));
 }
 
 // Text of the user's for a label: in right-to-left screens it reads right

@@ -49,8 +49,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     auto* phoneRow = new QHBoxLayout;
     m_codeButton = new QToolButton(this);
     m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
-    const QString pickText = pickByLanguage(lang, QStringLiteral("رمز الدولة"), QStringLiteral("Country code"),
-                                            QStringLiteral("Indicatif du pays"));
+    const QString pickText = t("inventory_password.country_code");
     m_codeButton->setToolTip(pickText);
     m_codeButton->setAccessibleName(pickText);
     connect(m_codeButton, &QToolButton::clicked, this, &SetInventoryPasswordSheet::pickCode);
@@ -81,8 +80,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     eye->setObjectName(QStringLiteral("showPassword"));
     eye->setCheckable(true);
     eye->setText(QStringLiteral("👁"));
-    const QString showText = pickByLanguage(lang, QStringLiteral("إظهار كلمة السر"), QStringLiteral("Show password"),
-                                            QStringLiteral("Afficher le mot de passe"));
+    const QString showText = t("password.show");
     eye->setToolTip(showText);
     eye->setAccessibleName(showText);
     passwordRow->addWidget(eye);
