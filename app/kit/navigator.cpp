@@ -16,6 +16,7 @@ struct Navigator::Entry
     Completer<Result> done;
     QPointer<QWidget> focusBefore;
     QMetaObject::Connection watch;
+    bool opened = false;  // its opening played: pushed while not blocked
 };
 
 Navigator::Navigator(QWidget* host)
@@ -116,17 +117,10 @@ QCoro::Task<Navigator::Result> Navigator::push(QWidget* page)
 
 QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
 {
-    if (m_blocked) {
-        // Never shown: closed with no value as it comes.
-        route->hide();
-        route->deleteLater();
-        const Completer<Result> none;
-        none.complete(std::nullopt);
-        return none.future();
-    }
     auto* entry = new Entry;
     entry->frame = route;
-    entry->focusBefore = m_host->window()->focusWidget();
+    // One pushed while blocked returns the keyboard where it was before.
+    entry->focusBefore = m_blocked ? m_focusBeforeBlock.data() : m_host->window()->focusWidget();
     m_routes.append(entry);
     if (route->parentWidget() != m_host)
         route->setParent(m_host);
@@ -145,7 +139,27 @@ QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
         entry->done.complete(std::nullopt);
         delete entry;
     });
+    const Completer<Result> done = entry->done;
+    if (m_blocked) {
+        // Waits out of sight, and out of reach, until the block ends.
+        route->hide();
+        route->setEnabled(false);
+    } else {
+        open(entry);
+    }
+    return done.future();
+}
+
+void Navigator::open(Entry* entry)
+{
+    RouteFrame* route = entry->frame;
+    entry->opened = true;
     route->enter();
+    focusContent(route);
+}
+
+void Navigator::focusContent(RouteFrame* route)
+{
     if (QWidget* content = route->content()) {
         content->setFocus(Qt::OtherFocusReason);
         if (!content->hasFocus())
@@ -154,8 +168,6 @@ QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
                                                           && content->focusPolicy() == Qt::NoFocus)
             next->setFocus(Qt::TabFocusReason);
     }
-    const Completer<Result> done = entry->done;
-    return done.future();
 }
 
 bool Navigator::maybePop(Result result)
@@ -182,7 +194,7 @@ void Navigator::remove(RouteFrame* route, Result result)
         delete entry;
         if (route)
             route->leave();
-        if (focusBefore && i == m_routes.size())
+        if (focusBefore && i == m_routes.size() && !m_blocked)
             focusBefore->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -205,26 +217,47 @@ void Navigator::closeWith(RouteFrame* route, QObject* owner)
 
 void Navigator::setBlocked(bool blocked)
 {
+    if (blocked == m_blocked)
+        return;
     m_blocked = blocked;
-    if (blocked)
-        discardAll();
-}
-
-void Navigator::discardAll()
-{
-    const QList<Entry*> entries = std::exchange(m_routes, {});
-    for (Entry* entry : entries) {
-        disconnect(entry->watch);
-        entry->done.complete(std::nullopt);
-        if (RouteFrame* frame = entry->frame) {
-            frame->hide();
-            frame->deleteLater();
+    if (blocked) {
+        m_focusBeforeBlock = m_host->window()->focusWidget();
+        for (Entry* entry : std::as_const(m_routes)) {
+            if (RouteFrame* frame = entry->frame) {
+                frame->hide();
+                frame->setEnabled(false);
+            }
         }
-        delete entry;
+        // Routes still playing their closing transition go out of sight too.
+        for (auto* frame : m_host->findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
+            frame->hide();
+        return;
     }
-    // Routes still playing their closing transition go out of sight too.
-    for (auto* frame : m_host->findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
-        frame->hide();
+    // Back in the order they were pushed, so the newest stays on top.
+    RouteFrame* waited = nullptr;
+    const QList<Entry*> entries = m_routes;
+    for (Entry* entry : entries) {
+        RouteFrame* frame = entry->frame;
+        if (!frame || !m_routes.contains(entry))
+            continue;
+        frame->setEnabled(true);
+        frame->setGeometry(m_host->rect());
+        if (entry->opened) {
+            frame->show();
+            frame->raise();
+        } else {
+            entry->opened = true;
+            frame->enter();
+            waited = frame;
+        }
+    }
+    const QPointer<QWidget> focus = std::exchange(m_focusBeforeBlock, nullptr);
+    if (waited && m_routes.size() && top() == waited)
+        focusContent(waited);
+    else if (focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+    else if (RouteFrame* route = top())
+        focusContent(route);
 }
 
 RouteFrame* Navigator::top() const

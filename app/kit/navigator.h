@@ -58,9 +58,13 @@ public:
     // outlives that screen and what it lent to the route.
     static void closeWith(RouteFrame* route, QObject* owner);
 
-    // A blocked navigator shows nothing over its area: the routes open are
-    // hidden and closed with no value at once, and every route pushed while
-    // it stays blocked closes the same way without being shown.
+    // A blocked navigator shows nothing over its area and lets nothing in
+    // it take a click or the keyboard: the routes open are hidden and
+    // disabled, not closed, so what is typed in them stays; routes pushed
+    // meanwhile wait, hidden, in the order they came. Unblocked, the routes
+    // show again as they were, the waiting ones open over them, and the
+    // keyboard goes back where it was (to the newest route, if one waited).
+    // A hidden route still closes when its owner goes (closeWith).
     void setBlocked(bool blocked);
     bool isBlocked() const { return m_blocked; }
     // Closes one route as its close button, Escape or a click beside it do
@@ -78,11 +82,13 @@ private:
     explicit Navigator(QWidget* host);
 
     struct Entry;
-    void discardAll();
+    void open(Entry* entry);
+    void focusContent(RouteFrame* route);
 
     QWidget* m_host;
     QList<Entry*> m_routes;
     bool m_blocked = false;
+    QPointer<QWidget> m_focusBeforeBlock;
 };
 
 }  // namespace ledgio

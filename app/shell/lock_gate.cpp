@@ -114,22 +114,25 @@ void LockGate::refresh()
     m_busy->setVisible(m_authenticating);
     if (showLock) {
         coverWindow();
-        // The guarded screen ends while the lock screen shows.
+        // The guarded screen waits out of sight and out of reach, with
+        // what is typed in it, until the user is back.
         if (m_child) {
             m_child->hide();
-            m_child->deleteLater();
-            m_child = nullptr;
+            m_child->setEnabled(false);
         }
         if (m_unlock->isEnabled())
             m_unlock->setFocus(Qt::OtherFocusReason);
         return;
     }
-    uncoverWindow();
-    if (!m_child && m_build) {
+    if (m_child) {
+        m_child->setEnabled(true);
+        m_child->show();
+    } else if (m_build) {
         m_child = m_build(this);
         layout()->addWidget(m_child);
         m_child->show();
     }
+    uncoverWindow();
 }
 
 void LockGate::coverWindow()
@@ -139,8 +142,8 @@ void LockGate::coverWindow()
     m_covering = true;
     QWidget* top = window();
     m_coveredWindow = top;
-    // Popups, side panels, sheets and pages over the window close, and
-    // routes pushed while locked never show.
+    // Popups, side panels, sheets and pages over the window are hidden with
+    // their input, and routes pushed while locked wait until unlocking.
     m_blockedNavigator = Navigator::attach(top);
     m_blockedNavigator->setBlocked(true);
     // Menus and lists dropped open.
@@ -172,6 +175,8 @@ void LockGate::uncoverWindow()
     m_covering = false;
     if (m_coveredWindow)
         m_coveredWindow->removeEventFilter(this);
+    // After the guarded screen shows again: the keyboard goes back to
+    // where it was, in a route or in the screen.
     if (m_blockedNavigator)
         m_blockedNavigator->setBlocked(false);
     m_blockedNavigator = nullptr;

@@ -24,10 +24,12 @@ class Navigator;
 // Puts the computer user's authentication in front of the screen it guards
 // while the app lock is on: locked at start, when the application is paused
 // and when the lock is switched on; asks after start, on resume and on the
-// lock screen's button. While locked the guarded screen does not exist, so
-// unlocking builds a new one, and nothing else in the window shows or takes
-// input: the routes over the window close and take no new ones, message
-// bars go, and the window's dialogs are hidden until the user is back.
+// lock screen's button. The guarded screen is built at the first unlock;
+// while locked it is hidden and disabled, not destroyed, so what the user
+// was typing is still there afterwards. Nothing else in the window shows or
+// takes input: the routes over the window are hidden and new ones wait
+// (Navigator::setBlocked), message bars go, and the window's dialogs are
+// hidden; all but the message bars come back once the user is.
 class LockGate : public QWidget
 {
     Q_OBJECT
@@ -52,7 +54,8 @@ public:
 
     bool isLocked() const { return m_locked; }
     bool isAuthenticating() const { return m_authenticating; }
-    // The guarded screen, or null while the lock screen shows.
+    // The guarded screen (hidden while the lock screen shows), or null
+    // before the first unlock.
     QWidget* child() const { return m_child; }
     bool showsLockScreen() const;
 

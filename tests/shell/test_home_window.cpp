@@ -9,6 +9,8 @@
 #include "shell/home_screen.h"
 #include "merchant/screens/merchant_screen.h"
 #include "shell/settings_screen.h"
+#include "merchant/screens/sales_screen.h"
+#include "kit/desktop_window_close_button.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
@@ -29,6 +31,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -44,6 +47,15 @@ constexpr char kHandle[] = "LDG-0A1B-2C3D";
 constexpr char kDevice[] = "device-1";
 constexpr std::int64_t kHour = 3'600'000'000LL;
 const DateTime kNow = DateTime::fromLocalParts(2025, 6, 15, 12, 0);
+
+// The texts of the labels in `widget`.
+QStringList textsIn(const QWidget* widget)
+{
+    QStringList texts;
+    for (const auto* label : widget->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
 
 QStringList navKeys(QWidget* home)
 {
@@ -422,10 +434,12 @@ private Q_SLOTS:
         QVERIFY(home);
         home->selectTab(0);
 
-        // Minimised, then back: the lock page and exactly one prompt.
+        // Minimised, then back: the lock page and exactly one prompt; the
+        // home window waits behind it, hidden.
         AppLifecycle::instance().set(AppLifecycle::State::Paused);
         QVERIFY(gate->showsLockScreen());
-        QTRY_VERIFY(!gate->child());
+        QPointer<HomeScreen> kept = home;
+        QVERIFY(!home->isVisible());
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);
         QTRY_COMPARE(m_platform->localAuth->prompts, 2);
         AppLifecycle::instance().set(AppLifecycle::State::Inactive);
@@ -442,8 +456,9 @@ private Q_SLOTS:
         unlock->click();
         QTRY_COMPARE(m_platform->localAuth->prompts, 3);
         m_platform->localAuth->answer(LocalAuthOutcome::Authenticated);
-        QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->child()));
-        QCOMPARE(qobject_cast<HomeScreen*>(gate->child())->selectedIndex(), 0);
+        QTRY_VERIFY(kept && kept->isVisible());
+        QCOMPARE(gate->child(), kept.data());
+        QCOMPARE(kept->selectedIndex(), 0);
     }
 
     void aLockResetBySupportTurnsTheLockOff()
@@ -504,7 +519,8 @@ private Q_SLOTS:
 
     // A pause with the frame's popup, the settings panel, a dialog of the
     // window and a message open: the lock screen alone shows and takes
-    // input until the user is back, and nothing opened meanwhile shows.
+    // input until the user is back, and nothing opened meanwhile shows
+    // before then. Back in, all but the message are there again.
     void aPauseLeavesNothingButTheLockScreen_data()
     {
         QTest::addColumn<QString>("language");
@@ -543,15 +559,25 @@ private Q_SLOTS:
         QTRY_VERIFY(unlock->isEnabled());
         QCOMPARE(besideTheLock(gate), QString());
 
-        // Back in: the window's dialog returns; what the old frame opened is gone.
+        // Back in: the window's dialog, the frame's popup, the settings panel
+        // and the panel pushed meanwhile return; the message bars do not.
         unlock->click();
         QTRY_COMPARE(m_platform->localAuth->open, 1);
         m_platform->localAuth->answer(LocalAuthOutcome::Authenticated);
-        QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->child()));
+        QTRY_VERIFY(gate->child() && gate->child()->isVisible());
         QVERIFY(question->isVisible());
         question->reject();
-        QVERIFY(!host->findChild<SettingsScreen*>());
-        QVERIFY(!host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        QVERIFY(host->findChild<SettingsScreen*>()->isVisible());
+        QVERIFY(host->findChild<QWidget*>(QStringLiteral("InventoryScreen"))->isVisible());
+        Navigator* navigator = Navigator::find(host);
+        QCOMPARE(navigator->depth(), 3);
+        QTRY_VERIFY(navigator->top()->isVisible());
+        QVERIFY(textsIn(navigator->top()).contains(QStringLiteral("Late panel")));
+        QVERIFY(snackTextIn(host).isEmpty());
+        for (RouteFrame* route : navigator->routes())
+            navigator->remove(route);
+        QTRY_VERIFY(!host->findChild<SettingsScreen*>());
+        QTRY_VERIFY(!host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
 
         // The settings panel switches the lock off only for its user.
         QTRY_VERIFY((settings = host->findChild<QToolButton*>(QStringLiteral("topbarSettings"))));
@@ -571,6 +597,122 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(m_state->lockEnabled());
         QVERIFY(lockSwitch->isChecked());
+    }
+
+    // The owner signed in with the lock on and one product with a barcode
+    // in the store, back in after the first question; the shop's frame
+    // shows its lists. Null when the window did not come.
+    LockGate* openShopBehindTheLock()
+    {
+        await(LocalDb::instance().setString(
+            "ledgio_inventory", R"([{"name":"Milk","quantity":20,"sold":0,"sellPrice":10.0,"barcode":"333"}])"));
+        LockGate* gate = openGate(signIn({{"activeSection", "merchant"}, {"lockEnabled", true}}));
+        return QTest::qWaitFor([gate] { return qobject_cast<HomeScreen*>(gate->child()) != nullptr; }) ? gate : nullptr;
+    }
+    // Pauses with the prompt held open; true once the lock screen alone shows.
+    bool pauseUntilLocked(LockGate* gate)
+    {
+        m_platform->localAuth->hold = true;
+        AppLifecycle::instance().set(AppLifecycle::State::Paused);
+        return gate->showsLockScreen() && besideTheLock(gate).isEmpty();
+    }
+    // Resumes and proves the user; true once the home window shows again.
+    bool resumeAndUnlock(LockGate* gate)
+    {
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+        if (!QTest::qWaitFor([&] { return m_platform->localAuth->open == 1; }))
+            return false;
+        m_platform->localAuth->answer(LocalAuthOutcome::Authenticated);
+        return QTest::qWaitFor([&] { return !gate->showsLockScreen() && gate->child()->isVisible(); });
+    }
+
+    // A sale being built and a product being typed wait behind the lock:
+    // out of sight, out of the keyboard's and the mouse's reach, and back
+    // as they were once the user is.
+    void aPauseKeepsWhatIsBeingTyped()
+    {
+        LockGate* gate = openShopBehindTheLock();
+        QVERIFY(gate);
+        QWidget* host = gate->window();
+        MerchantScreen::navigate(QStringLiteral("sales"));
+        SalesScreen* sale = nullptr;
+        QTRY_VERIFY((sale = host->findChild<SalesScreen*>()));
+        sale->addScannedCode(QStringLiteral("333"));
+        QCOMPARE(sale->cart().lines().size(), 1u);
+        MerchantScreen::navigate(QStringLiteral("inventory"));
+        QPushButton* add = nullptr;
+        QTRY_VERIFY((add = host->findChild<QWidget*>(QStringLiteral("InventoryScreen"))
+                               ->findChild<QPushButton*>(QStringLiteral("addButton"))));
+        QTRY_VERIFY(add->isVisible());
+        add->click();
+        QLineEdit* name = nullptr;
+        QTRY_VERIFY((name = host->findChild<QLineEdit*>(QStringLiteral("nameField"))));
+        QTRY_VERIFY(name->isVisible());
+        QTest::keyClicks(name, QStringLiteral("Tea"));
+        name->setFocus();
+        QTRY_COMPARE(host->focusWidget(), name);
+        Navigator* navigator = Navigator::find(host);
+        const QList<RouteFrame*> routes = navigator->routes();
+        QCOMPARE(routes.size(), 2);
+
+        QVERIFY(pauseUntilLocked(gate));
+        QVERIFY(!sale->isVisible() && !name->isVisible());
+        // Neither the keyboard nor a click reaches them.
+        name->setFocus();
+        QVERIFY(!name->hasFocus());
+        QCOMPARE(besideTheLock(gate), QString());
+        QTest::keyClicks(name, QStringLiteral("x"));
+        QCOMPARE(name->text(), QStringLiteral("Tea"));
+        auto* saleClose = routes.first()->findChild<DesktopWindowCloseButton*>();
+        QVERIFY(saleClose);
+        QTest::mouseClick(saleClose, Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::qWait(50);
+        QCOMPARE(navigator->routes(), routes);
+        QCOMPARE(besideTheLock(gate), QString());
+
+        QVERIFY(resumeAndUnlock(gate));
+        QCOMPARE(navigator->routes(), routes);
+        QVERIFY(routes.first()->isVisible() && routes.last()->isVisible());
+        QVERIFY(sale->isVisible() && name->isVisible());
+        QCOMPARE(sale->cart().lines().size(), 1u);
+        QCOMPARE(name->text(), QStringLiteral("Tea"));
+        QTRY_COMPARE(host->focusWidget(), name);
+        QVERIFY(name->isEnabled());
+        // The newest route is still on top: a click in the form's field reaches it.
+        QCOMPARE(host->childAt(name->mapTo(host, name->rect().center())), name);
+        m_window.reset();
+        wipeStores();
+    }
+
+    // A frame that goes while locked takes its hidden popup with it, and the
+    // sale it held is not stored.
+    void aFrameThatGoesWhileLockedTakesItsPopup()
+    {
+        LockGate* gate = openShopBehindTheLock();
+        QVERIFY(gate);
+        QWidget* host = gate->window();
+        auto* home = qobject_cast<HomeScreen*>(gate->child());
+        QPointer<QWidget> frame = home->frame();
+        QVERIFY(qobject_cast<MerchantScreen*>(frame.data()));
+        MerchantScreen::navigate(QStringLiteral("sales"));
+        QPointer<SalesScreen> sale;
+        QTRY_VERIFY((sale = host->findChild<SalesScreen*>()));
+        sale->addScannedCode(QStringLiteral("333"));
+
+        QVERIFY(pauseUntilLocked(gate));
+        delete frame.data();
+        QTRY_VERIFY(!sale);
+        QCOMPARE(Navigator::find(host)->depth(), 0);
+        QCOMPARE(besideTheLock(gate), QString());
+
+        QVERIFY(resumeAndUnlock(gate));
+        QVERIFY(!host->findChild<SalesScreen*>());
+        QCOMPARE(Navigator::find(host)->depth(), 0);
+        QCOMPARE(home->frame(), nullptr);
+        const auto sales = await(LocalDb::instance().getString("ledgio_sales"));
+        QVERIFY(!sales || !QString::fromStdString(*sales).contains(QStringLiteral("Milk")));
+        m_window.reset();
+        wipeStores();
     }
 
     // A frame's popups and panels go with the frame (here when another tab
