@@ -12,16 +12,6 @@ namespace ledgio {
 
 using namespace alerts;
 
-namespace {
-
-// Shows the alert and stores it, unless it was shown within the last day.
-QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category)
-{
-    return LedgioNotificationService::showIfNew(std::move(key), std::move(title), std::move(body), std::move(category));
-}
-
-}  // namespace
-
 QCoro::Task<AlertCheck::Raise> InstitutionAlerts::load() const
 {
     RecordList employees = co_await InstitutionDataManager::loadEmployees();
@@ -56,7 +46,7 @@ QCoro::Task<> InstitutionAlerts::checkContractsExpiring(RecordList contracts, QS
         const std::int64_t days = wholeDays(now, *end);
         if (days < 0 || days > 7)
             continue;
-        co_await showIfNew("contract_expiring_" + name + "_" + end->toLocal().toIso(),
+        co_await LedgioNotificationService::showIfNew("contract_expiring_" + name + "_" + end->toLocal().toIso(),
                            text(language, "notif_title_contract_expiring"),
                            text(language, "notif_body_contract_expiring",
                                 {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{days}"), QString::number(days)}}),
@@ -81,7 +71,7 @@ QCoro::Task<> InstitutionAlerts::checkNegativeBalances(RecordList accounts, QStr
         }
         if (!(balance < 0))
             continue;
-        co_await showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
+        co_await LedgioNotificationService::showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
                            text(language, "notif_body_negative_balance",
                                 {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance)}}),
                            QStringLiteral("institution"));

@@ -12,16 +12,6 @@ namespace ledgio {
 
 using namespace alerts;
 
-namespace {
-
-// Shows the alert and stores it, unless it was shown within the last day.
-QCoro::Task<> showIfNew(std::string key, QString title, QString body, QString category)
-{
-    return LedgioNotificationService::showIfNew(std::move(key), std::move(title), std::move(body), std::move(category));
-}
-
-}  // namespace
-
 QCoro::Task<AlertCheck::Raise> MerchantAlerts::load() const
 {
     RecordList products = co_await LedgioDataManager::loadInventory();
@@ -54,7 +44,7 @@ QCoro::Task<> MerchantAlerts::checkLowStock(RecordList products, QString languag
         if (remaining < 1 || remaining > threshold)
             continue;
         const QString qName = toQString(name);
-        co_await showIfNew("low_stock_" + name, text(language, "notif_title_low_stock"),
+        co_await LedgioNotificationService::showIfNew("low_stock_" + name, text(language, "notif_title_low_stock"),
                            text(language, "notif_body_low_stock",
                                 {{QStringLiteral("{name}"), qName}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
                            QStringLiteral("merchant"));
@@ -73,7 +63,7 @@ QCoro::Task<> MerchantAlerts::checkItemLowStock(Record product)
     if (remaining < 0 || remaining > threshold)
         co_return;
     const QString language = languagePreference();
-    co_await showIfNew("low_stock_" + name + "_" + std::to_string(remaining), text(language, "notif_title_low_stock"),
+    co_await LedgioNotificationService::showIfNew("low_stock_" + name + "_" + std::to_string(remaining), text(language, "notif_title_low_stock"),
                        text(language, "notif_body_low_stock",
                             {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{qty}"), QString::number(remaining)}}),
                        QStringLiteral("merchant"));
@@ -112,10 +102,10 @@ QCoro::Task<> MerchantAlerts::checkPartyOverdue(RecordList parties, QString lang
                                                     {QStringLiteral("{days}"), QString::number(days)},
                                                     {QStringLiteral("{amount}"), wholeAmount(balance)}};
         if (suppliers) {
-            co_await showIfNew("sup_overdue_" + name, text(language, "notif_title_supplier_due"),
+            co_await LedgioNotificationService::showIfNew("sup_overdue_" + name, text(language, "notif_title_supplier_due"),
                                text(language, "notif_body_supplier_due", values), QStringLiteral("merchant"));
         } else {
-            co_await showIfNew("cust_overdue_" + name, text(language, "notif_title_customer_overdue"),
+            co_await LedgioNotificationService::showIfNew("cust_overdue_" + name, text(language, "notif_title_customer_overdue"),
                                text(language, "notif_body_customer_overdue", values), QStringLiteral("merchant"));
         }
     }
