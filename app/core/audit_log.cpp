@@ -44,13 +44,13 @@ AuditLog::Meta AuditLog::meta(Kind kind)
 {
     switch (kind) {
     case Kind::Modified:
-        return {"audit_action_modified", "audit_edited_by", 0xFFF57F17, "✎"};
+        return {"audit_action_modified", "audit_edited_by", "✎"};
     case Kind::DeletedInvoice:
-        return {"audit_action_deleted_invoice", "audit_deleted_by", 0xFFF44336, "🧾"};
+        return {"audit_action_deleted_invoice", "audit_deleted_by", "🧾"};
     case Kind::DeletedItem:
         break;
     }
-    return {"audit_action_deleted_item", "audit_deleted_by", 0xFFF44336, "📦"};
+    return {"audit_action_deleted_item", "audit_deleted_by", "📦"};
 }
 
 std::vector<AuditLog::Entry> AuditLog::build(const RecordList& sales, const RecordList& products)

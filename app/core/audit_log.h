@@ -29,12 +29,11 @@ public:
         std::string timeText;  // as written in the record
     };
 
-    // How a kind is shown: its badge and actor label (text table keys), colour and icon.
+    // How a kind is shown: its badge and actor label (text table keys) and icon.
     struct Meta
     {
         const char* badgeKey;
         const char* actorKey;
-        QRgb color;
         const char* glyph;
     };
     static Meta meta(Kind kind);

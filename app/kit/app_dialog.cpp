@@ -75,8 +75,9 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     auto* ok = new QPushButton(confirmText, content);
     ok->setObjectName(QStringLiteral("confirmButton"));
     if (destructive) {
-        ok->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; border-radius: 6px;"
-                                         " padding: 6px 16px; font-weight: bold; }"));
+        ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
+                                         " padding: 6px 16px; font-weight: bold; }")
+                              .arg(QColor(LedgioTheme::kRed).name()));
     }
     buttons->addWidget(cancel);
     buttons->addWidget(ok);

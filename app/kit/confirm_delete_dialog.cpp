@@ -1,4 +1,5 @@
 #include "kit/confirm_delete_dialog.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 
@@ -20,7 +21,7 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<
     m_cancel = addButton(LedgioLocalizations::t(language, QStringLiteral("cancel")), QMessageBox::RejectRole);
     m_delete = addButton(LedgioLocalizations::t(language, QStringLiteral("delete")), QMessageBox::DestructiveRole);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
-    m_delete->setStyleSheet(QStringLiteral("color: #C62828; font-weight: bold;"));
+    m_delete->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRedText).name()));
     setDefaultButton(m_cancel);
     setEscapeButton(m_cancel);
     connect(this, &QMessageBox::buttonClicked, this, [this, onDelete = std::move(onDelete)](QAbstractButton* button) {

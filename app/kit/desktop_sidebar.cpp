@@ -1,4 +1,5 @@
 #include "kit/desktop_sidebar.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_nav.h"
@@ -341,7 +342,7 @@ QWidget* DesktopSidebar::offlineBanner(const Model& model)
 {
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("offlineBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#offlineBanner { background: #FFA000; border-radius: 8px; }"));
+    banner->setStyleSheet(QStringLiteral("QFrame#offlineBanner { background: %1; border-radius: 8px; }").arg(QColor(LedgioTheme::kAmber).name()));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);

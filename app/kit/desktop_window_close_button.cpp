@@ -1,4 +1,5 @@
 #include "kit/desktop_window_close_button.h"
+#include "kit/theme.h"
 
 #include "core/detached.h"
 #include "kit/navigator.h"
@@ -42,11 +43,11 @@ void DesktopWindowCloseButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor(0xE0, 0x44, 0x3E), 1.0));
-    painter.setBrush(QColor(0xFF, 0x5F, 0x57));
+    painter.setPen(QPen(QColor(LedgioTheme::kCloseLightEdge), 1.0));
+    painter.setBrush(QColor(LedgioTheme::kCloseLight));
     painter.drawEllipse(circle);
     if (m_hovered || hasFocus()) {
-        painter.setPen(QPen(QColor(0x8B, 0x1A, 0x10), 1.4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(QColor(LedgioTheme::kCloseLightGlyph), 1.4, Qt::SolidLine, Qt::RoundCap));
         const QPointF c = circle.center();
         const double d = 3.2;
         painter.drawLine(c + QPointF(-d, -d), c + QPointF(d, d));

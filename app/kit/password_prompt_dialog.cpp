@@ -1,4 +1,5 @@
 #include "kit/password_prompt_dialog.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 
@@ -60,7 +61,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
     m_error->hide();
     layout->addWidget(m_error);
 

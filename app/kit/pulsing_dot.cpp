@@ -1,4 +1,5 @@
 #include "kit/pulsing_dot.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QSequentialAnimationGroup>
@@ -50,7 +51,7 @@ void PulsingDot::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setOpacity(m_opacity);
-    painter.setBrush(QColor(0xFF4CAF50));
+    painter.setBrush(QColor(LedgioTheme::kGreen));
     painter.drawEllipse(rect().adjusted(0, 0, -1, -1));
 }
 

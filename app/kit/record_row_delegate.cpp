@@ -1,4 +1,5 @@
 #include "kit/record_row_delegate.h"
+#include "kit/theme.h"
 
 #include "kit/row_roles.h"
 #include "kit/row_painting.h"
@@ -20,7 +21,7 @@ constexpr int kGap = 6;
 constexpr int kBadge = 32;
 constexpr int kPad = 8;
 const QColor kEditColor(0x15, 0x65, 0xC0);
-const QColor kDeleteColor(0xC6, 0x28, 0x28);
+const QColor kDeleteColor(LedgioTheme::kRedText);
 
 }  // namespace
 
@@ -140,7 +141,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
         QColor tagColor = index.data(RowRoles::TagColor).value<QColor>();
         if (!tagColor.isValid())
-            tagColor = QColor(0xC6, 0x28, 0x28);
+            tagColor = QColor(LedgioTheme::kRedText);
         QColor tint = tagColor;
         tint.setAlpha(30);
         painter->setPen(Qt::NoPen);

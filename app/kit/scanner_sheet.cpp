@@ -1,5 +1,6 @@
 #include "kit/scanner_sheet.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/scanner_connection.h"
@@ -22,12 +23,6 @@
 namespace ledgio {
 
 namespace {
-
-constexpr QRgb kTeal = 0xFF00897B;
-constexpr QRgb kGrey = 0xFF757575;
-constexpr QRgb kOrange = 0xFFFF9800;
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
 
 QFont monospace(int pointSize, bool bold)
 {
@@ -75,7 +70,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     // Title and the mode switch.
     auto* titleRow = new QHBoxLayout;
     auto* titleIcon = new QLabel(this);
-    titleIcon->setPixmap(GlyphIcon::make(QStringLiteral("▥"), QColor(kTeal)).pixmap(24, 24));
+    titleIcon->setPixmap(GlyphIcon::make(QStringLiteral("▥"), QColor(LedgioTheme::kTeal)).pixmap(24, 24));
     auto* title = new QLabel(tr_("scan_barcode"), this);
     title->setObjectName(QStringLiteral("scannerTitle"));
     QFont titleFont = title->font();
@@ -90,7 +85,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(text);
-        button->setIcon(GlyphIcon::make(glyph, QColor(kTeal)));
+        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setAutoRaise(false);
@@ -117,8 +112,9 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &ScannerSheet::cancelled);
     m_ok = new QPushButton(tr_("ok"), this);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; border-radius: 6px; "
-                                       "padding: 6px 18px; font-weight: bold; }"));
+    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+                                       "padding: 6px 18px; font-weight: bold; }")
+                            .arg(QColor(LedgioTheme::kTeal).name()));
     connect(m_ok, &QPushButton::clicked, this, &ScannerSheet::submitHid);
     bottom->addStretch();
     bottom->addWidget(cancel);
@@ -152,7 +148,7 @@ QWidget* ScannerSheet::buildHidBody()
     auto* info = new QFrame(body);
     info->setObjectName(QStringLiteral("hidInfo"));
     info->setStyleSheet(QStringLiteral("QFrame#hidInfo { background: %1; border-radius: 10px; }")
-                            .arg(rgba(QColor(kTeal), 0.08)));
+                            .arg(rgba(QColor(LedgioTheme::kTeal), 0.08)));
     auto* infoRow = new QHBoxLayout(info);
     auto* icon = new QLabel(info);
     icon->setPixmap(GlyphIcon::make(QStringLiteral("📡")).pixmap(28, 28));
@@ -215,7 +211,7 @@ QWidget* ScannerSheet::buildSerialBody()
     });
     m_refresh = new QToolButton(body);
     m_refresh->setObjectName(QStringLiteral("refreshPorts"));
-    m_refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(kTeal)));
+    m_refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
     m_refresh->setToolTip(tr_("refresh"));
     m_refresh->setAccessibleName(tr_("refresh"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_connection->refreshPorts(); });
@@ -314,25 +310,25 @@ void ScannerSheet::refresh()
     m_connect->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                             "padding: 6px 14px; font-weight: bold; }"
                                             "QPushButton:disabled { background: #BDBDBD; }")
-                                 .arg(QColor(ready ? kRed : kTeal).name()));
+                                 .arg(QColor(ready ? LedgioTheme::kRed : LedgioTheme::kTeal).name()));
 
     QColor colour;
     QString glyph;
     switch (status) {
     case SerialStatus::Idle:
-        colour = QColor(kGrey);
+        colour = QColor(LedgioTheme::kGreyText);
         glyph = QStringLiteral("⊘");
         break;
     case SerialStatus::Connecting:
-        colour = QColor(kOrange);
+        colour = QColor(LedgioTheme::kOrange);
         glyph = QStringLiteral("⇄");
         break;
     case SerialStatus::Ready:
-        colour = QColor(kGreen);
+        colour = QColor(LedgioTheme::kGreen);
         glyph = QStringLiteral("📡");
         break;
     case SerialStatus::Error:
-        colour = QColor(kRed);
+        colour = QColor(LedgioTheme::kRed);
         glyph = QStringLiteral("⊘");
         break;
     }

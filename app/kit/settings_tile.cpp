@@ -1,4 +1,5 @@
 #include "kit/settings_tile.h"
+#include "kit/theme.h"
 
 #include "kit/glyph_icon.h"
 
@@ -30,9 +31,9 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     texts->setSpacing(0);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
-    const bool red = color == QColor(0xF4, 0x43, 0x36) || color == QColor(Qt::red);
+    const bool red = color == QColor(LedgioTheme::kRed) || color == QColor(Qt::red);
     // The tile's own colours, whatever the theme gives buttons.
-    m_title->setStyleSheet(red ? QStringLiteral("color: #F44336; background: transparent;")
+    m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/theme.h"
+
 #include <QColor>
 #include <QString>
 
@@ -13,11 +15,11 @@ namespace ledgio {
 // A short message at the bottom of the window.
 struct SnackBar
 {
-    static constexpr QRgb kSuccess = 0xFF4CAF50;  // the action succeeded
-    static constexpr QRgb kFailure = 0xFFF44336;  // failed, or the input is refused
-    static constexpr QRgb kTrash = 0xFFFF9800;    // moved to the trash
-    static constexpr QRgb kWarning = 0xFFFF9800;  // nothing was done: something needs the user first
-    static constexpr QRgb kSaved = 0xFF00897B;    // saved, or a reminder was set
+    static constexpr QRgb kSuccess = LedgioTheme::kGreen;  // the action succeeded
+    static constexpr QRgb kFailure = LedgioTheme::kRed;    // failed, or the input is refused
+    static constexpr QRgb kTrash = LedgioTheme::kOrange;   // moved to the trash
+    static constexpr QRgb kWarning = LedgioTheme::kOrange; // nothing was done: something needs the user first
+    static constexpr QRgb kSaved = LedgioTheme::kTeal;     // saved, or a reminder was set
 
     QString message;
     std::optional<QColor> background;  // none: the neutral colour

@@ -9,8 +9,8 @@ namespace ledgio {
 
 namespace {
 
-const QColor kTeal(0x00, 0x89, 0x7B);
-const QColor kDarkTeal(0x00, 0x69, 0x5C);
+const QColor kTeal(LedgioTheme::kTeal);
+const QColor kDarkTeal(LedgioTheme::kTealDeep);
 
 QString commonSheet(const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
 {

@@ -1,4 +1,5 @@
 #include "merchant/audit_log_model.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/number_text.h"
@@ -71,7 +72,7 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const
         return QString::fromUtf8(meta.glyph);
     case CardRoles::AccentRole:
     case CardRoles::TrailingColorRole:
-        return QColor::fromRgba(meta.color);
+        return QColor(entry.kind == AuditLog::Kind::Modified ? LedgioTheme::kOrangeText : LedgioTheme::kRed);
     case CardRoles::TrailingRole:
         return LedgioLocalizations::t(m_language, QString::fromLatin1(meta.badgeKey));
     case CardRoles::TrailingPillRole:

@@ -1,4 +1,5 @@
 #include "merchant/cash_transaction_list_model.h"
+#include "kit/theme.h"
 
 #include "merchant/cash_transaction.h"
 #include "kit/row_roles.h"
@@ -18,12 +19,12 @@ CashTransactionListModel::CashTransactionListModel(const RecordList& cash, QStri
 
 QColor CashTransactionListModel::inColor()
 {
-    return QColor(0x4C, 0xAF, 0x50);
+    return QColor(LedgioTheme::kGreen);
 }
 
 QColor CashTransactionListModel::outColor()
 {
-    return QColor(0xF4, 0x43, 0x36);
+    return QColor(LedgioTheme::kRed);
 }
 
 QVariant CashTransactionListModel::cell(const Record& entry, int column, int role) const
@@ -53,7 +54,7 @@ QVariant CashTransactionListModel::cell(const Record& entry, int column, int rol
         if (role == Qt::DisplayRole)
             return CashTransaction::listDate(entry);
         if (role == Qt::ForegroundRole)
-            return QColor(0x75, 0x75, 0x75);
+            return QColor(LedgioTheme::kGreyText);
         return {};
     case AmountColumn:
         if (role == Qt::DisplayRole)

@@ -1,4 +1,5 @@
 #include "merchant/expense_list_model.h"
+#include "kit/theme.h"
 
 #include "merchant/merchant_expense.h"
 #include "kit/row_roles.h"
@@ -7,12 +8,6 @@
 #include <QColor>
 
 namespace ledgio {
-
-namespace {
-
-const QColor kRed(0xC6, 0x28, 0x28);
-
-}  // namespace
 
 ExpenseListModel::ExpenseListModel(RecordList& expenses, QString language, QString currency, QObject* parent)
     : RecordRowsModel(expenses, ColumnCount, ActionsColumn, std::move(language), std::move(currency), parent)
@@ -36,7 +31,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         if (role == RowRoles::Tag)
             return text(MerchantExpense::labelKeyOf(expense));
         if (role == RowRoles::TagColor)
-            return kRed;
+            return QColor(LedgioTheme::kRedText);
         return {};
     case DateColumn:
         if (role == Qt::DisplayRole)
@@ -46,7 +41,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         if (role == Qt::DisplayRole)
             return formatMoney(MerchantExpense::amountOf(expense), 2, m_currency);
         if (role == Qt::ForegroundRole)
-            return kRed;
+            return QColor(LedgioTheme::kRedText);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignTrailing | Qt::AlignVCenter);
         return {};

@@ -1,4 +1,5 @@
 #include "merchant/inventory_list_model.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
@@ -232,7 +233,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         }
     }
     if (role == Qt::ForegroundRole && index.column() == RemainingColumn)
-        return InventoryItem::stockOnHand(item) < 1 ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32);
+        return InventoryItem::stockOnHand(item) < 1 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreenText);
     if (role == Qt::TextAlignmentRole && index.column() != ProductColumn)
         return int(Qt::AlignCenter);
     return {};

@@ -1,4 +1,5 @@
 #include "merchant/invoice_export_service.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
@@ -8,6 +9,7 @@
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/document_html.h"
 #include "kit/amount_in_words.h"
 #include "core/date_time.h"
 #include "core/file_io.h"
@@ -76,20 +78,24 @@ QImage roundedLogo(const QByteArray& bytes)
     return rounded;
 }
 
+// The green of the invoice's heading row and serial.
+const QString kInvoiceGreen = DocumentHtml::colour(LedgioTheme::kGreenText);
+
 struct StatusStyle
 {
     QString badgeKey;
-    const char* colour;
-    const char* background;
+    QString colour;
+    QString background;
 };
 
 StatusStyle styleOf(const QString& status)
 {
     if (status == QLatin1String("paid"))
-        return {QStringLiteral("status_paid"), "#388E3C", "#E8F5E9"};
+        return {QStringLiteral("status_paid"), kInvoiceGreen, DocumentHtml::colour(LedgioTheme::kGreenTint)};
     if (status == QLatin1String("partial"))
-        return {QStringLiteral("status_partial"), "#F57C00", "#FFF3E0"};
-    return {QStringLiteral("status_debt"), "#D32F2F", "#FFEBEE"};
+        return {QStringLiteral("status_partial"), DocumentHtml::colour(LedgioTheme::kOrangeText),
+                DocumentHtml::colour(LedgioTheme::kOrangeTint)};
+    return {QStringLiteral("status_debt"), DocumentHtml::colour(LedgioTheme::kRedText), DocumentHtml::colour(LedgioTheme::kRedTint)};
 }
 
 struct InvoiceInput
@@ -105,148 +111,86 @@ struct InvoiceInput
 
 Writer::Page saleInvoicePage(const InvoiceInput& in)
 {
-    const bool rtl = in.language == QLatin1String("ar");
+    const DocumentHtml doc(in.language == QLatin1String("ar"));
     const auto& f = in.figures;
-    auto text = [&](const QString& value) { return Writer::htmlText(value, rtl); };
-    auto userText = [&](const QString& value) { return Writer::htmlUserText(value, rtl); };
+    auto text = [&](const QString& value) { return doc.text(value); };
+    auto userText = [&](const QString& value) { return doc.userText(value); };
     auto label = [&](const char* key) { return text(in.texts.value(QString::fromLatin1(key))); };
-    const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
-    const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
-    const QString dir = rtl ? QStringLiteral(" dir=\"rtl\"") : QString();
-    // Two cells of one row: the first at the start side, the second at the end.
-    auto ends = [&](const QString& atStart, const QString& atEnd, const QString& cellStyle = QString()) {
-        const QString first = QStringLiteral("<td align=\"%1\"%2 style=\"%3\">%4</td>").arg(start, dir, cellStyle, atStart);
-        const QString second = QStringLiteral("<td align=\"%1\"%2 style=\"%3\">%4</td>").arg(end, dir, cellStyle, atEnd);
-        return QStringLiteral("<tr>") + (rtl ? second + first : first + second) + QStringLiteral("</tr>");
-    };
-    auto space = [](double points) {
-        return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td height=\"%1\" "
-                              "style=\"font-size:1pt\">&nbsp;</td></tr></table>")
-            .arg(Writer::px(points));
-    };
+    const QString& dir = doc.dir();
 
     Writer::Page page;
-    page.rightToLeft = rtl;
+    page.rightToLeft = doc.rightToLeft();
     page.marginPt = 28.0;
     page.pageWord = in.texts.value(QStringLiteral("page"));
     page.title = withoutBidiControls(f.invoiceName);
 
     QString html;
     html.reserve(4096 + f.lines.size() * 400);
-    html += QStringLiteral("<html><body style=\"font-family:'Cairo'; font-size:11pt; color:#212121\"%1>").arg(dir);
+    html += doc.open();
 
     // 1. Shop header.
     const QImage logo = roundedLogo(in.logoBytes);
-    QString shopColumn;
-    if (!in.shopName.isEmpty())
-        shopColumn += QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold\">%2</div>").arg(dir, userText(in.shopName));
-    auto greyLine = [&](const QString& value) {
-        return QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2</div>").arg(dir, value);
-    };
-    if (!in.shopAddress.isEmpty())
-        shopColumn += greyLine(userText(in.shopAddress));
-    if (!in.shopPhone.isEmpty())
-        shopColumn += greyLine(userText(in.shopPhone));
-    if (!in.shopWhatsApp.isEmpty())
-        shopColumn += greyLine(userText(QStringLiteral("WhatsApp: ") + in.shopWhatsApp));
-    if (!logo.isNull() || !shopColumn.isEmpty()) {
-        QString cells;
-        const QString logoCell = logo.isNull()
-                                     ? QString()
-                                     : QStringLiteral("<td width=\"%1\" valign=\"middle\"><img src=\"shop-logo\" width=\"%2\" height=\"%2\"></td>"
-                                                      "<td width=\"%3\"></td>")
-                                           .arg(Writer::px(70)).arg(Writer::px(70)).arg(Writer::px(14));
-        const QString textCell = QStringLiteral("<td align=\"%1\" valign=\"middle\"%2>%3</td>").arg(start, dir, shopColumn);
-        if (!logo.isNull())
-            page.images.insert(QStringLiteral("shop-logo"), logo);
-        // In right-to-left pages the logo stands at the right edge.
-        QString logoCellRtl = logoCell;
-        if (rtl && !logo.isNull())
-            logoCellRtl = QStringLiteral("<td width=\"%3\"></td><td width=\"%1\" valign=\"middle\"><img src=\"shop-logo\" width=\"%2\" height=\"%2\"></td>")
-                              .arg(Writer::px(70)).arg(Writer::px(70)).arg(Writer::px(14));
-        cells = rtl ? textCell + logoCellRtl : logoCell + textCell;
-        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>") + cells
-                + QStringLiteral("</tr></table>");
-    }
-    html += space(12);
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#E0E0E0\" height=\"%1\" "
-                           "style=\"font-size:1pt\"></td></tr></table>")
-                .arg(Writer::px(1));
+    if (!logo.isNull())
+        page.images.insert(QString::fromLatin1(DocumentHtml::kLogoImage), logo);
+    html += doc.letterhead({in.shopName, in.shopAddress, in.shopPhone, in.shopWhatsApp, !logo.isNull()});
+    html += DocumentHtml::space(12);
+    html += DocumentHtml::rule();
 
     // 2. Invoice name, serial and date.
-    html += space(12);
+    html += DocumentHtml::space(12);
     QString nameBlock = QStringLiteral("<div%1 style=\"font-size:14pt; font-weight:bold\">%2</div>").arg(dir, userText(f.invoiceName));
     if (!f.serial.isEmpty())
-        nameBlock += QStringLiteral("<div%1 style=\"font-size:11pt; font-weight:bold; color:#388E3C\">%2</div>")
-                         .arg(dir, text(in.texts.value(QStringLiteral("invoice_number")) + QStringLiteral(": ") + f.serial));
+        nameBlock += QStringLiteral("<div%1 style=\"font-size:11pt; font-weight:bold; color:%2\">%3</div>")
+                         .arg(dir, kInvoiceGreen, text(in.texts.value(QStringLiteral("invoice_number")) + QStringLiteral(": ") + f.serial));
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">")
-            + ends(nameBlock, QStringLiteral("<span style=\"font-size:11pt; color:#757575\">%1</span>").arg(text(f.date)))
+            + doc.endsRow(nameBlock, QStringLiteral("<span style=\"font-size:11pt; color:#757575\">%1</span>").arg(text(f.date)))
             + QStringLiteral("</table>");
 
     // 3. The lines.
-    html += space(12);
-    const QString pad = QString::number(Writer::px(4));
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" "
-                           "style=\"border-collapse:collapse; border-color:#E0E0E0; border-style:solid; font-size:11pt\">")
-                .arg(pad);
-    struct Column { const char* width; };
-    const char* widths[] = {"8%", "40%", "18%", "14%", "20%"};
-    auto row = [&](const QStringList& cells, bool header) {
-        QString out = QStringLiteral("<tr>");
-        for (int i = 0; i < cells.size(); ++i) {
-            const int c = rtl ? int(cells.size()) - 1 - i : i;  // columns run from the start side
-            out += header ? QStringLiteral("<th width=\"%1\" align=\"center\" bgcolor=\"#388E3C\" style=\"color:#FFFFFF; font-weight:bold\"%2>%3</th>")
-                                .arg(QLatin1String(widths[c]), dir, cells[c])
-                          : QStringLiteral("<td width=\"%1\" align=\"center\"%2>%3</td>").arg(QLatin1String(widths[c]), dir, cells[c]);
-        }
-        return out + QStringLiteral("</tr>");
-    };
+    html += DocumentHtml::space(12);
+    html += DocumentHtml::linesTableOpen();
+    const QStringList widths{QStringLiteral("8%"), QStringLiteral("40%"), QStringLiteral("18%"), QStringLiteral("14%"),
+                             QStringLiteral("20%")};
     html += QStringLiteral("<thead>")
-            + row({text(QStringLiteral("N°")), label("product"), label("sell_price"), label("quantity"), label("total")}, true)
+            + doc.linesRow({text(QStringLiteral("N°")), label("product"), label("sell_price"), label("quantity"), label("total")},
+                           true, kInvoiceGreen, widths)
             + QStringLiteral("</thead>");
     int position = 0;
     for (const auto& line : f.lines) {
         ++position;
-        html += row({text(QString::number(position)), userText(line.name), text(formatAmount(line.price, 2)),
-                     text(QString::number(line.qty)), text(formatAmount(line.total, 2))},
-                    false);
+        html += doc.linesRow({text(QString::number(position)), userText(line.name), text(formatAmount(line.price, 2)),
+                              text(QString::number(line.qty)), text(formatAmount(line.total, 2))},
+                             false, kInvoiceGreen, widths);
     }
     html += QStringLiteral("</table>");
 
     // 4. Pieces.
-    html += space(6);
+    html += DocumentHtml::space(6);
     html += QStringLiteral("<p align=\"%1\"%2 style=\"margin:0; font-size:11pt; font-weight:bold\">%3</p>")
-                .arg(end, dir, text(in.texts.value(QStringLiteral("total_pieces")) + QStringLiteral(": ") + QString::number(f.pieces)));
+                .arg(doc.end(), dir, text(in.texts.value(QStringLiteral("total_pieces")) + QStringLiteral(": ") + QString::number(f.pieces)));
 
     // 5. Totals box in the status's colours.
     const StatusStyle style = styleOf(f.status);
-    html += space(10);
-    const QString colour = QLatin1String(style.colour);
+    html += DocumentHtml::space(10);
+    const QString colour = style.colour;
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
-    totals += ends(QStringLiteral("<span style=\"font-size:14pt; font-weight:bold\">%1</span>").arg(label("total")),
-                   QStringLiteral("<span style=\"font-size:16pt; font-weight:bold; color:%1\">%2</span>")
-                       .arg(colour, text(money(f.total, in.currency))));
-    totals += ends(label("payment_status_label"),
-                   QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
-                       .arg(colour, text(in.texts.value(style.badgeKey))));
-    totals += ends(label("paid_amount"), text(money(f.paid, in.currency)));
-    totals += ends(label("remaining_amount"),
-                   QStringLiteral("<span style=\"font-weight:bold; color:%1\">%2</span>").arg(colour, text(money(f.remaining, in.currency))));
+    totals += doc.endsRow(DocumentHtml::totalWord(label("total")), DocumentHtml::totalFigure(text(money(f.total, in.currency)), colour));
+    totals += doc.endsRow(label("payment_status_label"),
+                          QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
+                              .arg(colour, text(in.texts.value(style.badgeKey))));
+    totals += doc.endsRow(label("paid_amount"), text(money(f.paid, in.currency)));
+    totals += doc.endsRow(label("remaining_amount"),
+                          QStringLiteral("<span style=\"font-weight:bold; color:%1\">%2</span>").arg(colour, text(money(f.remaining, in.currency))));
     totals += QStringLiteral("</table>");
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"%2\" "
-                           "style=\"border-collapse:collapse; border-color:%3; border-style:solid\"><tr><td>%4</td></tr></table>")
-                .arg(QString::number(Writer::px(8)), QLatin1String(style.background), colour, totals);
+    html += DocumentHtml::framedBox(totals, style.background, colour);
 
     // 6. Amount in words.
-    html += space(8);
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#F5F5F5\"><tr><td align=\"%2\"%3>"
-                           "<b>%4</b>%5</td></tr></table>")
-                .arg(QString::number(Writer::px(8)), start, dir,
-                     text(in.texts.value(QStringLiteral("amount_in_words")) + QStringLiteral(": ")), text(in.words));
+    html += DocumentHtml::space(8);
+    html += doc.amountInWords(in.texts.value(QStringLiteral("amount_in_words")), in.words);
 
     // 7. Customer.
     if (!f.customerName.isEmpty()) {
-        html += space(8);
+        html += DocumentHtml::space(8);
         QString box = QStringLiteral("<div%1><b>%2</b></div>").arg(dir, label("customer_info"));
         box += QStringLiteral("<div%1>%2</div>")
                    .arg(dir, text(in.texts.value(QStringLiteral("customer_name_label")) + QStringLiteral(": "))
@@ -256,9 +200,9 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
                        .arg(dir, text(in.texts.value(QStringLiteral("customer_phone_label")) + QStringLiteral(": "))
                                      + userText(f.customerPhone));
         html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#EEEEEE\"><tr><td align=\"%2\">%3</td></tr></table>")
-                    .arg(QString::number(Writer::px(8)), start, box);
+                    .arg(QString::number(Writer::px(8)), doc.start(), box);
     }
-    html += QStringLiteral("</body></html>");
+    html += DocumentHtml::close();
     page.html = std::move(html);
     return page;
 }

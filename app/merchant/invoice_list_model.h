@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "kit/theme.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -31,8 +32,8 @@ public:
 
     static constexpr QRgb kModifiedBackground = 0xFFFFF9C4;
     static constexpr QRgb kOddBackground = 0xFFFAFAFA;
-    static constexpr QRgb kTotalColor = 0xFF00897B;
-    static constexpr QRgb kModifiedLineColor = 0xFFEF6C00;
+    static constexpr QRgb kTotalColor = LedgioTheme::kTeal;
+    static constexpr QRgb kModifiedLineColor = LedgioTheme::kOrangeText;
 
     // `showAudit`: the edited-by line is shown (the owner only).
     InvoiceListModel(RecordList& sales, QString language, QString currency, bool showAudit,

@@ -1,4 +1,5 @@
 #include "merchant/party_entries_model.h"
+#include "kit/theme.h"
 
 #include "merchant/party_transaction.h"
 #include "kit/row_roles.h"
@@ -9,13 +10,6 @@
 #include <cmath>
 
 namespace ledgio {
-
-namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-
-}  // namespace
 
 PartyEntriesModel::PartyEntriesModel(Record& party, Kind kind, QString currency, QObject* parent)
     : QAbstractTableModel(parent), m_party(party), m_kind(kind), m_currency(std::move(currency))
@@ -56,7 +50,7 @@ QVariant PartyEntriesModel::data(const QModelIndex& index, int role) const
         return {};
     const double amount = PartyTransaction::amountOf(*entry);
     const bool customer = m_kind == Kind::Customer;
-    const QColor color = PartyRecord::entryInShopsFavour(m_kind, amount) ? kGreen : kRed;
+    const QColor color = PartyRecord::entryInShopsFavour(m_kind, amount) ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     if (index.column() == AmountColumn) {
         switch (role) {
         case Qt::DisplayRole:

@@ -1,4 +1,5 @@
 #include "merchant/party_list_model.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/party_transaction.h"
@@ -8,13 +9,6 @@
 #include <QColor>
 
 namespace ledgio {
-
-namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-
-}  // namespace
 
 PartyListModel::PartyListModel(RecordList& parties, Setup setup, QString language, QString currency,
                                QObject* parent)
@@ -120,7 +114,7 @@ QVariant PartyListModel::nameData(const Record& party, const Row& row, int role)
         return {};
     case RowRoles::TagColor:
         if (m_setup.lateTag)
-            return kRed;
+            return QColor(LedgioTheme::kRedText);
         return {};
     default:
         return {};
@@ -135,7 +129,7 @@ QVariant PartyListModel::totalData(const Record& party, int role) const
     case Qt::DisplayRole:
         return formatMoney(total, 0, m_currency);
     case Qt::ForegroundRole:
-        return favour ? kGreen : kRed;
+        return favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     case RowRoles::SubText:
         if (m_setup.favourCaptionKey)
             return text(favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey);

@@ -1,7 +1,9 @@
 #include "merchant/purchase_export_service.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/purchase_order.h"
+#include "kit/document_html.h"
 #include "kit/pdf_document_writer.h"
 #include "core/number_text.h"
 
@@ -16,6 +18,22 @@ namespace {
 using Writer = PdfDocumentWriter;
 
 const QString kRule = QString(13, QChar(0x2500));
+
+// The colours of the printed order: purple for the order itself, the status
+// colours for its badges, each on its pale ground.
+const QString kOrderColour = DocumentHtml::colour(LedgioTheme::kPurple);
+const QString kOrderGround = DocumentHtml::colour(LedgioTheme::kPurpleTint);
+
+struct BadgeColours
+{
+    QString colour;
+    QString ground;
+};
+
+BadgeColours badgeColours(QRgb colour, QRgb ground)
+{
+    return {DocumentHtml::colour(colour), DocumentHtml::colour(ground)};
+}
 
 QString tr(const QString& language, const char* key)
 {
@@ -46,103 +64,68 @@ struct PdfInput
 
 Writer::Page purchasePage(const PdfInput& in)
 {
-    const bool rtl = in.rtl;
-    auto text = [&](const QString& value) { return Writer::htmlText(value, rtl); };
-    auto userText = [&](const QString& value) { return Writer::htmlUserText(value, rtl); };
-    auto label = [&](const char* key) { return text(in.texts.value(QString::fromLatin1(key))); };
-    const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
-    const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
-    const QString dir = rtl ? QStringLiteral(" dir=\"rtl\"") : QString();
-    auto ends = [&](const QString& atStart, const QString& atEnd) {
-        const QString first = QStringLiteral("<td align=\"%1\" valign=\"middle\"%2>%3</td>").arg(start, dir, atStart);
-        const QString second = QStringLiteral("<td align=\"%1\" valign=\"middle\"%2>%3</td>").arg(end, dir, atEnd);
-        return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
-               + (rtl ? second + first : first + second) + QStringLiteral("</tr></table>");
-    };
-    auto space = [](double points) {
-        return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td height=\"%1\" "
-                              "style=\"font-size:1pt\">&nbsp;</td></tr></table>")
-            .arg(Writer::px(points));
-    };
-    auto badge = [&](const QString& word, const char* colour, const char* background) {
+    const DocumentHtml doc(in.rtl);
+    auto label = [&](const char* key) { return doc.text(in.texts.value(QString::fromLatin1(key))); };
+    const QString& dir = doc.dir();
+    auto badge = [&](const QString& word, const BadgeColours& colours) {
         return QStringLiteral("<table cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"%2\" "
                               "style=\"border-collapse:collapse; border-color:%3; border-style:solid\"><tr><td%4>"
                               "<span style=\"color:%3; font-size:11pt; font-weight:bold\">%5</span></td></tr></table>")
-            .arg(QString::number(Writer::px(4)), QLatin1String(background), QLatin1String(colour), dir, text(word));
+            .arg(QString::number(Writer::px(4)), colours.ground, colours.colour, dir, doc.text(word));
     };
 
     Writer::Page page;
-    page.rightToLeft = rtl;
+    page.rightToLeft = in.rtl;
     page.marginPt = 32.0;
     page.footer = false;
     page.title = in.texts.value(QStringLiteral("purchase_order"));
 
     QString html;
     html.reserve(4096 + in.lines.size() * 300);
-    html += QStringLiteral("<html><body style=\"font-family:'Cairo'; font-size:11pt; color:#212121\"%1>").arg(dir);
+    html += doc.open();
 
     // Title and status.
-    const QString status = in.received ? badge(in.texts.value(QStringLiteral("purchase_received")), "#388E3C", "#E8F5E9")
-                                       : badge(in.texts.value(QStringLiteral("purchase_pending")), "#F57C00", "#FFF3E0");
-    html += ends(QStringLiteral("<span style=\"font-size:22pt; font-weight:bold\">%1</span>").arg(label("purchase_order")),
-                 status);
-    html += QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:#757575\">%3</p>")
-                .arg(dir, start, in.date.isEmpty() ? QStringLiteral("&nbsp;") : text(in.date));
-    html += space(8);
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#E0E0E0\" height=\"%1\" "
-                           "style=\"font-size:1pt\"></td></tr></table>")
-                .arg(Writer::px(1));
-    html += space(8);
+    const QString status = in.received ? badge(in.texts.value(QStringLiteral("purchase_received")), badgeColours(LedgioTheme::kGreenText, LedgioTheme::kGreenTint))
+                                       : badge(in.texts.value(QStringLiteral("purchase_pending")), badgeColours(LedgioTheme::kOrangeText, LedgioTheme::kOrangeTint));
+    html += doc.endsTable(QStringLiteral("<span style=\"font-size:22pt; font-weight:bold\">%1</span>").arg(label("purchase_order")),
+                          status);
+    html += doc.greyParagraph(in.date.isEmpty() ? QStringLiteral("&nbsp;") : doc.text(in.date));
+    html += DocumentHtml::space(8);
+    html += DocumentHtml::rule();
+    html += DocumentHtml::space(8);
 
     // Supplier and payment.
     const QString supplier = QStringLiteral("<div%1 style=\"font-size:10pt; color:#757575\">%2</div>"
                                             "<div%1 style=\"font-size:14pt; font-weight:bold\">%3</div>")
-                                 .arg(dir, label("select_supplier"), userText(in.supplier));
-    const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), "#D32F2F", "#FFEBEE")
-                                        : badge(in.texts.value(QStringLiteral("on_cash")), "#388E3C", "#E8F5E9");
-    html += ends(supplier, payment);
-    html += space(12);
+                                 .arg(dir, label("select_supplier"), doc.userText(in.supplier));
+    const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), badgeColours(LedgioTheme::kRedText, LedgioTheme::kRedTint))
+                                        : badge(in.texts.value(QStringLiteral("on_cash")), badgeColours(LedgioTheme::kGreenText, LedgioTheme::kGreenTint));
+    html += doc.endsTable(supplier, payment);
+    html += DocumentHtml::space(12);
 
     // The lines.
-    const QString pad = QString::number(Writer::px(4));
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" "
-                           "style=\"border-collapse:collapse; border-color:#E0E0E0; border-style:solid; font-size:11pt\">")
-                .arg(pad);
-    auto row = [&](QStringList cells, bool header) {
-        if (rtl)
-            std::reverse(cells.begin(), cells.end());
-        QString out = QStringLiteral("<tr>");
-        for (const QString& cell : cells) {
-            out += header ? QStringLiteral("<th align=\"center\" bgcolor=\"#7B1FA2\" style=\"color:#FFFFFF; font-weight:bold\"%1>%2</th>")
-                                .arg(dir, cell)
-                          : QStringLiteral("<td align=\"center\"%1>%2</td>").arg(dir, cell);
-        }
-        return out + QStringLiteral("</tr>");
-    };
+    html += DocumentHtml::linesTableOpen();
     html += QStringLiteral("<thead>")
-            + row({label("product"), label("quantity"), label("buy_price"), label("total")}, true)
+            + doc.linesRow({label("product"), label("quantity"), label("buy_price"), label("total")}, true, kOrderColour)
             + QStringLiteral("</thead>");
     for (const PdfLine& line : in.lines) {
-        html += row({userText(line.product), text(QString::number(line.quantity)),
-                     text(formatMoney(line.price, 2, in.currency)), text(formatMoney(line.total, 2, in.currency))},
-                    false);
+        html += doc.linesRow({doc.userText(line.product), doc.text(QString::number(line.quantity)),
+                              doc.text(formatMoney(line.price, 2, in.currency)), doc.text(formatMoney(line.total, 2, in.currency))},
+                             false, kOrderColour);
     }
     html += QStringLiteral("</table>");
-    html += space(12);
+    html += DocumentHtml::space(12);
 
     // The total.
-    const QString totals = ends(QStringLiteral("<span style=\"font-size:14pt; font-weight:bold\">%1</span>").arg(label("total")),
-                                QStringLiteral("<span style=\"font-size:16pt; font-weight:bold; color:#7B1FA2\">%1</span>")
-                                    .arg(text(formatMoney(in.total, 2, in.currency))));
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"#F3E5F5\" "
-                           "style=\"border-collapse:collapse; border-color:#7B1FA2; border-style:solid\"><tr><td>%2</td></tr></table>")
-                .arg(QString::number(Writer::px(8)), totals);
+    const QString totals = doc.endsTable(DocumentHtml::totalWord(label("total")),
+                                         DocumentHtml::totalFigure(doc.text(formatMoney(in.total, 2, in.currency)), kOrderColour));
+    html += DocumentHtml::framedBox(totals, kOrderGround, kOrderColour);
 
     if (!in.note.isEmpty()) {
-        html += space(10);
-        html += QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:#757575\">%3</p>").arg(dir, start, userText(in.note));
+        html += DocumentHtml::space(10);
+        html += doc.greyParagraph(doc.userText(in.note));
     }
-    html += QStringLiteral("</body></html>");
+    html += DocumentHtml::close();
     page.html = std::move(html);
     return page;
 }

@@ -1,4 +1,5 @@
 #include "merchant/purchase_list_model.h"
+#include "kit/theme.h"
 
 #include "merchant/purchase_order.h"
 #include "kit/row_roles.h"
@@ -7,14 +8,6 @@
 #include <QColor>
 
 namespace ledgio {
-
-namespace {
-
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kOrange(0xF5, 0x7C, 0x00);
-
-}  // namespace
 
 PurchaseListModel::PurchaseListModel(const RecordList& orders, QString language, QString currency, QObject* parent)
     : RecordRowsModel(orders, ColumnCount, -1, std::move(language), std::move(currency), parent)
@@ -54,14 +47,14 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
         if (role == RowRoles::Tag)
             return text(credit ? "on_credit" : "on_cash");
         if (role == RowRoles::TagColor)
-            return credit ? kRed : kGreen;
+            return credit ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreenText);
         return {};
     }
     case StatusColumn:
         if (role == RowRoles::Tag)
             return text(received ? "purchase_received" : "purchase_pending");
         if (role == RowRoles::TagColor)
-            return received ? kGreen : kOrange;
+            return received ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kOrangeText);
         if (role == RowRoles::SubText) {
             const auto edited = order.is_object() ? order.find("edited") : order.end();
             if (order.is_object() && edited != order.end() && edited->is_boolean() && edited->get<bool>())

@@ -1,4 +1,5 @@
 #include "merchant/saved_invoices.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/audit.h"
@@ -12,10 +13,6 @@
 namespace ledgio {
 
 namespace {
-
-constexpr QRgb kPaidColor = 0xFF4CAF50;
-constexpr QRgb kPartialColor = 0xFFFF9800;
-constexpr QRgb kDebtColor = 0xFFF44336;
 
 const QString kDash = QStringLiteral("—");
 
@@ -52,10 +49,10 @@ QString SavedInvoices::statusLabel(const std::string& status, const QString& lan
 QColor SavedInvoices::statusColor(const std::string& status)
 {
     if (status == "paid")
-        return QColor::fromRgba(kPaidColor);
+        return QColor::fromRgba(LedgioTheme::kGreen);
     if (status == "partial")
-        return QColor::fromRgba(kPartialColor);
-    return QColor::fromRgba(kDebtColor);
+        return QColor::fromRgba(LedgioTheme::kOrange);
+    return QColor::fromRgba(LedgioTheme::kRed);
 }
 
 QString SavedInvoices::invoiceName(const Record& sale, std::size_t visibleCount, std::size_t row)

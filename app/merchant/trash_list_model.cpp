@@ -1,4 +1,5 @@
 #include "merchant/trash_list_model.h"
+#include "kit/theme.h"
 
 #include "merchant/merchant_trash.h"
 #include "core/number_text.h"
@@ -9,8 +10,6 @@
 namespace ledgio {
 
 namespace {
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kTeal = 0xFF00897B;
 }  // namespace
 
 TrashListModel::TrashListModel(Kind kind, RecordList& list, QString language, QString currency, QObject* parent)
@@ -61,7 +60,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
     case CardRoles::GlyphRole:
         return invoice ? QStringLiteral("🧾") : QStringLiteral("📦");
     case CardRoles::AccentRole:
-        return QColor::fromRgba(kRed);
+        return QColor::fromRgba(LedgioTheme::kRed);
     case CardRoles::TrailingRole: {
         if (!invoice)
             return QString();
@@ -71,7 +70,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
         return QChar(0x200E) + formatMoney(amount, 0, m_currency);
     }
     case CardRoles::TrailingColorRole:
-        return QColor::fromRgba(kTeal);
+        return QColor::fromRgba(LedgioTheme::kTeal);
     case CardRoles::DetailRole:
         return MerchantTrash::deletedLine(m_language, record);
     default:

@@ -1,4 +1,5 @@
 #include "shell/about_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/platform/url_launcher.h"
@@ -177,7 +178,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
         if (!first)
             contacts->layout()->addWidget(divider(contacts));
         first = false;
-        auto* tile = new SettingsTile(contact.glyph, tr(contact.key), contact.value, QColor(0x00, 0x89, 0x7B), contacts);
+        auto* tile = new SettingsTile(contact.glyph, tr(contact.key), contact.value, QColor(LedgioTheme::kTeal), contacts);
         tile->setObjectName(QString::fromLatin1(contact.key) + QStringLiteral("Row"));
         QPointer<AboutScreen> self(this);
         const QUrl url = contact.url;

@@ -1,4 +1,5 @@
 #include "shell/drive_restore_tile.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/drive_sync_service.h"
@@ -35,7 +36,7 @@ QCoro::Task<> pushRestoredStore()
 
 DriveRestoreTile::DriveRestoreTile(const QString& language, QWidget* parent)
     : SettingsTile(QStringLiteral("⟲"), LedgioLocalizations::t(language, QStringLiteral("restore_from_drive")),
-                   LedgioLocalizations::t(language, QStringLiteral("restore_sub")), QColor(0x00, 0x89, 0x7B), parent),
+                   LedgioLocalizations::t(language, QStringLiteral("restore_sub")), QColor(LedgioTheme::kTeal), parent),
       m_language(language)
 {
     setObjectName(QStringLiteral("driveRestoreTile"));
@@ -66,7 +67,7 @@ QCoro::Task<bool> DriveRestoreTile::confirm(QWidget* context, QString language)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* yes = new QPushButton(t("restore_confirm_yes"), dialog);
     yes->setObjectName(QStringLiteral("confirmButton"));
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; padding: 6px 16px; }"));
+    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(QColor(LedgioTheme::kRed).name()));
     row->addWidget(cancel);
     row->addWidget(yes);
     layout->addLayout(row);

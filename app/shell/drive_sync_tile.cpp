@@ -1,4 +1,5 @@
 #include "shell/drive_sync_tile.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/app_state.h"
@@ -12,7 +13,7 @@ namespace ledgio {
 
 DriveSyncTile::DriveSyncTile(AppState& state, const QString& language, QWidget* parent)
     : SettingsTile(QStringLiteral("☁"), LedgioLocalizations::t(language, QStringLiteral("sync_now")),
-                   subtitleFor(state, language), QColor(0x00, 0x89, 0x7B), parent),
+                   subtitleFor(state, language), QColor(LedgioTheme::kTeal), parent),
       m_state(state), m_language(language)
 {
     setObjectName(QStringLiteral("driveSyncTile"));

@@ -1,4 +1,5 @@
 #include "shell/first_run_options.h"
+#include "kit/theme.h"
 
 namespace ledgio {
 
@@ -44,8 +45,8 @@ const QList<FirstRunOptions::AccountType>& FirstRunOptions::accountTypes()
 {
     static const QList<AccountType> list{
         {QStringLiteral("personal"), QStringLiteral("👤"), QColor(33, 150, 243)},
-        {QStringLiteral("merchant"), QStringLiteral("🏪"), QColor(76, 175, 80)},
-        {QStringLiteral("institution"), QStringLiteral("🏢"), QColor(0, 137, 123)},
+        {QStringLiteral("merchant"), QStringLiteral("🏪"), QColor(LedgioTheme::kGreen)},
+        {QStringLiteral("institution"), QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "shell/home_screen.h"
 #include "merchant/screens/merchant_screen.h"
 #include "l10n/app_localizations.h"
+#include "kit/theme.h"
 
 #include "shell/ledgio_main.h"
 #include "core/app_user.h"
@@ -118,13 +119,13 @@ QColor HomeScreen::colorOf(SyncStatus status)
 {
     switch (status) {
     case SyncStatus::Green:
-        return QColor(0x4C, 0xAF, 0x50);
+        return QColor(LedgioTheme::kGreen);
     case SyncStatus::Orange:
-        return QColor(0xFF, 0x98, 0x00);
+        return QColor(LedgioTheme::kOrange);
     case SyncStatus::Red:
         break;
     }
-    return QColor(0xF4, 0x43, 0x36);
+    return QColor(LedgioTheme::kRed);
 }
 
 QString HomeScreen::syncTooltip(const std::optional<DateTime>& lastSync, const DateTime& now, const QString& language)

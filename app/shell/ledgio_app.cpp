@@ -34,7 +34,8 @@ QWidget* errorPanel(const QString& message, QWidget* parent)
     panel->setWordWrap(true);
     panel->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     panel->setContentsMargins(16, 16, 16, 16);
-    panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: #FFCDD2; color: #B71C1C; font-size: 12pt; }"));
+    panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: %1; color: %2; font-size: 12pt; }")
+                             .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name()));
     return panel;
 }
 

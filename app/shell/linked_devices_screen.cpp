@@ -1,4 +1,5 @@
 #include "shell/linked_devices_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/app_state.h"
@@ -60,7 +61,7 @@ QColor platformColour(const std::string& platform)
         return QColor(0x55, 0x55, 0x55);
     if (platform == "desktop")
         return QColor(0x00, 0xBC, 0xD4);
-    return QColor(0x00, 0x89, 0x7B);
+    return QColor(LedgioTheme::kTeal);
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ void LinkedDevicesScreen::render()
         empty->setObjectName(QStringLiteral("emptyState"));
         auto* layout = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(LedgioTheme::kGrey)).pixmap(64, 64));
         layout->addWidget(icon, 0, Qt::AlignCenter);
         auto* label = plain(text("empty"), empty);
         label->setAlignment(Qt::AlignCenter);
@@ -309,7 +310,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
 
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("unlinkButton"));
-    remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), QColor(0xF4, 0x43, 0x36)));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), QColor(LedgioTheme::kRed)));
     remove->setToolTip(text("remove"));
     remove->setAccessibleName(text("remove"));
     QPointer<LinkedDevicesScreen> self(this);
@@ -344,7 +345,7 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* ok = new QPushButton(text("remove_ok"), dialog);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; padding: 6px 16px; }"));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(QColor(LedgioTheme::kRed).name()));
     row->addWidget(cancel);
     row->addWidget(ok);
     layout->addLayout(row);

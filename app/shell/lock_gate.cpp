@@ -1,4 +1,5 @@
 #include "shell/lock_gate.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/platform/local_auth.h"
@@ -56,7 +57,7 @@ QWidget* LockGate::buildLockScreen()
     page->setObjectName(QStringLiteral("lockScreen"));
     page->setAutoFillBackground(true);
     QPalette colours = page->palette();
-    colours.setColor(QPalette::Window, QColor(0x00, 0x89, 0x7B));
+    colours.setColor(QPalette::Window, QColor(LedgioTheme::kTeal));
     colours.setColor(QPalette::WindowText, Qt::white);
     page->setPalette(colours);
     auto* column = new QVBoxLayout(page);
@@ -77,7 +78,7 @@ QWidget* LockGate::buildLockScreen()
     column->addSpacing(24);
     m_unlock = new QPushButton(page);
     m_unlock->setObjectName(QStringLiteral("lockUnlock"));
-    m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), QColor(0x00, 0x89, 0x7B)));
+    m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), QColor(LedgioTheme::kTeal)));
     m_unlock->setCursor(Qt::PointingHandCursor);
     m_unlock->setStyleSheet(QStringLiteral("QPushButton#lockUnlock { background: white; color: #00695C; padding: 10px 28px;"
                                            " border-radius: 10px; }"
@@ -110,7 +111,7 @@ void LockGate::refresh()
     const bool showLock = m_state.lockEnabled() && m_locked;
     m_lockScreen->setVisible(showLock);
     m_unlock->setEnabled(!m_authenticating);
-    m_unlock->setIcon(m_authenticating ? QIcon() : GlyphIcon::make(QStringLiteral("🖐️"), QColor(0x00, 0x89, 0x7B)));
+    m_unlock->setIcon(m_authenticating ? QIcon() : GlyphIcon::make(QStringLiteral("🖐️"), QColor(LedgioTheme::kTeal)));
     m_busy->setVisible(m_authenticating);
     if (showLock) {
         coverWindow();

@@ -1,4 +1,5 @@
 #include "shell/notifications_screen.h"
+#include "kit/theme.h"
 
 #include "kit/desktop_layout.h"
 #include "shell/notification_list_model.h"
@@ -128,7 +129,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     m_clearAll = new QPushButton(NotificationListModel::label(m_language, QStringLiteral("clearAll")), header);
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: #D32F2F; padding: 4px 8px; }"));
+    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: %1; padding: 4px 8px; }").arg(QColor(LedgioTheme::kRedText).name()));
     m_clearAll->hide();
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(); });
     headerRow->addWidget(m_clearAll);
@@ -249,7 +250,7 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
         cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #455A64; }"));
         auto* yes = new QPushButton(NotificationListModel::label(language, QStringLiteral("yes")), content);
         yes->setObjectName(QStringLiteral("confirmYes"));
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; }"));
+        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(QColor(LedgioTheme::kRed).name()));
         QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });
         QObject::connect(yes, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
         buttons->addWidget(cancel);

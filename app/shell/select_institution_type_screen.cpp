@@ -1,4 +1,5 @@
 #include "shell/select_institution_type_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/app_state.h"
@@ -96,7 +97,7 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
 
     for (const TypeDef& type : types()) {
         auto* card = new SelectableCard(SelectableCard::Shape::Row, QString::fromUtf8(type.glyph), QString(), QString(),
-                                        QColor(0x00, 0x89, 0x7B), content);
+                                        QColor(LedgioTheme::kTeal), content);
         card->setProperty("key", QString::fromLatin1(type.key));
         connect(card, &QPushButton::clicked, this, [this, key = QString::fromLatin1(type.key)] { select(key); });
         m_cards << card;

@@ -1,4 +1,5 @@
 #include "shell/seller_account_dialog.h"
+#include "kit/theme.h"
 
 #include "core/seller_service.h"
 #include "kit/glyph_icon.h"
@@ -108,7 +109,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
 
     m_error = plainLabel(t("empty"), this);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);

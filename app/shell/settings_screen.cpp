@@ -1,5 +1,6 @@
 #include "shell/settings_screen.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -49,9 +50,6 @@
 namespace ledgio {
 
 namespace {
-
-const QColor kTeal(0x00, 0x89, 0x7B);
-const QColor kRed(0xF4, 0x43, 0x36);
 
 
 // What the inventory password tile offers: the set-password sheet while the
@@ -313,11 +311,11 @@ void SettingsScreen::build()
 
     m_list->addWidget(buildProfileCard());
 
-    m_languageTile = new SettingsTile(QStringLiteral("🌐"), own("language"), QString(), kTeal, list);
+    m_languageTile = new SettingsTile(QStringLiteral("🌐"), own("language"), QString(), LedgioTheme::kTeal, list);
     m_languageTile->setObjectName(QStringLiteral("languageTile"));
     connect(m_languageTile, &QAbstractButton::clicked, this, [this] { pickLanguageInline(); });
     addTile(m_languageTile);
-    m_currencyTile = new SettingsTile(QStringLiteral("💱"), own("currency"), QString(), kTeal, list);
+    m_currencyTile = new SettingsTile(QStringLiteral("💱"), own("currency"), QString(), LedgioTheme::kTeal, list);
     m_currencyTile->setObjectName(QStringLiteral("currencyTile"));
     connect(m_currencyTile, &QAbstractButton::clicked, this, [this] { pickCurrencyInline(); });
     addTile(m_currencyTile);
@@ -342,7 +340,7 @@ void SettingsScreen::build()
     addDivider();
     addHeading(text("inv_pwd_lock_title"));
     auto* inventory = new SettingsTile(QStringLiteral("🔒"), text("inv_pwd_protect_title"),
-                                       text("inv_pwd_protect_sub"), kTeal, list);
+                                       text("inv_pwd_protect_sub"), LedgioTheme::kTeal, list);
     inventory->setObjectName(QStringLiteral("inventoryPasswordTile"));
     connect(inventory, &QAbstractButton::clicked, this, [this, inventory] {
         detached(inventoryPasswordChoices(this, inventory, m_state));
@@ -353,7 +351,7 @@ void SettingsScreen::build()
     invoiceDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(invoiceDivider);
     auto* invoice = new SettingsTile(QStringLiteral("🧾"), text("invoice_settings"), text("invoice_settings_sub"),
-                                     kTeal, list);
+                                     LedgioTheme::kTeal, list);
     invoice->setObjectName(QStringLiteral("invoiceSettingsTile"));
     connect(invoice, &QAbstractButton::clicked, this, [this] {
         openPlaceholder(QStringLiteral("InstitutionInvoiceSettingsScreen"), QStringLiteral("invoice_settings"), false);
@@ -376,13 +374,13 @@ void SettingsScreen::build()
     heading->setContentsMargins(16, 8, 16, 2);
     m_list->addWidget(heading);
     auto* exportTile = new SettingsTile(QStringLiteral("💾"), text("export_backup_title"),
-                                        text("export_backup_desc"), kTeal, list);
+                                        text("export_backup_desc"), LedgioTheme::kTeal, list);
     exportTile->setObjectName(QStringLiteral("exportTile"));
     connect(exportTile, &QAbstractButton::clicked, this, [this] { exportBackup(); });
     addTile(exportTile);
     m_ownerRows << backupDivider << heading << exportTile;
 
-    auto* about = new SettingsTile(QStringLiteral("ℹ"), own("about"), own("about_sub"), kTeal, list);
+    auto* about = new SettingsTile(QStringLiteral("ℹ"), own("about"), own("about_sub"), LedgioTheme::kTeal, list);
     about->setObjectName(QStringLiteral("aboutTile"));
     connect(about, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new AboutScreen(m_state));
@@ -392,7 +390,7 @@ void SettingsScreen::build()
     auto* devicesDivider = new QFrame(list);
     devicesDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(devicesDivider);
-    auto* devices = new SettingsTile(QStringLiteral("🖥"), text("my_devices"), text("current_device"), kTeal, list);
+    auto* devices = new SettingsTile(QStringLiteral("🖥"), text("my_devices"), text("current_device"), LedgioTheme::kTeal, list);
     devices->setObjectName(QStringLiteral("devicesTile"));
     connect(devices, &QAbstractButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::rootOf(this))
@@ -404,7 +402,7 @@ void SettingsScreen::build()
     auto* staffDivider = new QFrame(list);
     staffDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(staffDivider);
-    auto* staff = new SettingsTile(QStringLiteral("👥"), own("manage_users"), own("manage_users_sub"), kTeal, list);
+    auto* staff = new SettingsTile(QStringLiteral("👥"), own("manage_users"), own("manage_users_sub"), LedgioTheme::kTeal, list);
     staff->setObjectName(QStringLiteral("staffTile"));
     connect(staff, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new UserManagementScreen(m_state));
@@ -413,7 +411,7 @@ void SettingsScreen::build()
     m_staffRows = {staffDivider, staff};
 
     addDivider();
-    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), own("logout"), QString(), kRed, list);
+    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), own("logout"), QString(), LedgioTheme::kRed, list);
     logoutTile->setObjectName(QStringLiteral("logoutTile"));
     connect(logoutTile, &QAbstractButton::clicked, this, [this] { logout(); });
     addTile(logoutTile);
@@ -516,7 +514,7 @@ void SettingsScreen::refresh()
     }
     const QString avatar = m_state.avatarPath();
     const QPixmap picture = !avatar.isEmpty() && QFileInfo::exists(avatar) ? roundAvatar(avatar, 72) : QPixmap();
-    m_avatar->setIcon(picture.isNull() ? GlyphIcon::make(QStringLiteral("👤"), QColor(0x9E, 0x9E, 0x9E), 72)
+    m_avatar->setIcon(picture.isNull() ? GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGrey), 72)
                                        : QIcon(picture));
     m_avatar->setProperty("hasPicture", !picture.isNull());
     m_handle->setText(m_state.userHandle());
@@ -671,7 +669,7 @@ QCoro::Task<> SettingsScreen::showPhotoSheet()
             rows.append({QStringLiteral("remove"), QStringLiteral("🗑  ") + remove, QString(), false});
         auto* content = choiceList(sheet, QString(), rows);
         if (auto* removeRow = content->findChild<QPushButton*>(QStringLiteral("choice_remove")))
-            removeRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; color: #F44336; }"));
+            removeRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; color: %1; }").arg(QColor(LedgioTheme::kRed).name()));
         return content;
     });
     if (!self || !chosen)
@@ -753,7 +751,7 @@ QCoro::Task<> SettingsScreen::logout()
         auto* anyway = new QPushButton(text("logout_anyway"), failed);
         anyway->setObjectName(QStringLiteral("logoutAnyway"));
         anyway->setFlat(true);
-        anyway->setStyleSheet(QStringLiteral("color: #F44336;"));
+        anyway->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
         auto* retry = new QPushButton(text("retry_sync"), failed);
         retry->setObjectName(QStringLiteral("retrySync"));
         retry->setDefault(true);

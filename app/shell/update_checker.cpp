@@ -1,4 +1,5 @@
 #include "shell/update_checker.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/platform/url_launcher.h"
@@ -96,7 +97,7 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     if (forced) {
         auto* required = new QLabel(texts.forced, this);
         required->setObjectName(QStringLiteral("updateForced"));
-        required->setStyleSheet(QStringLiteral("color: #F44336; font-weight: bold; font-size: 9pt;"));
+        required->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 9pt;").arg(QColor(LedgioTheme::kRed).name()));
         layout->addWidget(required);
     }
 

@@ -1,4 +1,5 @@
 #include "shell/user_management_screen.h"
+#include "kit/theme.h"
 
 #include "shell/user_management.h"
 #include "core/app_state.h"
@@ -29,8 +30,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
 constexpr int kAddButtonRoom = 84;  // room under the list for the floating button
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
@@ -185,7 +184,7 @@ QWidget* UserManagementScreen::ownerCard()
     texts->addWidget(greyLabel(t("owner_sub"), frame));
     row->addLayout(texts, 1);
     auto* verified = new QLabel(frame);
-    verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(0x00, 0x89, 0x7B), 24).pixmap(24, 24));
+    verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kTeal), 24).pixmap(24, 24));
     row->addWidget(verified);
     return frame;
 }
@@ -216,7 +215,7 @@ QWidget* UserManagementScreen::accountIdCard()
     row->addWidget(copy);
     connect(copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_state.userHandle());
-        snack(t("copied"), kGreen);
+        snack(t("copied"), LedgioTheme::kGreen);
     });
     return frame;
 }
@@ -245,7 +244,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     auto* menu = new QMenu(more);
     QAction* edit = menu->addAction(GlyphIcon::make(QStringLiteral("✎")), t("edit"));
     edit->setObjectName(QStringLiteral("editAccount"));
-    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(kRed)), t("delete"));
+    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)), t("delete"));
     remove->setObjectName(QStringLiteral("deleteAccount"));
     more->setMenu(menu);
     row->addWidget(more);
@@ -266,7 +265,7 @@ void UserManagementScreen::showAccounts()
         empty->setObjectName(QStringLiteral("noSellers"));
         auto* column = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(0x9E, 0x9E, 0x9E), 56).pixmap(56, 56));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(LedgioTheme::kGrey), 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto* title = boldLabel(t("no_sellers"), empty);
@@ -346,14 +345,14 @@ QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<>()> c
         co_await change();
     } catch (const std::exception& error) {
         if (self)
-            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), kRed);
+            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), LedgioTheme::kRed);
         co_return;
     }
     if (!self)
         co_return;
     co_await reload();
     if (self)
-        snack(t(doneKey), kGreen);
+        snack(t(doneKey), LedgioTheme::kGreen);
 }
 
 void UserManagementScreen::snack(const QString& text, QRgb color)

@@ -45,6 +45,7 @@ private Q_SLOTS:
         QTest::newRow("en pounds") << "en" << "EGP" << 3.0 << "Three pounds only";
         QTest::newRow("en negative rounding to zero") << "en" << "USD" << -0.004 << "Zero dollars only";
         QTest::newRow("en negative zero") << "en" << "USD" << -0.0 << "Zero dollars only";
+        QTest::newRow("en GBP one") << "en" << "GBP" << 1.0 << "One GBP only";
         QTest::newRow("en largest")
             << "en" << "USD" << 999999999999.0
             << "Nine hundred ninety-nine billion nine hundred ninety-nine million nine hundred ninety-nine "
@@ -58,6 +59,7 @@ private Q_SLOTS:
         QTest::newRow("fr 100") << "fr" << "EUR" << 100.0 << "Cent euros";
         QTest::newRow("fr 101") << "fr" << "EUR" << 101.0 << "Cent un euros";
         QTest::newRow("fr 200") << "fr" << "EUR" << 200.0 << "Deux cents euros";
+        QTest::newRow("fr 1000") << "fr" << "USD" << 1000.0 << "Mille dollars";
         QTest::newRow("fr 1001") << "fr" << "EUR" << 1001.0 << "Mille un euros";
         QTest::newRow("fr 1000000") << "fr" << "EUR" << 1000000.0 << "Un million euros";
         QTest::newRow("fr 71") << "fr" << "EUR" << 71.0 << "Soixante et onze euros";
@@ -68,14 +70,21 @@ private Q_SLOTS:
         QTest::newRow("fr 80000") << "fr" << "EUR" << 80000.0 << "Quatre-vingt mille euros";
         QTest::newRow("fr 21000") << "fr" << "EUR" << 21000.0 << "Vingt et un mille euros";
         QTest::newRow("fr 200200") << "fr" << "EUR" << 200200.0 << "Deux cent mille deux cents euros";
+        QTest::newRow("fr 300000000") << "fr" << "USD" << 300000000.0 << "Trois cents millions dollars";
         QTest::newRow("fr 80000000") << "fr" << "EUR" << 80000000.0 << "Quatre-vingts millions euros";
         QTest::newRow("fr 2000000000") << "fr" << "EUR" << 2000000000.0 << "Deux milliards euros";
         QTest::newRow("fr Ouguiya") << "fr" << "mru" << 1.0 << "Un Ouguiya";
+        QTest::newRow("fr 80 cents") << "fr" << "USD" << 0.8 << "Zéro dollars et quatre-vingts centimes";
+        QTest::newRow("fr negative zero") << "fr" << "USD" << -0.0 << "Zéro dollars";
+        QTest::newRow("fr pounds") << "fr" << "EGP" << 2.0 << "Deux livres";
 
         // Arabic
         QTest::newRow("ar 1250.25") << "ar" << "USD" << 1250.25
                                     << "ألف ومئتان وخمسون دولار وخمسة وعشرون من المئة فقط لا غير";
         QTest::newRow("ar 2000") << "ar" << "USD" << 2000.0 << "ألفان دولار فقط لا غير";
+        QTest::newRow("ar 13000") << "ar" << "USD" << 13000.0 << "ثلاثة عشر ألف دولار فقط لا غير";
+        QTest::newRow("ar 3000000") << "ar" << "USD" << 3000000.0 << "ثلاثة ملايين دولار فقط لا غير";
+        QTest::newRow("ar 100000 dollars") << "ar" << "USD" << 100000.0 << "مئة ألف دولار فقط لا غير";
         QTest::newRow("ar 3000") << "ar" << "MRU" << 3000.0 << "ثلاثة آلاف أوقية فقط لا غير";
         QTest::newRow("ar 10000") << "ar" << "MRU" << 10000.0 << "عشرة آلاف أوقية فقط لا غير";
         QTest::newRow("ar 11000") << "ar" << "MRU" << 11000.0 << "أحد عشر ألف أوقية فقط لا غير";
@@ -83,8 +92,10 @@ private Q_SLOTS:
         QTest::newRow("ar 21") << "ar" << "SAR" << 21.0 << "واحد وعشرون ريال فقط لا غير";
         QTest::newRow("ar 0") << "ar" << "SAR" << 0.0 << "صفر ريال فقط لا غير";
         QTest::newRow("ar negative") << "ar" << "DZD" << -3.0 << "سالب ثلاثة دينار فقط لا غير";
+        QTest::newRow("ar negative 21") << "ar" << "USD" << -21.0 << "سالب واحد وعشرون دولار فقط لا غير";
         QTest::newRow("ar 2000000") << "ar" << "AED" << 2000000.0 << "مليونان درهم فقط لا غير";
         QTest::newRow("other language: Arabic words, English name") << "de" << "USD" << 2.0 << "اثنان dollars فقط لا غير";
+        QTest::newRow("other language: pounds") << "de" << "EGP" << 2.0 << "اثنان pounds فقط لا غير";
     }
     void words()
     {
@@ -124,6 +135,7 @@ private Q_SLOTS:
         QTest::newRow("nan") << std::nan("");
         QTest::newRow("one thousand billion") << 1e12;
         QTest::newRow("negative one thousand billion") << -1e12;
+        QTest::newRow("five thousand billion below zero") << -5e12;
         QTest::newRow("rounds up to one thousand billion") << 999999999999.999;
     }
     void amountsOutOfRangeAreRefused()

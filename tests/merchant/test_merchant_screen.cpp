@@ -19,6 +19,7 @@
 #include "merchant/screens/inventory_screen.h"
 #include "kit/placeholder_page.h"
 #include "kit/record_card_delegate.h"
+#include "kit/theme.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
         QCOMPARE(snackText(), QStringLiteral("Nothing of this change was saved, because the stored copy of these lists "
                                              "cannot be read: Sales"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));  // red
+        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
     }
 
     void aPullReloadsTheListsOnceNoModuleIsOpen()

@@ -20,6 +20,7 @@
 #include "kit/navigator.h"
 #include "merchant/screens/party_form_sheet.h"
 #include "kit/record_row_delegate.h"
+#include "kit/theme.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -417,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(screen->valueText(QStringLiteral("total_expenses")), QStringLiteral("40.00 USD"));
         QCOMPARE(screen->valueText(QStringLiteral("profits")), PeriodReport::lockedText());
         QCOMPARE(screen->valueText(QStringLiteral("net_profit")), PeriodReport::lockedText());
-        QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), QColor(0xC6, 0x28, 0x28));
+        QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), QColor(LedgioTheme::kRedText));
         QCOMPARE(screen->valueText(QStringLiteral("inventory")), QStringLiteral("0 Total Items"));
 
         Clock::setFixed(m_now.addMicros(kDay));

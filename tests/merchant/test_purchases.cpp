@@ -21,6 +21,7 @@
 #include "kit/confirm_delete_dialog.h"
 #include "kit/navigator.h"
 #include "merchant/screens/purchase_row_delegate.h"
+#include "kit/theme.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -729,12 +730,12 @@ void PurchasesTest::listShowsTotalsAndReceives()
         const QRect cell = view->visualRect(view->model()->index(row, PurchaseListModel::TotalColumn));
         return view->viewport()->grab().toImage().pixelColor(cell.center().x(), cell.top() + 1);
     };
-    QCOMPARE(frameColour(0), QColor(0xF5, 0x7C, 0x00));
-    QCOMPARE(frameColour(1), QColor(0x38, 0x8E, 0x3C));
+    QCOMPARE(frameColour(0), QColor(LedgioTheme::kOrangeText));
+    QCOMPARE(frameColour(1), QColor(LedgioTheme::kGreenText));
 
     clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
     QCOMPARE(snackText(), QStringLiteral("Stock updated successfully"));
-    QCOMPARE(frameColour(0), QColor(0x38, 0x8E, 0x3C));
+    QCOMPARE(frameColour(0), QColor(LedgioTheme::kGreenText));
     QCOMPARE(m_saves, 1);
     QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150.00 USD"));
     QCOMPARE(model->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole).toStringList(),
@@ -775,7 +776,7 @@ void PurchasesTest::listRefusesAnOrderWithAMissingProduct()
     const QString pdi(QChar(0x2069));
     QCOMPARE(snackText(), QStringLiteral("Nothing was received: these products are not in the inventory: ") + fsi
                               + QStringLiteral("Sugar") + pdi + QStringLiteral(", ") + fsi + QStringLiteral("elppa") + pdi);
-    QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ffff9800")));
+    QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kOrange).name(QColor::HexArgb)));
     QVERIFY(m_lists->inventory == inventory);
     QVERIFY(m_lists->suppliers == suppliers);
     QVERIFY(m_lists->purchases == purchases);

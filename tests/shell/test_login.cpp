@@ -13,6 +13,7 @@
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
+#include "kit/theme.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE((*parseJson(claims[0]["body"].get<std::string>()))["claim"], Json(true));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
         QCOMPARE(snackTextIn(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("linked_device")));
-        QVERIFY(snackStyleIn(screen.get()).contains(QStringLiteral("#ff4caf50")));
+        QVERIFY(snackStyleIn(screen.get()).contains(QColor(LedgioTheme::kGreen).name(QColor::HexArgb)));
         QVERIFY(!screen->isBusy());
     }
 

@@ -21,6 +21,7 @@
 #include "support/test_platform.h"
 #include "kit/navigator.h"
 #include "kit/settings_tile.h"
+#include "kit/theme.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -188,13 +189,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("colour");
         const QString none = QStringLiteral("No lock method configured on this device");
-        QTest::newRow("no lock configured") << false << LocalAuthOutcome::Authenticated << false << none << "#fff44336";
-        QTest::newRow("proved") << true << LocalAuthOutcome::Authenticated << true << "App lock enabled" << "#ff4caf50";
+        const QString red = QColor(LedgioTheme::kRed).name(QColor::HexArgb);
+        const QString green = QColor(LedgioTheme::kGreen).name(QColor::HexArgb);
+        QTest::newRow("no lock configured") << false << LocalAuthOutcome::Authenticated << false << none << red;
+        QTest::newRow("proved") << true << LocalAuthOutcome::Authenticated << true << "App lock enabled" << green;
         QTest::newRow("cancelled") << true << LocalAuthOutcome::Cancelled << false << "" << "";
         QTest::newRow("wrong password") << true << LocalAuthOutcome::Failed << false << "" << "";
         QTest::newRow("locked out") << true << LocalAuthOutcome::LockedOut << false
-                                    << "Too many attempts — use your PIN/password" << "#fff44336";
-        QTest::newRow("no password") << true << LocalAuthOutcome::PasscodeNotSet << false << none << "#fff44336";
+                                    << "Too many attempts — use your PIN/password" << red;
+        QTest::newRow("no password") << true << LocalAuthOutcome::PasscodeNotSet << false << none << red;
     }
     void theLockNeedsAWayToProveTheUser()
     {

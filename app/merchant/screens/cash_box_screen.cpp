@@ -1,4 +1,5 @@
 #include "merchant/screens/cash_box_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -35,8 +36,6 @@ constexpr int kBadgeWidth = 48;
 constexpr int kActionsWidth = 48;
 const QColor kTealStart(0x00, 0x89, 0x7B);
 const QColor kTealEnd(0x00, 0x69, 0x5C);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
 
 QString rgba(const QColor& color, double alpha)
 {
@@ -144,17 +143,17 @@ void CashBoxScreen::buildDesktopCashBox()
 
     m_salesTotal = new QLabel(panel);
     m_salesTotal->setObjectName(QStringLiteral("salesTotalValue"));
-    panelColumn->addWidget(boxCard(t("total_sales"), m_salesTotal, kGreen));
+    panelColumn->addWidget(boxCard(t("total_sales"), m_salesTotal, QColor(LedgioTheme::kGreen)));
     m_expensesTotal = new QLabel(panel);
     m_expensesTotal->setObjectName(QStringLiteral("expensesTotalValue"));
-    panelColumn->addWidget(boxCard(t("total_expenses"), m_expensesTotal, kRed));
+    panelColumn->addWidget(boxCard(t("total_expenses"), m_expensesTotal, QColor(LedgioTheme::kRed)));
 
     panelColumn->addSpacing(4);
-    m_cashIn = movementButton(t("cash_in"), QStringLiteral("+"), kGreen, panel);
+    m_cashIn = movementButton(t("cash_in"), QStringLiteral("+"), QColor(LedgioTheme::kGreen), panel);
     m_cashIn->setObjectName(QStringLiteral("cashInButton"));
     connect(m_cashIn, &QPushButton::clicked, this, [this] { showAdd(true); });
     panelColumn->addWidget(m_cashIn);
-    m_cashOut = movementButton(t("cash_out"), QStringLiteral("−"), kRed, panel);
+    m_cashOut = movementButton(t("cash_out"), QStringLiteral("−"), QColor(LedgioTheme::kRed), panel);
     m_cashOut->setObjectName(QStringLiteral("cashOutButton"));
     connect(m_cashOut, &QPushButton::clicked, this, [this] { showAdd(false); });
     panelColumn->addWidget(m_cashOut);

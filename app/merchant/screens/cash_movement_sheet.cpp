@@ -1,4 +1,5 @@
 #include "merchant/screens/cash_movement_sheet.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/cash_transaction.h"
@@ -83,7 +84,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     m_error->hide();
     column->addWidget(m_error);
 

@@ -1,4 +1,5 @@
 #include "merchant/screens/customers_screen.h"
+#include "kit/theme.h"
 
 #include "merchant/customer_list_model.h"
 #include "core/app_state.h"
@@ -17,8 +18,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
 const QColor kPurple(0x6A, 0x1B, 0x9A);
 
 const QList<CustomerRecord::Filter> kFilters = {CustomerRecord::Filter::All, CustomerRecord::Filter::OwesMe,
@@ -114,8 +113,8 @@ QList<DesktopKpi> CustomersScreen::cards() const
     const auto& summary = m_model->summary();
     const QString overdueLabel = QStringLiteral("%1 (%2)").arg(text("overdue")).arg(summary.overdueCount);
     return {
-        {text("total_receivables"), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), kGreen), kGreen, {}},
-        {overdueLabel, formatMoney(summary.overdueSum, 0, currency()), GlyphIcon::make(QStringLiteral("⏰"), kRed), kRed, {}},
+        {text("total_receivables"), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {overdueLabel, formatMoney(summary.overdueSum, 0, currency()), GlyphIcon::make(QStringLiteral("⏰"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
         {text("customers"), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
     };
 }

@@ -1,4 +1,5 @@
 #include "merchant/screens/expenses_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -20,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace ledgio {
-
-namespace {
-
-const QColor kRed(0xC6, 0x28, 0x28);
-
-}  // namespace
 
 ExpensesScreen::ExpensesScreen(AppState& state, RecordList& expenses, std::function<void()> onSave, QWidget* parent)
     : QWidget(parent), m_state(state), m_expenses(expenses), m_onSave(std::move(onSave))
@@ -75,7 +70,7 @@ void ExpensesScreen::build()
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     m_total->setFont(bold);
-    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     bannerRow->addWidget(icon);
     bannerRow->addWidget(label, 1);
     bannerRow->addWidget(m_total);

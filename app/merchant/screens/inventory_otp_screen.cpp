@@ -26,14 +26,6 @@
 namespace ledgio {
 
 namespace {
-SnackBar colouredBar(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(colour);
-    return bar;
-}
-
 QLabel* plainLabel(const QString& text, QWidget* parent, bool centred = true)
 {
     auto* label = new QLabel(text, parent);
@@ -140,7 +132,7 @@ QString InventoryOtpScreen::t(const char* key) const
 
 void InventoryOtpScreen::snack(const QString& text, bool success)
 {
-    showAppSnack(this, colouredBar(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
+    showAppSnack(this, SnackBar::coloured(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
 }
 
 QWidget* InventoryOtpScreen::buildPhoneStep()

@@ -18,17 +18,9 @@
 namespace ledgio {
 
 namespace {
-SnackBar colouredBar(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(colour);
-    return bar;
-}
-
 void redSnack(QWidget* context, const QString& text)
 {
-    showAppSnack(context, colouredBar(text, SnackBar::kFailure));
+    showAppSnack(context, SnackBar::coloured(text, SnackBar::kFailure));
 }
 
 QCoro::Task<> showSupportDialog(QPointer<QWidget> screen, QString lang, QString accountId)
@@ -57,7 +49,7 @@ QCoro::Task<> openRecovery(QPointer<QWidget> screen, AppState* state)
     const Navigator::Result result = co_await navigator->push(wizard);
     if (!screen || !result || !result->toBool())
         co_return;
-    showAppSnack(screen, colouredBar(LedgioLocalizations::t(state->language(), QStringLiteral("inv_pwd_new_set_retry")), SnackBar::kSuccess));
+    showAppSnack(screen, SnackBar::coloured(LedgioLocalizations::t(state->language(), QStringLiteral("inv_pwd_new_set_retry")), SnackBar::kSuccess));
 }
 }  // namespace
 

@@ -21,17 +21,9 @@
 namespace ledgio {
 
 namespace {
-SnackBar colouredBar(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(colour);
-    return bar;
-}
-
 void snack(QWidget* page, const QString& text, bool success)
 {
-    showAppSnack(page, colouredBar(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
+    showAppSnack(page, SnackBar::coloured(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
 }
 
 QString tr(const QString& lang, const char* key)

@@ -1,4 +1,5 @@
 #include "merchant/screens/inventory_row_delegate.h"
+#include "kit/theme.h"
 
 #include "merchant/inventory_list_model.h"
 
@@ -71,7 +72,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, QColor(0, 137, 123, 30));
+        painter->fillRect(option.rect, LedgioTheme::withAlpha(LedgioTheme::kTeal, 30));
     painter->setRenderHint(QPainter::Antialiasing);
     const Qt::LayoutDirection direction = option.direction;
     const QRect cell = option.rect.adjusted(8, 0, -8, 0);
@@ -89,9 +90,9 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->setClipping(false);
         } else {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(0, 137, 123, 40));
+            painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kTeal, 40));
             painter->drawEllipse(avatarRect);
-            painter->setPen(QColor(0x00, 0x69, 0x5C));
+            painter->setPen(QColor(LedgioTheme::kTealDeep));
             QFont bold = option.font;
             bold.setBold(true);
             painter->setFont(bold);
@@ -111,7 +112,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QString text = index.data().toString();
         const int width = std::max(40, option.fontMetrics.horizontalAdvance(text) + 20);
         const QRect badge(cell.center().x() - width / 2, cell.center().y() - 13, width, 26);
-        const QColor colour = stock < 1 ? QColor(0xE5, 0x39, 0x35) : QColor(0x43, 0xA0, 0x47);
+        const QColor colour = stock < 1 ? QColor(LedgioTheme::kRed) : QColor(LedgioTheme::kGreen);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(colour.red(), colour.green(), colour.blue(), 36));
         painter->drawRoundedRect(badge, 13, 13);
@@ -136,13 +137,13 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QRect edit = editRect(option.rect, direction);
         const QRect remove = deleteRect(option.rect, direction);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x1E, 0x88, 0xE5, 30));
+        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kBlue, 30));
         painter->drawRoundedRect(edit, 6, 6);
-        painter->setBrush(QColor(0xE5, 0x39, 0x35, 30));
+        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kRed, 30));
         painter->drawRoundedRect(remove, 6, 6);
-        painter->setPen(QColor(0x1E, 0x88, 0xE5));
+        painter->setPen(QColor(LedgioTheme::kBlue));
         painter->drawText(edit, Qt::AlignCenter, QStringLiteral("✎"));
-        painter->setPen(QColor(0xE5, 0x39, 0x35));
+        painter->setPen(QColor(LedgioTheme::kRed));
         painter->drawText(remove, Qt::AlignCenter, QStringLiteral("🗑"));
     } else {
         painter->setPen(option.palette.color(QPalette::Text));

@@ -1,5 +1,6 @@
 #include "merchant/screens/inventory_screen.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -33,14 +34,6 @@
 namespace ledgio {
 
 namespace {
-SnackBar colouredBar(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(colour);
-    return bar;
-}
-
 // Asks before a deletion; true for "delete".
 QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
 {
@@ -69,7 +62,7 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* remove = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("delete")), dialog);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    remove->setStyleSheet(QStringLiteral("background: #E53935; color: white;"));
+    remove->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(QColor(LedgioTheme::kRed).name()));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel);
@@ -151,9 +144,9 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
 
     // Figures.
     auto* figures = new QHBoxLayout;
-    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, QColor(0x00, 0x89, 0x7B)));
-    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, QColor(0x1E, 0x88, 0xE5)));
-    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, QColor(0x43, 0xA0, 0x47)));
+    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, QColor(LedgioTheme::kTeal)));
+    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, QColor(LedgioTheme::kBlue)));
+    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, QColor(LedgioTheme::kGreenText)));
     layout->addLayout(figures);
 
     // Search and filter chip.
@@ -167,7 +160,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     layout->addWidget(m_search);
     m_lowStockChip = new QPushButton(this);
     m_lowStockChip->setObjectName(QStringLiteral("lowStockChip"));
-    m_lowStockChip->setStyleSheet(QStringLiteral("QPushButton { background: #FFF3E0; color: #E65100; border-radius: 12px; padding: 4px 12px; }"));
+    m_lowStockChip->setStyleSheet(QStringLiteral("QPushButton { background: #FFF3E0; color: %1; border-radius: 12px; padding: 4px 12px; }").arg(QColor(LedgioTheme::kOrangeText).name()));
     connect(m_lowStockChip, &QPushButton::clicked, this, [this] {
         m_model->setLowStockOnly(false);
         refreshList();
@@ -338,7 +331,7 @@ QCoro::Task<> InventoryScreen::confirmDelete(std::size_t position)
         co_return;
     InventoryItem::markDeleted(m_items[position], toStd(MerchantLists::auditActorName(m_state, lang)));
     afterChange();
-    showAppSnack(this, colouredBar(LedgioLocalizations::t(lang, QStringLiteral("moved_to_trash")), SnackBar::kTrash));
+    showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(lang, QStringLiteral("moved_to_trash")), SnackBar::kTrash));
 }
 
 QCoro::Task<> InventoryScreen::showAdd(std::optional<std::size_t> index, QString prefilledBarcode)

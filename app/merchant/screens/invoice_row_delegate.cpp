@@ -1,4 +1,5 @@
 #include "merchant/screens/invoice_row_delegate.h"
+#include "kit/theme.h"
 
 #include "merchant/invoice_list_model.h"
 #include "kit/glyph_icon.h"
@@ -29,15 +30,15 @@ ActionLook lookOf(InvoiceRowDelegate::Action action)
 {
     switch (action) {
     case InvoiceRowDelegate::Action::Edit:
-        return {"✎", 0xFF1565C0};
+        return {"✎", LedgioTheme::kBlueText};
     case InvoiceRowDelegate::Action::MarkPaid:
-        return {"✔", 0xFF4CAF50};
+        return {"✔", LedgioTheme::kGreen};
     case InvoiceRowDelegate::Action::SavePdf:
-        return {"📄", 0xFF00897B};
+        return {"📄", LedgioTheme::kTeal};
     case InvoiceRowDelegate::Action::Print:
         return {"🖨", 0xFF455A64};
     case InvoiceRowDelegate::Action::Delete:
-        return {"🗑", 0xFFF44336};
+        return {"🗑", LedgioTheme::kRed};
     }
     return {"", 0xFF000000};
 }
@@ -123,7 +124,7 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                               QFontMetrics(bold).elidedText(name, Qt::ElideRight, area.width()), leading);
         y += lineHeight;
         painter->setFont(small);
-        painter->setPen(QColor(0x75, 0x75, 0x75));
+        painter->setPen(QColor(LedgioTheme::kGreyText));
         RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
                               smallMetrics.elidedText(count, Qt::ElideRight, area.width()), leading);
         if (!modified.isEmpty()) {

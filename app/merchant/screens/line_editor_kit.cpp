@@ -1,4 +1,5 @@
 #include "merchant/screens/line_editor_kit.h"
+#include "kit/theme.h"
 
 #include "kit/desktop_layout.h"
 #include "merchant/product_results_model.h"
@@ -16,13 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ledgio {
-
-namespace {
-
-constexpr QRgb kTeal = 0xFF00897B;
-constexpr QRgb kRed = 0xFFD32F2F;
-
-}  // namespace
 
 QLabel* LineEditorKit::plainLabel(const QString& text, QWidget* parent, bool bold)
 {
@@ -157,12 +151,12 @@ LineEditorKit::Stepper LineEditorKit::stepper(const std::function<QLineEdit*(QWi
 
 DesktopToolAction LineEditorKit::saveAction(const QString& text, std::function<void()> onPressed)
 {
-    return {GlyphIcon::make(QStringLiteral("✔"), QColor(kTeal)), std::move(onPressed), text, QColor(kTeal)};
+    return {GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kTeal)), std::move(onPressed), text, QColor(LedgioTheme::kTeal)};
 }
 
 DesktopToolAction LineEditorKit::clearAction(const QString& text, std::function<void()> onPressed)
 {
-    return {GlyphIcon::make(QStringLiteral("✖"), QColor(kRed)), std::move(onPressed), text, QColor(kRed)};
+    return {GlyphIcon::make(QStringLiteral("✖"), QColor(LedgioTheme::kRed)), std::move(onPressed), text, QColor(LedgioTheme::kRed)};
 }
 
 QPushButton* LineEditorKit::cancelAndSave(QWidget* content, QVBoxLayout* column, const QString& cancelText,
@@ -191,7 +185,7 @@ QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name,
         content->setObjectName(sheetName);
         auto* column = new QVBoxLayout(content);
         auto* icon = new QLabel(content);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(kRed)).pixmap(36, 36));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)).pixmap(36, 36));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto* message = plainLabel(text, content);
@@ -203,7 +197,7 @@ QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name,
         auto* cancelButton = new QPushButton(cancelText, content);
         auto* removeButton = new QPushButton(deleteText, content);
         removeButton->setObjectName(QStringLiteral("deleteButton"));
-        removeButton->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         buttons->addWidget(cancelButton);
         buttons->addWidget(removeButton);
         column->addLayout(buttons);

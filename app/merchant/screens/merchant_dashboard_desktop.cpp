@@ -1,4 +1,5 @@
 #include "merchant/screens/merchant_dashboard_desktop.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
@@ -25,13 +26,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kTeal(0x00, 0x89, 0x7B);
-const QColor kGreen(0x43, 0xA0, 0x47);
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-const QColor kPurple(0x8E, 0x24, 0xAA);
-const QColor kOrange(0xFB, 0x8C, 0x00);
 
 QLabel* cell(const QString& text, QWidget* parent, bool header = false)
 {
@@ -72,7 +66,7 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
     const QString trimmedName = shopName.trimmed();
     const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), kTeal),
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
                                        trimmedName.isEmpty() ? text("dashboard") : trimmedName, text("dashboard"),
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
                                        m_column));
@@ -80,12 +74,12 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
     const int lowStock = MerchantDashboardFigures::lowStockCount(inventory);
     const QList<DesktopKpi> kpis = {
         {text("today_sales"), formatMoney(MerchantDashboardFigures::todaySales(sales, now), 0, m_currency),
-         GlyphIcon::make(QStringLiteral("📈"), kGreen), kGreen, {}},
-        {text("cash"), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), kBlue), kBlue, {}},
-        {text("new_sale"), text("start_now"), GlyphIcon::make(QStringLiteral("🛒"), kTeal), kTeal,
+         GlyphIcon::make(QStringLiteral("📈"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {text("cash"), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
+        {text("new_sale"), text("start_now"), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),
          QStringLiteral("sales")},
-        {text("low_stock"), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? kRed : kGrey),
-         lowStock > 0 ? kRed : kGrey, lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
+        {text("low_stock"), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey)),
+         lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey), lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
     };
     const auto onTap = m_navigate;
     column->addWidget(new DesktopKpiRow(kpis, [onTap](const QString& key) {
@@ -172,7 +166,7 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         }
     }
     const auto navigate = m_navigate;
-    auto* panel = new DesktopPanel(text("recent_invoices"), GlyphIcon::make(QStringLiteral("🧾"), kTeal), content,
+    auto* panel = new DesktopPanel(text("recent_invoices"), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)), content,
                                    text("view_all"), [navigate] {
                                        if (navigate)
                                            navigate(QStringLiteral("invoices"));
@@ -196,9 +190,9 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
         const char* key;
     };
     const QuickAction actions[] = {
-        {"new_sale", "🛒", kTeal, "sales"},         {"add_product", "📦", kBlue, "inventory"},
-        {"add_customer", "👤", kPurple, "customers"}, {"add_expense", "💸", kOrange, "expenses"},
-        {"reports", "📊", kGreen, "reports"},
+        {"new_sale", "🛒", QColor(LedgioTheme::kTeal), "sales"},         {"add_product", "📦", QColor(LedgioTheme::kBlue), "inventory"},
+        {"add_customer", "👤", QColor(LedgioTheme::kPurple), "customers"}, {"add_expense", "💸", QColor(LedgioTheme::kOrange), "expenses"},
+        {"reports", "📊", QColor(LedgioTheme::kGreenText), "reports"},
     };
     const auto navigate = m_navigate;
     for (const QuickAction& action : actions) {
@@ -212,7 +206,7 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
         button->setProperty("moduleKey", key);
         column->addWidget(button);
     }
-    auto* panel = new DesktopPanel(text("quick_actions"), GlyphIcon::make(QStringLiteral("⚡"), kOrange), content);
+    auto* panel = new DesktopPanel(text("quick_actions"), GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
     panel->setObjectName(QStringLiteral("quickActionsPanel"));
     return panel;
 }

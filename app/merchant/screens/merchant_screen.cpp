@@ -503,8 +503,10 @@ void MerchantScreen::rebuild()
         warning->setText(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
                                                    {{QStringLiteral("{lists}"),
                                                      listNames(m_lists->notLoadedKeys().values())}}));
-        warning->setStyleSheet(QStringLiteral("QLabel { background: #FDECEA; color: #B71C1C; border: 1px solid "
-                                              "#F44336; border-radius: 8px; padding: 8px; }"));
+        warning->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid "
+                                              "%3; border-radius: 8px; padding: 8px; }")
+                                   .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name(),
+                                        QColor(LedgioTheme::kRed).name()));
         column->addWidget(warning);
     }
 

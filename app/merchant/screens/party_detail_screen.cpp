@@ -1,4 +1,5 @@
 #include "merchant/screens/party_detail_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -26,9 +27,6 @@
 namespace ledgio {
 
 namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
 
 QPushButton* coloredButton(const QString& text, const QColor& color, QWidget* parent)
 {
@@ -86,8 +84,8 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
         made->setObjectName(QString::fromLatin1(look.objectName));
         return made;
     };
-    m_favour = button(m_setup.favour, kGreen);
-    m_against = button(m_setup.against, kRed);
+    m_favour = button(m_setup.favour, QColor(LedgioTheme::kGreenText));
+    m_against = button(m_setup.against, QColor(LedgioTheme::kRedText));
     connect(m_favour, &QPushButton::clicked, this, [this] { addTransaction(true); });
     connect(m_against, &QPushButton::clicked, this, [this] { addTransaction(false); });
     buttons->addWidget(m_favour);
@@ -150,7 +148,7 @@ void PartyDetailScreen::refresh()
     m_balance->setText(formatMoney(std::fabs(total), 2, m_currency));
     m_caption->setText(text(favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
-                              .arg((favour ? kGreen : kRed).name()));
+                              .arg((favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText)).name()));
     m_model->reload();
     m_body->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_view) : m_empty);
 }
@@ -159,7 +157,7 @@ void PartyDetailScreen::addTransaction(bool inShopsFavour)
 {
     QPointer<PartyDetailScreen> self(this);
     const QString title = text(inShopsFavour ? m_setup.favour.textKey : m_setup.against.textKey);
-    const QColor color = inShopsFavour ? kGreen : kRed;
+    const QColor color = inShopsFavour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     const QString language = m_language;
     const QString currency = m_currency;
     const QString added = m_setup.addedKey ? text(m_setup.addedKey) : QString();

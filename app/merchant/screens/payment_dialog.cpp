@@ -1,5 +1,7 @@
 #include "merchant/screens/payment_dialog.h"
 
+#include "kit/theme.h"
+
 #include "core/number_text.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
@@ -42,7 +44,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         column->addWidget(nameInput);
         auto* error = Kit::plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
-        error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         error->setWordWrap(true);
         error->hide();
         dialog->error = error;
@@ -57,9 +59,9 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
 
         auto* chips = new QHBoxLayout;
         struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
-        const Chip chipList[] = {{"paid", "status_paid", "✔", 0xFF388E3C},
-                                 {"partial", "status_partial", "⏱", 0xFFF57C00},
-                                 {"debt", "status_debt", "⚠", 0xFFD32F2F}};
+        const Chip chipList[] = {{"paid", "status_paid", "✔", LedgioTheme::kGreenText},
+                                 {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
+                                 {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
         QList<QPushButton*> chipButtons;
         auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);

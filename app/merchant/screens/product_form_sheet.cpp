@@ -1,5 +1,6 @@
 #include "merchant/screens/product_form_sheet.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_list_model.h"
@@ -29,14 +30,6 @@
 namespace ledgio {
 
 namespace {
-SnackBar colouredBar(const QString& text, QRgb colour)
-{
-    SnackBar bar;
-    bar.message = text;
-    bar.background = QColor::fromRgba(colour);
-    return bar;
-}
-
 class PictureBox : public QLabel
 {
 public:
@@ -99,7 +92,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
     m_removePhoto = new QPushButton(t("remove_photo"), this);
     m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
-    m_removePhoto->setStyleSheet(QStringLiteral("color: #E53935;"));
+    m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
     photoButtons->addWidget(camera);
     photoButtons->addWidget(gallery);
@@ -231,7 +224,7 @@ void ProductFormSheet::refreshPicture()
 void ProductFormSheet::takePhoto()
 {
     // A desktop has no camera service.
-    showAppSnack(this, colouredBar(LedgioLocalizations::t(m_lang, QStringLiteral("product_form.no_camera")), SnackBar::kFailure));
+    showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(m_lang, QStringLiteral("product_form.no_camera")), SnackBar::kFailure));
 }
 
 void ProductFormSheet::pickFromGallery()
@@ -278,7 +271,7 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     dialog->setObjectName(QLatin1String(kRefusalName));
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: #E53935; } QLabel { color: white; }"));
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { color: white; }").arg(QColor(LedgioTheme::kRed).name()));
     dialog->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(dialog);
     auto* sign = new QLabel(QStringLiteral("⚠"), dialog);

@@ -1,4 +1,5 @@
 #include "merchant/screens/purchase_order_editor_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -39,8 +40,6 @@
 namespace ledgio {
 
 namespace {
-
-constexpr QRgb kRed = 0xFFD32F2F;
 
 QLineEdit* numberField(const QString& text, const QString& label, const char* name, QWidget* parent)
 {
@@ -359,7 +358,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* nameCell = new QWidget(row.widget);
             auto* nameBox = new QHBoxLayout(nameCell);
             nameBox->setContentsMargins(0, 0, 0, 0);
-            auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(kRed), nameCell);
+            auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(LedgioTheme::kRed), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(isolatedText(toQString(name)), nameCell);
             nameLabel->setObjectName(QStringLiteral("lineName"));

@@ -1,4 +1,5 @@
 #include "merchant/screens/purchase_row_delegate.h"
+#include "kit/theme.h"
 
 #include "merchant/purchase_list_model.h"
 #include "kit/row_roles.h"
@@ -27,12 +28,12 @@ struct ActionLook
 ActionLook lookOf(const QString& key)
 {
     if (key == QLatin1String("edit"))
-        return {"✎", QColor(0x15, 0x65, 0xC0)};
+        return {"✎", QColor(LedgioTheme::kBlueText)};
     if (key == QLatin1String("add_to_inventory"))
-        return {"⬇", QColor(0x38, 0x8E, 0x3C)};
+        return {"⬇", QColor(LedgioTheme::kGreenText)};
     if (key == QLatin1String("share"))
-        return {"⤴", QColor(0x7B, 0x1F, 0xA2)};
-    return {"🗑", QColor(0xC6, 0x28, 0x28)};
+        return {"⤴", QColor(LedgioTheme::kPurple)};
+    return {"🗑", QColor(LedgioTheme::kRedText)};
 }
 
 QStringList keysOf(const QModelIndex& index)

@@ -1,4 +1,5 @@
 #include "merchant/screens/purchases_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -36,8 +37,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kPurple(0x7B, 0x1F, 0xA2);
 
 }  // namespace
@@ -136,9 +135,9 @@ void PurchasesScreen::refresh()
     m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
     const QList<DesktopKpi> kpis = {
         {t("total_pending_purchases"), formatMoney(PurchaseOrder::pendingTotal(m_purchases), 2, m_currency),
-         GlyphIcon::make(QStringLiteral("⌛"), kOrange), kOrange, {}},
+         GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
         {t("total_received_purchases"), formatMoney(PurchaseOrder::receivedTotal(m_purchases), 2, m_currency),
-         GlyphIcon::make(QStringLiteral("✓"), kGreen), kGreen, {}},
+         GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
         {t("purchases"), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
     };
     m_cards->show(kpis);

@@ -1,4 +1,5 @@
 #include "merchant/screens/reports_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/app_state.h"
@@ -18,10 +19,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kTeal(0x00, 0x89, 0x7B);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-const QColor kGrey(0x75, 0x75, 0x75);
 const QColor kBrown(0x6D, 0x4C, 0x41);
 
 struct CardKind
@@ -170,25 +167,25 @@ void ReportsScreen::refresh()
         QString text;
         if (card.key == QLatin1String("total_sales")) {
             text = money(figures.totalSales);
-            card.color = kTeal;
+            card.color = QColor(LedgioTheme::kTeal);
         } else if (card.key == QLatin1String("total_paid")) {
             text = money(figures.totalPaid);
-            card.color = kGreen;
+            card.color = QColor(LedgioTheme::kGreenText);
         } else if (card.key == QLatin1String("total_debts")) {
             text = money(figures.debts);
-            card.color = figures.debts > 0 ? kRed : kGrey;
+            card.color = figures.debts > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreyText);
         } else if (card.key == QLatin1String("profits")) {
             text = profit ? money(figures.profit) : locked;
-            card.color = kGreen;
+            card.color = QColor(LedgioTheme::kGreenText);
         } else if (card.key == QLatin1String("total_expenses")) {
             text = expenses ? money(figures.expenses) : locked;
-            card.color = kRed;
+            card.color = QColor(LedgioTheme::kRedText);
         } else if (card.key == QLatin1String("net_profit")) {
             text = profit ? money(figures.netProfit) : locked;
-            card.color = figures.netProfit >= 0 ? kGreen : kRed;
+            card.color = figures.netProfit >= 0 ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
         } else if (card.key == QLatin1String("inventory")) {
             text = QStringLiteral("%1 %2").arg(figures.products).arg(t("total_items"));
-            card.color = kTeal;
+            card.color = QColor(LedgioTheme::kTeal);
         } else {
             text = QStringLiteral("%1 %2").arg(figures.invoices).arg(t("invoices"));
             card.color = kBrown;

@@ -1,5 +1,6 @@
 #include "merchant/screens/sales_screen.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
@@ -49,7 +50,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kRed = 0xFFD32F2F;
 
 // The counter of invoice numbers is damaged: the sale cannot be numbered.
 QString serialFailedText(const QString& language)
@@ -142,7 +142,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
     m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
-    m_totalLabel->setStyleSheet(QStringLiteral("background: #00897B; color: white; padding: 10px; border-radius: 8px;"));
+    m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(QColor(LedgioTheme::kTeal).name()));
     filledColumn->addWidget(m_totalLabel);
     m_cartStack->addWidget(filled);
     column->addWidget(m_cartStack, 1);
@@ -309,7 +309,7 @@ void SalesScreen::rebuildRows()
         layout->addWidget(stepper.cell, 2);
         row.total = Kit::plainLabel(QString(), row.widget);
         layout->addWidget(row.total, 1);
-        auto* remove = Kit::iconButton(QStringLiteral("🗑"), t("delete"), QColor(kRed), row.widget);
+        auto* remove = Kit::iconButton(QStringLiteral("🗑"), t("delete"), QColor(LedgioTheme::kRed), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;
@@ -422,7 +422,7 @@ QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("stockWarning"));
         content->setAutoFillBackground(true);
-        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: #D32F2F; } QLabel { color: white; }"));
+        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: %1; } QLabel { color: white; }").arg(QColor(LedgioTheme::kRed).name()));
         auto* column = new QVBoxLayout(content);
         auto* icon = new QLabel(content);
         icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
@@ -522,7 +522,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         column->addWidget(qtyInput);
         auto* refusal = Kit::plainLabel(QString(), content);
         refusal->setObjectName(QStringLiteral("addSheetError"));
-        refusal->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        refusal->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         refusal->setWordWrap(true);
         refusal->hide();
         column->addWidget(refusal);
@@ -746,7 +746,7 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
         column->setContentsMargins(20, 12, 20, 20);
         auto* title = new QHBoxLayout;
         auto* check = new QLabel(content);
-        check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(0x38, 0x8E, 0x3C)).pixmap(28, 28));
+        check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText)).pixmap(28, 28));
         title->addWidget(check);
         title->addWidget(Kit::plainLabel(tr("invoice_saved"), content, true), 1);
         column->addLayout(title);

@@ -1,5 +1,6 @@
 #include "merchant/screens/set_inventory_password_sheet.h"
 #include "core/detached.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/country_codes.h"
@@ -99,7 +100,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
 
     m_error = plain(QString(), false, false);
     m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setStyleSheet(QStringLiteral("color: #F44336;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -1,4 +1,6 @@
 #include "merchant/screens/shop_branding_sheet.h"
+
+#include "kit/theme.h"
 #include "core/detached.h"
 
 #include "core/image_store.h"
@@ -26,7 +28,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00897B;
 
 using Kit = LineEditorKit;
 
@@ -79,7 +80,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         logoCaption->setAlignment(Qt::AlignCenter);
         auto* removeLogo = new QPushButton(tr("remove_logo"), content);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-        removeLogo->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+        removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         column->addWidget(logoButton, 0, Qt::AlignHCenter);
         column->addWidget(logoCaption);
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
@@ -122,7 +123,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
             if (hasLogo) {
                 logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
             } else {
-                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(kTeal)));
+                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)));
             }
             logoCaption->setText(tr(hasLogo ? "tap_to_change" : "no_logo_yet"));
             removeLogo->setVisible(hasLogo);

@@ -1,4 +1,5 @@
 #include "merchant/screens/suppliers_screen.h"
+#include "kit/theme.h"
 
 #include "merchant/supplier_list_model.h"
 #include "merchant/supplier_record.h"
@@ -8,14 +9,6 @@
 #include "core/number_text.h"
 
 namespace ledgio {
-
-namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-
-}  // namespace
 
 SuppliersScreen::SuppliersScreen(AppState& state, RecordList& suppliers, std::function<void()> onSave,
                                  QString currency, QWidget* parent)
@@ -32,9 +25,9 @@ QList<DesktopKpi> SuppliersScreen::cards() const
 {
     const auto& summary = m_model->summary();
     return {
-        {text("total_debts"), formatMoney(summary.totalDebts, 0, currency()), GlyphIcon::make(QStringLiteral("↑"), kRed), kRed, {}},
-        {text("total_paid"), formatMoney(summary.totalPaid, 0, currency()), GlyphIcon::make(QStringLiteral("✓"), kGreen), kGreen, {}},
-        {text("remaining"), formatMoney(summary.remaining, 0, currency()), GlyphIcon::make(QStringLiteral("⌛"), kOrange), kOrange, {}},
+        {text("total_debts"), formatMoney(summary.totalDebts, 0, currency()), GlyphIcon::make(QStringLiteral("↑"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
+        {text("total_paid"), formatMoney(summary.totalPaid, 0, currency()), GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {text("remaining"), formatMoney(summary.remaining, 0, currency()), GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "merchant/screens/trash_screen.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/merchant_trash.h"
@@ -24,8 +25,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
 constexpr int kRestoreAction = 0;
 constexpr int kDeleteAction = 1;
 
@@ -56,7 +55,7 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     header->addWidget(title, 1);
     m_emptyAll = new QToolButton(this);
     m_emptyAll->setObjectName(QStringLiteral("emptyTrash"));
-    m_emptyAll->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(kRed)));
+    m_emptyAll->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)));
     m_emptyAll->setIconSize(QSize(24, 24));
     m_emptyAll->setAutoRaise(true);
     m_emptyAll->setToolTip(t("trash_empty_all"));
@@ -88,8 +87,8 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     list->setObjectName(QStringLiteral("list"));
     list->setModel(model);
     auto* delegate = new RecordCardDelegate(
-        {{QStringLiteral("↺"), QColor::fromRgba(kGreen), t("trash_restore")},
-         {QStringLiteral("✕"), QColor::fromRgba(kRed), t("trash_delete_forever")}},
+        {{QStringLiteral("↺"), QColor::fromRgba(LedgioTheme::kGreen), t("trash_restore")},
+         {QStringLiteral("✕"), QColor::fromRgba(LedgioTheme::kRed), t("trash_delete_forever")}},
         list);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
@@ -144,7 +143,7 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto* icon = new QLabel(empty);
-    icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(0x9E, 0x9E, 0x9E), 72).pixmap(72, 72));
+    icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kGrey), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
     auto* text = new QLabel(t("trash_empty"), empty);
@@ -191,7 +190,7 @@ void TrashScreen::restore(TrashListModel* model, int row)
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_restored"), kGreen);
+    snack(t("trash_restored"), LedgioTheme::kGreen);
 }
 
 QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
@@ -214,7 +213,7 @@ QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_deleted_forever"), kRed);
+    snack(t("trash_deleted_forever"), LedgioTheme::kRed);
 }
 
 QCoro::Task<> TrashScreen::emptyAll()
@@ -228,7 +227,7 @@ QCoro::Task<> TrashScreen::emptyAll()
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_deleted_forever"), kRed);
+    snack(t("trash_deleted_forever"), LedgioTheme::kRed);
 }
 
 }  // namespace ledgio
