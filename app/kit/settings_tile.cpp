@@ -31,7 +31,7 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     texts->setSpacing(0);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
-    const bool red = color == QColor(LedgioTheme::kRed) || color == QColor(Qt::red);
+    const bool red = color == QColor(LedgioTheme::kRed);
     // The tile's own colours, whatever the theme gives buttons.
     m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
