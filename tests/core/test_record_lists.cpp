@@ -227,7 +227,8 @@ private Q_SLOTS:
         QSignalSpy loaded(&lists, &RecordLists::loaded);
         pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
         pull("lab_other", "[]");  // not in the table
-        QVERIFY(lists.loading());
+        // The reload starts at once; it may even have ended by now.
+        QVERIFY(lists.loading() || loaded.size() == 1);
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
         QVERIFY(lists.outdatedKeys().isEmpty());
