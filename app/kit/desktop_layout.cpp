@@ -1,12 +1,15 @@
 #include "kit/desktop_layout.h"
 
+#include "core/detached.h"
 #include "kit/desktop_window_close_button.h"
+#include "kit/page_title_bar.h"
 #include "kit/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -117,6 +120,39 @@ QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, 
     // The module edits what its opener lent it: it closes when the opener goes.
     Navigator::closeWith(route, context);
     co_return co_await root->pushRoute(route);
+}
+
+QCoro::Task<Navigator::Result> DesktopLayout::showPage(QWidget* context, QWidget* screen, QString backText)
+{
+    Navigator* navigator = Navigator::of(context);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("modulePage"));
+    page->setLayoutDirection(context->layoutDirection());
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new PageTitleBar(QString(), [page] { detached(Navigator::dismissRoute(page)); }, backText, page);
+    bar->setObjectName(QStringLiteral("pageBackBar"));
+    column->addWidget(bar);
+    column->addWidget(screen, 1);
+    // What the module opens goes away with the page.
+    Navigator* inner = Navigator::attach(page);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), page, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, page, [page, inner] {
+        // A sheet open inside the page is closed first, by its own keys.
+        if (inner->depth() == 0)
+            detached(Navigator::dismissRoute(page));
+    });
+
+    RouteFrame::Style style;
+    style.closesOnEscape = true;
+    auto* route = new RouteFrame(page, style, [](const QSize& area) { return QRect(QPoint(), area); },
+                                 navigator->host());
+    route->setObjectName(QStringLiteral("modulePageRoute"));
+    Navigator::closeWith(route, context);
+    co_return co_await navigator->pushRoute(route);
 }
 
 QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QWidget* screen)

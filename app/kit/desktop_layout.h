@@ -27,6 +27,10 @@ public:
     // A whole module, over the whole window (sidebar included), with a
     // navigator of its own: pages the module pushes stay inside the popup.
     static QCoro::Task<Navigator::Result> showModulePopup(QWidget* context, QWidget* screen);
+    // A whole module as a full page over the nearest navigator's area, with
+    // a navigator of its own and a back bar above it: the back button,
+    // Escape and Alt+Left close it (asking first about unsaved input).
+    static QCoro::Task<Navigator::Result> showPage(QWidget* context, QWidget* screen, QString backText);
     // The settings and notifications panels, along the end edge of the window.
     static QCoro::Task<Navigator::Result> showSidePanel(QWidget* context, QWidget* screen);
     // A white bar with the close button at its left end.

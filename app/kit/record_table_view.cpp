@@ -34,7 +34,12 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
     // The row buttons from the keyboard and the context menu.
     addRowAction(this, t("edit"), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
     addRowAction(this, t("delete"), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
-    if (opensRows) {
+    if (!opensRows) {
+        // Return and Enter edit the current row when rows do not open.
+        const QList<QAction*> rowActions = actions();
+        rowActions.first()->setShortcuts(
+            {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    } else {
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
             auto* open = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetShortcut);
             connect(open, &QShortcut::activated, this, [this] {
@@ -52,6 +57,8 @@ void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int a
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list; the arrows move between its rows.
+    view->setTabKeyNavigation(false);
     view->setAlternatingRowColors(true);
     view->setShowGrid(false);
     view->verticalHeader()->hide();

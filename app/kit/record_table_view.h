@@ -14,7 +14,8 @@ namespace ledgio {
 // delegate, with its edit and delete buttons in the actions column, F2 and
 // Delete on the current row, and the same two in the context menu. A view
 // that opens rows also reports a click outside the buttons and Return or
-// Enter on the current row. The signals carry the row as shown.
+// Enter on the current row; in one that does not, Return and Enter edit it.
+// Tab leaves the view. The signals carry the row as shown.
 class RecordTableView : public QTableView
 {
     Q_OBJECT

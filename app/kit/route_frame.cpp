@@ -169,6 +169,29 @@ void RouteFrame::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool RouteFrame::focusNextPrevChild(bool next)
+{
+    QWidget* current = window()->focusWidget();
+    if (!current || !isAncestorOf(current))
+        current = this;
+    QWidget* candidate = current;
+    // The focus chain runs through the whole window; the first control after
+    // the current one that lies in this route takes the keyboard, coming
+    // round to the route's first one after its last.
+    for (;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == current)
+            return true;
+        if (!isAncestorOf(candidate))
+            continue;
+        if ((candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && candidate->isVisibleTo(this)
+            && candidate->isEnabled() && !candidate->focusProxy()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
 void RouteFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

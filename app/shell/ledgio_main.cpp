@@ -16,6 +16,7 @@
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
+#include "kit/keyboard_habits.h"
 #include "kit/theme.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 {
     QPointer<QWidget> viewGuard(view);
     LedgioTheme::loadFonts();
+    KeyboardHabits::install();
     // The stores open through the system's SQLite library.
     SqliteDatabases::get();
 

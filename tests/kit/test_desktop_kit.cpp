@@ -11,6 +11,8 @@
 #include "kit/app_dialog.h"
 #include "kit/chevron_label.h"
 #include "kit/dashboard_header_banner.h"
+#include "kit/keyboard_habits.h"
+#include "kit/record_table_view.h"
 #include "kit/unsaved_input.h"
 
 #include <QApplication>
@@ -19,8 +21,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -43,6 +51,39 @@ QCoro::Task<> track(QCoro::Task<Navigator::Result> task, std::shared_ptr<Opened>
 QWidget* cardOf(RouteFrame* route)
 {
     return route ? route->content() : nullptr;
+}
+
+// A screen with two fields, as the modules' screens hold.
+QWidget* twoFields(const QString& name)
+{
+    auto* screen = new QWidget;
+    screen->setObjectName(name);
+    auto* column = new QVBoxLayout(screen);
+    for (const char* field : {"first", "second"}) {
+        auto* edit = new QLineEdit(screen);
+        edit->setObjectName(QLatin1String(field));
+        column->addWidget(edit);
+    }
+    return screen;
+}
+
+// Opens `screen` the way `how` names over `host`.
+void openAs(const QString& how, QWidget* host, QWidget* screen, std::shared_ptr<Opened> opened)
+{
+    if (how == QLatin1String("popup"))
+        track(DesktopLayout::showModulePopup(host, screen), opened);
+    else if (how == QLatin1String("panel"))
+        track(DesktopLayout::showSidePanel(host, screen), opened);
+    else if (how == QLatin1String("page"))
+        track(DesktopLayout::showPage(host, screen, QStringLiteral("Back")), opened);
+    else
+        track([](QWidget* context, QWidget* content) -> QCoro::Task<Navigator::Result> {
+            const auto value = co_await showAdaptiveSheet<QVariant>(context, [content](QWidget* sheet) {
+                content->setParent(sheet);
+                return content;
+            });
+            co_return value ? Navigator::Result(*value) : std::nullopt;
+        }(host, screen), opened);
 }
 
 }  // namespace
@@ -330,6 +371,201 @@ private Q_SLOTS:
         inSheet->setFocus();
         QTest::keyClick(inSheet, Qt::Key_Escape);
         QTRY_COMPARE(sheet->value_or(QVariant()).toString(), QStringLiteral("dismissed"));
+    }
+
+    void theKeyboardStaysInTheTopmostRoute_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"popup", "panel", "sheet", "page"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void theKeyboardStaysInTheTopmostRoute()
+    {
+        QFETCH(QString, how);
+        QWidget* host = window(QSize(1000, 640));
+        // What lies behind: a sidebar item that must never take the keyboard.
+        auto* behind = new QPushButton(QStringLiteral("Invoices"), host);
+        behind->setFocusPolicy(Qt::StrongFocus);
+        behind->show();
+        behind->setFocus();
+        QWidget* screen = twoFields(QStringLiteral("screen"));
+        auto opened = std::make_shared<Opened>();
+        openAs(how, host, screen, opened);
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QVERIFY(route);
+        QTRY_VERIFY(route->isAncestorOf(QApplication::focusWidget()));
+        QSet<QWidget*> reached;
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), press < 6 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && route->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QString()));
+            reached.insert(focus);
+        }
+        // Both fields are reached, going round.
+        QVERIFY(reached.contains(screen->findChild<QLineEdit*>(QStringLiteral("first"))));
+        QVERIFY(reached.contains(screen->findChild<QLineEdit*>(QStringLiteral("second"))));
+    }
+
+    void escapeClosesTheTopmostRoute_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"popup", "panel", "sheet", "page"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void escapeClosesTheTopmostRoute()
+    {
+        QFETCH(QString, how);
+        QWidget* host = window(QSize(1000, 640));
+        auto* under = twoFields(QStringLiteral("under"));
+        auto below = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, under), below);
+        QWidget* screen = twoFields(QStringLiteral("screen"));
+        auto opened = std::make_shared<Opened>();
+        openAs(how, how == QLatin1String("panel") ? host : under, screen, opened);
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("second"));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(opened->done);
+        QVERIFY(!opened->result.has_value());
+        // Only the topmost one: the popup under it stays open.
+        QTest::qWait(20);
+        QVERIFY(!below->done);
+        QTest::keyClick(under->findChild<QLineEdit*>(QStringLiteral("first")), Qt::Key_Escape);
+        QTRY_VERIFY(below->done);
+    }
+
+    void aFullPageHasAWayBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"back button", "Escape", "Alt+Left"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void aFullPageHasAWayBack()
+    {
+        QFETCH(QString, way);
+        QWidget* host = window(QSize(1000, 640), Qt::RightToLeft);
+        QWidget* screen = twoFields(QStringLiteral("screen"));
+        auto opened = std::make_shared<Opened>();
+        openAs(QStringLiteral("page"), host, screen, opened);
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QVERIFY(route);
+        QTRY_COMPARE(cardOf(route)->geometry(), QRect(0, 0, 1000, 640));
+        auto* back = cardOf(route)->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("first"));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        // A sheet open over the page takes Alt+Left and Escape first.
+        auto* sheetContent = twoFields(QStringLiteral("sheet"));
+        auto sheet = std::make_shared<Opened>();
+        openAs(QStringLiteral("sheet"), screen, sheetContent, sheet);
+        RouteFrame* sheetRoute = Navigator::of(screen)->top();
+        QVERIFY(sheetRoute && sheetRoute->isAncestorOf(sheetContent));
+        QTRY_VERIFY(sheetRoute->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTest::qWait(20);
+        QVERIFY(!opened->done);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(sheet->done);
+        QVERIFY(!opened->done);
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        if (way == QLatin1String("back button"))
+            QTest::mouseClick(back, Qt::LeftButton);
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(field, Qt::Key_Escape);
+        else
+            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(opened->done);
+        QCOMPARE(Navigator::rootOf(host)->depth(), 0);
+    }
+
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        KeyboardHabits::install();
+        QWidget* host = window(QSize(600, 400));
+        auto* column = new QVBoxLayout(host);
+        auto* push = new QPushButton(QStringLiteral("Save"), host);
+        auto* tool = new QToolButton(host);
+        tool->setFocusPolicy(Qt::StrongFocus);
+        auto* off = new QPushButton(QStringLiteral("Delete"), host);
+        off->setEnabled(false);
+        for (QWidget* widget : {static_cast<QWidget*>(push), static_cast<QWidget*>(tool), static_cast<QWidget*>(off)})
+            column->addWidget(widget);
+        host->show();
+        // A shortcut of the window on the same key does not take it from the button.
+        int windowKey = 0;
+        auto* shortcut = new QShortcut(QKeySequence(key), host);
+        connect(shortcut, &QShortcut::activated, host, [&windowKey] { ++windowKey; });
+        QSignalSpy pushed(push, &QAbstractButton::clicked);
+        QSignalSpy tooled(tool, &QAbstractButton::clicked);
+        push->setFocus();
+        QTRY_VERIFY(push->hasFocus());
+        QTest::keyClick(push, key, modifiers);
+        QCOMPARE(pushed.size(), 1);
+        tool->setFocus();
+        QTRY_VERIFY(tool->hasFocus());
+        QTest::keyClick(tool, key, modifiers);
+        QCOMPARE(tooled.size(), 1);
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(windowKey, 0);
+        // Elsewhere the key goes on as before.
+        auto* field = new QLineEdit(host);
+        column->addWidget(field);
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, key, modifiers);
+        QCOMPARE(windowKey, 1);
+    }
+
+    void tabLeavesATable()
+    {
+        KeyboardHabits::install();
+        QWidget* host = window(QSize(800, 500));
+        auto* column = new QVBoxLayout(host);
+        auto* before = new QLineEdit(host);
+        auto* model = new QStandardItemModel(3, 3, host);
+        auto* records = new RecordTableView(model, 2, 40, false, QStringLiteral("en"), host);
+        auto* plain = new QTableView(host);
+        plain->setModel(model);
+        auto* after = new QLineEdit(host);
+        for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(records),
+                                static_cast<QWidget*>(plain), static_cast<QWidget*>(after)})
+            column->addWidget(widget);
+        host->show();
+        QSignalSpy edits(records, &RecordTableView::editRequested);
+        records->setFocus();
+        records->setCurrentIndex(model->index(0, 0));
+        QTRY_VERIFY(records->hasFocus());
+        // The arrows walk the rows; Return edits the current one.
+        QTest::keyClick(records, Qt::Key_Down);
+        QCOMPARE(records->currentIndex().row(), 1);
+        QTest::keyClick(records, Qt::Key_Return);
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first().first().toInt(), 1);
+        // Tab goes from table to table and out, never through the cells.
+        QTest::keyClick(records, Qt::Key_Tab);
+        QVERIFY(plain->hasFocus());
+        QTest::keyClick(plain, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QTest::keyClick(plain, Qt::Key_Backtab);
+        QTest::keyClick(records, Qt::Key_Backtab);
+        QVERIFY(before->hasFocus());
     }
 
     void toolbarBody()

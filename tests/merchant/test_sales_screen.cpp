@@ -13,6 +13,7 @@
 #include "core/detached.h"
 #include "kit/navigator.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +214,7 @@ private Q_SLOTS:
     void absurdPricesAreRefused();
     void closingThePopupAsksWhileTheCartHasLines();
     void brandingSheetAsksBeforeTypedChangesAreLost();
+    void thePaymentSheetIsTabbedInReadingOrder();
 };
 
 void SalesScreenTest::searchAndAddWithATypedPrice()
@@ -550,4 +552,38 @@ void SalesScreenTest::brandingSheetAsksBeforeTypedChangesAreLost()
 }
 
 QTEST_MAIN(SalesScreenTest)
+void SalesScreenTest::thePaymentSheetIsTabbedInReadingOrder()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    QTRY_VERIFY(find<QLineEdit>("invoiceNameInput")->hasFocus());
+    // With a part paid every field shows: the whole chain, then round again.
+    click("status_partial");
+    find<QLineEdit>("invoiceNameInput")->setFocus();
+    QTRY_VERIFY(find<QLineEdit>("invoiceNameInput")->hasFocus());
+    const QStringList chain = {"status_paid",        "status_partial",   "status_debt",
+                               "customerNameInput",  "customerPhoneInput", "paidAmountInput",
+                               "paymentCancel",      "saveButton"};
+    for (const QString& name : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(find<QWidget>("paymentDialog")->window()->focusWidget());
+    QVERIFY(Navigator::rootOf(m_screen)->top()->isAncestorOf(QApplication::focusWidget()));
+
+    // After choosing "Debt" the customer fields come next, not Cancel and Save.
+    click("status_debt");
+    find<QWidget>("status_debt")->setFocus();
+    QTRY_VERIFY(find<QWidget>("status_debt")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customerNameInput"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customerPhoneInput"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("paymentCancel"));
+}
+
 #include "test_sales_screen.moc"

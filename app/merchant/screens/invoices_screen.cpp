@@ -170,6 +170,9 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart:
         auto* action = new QAction(t(entry.key), m_view);
         if (!entry.shortcut.isEmpty())
             action->setShortcut(entry.shortcut);
+        // Return and Enter open the selected invoice for editing too.
+        if (qstrcmp(entry.key, "edit_invoice") == 0)
+            action->setShortcuts({entry.shortcut, QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
         action->setShortcutContext(Qt::WidgetShortcut);
         const auto run = entry.run;
         connect(action, &QAction::triggered, this, [this, run] {

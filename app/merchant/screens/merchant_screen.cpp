@@ -392,15 +392,8 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     if (asPopup) {
         co_await DesktopLayout::showModulePopup(this, screen);
     } else {
-        // The page carries a navigator of its own, as the popup's body
-        // does: what the screen opens goes away with it.
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("modulePage"));
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        Navigator::attach(page);
-        co_await Navigator::of(this)->push(page);
+        co_await DesktopLayout::showPage(this, screen,
+                                         LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.back")));
     }
 }
 

@@ -111,9 +111,9 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
             });
         }
         column->addLayout(chips);
+        column->addWidget(customerBox);
         column->addWidget(paidLabel);
         column->addWidget(paidInput);
-        column->addWidget(customerBox);
         showFor(form->status);
 
         auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
@@ -121,6 +121,17 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         dialog->save = save;
         dialog->saveText = save->text();
         dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));
+        // Tab follows the reading order: name, status, customer, paid amount,
+        // then Cancel and Save.
+        QList<QWidget*> order{nameInput};
+        for (QPushButton* chip : chipButtons)
+            order << chip;
+        order << customerName << customerPhone << paidInput;
+        if (dialog->cancel)
+            order << dialog->cancel;
+        order << save;
+        for (qsizetype i = 1; i < order.size(); ++i)
+            QWidget::setTabOrder(order.at(i - 1), order.at(i));
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (dialog->busy)
                 return;
