@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
     }
 
-    void aPullThatLandsDuringALoadIsReadByAnotherLoad()
+    void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds()
     {
         store("lab_notes", R"([{"id":"a","text":"x"}])");
         RecordLists lists(scratch(), table());
@@ -301,7 +301,8 @@ private Q_SLOTS:
         QVERIFY(!lists.update("notes", "a", [](Record&) {}));
         QCOMPARE(await(lists.save({QStringLiteral("profile")})).outdated, QStringList{"lab_profile"});
         await(std::move(loading));
-        QTRY_COMPARE(loaded.size(), 2);
+        // The load read everything again before it handed the lists over.
+        QCOMPARE(loaded.size(), 1);
         QVERIFY(!lists.loading());
         QVERIFY(lists.outdatedKeys().isEmpty());
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));

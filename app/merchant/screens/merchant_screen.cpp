@@ -107,6 +107,12 @@ QString frameText(const QString& lang, const QString& key)
                                              "lists cannot be read: {lists}"),
                               QStringLiteral("Rien de cette modification n’a été enregistré, car la copie "
                                              "enregistrée de ces listes est illisible : {lists}"));
+    if (key == QLatin1String("merchant_save_outdated"))
+        return pickByLanguage(lang, QStringLiteral("تغيّرت هذه القوائم على جهاز آخر فقُرئت من جديد، ولم يُحفظ هذا التغيير. أعد إجراءه: {lists}"),
+                              QStringLiteral("These lists changed on another computer and were read again, so this "
+                                             "change was not saved. Please make it again: {lists}"),
+                              QStringLiteral("Ces listes ont changé sur un autre ordinateur et ont été relues : cette "
+                                             "modification n’a pas été enregistrée. Refaites-la : {lists}"));
     if (key == QLatin1String("merchant_save_failed"))
         return pickByLanguage(lang, QStringLiteral("تعذّر حفظ التغييرات. ستُحفظ مع التعديل التالي."),
                               QStringLiteral("The changes could not be saved. They will be saved with the next change."),
@@ -156,11 +162,12 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     m_pages->addWidget(m_scroll);
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
-    connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
+    connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);
+    connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
-    detached(loadAllData());
+    detached(m_lists->load());
 }
 
 MerchantScreen::~MerchantScreen()
@@ -190,15 +197,8 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
     return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
 }
 
-QCoro::Task<> MerchantScreen::loadAllData()
+void MerchantScreen::onLoaded()
 {
-    QPointer<MerchantScreen> self(this);
-    // The load reads what is stored from now on, and reads again by itself
-    // when a pull or a restore lands while it reads.
-    m_reloadPending = false;
-    co_await m_lists->load();
-    if (!self)
-        co_return;
     rebuild();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
@@ -209,16 +209,8 @@ QCoro::Task<> MerchantScreen::loadAllData()
     settle();
 }
 
-void MerchantScreen::reloadWhenIdle()
-{
-    if (!m_reloadPending || m_lists->loading() || m_openScreens > 0 || m_savesRunning > 0)
-        return;
-    detached(loadAllData());
-}
-
 void MerchantScreen::settle()
 {
-    reloadWhenIdle();
     Q_EMIT settled();
 }
 
@@ -329,12 +321,11 @@ QCoro::Task<bool> MerchantScreen::countedSave(QStringList words, bool answer)
     QPointer<MerchantScreen> self(this);
     // A reload while the run writes could read a list before its write and
     // show it without the change: reloads wait for the run.
-    ++m_savesRunning;
-    const auto release = qScopeGuard([self] {
-        if (self) {
-            --self->m_savesRunning;
+    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
+    const auto release = qScopeGuard([self, busy] {
+        busy->release();
+        if (self)
             self->settle();
-        }
     });
     if (!answer) {
         co_await runSave(std::move(words));
@@ -369,6 +360,10 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
                                       6000));
         rebuild();
+    } else if (!outcome.outdated.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_outdated")),
+                                                                {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
+                                      6000));
     } else if (!outcome.failedKey.isEmpty()) {
         showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
     }
@@ -408,8 +403,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     QPointer<MerchantScreen> self(this);
     // A screen opened over lists not read yet, or older than the store,
     // would save them over the stored ones: wait until they are read.
-    while (m_lists->loading() || m_reloadPending) {
-        reloadWhenIdle();
+    while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
         co_await qCoro(this, &MerchantScreen::settled);
         if (!self)
             co_return;
@@ -437,21 +431,13 @@ void MerchantScreen::holdWhileOpen(QWidget* screen)
     // counts as open until it is deleted, with everything it opened inside.
     ++m_openScreens;
     m_screens.append(screen);
-    connect(screen, &QObject::destroyed, this, [this, screen] {
+    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
+    connect(screen, &QObject::destroyed, this, [this, screen, busy] {
         --m_openScreens;
+        busy->release();
         m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
         settle();
     });
-}
-
-void MerchantScreen::onChangedElsewhere()
-{
-    // A load running now reads again by itself; otherwise the lists are read
-    // again once no module screen holds them and no save runs.
-    if (m_lists->loading())
-        return;
-    m_reloadPending = true;
-    reloadWhenIdle();
 }
 
 void MerchantScreen::onStoreReplaced()
@@ -464,7 +450,6 @@ void MerchantScreen::onStoreReplaced()
         if (screen)
             Navigator::closeRoute(screen);
     }
-    onChangedElsewhere();
 }
 
 void MerchantScreen::resizeEvent(QResizeEvent* event)

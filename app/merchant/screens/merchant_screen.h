@@ -24,11 +24,11 @@ class AppState;
 // screens it builds: as full pages from its module cards, and in the module
 // popup when the sidebar chooses a module.
 //
-// The lists are read again after a pull or a restore changed the store, but
-// never under a module screen: a reload waits until no module screen (with
-// what it opened) exists and no save runs, and a module screen waits until
-// the lists are read and not older than the store. A restore closes the
-// module screens, whose lists it made obsolete.
+// The lists read themselves again after a pull or a restore changed the
+// store, but never under a module screen: every module screen (with what it
+// opened) and every save run holds the lists busy, and a module screen waits
+// until the lists are read and not older than the store. A restore closes
+// the module screens, whose lists it made obsolete.
 class MerchantScreen : public QWidget
 {
     Q_OBJECT
@@ -76,10 +76,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> loadAllData();
-    // Reads the lists again when they are older than the store and nothing
-    // holds them: no module screen and no save run.
-    void reloadWhenIdle();
+    void onLoaded();
     void settle();
     // Counts a save run from its start to its end; `answer` runs it through
     // saveAndReport, else through runSave.
@@ -92,7 +89,6 @@ private:
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);
-    void onChangedElsewhere();
     void onStoreReplaced();
     void rebuild();
     void layoutCards();
@@ -110,8 +106,6 @@ private:
     bool m_wide = false;
     int m_openScreens = 0;
     QList<QPointer<QWidget>> m_screens;  // the open module screens
-    int m_savesRunning = 0;
-    bool m_reloadPending = false;  // the store changed since the lists were read
 };
 
 // The sales that are not in the trash, in their order.
