@@ -349,6 +349,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         run.push_back(held);
         keys << held->entry.key;
     }
+    Busy running = busy();
+    Q_EMIT saveStarted(keys);
     // Every key is checked before any is written.
     for (const QString& key : keys) {
         if (m_unreadable.contains(key))
@@ -423,11 +425,10 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
-    if (self) {
+    if (self)
         Q_EMIT saveFinished(outcome);
-        reloadWhenIdle();
-    }
-    co_return outcome;
+    co_return outcome;  // the reload a pull asked for may run now
+
 }
 
 RecordLists::Busy RecordLists::busy()

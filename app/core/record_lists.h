@@ -138,7 +138,8 @@ public:
     // entry whose text is already stored is not written again; an entry read
     // from its older key drops that key once its own key is written. The
     // outcome is also told by saveFinished. Safe to start again before a
-    // save ends.
+    // save ends. A reload waits for every running save: it could read a
+    // list before the save wrote it.
     QCoro::Task<ListsSaveOutcome> save(QStringList words);
 
     Busy busy();
@@ -149,6 +150,9 @@ Q_SIGNALS:
     void loaded();
     // A load failed in the store; the lists are as they were.
     void loadFailed(const QString& error);
+    // A save began with these store keys, before anything is checked or
+    // written; saveFinished follows.
+    void saveStarted(const QStringList& keys);
     void saveFinished(const ListsSaveOutcome& outcome);
     // A pull wrote the store key of an entry (or its older key).
     void changedElsewhere(const QString& key);

@@ -310,7 +310,7 @@ private Q_SLOTS:
         MerchantLists& lists = screen->lists();
         lists.inventory[0]["sold"] = 1;
         lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
-        QVERIFY(await(screen->saleSaveRun({"sales", "inventory", "customers", "shop"})()));
+        QVERIFY(await(lists.saveKeys(SalesCart::saveWords())).ok());
         QCOMPARE(stored("ledgio_inventory"),
                  QStringLiteral(R"([{"name":"A","quantity":5,"sold":1},{"name":"B","quantity":2,"sold":0}])"));
     }
@@ -354,9 +354,9 @@ private Q_SLOTS:
         lists.customers.push_back(Json::parse(R"({"name":"C"})"));
         lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
         lists.inventory.push_back(Json::parse(R"({"name":"New","quantity":1})"));
-        auto run = screen->saleSaveRun({"sales", "customers", "expenses", "inventory"})();
+        auto run = lists.saveKeys({"sales", "customers", "expenses", "inventory"});
         merge("ledgio", "ledgio_suppliers", R"([{"name":"S1"}])");  // lands while the run writes
-        QVERIFY(await(std::move(run)));
+        QVERIFY(await(std::move(run)).ok());
         QTRY_COMPARE(cardText("suppliers"), QStringLiteral("Suppliers\n1"));
         QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
     }

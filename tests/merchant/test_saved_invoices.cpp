@@ -39,17 +39,6 @@ using namespace ledgio::test;
 
 namespace {
 
-const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
-                                QStringLiteral("shop")};
-
-QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists, std::shared_ptr<int> runs)
-{
-    ++*runs;
-    if (!lists)
-        co_return false;
-    co_return (co_await lists->saveKeys(kSaleWords)).ok();
-}
-
 Record rec(const char* text)
 {
     return *parseJson(text);
@@ -75,18 +64,11 @@ class SavedInvoicesTest : public QObject
     std::shared_ptr<int> m_runs;
     QPointer<InvoicesScreen> m_screen;
 
-    SalesCart::SaveRun saveRun()
-    {
-        QPointer<MerchantLists> guard(m_lists);
-        auto runs = m_runs;
-        return [guard, runs]() { return writeSaleLists(guard, runs); };
-    }
-
     InvoicesScreen* open(const QString& language = QStringLiteral("en"))
     {
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_screen = new InvoicesScreen(*m_state, *m_lists, saveRun(), language, QStringLiteral("USD"), m_window.get());
+        m_screen = new InvoicesScreen(*m_state, *m_lists, language, QStringLiteral("USD"), m_window.get());
         layout->addWidget(m_screen);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -135,6 +117,11 @@ private Q_SLOTS:
         m_window->resize(1280, 800);
         m_lists = new MerchantLists(m_window.get());
         m_lists->shop = ShopInfo::defaults();
+        // The saves the screens ask the lists for: always a sale's lists.
+        connect(m_lists, &MerchantLists::saveStarted, m_lists, [runs = m_runs](const QStringList& keys) {
+            QCOMPARE(keys, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_customers", "ledgio_shopinfo"}));
+            ++*runs;
+        });
     }
     void cleanup()
     {

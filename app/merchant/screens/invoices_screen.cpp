@@ -78,9 +78,9 @@ QString reasonOf(std::exception_ptr failure)
 
 }  // namespace
 
-InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun, QString language,
+InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString language,
                                QString currency, QWidget* parent)
-    : QWidget(parent), m_state(state), m_lists(lists), m_saveRun(std::move(saveRun)), m_language(std::move(language)),
+    : QWidget(parent), m_state(state), m_lists(lists), m_language(std::move(language)),
       m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("InvoicesScreen"));
@@ -269,8 +269,7 @@ void InvoicesScreen::resizeEvent(QResizeEvent* event)
 void InvoicesScreen::changed()
 {
     refresh();
-    if (m_saveRun)
-        detached(m_saveRun());
+    detached(m_lists.saveKeys(SalesCart::saveWords()));
 }
 
 void InvoicesScreen::snack(const QString& text, QRgb color)
@@ -366,7 +365,7 @@ QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)
     page->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* editor = new SalesScreen(m_state, m_lists, m_saveRun, position, page);
+    auto* editor = new SalesScreen(m_state, m_lists, position, page);
     QPointer<SalesScreen> guard(editor);
     auto* title = new PageTitleBar(
         t("edit_invoice"),

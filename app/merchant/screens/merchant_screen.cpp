@@ -38,7 +38,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -165,6 +164,10 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);
     connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
+    // Every save of the lists, whoever asked for it: the change shows at
+    // once, and its failures once the lists tell the outcome.
+    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(m_lists->load());
@@ -269,15 +272,15 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     if (key == QLatin1String("reports"))
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
     if (key == QLatin1String("sales"))
-        return new SalesScreen(m_state, l, saleSaveRun(module->words));
+        return new SalesScreen(m_state, l);
     if (key == QLatin1String("invoices"))
-        return new InvoicesScreen(m_state, l, saleSaveRun(module->words), language, currency);
+        return new InvoicesScreen(m_state, l, language, currency);
     if (key == QLatin1String("trash"))
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))
         return new AuditLogScreen(l.sales, l.inventory, language);
     if (key == QLatin1String("purchases"))
-        return new PurchasesScreen(m_state, l.purchases, l.suppliers, l.inventory, saveCallback(module->words));
+        return new PurchasesScreen(m_state, l);
     // The module screens take the frame's lists by reference and the callback.
     if (key == QLatin1String("inventory")) {
         // Opened from the dashboard's low-stock figure: start filtered, once.
@@ -294,63 +297,11 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
 
 std::function<void()> MerchantScreen::saveCallback(QStringList words)
 {
-    QPointer<MerchantScreen> self(this);
-    return [self, words]() {
-        if (!self)
-            return;
-        self->rebuild();
-        detached(self->countedSave(words, false));
-    };
-}
-
-QCoro::Task<bool> MerchantScreen::saveThrough(QPointer<MerchantScreen> frame, QStringList words)
-{
-    if (!frame)
-        co_return false;
-    co_return co_await frame->countedSave(std::move(words), true);
-}
-
-SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
-{
-    QPointer<MerchantScreen> self(this);
-    return [self, words]() { return saveThrough(self, words); };
-}
-
-QCoro::Task<bool> MerchantScreen::countedSave(QStringList words, bool answer)
-{
-    QPointer<MerchantScreen> self(this);
-    // A reload while the run writes could read a list before its write and
-    // show it without the change: reloads wait for the run.
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
-    const auto release = qScopeGuard([self, busy] {
-        busy->release();
-        if (self)
-            self->settle();
-    });
-    if (!answer) {
-        co_await runSave(std::move(words));
-        co_return true;
-    }
-    co_return co_await saveAndReport(std::move(words));
-}
-
-QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
-{
-    rebuild();
-    QPointer<MerchantScreen> self(this);
     QPointer<MerchantLists> lists(m_lists);
-    const MerchantSaveOutcome outcome = co_await lists->saveKeys(words);
-    if (self)
-        report(outcome);
-    co_return outcome.ok();
-}
-
-QCoro::Task<> MerchantScreen::runSave(QStringList words)
-{
-    QPointer<MerchantScreen> self(this);
-    const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
-    if (self)
-        report(outcome);
+    return [lists, words]() {
+        if (lists)
+            detached(lists->saveKeys(words));
+    };
 }
 
 void MerchantScreen::report(const MerchantSaveOutcome& outcome)
@@ -368,6 +319,7 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
         showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
     }
     Q_EMIT saveFinished(outcome);
+    settle();
 }
 
 void MerchantScreen::navigate(const QString& key)

@@ -50,14 +50,10 @@ public:
     // The module screen of a key, built over the frame's lists.
     QWidget* screenFor(const QString& key, const QString& language, const QString& currency);
     // The callback a module screen calls after it changed the lent lists:
-    // the frame shows the change and saves the lists named by the words.
+    // it asks the lists to save the lists named by the words. Whoever asks
+    // for a save, the frame shows the change when it starts and reports its
+    // failures when the lists tell its outcome.
     std::function<void()> saveCallback(QStringList words);
-    // The same for the point-of-sale editor, which also learns whether
-    // every write of the run succeeded.
-    SalesCart::SaveRun saleSaveRun(QStringList words);
-    // Shows the change, writes the lists named by the words and tells
-    // whether every write succeeded (failures are shown here).
-    QCoro::Task<bool> saveAndReport(QStringList words);
 
     // The dashboard's navigate action: "inventory:low" opens the products
     // with the low-stock filter on, any other key opens that module.
@@ -67,7 +63,7 @@ public:
     int openScreens() const { return m_openScreens; }
 
 Q_SIGNALS:
-    // A save run started by a callback ended.
+    // A save of the lists ended (and its failures were shown).
     void saveFinished(const MerchantSaveOutcome& outcome);
     // A load, a save run or a module screen ended: what waited on it may go on.
     void settled();
@@ -78,13 +74,8 @@ protected:
 private:
     void onLoaded();
     void settle();
-    // Counts a save run from its start to its end; `answer` runs it through
-    // saveAndReport, else through runSave.
-    QCoro::Task<bool> countedSave(QStringList words, bool answer);
-    static QCoro::Task<bool> saveThrough(QPointer<MerchantScreen> frame, QStringList words);
     // Counts `screen` as open until it is deleted.
     void holdWhileOpen(QWidget* screen);
-    QCoro::Task<> runSave(QStringList words);
     void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
