@@ -312,9 +312,14 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
                                       6000));
         rebuild();
     } else if (!outcome.outdated.isEmpty()) {
+        // A pull changed these lists while a module screen held them: the
+        // store keeps the pull. The module screens close so that the lists
+        // are read again at once, and the user makes the change again on
+        // what the other computer wrote.
         showAppSnack(this, failureBar(LedgioLocalizations::fill(frameText(m_state.language(), QStringLiteral("merchant_save_outdated")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
-                                      6000));
+                                      8000));
+        closeModuleScreens();
     } else if (!outcome.failedKey.isEmpty()) {
         showAppSnack(this, failureBar(frameText(m_state.language(), QStringLiteral("merchant_save_failed"))));
     }
@@ -397,6 +402,11 @@ void MerchantScreen::onStoreReplaced()
     // The open module screens hold lists the restore replaced: their next
     // save would write them back. They close, and the lists are read again
     // once they are gone.
+    closeModuleScreens();
+}
+
+void MerchantScreen::closeModuleScreens()
+{
     const QList<QPointer<QWidget>> screens = m_screens;
     for (const QPointer<QWidget>& screen : screens) {
         if (screen)

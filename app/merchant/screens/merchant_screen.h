@@ -28,7 +28,9 @@ class AppState;
 // store, but never under a module screen: every module screen (with what it
 // opened) and every save run holds the lists busy, and a module screen waits
 // until the lists are read and not older than the store. A restore closes
-// the module screens, whose lists it made obsolete.
+// the module screens, whose lists it made obsolete; so does a save refused
+// because a pull changed its lists while a module screen held them: the pull
+// is kept, the lists are read again, and the user is asked to redo the change.
 class MerchantScreen : public QWidget
 {
     Q_OBJECT
@@ -81,6 +83,7 @@ private:
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);
     void onStoreReplaced();
+    void closeModuleScreens();
     void rebuild();
     void layoutCards();
     void addCards(QVBoxLayout* column, QWidget* content);
