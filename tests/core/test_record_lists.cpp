@@ -226,8 +226,8 @@ private Q_SLOTS:
         await(lists.load());
         QSignalSpy loaded(&lists, &RecordLists::loaded);
         pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
-        pull("lab_other", "[]");  // not in the table
         QVERIFY(lists.loading());
+        pull("lab_other", "[]");  // not in the table
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
         QVERIFY(lists.outdatedKeys().isEmpty());
