@@ -83,6 +83,20 @@ QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
 
 }  // namespace
 
+std::optional<std::size_t> findAgain(const RecordList& list, const Record& asked, std::size_t hint)
+{
+    const std::string id = asked.is_object() ? textOf(asked, "id") : std::string();
+    const auto same = [&asked, &id](const Record& record) {
+        return id.empty() ? record == asked : record.is_object() && textOf(record, "id") == id;
+    };
+    if (hint < list.size() && same(list[hint]))
+        return hint;
+    const auto found = std::find_if(list.begin(), list.end(), same);
+    if (found == list.end())
+        return std::nullopt;
+    return std::size_t(found - list.begin());
+}
+
 RecordLists::Busy::Busy(RecordLists* lists)
     : m_lists(lists)
 {

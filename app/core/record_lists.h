@@ -208,4 +208,9 @@ private:
     int m_busy = 0;
 };
 
+// Finds again, after a dialog, the record a screen asked about at `hint`:
+// the record with its id, however it changed meanwhile, or, for a record
+// stored without an id, the record equal to it. Nothing when it is gone.
+std::optional<std::size_t> findAgain(const RecordList& list, const Record& asked, std::size_t hint);
+
 }  // namespace ledgio

@@ -255,6 +255,32 @@ private Q_SLOTS:
         QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"("status":"trashed")")));
     }
 
+    void theSaleAskedAboutIsTrashedEvenIfItChangedWhileAsked_data()
+    {
+        QTest::addColumn<bool>("withId");
+        QTest::newRow("a sale with an id, changed meanwhile") << true;
+        QTest::newRow("a sale stored without an id, moved down") << false;
+    }
+    void theSaleAskedAboutIsTrashedEvenIfItChangedWhileAsked()
+    {
+        QFETCH(bool, withId);
+        m_lists->sales = {rec(withId ? R"({"id":"s1","invoiceName":"Ali","total":30.0})"
+                                     : R"({"invoiceName":"Ali","total":30.0})"),
+                          rec(R"({"id":"s2","invoiceName":"Sara","total":5.0})")};
+        QVERIFY(open());
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Delete));
+        // While the question is open, a newer sale comes first and the one
+        // asked about (with an id) is marked paid.
+        m_lists->sales.insert(m_lists->sales.begin(), rec(R"({"id":"s3","invoiceName":"Omar","total":1.0})"));
+        if (withId)
+            m_lists->sales[1]["paymentStatus"] = "paid";
+        QVERIFY(answer(true));
+        QCOMPARE(textOf(m_lists->sales[1], "invoiceName"), std::string("Ali"));
+        QCOMPARE(textOf(m_lists->sales[1], "status"), std::string("trashed"));
+        QVERIFY(!m_lists->sales[0].contains("status"));
+        QVERIFY(!m_lists->sales[2].contains("status"));
+    }
+
     void theLetterheadShowsOnlyALogoFromTheDocuments_data()
     {
         QTest::addColumn<bool>("inDocuments");

@@ -332,8 +332,8 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
 {
     if (position >= m_lists.sales.size())
         co_return;
-    // What was asked about, to find it again after the question: the list
-    // may have changed in the meantime.
+    // What was asked about, to find it again by its id after the question:
+    // the list may have changed in the meantime.
     const Record asked = m_lists.sales[position];
     QPointer<InvoicesScreen> self(this);
     const bool yes = co_await AppDialog::confirm(this, t("confirm_delete"),
@@ -342,14 +342,10 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
     if (!self || !yes)
         co_return;
     RecordList& sales = m_lists.sales;
-    std::size_t at = position;
-    if (at >= sales.size() || sales[at] != asked) {
-        const auto found = std::find(sales.begin(), sales.end(), asked);
-        if (found == sales.end())
-            co_return;
-        at = static_cast<std::size_t>(found - sales.begin());
-    }
-    SavedInvoices::moveToTrash(sales[at], toStd(MerchantLists::auditActorName(m_state, m_language)));
+    const std::optional<std::size_t> at = findAgain(sales, asked, position);
+    if (!at)
+        co_return;
+    SavedInvoices::moveToTrash(sales[*at], toStd(MerchantLists::auditActorName(m_state, m_language)));
     changed();
     snack(t("moved_to_trash"), SnackBar::kTrash);
 }

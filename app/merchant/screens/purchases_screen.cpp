@@ -270,8 +270,12 @@ QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
         entry("shareText", QStringLiteral("⤴"), share, QString());
         return content;
     });
-    if (!self || !choice || position >= self->m_purchases.size() || self->m_purchases[position] != asked)
+    if (!self || !choice)
         co_return;
+    const std::optional<std::size_t> found = findAgain(self->m_purchases, asked, position);
+    if (!found)
+        co_return;
+    position = *found;
     if (*choice == QLatin1String("shareWhatsApp"))
         co_await self->shareViaWhatsApp(position);
     else if (*choice == QLatin1String("sharePdf"))
