@@ -183,15 +183,15 @@ QCoro::Task<> RecordLists::load()
         entries.push_back(held.entry);
 
     std::vector<Read> reads;
+    std::vector<RecordSnapshot> snapshots;
     std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
     QString failure;
-    // A pull or a restore that lands while the keys are read may have come
-    // after its key was read: everything is read again.
+    // A pull or a restore that lands before the lists are handed over may
+    // have come after its key was read: everything is read again.
     do {
         m_pulledWhileReading.clear();
         reads.clear();
         serverWrites.clear();
-        failure.clear();
         for (const Entry& entry : entries)
             serverWrites.push_back(store.serverWrites(toStd(entry.key)));
         try {
@@ -205,26 +205,26 @@ QCoro::Task<> RecordLists::load()
         }
         if (!self || run != m_loadRun)
             co_return;
-    } while (reads.size() == entries.size() && !m_pulledWhileReading.isEmpty());
-    if (reads.size() != entries.size()) {
-        m_reading = false;
-        Q_EMIT loadFailed(failure);
-        co_return;
-    }
-    // Ids and first snapshots touch every record: done off this thread.
-    std::vector<RecordSnapshot> snapshots = co_await QtConcurrent::run([&reads, &entries]() {
-        std::vector<RecordSnapshot> made;
-        for (std::size_t i = 0; i < reads.size(); ++i) {
-            if (entries[i].giveIds) {
-                for (Record& record : reads[i].list)
-                    Audit::ensureId(record);
-            }
-            made.push_back(RecordSnapshot::copyOf(reads[i].list));
+        if (reads.size() != entries.size()) {
+            m_reading = false;
+            Q_EMIT loadFailed(failure);
+            co_return;
         }
-        return made;
-    });
-    if (!self || run != m_loadRun)
-        co_return;
+        // Ids and first snapshots touch every record: done off this thread.
+        snapshots = co_await QtConcurrent::run([&reads, &entries]() {
+            std::vector<RecordSnapshot> made;
+            for (std::size_t i = 0; i < reads.size(); ++i) {
+                if (entries[i].giveIds) {
+                    for (Record& record : reads[i].list)
+                        Audit::ensureId(record);
+                }
+                made.push_back(RecordSnapshot::copyOf(reads[i].list));
+            }
+            return made;
+        });
+        if (!self || run != m_loadRun)
+            co_return;
+    } while (!m_pulledWhileReading.isEmpty());
     QSet<QString> unreadable;
     for (std::size_t i = 0; i < m_held.size(); ++i) {
         Held& held = m_held[i];
@@ -240,7 +240,7 @@ QCoro::Task<> RecordLists::load()
     (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
                                  std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
     m_unreadable = std::move(unreadable);
-    m_outdated = m_pulledWhileReading;  // what a pull wrote while the copies were made
+    m_outdated.clear();  // nothing was pulled since the keys were read
     m_pulledWhileReading.clear();
     m_loaded = true;
     m_reading = false;
@@ -268,6 +268,12 @@ void RecordLists::startEmpty()
     for (Held& held : m_held)
         held.serverWritesSeen = m_store.serverWrites(toStd(held.entry.key));
     m_outdated.clear();
+}
+
+bool RecordLists::readFromOlder(const QString& word) const
+{
+    const Held* held = heldOf(word);
+    return held && held->fromOlder;
 }
 
 const RecordList& RecordLists::list(const QString& word) const

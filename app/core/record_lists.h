@@ -108,6 +108,8 @@ public:
     // True until the first load ends and while any load runs.
     bool loading() const { return !m_loaded || m_reading; }
     const QSet<QString>& unreadableKeys() const { return m_unreadable; }
+    // Whether the entry was read from its older key, which still holds it.
+    bool readFromOlder(const QString& word) const;
     // Store keys written elsewhere since their list was read.
     const QSet<QString>& outdatedKeys() const { return m_outdated; }
 

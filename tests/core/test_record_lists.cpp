@@ -2,6 +2,7 @@
 // changing records by id, saving only what changed, unreadable keys, older
 // keys, and reading again after a pull.
 #include "core/local_db.h"
+#include "core/institution_data_manager.h"
 #include "core/record_lists.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
@@ -288,6 +289,37 @@ private Q_SLOTS:
         QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+    }
+
+    void theInstitutionListsMoveFromTheirOlderPlaceOnce_data()
+    {
+        QTest::addColumn<QString>("own");  // the institution's own entry; "" for absent
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("absent: moved over") << QString() << 1 << true;
+        QTest::newRow("unreadable: nothing moves") << QStringLiteral("[5]") << 0 << false;
+    }
+    void theInstitutionListsMoveFromTheirOlderPlaceOnce()
+    {
+        QFETCH(QString, own);
+        QFETCH(int, read);
+        QFETCH(bool, moved);
+        LocalDb& institution = LocalDb::named(LocalDb::kInstitutionStore);
+        await(LocalDb::instance().setString("inst_employees", R"([{"name":"Omar","salary":1000.0}])"));
+        if (!own.isEmpty())
+            await(institution.setString("employees", toStd(own)));
+        const RecordList employees = await(InstitutionDataManager::loadEmployees());
+        QCOMPARE(int(employees.size()), read);
+        QCOMPARE(await(LocalDb::instance().getString("inst_employees")).has_value(), !moved);
+        if (moved) {
+            const std::string id = textOf(employees.front(), "id");
+            QVERIFY(!id.empty());
+            QCOMPARE(stored("employees", institution),
+                     withId(R"([{"name":"Omar","salary":1000.0,"id":"ID"}])", id));
+            QCOMPARE(textOf(await(InstitutionDataManager::loadEmployees()).front(), "id"), id);
+        } else {
+            QCOMPARE(stored("employees", institution), own);
+        }
     }
 
     void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds()
