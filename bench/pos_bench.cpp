@@ -117,15 +117,6 @@ MerchantLists& bigShop()
     return *lists;
 }
 
-QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
-{
-    if (!lists)
-        co_return false;
-    const auto outcome = co_await lists->saveKeys(
-        {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"), QStringLiteral("shop")});
-    co_return outcome.ok();
-}
-
 void BM_ArabicInvoicePdf100Lines(benchmark::State& state)
 {
     Record invoice = sale(7);
@@ -152,8 +143,7 @@ void BM_ArabicInvoicePdf100Lines(benchmark::State& state)
 void BM_SaveSaleInLargeShop(benchmark::State& state)
 {
     MerchantLists& lists = bigShop();
-    QPointer<MerchantLists> guard(&lists);
-    SalesCart cart(lists, [guard]() { return writeSaleLists(guard); });
+    SalesCart cart(lists);
     StallMeter meter;
     double longest = 0;
     for (auto _ : state) {
@@ -174,7 +164,7 @@ void BM_SaveSaleInLargeShop(benchmark::State& state)
 void BM_ScanToCartLine(benchmark::State& state)
 {
     MerchantLists& lists = bigShop();
-    SalesCart cart(lists, {});
+    SalesCart cart(lists);
     for (auto _ : state) {
         const auto outcome = cart.addScannedCode(QStringLiteral("61100009999"));  // the last product
         benchmark::DoNotOptimize(outcome.kind);
@@ -187,7 +177,7 @@ void BM_ScanToCartLine(benchmark::State& state)
 void BM_SearchKeystroke(benchmark::State& state)
 {
     MerchantLists& lists = bigShop();
-    SalesCart cart(lists, {});
+    SalesCart cart(lists);
     bool longer = false;
     for (auto _ : state) {
         cart.setQuery(longer ? QStringLiteral("شاي 99") : QStringLiteral("شاي 9"));

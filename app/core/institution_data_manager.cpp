@@ -2,56 +2,71 @@
 
 #include "core/local_db.h"
 
+#include <utility>
+
 namespace ledgio {
 
-QCoro::Task<RecordList> InstitutionDataManager::load(std::string key, std::string legacyKey)
+std::vector<RecordLists::Entry> InstitutionDataManager::table()
 {
-    LocalDb& store = LocalDb::named(LocalDb::kInstitutionStore);
-    RecordList list = co_await store.loadList(key);
-    if (!list.empty() || legacyKey.empty())
-        co_return list;
-    RecordList legacy = co_await LocalDb::instance().loadList(legacyKey);
-    if (!legacy.empty()) {
-        Json array = Json::array();
-        for (const Record& record : legacy)
-            array.push_back(record);
-        bool moved = true;
-        try {
-            co_await store.saveList(key, std::move(array));
-        } catch (const UnreadableValueError&) {
-            // The institution's own entry holds something that is not a
-            // list: it stays as it is, and so does the older list.
-            moved = false;
-        }
-        if (moved)
-            co_await LocalDb::instance().remove(legacyKey);
+    const QString mainStore = QString::fromLatin1(LocalDb::kMainStore);
+    const auto entry = [](const char* key) {
+        return RecordLists::Entry{QString::fromLatin1(key), QString::fromLatin1(key)};
+    };
+    RecordLists::Entry employees = entry(kEmployees);
+    employees.olderKey = QString::fromLatin1(kLegacyEmployees);
+    employees.olderStore = mainStore;
+    RecordLists::Entry expenses = entry(kExpenses);
+    expenses.olderKey = QString::fromLatin1(kLegacyExpenses);
+    expenses.olderStore = mainStore;
+    return {employees, expenses, entry(kContracts), entry(kBanks), entry(kAssets)};
+}
+
+RecordLists* InstitutionDataManager::makeLists(QObject* parent)
+{
+    return new RecordLists(LocalDb::named(LocalDb::kInstitutionStore), table(), parent);
+}
+
+QCoro::Task<RecordList> InstitutionDataManager::load(QString word)
+{
+    std::vector<RecordLists::Entry> entries;
+    for (RecordLists::Entry& entry : table()) {
+        if (entry.word == word)
+            entries.push_back(std::move(entry));
     }
-    co_return legacy;
+    RecordLists lists(LocalDb::named(LocalDb::kInstitutionStore), std::move(entries));
+    co_await lists.load();
+    RecordList list = lists.list(word);
+    // A list still read from the main store moves into the institution's
+    // own key, which drops the older one; nothing moves while the
+    // institution's own entry cannot be read.
+    if (lists.readFromOlder(word))
+        co_await lists.save({word});
+    co_return list;
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadEmployees()
 {
-    return load(kEmployees, kLegacyEmployees);
+    return load(QString::fromLatin1(kEmployees));
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadExpenses()
 {
-    return load(kExpenses, kLegacyExpenses);
+    return load(QString::fromLatin1(kExpenses));
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadContracts()
 {
-    return load(kContracts);
+    return load(QString::fromLatin1(kContracts));
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadBanks()
 {
-    return load(kBanks);
+    return load(QString::fromLatin1(kBanks));
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadAssets()
 {
-    return load(kAssets);
+    return load(QString::fromLatin1(kAssets));
 }
 
 }  // namespace ledgio

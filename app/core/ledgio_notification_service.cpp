@@ -34,6 +34,7 @@ struct Monitor
     // Raised by every stop(), so that a start still in its first run does not
     // bring the timer back after the window that asked for it has closed.
     int generation = 0;
+    bool checking = false;  // a timed run is under way
 };
 
 Monitor& monitor()
@@ -144,7 +145,17 @@ QCoro::Task<> LedgioNotificationService::startMonitoring()
         co_return;  // stopped, or started again, meanwhile
     state.timer = new QTimer;
     state.timer->setInterval(static_cast<int>(state.interval.count()));
-    QObject::connect(state.timer, &QTimer::timeout, [] { runChecks(); });
+    QObject::connect(state.timer, &QTimer::timeout, [] {
+        // One timed run at a time: a run that outlasts the interval is not
+        // overlapped by the next, which would show its alerts a second time.
+        if (monitor().checking)
+            return;
+        []() -> QCoro::Task<> {
+            monitor().checking = true;
+            co_await runChecks();
+            monitor().checking = false;
+        }();
+    });
     state.timer->start();
 }
 

@@ -83,6 +83,20 @@ QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
 
 }  // namespace
 
+std::optional<std::size_t> findAgain(const RecordList& list, const Record& asked, std::size_t hint)
+{
+    const std::string id = asked.is_object() ? textOf(asked, "id") : std::string();
+    const auto same = [&asked, &id](const Record& record) {
+        return id.empty() ? record == asked : record.is_object() && textOf(record, "id") == id;
+    };
+    if (hint < list.size() && same(list[hint]))
+        return hint;
+    const auto found = std::find_if(list.begin(), list.end(), same);
+    if (found == list.end())
+        return std::nullopt;
+    return std::size_t(found - list.begin());
+}
+
 RecordLists::Busy::Busy(RecordLists* lists)
     : m_lists(lists)
 {
@@ -118,6 +132,7 @@ RecordLists::RecordLists(LocalDb& store, std::vector<Entry> entries, QObject* pa
         m_held.emplace_back().entry = std::move(entry);
     }
     connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this, &RecordLists::onServerWrote);
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, &RecordLists::onStoreReplaced);
 }
 
 QStringList RecordLists::words() const
@@ -162,45 +177,54 @@ QCoro::Task<> RecordLists::load()
     QPointer<RecordLists> self(this);
     const std::uint64_t run = ++m_loadRun;
     m_reading = true;
-    m_pulledWhileReading.clear();
     LocalDb& store = m_store;
     std::vector<Entry> entries;
-    std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
-    for (const Held& held : m_held) {
+    for (const Held& held : m_held)
         entries.push_back(held.entry);
-        serverWrites.push_back(store.serverWrites(toStd(held.entry.key)));
-    }
 
     std::vector<Read> reads;
+    std::vector<RecordSnapshot> snapshots;
+    std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
     QString failure;
-    try {
-        for (const Entry& entry : entries) {
-            reads.push_back(co_await readEntry(store, entry));
-            if (!self)
-                co_return;
+    // A pull or a restore that lands before the lists are handed over may
+    // have come after its key was read: everything is read again.
+    do {
+        m_pulledWhileReading.clear();
+        reads.clear();
+        serverWrites.clear();
+        for (const Entry& entry : entries)
+            serverWrites.push_back(store.serverWrites(toStd(entry.key)));
+        try {
+            for (const Entry& entry : entries) {
+                reads.push_back(co_await readEntry(store, entry));
+                if (!self)
+                    co_return;
+            }
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
         }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || run != m_loadRun)
-        co_return;
-    if (reads.size() != entries.size()) {
-        m_reading = false;
-        Q_EMIT loadFailed(failure);
-        co_return;
-    }
-    // Ids and first snapshots touch every record: done off this thread.
-    std::vector<RecordSnapshot> snapshots = co_await QtConcurrent::run([&reads]() {
-        std::vector<RecordSnapshot> made;
-        for (Read& read : reads) {
-            for (Record& record : read.list)
-                Audit::ensureId(record);
-            made.push_back(RecordSnapshot::copyOf(read.list));
+        if (!self || run != m_loadRun)
+            co_return;
+        if (reads.size() != entries.size()) {
+            m_reading = false;
+            Q_EMIT loadFailed(failure);
+            co_return;
         }
-        return made;
-    });
-    if (!self || run != m_loadRun)
-        co_return;
+        // Ids and first snapshots touch every record: done off this thread.
+        snapshots = co_await QtConcurrent::run([&reads, &entries]() {
+            std::vector<RecordSnapshot> made;
+            for (std::size_t i = 0; i < reads.size(); ++i) {
+                if (entries[i].giveIds) {
+                    for (Record& record : reads[i].list)
+                        Audit::ensureId(record);
+                }
+                made.push_back(RecordSnapshot::copyOf(reads[i].list));
+            }
+            return made;
+        });
+        if (!self || run != m_loadRun)
+            co_return;
+    } while (!m_pulledWhileReading.isEmpty());
     QSet<QString> unreadable;
     for (std::size_t i = 0; i < m_held.size(); ++i) {
         Held& held = m_held[i];
@@ -216,12 +240,40 @@ QCoro::Task<> RecordLists::load()
     (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
                                  std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
     m_unreadable = std::move(unreadable);
-    m_outdated = m_pulledWhileReading;  // what a pull wrote after its key was read
+    m_outdated.clear();  // nothing was pulled since the keys were read
     m_pulledWhileReading.clear();
     m_loaded = true;
     m_reading = false;
+    afterLoad();
     Q_EMIT loaded();
     reloadWhenIdle();
+}
+
+RecordList* RecordLists::listToEdit(const QString& word)
+{
+    Held* held = heldOf(word);
+    return held && held->entry.kind == Kind::List ? &held->list : nullptr;
+}
+
+Record* RecordLists::mapToEdit(const QString& word)
+{
+    Held* held = heldOf(word);
+    return held && held->entry.kind == Kind::Map ? &held->map : nullptr;
+}
+
+void RecordLists::startEmpty()
+{
+    if (m_loaded || m_reading)
+        return;
+    for (Held& held : m_held)
+        held.serverWritesSeen = m_store.serverWrites(toStd(held.entry.key));
+    m_outdated.clear();
+}
+
+bool RecordLists::readFromOlder(const QString& word) const
+{
+    const Held* held = heldOf(word);
+    return held && held->fromOlder;
 }
 
 const RecordList& RecordLists::list(const QString& word) const
@@ -317,6 +369,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         run.push_back(held);
         keys << held->entry.key;
     }
+    Busy running = busy();
+    Q_EMIT saveStarted(keys);
     // Every key is checked before any is written.
     for (const QString& key : keys) {
         if (m_unreadable.contains(key))
@@ -336,7 +390,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         const Entry& entry = held->entry;
         if (entry.kind == Kind::List) {
             held->lastSnapshot = RecordSnapshot::take(held->list, held->lastSnapshot);
-            values.push_back({toStd(entry.key), held->lastSnapshot, held->serverWritesSeen});
+            values.push_back({toStd(entry.key), toWrite(entry.word, held->lastSnapshot), held->serverWritesSeen});
         } else {
             values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
         }
@@ -391,11 +445,10 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
-    if (self) {
+    if (self)
         Q_EMIT saveFinished(outcome);
-        reloadWhenIdle();
-    }
-    co_return outcome;
+    co_return outcome;  // the reload a pull asked for may run now
+
 }
 
 RecordLists::Busy RecordLists::busy()
@@ -423,7 +476,21 @@ void RecordLists::onServerWrote(const QString& storeName, const QString& key)
         m_outdated.insert(entry.key);
         if (m_reading)
             m_pulledWhileReading.insert(entry.key);
+        Q_EMIT changedElsewhere(entry.key);
     }
+    reloadWhenIdle();
+}
+
+void RecordLists::onStoreReplaced(const QString& storeName)
+{
+    if (storeName != QString::fromStdString(m_store.name()))
+        return;
+    for (const Held& held : m_held) {
+        m_outdated.insert(held.entry.key);
+        if (m_reading)
+            m_pulledWhileReading.insert(held.entry.key);
+    }
+    Q_EMIT replacedElsewhere();
     reloadWhenIdle();
 }
 

@@ -65,6 +65,7 @@ public:
         Kind kind = Kind::List;  // a list of records, or one map
         QString olderKey = {};   // read instead while `key` is absent; empty for none
         QString olderStore = {}; // the store of `olderKey`; empty for this store
+        bool giveIds = true;     // a record read without an id gets one; false keeps records as stored
     };
 
     // Where insert() puts a record.
@@ -97,7 +98,9 @@ public:
     QString wordOf(const QString& key) const;  // "" for an unknown key
 
     // Reads every entry, one after another, and replaces the lists when all
-    // are read; a store failure leaves the lists as they were and is told by
+    // are read; when a pull or a restore writes one of its keys while it
+    // reads, it reads everything again first, so what it hands over is never
+    // older than the store. A store failure leaves the lists as they were and is told by
     // loadFailed. A key whose stored text is present but cannot be read as
     // its kind loads empty and is listed by unreadableKeys(); the entry's
     // older key is read only while its own key is absent.
@@ -105,6 +108,8 @@ public:
     // True until the first load ends and while any load runs.
     bool loading() const { return !m_loaded || m_reading; }
     const QSet<QString>& unreadableKeys() const { return m_unreadable; }
+    // Whether the entry was read from its older key, which still holds it.
+    bool readFromOlder(const QString& word) const;
     // Store keys written elsewhere since their list was read.
     const QSet<QString>& outdatedKeys() const { return m_outdated; }
 
@@ -135,7 +140,8 @@ public:
     // entry whose text is already stored is not written again; an entry read
     // from its older key drops that key once its own key is written. The
     // outcome is also told by saveFinished. Safe to start again before a
-    // save ends.
+    // save ends. A reload waits for every running save: it could read a
+    // list before the save wrote it.
     QCoro::Task<ListsSaveOutcome> save(QStringList words);
 
     Busy busy();
@@ -146,7 +152,33 @@ Q_SIGNALS:
     void loaded();
     // A load failed in the store; the lists are as they were.
     void loadFailed(const QString& error);
+    // A save began with these store keys, before anything is checked or
+    // written; saveFinished follows.
+    void saveStarted(const QStringList& keys);
     void saveFinished(const ListsSaveOutcome& outcome);
+    // A pull wrote the store key of an entry (or its older key).
+    void changedElsewhere(const QString& key);
+    // The whole store was replaced (a restore): every list is older than it.
+    void replacedElsewhere();
+
+protected:
+    // For a holder whose records are lent by reference to code that edits
+    // them in place: the list or map of a word, whatever the state of the
+    // lists; nullptr for an unknown word or another kind. The references
+    // stay valid for the holder's life (a load swaps the contents).
+    RecordList* listToEdit(const QString& word);
+    Record* mapToEdit(const QString& word);
+    // The lists count as read empty, so they can be saved before a first
+    // load (a holder filled by its owner rather than read).
+    void startEmpty();
+    // Called when a load has replaced the lists, before `loaded`.
+    virtual void afterLoad() {}
+    // The snapshot written for a list entry; `taken` is the list as it is.
+    virtual RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken)
+    {
+        Q_UNUSED(word);
+        return taken;
+    }
 
 private:
     struct Held
@@ -163,6 +195,7 @@ private:
     const Held* heldOf(const QString& word) const;
     Held* changeable(const QString& word, Kind kind);
     void onServerWrote(const QString& storeName, const QString& key);
+    void onStoreReplaced(const QString& storeName);
     void reloadWhenIdle();
     void endBusy();
 
@@ -176,5 +209,10 @@ private:
     bool m_reading = false;
     int m_busy = 0;
 };
+
+// Finds again, after a dialog, the record a screen asked about at `hint`:
+// the record with its id, however it changed meanwhile, or, for a record
+// stored without an id, the record equal to it. Nothing when it is gone.
+std::optional<std::size_t> findAgain(const RecordList& list, const Record& asked, std::size_t hint);
 
 }  // namespace ledgio

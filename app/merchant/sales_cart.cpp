@@ -1,6 +1,7 @@
 #include "merchant/sales_cart.h"
 
 #include "core/audit.h"
+#include "core/detached.h"
 #include "merchant/inventory_item.h"
 #include "core/ledgio_data_manager.h"
 #include "core/ledgio_notification_service.h"
@@ -32,10 +33,16 @@ Record makeLine(const std::string& name, double price, std::int64_t qty, double 
 
 }  // namespace
 
-SalesCart::SalesCart(MerchantLists& lists, SaveRun saveRun, std::optional<std::size_t> editIndex, QObject* parent)
+const QStringList& SalesCart::saveWords()
+{
+    static const QStringList words = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
+                                      QStringLiteral("shop")};
+    return words;
+}
+
+SalesCart::SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex, QObject* parent)
     : QObject(parent),
       m_lists(&lists),
-      m_saveRun(std::move(saveRun)),
       m_editIndex(editIndex)
 {
     if (!editIndex || *editIndex >= lists.sales.size())
@@ -483,10 +490,11 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         committed(outcome);
 
     // Still saving until the lists are written: a second save meanwhile is
-    // refused rather than stored as another sale.
-    if (self && m_saveRun) {
-        const bool written = co_await m_saveRun();
-        outcome.writesFailed = !written;
+    // refused rather than stored as another sale. The frame learns the
+    // outcome from the lists.
+    if (self && m_lists) {
+        const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords());
+        outcome.writesFailed = !written.ok();
     }
     if (self)
         setSaving(false);
@@ -495,8 +503,8 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
 
 void SalesCart::runSave()
 {
-    if (m_saveRun)
-        m_saveRun();
+    if (m_lists)
+        detached(m_lists->saveKeys(saveWords()));
 }
 
 void SalesCart::close()
@@ -513,8 +521,7 @@ void SalesCart::close()
         }
     }
     releaseHold();
-    if (m_saveRun)
-        m_saveRun();  // not awaited: the editor is going away
+    detached(m_lists->saveKeys(saveWords()));  // not awaited: the editor is going away
 }
 
 }  // namespace ledgio

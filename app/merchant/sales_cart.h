@@ -30,18 +30,14 @@ class SalesCart : public QObject
     Q_OBJECT
 
 public:
-    // Writes the shared lists; true when every write of the run succeeded.
-    // It may be started without being awaited (when the editor goes away):
-    // give a plain function that calls a coroutine, never a coroutine lambda
-    // with captures.
-    using SaveRun = std::function<QCoro::Task<bool>()>;
+    // The lists a sale writes, asked of the lists holder in this order.
+    static const QStringList& saveWords();
 
     static constexpr std::int64_t kNoLimit = 999;  // a line without `maxQty`
 
     // Opens a new invoice, or the sale at `editIndex` for editing: its lines
     // come back into the cart and their units back into stock (in memory).
-    SalesCart(MerchantLists& lists, SaveRun saveRun, std::optional<std::size_t> editIndex = {},
-              QObject* parent = nullptr);
+    SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex = {}, QObject* parent = nullptr);
     ~SalesCart() override;
 
     // --- the cart -----------------------------------------------------------
@@ -153,7 +149,8 @@ public:
     // end; an empty cart and an edit already saved save nothing.
     QCoro::Task<SaveOutcome> saveInvoice(PaymentForm form, QString actor, Committed committed = {});
 
-    // Starts the save run without waiting for it (the shop profile changed).
+    // Asks the lists to save the sale's lists without waiting (the shop
+    // profile changed).
     void runSave();
 
     // The editor goes away: an edit left without a successful save puts its
@@ -178,7 +175,6 @@ private:
     std::optional<std::size_t> positionOfEdited() const;
 
     QPointer<MerchantLists> m_lists;
-    SaveRun m_saveRun;
     std::optional<std::size_t> m_editIndex;
     std::optional<Record> m_saleUnderEdit;
     RecordList m_lines;

@@ -2,6 +2,7 @@
 // changing records by id, saving only what changed, unreadable keys, older
 // keys, and reading again after a pull.
 #include "core/local_db.h"
+#include "core/institution_data_manager.h"
 #include "core/record_lists.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
@@ -226,9 +227,9 @@ private Q_SLOTS:
         await(lists.load());
         QSignalSpy loaded(&lists, &RecordLists::loaded);
         pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
-        pull("lab_other", "[]");  // not in the table
         // The reload starts at once; it may even have ended by now.
         QVERIFY(lists.loading() || loaded.size() == 1);
+        pull("lab_other", "[]");  // not in the table
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
         QVERIFY(lists.outdatedKeys().isEmpty());
@@ -291,7 +292,38 @@ private Q_SLOTS:
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
     }
 
-    void aPullThatLandsDuringALoadIsReadByAnotherLoad()
+    void theInstitutionListsMoveFromTheirOlderPlaceOnce_data()
+    {
+        QTest::addColumn<QString>("own");  // the institution's own entry; "" for absent
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("absent: moved over") << QString() << 1 << true;
+        QTest::newRow("unreadable: nothing moves") << QStringLiteral("[5]") << 0 << false;
+    }
+    void theInstitutionListsMoveFromTheirOlderPlaceOnce()
+    {
+        QFETCH(QString, own);
+        QFETCH(int, read);
+        QFETCH(bool, moved);
+        LocalDb& institution = LocalDb::named(LocalDb::kInstitutionStore);
+        await(LocalDb::instance().setString("inst_employees", R"([{"name":"Omar","salary":1000.0}])"));
+        if (!own.isEmpty())
+            await(institution.setString("employees", toStd(own)));
+        const RecordList employees = await(InstitutionDataManager::loadEmployees());
+        QCOMPARE(int(employees.size()), read);
+        QCOMPARE(await(LocalDb::instance().getString("inst_employees")).has_value(), !moved);
+        if (moved) {
+            const std::string id = textOf(employees.front(), "id");
+            QVERIFY(!id.empty());
+            QCOMPARE(stored("employees", institution),
+                     withId(R"([{"name":"Omar","salary":1000.0,"id":"ID"}])", id));
+            QCOMPARE(textOf(await(InstitutionDataManager::loadEmployees()).front(), "id"), id);
+        } else {
+            QCOMPARE(stored("employees", institution), own);
+        }
+    }
+
+    void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds()
     {
         store("lab_notes", R"([{"id":"a","text":"x"}])");
         RecordLists lists(scratch(), table());
@@ -302,7 +334,8 @@ private Q_SLOTS:
         QVERIFY(!lists.update("notes", "a", [](Record&) {}));
         QCOMPARE(await(lists.save({QStringLiteral("profile")})).outdated, QStringList{"lab_profile"});
         await(std::move(loading));
-        QTRY_COMPARE(loaded.size(), 2);
+        // The load read everything again before it handed the lists over.
+        QCOMPARE(loaded.size(), 1);
         QVERIFY(!lists.loading());
         QVERIFY(lists.outdatedKeys().isEmpty());
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));

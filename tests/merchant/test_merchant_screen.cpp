@@ -13,6 +13,7 @@
 #include "merchant/screens/trash_screen.h"
 #include "core/local_db.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "kit/navigator.h"
 #include "merchant/inventory_list_model.h"
@@ -21,6 +22,7 @@
 #include "kit/record_card_delegate.h"
 #include "kit/theme.h"
 
+#include <QDir>
 #include <QFloat16>
 #include <QLabel>
 #include <QListView>
@@ -311,7 +313,7 @@ private Q_SLOTS:
         MerchantLists& lists = screen->lists();
         lists.inventory[0]["sold"] = 1;
         lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":3.0})"));
-        QVERIFY(await(screen->saleSaveRun({"sales", "inventory", "customers", "shop"})()));
+        QVERIFY(await(lists.saveKeys(SalesCart::saveWords())).ok());
         QCOMPARE(stored("ledgio_inventory"),
                  QStringLiteral(R"([{"name":"A","quantity":5,"sold":1},{"name":"B","quantity":2,"sold":0}])"));
     }
@@ -355,11 +357,60 @@ private Q_SLOTS:
         lists.customers.push_back(Json::parse(R"({"name":"C"})"));
         lists.expenses.push_back(Json::parse(R"({"amount":1.0})"));
         lists.inventory.push_back(Json::parse(R"({"name":"New","quantity":1})"));
-        auto run = screen->saleSaveRun({"sales", "customers", "expenses", "inventory"})();
+        auto run = lists.saveKeys({"sales", "customers", "expenses", "inventory"});
         merge("ledgio", "ledgio_suppliers", R"([{"name":"S1"}])");  // lands while the run writes
-        QVERIFY(await(std::move(run)));
+        QVERIFY(await(std::move(run)).ok());
         QTRY_COMPARE(cardText("suppliers"), QStringLiteral("Suppliers\n1"));
         QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
+    }
+
+    void aSaveAskedOfTheListsIsShownAndReportedByTheFrame()
+    {
+        MerchantScreen* screen = open();
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        MerchantLists& lists = screen->lists();
+        lists.sales.insert(lists.sales.begin(), Json::parse(R"({"total":4.0})"));
+        StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+        saboteur.refuseWrites("ledgio_sales");
+        // Asked of the lists, as the sale editor does, not of the frame.
+        auto run = lists.saveKeys(SalesCart::saveWords());
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));  // shown as the save starts
+        const auto outcome = await(std::move(run));
+        QCOMPARE(outcome.failedKey, QStringLiteral("ledgio_sales"));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(snackText(), QStringLiteral("The changes could not be saved. They will be saved with the next change."));
+    }
+
+    void aPullWhileAModuleIsOpenIsNeverOverwrittenByItsNextSave()
+    {
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QPointer<CustomersScreen> module;
+        QTRY_VERIFY(!(module = m_window->findChild<CustomersScreen*>()).isNull());
+        const QString pulled = QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"}])");
+        merge("ledgio", "ledgio_customers", toStd(pulled).c_str());
+
+        // The module's change, made on the list it still shows, and its save.
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->lists().customers.push_back(Json::parse(R"({"name":"Typed here"})"));
+        screen->saveCallback({"customers", "cash"})();
+        QTRY_COMPARE(saved.size(), 1);
+        const auto outcome = saved.first().first().value<MerchantSaveOutcome>();
+        QCOMPARE(outcome.outdated, QStringList{"ledgio_customers"});
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(stored("ledgio_customers"), pulled);
+        QCOMPARE(snackText(), QStringLiteral("These lists changed on another computer and were read again, so this "
+                                             "change was not saved. Please make it again: Customers"));
+        // The module closes and the lists are read again: the next change
+        // is made on what the other computer wrote, and saved.
+        QTRY_VERIFY(module.isNull());
+        QTRY_VERIFY(settled(screen));
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+        screen->lists().customers.push_back(Json::parse(R"({"name":"Again"})"));
+        screen->saveCallback({"customers", "cash"})();
+        QTRY_COMPARE(saved.size(), 2);
+        QCOMPARE(stored("ledgio_customers"), QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"},{"name":"Again"}])"));
     }
 
     void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists_data()

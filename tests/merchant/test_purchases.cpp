@@ -98,21 +98,15 @@ class PurchasesTest : public QObject
     int m_saves = 0;
     std::shared_ptr<int> m_savesDone = std::make_shared<int>(0);
 
-    static QCoro::Task<> writeLists(QPointer<MerchantLists> lists, std::shared_ptr<int> done)
+    // Counts the saves the screen asks the lists for, and those that ended.
+    void countSaves()
     {
-        if (lists)
-            co_await lists->saveKeys({QStringLiteral("purchases"), QStringLiteral("inventory"), QStringLiteral("suppliers")});
-        ++*done;
-    }
-    // The frame's callback for this screen: writes the three lists without waiting.
-    std::function<void()> saveCallback()
-    {
-        QPointer<MerchantLists> lists(m_lists);
         std::shared_ptr<int> done = m_savesDone;
-        return [this, lists, done] {
+        connect(m_lists, &MerchantLists::saveStarted, m_lists, [this](const QStringList& keys) {
+            QCOMPARE(keys, (QStringList{"ledgio_purchases", "ledgio_inventory", "ledgio_suppliers"}));
             ++m_saves;
-            detached(writeLists(lists, done));
-        };
+        });
+        connect(m_lists, &MerchantLists::saveFinished, m_lists, [done] { ++*done; });
     }
     // The list as the store holds it once every save has ended.
     RecordList stored(const char* key)
@@ -122,8 +116,7 @@ class PurchasesTest : public QObject
     }
     PurchasesScreen* openList()
     {
-        auto* screen = new PurchasesScreen(*m_state, m_lists->purchases, m_lists->suppliers, m_lists->inventory,
-                                           saveCallback(), m_window.get());
+        auto* screen = new PurchasesScreen(*m_state, *m_lists, m_window.get());
         screen->resize(m_window->size());
         screen->show();
         QCoreApplication::processEvents();
@@ -172,6 +165,7 @@ private Q_SLOTS:
         m_window->resize(1280, 800);
         m_window->show();
         m_lists = new MerchantLists(m_window.get());
+        countSaves();
         m_services->share->files.clear();
         m_services->share->texts.clear();
         m_services->launcher->opened.clear();

@@ -5,6 +5,8 @@
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
 #include "merchant/merchant_lists.h"
+#include "support/save_gate.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "core/completer.h"
 #include "core/number_text.h"
@@ -30,24 +32,6 @@ Record product(const char* name, double quantity, double sold, double price, con
     return item;
 }
 
-QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
-{
-    if (!lists)
-        co_return false;
-    const auto outcome = co_await lists->saveKeys(kSaleWords);
-    co_return outcome.ok();
-}
-
-SalesCart::SaveRun saveRunOf(MerchantLists& lists, int* runs = nullptr)
-{
-    QPointer<MerchantLists> guard(&lists);
-    return [guard, runs]() {
-        if (runs)
-            ++*runs;
-        return writeSaleLists(guard);
-    };
-}
-
 std::optional<Json> stored(const char* key)
 {
     const auto text = await(LocalDb::instance().getString(key));
@@ -61,35 +45,6 @@ PaymentForm paidForm(const char* name)
     PaymentForm form;
     form.invoiceName = QString::fromUtf8(name);
     return form;
-}
-
-// A store that writes only once released, as a slow disk would: each run
-// waits for release().
-struct Gate
-{
-    QList<Completer<bool>> waiting;
-    int runs = 0;
-    void release()
-    {
-        for (const auto& run : std::as_const(waiting))
-            run.complete(true);
-    }
-};
-
-QCoro::Task<bool> writeOnceReleased(Completer<bool> opened, QPointer<MerchantLists> lists)
-{
-    co_await opened.future();
-    co_return co_await writeSaleLists(lists);
-}
-
-SalesCart::SaveRun gatedRunOf(MerchantLists& lists, std::shared_ptr<Gate> gate)
-{
-    QPointer<MerchantLists> guard(&lists);
-    return [gate, guard]() {
-        ++gate->runs;
-        gate->waiting.append(Completer<bool>());
-        return writeOnceReleased(gate->waiting.last(), guard);
-    };
 }
 
 struct Finished
@@ -155,7 +110,7 @@ void SalesCartTest::searchFindsLiveProductsByName()
 {
     m_lists->inventory.push_back(product("Old apple", 5, 0, 1.0, "999"));
     m_lists->inventory.back()["status"] = "deleted";
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     cart.setQuery(QStringLiteral("APP"));
     QCOMPARE(cart.results(), (std::vector<std::size_t>{0}));
     cart.setQuery(QStringLiteral("   "));
@@ -174,7 +129,7 @@ void SalesCartTest::searchFindsLiveProductsByName()
 
 void SalesCartTest::soldOutProductWarns()
 {
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     const auto check = cart.checkSheet(1);  // Bread: 5 received, 5 sold
     QVERIFY(!check.open);
     QCOMPARE(check.warning, std::optional<std::int64_t>(0));
@@ -231,7 +186,7 @@ void SalesCartTest::tiers()
 void SalesCartTest::addingToALineTakesTheNewPrice()
 {
     m_lists->inventory[0]["sellPrice"] = 10.0;
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     QVERIFY(cart.addFromSheet(0, QStringLiteral("3"), 10.0, std::nullopt).added);
     QVERIFY(cart.addFromSheet(0, QStringLiteral("2"), 10.0, QStringLiteral(" 9.5 ")).added);
     QCOMPARE(cart.lines().size(), 1u);
@@ -293,7 +248,7 @@ void SalesCartTest::quantities()
     sale["id"] = "s1";
     sale["items"] = Json::array({Json{{"name", "A"}, {"price", 2.0}, {"qty", 3}, {"total", 6.0}}});
     m_lists->sales = {sale};
-    SalesCart cart(*m_lists, {}, 0);
+    SalesCart cart(*m_lists, 0);
     const auto change = cart.applyQty(0, requested);
     QVERIFY(change);
     QCOMPARE(change.cut.value_or(-1), warning);
@@ -305,7 +260,7 @@ void SalesCartTest::quantities()
 
 void SalesCartTest::linePrices()
 {
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     QVERIFY(cart.addFromSheet(0, QStringLiteral("2"), 2.5, std::nullopt).added);
     QVERIFY(!cart.setLinePrice(0, QStringLiteral("abc")));
     QVERIFY(!cart.setLinePrice(0, QStringLiteral("-1")));
@@ -326,9 +281,10 @@ void SalesCartTest::editGivesStockBackAndRollsBack()
     sale["id"] = "s1";
     sale["items"] = Json::array({Json{{"name", "Milk"}, {"price", 10.0}, {"qty", 2}, {"total", 20.0}}});
     m_lists->sales = {sale};
-    int runs = 0;
+    SaveCount saves(*m_lists);
+    int& runs = saves.runs;
     {
-        SalesCart cart(*m_lists, saveRunOf(*m_lists, &runs), 0);
+        SalesCart cart(*m_lists, 0);
         QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
         QCOMPARE(cart.lines()[0]["maxQty"].get<int>(), 17);
         QCOMPARE(cart.returnedQuantities().at("Milk"), 2);
@@ -344,7 +300,7 @@ void SalesCartTest::editGivesStockBackAndRollsBack()
 
     // A new invoice left unsaved writes nothing.
     {
-        SalesCart cart(*m_lists, saveRunOf(*m_lists, &runs));
+        SalesCart cart(*m_lists);
         cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
     }
     QCOMPARE(runs, 1);
@@ -357,7 +313,7 @@ void SalesCartTest::brandingSaveDuringEditStoresCommittedStock()
     sale["id"] = "s1";
     sale["items"] = Json::array({Json{{"name", "Milk"}, {"price", 10.0}, {"qty", 2}, {"total", 20.0}}});
     m_lists->sales = {sale};
-    auto cart = std::make_unique<SalesCart>(*m_lists, saveRunOf(*m_lists), 0);
+    auto cart = std::make_unique<SalesCart>(*m_lists, 0);
     QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
     // The branding sheet saves through the same words.
     m_lists->shop["name"] = "Shop";
@@ -379,7 +335,7 @@ void SalesCartTest::serialsAndStock()
 {
     QList<std::string> hooked;
     LedgioNotificationService::inventoryChangeHook() = [&](const Record& item) { hooked << textOf(item, "name"); };
-    SalesCart cart(*m_lists, saveRunOf(*m_lists));
+    SalesCart cart(*m_lists);
     cart.addFromSheet(0, QStringLiteral("2"), 2.5, std::nullopt);
     auto first = await(cart.saveInvoice(paidForm("  Ali  "), QString()));
     QCOMPARE(first.kind, SalesCart::SaveOutcome::Saved);
@@ -411,7 +367,7 @@ void SalesCartTest::serialsAndStock()
                                 "paidAmount", "customerName", "customerPhone", "id"}));
 
     // Editing keeps the serial and draws none.
-    SalesCart edit(*m_lists, saveRunOf(*m_lists), 1);
+    SalesCart edit(*m_lists, 1);
     auto edited = await(edit.saveInvoice(paidForm("Ali"), QStringLiteral("me")));
     QCOMPARE(edited.record["invoiceSerial"].get<int>(), 1);
     QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("2.0"));
@@ -453,7 +409,7 @@ void SalesCartTest::validation()
 
 void SalesCartTest::paymentStatusesStoreTheirAmounts()
 {
-    SalesCart cart(*m_lists, saveRunOf(*m_lists));
+    SalesCart cart(*m_lists);
     cart.addFromSheet(2, QStringLiteral("1"), 10, std::nullopt);
     PaymentForm form{QStringLiteral("X"), QStringLiteral("  Omar "), QStringLiteral(" 0550 "), QStringLiteral("3"),
                      QStringLiteral("paid")};
@@ -481,7 +437,7 @@ void SalesCartTest::editKeepsCashierFieldsAndStamps()
         "customerName":"","customerPhone":"","seller":"Ali","sellerId":"17","payMethod":"card","note":"n",
         "status":"trashed","deletedBy":"x","deletedAt":"2025-01-03T00:00:00.000"})");
     m_lists->sales = {sale};
-    SalesCart cart(*m_lists, saveRunOf(*m_lists), 0);
+    SalesCart cart(*m_lists, 0);
     const auto outcome = await(cart.saveInvoice(InvoiceSaveService::initialForm(cart.saleUnderEdit()),
                                                  QStringLiteral("owner@example.com")));
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
@@ -504,8 +460,8 @@ void SalesCartTest::editFindsItsSaleAfterNewSales()
     Json sale = *parseJson(R"({"id":"e1","items":[{"name":"Milk","price":10.0,"qty":1,"total":10.0}],"total":10.0,
         "invoiceName":"Edited","invoiceSerial":4})");
     m_lists->sales = {sale};
-    SalesCart edit(*m_lists, saveRunOf(*m_lists), 0);
-    SalesCart other(*m_lists, saveRunOf(*m_lists));
+    SalesCart edit(*m_lists, 0);
+    SalesCart other(*m_lists);
     other.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
     QCOMPARE(await(other.saveInvoice(paidForm("New"), QString())).kind, SalesCart::SaveOutcome::Saved);
     QCOMPARE(await(edit.saveInvoice(paidForm("Edited again"), QStringLiteral("me"))).kind, SalesCart::SaveOutcome::Saved);
@@ -525,7 +481,7 @@ void SalesCartTest::linesOfOneProductCommitTogether()
 
 void SalesCartTest::closedEditorWritesNothing()
 {
-    auto cart = std::make_unique<SalesCart>(*m_lists, saveRunOf(*m_lists));
+    auto cart = std::make_unique<SalesCart>(*m_lists);
     cart->addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
     auto finished = std::make_shared<Finished>();
     keepOutcome(cart->saveInvoice(paidForm("X"), QString()), finished);
@@ -540,8 +496,11 @@ void SalesCartTest::closedEditorWritesNothing()
 
 void SalesCartTest::failedWritesAreReported()
 {
-    SalesCart cart(*m_lists, []() -> QCoro::Task<bool> { co_return false; });
+    SalesCart cart(*m_lists);
     cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
+    await(LocalDb::instance().setString("ledgio_customers", "[]"));  // the store file is there
+    StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+    saboteur.refuseWrites("ledgio_sales");
     const auto outcome = await(cart.saveInvoice(paidForm("X"), QString()));
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
     QVERIFY(outcome.writesFailed);
@@ -574,7 +533,7 @@ void SalesCartTest::typedNumbers()
     QFETCH(double, unitPrice);
     QFETCH(int, problem);
     // The add sheet: never 1 unit for input that does not read.
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     const auto typedPrice = price == QLatin1String("-") ? std::nullopt : std::optional<QString>(price);
     const auto added = cart.addFromSheet(2, qty, 10.0, typedPrice);
     QCOMPARE(int(added.problem), problem);
@@ -585,7 +544,7 @@ void SalesCartTest::typedNumbers()
         QCOMPARE(cart.lines()[0]["price"].get<double>(), unitPrice);
     }
     // The line's quantity field reads the same way.
-    SalesCart other(*m_lists, {});
+    SalesCart other(*m_lists);
     QVERIFY(other.addFromSheet(2, QStringLiteral("1"), 10.0, std::nullopt).added);
     const auto change = other.applyQtyText(0, qty);
     QCOMPARE(int(change.problem), problem);
@@ -594,7 +553,7 @@ void SalesCartTest::typedNumbers()
 
 void SalesCartTest::figuresBeyondTheLimitAreRefused()
 {
-    SalesCart cart(*m_lists, {});
+    SalesCart cart(*m_lists);
     // 1e308 at 3 units would be infinite: stored as null, read back as 0.
     QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("1e308")).problem, NumberProblem::TooLarge);
     QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 1e308, std::nullopt).problem, NumberProblem::TooLarge);
@@ -615,7 +574,7 @@ void SalesCartTest::figuresBeyondTheLimitAreRefused()
     // A stored sale whose figures pass the limit is not saved again as it is.
     m_lists->sales = {*parseJson(R"({"id":"s9","items":[{"name":"Milk","price":1e308,"qty":1,"total":1e308},
         {"name":"Bread","price":1e308,"qty":1,"total":1e308}],"total":1e308,"invoiceName":"X"})")};
-    SalesCart edit(*m_lists, saveRunOf(*m_lists), 0);
+    SalesCart edit(*m_lists, 0);
     const auto outcome = await(edit.saveInvoice(paidForm("X"), QString()));
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
     QCOMPARE(outcome.problem, NumberProblem::TooLarge);
@@ -638,8 +597,8 @@ void SalesCartTest::oneSaveAtATimeUntilItsWritesEnd()
     m_lists->inventory[2]["sold"] = 5;  // Milk: 20 received, 2 of them in the stored sale
     m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
         "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
-    auto gate = std::make_shared<Gate>();
-    SalesCart cart(*m_lists, gatedRunOf(*m_lists, gate), editing ? std::optional<std::size_t>(0) : std::nullopt);
+    auto gate = std::make_shared<SaveGate>(*m_lists);
+    SalesCart cart(*m_lists, editing ? std::optional<std::size_t>(0) : std::nullopt);
     if (!editing)
         QVERIFY(cart.addFromSheet(2, QStringLiteral("2"), 10.0, std::nullopt).added);
 

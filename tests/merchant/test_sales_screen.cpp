@@ -8,6 +8,7 @@
 #include "merchant/merchant_lists.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/save_gate.h"
 #include "support/test_platform.h"
 #include "core/completer.h"
 #include "core/detached.h"
@@ -30,19 +31,6 @@ namespace {
 const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
                                 QStringLiteral("shop")};
 
-QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists)
-{
-    if (!lists)
-        co_return false;
-    co_return (co_await lists->saveKeys(kSaleWords)).ok();
-}
-
-SalesCart::SaveRun saveRunOf(MerchantLists* lists)
-{
-    QPointer<MerchantLists> guard(lists);
-    return [guard]() { return writeSaleLists(guard); };
-}
-
 Record product(const char* name, double quantity, double sold, const char* extra = "{}")
 {
     Record item = *parseJson(extra);
@@ -52,34 +40,6 @@ Record product(const char* name, double quantity, double sold, const char* extra
     if (!item.contains("sellPrice"))
         item["sellPrice"] = 10.0;
     return item;
-}
-
-// A store that writes only once released, as a slow disk would.
-struct Gate
-{
-    QList<Completer<bool>> waiting;
-    int runs = 0;
-    void release()
-    {
-        for (const auto& run : std::as_const(waiting))
-            run.complete(true);
-    }
-};
-
-QCoro::Task<bool> writeOnceReleased(Completer<bool> opened, QPointer<MerchantLists> lists)
-{
-    co_await opened.future();
-    co_return co_await writeSaleLists(lists);
-}
-
-SalesCart::SaveRun gatedRunOf(MerchantLists* lists, std::shared_ptr<Gate> gate)
-{
-    QPointer<MerchantLists> guard(lists);
-    return [gate, guard]() {
-        ++gate->runs;
-        gate->waiting.append(Completer<bool>());
-        return writeOnceReleased(gate->waiting.last(), guard);
-    };
 }
 
 const char* kMilkSale = R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
@@ -116,10 +76,9 @@ class SalesScreenTest : public QObject
     MerchantLists* m_lists = nullptr;  // owned by the window, like the frame's
     QPointer<SalesScreen> m_screen;
 
-    SalesScreen* open(std::optional<std::size_t> editIndex = {}, SalesCart::SaveRun run = {})
+    SalesScreen* open(std::optional<std::size_t> editIndex = {})
     {
-        m_screen = new SalesScreen(*m_state, *m_lists, run ? std::move(run) : saveRunOf(m_lists), editIndex,
-                                   m_window.get());
+        m_screen = new SalesScreen(*m_state, *m_lists, editIndex, m_window.get());
         m_screen->resize(m_window->size());
         m_screen->show();
         return m_screen;
@@ -380,8 +339,8 @@ void SalesScreenTest::twoSaveClicksStoreOneSale()
     QFETCH(bool, editing);
     m_lists->inventory[2]["sold"] = 5;  // Milk: 20 received, 2 of them in the stored sale
     m_lists->sales = {*parseJson(kMilkSale)};
-    auto gate = std::make_shared<Gate>();
-    open(editing ? std::optional<std::size_t>(0) : std::nullopt, gatedRunOf(m_lists, gate));
+    auto gate = std::make_shared<SaveGate>(*m_lists);
+    open(editing ? std::optional<std::size_t>(0) : std::nullopt);
     if (!editing) {
         m_screen->addScannedCode(QStringLiteral("333"));
         m_screen->addScannedCode(QStringLiteral("333"));
@@ -499,7 +458,7 @@ void SalesScreenTest::absurdPricesAreRefused()
 
 void SalesScreenTest::closingThePopupAsksWhileTheCartHasLines()
 {
-    m_screen = new SalesScreen(*m_state, *m_lists, saveRunOf(m_lists));
+    m_screen = new SalesScreen(*m_state, *m_lists);
     auto closed = std::make_shared<bool>(false);
     flagWhenDone(detached(DesktopLayout::showModulePopup(m_window.get(), m_screen)), closed);
     m_screen->addScannedCode(QStringLiteral("333"));
@@ -528,7 +487,7 @@ void SalesScreenTest::closingThePopupAsksWhileTheCartHasLines()
     QVERIFY(m_lists->sales.empty());
 
     // An empty cart closes at once.
-    m_screen = new SalesScreen(*m_state, *m_lists, saveRunOf(m_lists));
+    m_screen = new SalesScreen(*m_state, *m_lists);
     auto second = std::make_shared<bool>(false);
     flagWhenDone(detached(DesktopLayout::showModulePopup(m_window.get(), m_screen)), second);
     close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();

@@ -39,17 +39,6 @@ using namespace ledgio::test;
 
 namespace {
 
-const QStringList kSaleWords = {QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("customers"),
-                                QStringLiteral("shop")};
-
-QCoro::Task<bool> writeSaleLists(QPointer<MerchantLists> lists, std::shared_ptr<int> runs)
-{
-    ++*runs;
-    if (!lists)
-        co_return false;
-    co_return (co_await lists->saveKeys(kSaleWords)).ok();
-}
-
 Record rec(const char* text)
 {
     return *parseJson(text);
@@ -75,18 +64,11 @@ class SavedInvoicesTest : public QObject
     std::shared_ptr<int> m_runs;
     QPointer<InvoicesScreen> m_screen;
 
-    SalesCart::SaveRun saveRun()
-    {
-        QPointer<MerchantLists> guard(m_lists);
-        auto runs = m_runs;
-        return [guard, runs]() { return writeSaleLists(guard, runs); };
-    }
-
     InvoicesScreen* open(const QString& language = QStringLiteral("en"))
     {
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_screen = new InvoicesScreen(*m_state, *m_lists, saveRun(), language, QStringLiteral("USD"), m_window.get());
+        m_screen = new InvoicesScreen(*m_state, *m_lists, language, QStringLiteral("USD"), m_window.get());
         layout->addWidget(m_screen);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -135,6 +117,11 @@ private Q_SLOTS:
         m_window->resize(1280, 800);
         m_lists = new MerchantLists(m_window.get());
         m_lists->shop = ShopInfo::defaults();
+        // The saves the screens ask the lists for: always a sale's lists.
+        connect(m_lists, &MerchantLists::saveStarted, m_lists, [runs = m_runs](const QStringList& keys) {
+            QCOMPARE(keys, (QStringList{"ledgio_sales", "ledgio_inventory", "ledgio_customers", "ledgio_shopinfo"}));
+            ++*runs;
+        });
     }
     void cleanup()
     {
@@ -266,6 +253,32 @@ private Q_SLOTS:
         QCOMPARE(empty->text(), QStringLiteral("No invoices"));
         QTRY_VERIFY(!m_window->findChild<QFrame*>(QStringLiteral("shopHeader")));
         QTRY_VERIFY(stored("ledgio_sales").contains(QLatin1String(R"("status":"trashed")")));
+    }
+
+    void theSaleAskedAboutIsTrashedEvenIfItChangedWhileAsked_data()
+    {
+        QTest::addColumn<bool>("withId");
+        QTest::newRow("a sale with an id, changed meanwhile") << true;
+        QTest::newRow("a sale stored without an id, moved down") << false;
+    }
+    void theSaleAskedAboutIsTrashedEvenIfItChangedWhileAsked()
+    {
+        QFETCH(bool, withId);
+        m_lists->sales = {rec(withId ? R"({"id":"s1","invoiceName":"Ali","total":30.0})"
+                                     : R"({"invoiceName":"Ali","total":30.0})"),
+                          rec(R"({"id":"s2","invoiceName":"Sara","total":5.0})")};
+        QVERIFY(open());
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Delete));
+        // While the question is open, a newer sale comes first and the one
+        // asked about (with an id) is marked paid.
+        m_lists->sales.insert(m_lists->sales.begin(), rec(R"({"id":"s3","invoiceName":"Omar","total":1.0})"));
+        if (withId)
+            m_lists->sales[1]["paymentStatus"] = "paid";
+        QVERIFY(answer(true));
+        QCOMPARE(textOf(m_lists->sales[1], "invoiceName"), std::string("Ali"));
+        QCOMPARE(textOf(m_lists->sales[1], "status"), std::string("trashed"));
+        QVERIFY(!m_lists->sales[0].contains("status"));
+        QVERIFY(!m_lists->sales[2].contains("status"));
     }
 
     void theLetterheadShowsOnlyALogoFromTheDocuments_data()

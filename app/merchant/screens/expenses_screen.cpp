@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
+#include "core/record_lists.h"
 #include "kit/desktop_layout.h"
 #include "merchant/expense_list_model.h"
 #include "merchant/merchant_expense.h"
@@ -156,13 +157,14 @@ void ExpensesScreen::showEdit(int position)
     const Record asked = expense;
     showAdaptiveSheet(this, [=](QWidget* sheet) -> QWidget* {
         return new ExpenseSheet(language, currency, heading, start, [self, position, asked](const ExpenseSheet::Values& values) {
-            if (!self || position >= static_cast<int>(self->m_expenses.size()) ||
-                self->m_expenses[static_cast<std::size_t>(position)] != asked)
+            const std::optional<std::size_t> at =
+                self ? findAgain(self->m_expenses, asked, static_cast<std::size_t>(position)) : std::nullopt;
+            if (!at)
                 return;
-            Record copy = self->m_expenses[static_cast<std::size_t>(position)];
+            Record copy = self->m_expenses[*at];
             MerchantExpense::apply(copy, values.title, MerchantExpense::readAmount(values.amountText), values.category,
                                    values.date);
-            self->m_expenses[static_cast<std::size_t>(position)] = std::move(copy);
+            self->m_expenses[*at] = std::move(copy);
             self->changed();
         }, sheet);
     });

@@ -70,9 +70,9 @@ QString reasonOf(std::exception_ptr failure)
 
 }  // namespace
 
-InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun, QString language,
+InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString language,
                                QString currency, QWidget* parent)
-    : QWidget(parent), m_state(state), m_lists(lists), m_saveRun(std::move(saveRun)), m_language(std::move(language)),
+    : QWidget(parent), m_state(state), m_lists(lists), m_language(std::move(language)),
       m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("InvoicesScreen"));
@@ -264,8 +264,7 @@ void InvoicesScreen::resizeEvent(QResizeEvent* event)
 void InvoicesScreen::changed()
 {
     refresh();
-    if (m_saveRun)
-        detached(m_saveRun());
+    detached(m_lists.saveKeys(SalesCart::saveWords()));
 }
 
 void InvoicesScreen::snack(const QString& text, QRgb color)
@@ -328,8 +327,8 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
 {
     if (position >= m_lists.sales.size())
         co_return;
-    // What was asked about, to find it again after the question: the list
-    // may have changed in the meantime.
+    // What was asked about, to find it again by its id after the question:
+    // the list may have changed in the meantime.
     const Record asked = m_lists.sales[position];
     QPointer<InvoicesScreen> self(this);
     const bool yes = co_await AppDialog::confirm(this, t("confirm_delete"),
@@ -338,14 +337,10 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
     if (!self || !yes)
         co_return;
     RecordList& sales = m_lists.sales;
-    std::size_t at = position;
-    if (at >= sales.size() || sales[at] != asked) {
-        const auto found = std::find(sales.begin(), sales.end(), asked);
-        if (found == sales.end())
-            co_return;
-        at = static_cast<std::size_t>(found - sales.begin());
-    }
-    SavedInvoices::moveToTrash(sales[at], toStd(MerchantLists::auditActorName(m_state, m_language)));
+    const std::optional<std::size_t> at = findAgain(sales, asked, position);
+    if (!at)
+        co_return;
+    SavedInvoices::moveToTrash(sales[*at], toStd(MerchantLists::auditActorName(m_state, m_language)));
     changed();
     snack(t("moved_to_trash"), SnackBar::kTrash);
 }
@@ -361,7 +356,7 @@ QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)
     page->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* editor = new SalesScreen(m_state, m_lists, m_saveRun, position, page);
+    auto* editor = new SalesScreen(m_state, m_lists, position, page);
     QPointer<SalesScreen> guard(editor);
     auto* title = new PageTitleBar(
         t("edit_invoice"),

@@ -30,7 +30,7 @@ class InvoicesScreen : public QWidget
     Q_OBJECT
 
 public:
-    InvoicesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun, QString language,
+    InvoicesScreen(AppState& state, MerchantLists& lists, QString language,
                    QString currency, QWidget* parent = nullptr);
 
     InvoiceListModel* model() const { return m_model; }
@@ -60,7 +60,6 @@ private:
 
     AppState& m_state;
     MerchantLists& m_lists;
-    SalesCart::SaveRun m_saveRun;
     QString m_language;
     QString m_currency;
     InvoiceListModel* m_model = nullptr;

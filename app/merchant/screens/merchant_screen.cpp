@@ -38,7 +38,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -129,11 +128,16 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     m_pages->addWidget(m_scroll);
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
-    connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::onChangedElsewhere);
+    connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);
+    connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
+    // Every save of the lists, whoever asked for it: the change shows at
+    // once, and its failures once the lists tell the outcome.
+    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
-    detached(loadAllData());
+    detached(m_lists->load());
 }
 
 MerchantScreen::~MerchantScreen()
@@ -163,15 +167,8 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
     return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
 }
 
-QCoro::Task<> MerchantScreen::loadAllData()
+void MerchantScreen::onLoaded()
 {
-    QPointer<MerchantScreen> self(this);
-    // The load reads what is stored from now on, and reads again by itself
-    // when a pull or a restore lands while it reads.
-    m_reloadPending = false;
-    co_await m_lists->load();
-    if (!self)
-        co_return;
     rebuild();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
@@ -182,16 +179,8 @@ QCoro::Task<> MerchantScreen::loadAllData()
     settle();
 }
 
-void MerchantScreen::reloadWhenIdle()
-{
-    if (!m_reloadPending || m_lists->loading() || m_openScreens > 0 || m_savesRunning > 0)
-        return;
-    detached(loadAllData());
-}
-
 void MerchantScreen::settle()
 {
-    reloadWhenIdle();
     Q_EMIT settled();
 }
 
@@ -250,15 +239,15 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
     if (key == QLatin1String("reports"))
         return new ReportsScreen(m_state, l.sales, l.expenses, l.inventory, language, currency);
     if (key == QLatin1String("sales"))
-        return new SalesScreen(m_state, l, saleSaveRun(module->words));
+        return new SalesScreen(m_state, l);
     if (key == QLatin1String("invoices"))
-        return new InvoicesScreen(m_state, l, saleSaveRun(module->words), language, currency);
+        return new InvoicesScreen(m_state, l, language, currency);
     if (key == QLatin1String("trash"))
         return new TrashScreen(l.sales, l.inventory, saveCallback(module->words), language, currency);
     if (key == QLatin1String("audit_log"))
         return new AuditLogScreen(l.sales, l.inventory, language);
     if (key == QLatin1String("purchases"))
-        return new PurchasesScreen(m_state, l.purchases, l.suppliers, l.inventory, saveCallback(module->words));
+        return new PurchasesScreen(m_state, l);
     // The module screens take the frame's lists by reference and the callback.
     if (key == QLatin1String("inventory")) {
         // Opened from the dashboard's low-stock figure: start filtered, once.
@@ -275,64 +264,11 @@ QWidget* MerchantScreen::screenFor(const QString& key, const QString& language, 
 
 std::function<void()> MerchantScreen::saveCallback(QStringList words)
 {
-    QPointer<MerchantScreen> self(this);
-    return [self, words]() {
-        if (!self)
-            return;
-        self->rebuild();
-        detached(self->countedSave(words, false));
-    };
-}
-
-QCoro::Task<bool> MerchantScreen::saveThrough(QPointer<MerchantScreen> frame, QStringList words)
-{
-    if (!frame)
-        co_return false;
-    co_return co_await frame->countedSave(std::move(words), true);
-}
-
-SalesCart::SaveRun MerchantScreen::saleSaveRun(QStringList words)
-{
-    QPointer<MerchantScreen> self(this);
-    return [self, words]() { return saveThrough(self, words); };
-}
-
-QCoro::Task<bool> MerchantScreen::countedSave(QStringList words, bool answer)
-{
-    QPointer<MerchantScreen> self(this);
-    // A reload while the run writes could read a list before its write and
-    // show it without the change: reloads wait for the run.
-    ++m_savesRunning;
-    const auto release = qScopeGuard([self] {
-        if (self) {
-            --self->m_savesRunning;
-            self->settle();
-        }
-    });
-    if (!answer) {
-        co_await runSave(std::move(words));
-        co_return true;
-    }
-    co_return co_await saveAndReport(std::move(words));
-}
-
-QCoro::Task<bool> MerchantScreen::saveAndReport(QStringList words)
-{
-    rebuild();
-    QPointer<MerchantScreen> self(this);
     QPointer<MerchantLists> lists(m_lists);
-    const MerchantSaveOutcome outcome = co_await lists->saveKeys(words);
-    if (self)
-        report(outcome);
-    co_return outcome.ok();
-}
-
-QCoro::Task<> MerchantScreen::runSave(QStringList words)
-{
-    QPointer<MerchantScreen> self(this);
-    const MerchantSaveOutcome outcome = co_await m_lists->saveKeys(words);
-    if (self)
-        report(outcome);
+    return [lists, words]() {
+        if (lists)
+            detached(lists->saveKeys(words));
+    };
 }
 
 void MerchantScreen::report(const MerchantSaveOutcome& outcome)
@@ -342,10 +278,20 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
                                       6000));
         rebuild();
+    } else if (!outcome.outdated.isEmpty()) {
+        // A pull changed these lists while a module screen held them: the
+        // store keeps the pull. The module screens close so that the lists
+        // are read again at once, and the user makes the change again on
+        // what the other computer wrote.
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_outdated")),
+                                                                {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
+                                      8000));
+        closeModuleScreens();
     } else if (!outcome.failedKey.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
     }
     Q_EMIT saveFinished(outcome);
+    settle();
 }
 
 void MerchantScreen::navigate(const QString& key)
@@ -381,8 +327,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     QPointer<MerchantScreen> self(this);
     // A screen opened over lists not read yet, or older than the store,
     // would save them over the stored ones: wait until they are read.
-    while (m_lists->loading() || m_reloadPending) {
-        reloadWhenIdle();
+    while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
         co_await qCoro(this, &MerchantScreen::settled);
         if (!self)
             co_return;
@@ -403,21 +348,13 @@ void MerchantScreen::holdWhileOpen(QWidget* screen)
     // counts as open until it is deleted, with everything it opened inside.
     ++m_openScreens;
     m_screens.append(screen);
-    connect(screen, &QObject::destroyed, this, [this, screen] {
+    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
+    connect(screen, &QObject::destroyed, this, [this, screen, busy] {
         --m_openScreens;
+        busy->release();
         m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
         settle();
     });
-}
-
-void MerchantScreen::onChangedElsewhere()
-{
-    // A load running now reads again by itself; otherwise the lists are read
-    // again once no module screen holds them and no save runs.
-    if (m_lists->loading())
-        return;
-    m_reloadPending = true;
-    reloadWhenIdle();
 }
 
 void MerchantScreen::onStoreReplaced()
@@ -425,12 +362,16 @@ void MerchantScreen::onStoreReplaced()
     // The open module screens hold lists the restore replaced: their next
     // save would write them back. They close, and the lists are read again
     // once they are gone.
+    closeModuleScreens();
+}
+
+void MerchantScreen::closeModuleScreens()
+{
     const QList<QPointer<QWidget>> screens = m_screens;
     for (const QPointer<QWidget>& screen : screens) {
         if (screen)
             Navigator::closeRoute(screen);
     }
-    onChangedElsewhere();
 }
 
 void MerchantScreen::resizeEvent(QResizeEvent* event)

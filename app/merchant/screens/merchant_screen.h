@@ -24,11 +24,13 @@ class AppState;
 // screens it builds: as full pages from its module cards, and in the module
 // popup when the sidebar chooses a module.
 //
-// The lists are read again after a pull or a restore changed the store, but
-// never under a module screen: a reload waits until no module screen (with
-// what it opened) exists and no save runs, and a module screen waits until
-// the lists are read and not older than the store. A restore closes the
-// module screens, whose lists it made obsolete.
+// The lists read themselves again after a pull or a restore changed the
+// store, but never under a module screen: every module screen (with what it
+// opened) and every save run holds the lists busy, and a module screen waits
+// until the lists are read and not older than the store. A restore closes
+// the module screens, whose lists it made obsolete; so does a save refused
+// because a pull changed its lists while a module screen held them: the pull
+// is kept, the lists are read again, and the user is asked to redo the change.
 class MerchantScreen : public QWidget
 {
     Q_OBJECT
@@ -50,14 +52,10 @@ public:
     // The module screen of a key, built over the frame's lists.
     QWidget* screenFor(const QString& key, const QString& language, const QString& currency);
     // The callback a module screen calls after it changed the lent lists:
-    // the frame shows the change and saves the lists named by the words.
+    // it asks the lists to save the lists named by the words. Whoever asks
+    // for a save, the frame shows the change when it starts and reports its
+    // failures when the lists tell its outcome.
     std::function<void()> saveCallback(QStringList words);
-    // The same for the point-of-sale editor, which also learns whether
-    // every write of the run succeeded.
-    SalesCart::SaveRun saleSaveRun(QStringList words);
-    // Shows the change, writes the lists named by the words and tells
-    // whether every write succeeded (failures are shown here).
-    QCoro::Task<bool> saveAndReport(QStringList words);
 
     // The dashboard's navigate action: "inventory:low" opens the products
     // with the low-stock filter on, any other key opens that module.
@@ -67,7 +65,7 @@ public:
     int openScreens() const { return m_openScreens; }
 
 Q_SIGNALS:
-    // A save run started by a callback ended.
+    // A save of the lists ended (and its failures were shown).
     void saveFinished(const MerchantSaveOutcome& outcome);
     // A load, a save run or a module screen ended: what waited on it may go on.
     void settled();
@@ -76,24 +74,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> loadAllData();
-    // Reads the lists again when they are older than the store and nothing
-    // holds them: no module screen and no save run.
-    void reloadWhenIdle();
+    void onLoaded();
     void settle();
-    // Counts a save run from its start to its end; `answer` runs it through
-    // saveAndReport, else through runSave.
-    QCoro::Task<bool> countedSave(QStringList words, bool answer);
-    static QCoro::Task<bool> saveThrough(QPointer<MerchantScreen> frame, QStringList words);
     // Counts `screen` as open until it is deleted.
     void holdWhileOpen(QWidget* screen);
-    QCoro::Task<> runSave(QStringList words);
     void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);
-    void onChangedElsewhere();
     void onStoreReplaced();
+    void closeModuleScreens();
     void rebuild();
     void layoutCards();
     void addCards(QVBoxLayout* column, QWidget* content);
@@ -110,8 +100,6 @@ private:
     bool m_wide = false;
     int m_openScreens = 0;
     QList<QPointer<QWidget>> m_screens;  // the open module screens
-    int m_savesRunning = 0;
-    bool m_reloadPending = false;  // the store changed since the lists were read
 };
 
 // The sales that are not in the trash, in their order.

@@ -8,6 +8,7 @@
 #include "kit/row_roles.h"
 #include "core/platform/share_sheet.h"
 #include "core/app_state.h"
+#include "merchant/merchant_lists.h"
 #include "kit/desktop_kpi_cards.h"
 #include "merchant/screens/purchase_order_editor_screen.h"
 #include "merchant/invoice_export_service.h"
@@ -41,14 +42,23 @@ const QColor kPurple(0x7B, 0x1F, 0xA2);
 
 }  // namespace
 
-PurchasesScreen::PurchasesScreen(AppState& state, RecordList& purchases, RecordList& suppliers, RecordList& inventory,
-                                 std::function<void()> onSave, QWidget* parent)
+const QStringList& PurchasesScreen::saveWords()
+{
+    static const QStringList words = {QStringLiteral("purchases"), QStringLiteral("inventory"),
+                                      QStringLiteral("suppliers")};
+    return words;
+}
+
+PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget* parent)
     : QWidget(parent),
       m_state(state),
-      m_purchases(purchases),
-      m_suppliers(suppliers),
-      m_inventory(inventory),
-      m_onSave(std::move(onSave)),
+      m_purchases(lists.purchases),
+      m_suppliers(lists.suppliers),
+      m_inventory(lists.inventory),
+      m_onSave([lists = QPointer<MerchantLists>(&lists)] {
+          if (lists)
+              detached(lists->saveKeys(saveWords()));
+      }),
       m_language(state.language()),
       m_currency(state.currency())
 {
@@ -259,8 +269,12 @@ QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
         entry("shareText", QStringLiteral("⤴"), share, QString());
         return content;
     });
-    if (!self || !choice || position >= self->m_purchases.size() || self->m_purchases[position] != asked)
+    if (!self || !choice)
         co_return;
+    const std::optional<std::size_t> found = findAgain(self->m_purchases, asked, position);
+    if (!found)
+        co_return;
+    position = *found;
     if (*choice == QLatin1String("shareWhatsApp"))
         co_await self->shareViaWhatsApp(position);
     else if (*choice == QLatin1String("sharePdf"))

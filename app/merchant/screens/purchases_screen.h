@@ -20,19 +20,24 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
+class MerchantLists;
 class PurchaseListModel;
 
 // The shop's purchase orders with their pending and received totals. A row
 // opens its order in the order editor, receives it into stock, shares it
 // as text, through WhatsApp or as a PDF, or deletes it. It changes the
-// frame's own lists in place and then calls the frame's save callback.
+// frame's own lists in place and then asks them to save what it changed.
 class PurchasesScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    PurchasesScreen(AppState& state, RecordList& purchases, RecordList& suppliers, RecordList& inventory,
-                    std::function<void()> onSave, QWidget* parent = nullptr);
+    // Changes the orders, the suppliers and the products of the lists in
+    // place and asks the lists to save the three.
+    PurchasesScreen(AppState& state, MerchantLists& lists, QWidget* parent = nullptr);
+
+    // The lists a change of an order writes, in this order.
+    static const QStringList& saveWords();
 
     void refresh();
     // The order editor as a page, for a new order or the order at a position.
@@ -60,7 +65,7 @@ private:
     RecordList& m_purchases;
     RecordList& m_suppliers;
     RecordList& m_inventory;
-    std::function<void()> m_onSave;
+    std::function<void()> m_onSave;  // asks the lists to save the three
     QString m_language;
     QString m_currency;
 

@@ -85,8 +85,8 @@ QCoro::Task<> exportInvoice(QString currency, Record record, QString language, R
 
 }  // namespace
 
-SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun,
-                         std::optional<std::size_t> editIndex, QWidget* parent)
+SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<std::size_t> editIndex,
+                         QWidget* parent)
     : QWidget(parent),
       m_state(state),
       m_lists(&lists),
@@ -95,7 +95,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
 {
     setObjectName(QStringLiteral("salesScreen"));
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_cart = new SalesCart(lists, std::move(saveRun), editIndex, this);
+    m_cart = new SalesCart(lists, editIndex, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -37,8 +37,8 @@ class SalesScreen : public QWidget
     Q_OBJECT
 
 public:
-    SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveRun saveRun,
-                std::optional<std::size_t> editIndex = {}, QWidget* parent = nullptr);
+    SalesScreen(AppState& state, MerchantLists& lists, std::optional<std::size_t> editIndex = {},
+                QWidget* parent = nullptr);
     ~SalesScreen() override;
 
     SalesCart& cart() const { return *m_cart; }
