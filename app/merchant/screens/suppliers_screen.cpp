@@ -1,5 +1,6 @@
 #include "merchant/screens/suppliers_screen.h"
 
+#include "l10n/app_localizations.h"
 #include "merchant/supplier_list_model.h"
 #include "merchant/supplier_record.h"
 #include "core/app_state.h"
@@ -32,9 +33,21 @@ QList<DesktopKpi> SuppliersScreen::cards() const
 {
     const auto& summary = m_model->summary();
     return {
-        {text("total_debts"), formatMoney(summary.totalDebts, 0, currency()), GlyphIcon::make(QStringLiteral("↑"), kRed), kRed, {}},
-        {text("total_paid"), formatMoney(summary.totalPaid, 0, currency()), GlyphIcon::make(QStringLiteral("✓"), kGreen), kGreen, {}},
-        {text("remaining"), formatMoney(summary.remaining, 0, currency()), GlyphIcon::make(QStringLiteral("⌛"), kOrange), kOrange, {}},
+            {LedgioLocalizations::t(language(), QStringLiteral("total_debts")),
+             formatMoney(summary.totalDebts, 0, currency()),
+             GlyphIcon::make(QStringLiteral("↑"), kRed),
+             kRed,
+             {}},
+            {LedgioLocalizations::t(language(), QStringLiteral("total_paid")),
+             formatMoney(summary.totalPaid, 0, currency()),
+             GlyphIcon::make(QStringLiteral("✓"), kGreen),
+             kGreen,
+             {}},
+            {LedgioLocalizations::t(language(), QStringLiteral("remaining")),
+             formatMoney(summary.remaining, 0, currency()),
+             GlyphIcon::make(QStringLiteral("⌛"), kOrange),
+             kOrange,
+             {}},
     };
 }
 
