@@ -34,9 +34,9 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(text("cancel"), this);
+    m_cancel = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("cancel")), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = new QPushButton(text("save"), this);
+    m_save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
     buttons->addWidget(m_cancel);
@@ -48,11 +48,6 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     // The fields the sheet adds are watched from when it is first shown:
     // its close button and Escape ask before typed input is thrown away.
     UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
-}
-
-QString FormSheet::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
 
 void FormSheet::setAccent(const QColor& color)

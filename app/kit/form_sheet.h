@@ -40,7 +40,6 @@ protected:
     // Tab goes through the fields in this order, then cancel and save.
     void setFieldOrder(const QList<QWidget*>& fields);
 
-    QString text(const char* key) const;
     const QString& language() const { return m_language; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,16 +16,6 @@ RecordRowsModel::RecordRowsModel(const RecordList& records, int columnCount, int
 {
 }
 
-QString RecordRowsModel::text(const QString& key) const
-{
-    return LedgioLocalizations::t(m_language, key);
-}
-
-QString RecordRowsModel::text(const char* key) const
-{
-    return text(QString::fromLatin1(key));
-}
-
 void RecordRowsModel::reload()
 {
     beginResetModel();

@@ -37,8 +37,6 @@ protected:
     virtual void recount() {}
 
     const RecordList& records() const { return m_records; }
-    QString text(const QString& key) const;
-    QString text(const char* key) const;
 
     QString m_language;
     QString m_currency;

@@ -14,9 +14,9 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
                                  const QString& language, QWidget* parent)
     : QTableView(parent)
 {
-    auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     arrange(this, model, actionsColumn, 96, rowHeight);
-    auto* delegate = new RecordRowDelegate(t("edit"), t("delete"), this);
+    auto* delegate = new RecordRowDelegate(LedgioLocalizations::t(language, QStringLiteral("edit")),
+                                           LedgioLocalizations::t(language, QStringLiteral("delete")), this);
     setItemDelegate(delegate);
     connect(delegate, &RecordRowDelegate::editRequested, this,
             [this](const QModelIndex& index) { Q_EMIT editRequested(index.row()); });
@@ -32,8 +32,8 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
     }
 
     // The row buttons from the keyboard and the context menu.
-    addRowAction(this, t("edit"), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
-    addRowAction(this, t("delete"), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
+    addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("edit")), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
+    addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("delete")), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
     if (!opensRows) {
         // Return and Enter edit the current row when rows do not open.
         const QList<QAction*> rowActions = actions();

@@ -71,7 +71,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     auto* titleRow = new QHBoxLayout;
     auto* titleIcon = new QLabel(this);
     titleIcon->setPixmap(GlyphIcon::make(QStringLiteral("▥"), QColor(LedgioTheme::kTeal)).pixmap(24, 24));
-    auto* title = new QLabel(tr_("scan_barcode"), this);
+    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scan_barcode")), this);
     title->setObjectName(QStringLiteral("scannerTitle"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -107,10 +107,10 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
 
     // Bottom row.
     auto* bottom = new QHBoxLayout;
-    auto* cancel = new QPushButton(tr_("cancel"), this);
+    auto* cancel = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("cancel")), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, &ScannerSheet::cancelled);
-    m_ok = new QPushButton(tr_("ok"), this);
+    m_ok = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("ok")), this);
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                        "padding: 6px 18px; font-weight: bold; }")
@@ -133,11 +133,6 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     });
 }
 
-QString ScannerSheet::tr_(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 QWidget* ScannerSheet::buildHidBody()
 {
     auto* body = new QWidget(this);
@@ -153,11 +148,11 @@ QWidget* ScannerSheet::buildHidBody()
     auto* icon = new QLabel(info);
     icon->setPixmap(GlyphIcon::make(QStringLiteral("📡")).pixmap(28, 28));
     auto* texts = new QVBoxLayout;
-    auto* infoTitle = new QLabel(tr_("scanner_hid_title"), info);
+    auto* infoTitle = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scanner_hid_title")), info);
     QFont bold = infoTitle->font();
     bold.setBold(true);
     infoTitle->setFont(bold);
-    auto* hint = new QLabel(tr_("scanner_hid_hint"), info);
+    auto* hint = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scanner_hid_hint")), info);
     hint->setWordWrap(true);
     texts->addWidget(infoTitle);
     texts->addWidget(hint);
@@ -165,7 +160,7 @@ QWidget* ScannerSheet::buildHidBody()
     infoRow->addLayout(texts, 1);
     column->addWidget(info);
 
-    auto* label = new QLabel(tr_("barcode"), body);
+    auto* label = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("barcode")), body);
     m_field = new QLineEdit(body);
     m_field->setObjectName(QStringLiteral("hidField"));
     m_field->setPlaceholderText(QStringLiteral("_ _ _ _ _ _ _ _ _ _ _ _"));
@@ -173,7 +168,7 @@ QWidget* ScannerSheet::buildHidBody()
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     m_field->setFont(codeFont);
     m_field->setLayoutDirection(Qt::LeftToRight);
-    m_field->setAccessibleName(tr_("barcode"));
+    m_field->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("barcode")));
     label->setBuddy(m_field);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString kept = printableAscii(text);
@@ -198,12 +193,12 @@ QWidget* ScannerSheet::buildSerialBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* portLabel = new QLabel(tr_("scanner_com_port"), body);
+    auto* portLabel = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scanner_com_port")), body);
     m_ports = new QComboBox(body);
     m_ports->setObjectName(QStringLiteral("portList"));
-    m_ports->setPlaceholderText(tr_("scanner_select_port"));
+    m_ports->setPlaceholderText(LedgioLocalizations::t(m_language, QStringLiteral("scanner_select_port")));
     m_ports->setFont(monospace(11, false));
-    m_ports->setAccessibleName(tr_("scanner_com_port"));
+    m_ports->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("scanner_com_port")));
     portLabel->setBuddy(m_ports);
     connect(m_ports, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_shownPorts.size())
@@ -212,8 +207,8 @@ QWidget* ScannerSheet::buildSerialBody()
     m_refresh = new QToolButton(body);
     m_refresh->setObjectName(QStringLiteral("refreshPorts"));
     m_refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
-    m_refresh->setToolTip(tr_("refresh"));
-    m_refresh->setAccessibleName(tr_("refresh"));
+    m_refresh->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
+    m_refresh->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_connection->refreshPorts(); });
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(m_ports, 1);
@@ -221,10 +216,10 @@ QWidget* ScannerSheet::buildSerialBody()
     column->addWidget(portLabel);
     column->addLayout(portRow);
 
-    auto* baudLabel = new QLabel(tr_("scanner_baud"), body);
+    auto* baudLabel = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scanner_baud")), body);
     m_bauds = new QComboBox(body);
     m_bauds->setObjectName(QStringLiteral("baudList"));
-    m_bauds->setAccessibleName(tr_("scanner_baud"));
+    m_bauds->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("scanner_baud")));
     for (int rate : ScannerConnection::baudRates())
         m_bauds->addItem(QString::number(rate) + QStringLiteral(" bps"), rate);
     baudLabel->setBuddy(m_bauds);
@@ -301,7 +296,7 @@ void ScannerSheet::refresh()
     m_refresh->setEnabled(!ready);
     m_bauds->setEnabled(!ready);
     m_connect->setEnabled(c.canConnect());
-    m_connect->setText(tr_(ready ? "scanner_disconnect" : "scanner_connect"));
+    m_connect->setText(LedgioLocalizations::t(m_language, ready ? "scanner_disconnect" : "scanner_connect"));
     const bool connecting = status == SerialStatus::Connecting;
     m_connect->setIcon(connecting ? QIcon()
                                   : GlyphIcon::make(ready ? QStringLiteral("⛓") : QStringLiteral("🔗"), Qt::white));
@@ -336,7 +331,7 @@ void ScannerSheet::refresh()
                                               "border-radius: 10px; }")
                                    .arg(rgba(colour, 0.08), rgba(colour, 0.4)));
     m_statusIcon->setPixmap(GlyphIcon::make(glyph, colour).pixmap(22, 22));
-    m_statusText->setText(tr_(ScannerConnection::statusKey(status).toLatin1().constData()));
+    m_statusText->setText(LedgioLocalizations::t(m_language, ScannerConnection::statusKey(status)));
     m_statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
     m_statusText->setToolTip(status == SerialStatus::Error ? c.errorDetail() : QString());
     m_dot->setVisible(ready);

@@ -33,7 +33,6 @@ Q_SIGNALS:
     void cancelled();
 
 private:
-    QString tr_(const char* key) const;
     QWidget* buildHidBody();
     QWidget* buildSerialBody();
     QWidget* buildStatusPanel();

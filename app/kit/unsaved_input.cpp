@@ -22,8 +22,10 @@ UnsavedInput::UnsavedInput(QWidget* holder, Pending pending, Question question)
 
 UnsavedInput::Question UnsavedInput::discardQuestion(const QString& language)
 {
-    const auto t = [&language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-    return {t("confirm_back"), t("unsaved.body"), t("cancel"), t("unsaved.discard")};
+    return {LedgioLocalizations::t(language, QStringLiteral("confirm_back")),
+            LedgioLocalizations::t(language, QStringLiteral("unsaved.body")),
+            LedgioLocalizations::t(language, QStringLiteral("cancel")),
+            LedgioLocalizations::t(language, QStringLiteral("unsaved.discard"))};
 }
 
 UnsavedInput* UnsavedInput::watch(QWidget* holder, Pending pending, Question question)

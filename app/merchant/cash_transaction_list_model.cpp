@@ -1,5 +1,6 @@
 #include "merchant/cash_transaction_list_model.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 
 #include "merchant/cash_transaction.h"
 #include "kit/row_roles.h"
@@ -37,7 +38,7 @@ QVariant CashTransactionListModel::cell(const Record& entry, int column, int rol
         if (role == RowRoles::BadgeColor)
             return in ? inColor() : outColor();
         if (role == Qt::AccessibleTextRole)
-            return text(in ? "cash_in" : "cash_out");
+            return LedgioLocalizations::t(m_language, in ? "cash_in" : "cash_out");
         return {};
     case ReasonColumn:
         if (role == Qt::DisplayRole)
@@ -76,11 +77,11 @@ QVariant CashTransactionListModel::heading(int section) const
 {
     switch (section) {
     case ReasonColumn:
-        return text("reason");
+        return LedgioLocalizations::t(m_language, QStringLiteral("reason"));
     case DateColumn:
-        return text("date");
+        return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case AmountColumn:
-        return text("amount");
+        return LedgioLocalizations::t(m_language, QStringLiteral("amount"));
     default:
         return QString();
     }

@@ -1,5 +1,6 @@
 #include "merchant/expense_list_model.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 
 #include "merchant/merchant_expense.h"
 #include "kit/row_roles.h"
@@ -29,7 +30,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         return {};
     case CategoryColumn:
         if (role == RowRoles::Tag)
-            return text(MerchantExpense::labelKeyOf(expense));
+            return LedgioLocalizations::t(m_language, MerchantExpense::labelKeyOf(expense));
         if (role == RowRoles::TagColor)
             return QColor(LedgioTheme::kRedText);
         return {};
@@ -54,15 +55,15 @@ QVariant ExpenseListModel::heading(int section) const
 {
     switch (section) {
     case NoteColumn:
-        return text(QStringLiteral("note"));
+        return LedgioLocalizations::t(m_language, QStringLiteral("note"));
     case CategoryColumn:
-        return text(QStringLiteral("category"));
+        return LedgioLocalizations::t(m_language, QStringLiteral("category"));
     case DateColumn:
-        return text(QStringLiteral("date"));
+        return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case AmountColumn:
-        return QStringLiteral("%1 (%2)").arg(text(QStringLiteral("amount")), m_currency);
+        return QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(m_language, QStringLiteral("amount")), m_currency);
     case ActionsColumn:
-        return text(QStringLiteral("actions"));
+        return LedgioLocalizations::t(m_language, QStringLiteral("actions"));
     default:
         return {};
     }

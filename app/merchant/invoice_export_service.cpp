@@ -36,11 +36,6 @@ using Writer = PdfDocumentWriter;
 
 constexpr char kWhatsAppWeb[] = "https://wa.me/";
 
-QString tr(const QString& lang, const char* key)
-{
-    return LedgioLocalizations::t(lang, QString::fromLatin1(key));
-}
-
 double numberMember(const Record& record, const char* key, double fallback = 0.0)
 {
     if (!record.is_object())
@@ -222,7 +217,7 @@ InvoiceInput invoiceInput(const QString& currency, const Record& sale, const QSt
                             "payment_status_label", "status_paid", "status_partial", "status_debt", "paid_amount",
                             "remaining_amount", "amount_in_words", "customer_info", "customer_name_label",
                             "customer_phone_label", "page"})
-        input.texts.insert(QString::fromLatin1(key), tr(language, key));
+        input.texts.insert(QString::fromLatin1(key), LedgioLocalizations::t(language, key));
     input.words = amountInWords(language, currency, input.figures.total).value_or(QString());
     return input;
 }
@@ -234,7 +229,7 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     SaleFigures f;
     f.invoiceName = toQString(textOf(sale, "invoiceName"));
     if (f.invoiceName.isEmpty())
-        f.invoiceName = tr(language, "invoice_name");
+        f.invoiceName = LedgioLocalizations::t(language, QStringLiteral("invoice_name"));
     if (sale.is_object() && sale.contains("invoiceSerial") && sale["invoiceSerial"].is_number()) {
         const double serial = sale["invoiceSerial"].get<double>();
         if (std::isfinite(serial))

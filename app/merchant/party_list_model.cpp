@@ -17,11 +17,6 @@ PartyListModel::PartyListModel(RecordList& parties, Setup setup, QString languag
 {
 }
 
-QString PartyListModel::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 int PartyListModel::columnOf(Cell cell) const
 {
     for (int at = 0; at < m_setup.columns.size(); ++at) {
@@ -82,7 +77,8 @@ QVariant PartyListModel::data(const QModelIndex& index, int role) const
         return totalData(party, role);
     case Cell::LastPayment:
         if (role == Qt::DisplayRole)
-            return row.lastPayment.isEmpty() ? text("never_paid") : row.lastPayment;
+            return row.lastPayment.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("never_paid"))
+                                             : row.lastPayment;
         return {};
     case Cell::Actions:
         if (role == RowRoles::Actions)
@@ -110,7 +106,9 @@ QVariant PartyListModel::nameData(const Record& party, const Row& row, int role)
         return {};
     case RowRoles::Tag:
         if (m_setup.lateTag && row.daysLate)
-            return QStringLiteral("%1 %2").arg(*row.daysLate).arg(text("days_late"));
+            return QStringLiteral("%1 %2")
+                    .arg(*row.daysLate)
+                    .arg(LedgioLocalizations::t(m_language, QStringLiteral("days_late")));
         return {};
     case RowRoles::TagColor:
         if (m_setup.lateTag)
@@ -132,7 +130,7 @@ QVariant PartyListModel::totalData(const Record& party, int role) const
         return favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     case RowRoles::SubText:
         if (m_setup.favourCaptionKey)
-            return text(favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey);
+            return LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey);
         return {};
     default:
         return {};
@@ -143,7 +141,7 @@ QVariant PartyListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_setup.columns.size())
         return {};
-    return text(m_setup.columns[section].headingKey);
+    return LedgioLocalizations::t(m_language, m_setup.columns[section].headingKey);
 }
 
 }  // namespace ledgio

@@ -76,7 +76,6 @@ protected:
     virtual void rowsRead(std::vector<Row>& rows, const DateTime& now) {}
 
     RecordList& parties() const { return m_parties; }
-    QString text(const char* key) const;
 
 private:
     QVariant nameData(const Record& party, const Row& row, int role) const;

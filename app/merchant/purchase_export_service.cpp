@@ -35,11 +35,6 @@ BadgeColours badgeColours(QRgb colour, QRgb ground)
     return {DocumentHtml::colour(colour), DocumentHtml::colour(ground)};
 }
 
-QString tr(const QString& language, const char* key)
-{
-    return LedgioLocalizations::t(language, QString::fromLatin1(key));
-}
-
 struct PdfLine
 {
     QString product;
@@ -147,7 +142,7 @@ PdfInput purchaseInput(const Record& order, const QString& currency, const QStri
     }
     for (const char* key : {"purchase_order", "purchase_pending", "purchase_received", "select_supplier", "on_credit",
                             "on_cash", "product", "quantity", "buy_price", "total"})
-        input.texts.insert(QString::fromLatin1(key), tr(language, key));
+        input.texts.insert(QString::fromLatin1(key), LedgioLocalizations::t(language, key));
     return input;
 }
 
@@ -157,10 +152,11 @@ QString PurchaseExportService::buildText(const Record& order, const QString& cur
 {
     QString out;
     auto line = [&out](const QString& text) { out += text + QLatin1Char('\n'); };
-    const QString credit = tr(language, PurchaseOrder::isOnCredit(order) ? "on_credit" : "on_cash");
-    line(QStringLiteral("📦 ") + tr(language, "purchase_order"));
+    const QString credit = LedgioLocalizations::t(language, PurchaseOrder::isOnCredit(order) ? "on_credit" : "on_cash");
+    line(QStringLiteral("📦 ") + LedgioLocalizations::t(language, QStringLiteral("purchase_order")));
     line(kRule);
-    line(tr(language, "select_supplier") + QStringLiteral(": ") + PurchaseOrder::supplierOf(order));
+    line(LedgioLocalizations::t(language, QStringLiteral("select_supplier")) + QStringLiteral(": ")
+         + PurchaseOrder::supplierOf(order));
     line(kRule);
     for (const Record& item : PurchaseOrder::linesOf(order)) {
         line(QStringLiteral("• ") + toQString(textOf(item, "product")) + QStringLiteral("  ×")
@@ -169,8 +165,9 @@ QString PurchaseExportService::buildText(const Record& order, const QString& cur
              + formatMoney(PurchaseOrder::lineTotal(item), 2, currency));
     }
     line(kRule);
-    line(tr(language, "total") + QStringLiteral(": ") + formatMoney(PurchaseOrder::totalOf(order), 2, currency));
-    line(tr(language, "payment_status") + QStringLiteral(": ") + credit);
+    line(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
+         + formatMoney(PurchaseOrder::totalOf(order), 2, currency));
+    line(LedgioLocalizations::t(language, QStringLiteral("payment_status")) + QStringLiteral(": ") + credit);
     const QString date = PurchaseOrder::dateText(toQString(textOf(order, "date")));
     if (!date.isEmpty())
         line(date);

@@ -1,5 +1,6 @@
 #include "merchant/purchase_list_model.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 
 #include "merchant/purchase_order.h"
 #include "kit/row_roles.h"
@@ -32,7 +33,8 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
         if (role == Qt::DisplayRole)
             return isolatedText(PurchaseOrder::supplierOf(order));
         if (role == RowRoles::SubText)
-            return QString::number(PurchaseOrder::linesOf(order).size()) + QLatin1Char(' ') + text("total_items");
+            return QString::number(PurchaseOrder::linesOf(order).size()) + QLatin1Char(' ')
+                   + LedgioLocalizations::t(m_language, QStringLiteral("total_items"));
         return {};
     case DateColumn:
         if (role == Qt::DisplayRole)
@@ -45,20 +47,21 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
     case PaymentColumn: {
         const bool credit = PurchaseOrder::isOnCredit(order);
         if (role == RowRoles::Tag)
-            return text(credit ? "on_credit" : "on_cash");
+            return LedgioLocalizations::t(m_language, credit ? "on_credit" : "on_cash");
         if (role == RowRoles::TagColor)
             return credit ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreenText);
         return {};
     }
     case StatusColumn:
         if (role == RowRoles::Tag)
-            return text(received ? "purchase_received" : "purchase_pending");
+            return LedgioLocalizations::t(m_language, received ? "purchase_received" : "purchase_pending");
         if (role == RowRoles::TagColor)
             return received ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kOrangeText);
         if (role == RowRoles::SubText) {
             const auto edited = order.is_object() ? order.find("edited") : order.end();
             if (order.is_object() && edited != order.end() && edited->is_boolean() && edited->get<bool>())
-                return QStringLiteral("• ") + text("purchase_edited_badge");
+                return QStringLiteral("• ")
+                       + LedgioLocalizations::t(m_language, QStringLiteral("purchase_edited_badge"));
         }
         return {};
     case ActionsColumn:
@@ -74,17 +77,17 @@ QVariant PurchaseListModel::heading(int section) const
 {
     switch (section) {
     case SupplierColumn:
-        return text("select_supplier");
+        return LedgioLocalizations::t(m_language, QStringLiteral("select_supplier"));
     case DateColumn:
-        return text("date");
+        return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case TotalColumn:
-        return text("total");
+        return LedgioLocalizations::t(m_language, QStringLiteral("total"));
     case PaymentColumn:
-        return text("payment_status");
+        return LedgioLocalizations::t(m_language, QStringLiteral("payment_status"));
     case StatusColumn:
-        return text("status");
+        return LedgioLocalizations::t(m_language, QStringLiteral("status"));
     case ActionsColumn:
-        return text("actions");
+        return LedgioLocalizations::t(m_language, QStringLiteral("actions"));
     default:
         return {};
     }

@@ -74,11 +74,6 @@ QFrame* divider(QWidget* parent)
 
 }  // namespace
 
-QString AboutScreen::t(const QString& lang, const QString& key)
-{
-    return LedgioLocalizations::t(lang, QStringLiteral("about"), key);
-}
-
 QString AboutScreen::versionText()
 {
     return QStringLiteral("v1.0.84 (%1)").arg(AppConfig::kBuildNumber);
@@ -110,11 +105,10 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("AboutScreen"));
     const QString lang = state.language();
     setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    const auto tr = [&lang](const char* key) { return t(lang, QString::fromLatin1(key)); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = plain(tr("title"), this);
+    auto* title = plain(LedgioLocalizations::t(lang, QStringLiteral("about.title")), this);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -137,7 +131,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     logo->setStyleSheet(QStringLiteral("background: #00897B; border-radius: 20px;"));
     logo->setPixmap(GlyphIcon::make(QStringLiteral("👛"), Qt::white).pixmap(48, 48));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* name = plain(tr("app_name"), content);
+    auto* name = plain(LedgioLocalizations::t(lang, QStringLiteral("about.app_name")), content);
     name->setObjectName(QStringLiteral("appName"));
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 10);
@@ -147,12 +141,14 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     column->addWidget(name);
 
     auto* info = card(content);
-    info->layout()->addWidget(infoRow(tr("version"), versionText(), true, info));
+    info->layout()->addWidget(
+            infoRow(LedgioLocalizations::t(lang, QStringLiteral("about.version")), versionText(), true, info));
     info->layout()->addWidget(divider(info));
-    info->layout()->addWidget(infoRow(tr("developer"), QStringLiteral(LEDGIO_DEVELOPER_NAME), false, info));
+    info->layout()->addWidget(infoRow(LedgioLocalizations::t(lang, QStringLiteral("about.developer")),
+                                      QStringLiteral(LEDGIO_DEVELOPER_NAME), false, info));
     column->addWidget(info);
 
-    auto* support = plain(tr("support"), content);
+    auto* support = plain(LedgioLocalizations::t(lang, QStringLiteral("about.support")), content);
     QFont small = support->font();
     small.setBold(true);
     small.setPointSize(small.pointSize() - 1);
@@ -178,7 +174,8 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
         if (!first)
             contacts->layout()->addWidget(divider(contacts));
         first = false;
-        auto* tile = new SettingsTile(contact.glyph, tr(contact.key), contact.value, QColor(LedgioTheme::kTeal), contacts);
+        auto* tile = new SettingsTile(contact.glyph, LedgioLocalizations::t(lang, QStringLiteral("about"), contact.key),
+                                      contact.value, QColor(LedgioTheme::kTeal), contacts);
         tile->setObjectName(QString::fromLatin1(contact.key) + QStringLiteral("Row"));
         QPointer<AboutScreen> self(this);
         const QUrl url = contact.url;

@@ -17,8 +17,6 @@ class AboutScreen : public QWidget
 public:
     explicit AboutScreen(AppState& state, QWidget* parent = nullptr);
 
-    // The screen's own texts: the language's entry, else the Arabic one.
-    static QString t(const QString& lang, const QString& key);
     static QString versionText();  // "v1.0.84 (4084)"
     static QUrl whatsappUrl();
     static QUrl emailUrl();

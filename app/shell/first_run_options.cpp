@@ -3,15 +3,6 @@
 
 namespace ledgio {
 
-QString FirstRunOptions::Currency::name(const QString& language) const
-{
-    if (language == QLatin1String("ar"))
-        return nameAr;
-    if (language == QLatin1String("fr"))
-        return nameFr;
-    return nameEn;
-}
-
 const QList<FirstRunOptions::Language>& FirstRunOptions::languages()
 {
     static const QList<Language> list{
@@ -25,18 +16,18 @@ const QList<FirstRunOptions::Language>& FirstRunOptions::languages()
 const QList<FirstRunOptions::Currency>& FirstRunOptions::currencies()
 {
     static const QList<Currency> list{
-        {"USD", "$", "🇺🇸", "دولار أمريكي", "US Dollar", "Dollar américain"},
-        {"SAR", "ر.س", "🇸🇦", "ريال سعودي", "Saudi Riyal", "Riyal saoudien"},
-        {"AED", "د.إ", "🇦🇪", "درهم إماراتي", "UAE Dirham", "Dirham émirati"},
-        {"MRU", "أ.م", "🇲🇷", "أوقية موريتانية", "Mauritanian Ouguiya", "Ouguiya mauritanienne"},
-        {"EGP", "ج.م", "🇪🇬", "جنيه مصري", "Egyptian Pound", "Livre égyptienne"},
-        {"DZD", "د.ج", "🇩🇿", "دينار جزائري", "Algerian Dinar", "Dinar algérien"},
-        {"MAD", "د.م", "🇲🇦", "درهم مغربي", "Moroccan Dirham", "Dirham marocain"},
-        {"TND", "د.ت", "🇹🇳", "دينار تونسي", "Tunisian Dinar", "Dinar tunisien"},
-        {"EUR", "€", "🇪🇺", "يورو", "Euro", "Euro"},
-        {"GBP", "£", "🇬🇧", "جنيه إسترليني", "British Pound", "Livre sterling"},
-        {"QAR", "ر.ق", "🇶🇦", "ريال قطري", "Qatari Riyal", "Riyal qatari"},
-        {"KWD", "د.ك", "🇰🇼", "دينار كويتي", "Kuwaiti Dinar", "Dinar koweïtien"},
+        {"USD", "$", "🇺🇸"},
+        {"SAR", "ر.س", "🇸🇦"},
+        {"AED", "د.إ", "🇦🇪"},
+        {"MRU", "أ.م", "🇲🇷"},
+        {"EGP", "ج.م", "🇪🇬"},
+        {"DZD", "د.ج", "🇩🇿"},
+        {"MAD", "د.م", "🇲🇦"},
+        {"TND", "د.ت", "🇹🇳"},
+        {"EUR", "€", "🇪🇺"},
+        {"GBP", "£", "🇬🇧"},
+        {"QAR", "ر.ق", "🇶🇦"},
+        {"KWD", "د.ك", "🇰🇼"},
     };
     return list;
 }
@@ -49,15 +40,6 @@ const QList<FirstRunOptions::AccountType>& FirstRunOptions::accountTypes()
         {QStringLiteral("institution"), QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)},
     };
     return list;
-}
-
-FirstRunOptions::CurrencyTexts FirstRunOptions::currencyTexts(const QString& language)
-{
-    if (language == QLatin1String("fr"))
-        return {QStringLiteral("Choisissez votre devise"), QStringLiteral("Select your currency"), QStringLiteral("Suivant")};
-    if (language == QLatin1String("en"))
-        return {QStringLiteral("Select your currency"), QStringLiteral("اختر عملتك"), QStringLiteral("Next")};
-    return {QStringLiteral("اختر عملتك"), QStringLiteral("Select your currency"), QStringLiteral("التالي")};
 }
 
 QString FirstRunOptions::initialAccountType(const QString& lastAccountType)

@@ -20,13 +20,7 @@ struct FirstRunOptions
     {
         QString code;
         QString symbol;
-        QString flag;
-        QString nameAr;
-        QString nameEn;
-        QString nameFr;
-
-        // The name in the interface language; English for a language it lacks.
-        QString name(const QString& language) const;
+        QString flag;  // its name is the text "currency.<code>"
     };
 
     struct AccountType
@@ -36,14 +30,6 @@ struct FirstRunOptions
         QColor accent;
     };
 
-    // The texts of the currency screen in one language.
-    struct CurrencyTexts
-    {
-        QString title;
-        QString subtitle;
-        QString button;
-    };
-
     // Arabic, English, French.
     static const QList<Language>& languages();
     // The twelve currencies, in the order shown.
@@ -51,7 +37,6 @@ struct FirstRunOptions
     // Personal, merchant, institution.
     static const QList<AccountType>& accountTypes();
 
-    static CurrencyTexts currencyTexts(const QString& language);
     // The type selected when the account-type screen opens: the last one
     // chosen, else "personal".
     static QString initialAccountType(const QString& lastAccountType);

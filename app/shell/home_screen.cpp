@@ -80,11 +80,6 @@ HomeScreen::Intervals& HomeScreen::intervals()
     return values;
 }
 
-QString HomeScreen::text(const QString& language, const QString& key)
-{
-    return LedgioLocalizations::t(language, QStringLiteral("home"), key);
-}
-
 QStringList HomeScreen::visibleTabs(const AppState& state)
 {
     static const QStringList all{QStringLiteral("personal"), QStringLiteral("merchant"), QStringLiteral("institution")};
@@ -131,12 +126,12 @@ QColor HomeScreen::colorOf(SyncStatus status)
 QString HomeScreen::syncTooltip(const std::optional<DateTime>& lastSync, const DateTime& now, const QString& language)
 {
     if (!lastSync)
-        return text(language, QStringLiteral("neverSynced"));
+        return LedgioLocalizations::t(language, QStringLiteral("home.neverSynced"));
     const std::string iso = lastSync->toLocal().toIso();  // YYYY-MM-DDThh:mm...
     const std::int64_t elapsed = now.microsSinceEpoch() - lastSync->microsSinceEpoch();
     const std::int64_t days = elapsed / kMicrosPerDay;
     const std::int64_t hours = elapsed / kMicrosPerHour - 24 * days;
-    return text(language, QStringLiteral("lastSync")) + QStringLiteral(": ")
+    return LedgioLocalizations::t(language, QStringLiteral("home.lastSync")) + QStringLiteral(": ")
            + QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 5)) + QStringLiteral(" (")
            + QString::number(days) + QStringLiteral("d ") + QString::number(hours) + QStringLiteral("h)");
 }
@@ -201,7 +196,7 @@ void HomeScreen::rebuild()
     model.language = language;
     model.tabs = visible;
     for (const QString& key : visible)
-        model.tabLabels << text(language, key);
+        model.tabLabels << LedgioLocalizations::t(language, QStringLiteral("home"), key);
     model.selected = selectedIndex();
     model.isOwner = m_state.role() == UserRole::Owner;
     model.instHasInventory = m_state.instHasInventory();
@@ -209,7 +204,7 @@ void HomeScreen::rebuild()
     const DateTime now = Clock::now();
     model.syncColor = colorOf(syncStatus(m_state.lastSyncAt(), now));
     model.syncTooltip = syncTooltip(m_state.lastSyncAt(), now, language);
-    model.syncLabel = text(language, QStringLiteral("sync"));
+    model.syncLabel = LedgioLocalizations::t(language, QStringLiteral("home.sync"));
     model.online = m_online;
 
     auto* sidebar = new DesktopSidebar(model, [this](int tab) { selectTab(tab); }, [this] { doSync(); }, this);
@@ -341,7 +336,8 @@ QCoro::Task<bool> HomeScreen::doSync()
     }
     if (self && state) {
         SnackBar bar;
-        bar.message = text(state->language(), pulled ? QStringLiteral("syncDone") : QStringLiteral("syncFailed"));
+        bar.message = LedgioLocalizations::t(state->language(), pulled ? QStringLiteral("home.syncDone")
+                                                                       : QStringLiteral("home.syncFailed"));
         bar.background = QColor::fromRgba(pulled ? SnackBar::kSuccess : SnackBar::kFailure);
         bar.durationMs = 2000;
         showAppSnack(self, bar);

@@ -49,8 +49,6 @@ public:
     static SyncStatus syncStatus(const std::optional<DateTime>& lastSync, const DateTime& now);
     static QColor colorOf(SyncStatus status);
     static QString syncTooltip(const std::optional<DateTime>& lastSync, const DateTime& now, const QString& language);
-    // The window's own texts; a missing language or key gives the Arabic one.
-    static QString text(const QString& language, const QString& key);
 
     QStringList tabs() const { return visibleTabs(m_state); }
     int selectedIndex() const;

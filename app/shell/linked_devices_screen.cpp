@@ -66,26 +66,22 @@ QColor platformColour(const std::string& platform)
 
 }  // namespace
 
-QString LinkedDevicesScreen::t(const QString& lang, const QString& key)
-{
-    return LedgioLocalizations::t(lang, QStringLiteral("devices"), key);
-}
-
 QString LinkedDevicesScreen::formatDate(const QString& lang, const QString& time, const DateTime& now)
 {
     const auto parsed = time.isEmpty() ? std::nullopt : DateTime::parse(time.toStdString());
     if (!parsed)
-        return t(lang, QStringLiteral("never"));
+        return LedgioLocalizations::t(lang, QStringLiteral("devices.never"));
     const std::int64_t elapsed = now.microsSinceEpoch() - parsed->microsSinceEpoch();
     const std::int64_t minutes = elapsed / 60'000'000;
     const std::int64_t hours = elapsed / 3'600'000'000LL;
     const std::int64_t days = elapsed / 86'400'000'000LL;
     const auto ago = [&lang](const char* key, std::int64_t count) {
-        return LedgioLocalizations::fill(t(lang, QString::fromLatin1(key)),
-                                         {{QStringLiteral("{count}"), QString::number(count)}});
+        return LedgioLocalizations::fill(
+                LedgioLocalizations::t(lang, QStringLiteral("devices"), QString::fromLatin1(key)),
+                {{QStringLiteral("{count}"), QString::number(count)}});
     };
     if (minutes < 1)
-        return t(lang, QStringLiteral("now"));
+        return LedgioLocalizations::t(lang, QStringLiteral("devices.now"));
     if (hours < 1)
         return ago("minutes_ago", minutes);
     if (days < 1)
@@ -115,7 +111,7 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     back->setToolTip(back->accessibleName());
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     bar->addWidget(back);
-    auto* title = plain(text("title"), this);
+    auto* title = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.title")), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 3);
@@ -124,8 +120,8 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳")));
-    refresh->setToolTip(text("refresh"));
-    refresh->setAccessibleName(text("refresh"));
+    refresh->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
+    refresh->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addWidget(refresh);
     outer->addLayout(bar);
@@ -141,11 +137,6 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     outer->addWidget(scroll, 1);
     render();
     load();
-}
-
-QString LinkedDevicesScreen::text(const char* key) const
-{
-    return t(m_state.language(), QString::fromLatin1(key));
 }
 
 QCoro::Task<> LinkedDevicesScreen::load()
@@ -200,7 +191,7 @@ void LinkedDevicesScreen::render()
         auto* icon = new QLabel(empty);
         icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(LedgioTheme::kGrey)).pixmap(64, 64));
         layout->addWidget(icon, 0, Qt::AlignCenter);
-        auto* label = plain(text("empty"), empty);
+        auto* label = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.empty")), empty);
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
         m_bodyLayout->addWidget(empty);
@@ -215,22 +206,25 @@ QWidget* LinkedDevicesScreen::shareCard()
     card->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
-    auto* title = plain(QStringLiteral("🔗 ") + text("share_title"), card);
+    auto* title = plain(QStringLiteral("🔗 ")
+                                + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_title")),
+                        card);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* desc = plain(text("share_desc"), card);
+    auto* desc = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_desc")), card);
     desc->setWordWrap(true);
     layout->addWidget(desc);
 
     auto* box = new QPushButton(card);
     box->setObjectName(QStringLiteral("accountIdBox"));
-    box->setAccessibleName(text("workspace_label") + QStringLiteral(" ") + m_state.userHandle());
-    box->setToolTip(text("copy"));
+    box->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.workspace_label"))
+                           + QStringLiteral(" ") + m_state.userHandle());
+    box->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copy")));
     auto* boxLayout = new QHBoxLayout(box);
     auto* labels = new QVBoxLayout;
-    auto* label = plain(text("workspace_label"), box);
+    auto* label = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.workspace_label")), box);
     label->setEnabled(false);
     auto* handle = plain(m_state.userHandle(), box);
     handle->setObjectName(QStringLiteral("accountId"));
@@ -242,13 +236,15 @@ QWidget* LinkedDevicesScreen::shareCard()
     labels->addWidget(label);
     labels->addWidget(handle);
     boxLayout->addLayout(labels, 1);
-    boxLayout->addWidget(plain(QStringLiteral("📋 ") + text("copy"), box));
+    boxLayout->addWidget(plain(
+            QStringLiteral("📋 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copy")), box));
     for (auto* child : box->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setMinimumHeight(boxLayout->sizeHint().height() + 12);
     connect(box, &QPushButton::clicked, this, [this] {
         QApplication::clipboard()->setText(m_state.userHandle());
-        showAppSnack(this, bar(text("copied"), SnackBar::kSuccess, 2000));
+        showAppSnack(this, bar(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copied")),
+                               SnackBar::kSuccess, 2000));
     });
     layout->addWidget(box);
     return card;
@@ -285,24 +281,30 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     auto* lines = new QVBoxLayout;
     auto* first = new QHBoxLayout;
     const std::string rawName = textOf(device, "device_name");
-    auto* name = new ElidedLabel(rawName.empty() ? text("unnamed") : isolatedText(toQString(rawName)), card);
+    auto* name = new ElidedLabel(rawName.empty()
+                                         ? LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.unnamed"))
+                                         : isolatedText(toQString(rawName)),
+                                 card);
     name->setObjectName(QStringLiteral("deviceName"));
     first->addWidget(name, 1);
     if (mine) {
-        auto* badge = plain(text("this_device"), card);
+        auto* badge = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.this_device")), card);
         badge->setObjectName(QStringLiteral("thisDeviceBadge"));
         badge->setStyleSheet(QStringLiteral("background: #00897B; color: white; border-radius: 6px; padding: 1px 6px;"));
         first->addWidget(badge);
     }
     lines->addLayout(first);
-    const QString platformText = t(m_state.language(), toQString(platform));
+    const QString platformText =
+            LedgioLocalizations::t(m_state.language(), QStringLiteral("devices"), toQString(platform));
     auto* platformLine = plain(platformText, card);
     platformLine->setObjectName(QStringLiteral("platform"));
     platformLine->setEnabled(false);
     lines->addWidget(platformLine);
-    auto* seen = plain(QStringLiteral("🕒 ") + text("last_seen") + QStringLiteral(": ")
-                           + formatDate(m_state.language(), toQString(textOf(device, "last_seen")), Clock::now()),
-                       card);
+    auto* seen =
+            plain(QStringLiteral("🕒 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.last_seen"))
+                          + QStringLiteral(": ")
+                          + formatDate(m_state.language(), toQString(textOf(device, "last_seen")), Clock::now()),
+                  card);
     seen->setObjectName(QStringLiteral("lastSeen"));
     seen->setEnabled(false);
     lines->addWidget(seen);
@@ -311,8 +313,8 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("unlinkButton"));
     remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), QColor(LedgioTheme::kRed)));
-    remove->setToolTip(text("remove"));
-    remove->setAccessibleName(text("remove"));
+    remove->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
+    remove->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
     QPointer<LinkedDevicesScreen> self(this);
     connect(remove, &QToolButton::clicked, this, [self, id, mine] {
         if (self)
@@ -327,23 +329,27 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     QPointer<LinkedDevicesScreen> self(this);
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("unlinkConfirm"));
-    dialog->setWindowTitle(text("remove"));
+    dialog->setWindowTitle(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto* title = plain(text("remove"), dialog);
+    auto* title = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* body = plain(isThisDevice ? text("remove_self_confirm") : text("remove_confirm"), dialog);
+    auto* body = plain(
+            isThisDevice ? LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_self_confirm"))
+                         : LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_confirm")),
+            dialog);
     body->setObjectName(QStringLiteral("body"));
     body->setWordWrap(true);
     layout->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* cancel = new QPushButton(text("remove_cancel"), dialog);
+    auto* cancel = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_cancel")),
+                                   dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* ok = new QPushButton(text("remove_ok"), dialog);
+    auto* ok = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_ok")), dialog);
     ok->setObjectName(QStringLiteral("confirmButton"));
     ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(QColor(LedgioTheme::kRed).name()));
     row->addWidget(cancel);
@@ -364,13 +370,17 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     // service holds everything it has: its next sign-in replaces its data.
     if (isThisDevice && !co_await LogoutService::syncBeforeLogout()) {
         if (self)
-            showAppSnack(this, bar(text("remove_error"), SnackBar::kFailure));
+            showAppSnack(this, bar(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_error")),
+                                   SnackBar::kFailure));
         co_return;
     }
     const bool done = co_await ServerSyncService::unlinkDevice(deviceId);
     if (!self)
         co_return;
-    showAppSnack(this, done ? bar(text("removed"), SnackBar::kSuccess) : bar(text("remove_error"), SnackBar::kFailure));
+    showAppSnack(this, done ? bar(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.removed")),
+                                  SnackBar::kSuccess)
+                            : bar(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_error")),
+                                  SnackBar::kFailure));
     if (done)
         load();
 }

@@ -22,7 +22,6 @@ class LinkedDevicesScreen : public QWidget
 public:
     explicit LinkedDevicesScreen(AppState& state, QWidget* parent = nullptr);
 
-    static QString t(const QString& lang, const QString& key);
     // "Now", "5m ago", "3h ago", "2d ago" or "3/1/2025"; "never" text when
     // the time is missing or unreadable.
     static QString formatDate(const QString& lang, const QString& time, const DateTime& now);
@@ -37,7 +36,6 @@ private:
     void render();
     QWidget* shareCard();
     QWidget* deviceCard(const Json& device);
-    QString text(const char* key) const;
 
     AppState& m_state;
     bool m_loading = true;

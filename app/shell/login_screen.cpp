@@ -109,11 +109,6 @@ QWidget* featureLine(QStyle::StandardPixmap icon, const QString& text, QWidget* 
 
 }  // namespace
 
-QString LoginScreen::t(const QString& lang, const QString& key)
-{
-    return LedgioLocalizations::t(lang, QStringLiteral("login"), key);
-}
-
 bool LoginScreen::isAccountId(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^LDG-[0-9A-F]{4}-[0-9A-F]{4}$"));
@@ -152,7 +147,8 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent)
     header->setContentsMargins(0, 0, 0, 0);
     auto* name = label(QStringLiteral("Ledgio"), m_narrowHeader, 14, true);
     name->setAlignment(Qt::AlignCenter);
-    auto* subtitle = label(text("subtitle"), m_narrowHeader);
+    auto* subtitle =
+            label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.subtitle")), m_narrowHeader);
     subtitle->setAlignment(Qt::AlignCenter);
     header->addWidget(name);
     header->addWidget(subtitle);
@@ -160,7 +156,8 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent)
 
     column->addWidget(buildCard(), 0, Qt::AlignHCenter);
 
-    m_narrowPrivacy = featureLine(QStyle::SP_VistaShield, text("privacy"), content);
+    m_narrowPrivacy = featureLine(QStyle::SP_VistaShield,
+                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("login.privacy")), content);
     column->addWidget(m_narrowPrivacy, 0, Qt::AlignHCenter);
     column->addStretch();
     scroll->setWidget(content);
@@ -177,11 +174,6 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent)
     }(guard);
 }
 
-QString LoginScreen::text(const char* key) const
-{
-    return t(m_state.language(), QString::fromLatin1(key));
-}
-
 QWidget* LoginScreen::buildBrandPanel()
 {
     auto* panel = new QFrame(this);
@@ -196,10 +188,12 @@ QWidget* LoginScreen::buildBrandPanel()
     icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(72, 72));
     layout->addWidget(icon);
     layout->addWidget(label(QStringLiteral("Ledgio"), panel, 22, true));
-    layout->addWidget(label(text("subtitle"), panel, 3));
+    layout->addWidget(label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.subtitle")), panel, 3));
     layout->addSpacing(12);
-    layout->addWidget(featureLine(QStyle::SP_ComputerIcon, text("drive"), panel));
-    layout->addWidget(featureLine(QStyle::SP_VistaShield, text("privacy"), panel));
+    layout->addWidget(featureLine(QStyle::SP_ComputerIcon,
+                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("login.drive")), panel));
+    layout->addWidget(featureLine(QStyle::SP_VistaShield,
+                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("login.privacy")), panel));
     layout->addStretch();
     return panel;
 }
@@ -219,16 +213,16 @@ QWidget* LoginScreen::buildCard()
     auto* wallet = new QLabel(card);
     wallet->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(28, 28));
     welcomeRow->addWidget(wallet);
-    auto* welcome = label(text("welcome"), card, 4, true);
+    auto* welcome = label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.welcome")), card, 4, true);
     welcome->setObjectName(QStringLiteral("welcome"));
     welcomeRow->addWidget(welcome, 1);
     layout->addLayout(welcomeRow);
 
-    auto* drive = label(text("drive"), card);
+    auto* drive = label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.drive")), card);
     drive->setAlignment(Qt::AlignCenter);
     layout->addWidget(drive);
 
-    m_googleButton = new QPushButton(text("login"), card);
+    m_googleButton = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.login")), card);
     m_googleButton->setObjectName(QStringLiteral("googleButton"));
     m_googleButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_googleButton->setMinimumHeight(44);
@@ -238,7 +232,7 @@ QWidget* LoginScreen::buildCard()
     });
     layout->addWidget(m_googleButton);
 
-    auto* create = new QPushButton(text("create"), card);
+    auto* create = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.create")), card);
     create->setObjectName(QStringLiteral("createButton"));
     create->setFlat(true);
     connect(create, &QPushButton::clicked, this, [] {
@@ -254,14 +248,16 @@ QWidget* LoginScreen::buildCard()
     divider->setFrameShadow(QFrame::Sunken);
     layout->addWidget(divider);
 
-    m_restoreButton = new QPushButton(text("restore"), card);
+    m_restoreButton =
+            new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore")), card);
     m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
     m_restoreButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     m_restoreButton->setMinimumHeight(40);
     connect(m_restoreButton, &QPushButton::clicked, this, &LoginScreen::showRestoreDialog);
     layout->addWidget(m_restoreButton);
 
-    m_sellerButton = new QPushButton(text("employee_login"), card);
+    m_sellerButton =
+            new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.employee_login")), card);
     m_sellerButton->setObjectName(QStringLiteral("sellerButton"));
     m_sellerButton->setFlat(true);
     m_sellerButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -288,7 +284,8 @@ void LoginScreen::setBusy(bool busy)
 {
     m_busy = busy;
     m_googleButton->setEnabled(!busy);
-    m_googleButton->setText(busy ? text("loading") : text("login"));
+    m_googleButton->setText(busy ? LedgioLocalizations::t(m_state.language(), QStringLiteral("login.loading"))
+                                 : LedgioLocalizations::t(m_state.language(), QStringLiteral("login.login")));
     m_restoreButton->setEnabled(!busy);
     m_sellerButton->setEnabled(!busy);
 }
@@ -375,7 +372,8 @@ QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogle
     const QString idToken = toQString(textOf(*account, "idToken"));
     // The service links a Google account only on the proof of its ID token.
     if (idToken.isEmpty()) {
-        showAppSnack(this, failureBar(text(missingTokenKey)));
+        showAppSnack(this,
+                     failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login"), missingTokenKey)));
         setBusy(false);
         co_return std::nullopt;
     }
@@ -389,7 +387,7 @@ QCoro::Task<std::optional<Json>> LoginScreen::linkGoogleAccount(GoogleAccount ac
     if (!self)
         co_return std::nullopt;
     if (!reply) {
-        showAppSnack(this, failureBar(text("link_failed")));
+        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.link_failed"))));
         setBusy(false);
     }
     co_return reply;
@@ -430,7 +428,8 @@ QCoro::Task<> LoginScreen::signIn()
             }
             if (!self)
                 co_return;
-            showAppSnack(this, successBar(text("linked_device")));
+            showAppSnack(this,
+                         successBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.linked_device"))));
         } else {
             // The restore runs to its end before the screen moves on, so that
             // it cannot overwrite what the user does next.
@@ -451,7 +450,8 @@ QCoro::Task<> LoginScreen::signIn()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showAppSnack(this, failureBar(text("error") + QStringLiteral(": ") + errorText(error)));
+        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.error"))
+                                      + QStringLiteral(": ") + errorText(error)));
         setBusy(false);
     }
 }
@@ -468,7 +468,8 @@ QCoro::Task<> LoginScreen::restoreById(QPointer<RestoreAccountDialog> dialog, QS
         if (!reply) {
             if (dialog)
                 dialog->close();
-            showAppSnack(this, plainBar(text("restore_not_found")));
+            showAppSnack(this, plainBar(LedgioLocalizations::t(m_state.language(),
+                                                               QStringLiteral("login.restore_not_found"))));
             co_return;
         }
         co_await enterAccount(id);
@@ -477,14 +478,16 @@ QCoro::Task<> LoginScreen::restoreById(QPointer<RestoreAccountDialog> dialog, QS
             co_return;
         if (dialog)
             dialog->close();
-        showAppSnack(this, successBar(text("restore_success")));
+        showAppSnack(this,
+                     successBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_success"))));
         Q_EMIT accountReady();
     } catch (const std::exception&) {
         if (!self)
             co_return;
         if (dialog)
             dialog->setBusy(false);
-        showAppSnack(this, failureBar(text("restore_error")));
+        showAppSnack(this,
+                     failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))));
     }
 }
 
@@ -501,7 +504,8 @@ QCoro::Task<> LoginScreen::signInRestore()
         if (!self || !reply)
             co_return;
         if (reply->value("is_new_device", Json()) != Json(true)) {
-            showAppSnack(this, failureBar(text("google_not_found")));
+            showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(),
+                                                                 QStringLiteral("login.google_not_found"))));
             setBusy(false);
             co_return;
         }
@@ -511,13 +515,15 @@ QCoro::Task<> LoginScreen::signInRestore()
         co_await linkAndPull(accountId);
         if (!self)
             co_return;
-        showAppSnack(this, successBar(text("restore_success")));
+        showAppSnack(this,
+                     successBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_success"))));
         setBusy(false);
         Q_EMIT accountReady();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showAppSnack(this, failureBar(text("restore_error") + QStringLiteral(": ") + errorText(error)));
+        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))
+                                      + QStringLiteral(": ") + errorText(error)));
         setBusy(false);
     }
 }
@@ -535,17 +541,16 @@ QCoro::Task<> LoginScreen::maybeShowEvictedNotice()
         auto* dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("evictedNotice"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(text("evicted_title"));
+        dialog->setWindowTitle(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.evicted_title")));
         dialog->setLayoutDirection(layoutDirection());
         auto* layout = new QVBoxLayout(dialog);
         layout->setContentsMargins(24, 20, 24, 16);
-        layout->addWidget(label(text("evicted_title"), dialog, 3, true));
-        auto* body = label(text("evicted_body"), dialog);
+        layout->addWidget(label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.evicted_title")),
+                                dialog, 3, true));
+        auto* body = label(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.evicted_body")), dialog);
         body->setObjectName(QStringLiteral("body"));
         layout->addWidget(body);
-        auto* ok = new QPushButton(m_state.language() == QLatin1String("ar") ? QStringLiteral("حسناً")
-                                                                             : QStringLiteral("OK"),
-                                   dialog);
+        auto* ok = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("ok")), dialog);
         ok->setObjectName(QStringLiteral("okButton"));
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);

@@ -33,8 +33,6 @@ public:
 
     explicit LoginScreen(AppState& state, QWidget* parent = nullptr);
 
-    // The screen's own texts: the language's entry, else the Arabic one.
-    static QString t(const QString& lang, const QString& key);
     static bool isAccountId(const QString& text);  // after trimming and upper-casing
 
     // The Google sign-in the screen uses; the desktop browser sign-in unless replaced.
@@ -53,7 +51,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString text(const char* key) const;
     QWidget* buildBrandPanel();
     QWidget* buildCard();
     void setBusy(bool busy);

@@ -9,11 +9,6 @@ NotificationListModel::NotificationListModel(QString language, QObject* parent)
 {
 }
 
-QString NotificationListModel::label(const QString& language, const QString& key)
-{
-    return LedgioLocalizations::t(language, QStringLiteral("notifications"), key);
-}
-
 QString NotificationListModel::ageText(const std::string& createdAt, const DateTime& now, const QString& language)
 {
     const auto created = DateTime::parse(createdAt);
@@ -24,12 +19,15 @@ QString NotificationListModel::ageText(const std::string& createdAt, const DateT
     const std::int64_t hours = elapsed / 3'600'000'000LL;
     const std::int64_t days = elapsed / 86'400'000'000LL;
     if (minutes < 1)
-        return label(language, QStringLiteral("justNow"));
+        return LedgioLocalizations::t(language, QStringLiteral("notifications.justNow"));
     if (hours < 1)
-        return QString::number(minutes) + QLatin1Char(' ') + label(language, QStringLiteral("minutesAgo"));
+        return QString::number(minutes) + QLatin1Char(' ')
+               + LedgioLocalizations::t(language, QStringLiteral("notifications.minutesAgo"));
     if (days >= 1)
-        return QString::number(days) + QLatin1Char(' ') + label(language, QStringLiteral("daysAgo"));
-    return QString::number(hours) + QLatin1Char(' ') + label(language, QStringLiteral("hoursAgo"));
+        return QString::number(days) + QLatin1Char(' ')
+               + LedgioLocalizations::t(language, QStringLiteral("notifications.daysAgo"));
+    return QString::number(hours) + QLatin1Char(' ')
+           + LedgioLocalizations::t(language, QStringLiteral("notifications.hoursAgo"));
 }
 
 bool NotificationListModel::isUnread(const Record& row)

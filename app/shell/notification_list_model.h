@@ -26,8 +26,6 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The panel's texts; a key missing in the language comes from Arabic.
-    static QString label(const QString& language, const QString& key);
     // "Just now", "5 min ago", "3 h ago", "2 d ago"; "" when the time cannot be read.
     static QString ageText(const std::string& createdAt, const DateTime& now, const QString& language);
     // Unread unless "is_read" is 1.

@@ -3,6 +3,7 @@
 
 #include "kit/desktop_layout.h"
 #include "shell/notification_list_model.h"
+#include "l10n/app_localizations.h"
 #include "core/app_state.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
@@ -118,7 +119,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     header->setObjectName(QStringLiteral("notificationsHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 12, 14);
-    auto* title = new QLabel(NotificationListModel::label(m_language, QStringLiteral("title")), header);
+    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.title")), header);
     title->setObjectName(QStringLiteral("notificationsTitle"));
     QFont big = title->font();
     big.setPointSize(15);
@@ -126,7 +127,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     title->setFont(big);
     title->setStyleSheet(QStringLiteral("color: #212121;"));
     headerRow->addWidget(title, 1);
-    m_clearAll = new QPushButton(NotificationListModel::label(m_language, QStringLiteral("clearAll")), header);
+    m_clearAll = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("notifications.clearAll")), header);
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
     m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: %1; padding: 4px 8px; }").arg(QColor(LedgioTheme::kRedText).name()));
@@ -160,7 +161,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), kAccent).pixmap(40, 40));
     bell->setStyleSheet(QStringLiteral("background: rgba(0,137,123,26); border-radius: 44px;"));
     emptyLayout->addWidget(bell, 0, Qt::AlignHCenter);
-    auto* emptyTitle = new QLabel(NotificationListModel::label(m_language, QStringLiteral("empty")), empty);
+    auto* emptyTitle = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.empty")), empty);
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     QFont heading = emptyTitle->font();
     heading.setPointSize(13);
@@ -168,7 +169,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     emptyTitle->setFont(heading);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle);
-    auto* emptyDesc = new QLabel(NotificationListModel::label(m_language, QStringLiteral("emptyDesc")), empty);
+    auto* emptyDesc = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.emptyDesc")), empty);
     emptyDesc->setObjectName(QStringLiteral("emptyDesc"));
     emptyDesc->setWordWrap(true);
     emptyDesc->setAlignment(Qt::AlignCenter);
@@ -189,7 +190,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
-    m_list->setAccessibleName(NotificationListModel::label(m_language, QStringLiteral("title")));
+    m_list->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("notifications.title")));
     listRow->addStretch();
     listRow->addWidget(m_list, 100);
     listRow->addStretch();
@@ -236,7 +237,8 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 16, 24, 20);
         column->setSpacing(18);
-        auto* question = new QLabel(NotificationListModel::label(language, QStringLiteral("confirmClear")), content);
+        auto* question =
+                new QLabel(LedgioLocalizations::t(language, QStringLiteral("notifications.confirmClear")), content);
         QFont bold = question->font();
         bold.setBold(true);
         bold.setPointSize(13);
@@ -245,10 +247,11 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
         column->addWidget(question);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
-        auto* cancel = new QPushButton(NotificationListModel::label(language, QStringLiteral("cancel")), content);
+        auto* cancel =
+                new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.cancel")), content);
         cancel->setObjectName(QStringLiteral("confirmCancel"));
         cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #455A64; }"));
-        auto* yes = new QPushButton(NotificationListModel::label(language, QStringLiteral("yes")), content);
+        auto* yes = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.yes")), content);
         yes->setObjectName(QStringLiteral("confirmYes"));
         yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(QColor(LedgioTheme::kRed).name()));
         QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });

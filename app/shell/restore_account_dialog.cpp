@@ -1,6 +1,7 @@
 #include "shell/restore_account_dialog.h"
 
 #include "shell/login_screen.h"
+#include "l10n/app_localizations.h"
 
 #include <QFont>
 #include <QFrame>
@@ -42,8 +43,7 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
     : QDialog(parent), m_language(language)
 {
     setObjectName(QStringLiteral("RestoreAccountDialog"));
-    const auto t = [&language](const char* key) { return LoginScreen::t(language, QString::fromLatin1(key)); };
-    setWindowTitle(t("restore_title"));
+    setWindowTitle(LedgioLocalizations::t(language, QStringLiteral("login.restore_title")));
     setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     setMinimumWidth(420);
 
@@ -51,7 +51,7 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
 
-    auto* title = new QLabel(t("restore_title"), this);
+    auto* title = new QLabel(LedgioLocalizations::t(language, QStringLiteral("login.restore_title")), this);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -61,8 +61,8 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("accountIdField"));
-    m_field->setPlaceholderText(t("restore_hint"));
-    m_field->setAccessibleName(t("restore_hint"));
+    m_field->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("login.restore_hint")));
+    m_field->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("login.restore_hint")));
     m_field->setLayoutDirection(Qt::LeftToRight);
     m_field->setValidator(new UpperCaseValidator(m_field));
     QFont mono(QStringLiteral("monospace"));
@@ -74,13 +74,13 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
 
     auto* orRow = new QHBoxLayout;
     orRow->addWidget(line(this), 1);
-    auto* orLabel = new QLabel(t("restore_or"), this);
+    auto* orLabel = new QLabel(LedgioLocalizations::t(language, QStringLiteral("login.restore_or")), this);
     orLabel->setEnabled(false);
     orRow->addWidget(orLabel);
     orRow->addWidget(line(this), 1);
     layout->addLayout(orRow);
 
-    m_googleButton = new QPushButton(t("restore_google"), this);
+    m_googleButton = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("login.restore_google")), this);
     m_googleButton->setObjectName(QStringLiteral("googleRestoreButton"));
     m_googleButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_googleButton->setAutoDefault(false);
@@ -88,10 +88,10 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    m_cancelButton = new QPushButton(t("restore_cancel"), this);
+    m_cancelButton = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("login.restore_cancel")), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
-    m_restoreButton = new QPushButton(t("restore_btn"), this);
+    m_restoreButton = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("login.restore_btn")), this);
     m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
     m_restoreButton->setDefault(true);
     actions->addWidget(m_cancelButton);
@@ -126,8 +126,9 @@ void RestoreAccountDialog::setBusy(bool busy)
     m_googleButton->setEnabled(!busy);
     m_cancelButton->setEnabled(!busy);
     m_restoreButton->setEnabled(!busy);
-    m_restoreButton->setText(busy ? QStringLiteral("…") : LoginScreen::t(m_language, QStringLiteral("restore_btn")));
-    m_restoreButton->setAccessibleName(LoginScreen::t(m_language, QStringLiteral("restore_btn")));
+    m_restoreButton->setText(busy ? QStringLiteral("…")
+                                  : LedgioLocalizations::t(m_language, QStringLiteral("login.restore_btn")));
+    m_restoreButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("login.restore_btn")));
 }
 
 }  // namespace ledgio

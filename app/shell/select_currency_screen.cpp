@@ -1,6 +1,7 @@
 #include "shell/select_currency_screen.h"
 
 #include "shell/first_run_options.h"
+#include "l10n/app_localizations.h"
 #include "core/app_state.h"
 #include "shell/welcome_features_screen.h"
 #include "shell/brand_background.h"
@@ -65,7 +66,9 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     listColumn->setContentsMargins(2, 2, 2, 2);
     listColumn->setSpacing(8);
     for (const auto& currency : FirstRunOptions::currencies()) {
-        auto* tile = new ChoiceTile(currency.flag, currency.name(m_state.language()), currency.symbol, list);
+        auto* tile = new ChoiceTile(
+                currency.flag, LedgioLocalizations::t(m_state.language(), QStringLiteral("currency"), currency.code),
+                currency.symbol, list);
         tile->setProperty("code", currency.code);
         connect(tile, &QPushButton::clicked, this, [this, code = currency.code] { select(code); });
         m_tiles << tile;
@@ -90,10 +93,10 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
 
 void SelectCurrencyScreen::applyTexts()
 {
-    const auto texts = FirstRunOptions::currencyTexts(m_state.language());
-    m_title->setText(texts.title);
-    m_subtitle->setText(texts.subtitle);
-    m_next->setText(texts.button);
+    const QString& language = m_state.language();
+    m_title->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.title")));
+    m_subtitle->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.subtitle")));
+    m_next->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.next")));
 }
 
 void SelectCurrencyScreen::select(const QString& code)

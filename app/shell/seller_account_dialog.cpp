@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "core/seller_service.h"
+#include "l10n/app_localizations.h"
 #include "kit/glyph_icon.h"
 #include "kit/app_dialog.h"
 
@@ -36,7 +37,8 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    auto* title = plainLabel(t(editing ? "edit_title" : "add_title"), this);
+    auto* title = plainLabel(
+            LedgioLocalizations::t(m_language, QStringLiteral("staff"), editing ? "edit_title" : "add_title"), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -44,7 +46,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     title->setFont(titleFont);
     layout->addWidget(title);
 
-    auto* roleHeading = plainLabel(t("role"), this);
+    auto* roleHeading = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.role")), this);
     QFont bold = roleHeading->font();
     bold.setBold(true);
     roleHeading->setFont(bold);
@@ -55,9 +57,10 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
         "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
         " padding: 5px 14px; }"
         "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }");
-    auto* seller = new QPushButton(t("role_seller"), this);
+    auto* seller = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_seller")), this);
     seller->setObjectName(QStringLiteral("roleSeller"));
-    auto* supervisor = new QPushButton(t("role_supervisor"), this);
+    auto* supervisor =
+            new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_supervisor")), this);
     supervisor->setObjectName(QStringLiteral("roleSupervisor"));
     for (QPushButton* chip : {seller, supervisor}) {
         chip->setCheckable(true);
@@ -79,15 +82,16 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
             [this] { setRole(QString::fromLatin1(SellerAccount::kSupervisor)); });
     setRole(initialRole);
 
-    auto* nameLabel = plainLabel(t("name"), this);
+    auto* nameLabel = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.name")), this);
     layout->addWidget(nameLabel);
     m_name = new QLineEdit(fixedName, this);
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setAccessibleName(t("name"));
+    m_name->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("staff.name")));
     nameLabel->setBuddy(m_name);
     layout->addWidget(m_name);
 
-    auto* passwordLabel = plainLabel(t(editing ? "new_password" : "password"), this);
+    auto* passwordLabel = plainLabel(
+            LedgioLocalizations::t(m_language, QStringLiteral("staff"), editing ? "new_password" : "password"), this);
     layout->addWidget(passwordLabel);
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
@@ -96,18 +100,19 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     passwordLabel->setBuddy(m_password);
     auto* eye = m_password->addAction(GlyphIcon::make(QStringLiteral("👁")), QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("togglePassword"));
-    eye->setToolTip(t("show_password"));
-    eye->setText(t("show_password"));
+    eye->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("staff.show_password")));
+    eye->setText(LedgioLocalizations::t(m_language, QStringLiteral("staff.show_password")));
     connect(eye, &QAction::triggered, this, [this, eye] {
         const bool hidden = m_password->echoMode() == QLineEdit::Password;
         m_password->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        const QString text = t(hidden ? "hide_password" : "show_password");
+        const QString text =
+                LedgioLocalizations::t(m_language, QStringLiteral("staff"), hidden ? "hide_password" : "show_password");
         eye->setToolTip(text);
         eye->setText(text);
     });
     layout->addWidget(m_password);
 
-    m_error = plainLabel(t("empty"), this);
+    m_error = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.empty")), this);
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
     m_error->setWordWrap(true);
@@ -116,9 +121,9 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(t("cancel"), this);
+    auto* cancel = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.cancel")), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* save = new QPushButton(t("save"), this);
+    auto* save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.save")), this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     buttons->addWidget(cancel);
@@ -138,18 +143,14 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     m_name->setFocus();
 }
 
-QString SellerAccountDialog::t(const char* key) const
-{
-    return UserManagement::t(m_language, QString::fromLatin1(key));
-}
-
 void SellerAccountDialog::setRole(const QString& role)
 {
     m_role = role;
     const bool supervisor = role == QLatin1String(SellerAccount::kSupervisor);
     m_supervisorChip->setChecked(supervisor);
     m_sellerChip->setChecked(!supervisor);
-    m_roleHint->setText(t(supervisor ? "role_supervisor_sub" : "role_seller_sub"));
+    m_roleHint->setText(LedgioLocalizations::t(m_language, QStringLiteral("staff"),
+                                               supervisor ? "role_supervisor_sub" : "role_seller_sub"));
 }
 
 void SellerAccountDialog::save()

@@ -32,7 +32,6 @@ public:
     QString role() const { return m_role; }
 
 private:
-    QString t(const char* key) const;
     void setRole(const QString& role);
     void save();
 

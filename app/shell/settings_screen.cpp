@@ -1,4 +1,5 @@
 #include "shell/settings_screen.h"
+#include "shell/first_run_options.h"
 #include "core/detached.h"
 #include "kit/theme.h"
 
@@ -91,30 +92,6 @@ QCoro::Task<> inventoryPasswordChoices(QPointer<QWidget> page, QPointer<QWidget>
     else if (chosen == protect)
         co_await InventoryPasswordSettings::turnOff(page, state);
 }
-
-struct Currency
-{
-    const char* code;
-    const char* flag;
-    const char* ar;
-    const char* en;
-    const char* fr;
-};
-
-const Currency kCurrencies[] = {
-    {"USD", "🇺🇸", "دولار أمريكي", "US Dollar", "Dollar américain"},
-    {"SAR", "🇸🇦", "ريال سعودي", "Saudi Riyal", "Riyal saoudien"},
-    {"AED", "🇦🇪", "درهم إماراتي", "UAE Dirham", "Dirham émirati"},
-    {"MRU", "🇲🇷", "أوقية موريتانية", "Mauritanian Ouguiya", "Ouguiya mauritanienne"},
-    {"EGP", "🇪🇬", "جنيه مصري", "Egyptian Pound", "Livre égyptienne"},
-    {"DZD", "🇩🇿", "دينار جزائري", "Algerian Dinar", "Dinar algérien"},
-    {"MAD", "🇲🇦", "درهم مغربي", "Moroccan Dirham", "Dirham marocain"},
-    {"TND", "🇹🇳", "دينار تونسي", "Tunisian Dinar", "Dinar tunisien"},
-    {"EUR", "🇪🇺", "يورو", "Euro", "Euro"},
-    {"GBP", "🇬🇧", "جنيه إسترليني", "British Pound", "Livre sterling"},
-    {"QAR", "🇶🇦", "ريال قطري", "Qatari Riyal", "Riyal qatari"},
-    {"KWD", "🇰🇼", "دينار كويتي", "Kuwaiti Dinar", "Dinar koweïtien"},
-};
 
 SnackBar coloured(const QString& message, QRgb colour, int durationMs = 4000)
 {
@@ -220,34 +197,15 @@ QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tup
 
 }  // namespace
 
-QString SettingsScreen::t(const QString& lang, const QString& key)
-{
-    return LedgioLocalizations::t(lang, QStringLiteral("settings"), key);
-}
-
 const QStringList& SettingsScreen::currencyCodes()
 {
     static const QStringList codes = [] {
         QStringList list;
-        for (const Currency& c : kCurrencies)
-            list << QString::fromLatin1(c.code);
+        for (const auto& currency : FirstRunOptions::currencies())
+            list << currency.code;
         return list;
     }();
     return codes;
-}
-
-QString SettingsScreen::currencyName(const QString& code, const QString& lang)
-{
-    for (const Currency& c : kCurrencies) {
-        if (code == QLatin1String(c.code)) {
-            if (lang == QLatin1String("ar"))
-                return QString::fromUtf8(c.ar);
-            if (lang == QLatin1String("fr"))
-                return QString::fromUtf8(c.fr);
-            return QString::fromUtf8(c.en);
-        }
-    }
-    return code;
 }
 
 SettingsScreen::SettingsScreen(AppState& state, QWidget* parent)
@@ -266,16 +224,6 @@ SettingsScreen::SettingsScreen(AppState& state, QWidget* parent)
     });
 }
 
-QString SettingsScreen::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_state.language(), QString::fromLatin1(key));
-}
-
-QString SettingsScreen::own(const char* key) const
-{
-    return t(m_state.language(), QString::fromLatin1(key));
-}
-
 void SettingsScreen::build()
 {
     m_builtLanguage = m_state.language();
@@ -290,7 +238,7 @@ void SettingsScreen::build()
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* title = new QLabel(own("title"), m_content);
+    auto* title = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.title")), m_content);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -311,16 +259,16 @@ void SettingsScreen::build()
 
     m_list->addWidget(buildProfileCard());
 
-    m_languageTile = new SettingsTile(QStringLiteral("🌐"), own("language"), QString(), LedgioTheme::kTeal, list);
+    m_languageTile = new SettingsTile(QStringLiteral("🌐"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.language")), QString(), LedgioTheme::kTeal, list);
     m_languageTile->setObjectName(QStringLiteral("languageTile"));
     connect(m_languageTile, &QAbstractButton::clicked, this, [this] { pickLanguageInline(); });
     addTile(m_languageTile);
-    m_currencyTile = new SettingsTile(QStringLiteral("💱"), own("currency"), QString(), LedgioTheme::kTeal, list);
+    m_currencyTile = new SettingsTile(QStringLiteral("💱"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.currency")), QString(), LedgioTheme::kTeal, list);
     m_currencyTile->setObjectName(QStringLiteral("currencyTile"));
     connect(m_currencyTile, &QAbstractButton::clicked, this, [this] { pickCurrencyInline(); });
     addTile(m_currencyTile);
 
-    m_darkSwitch = new QCheckBox(own("darkMode"), list);
+    m_darkSwitch = new QCheckBox(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.darkMode")), list);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
     m_darkSwitch->setContentsMargins(16, 8, 16, 8);
     connect(m_darkSwitch, &QCheckBox::toggled, this, [this](bool on) {
@@ -328,7 +276,10 @@ void SettingsScreen::build()
             m_state.setDarkMode(on);
     });
     m_list->addWidget(m_darkSwitch);
-    m_lockSwitch = new QCheckBox(own("lock") + QStringLiteral("\n") + own("lockSub"), list);
+    m_lockSwitch = new QCheckBox(
+            LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lock")) + QStringLiteral("\n")
+                    + LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lockSub")),
+            list);
     m_lockSwitch->setObjectName(QStringLiteral("lockSwitch"));
     connect(m_lockSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleLock(on); });
     m_list->addWidget(m_lockSwitch);
@@ -338,9 +289,9 @@ void SettingsScreen::build()
     // The inventory password: set it when off; change it, change the
     // recovery phone or switch it off when on.
     addDivider();
-    addHeading(text("inv_pwd_lock_title"));
-    auto* inventory = new SettingsTile(QStringLiteral("🔒"), text("inv_pwd_protect_title"),
-                                       text("inv_pwd_protect_sub"), LedgioTheme::kTeal, list);
+    addHeading(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_lock_title")));
+    auto* inventory = new SettingsTile(QStringLiteral("🔒"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")),
+                                       LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")), LedgioTheme::kTeal, list);
     inventory->setObjectName(QStringLiteral("inventoryPasswordTile"));
     connect(inventory, &QAbstractButton::clicked, this, [this, inventory] {
         detached(inventoryPasswordChoices(this, inventory, m_state));
@@ -350,7 +301,7 @@ void SettingsScreen::build()
     auto* invoiceDivider = new QFrame(list);
     invoiceDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(invoiceDivider);
-    auto* invoice = new SettingsTile(QStringLiteral("🧾"), text("invoice_settings"), text("invoice_settings_sub"),
+    auto* invoice = new SettingsTile(QStringLiteral("🧾"), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings")), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings_sub")),
                                      LedgioTheme::kTeal, list);
     invoice->setObjectName(QStringLiteral("invoiceSettingsTile"));
     connect(invoice, &QAbstractButton::clicked, this, [this] {
@@ -369,18 +320,18 @@ void SettingsScreen::build()
     auto* backupDivider = new QFrame(list);
     backupDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(backupDivider);
-    auto* heading = new QLabel(text("backup_section"), list);
+    auto* heading = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("backup_section")), list);
     heading->setEnabled(false);
     heading->setContentsMargins(16, 8, 16, 2);
     m_list->addWidget(heading);
-    auto* exportTile = new SettingsTile(QStringLiteral("💾"), text("export_backup_title"),
-                                        text("export_backup_desc"), LedgioTheme::kTeal, list);
+    auto* exportTile = new SettingsTile(QStringLiteral("💾"), LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_title")),
+                                        LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_desc")), LedgioTheme::kTeal, list);
     exportTile->setObjectName(QStringLiteral("exportTile"));
     connect(exportTile, &QAbstractButton::clicked, this, [this] { exportBackup(); });
     addTile(exportTile);
     m_ownerRows << backupDivider << heading << exportTile;
 
-    auto* about = new SettingsTile(QStringLiteral("ℹ"), own("about"), own("about_sub"), LedgioTheme::kTeal, list);
+    auto* about = new SettingsTile(QStringLiteral("ℹ"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about_sub")), LedgioTheme::kTeal, list);
     about->setObjectName(QStringLiteral("aboutTile"));
     connect(about, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new AboutScreen(m_state));
@@ -390,7 +341,7 @@ void SettingsScreen::build()
     auto* devicesDivider = new QFrame(list);
     devicesDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(devicesDivider);
-    auto* devices = new SettingsTile(QStringLiteral("🖥"), text("my_devices"), text("current_device"), LedgioTheme::kTeal, list);
+    auto* devices = new SettingsTile(QStringLiteral("🖥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("my_devices")), LedgioLocalizations::t(m_state.language(), QStringLiteral("current_device")), LedgioTheme::kTeal, list);
     devices->setObjectName(QStringLiteral("devicesTile"));
     connect(devices, &QAbstractButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::rootOf(this))
@@ -402,7 +353,7 @@ void SettingsScreen::build()
     auto* staffDivider = new QFrame(list);
     staffDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(staffDivider);
-    auto* staff = new SettingsTile(QStringLiteral("👥"), own("manage_users"), own("manage_users_sub"), LedgioTheme::kTeal, list);
+    auto* staff = new SettingsTile(QStringLiteral("👥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users_sub")), LedgioTheme::kTeal, list);
     staff->setObjectName(QStringLiteral("staffTile"));
     connect(staff, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new UserManagementScreen(m_state));
@@ -411,7 +362,7 @@ void SettingsScreen::build()
     m_staffRows = {staffDivider, staff};
 
     addDivider();
-    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), own("logout"), QString(), LedgioTheme::kRed, list);
+    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.logout")), QString(), LedgioTheme::kRed, list);
     logoutTile->setObjectName(QStringLiteral("logoutTile"));
     connect(logoutTile, &QAbstractButton::clicked, this, [this] { logout(); });
     addTile(logoutTile);
@@ -434,20 +385,20 @@ QWidget* SettingsScreen::buildProfileCard()
     m_avatar->setFixedSize(76, 76);
     m_avatar->setIconSize(QSize(72, 72));
     m_avatar->setAutoRaise(true);
-    m_avatar->setAccessibleName(text("pick_from_gallery"));
-    m_avatar->setToolTip(text("pick_from_gallery"));
+    m_avatar->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("pick_from_gallery")));
+    m_avatar->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("pick_from_gallery")));
     connect(m_avatar, &QToolButton::clicked, this, [this] { showPhotoSheet(); });
     layout->addWidget(m_avatar, 0, Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* label = new QLabel(text("your_id"), card);
+    auto* label = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("your_id")), card);
     label->setEnabled(false);
     lines->addWidget(label);
     auto* idButton = new QPushButton(card);
     idButton->setObjectName(QStringLiteral("accountIdButton"));
     idButton->setFlat(true);
-    idButton->setToolTip(text("tap_to_copy"));
+    idButton->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("tap_to_copy")));
     auto* idLayout = new QHBoxLayout(idButton);
     idLayout->setContentsMargins(0, 0, 0, 0);
     m_handle = new QLabel(idButton);
@@ -465,7 +416,7 @@ QWidget* SettingsScreen::buildProfileCard()
     idButton->setMinimumHeight(idLayout->sizeHint().height() + 4);
     connect(idButton, &QPushButton::clicked, this, &SettingsScreen::copyAccountId);
     lines->addWidget(idButton);
-    auto* hint = new QLabel(text("tap_to_copy"), card);
+    auto* hint = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("tap_to_copy")), card);
     hint->setEnabled(false);
     lines->addWidget(hint);
     m_emailRow = new QWidget(card);
@@ -536,7 +487,8 @@ void SettingsScreen::refresh()
 void SettingsScreen::copyAccountId()
 {
     QApplication::clipboard()->setText(m_state.userHandle());
-    showAppSnack(this, coloured(text("id_copied"), SnackBar::kSuccess, 2000));
+    showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("id_copied")),
+                                SnackBar::kSuccess, 2000));
 }
 
 void SettingsScreen::openPlaceholder(const QString& screen, const QString& titleKey, bool asPopup)
@@ -555,7 +507,7 @@ QCoro::Task<> SettingsScreen::pickLanguageInline()
 {
     QPointer<SettingsScreen> self(this);
     const QString current = m_state.language();
-    const QString heading = own("language");
+    const QString heading = LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.language"));
     const auto chosen = co_await showAdaptiveSheet<QString>(this, [current, heading](QWidget* sheet) {
         return choiceList(sheet, heading,
                           {{QStringLiteral("ar"), QStringLiteral("🇸🇦  العربية"), QString(), current == QLatin1String("ar")},
@@ -572,13 +524,15 @@ QCoro::Task<> SettingsScreen::pickCurrencyInline()
     QPointer<SettingsScreen> self(this);
     const QString current = m_state.currency();
     const QString lang = m_state.language();
-    const QString heading = own("currency");
+    const QString heading = LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.currency"));
     const auto chosen = co_await showAdaptiveSheet<QString>(this, [current, lang, heading](QWidget* sheet) {
         QList<std::tuple<QString, QString, QString, bool>> rows;
-        for (const Currency& c : kCurrencies) {
-            const QString code = QString::fromLatin1(c.code);
-            rows.append({code, QString::fromUtf8(c.flag) + QStringLiteral("  ") + currencyName(code, lang), code,
-                         code == current});
+        for (const auto& currency : FirstRunOptions::currencies()) {
+            const QString& code = currency.code;
+            rows.append({code,
+                         currency.flag + QStringLiteral("  ")
+                                 + LedgioLocalizations::t(lang, QStringLiteral("currency"), code),
+                         code, code == current});
         }
         auto* content = choiceList(sheet, heading, rows);
         if (QWidget* window = sheet->window())
@@ -602,7 +556,8 @@ QCoro::Task<> SettingsScreen::toggleLock(bool on)
     if (!on) {
         // Only the user the lock guards may take it away: asked as the lock
         // screen asks, so whoever can open the lock can switch it off.
-        const LockGate::Proof proof = co_await LockGate::proveUser(text("lock_reason"));
+        const LockGate::Proof proof =
+                co_await LockGate::proveUser(LedgioLocalizations::t(m_state.language(), QStringLiteral("lock_reason")));
         if (!self)
             co_return;
         if (!proof.opens) {
@@ -623,7 +578,7 @@ QCoro::Task<> SettingsScreen::toggleLock(bool on)
     if (!biometrics && !supported) {
         failure = lockMessage(lang, "none");
     } else {
-        switch (co_await auth.authenticate(text("lock_reason"))) {
+        switch (co_await auth.authenticate(LedgioLocalizations::t(m_state.language(), QStringLiteral("lock_reason")))) {
         case LocalAuthOutcome::Authenticated:
             proved = true;
             break;
@@ -658,9 +613,9 @@ QCoro::Task<> SettingsScreen::showPhotoSheet()
 {
     QPointer<SettingsScreen> self(this);
     const bool hasPhoto = !m_state.avatarPath().isEmpty();
-    const QString gallery = text("pick_from_gallery");
-    const QString camera = text("take_photo");
-    const QString remove = text("remove_photo");
+    const QString gallery = LedgioLocalizations::t(m_state.language(), QStringLiteral("pick_from_gallery"));
+    const QString camera = LedgioLocalizations::t(m_state.language(), QStringLiteral("take_photo"));
+    const QString remove = LedgioLocalizations::t(m_state.language(), QStringLiteral("remove_photo"));
     const auto chosen = co_await showAdaptiveSheet<QString>(this, [=](QWidget* sheet) {
         QList<std::tuple<QString, QString, QString, bool>> rows{
             {QStringLiteral("gallery"), QStringLiteral("🖼  ") + gallery, QString(), false},
@@ -700,11 +655,14 @@ QCoro::Task<> SettingsScreen::exportBackup()
         const QString path = co_await LogoutService::exportBackup();
         if (!self)
             co_return;
-        showAppSnack(this, coloured(text("export_backup_saved") + QStringLiteral(": ") + path, SnackBar::kSuccess, 5000));
+        showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_saved"))
+                                            + QStringLiteral(": ") + path,
+                                    SnackBar::kSuccess, 5000));
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showAppSnack(this, coloured(text("export_backup_failed") + QStringLiteral(": ") + QString::fromUtf8(error.what()),
+        showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_failed"))
+                                            + QStringLiteral(": ") + QString::fromUtf8(error.what()),
                                     SnackBar::kFailure));
     }
 }
@@ -725,7 +683,8 @@ QCoro::Task<> SettingsScreen::logout()
         spinner->setTextVisible(false);
         spinner->setFixedWidth(60);
         layout->addWidget(spinner);
-        layout->addWidget(new QLabel(text("syncing_before_logout"), progress));
+        layout->addWidget(new QLabel(
+                LedgioLocalizations::t(m_state.language(), QStringLiteral("syncing_before_logout")), progress));
         QPointer<BlockingDialog> progressGuard(progress);
         progress->open();
         return [progressGuard] {
@@ -738,21 +697,24 @@ QCoro::Task<> SettingsScreen::logout()
         failed->setObjectName(QStringLiteral("logoutFailed"));
         auto* column = new QVBoxLayout(failed);
         column->setContentsMargins(24, 20, 24, 16);
-        auto* title = new QLabel(text("logout_sync_failed_title"), failed);
+        auto* title = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("logout_sync_failed_title")),
+                                 failed);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         column->addWidget(title);
-        auto* body = new QLabel(text("logout_sync_failed_body"), failed);
+        auto* body = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("logout_sync_failed_body")),
+                                failed);
         body->setWordWrap(true);
         column->addWidget(body);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* anyway = new QPushButton(text("logout_anyway"), failed);
+        auto* anyway =
+                new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("logout_anyway")), failed);
         anyway->setObjectName(QStringLiteral("logoutAnyway"));
         anyway->setFlat(true);
         anyway->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
-        auto* retry = new QPushButton(text("retry_sync"), failed);
+        auto* retry = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("retry_sync")), failed);
         retry->setObjectName(QStringLiteral("retrySync"));
         retry->setDefault(true);
         row->addWidget(anyway);

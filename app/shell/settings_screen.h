@@ -25,10 +25,6 @@ class SettingsScreen : public QWidget
 public:
     explicit SettingsScreen(AppState& state, QWidget* parent = nullptr);
 
-    // The screen's own texts: the language's entry, else Arabic, else the key.
-    static QString t(const QString& lang, const QString& key);
-    // The currency name in that language (English when it has none).
-    static QString currencyName(const QString& code, const QString& lang);
     static const QStringList& currencyCodes();
 
     // The whole logout; completes when the user is signed out or the page is gone.
@@ -47,8 +43,6 @@ Q_SIGNALS:
 private:
     void build();
     void refresh();
-    QString text(const char* key) const;  // the text table
-    QString own(const char* key) const;   // the screen's own texts
     QWidget* buildProfileCard();
     void addTile(SettingsTile* tile);
     void addDivider();

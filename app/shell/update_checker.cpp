@@ -18,33 +18,6 @@
 
 namespace ledgio {
 
-namespace {
-
-struct UpdateTexts
-{
-    QString title, message, forced, later, download;
-};
-
-UpdateTexts textsFor(const QString& language, const QString& version)
-{
-    if (language == QLatin1String("fr"))
-        return {QStringLiteral("Mise à jour disponible"),
-                QStringLiteral("La version ") + version
-                    + QStringLiteral(" est prête. Mettez à jour l'application pour profiter des dernières améliorations."),
-                QStringLiteral("Cette mise à jour est obligatoire."), QStringLiteral("Plus tard"),
-                QStringLiteral("Télécharger")};
-    if (language == QLatin1String("en"))
-        return {QStringLiteral("Update Available"),
-                QStringLiteral("Version ") + version
-                    + QStringLiteral(" is ready. Update the app to get the latest features and bug fixes."),
-                QStringLiteral("This update is required."), QStringLiteral("Later"), QStringLiteral("Download Now")};
-    return {QStringLiteral("تحديث متاح"),
-            QStringLiteral("الإصدار ") + version + QStringLiteral(" جاهز. حدّث التطبيق للحصول على أحدث الميزات وإصلاح الأخطاء."),
-            QStringLiteral("هذا التحديث إلزامي."), QStringLiteral("لاحقاً"), QStringLiteral("تحديث الآن")};
-}
-
-}  // namespace
-
 std::optional<UpdateOffer> updateOfferFrom(const Json& reply)
 {
     if (!reply.is_object())
@@ -68,10 +41,11 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
                            QWidget* parent)
     : QDialog(parent), m_forced(forced), m_downloadUrl(std::move(downloadUrl))
 {
-    const UpdateTexts texts = textsFor(language, version);
+    const QString part = QStringLiteral("update");
+    const QString heading = LedgioLocalizations::t(language, part, QStringLiteral("title"));
     setObjectName(QStringLiteral("updateDialog"));
     setModal(true);
-    setWindowTitle(texts.title);
+    setWindowTitle(heading);
     setStyleSheet(QStringLiteral("QDialog#updateDialog { border-radius: 20px; }"));
     if (forced)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -81,7 +55,7 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
     titleRow->addWidget(icon);
-    auto* title = new QLabel(texts.title, this);
+    auto* title = new QLabel(heading, this);
     title->setObjectName(QStringLiteral("updateTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -89,13 +63,16 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* message = new QLabel(texts.message, this);
+    auto* message =
+            new QLabel(LedgioLocalizations::fill(LedgioLocalizations::t(language, part, QStringLiteral("message")),
+                                                 {{QStringLiteral("{version}"), version}}),
+                       this);
     message->setObjectName(QStringLiteral("updateMessage"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     layout->addWidget(message);
     if (forced) {
-        auto* required = new QLabel(texts.forced, this);
+        auto* required = new QLabel(LedgioLocalizations::t(language, part, QStringLiteral("forced")), this);
         required->setObjectName(QStringLiteral("updateForced"));
         required->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 9pt;").arg(QColor(LedgioTheme::kRed).name()));
         layout->addWidget(required);
@@ -104,12 +81,13 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     if (!forced) {
-        auto* later = new QPushButton(texts.later, this);
+        auto* later = new QPushButton(LedgioLocalizations::t(language, part, QStringLiteral("later")), this);
         later->setObjectName(QStringLiteral("updateLater"));
         connect(later, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(later);
     }
-    auto* download = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), texts.download, this);
+    auto* download = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown),
+                                     LedgioLocalizations::t(language, part, QStringLiteral("download")), this);
     download->setObjectName(QStringLiteral("updateDownload"));
     connect(download, &QPushButton::clicked, this, [this]() { openDownload(); });
     buttons->addWidget(download);

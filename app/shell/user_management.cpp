@@ -1,14 +1,8 @@
 #include "shell/user_management.h"
 
-#include "l10n/app_localizations.h"
 #include "core/seller_service.h"
 
 namespace ledgio {
-
-QString UserManagement::t(const QString& language, const QString& key)
-{
-    return LedgioLocalizations::t(language, QStringLiteral("staff"), key);
-}
 
 std::optional<UserManagement::DialogResult> UserManagement::checkDialog(const QString& name, const QString& password,
                                                                         const QString& role, bool editing)

@@ -21,10 +21,6 @@ public:
         QString role;
     };
 
-    // The screen's text of `key` in that language; the Arabic text for a
-    // language it lacks; the key itself for a key it lacks.
-    static QString t(const QString& language, const QString& key);
-
     // The dialog's values when they may be saved: a name that is not blank
     // and, when adding, a password that is not empty (blanks are a password).
     static std::optional<DialogResult> checkDialog(const QString& name, const QString& password,

@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "shell/user_management.h"
+#include "l10n/app_localizations.h"
 #include "core/app_state.h"
 #include "shell/seller_account_dialog.h"
 #include "core/seller_service.h"
@@ -90,7 +91,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* title = boldLabel(t("title"), this);
+    auto* title = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.title")), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
@@ -101,8 +102,8 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     boxes->setIcon(GlyphIcon::make(QStringLiteral("👛")));
     boxes->setIconSize(QSize(24, 24));
     boxes->setAutoRaise(true);
-    boxes->setToolTip(t("boxes"));
-    boxes->setAccessibleName(t("boxes"));
+    boxes->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("staff.boxes")));
+    boxes->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("staff.boxes")));
     header->addWidget(boxes);
     layout->addLayout(header);
     connect(boxes, &QToolButton::clicked, this, [this] {
@@ -135,7 +136,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     column->setSpacing(10);
     column->addWidget(ownerCard());
     column->addWidget(accountIdCard());
-    auto* heading = boldLabel(t("sellers"), content);
+    auto* heading = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.sellers")), content);
     heading->setObjectName(QStringLiteral("sellersHeading"));
     column->addWidget(heading);
     m_accountList = new QVBoxLayout;
@@ -146,7 +147,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     auto* hintIcon = new QLabel(hint);
     hintIcon->setPixmap(GlyphIcon::make(QStringLiteral("ℹ"), QColor(0xFF, 0x8F, 0x00), 24).pixmap(24, 24));
     hintLayout->addWidget(hintIcon, 0, Qt::AlignTop);
-    auto* hintText = plainLabel(t("hint"), hint);
+    auto* hintText = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.hint")), hint);
     hintText->setObjectName(QStringLiteral("hint"));
     hintText->setWordWrap(true);
     hintLayout->addWidget(hintText, 1);
@@ -156,7 +157,8 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
 
-    m_add = new QPushButton(GlyphIcon::make(QStringLiteral("👤"), Qt::white), t("add"), this);
+    m_add = new QPushButton(GlyphIcon::make(QStringLiteral("👤"), Qt::white),
+                            LedgioLocalizations::t(m_language, QStringLiteral("staff.add")), this);
     m_add->setObjectName(QStringLiteral("addSeller"));
     m_add->setMinimumHeight(44);
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; border-radius: 22px;"
@@ -168,11 +170,6 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     reload();
 }
 
-QString UserManagementScreen::t(const char* key) const
-{
-    return UserManagement::t(m_language, QString::fromLatin1(key));
-}
-
 QWidget* UserManagementScreen::ownerCard()
 {
     QFrame* frame = card("ownerCard");
@@ -180,8 +177,8 @@ QWidget* UserManagementScreen::ownerCard()
     row->addWidget(avatar(UserManagement::initial(m_state.userEmail(), QStringLiteral("M")), QStringLiteral("#00897B"),
                           frame));
     auto* texts = new QVBoxLayout;
-    texts->addWidget(boldLabel(t("owner"), frame));
-    texts->addWidget(greyLabel(t("owner_sub"), frame));
+    texts->addWidget(boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner")), frame));
+    texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner_sub")), frame));
     row->addLayout(texts, 1);
     auto* verified = new QLabel(frame);
     verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kTeal), 24).pixmap(24, 24));
@@ -194,7 +191,7 @@ QWidget* UserManagementScreen::accountIdCard()
     QFrame* frame = card("accountIdCard");
     auto* row = new QHBoxLayout(frame);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(greyLabel(t("account_id"), frame));
+    texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.account_id")), frame));
     auto* handle = plainLabel(m_state.userHandle(), frame);
     handle->setObjectName(QStringLiteral("userHandle"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -210,12 +207,12 @@ QWidget* UserManagementScreen::accountIdCard()
     copy->setIcon(GlyphIcon::make(QStringLiteral("📋")));
     copy->setIconSize(QSize(22, 22));
     copy->setAutoRaise(true);
-    copy->setToolTip(t("copy"));
-    copy->setAccessibleName(t("copy"));
+    copy->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("staff.copy")));
+    copy->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("staff.copy")));
     row->addWidget(copy);
     connect(copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_state.userHandle());
-        snack(t("copied"), LedgioTheme::kGreen);
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.copied")), LedgioTheme::kGreen);
     });
     return frame;
 }
@@ -229,7 +226,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     auto* name = boldLabel(isolatedText(account.name), frame);
     name->setObjectName(QStringLiteral("accountName"));
     texts->addWidget(name);
-    texts->addWidget(greyLabel(t("sellers"), frame));
+    texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.sellers")), frame));
     row->addLayout(texts, 1);
 
     auto* more = new QToolButton(frame);
@@ -237,14 +234,16 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     more->setIcon(GlyphIcon::make(QStringLiteral("⋮")));
     more->setIconSize(QSize(22, 22));
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-    more->setToolTip(t("actions"));
-    more->setAccessibleName(t("actions") + QStringLiteral(" — ") + account.name);
+    more->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("staff.actions")));
+    more->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("staff.actions")) + QStringLiteral(" — ")
+                            + account.name);
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
-    QAction* edit = menu->addAction(GlyphIcon::make(QStringLiteral("✎")), t("edit"));
+    QAction* edit = menu->addAction(GlyphIcon::make(QStringLiteral("✎")),
+                                    LedgioLocalizations::t(m_language, QStringLiteral("staff.edit")));
     edit->setObjectName(QStringLiteral("editAccount"));
-    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)), t("delete"));
+    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)), LedgioLocalizations::t(m_language, QStringLiteral("staff.delete")));
     remove->setObjectName(QStringLiteral("deleteAccount"));
     more->setMenu(menu);
     row->addWidget(more);
@@ -268,10 +267,10 @@ void UserManagementScreen::showAccounts()
         icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(LedgioTheme::kGrey), 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto* title = boldLabel(t("no_sellers"), empty);
+        auto* title = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers")), empty);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        auto* sub = greyLabel(t("no_sellers_sub"), empty);
+        auto* sub = greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers_sub")), empty);
         sub->setAlignment(Qt::AlignCenter);
         column->addWidget(sub);
         m_accountList->addWidget(empty);
@@ -331,8 +330,12 @@ QCoro::Task<> UserManagementScreen::editSeller(SellerAccount account)
 QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
 {
     QPointer<UserManagementScreen> self(this);
-    const QString question = t("delete_confirm").replace(QStringLiteral("{name}"), isolatedText(account.name));
-    const bool yes = co_await AppDialog::confirm(this, t("delete_title"), question, t("cancel"), t("delete"));
+    const QString question = LedgioLocalizations::t(m_language, QStringLiteral("staff.delete_confirm"))
+                                     .replace(QStringLiteral("{name}"), isolatedText(account.name));
+    const bool yes =
+            co_await AppDialog::confirm(this, LedgioLocalizations::t(m_language, QStringLiteral("staff.delete_title")),
+                                        question, LedgioLocalizations::t(m_language, QStringLiteral("staff.cancel")),
+                                        LedgioLocalizations::t(m_language, QStringLiteral("staff.delete")));
     if (!self || !yes)
         co_return;
     co_await applyChange([id = account.id] { return SellerService::instance().remove(id); }, "deleted");
@@ -345,14 +348,14 @@ QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<>()> c
         co_await change();
     } catch (const std::exception& error) {
         if (self)
-            snack(UserManagement::t(m_language, UserManagement::refusalKey(error)), LedgioTheme::kRed);
+            snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), UserManagement::refusalKey(error)), LedgioTheme::kRed);
         co_return;
     }
     if (!self)
         co_return;
     co_await reload();
     if (self)
-        snack(t(doneKey), LedgioTheme::kGreen);
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), doneKey), LedgioTheme::kGreen);
 }
 
 void UserManagementScreen::snack(const QString& text, QRgb color)

@@ -43,7 +43,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString t(const char* key) const;
     QWidget* ownerCard();
     QWidget* accountIdCard();
     QWidget* accountCard(const SellerAccount& account);

@@ -16,61 +16,19 @@ namespace ledgio {
 
 namespace {
 
+// The glyph of each feature and the word its title and description keys start with.
 struct Feature
 {
-    QString glyph;
-    QString title;
-    QString description;
+    const char* glyph;
+    const char* key;
 };
 
-struct Texts
-{
-    QString title;
-    QString subtitle;
-    QString button;
-    QList<Feature> features;
+constexpr Feature kFeatures[] = {
+        {"🔄", "sync"},
+        {"📊", "sections"},
+        {"📴", "offline"},
+        {"🔒", "private"},
 };
-
-Texts textsFor(const QString& language)
-{
-    if (language == QLatin1String("en")) {
-        return {QStringLiteral("Welcome to Ledgio 👋"),
-                QStringLiteral("Everything you need to manage your money in one place"),
-                QStringLiteral("Get Started"),
-                {{QStringLiteral("🔄"), QStringLiteral("Sync across your devices"),
-                  QStringLiteral("Same account on phone & desktop — your data syncs automatically everywhere.")},
-                 {QStringLiteral("📊"), QStringLiteral("Three sections in one app"),
-                  QStringLiteral("Merchant (inventory & sales), institution and personal accounts.")},
-                 {QStringLiteral("📴"), QStringLiteral("Works offline"),
-                  QStringLiteral("Your data lives on your device and works fully without a connection.")},
-                 {QStringLiteral("🔒"), QStringLiteral("Private & secure"),
-                  QStringLiteral("Your data is yours alone and protected.")}}};
-    }
-    if (language == QLatin1String("fr")) {
-        return {QStringLiteral("Bienvenue sur Ledgio 👋"),
-                QStringLiteral("Tout ce qu'il faut pour gérer votre argent, au même endroit"),
-                QStringLiteral("Commencer"),
-                {{QStringLiteral("🔄"), QStringLiteral("Synchronisé sur vos appareils"),
-                  QStringLiteral("Le même compte sur téléphone et ordinateur — vos données se synchronisent "
-                                 "automatiquement partout.")},
-                 {QStringLiteral("📊"), QStringLiteral("Trois sections dans une appli"),
-                  QStringLiteral("Commerçant (stock et ventes), institution et compte personnel.")},
-                 {QStringLiteral("📴"), QStringLiteral("Fonctionne hors ligne"),
-                  QStringLiteral("Vos données restent sur votre appareil et tout fonctionne sans connexion.")},
-                 {QStringLiteral("🔒"), QStringLiteral("Privé et sécurisé"),
-                  QStringLiteral("Vos données n'appartiennent qu'à vous et sont protégées.")}}};
-    }
-    return {QStringLiteral("مرحباً بك في ليدجيو 👋"),
-            QStringLiteral("كل ما تحتاجه لإدارة أموالك في مكان واحد"),
-            QStringLiteral("ابدأ الآن"),
-            {{QStringLiteral("🔄"), QStringLiteral("المزامنة بين أجهزتك"),
-              QStringLiteral("نفس الحساب على هاتفك وحاسوبك — تتزامن بياناتك تلقائياً في كل مكان.")},
-             {QStringLiteral("📊"), QStringLiteral("ثلاثة أقسام في تطبيق واحد"),
-              QStringLiteral("تاجر (المخزون والمبيعات)، مؤسسة، وحساب شخصي.")},
-             {QStringLiteral("📴"), QStringLiteral("يعمل دون إنترنت"),
-              QStringLiteral("بياناتك على جهازك وكل شيء يعمل دون اتصال.")},
-             {QStringLiteral("🔒"), QStringLiteral("خاص وآمن"), QStringLiteral("بياناتك ملكك وحدك ومحمية.")}}};
-}
 
 QLabel* darkText(const QString& text, int pointSize, bool bold, const QString& color, QWidget* parent)
 {
@@ -91,7 +49,8 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("WelcomeFeaturesScreen"));
-    const Texts texts = textsFor(m_state.language());
+    const QString& language = m_state.language();
+    const QString part = QStringLiteral("welcome_features");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background = new BrandBackground(this);
@@ -111,10 +70,12 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     brand->addWidget(BrandBackground::productName(welcome));
     brand->addStretch();
     column->addLayout(brand);
-    auto* title = BrandBackground::whiteText(texts.title, 22, true, welcome);
+    auto* title = BrandBackground::whiteText(LedgioLocalizations::t(language, part, QStringLiteral("title")), 22, true,
+                                             welcome);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
-    auto* subtitle = BrandBackground::whiteText(texts.subtitle, 13, false, welcome);
+    auto* subtitle = BrandBackground::whiteText(LedgioLocalizations::t(language, part, QStringLiteral("subtitle")), 13,
+                                                false, welcome);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     column->addWidget(subtitle);
     column->addStretch();
@@ -125,10 +86,11 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     paneColumn->setContentsMargins(28, 28, 28, 28);
     paneColumn->setSpacing(18);
     paneColumn->addStretch();
-    for (const Feature& feature : texts.features) {
+    for (const Feature& feature : kFeatures) {
+        const QString key = QString::fromLatin1(feature.key);
         auto* row = new QHBoxLayout;
         row->setSpacing(14);
-        auto* icon = new QLabel(feature.glyph, pane);
+        auto* icon = new QLabel(QString::fromUtf8(feature.glyph), pane);
         icon->setTextFormat(Qt::PlainText);
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(48, 48);
@@ -139,14 +101,16 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* textColumn = new QVBoxLayout;
         textColumn->setSpacing(2);
-        auto* featureTitle = darkText(feature.title, 13, true, QStringLiteral("#212121"), pane);
+        auto* featureTitle = darkText(LedgioLocalizations::t(language, part, key + QStringLiteral("_title")), 13, true,
+                                      QStringLiteral("#212121"), pane);
         featureTitle->setObjectName(QStringLiteral("featureTitle"));
         textColumn->addWidget(featureTitle);
-        textColumn->addWidget(darkText(feature.description, 11, false, QStringLiteral("#757575"), pane));
+        textColumn->addWidget(darkText(LedgioLocalizations::t(language, part, key + QStringLiteral("_desc")), 11, false,
+                                       QStringLiteral("#757575"), pane));
         row->addLayout(textColumn, 1);
         paneColumn->addLayout(row);
     }
-    auto* start = new QPushButton(texts.button, pane);
+    auto* start = new QPushButton(LedgioLocalizations::t(language, part, QStringLiteral("start")), pane);
     start->setObjectName(QStringLiteral("startButton"));
     start->setMinimumHeight(48);
     connect(start, &QPushButton::clicked, this, &WelcomeFeaturesScreen::goNext);

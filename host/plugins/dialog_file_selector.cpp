@@ -2,6 +2,8 @@
 
 #include "plugin_texts.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QFileDialog>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -16,14 +18,13 @@ QString DialogFileSelector::imageFilter()
         patterns << QStringLiteral("*.") + suffix << QStringLiteral("*.") + suffix.toUpper();
     }
     patterns.removeDuplicates();
-    return PluginTexts::pick(QStringLiteral("الصور"), QStringLiteral("Images"), QStringLiteral("Images"))
-            + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.images")) + QStringLiteral(" (")
+           + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QCoro::Task<std::optional<QString>> DialogFileSelector::pickImage()
 {
-    const QString title = PluginTexts::pick(QStringLiteral("اختر صورة"), QStringLiteral("Choose an image"),
-                                            QStringLiteral("Choisir une image"));
+    const QString title = LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.choose_image"));
     const QString path = QFileDialog::getOpenFileName(
             PluginTexts::dialogParent(), title,
             QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), imageFilter());

@@ -2,6 +2,8 @@
 
 #include "plugin_texts.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QDialogButtonBox>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -30,14 +32,14 @@ PasswordDialog::PasswordDialog(const QString& reason, const QString& userName, C
     setWindowTitle(QStringLiteral("Ledgio"));
     setModal(true);
 
+    const QString language = PluginTexts::language();
     auto* layout = new QVBoxLayout(this);
     if (!reason.isEmpty())
         layout->addWidget(plainLabel(reason, this));
-    layout->addWidget(plainLabel(PluginTexts::pick(QStringLiteral("كلمة مرور مستخدم الحاسوب %1"),
-                                                   QStringLiteral("Password of the computer user %1"),
-                                                   QStringLiteral("Mot de passe de l'utilisateur %1 de l'ordinateur"))
-                                         .arg(userName),
-                                 this));
+    layout->addWidget(plainLabel(
+            LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("plugin.computer_password")),
+                                      {{QStringLiteral("{user}"), userName}}),
+            this));
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_password);
@@ -48,9 +50,9 @@ PasswordDialog::PasswordDialog(const QString& reason, const QString& userName, C
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)
-            ->setText(PluginTexts::pick(QStringLiteral("تأكيد"), QStringLiteral("Confirm"), QStringLiteral("Confirmer")));
+            ->setText(LedgioLocalizations::t(language, QStringLiteral("plugin.confirm")));
     m_buttons->button(QDialogButtonBox::Cancel)
-            ->setText(PluginTexts::pick(QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("Annuler")));
+            ->setText(LedgioLocalizations::t(language, QStringLiteral("plugin.cancel")));
     layout->addWidget(m_buttons);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::startCheck);
@@ -85,9 +87,7 @@ void PasswordDialog::checkEnded(bool passed)
         accept();
         return;
     }
-    m_error->setText(PluginTexts::pick(QStringLiteral("كلمة المرور غير صحيحة."),
-                                       QStringLiteral("The password is not right."),
-                                       QStringLiteral("Le mot de passe n'est pas le bon.")));
+    m_error->setText(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.wrong_password")));
     m_error->show();
     m_password->setEnabled(true);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);

@@ -11,9 +11,10 @@ namespace ledgio {
 class PluginTexts
 {
 public:
-    // The text in the language the user chose for the application (the
-    // "language" preference; Arabic when none is chosen yet).
-    static QString pick(const QString& ar, const QString& en, const QString& fr);
+    // The language the user chose for the application (the "language"
+    // preference; Arabic when none is chosen yet): the dialogs read their
+    // texts ("plugin.<key>") in it through LedgioLocalizations.
+    static QString language();
 
     // The window a plug-in dialog opens over: the active window, else none.
     static QWidget* dialogParent();

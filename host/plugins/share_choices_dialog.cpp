@@ -2,6 +2,8 @@
 
 #include "plugin_texts.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,7 +38,7 @@ void openLink(const QUrl& url)
 ShareChoicesDialog::ShareChoicesDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(PluginTexts::pick(QStringLiteral("مشاركة"), QStringLiteral("Share"), QStringLiteral("Partager")));
+    setWindowTitle(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.share")));
     setModal(true);
     new QVBoxLayout(this);
 }
@@ -63,27 +65,23 @@ ShareChoicesDialog* ShareChoicesDialog::forFile(const QString& path, const QStri
     dialog->layout()->addWidget(name);
 
     const QString nativePath = QDir::toNativeSeparators(file.absoluteFilePath());
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("فتح الملف"), QStringLiteral("Open the file"),
-                                        QStringLiteral("Ouvrir le fichier")),
-                      exists, [path] { openLink(QUrl::fromLocalFile(path)); });
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("إظهار في المجلد"), QStringLiteral("Show in its folder"),
-                                        QStringLiteral("Afficher dans le dossier")),
-                      exists, [path] { showInFolder(path); });
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("نسخ المسار"), QStringLiteral("Copy the path"),
-                                        QStringLiteral("Copier le chemin")),
-                      true, [nativePath] { QGuiApplication::clipboard()->setText(nativePath); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.open_file")), exists,
+                      [path] { openLink(QUrl::fromLocalFile(path)); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.show_in_folder")), exists,
+                      [path] { showInFolder(path); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.copy_path")), true,
+                      [nativePath] { QGuiApplication::clipboard()->setText(nativePath); });
     // A link cannot carry the file: the message names it, to be attached.
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("إرسال بالبريد الإلكتروني"), QStringLiteral("Send by e-mail"),
-                                        QStringLiteral("Envoyer par e-mail")),
-                      true, [subject, nativePath] { openLink(mailUrl(subject, nativePath)); });
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("واتساب"), QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp")),
-                      true, [subject, file] {
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.send_email")), true,
+                      [subject, nativePath] { openLink(mailUrl(subject, nativePath)); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.whatsapp")), true,
+                      [subject, file] {
                           openLink(whatsAppUrl(subject.isEmpty() ? file.fileName()
                                                              : subject + QLatin1Char('\n') + file.fileName()));
                       });
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     close->button(QDialogButtonBox::Close)
-            ->setText(PluginTexts::pick(QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("Fermer")));
+            ->setText(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.close")));
     connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     dialog->layout()->addWidget(close);
     return dialog;
@@ -97,17 +95,15 @@ ShareChoicesDialog* ShareChoicesDialog::forText(const QString& text, QWidget* pa
     preview->setWordWrap(true);
     dialog->layout()->addWidget(preview);
 
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("نسخ النص"), QStringLiteral("Copy the text"),
-                                        QStringLiteral("Copier le texte")),
-                      true, [text] { QGuiApplication::clipboard()->setText(text); });
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("إرسال بالبريد الإلكتروني"), QStringLiteral("Send by e-mail"),
-                                        QStringLiteral("Envoyer par e-mail")),
-                      true, [text] { openLink(mailUrl(QString(), text)); });
-    dialog->addChoice(PluginTexts::pick(QStringLiteral("واتساب"), QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp")),
-                      true, [text] { openLink(whatsAppUrl(text)); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.copy_text")), true,
+                      [text] { QGuiApplication::clipboard()->setText(text); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.send_email")), true,
+                      [text] { openLink(mailUrl(QString(), text)); });
+    dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.whatsapp")), true,
+                      [text] { openLink(whatsAppUrl(text)); });
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     close->button(QDialogButtonBox::Close)
-            ->setText(PluginTexts::pick(QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("Fermer")));
+            ->setText(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.close")));
     connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     dialog->layout()->addWidget(close);
     return dialog;

@@ -28,6 +28,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QUrlQuery>
@@ -103,6 +104,8 @@ private slots:
     void printingDrawsTheChosenPagesInOrder();
     void shareLinksCarryTheTextUnchanged_data();
     void shareLinksCarryTheTextUnchanged();
+    void shareDialogSpeaksTheChosenLanguage_data();
+    void shareDialogSpeaksTheChosenLanguage();
 
 private:
     QString m_home;
@@ -432,6 +435,40 @@ void HostPluginsTest::shareLinksCarryTheTextUnchanged()
     QCOMPARE(fields.queryItems().size(), 2);
     QCOMPARE(fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Invoice & receipt"));
     QCOMPARE(fields.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), text);
+}
+
+void HostPluginsTest::shareDialogSpeaksTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language"); // empty: no choice stored yet
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("none chosen") << QString() << "مشاركة"
+                                 << QStringList{"نسخ النص", "إرسال بالبريد الإلكتروني", "واتساب", "إغلاق"};
+    QTest::newRow("fr") << "fr"
+                        << "Partager" << QStringList{"Copier le texte", "Envoyer par e-mail", "WhatsApp", "Fermer"};
+    QTest::newRow("en") << "en"
+                        << "Share" << QStringList{"Copy the text", "Send by e-mail", "WhatsApp", "Close"};
+}
+
+void HostPluginsTest::shareDialogSpeaksTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QStringList, buttons);
+
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("preferences.json")));
+    if (!language.isEmpty())
+        QVERIFY(await(preferences->setString("language", language)));
+    PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
+    std::unique_ptr<ShareChoicesDialog> dialog(ShareChoicesDialog::forText(QStringLiteral("Total: 300")));
+    PlatformRegistry::instance().clear();
+
+    QCOMPARE(dialog->windowTitle(), title);
+    QStringList shown;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        shown << button->text();
+    QCOMPARE(shown, buttons);
 }
 
 int main(int argc, char** argv)

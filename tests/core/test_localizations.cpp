@@ -653,6 +653,19 @@ private slots:
         QTest::newRow("kit") << "en" << "nav.back" << "Back";
         QTest::newRow("merchant") << "ar" << "dashboard.cash" << "الصندوق";
         QTest::newRow("shell") << "en" << "about.title" << "About the app";
+        QTest::newRow("currency name") << "fr"
+                                       << "currency.MRU"
+                                       << "Ouguiya mauritanienne";
+        QTest::newRow("welcome feature") << "en"
+                                         << "welcome_features.offline_title"
+                                         << "Works offline";
+        QTest::newRow("update with its placeholder")
+                << "ar"
+                << "update.message"
+                << "الإصدار {version} جاهز. حدّث التطبيق للحصول على أحدث الميزات وإصلاح الأخطاء.";
+        QTest::newRow("plug-in dialog") << "fr"
+                                        << "plugin.computer_password"
+                                        << "Mot de passe de l'utilisateur {user} de l'ordinateur";
         QTest::newRow("unknown language") << "de" << "nav.home" << "الرئيسية";
         QTest::newRow("unknown key") << "en" << "about.nope" << "about.nope";
     }

@@ -2,6 +2,7 @@
 #include "json_file_preferences.h"
 #include "core/app_state.h"
 #include "shell/login_screen.h"
+#include "l10n/app_localizations.h"
 #include "shell/restore_account_dialog.h"
 #include "core/drive_credentials.h"
 #include "core/drive_sync_service.h"
@@ -121,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(claims.size(), std::size_t(1));
         QCOMPARE((*parseJson(claims[0]["body"].get<std::string>()))["claim"], Json(true));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
-        QCOMPARE(snackTextIn(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("linked_device")));
+        QCOMPARE(snackTextIn(screen.get()),
+                 LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("login.linked_device")));
         QVERIFY(snackStyleIn(screen.get()).contains(QColor(LedgioTheme::kGreen).name(QColor::HexArgb)));
         QVERIFY(!screen->isBusy());
     }
@@ -228,7 +230,8 @@ private Q_SLOTS:
         QSignalSpy ready(screen.get(), &LoginScreen::accountReady);
         clickGoogle(*screen);
         QTRY_VERIFY(!screen->isBusy());
-        QCOMPARE(snackTextIn(screen.get()), LoginScreen::t(QStringLiteral("en"), QStringLiteral("link_failed")));
+        QCOMPARE(snackTextIn(screen.get()),
+                 LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("login.link_failed")));
         QVERIFY(!m_state->isLoggedIn());
         QCOMPARE(ready.count(), 0);
         QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("googleButton"))->isEnabled());
@@ -346,7 +349,7 @@ private Q_SLOTS:
         auto* notice = screen->findChild<QDialog*>(QStringLiteral("evictedNotice"));
         QCOMPARE(notice->findChild<QPushButton*>(QStringLiteral("okButton"))->text(), ok);
         QCOMPARE(notice->findChild<QLabel*>(QStringLiteral("body"))->text(),
-                 LoginScreen::t(language, QStringLiteral("evicted_body")));
+                 LedgioLocalizations::t(language, QStringLiteral("login.evicted_body")));
         QVERIFY(!m_platform->preferences->contains("evicted_notice"));
         QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
 
@@ -362,13 +365,16 @@ private Q_SLOTS:
                                "restore_not_found", "restore_error", "restore_success", "linked_device", "restore_or",
                                "restore_google", "google_not_found", "link_failed", "employee_login", "evicted_title",
                                "evicted_body"};
+        const QString part = QStringLiteral("login");
         for (const QString& key : keys) {
-            QVERIFY2(LoginScreen::t(QStringLiteral("en"), key) != key, qPrintable(key));
-            QVERIFY2(LoginScreen::t(QStringLiteral("fr"), key) != LoginScreen::t(QStringLiteral("ar"), key)
-                         || key == QLatin1String("restore_hint"),
+            QVERIFY2(LedgioLocalizations::t(QStringLiteral("en"), part, key) != key, qPrintable(key));
+            QVERIFY2(LedgioLocalizations::t(QStringLiteral("fr"), part, key)
+                                     != LedgioLocalizations::t(QStringLiteral("ar"), part, key)
+                             || key == QLatin1String("restore_hint"),
                      qPrintable(key));
         }
-        QCOMPARE(LoginScreen::t(QStringLiteral("de"), QStringLiteral("restore_title")), QStringLiteral("استعادة الحساب"));
+        QCOMPARE(LedgioLocalizations::t(QStringLiteral("de"), QStringLiteral("login.restore_title")),
+                 QStringLiteral("استعادة الحساب"));
     }
 
     void theLayoutFollowsTheWidth()

@@ -9,6 +9,7 @@
 #include "shell/about_screen.h"
 #include "shell/linked_devices_screen.h"
 #include "shell/settings_screen.h"
+#include "l10n/app_localizations.h"
 #include "core/drive_credentials.h"
 #include "core/drive_sync_service.h"
 #include "core/ledgio_api.h"
@@ -455,7 +456,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("unlinkConfirm")));
         auto* dialog = m_window->findChild<QDialog*>(QStringLiteral("unlinkConfirm"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("body"))->text(),
-                 LinkedDevicesScreen::t(QStringLiteral("en"), QStringLiteral("remove_confirm")));
+                 LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("devices.remove_confirm")));
         click(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Device unlinked"));
         const Json unlinks = m_standin.requestsTo(QStringLiteral("/api/sync/unlink"));
@@ -481,7 +482,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("unlinkConfirm")));
         auto* dialog = m_window->findChild<QDialog*>(QStringLiteral("unlinkConfirm"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("body"))->text(),
-                 LinkedDevicesScreen::t(QStringLiteral("en"), QStringLiteral("remove_self_confirm")));
+                 LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("devices.remove_self_confirm")));
         click(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Failed to unlink device"));
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), std::size_t(1));
@@ -555,15 +556,18 @@ private Q_SLOTS:
         const DateTime seen = DateTime::fromLocalParts(2025, 1, 3, 12, 0, 0);
         const DateTime now = seen.addMicros(secondsAgo * 1'000'000);
         QCOMPARE(LinkedDevicesScreen::formatDate(lang, QString::fromStdString(seen.toIso()), now), shown);
-        QCOMPARE(LinkedDevicesScreen::formatDate(lang, QString(), now), LinkedDevicesScreen::t(lang, QStringLiteral("never")));
+        QCOMPARE(LinkedDevicesScreen::formatDate(lang, QString(), now),
+                 LedgioLocalizations::t(lang, QStringLiteral("devices.never")));
         QCOMPARE(LinkedDevicesScreen::formatDate(lang, QStringLiteral("yesterday"), now),
-                 LinkedDevicesScreen::t(lang, QStringLiteral("never")));
+                 LedgioLocalizations::t(lang, QStringLiteral("devices.never")));
     }
 
     void aboutTextsAndLinks()
     {
-        QCOMPARE(AboutScreen::t(QStringLiteral("fr"), QStringLiteral("title")), QStringLiteral("À propos"));
-        QCOMPARE(AboutScreen::t(QStringLiteral("de"), QStringLiteral("title")), QStringLiteral("حول البرنامج"));
+        QCOMPARE(LedgioLocalizations::t(QStringLiteral("fr"), QStringLiteral("about.title")),
+                 QStringLiteral("À propos"));
+        QCOMPARE(LedgioLocalizations::t(QStringLiteral("de"), QStringLiteral("about.title")),
+                 QStringLiteral("حول البرنامج"));
         QCOMPARE(AboutScreen::versionText(), QStringLiteral("v1.0.84 (4084)"));
         QVERIFY(AboutScreen::whatsappUrl().toString().startsWith(QStringLiteral("https://wa.me/")));
         QVERIFY(!AboutScreen::whatsappUrl().path().contains(QLatin1Char('+')));

@@ -1,6 +1,7 @@
 // The staff accounts screen: the dialog's check, the refusals shown, and
 // adding, editing and deleting accounts through the real widgets.
 #include "shell/user_management.h"
+#include "l10n/app_localizations.h"
 #include "core/app_state.h"
 #include "shell/user_management_screen.h"
 #include "core/local_db.h"
@@ -140,9 +141,11 @@ private Q_SLOTS:
 
     void textsAndInitials()
     {
-        QCOMPARE(UserManagement::t("de", "title"), QStringLiteral("إدارة البائعين"));
-        QCOMPARE(UserManagement::t("fr", "dup_pwd"), QStringLiteral("Ce mot de passe est utilisé par un autre vendeur"));
-        QCOMPARE(UserManagement::t("en", "no_such_key"), QStringLiteral("no_such_key"));
+        QCOMPARE(LedgioLocalizations::t("de", QStringLiteral("staff.title")), QStringLiteral("إدارة البائعين"));
+        QCOMPARE(LedgioLocalizations::t("fr", QStringLiteral("staff.dup_pwd")),
+                 QStringLiteral("Ce mot de passe est utilisé par un autre vendeur"));
+        QCOMPARE(LedgioLocalizations::t("en", QStringLiteral("staff"), QStringLiteral("no_such_key")),
+                 QStringLiteral("no_such_key"));
         QCOMPARE(UserManagement::refusalKey(SellerAccountError(SellerAccountError::kDuplicatePassword)),
                  QStringLiteral("dup_pwd"));
         QCOMPARE(UserManagement::refusalKey(SellerAccountError(SellerAccountError::kDuplicateName)),

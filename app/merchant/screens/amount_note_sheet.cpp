@@ -1,4 +1,5 @@
 #include "merchant/screens/amount_note_sheet.h"
+#include "l10n/app_localizations.h"
 
 #include "merchant/party_transaction.h"
 #include "core/number_text.h"
@@ -22,8 +23,9 @@ AmountNoteSheet::AmountNoteSheet(const QString& language, const QString& title, 
     selectAllOnClick(m_amount);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("noteField"));
-    form()->addRow(QStringLiteral("%1 (%2)").arg(text("amount"), currency), m_amount);
-    form()->addRow(text("note"), m_note);
+    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
+                   m_amount);
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
 
     saveOnReturn(m_amount);
     saveOnReturn(m_note);

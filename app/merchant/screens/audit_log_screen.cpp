@@ -56,7 +56,7 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
 
-    auto* title = new QLabel(t("audit_log"), this);
+    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("audit_log")), this);
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -110,17 +110,12 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setAccessibleName(t("audit_log"));
+    m_list->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("audit_log")));
     m_body->addWidget(m_list);
-    m_body->addWidget(emptyBlock(t("audit_log_empty"), m_body));
+    m_body->addWidget(emptyBlock(LedgioLocalizations::t(m_language, QStringLiteral("audit_log_empty")), m_body));
     layout->addWidget(m_body, 1);
 
     refresh();
-}
-
-QString AuditLogScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
 
 void AuditLogScreen::refresh()
@@ -139,7 +134,7 @@ void AuditLogScreen::showEvent(QShowEvent* event)
 void AuditLogScreen::updateChips()
 {
     const auto label = [this](const char* key, int count) {
-        const QString text = t(key);
+        const QString text = LedgioLocalizations::t(m_language, key);
         return count > 0 ? QStringLiteral("%1 (%2)").arg(text).arg(count) : text;
     };
     m_chips->button(kAllChip)->setText(label("audit_filter_all", m_model->totalCount()));

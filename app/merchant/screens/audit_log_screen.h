@@ -34,7 +34,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString t(const char* key) const;
     void updateChips();
     void updateBody();
 

@@ -96,12 +96,12 @@ void CashBoxScreen::buildDesktopCashBox()
         layout()->removeWidget(m_content);
         m_content->deleteLater();
     }
-    auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PageTitleBar(t("cashbox"), {}, QString(), m_content));
+    column->addWidget(
+            new PageTitleBar(LedgioLocalizations::t(m_language, QStringLiteral("cashbox")), {}, QString(), m_content));
 
     auto* areas = new QHBoxLayout();
     areas->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +128,7 @@ void CashBoxScreen::buildDesktopCashBox()
     auto* balanceColumn = new QVBoxLayout(balanceCard);
     balanceColumn->setContentsMargins(18, 16, 18, 16);
     balanceColumn->setSpacing(6);
-    auto* balanceLabel = new QLabel(t("cash_balance"), balanceCard);
+    auto* balanceLabel = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("cash_balance")), balanceCard);
     balanceLabel->setTextFormat(Qt::PlainText);
     m_balance = new QLabel(balanceCard);
     m_balance->setObjectName(QStringLiteral("balanceValue"));
@@ -143,17 +143,17 @@ void CashBoxScreen::buildDesktopCashBox()
 
     m_salesTotal = new QLabel(panel);
     m_salesTotal->setObjectName(QStringLiteral("salesTotalValue"));
-    panelColumn->addWidget(boxCard(t("total_sales"), m_salesTotal, QColor(LedgioTheme::kGreen)));
+    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_sales")), m_salesTotal, QColor(LedgioTheme::kGreen)));
     m_expensesTotal = new QLabel(panel);
     m_expensesTotal->setObjectName(QStringLiteral("expensesTotalValue"));
-    panelColumn->addWidget(boxCard(t("total_expenses"), m_expensesTotal, QColor(LedgioTheme::kRed)));
+    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")), m_expensesTotal, QColor(LedgioTheme::kRed)));
 
     panelColumn->addSpacing(4);
-    m_cashIn = movementButton(t("cash_in"), QStringLiteral("+"), QColor(LedgioTheme::kGreen), panel);
+    m_cashIn = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_in")), QStringLiteral("+"), QColor(LedgioTheme::kGreen), panel);
     m_cashIn->setObjectName(QStringLiteral("cashInButton"));
     connect(m_cashIn, &QPushButton::clicked, this, [this] { showAdd(true); });
     panelColumn->addWidget(m_cashIn);
-    m_cashOut = movementButton(t("cash_out"), QStringLiteral("−"), QColor(LedgioTheme::kRed), panel);
+    m_cashOut = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_out")), QStringLiteral("−"), QColor(LedgioTheme::kRed), panel);
     m_cashOut->setObjectName(QStringLiteral("cashOutButton"));
     connect(m_cashOut, &QPushButton::clicked, this, [this] { showAdd(false); });
     panelColumn->addWidget(m_cashOut);
@@ -173,7 +173,8 @@ void CashBoxScreen::buildDesktopCashBox()
     historyColumn->setContentsMargins(16, 12, 16, 16);
     historyColumn->setSpacing(8);
     auto* titleLine = new QHBoxLayout();
-    auto* historyTitle = new QLabel(t("transactions_history"), history);
+    auto* historyTitle =
+            new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("transactions_history")), history);
     historyTitle->setTextFormat(Qt::PlainText);
     QFont bold = historyTitle->font();
     bold.setBold(true);
@@ -191,7 +192,8 @@ void CashBoxScreen::buildDesktopCashBox()
     m_view = new QTableView(m_body);
     m_view->setObjectName(QStringLiteral("cashRows"));
     m_view->setModel(m_model);
-    auto* delegate = RecordRowDelegate::deleteOnly(t("delete"), m_view);
+    auto* delegate =
+            RecordRowDelegate::deleteOnly(LedgioLocalizations::t(m_language, QStringLiteral("delete")), m_view);
     m_view->setItemDelegate(delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -220,14 +222,16 @@ void CashBoxScreen::buildDesktopCashBox()
     header->setSectionResizeMode(CashTransactionListModel::ReasonColumn, QHeaderView::Stretch);
     header->resizeSection(CashTransactionListModel::BadgeColumn, kBadgeWidth);
     header->resizeSection(CashTransactionListModel::ActionsColumn, kActionsWidth);
-    m_view->setAccessibleName(t("transactions_history"));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("transactions_history")));
     m_view->viewport()->installEventFilter(this);
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    RecordTableView::addRowAction(m_view, t("delete"), QKeySequence::Delete, [this](int row) { confirmDelete(row); });
+    RecordTableView::addRowAction(m_view, LedgioLocalizations::t(m_language, QStringLiteral("delete")),
+                                  QKeySequence::Delete, [this](int row) { confirmDelete(row); });
     m_body->addWidget(m_view);
-    m_empty = new DesktopEmptyHint(QStringLiteral("🧾\n") + t("no_transactions"), m_body);
+    m_empty = new DesktopEmptyHint(
+            QStringLiteral("🧾\n") + LedgioLocalizations::t(m_language, QStringLiteral("no_transactions")), m_body);
     m_empty->setObjectName(QStringLiteral("emptyHint"));
     m_body->addWidget(m_empty);
     historyColumn->addWidget(m_body, 1);

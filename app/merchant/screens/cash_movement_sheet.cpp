@@ -39,14 +39,15 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     : QWidget(parent), m_language(language), m_isIn(isIn), m_balance(std::move(balance)), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("cashMovementSheet"));
-    auto t = [&](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     const QColor color = isIn ? CashTransactionListModel::inColor() : CashTransactionListModel::outColor();
     setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 20);
     column->setSpacing(8);
 
-    m_title = new QLabel(isIn ? t("cash_in") : t("cash_out"), this);
+    m_title = new QLabel(isIn ? LedgioLocalizations::t(language, QStringLiteral("cash_in"))
+                              : LedgioLocalizations::t(language, QStringLiteral("cash_out")),
+                         this);
     m_title->setObjectName(QStringLiteral("sheetTitle"));
     QFont bold = m_title->font();
     bold.setBold(true);
@@ -58,16 +59,18 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
 
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("amountField"));
-    m_amount->setPlaceholderText(t("enter_amount"));
+    m_amount->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("enter_amount")));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->installEventFilter(this);
-    column->addWidget(fieldLabel(QStringLiteral("%1 (%2)").arg(t("amount"), currency), m_amount, this));
+    column->addWidget(fieldLabel(
+            QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
+            m_amount, this));
     column->addWidget(m_amount);
 
     m_reason = new QLineEdit(this);
     m_reason->setObjectName(QStringLiteral("reasonField"));
-    m_reason->setPlaceholderText(t("enter_reason"));
-    column->addWidget(fieldLabel(t("reason"), m_reason, this));
+    m_reason->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("enter_reason")));
+    column->addWidget(fieldLabel(LedgioLocalizations::t(language, QStringLiteral("reason")), m_reason, this));
     column->addWidget(m_reason);
 
     m_notes = new QPlainTextEdit(this);
@@ -76,7 +79,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     const QFontMetrics metrics(m_notes->font());
     m_notes->setFixedHeight(metrics.lineSpacing() * 2 + 2 * m_notes->frameWidth() +
                             static_cast<int>(m_notes->document()->documentMargin() * 2));
-    column->addWidget(fieldLabel(t("notes"), m_notes, this));
+    column->addWidget(fieldLabel(LedgioLocalizations::t(language, QStringLiteral("notes")), m_notes, this));
     column->addWidget(m_notes);
 
     m_error = new QLabel(this);
@@ -90,9 +93,9 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(t("cancel"), this);
+    m_cancel = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("cancel")), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = new QPushButton(t("save"), this);
+    m_save = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("save")), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "

@@ -1,6 +1,7 @@
 #include "merchant/screens/customers_screen.h"
 #include "kit/theme.h"
 
+#include "l10n/app_localizations.h"
 #include "merchant/customer_list_model.h"
 #include "core/app_state.h"
 #include "merchant/screens/customer_detail_screen.h"
@@ -49,8 +50,8 @@ QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)
 {
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(text("search"));
-    m_search->setAccessibleName(text("search"));
+    m_search->setPlaceholderText(LedgioLocalizations::t(language(), QStringLiteral("search")));
+    m_search->setAccessibleName(LedgioLocalizations::t(language(), QStringLiteral("search")));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
         m_filter->setSearchText(typed);
@@ -101,7 +102,7 @@ void CustomersScreen::refreshControls()
 {
     const auto& summary = m_model->summary();
     for (int i = 0; i < kFilters.size(); ++i) {
-        QString label = text(CustomerRecord::keyOf(kFilters[i]).toLatin1().constData());
+        QString label = LedgioLocalizations::t(language(), CustomerRecord::keyOf(kFilters[i]).toLatin1().constData());
         if (kFilters[i] == CustomerRecord::Filter::Overdue)
             label += QStringLiteral(" (%1)").arg(summary.overdueCount);
         m_chipButtons[i]->setText(label);
@@ -111,11 +112,13 @@ void CustomersScreen::refreshControls()
 QList<DesktopKpi> CustomersScreen::cards() const
 {
     const auto& summary = m_model->summary();
-    const QString overdueLabel = QStringLiteral("%1 (%2)").arg(text("overdue")).arg(summary.overdueCount);
+    const QString overdueLabel = QStringLiteral("%1 (%2)")
+                                         .arg(LedgioLocalizations::t(language(), QStringLiteral("overdue")))
+                                         .arg(summary.overdueCount);
     return {
-        {text("total_receivables"), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
         {overdueLabel, formatMoney(summary.overdueSum, 0, currency()), GlyphIcon::make(QStringLiteral("⏰"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
-        {text("customers"), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
     };
 }
 

@@ -39,9 +39,10 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     m_dateButton = new QPushButton(this);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { openDatePicker(); });
-    form()->addRow(text("note"), m_note);
-    form()->addRow(QStringLiteral("%1 (%2)").arg(text("amount"), currency), m_amount);
-    form()->addRow(text("category"), m_category);
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
+    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
+                   m_amount);
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_dateButton);
 
     setFieldOrder({m_note, m_amount, m_category, m_dateButton});
@@ -54,7 +55,8 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
 
 void ExpenseSheet::showDate()
 {
-    m_dateButton->setText(QStringLiteral("%1: %2").arg(text("date"), MerchantExpense::fmtDate(m_date)));
+    m_dateButton->setText(QStringLiteral("%1: %2").arg(LedgioLocalizations::t(language(), QStringLiteral("date")),
+                                                       MerchantExpense::fmtDate(m_date)));
 }
 
 QDialog* ExpenseSheet::openDatePicker()
@@ -62,7 +64,7 @@ QDialog* ExpenseSheet::openDatePicker()
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("datePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(text("date"));
+    dialog->setWindowTitle(LedgioLocalizations::t(language(), QStringLiteral("date")));
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("calendar"));
@@ -70,8 +72,8 @@ QDialog* ExpenseSheet::openDatePicker()
     calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(text("save"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("cancel"));
+    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language(), QStringLiteral("save")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language(), QStringLiteral("cancel")));
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

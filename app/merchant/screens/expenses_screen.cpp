@@ -45,13 +45,14 @@ void ExpensesScreen::build()
         layout()->removeWidget(m_content);
         m_content->deleteLater();
     }
-    auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* title = new PageTitleBar(t("expenses"), {}, QString(), m_content);
-    m_add = title->addAddButton(t("add_expense"), QStringLiteral("addExpenseButton"));
+    auto* title =
+            new PageTitleBar(LedgioLocalizations::t(m_language, QStringLiteral("expenses")), {}, QString(), m_content);
+    m_add = title->addAddButton(LedgioLocalizations::t(m_language, QStringLiteral("add_expense")),
+                                QStringLiteral("addExpenseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
     column->addWidget(title);
 
@@ -64,7 +65,7 @@ void ExpensesScreen::build()
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel(QStringLiteral("💸"), banner);
-    auto* label = new QLabel(t("total_expenses"), banner);
+    auto* label = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")), banner);
     m_total = new QLabel(banner);
     m_total->setObjectName(QStringLiteral("totalValue"));
     QFont bold = m_total->font();
@@ -81,12 +82,13 @@ void ExpensesScreen::build()
     m_body = new QStackedWidget(m_content);
     auto* rows = new RecordTableView(m_model, ExpenseListModel::ActionsColumn, 48, false, m_language, m_body);
     rows->setObjectName(QStringLiteral("expenseRows"));
-    rows->setAccessibleName(t("expenses"));
+    rows->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("expenses")));
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showEdit(row); });
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(row); });
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(QStringLiteral("💸\n") + t("no_expenses"), m_body);
+    m_empty = new QLabel(QStringLiteral("💸\n") + LedgioLocalizations::t(m_language, QStringLiteral("no_expenses")),
+                         m_body);
     m_empty->setObjectName(QStringLiteral("emptyHint"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey;"));

@@ -91,8 +91,9 @@ InventoryOtpScreen::InventoryOtpScreen(OtpFlowType flow, std::optional<QString> 
     back->setAccessibleName(backText);
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     bar->addWidget(back);
-    auto* title = plainLabel(t(m_flow == OtpFlowType::recoverPassword ? "inv_pwd_title_recover"
-                                                                      : "inv_pwd_title_change_phone"),
+    auto* title = plainLabel(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
+                                                                    ? "inv_pwd_title_recover"
+                                                                    : "inv_pwd_title_change_phone"),
                              this, false);
     title->setObjectName(QStringLiteral("titleLabel"));
     QFont bold = title->font();
@@ -125,11 +126,6 @@ InventoryOtpScreen::~InventoryOtpScreen()
         m_countdown->stop();
 }
 
-QString InventoryOtpScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_lang, QLatin1String(key));
-}
-
 void InventoryOtpScreen::snack(const QString& text, bool success)
 {
     showAppSnack(this, SnackBar::coloured(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
@@ -141,13 +137,14 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(signLabel(QStringLiteral("📱"), page));
-    layout->addWidget(plainLabel(t(m_flow == OtpFlowType::recoverPassword ? "inv_pwd_enter_phone_hint"
-                                                                         : "inv_pwd_enter_new_phone_hint"),
+    layout->addWidget(plainLabel(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
+                                                                        ? "inv_pwd_enter_phone_hint"
+                                                                        : "inv_pwd_enter_new_phone_hint"),
                                  page));
     auto* row = new QHBoxLayout;
     m_codeButton = new QToolButton(page);
     m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
-    const QString pickText = t("inventory_password.country_code");
+    const QString pickText = LedgioLocalizations::t(m_lang, QStringLiteral("inventory_password.country_code"));
     m_codeButton->setToolTip(pickText);
     m_codeButton->setAccessibleName(pickText);
     m_codeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -157,10 +154,11 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
     m_phoneC->setObjectName(QStringLiteral("phoneField"));
     m_phoneC->setPlaceholderText(QStringLiteral("12345678"));
     m_phoneC->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_phoneC->setAccessibleName(t("inv_pwd_phone_label"));
+    m_phoneC->setAccessibleName(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_phone_label")));
     m_phoneC->setLayoutDirection(Qt::LeftToRight);
     auto* phoneColumn = new QVBoxLayout;
-    phoneColumn->addWidget(plainLabel(t("inv_pwd_phone_label"), page, false));
+    phoneColumn->addWidget(
+            plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_phone_label")), page, false));
     phoneColumn->addWidget(m_phoneC);
     row->addLayout(phoneColumn, 1);
     layout->addLayout(row);
@@ -181,10 +179,12 @@ void InventoryOtpScreen::refreshPhoneStep()
     m_codeButton->setText(CountryCodes::flagOf(CountryCodes::recovery(), m_selectedCode) + QLatin1Char(' ')
                           + m_selectedCode + QStringLiteral(" ▾"));
     // The number shown is the one of the last redraw; typing alone does not redraw.
-    m_willSendTo->setText(t("inv_pwd_will_send_to") + QLatin1Char(' ') + m_selectedCode + m_phoneC->text());
+    m_willSendTo->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_will_send_to")) + QLatin1Char(' ')
+                          + m_selectedCode + m_phoneC->text());
     m_sendButton->setEnabled(!m_sending);
-    m_sendButton->setText(m_sending ? QStringLiteral("⏳ ") + t("inv_pwd_sending")
-                                    : QStringLiteral("➤ ") + t("inv_pwd_send_code"));
+    m_sendButton->setText(
+            m_sending ? QStringLiteral("⏳ ") + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_sending"))
+                      : QStringLiteral("➤ ") + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_send_code")));
 }
 
 void InventoryOtpScreen::pickCountryCode()
@@ -203,7 +203,7 @@ void InventoryOtpScreen::sendOtp()
 {
     const QString phone = m_phoneC->text().trimmed();
     if (phone.isEmpty()) {
-        snack(t("inv_pwd_err_phone"), false);
+        snack(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_err_phone")), false);
         return;
     }
     m_sending = true;
@@ -249,8 +249,9 @@ QWidget* InventoryOtpScreen::buildOtpStep()
         box->setAlignment(Qt::AlignCenter);
         box->setFixedWidth(44);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
-        box->setAccessibleName(LedgioLocalizations::fill(t("inventory_password.code_digit"),
-                                                        {{QStringLiteral("{digit}"), QString::number(i + 1)}}));
+        box->setAccessibleName(LedgioLocalizations::fill(
+                LedgioLocalizations::t(m_lang, QStringLiteral("inventory_password.code_digit")),
+                {{QStringLiteral("{digit}"), QString::number(i + 1)}}));
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (text.size() == 1 && i < 5)
                 m_codeBoxes[i + 1]->setFocus();
@@ -271,14 +272,14 @@ QWidget* InventoryOtpScreen::buildOtpStep()
     boxRow->setLayoutDirection(Qt::LeftToRight);
     boxRow->setLayout(boxes);
     layout->addWidget(boxRow);
-    m_verifyButton = new QPushButton(t("inv_pwd_verify_btn"), page);
+    m_verifyButton = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_verify_btn")), page);
     m_verifyButton->setObjectName(QStringLiteral("verifyButton"));
     connect(m_verifyButton, &QPushButton::clicked, this, &InventoryOtpScreen::verifyCode);
     layout->addWidget(m_verifyButton);
     m_verifySpinner = spinner(page);
     m_verifySpinner->hide();
     layout->addWidget(m_verifySpinner, 0, Qt::AlignHCenter);
-    m_resendLink = linkButton(t("inv_pwd_resend"), page, false);
+    m_resendLink = linkButton(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_resend")), page, false);
     m_resendLink->setObjectName(QStringLiteral("resendLink"));
     connect(m_resendLink, &QPushButton::clicked, this, &InventoryOtpScreen::resendOtp);
     layout->addWidget(m_resendLink, 0, Qt::AlignHCenter);
@@ -286,7 +287,7 @@ QWidget* InventoryOtpScreen::buildOtpStep()
     m_resendAfter->setObjectName(QStringLiteral("resendAfter"));
     m_resendAfter->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(m_resendAfter);
-    auto* notReceived = linkButton(t("inv_pwd_not_received"), page, true);
+    auto* notReceived = linkButton(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_not_received")), page, true);
     notReceived->setObjectName(QStringLiteral("notReceivedLink"));
     connect(notReceived, &QPushButton::clicked, this, &InventoryOtpScreen::showSupportMessage);
     layout->addWidget(notReceived, 0, Qt::AlignHCenter);
@@ -298,8 +299,9 @@ void InventoryOtpScreen::refreshCountdown()
 {
     m_resendLink->setVisible(m_secondsLeft < 1);
     m_resendAfter->setVisible(m_secondsLeft >= 1);
-    m_resendAfter->setText(t("inv_pwd_resend_after") + QLatin1Char(' ') + QString::number(m_secondsLeft)
-                           + QLatin1Char(' ') + t("inv_pwd_seconds"));
+    m_resendAfter->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_resend_after")) + QLatin1Char(' ')
+                           + QString::number(m_secondsLeft) + QLatin1Char(' ')
+                           + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_seconds")));
     m_verifyButton->setVisible(!m_verifying);
     m_verifySpinner->setVisible(m_verifying);
 }
@@ -309,7 +311,8 @@ void InventoryOtpScreen::goToStep(int step)
     m_step = step;
     m_steps->setCurrentIndex(step);
     if (step == 1) {
-        m_otpHint->setText(t("inv_pwd_otp_hint") + QLatin1Char(' ') + m_selectedCode + m_phoneC->text());
+        m_otpHint->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_otp_hint")) + QLatin1Char(' ')
+                           + m_selectedCode + m_phoneC->text());
         refreshCountdown();
         m_codeBoxes.first()->setFocus();
     } else if (step == 2 && m_flow == OtpFlowType::changePhone && !m_savingStarted) {
@@ -326,7 +329,7 @@ void InventoryOtpScreen::verifyCode()
     for (QLineEdit* box : std::as_const(m_codeBoxes))
         code += box->text();
     if (code.size() < 6) {
-        snack(t("inv_pwd_err_code"), false);
+        snack(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_err_code")), false);
         return;
     }
     m_verifying = true;
@@ -352,8 +355,9 @@ void InventoryOtpScreen::verifyCode()
         self->m_verifying = false;
         self->refreshCountdown();
         if (self->m_wrongCodes < 3) {
-            self->snack(self->t("inv_pwd_wrong_code") + QLatin1Char(' ') + QString::number(self->m_wrongCodes)
-                            + QLatin1Char(' ') + self->t("inv_pwd_of_3"),
+            self->snack(LedgioLocalizations::t(self->m_lang, QStringLiteral("inv_pwd_wrong_code")) + QLatin1Char(' ')
+                                + QString::number(self->m_wrongCodes) + QLatin1Char(' ')
+                                + LedgioLocalizations::t(self->m_lang, QStringLiteral("inv_pwd_of_3")),
                         false);
         } else {
             self->showSupportMessage();
@@ -396,11 +400,14 @@ void InventoryOtpScreen::startCountdown()
 
 void InventoryOtpScreen::showSupportMessage()
 {
-    const QString text = t("inv_pwd_support_not_received") + QLatin1Char(' ') + QString::number(m_wrongCodes)
-                         + QLatin1Char(' ') + t("inv_pwd_support_attempts") + QStringLiteral(".\n\n")
-                         + t("inv_pwd_support_send_id") + QLatin1Char('\n') + m_accountId + QStringLiteral("\n\n")
-                         + InventoryPasswordTexts::supportContactLines();
-    detached(MessageDialog::show(this, m_lang, t("inv_pwd_support_title"), text, QStringLiteral("🎧")));
+    const QString text = LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_support_not_received"))
+                         + QLatin1Char(' ') + QString::number(m_wrongCodes) + QLatin1Char(' ')
+                         + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_support_attempts"))
+                         + QStringLiteral(".\n\n")
+                         + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_support_send_id")) + QLatin1Char('\n')
+                         + m_accountId + QStringLiteral("\n\n") + InventoryPasswordTexts::supportContactLines();
+    detached(MessageDialog::show(this, m_lang, LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_support_title")),
+                                 text, QStringLiteral("🎧")));
 }
 
 QWidget* InventoryOtpScreen::buildNewPasswordStep()
@@ -414,17 +421,17 @@ QWidget* InventoryOtpScreen::buildNewPasswordStep()
         return page;
     }
     layout->addWidget(signLabel(QStringLiteral("🔐"), page));
-    auto* heading = plainLabel(t("inv_pwd_set_new"), page);
+    auto* heading = plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_set_new")), page);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
     auto addField = [&](const char* key, const char* name) {
-        layout->addWidget(plainLabel(t(key), page, false));
+        layout->addWidget(plainLabel(LedgioLocalizations::t(m_lang, key), page, false));
         auto* field = new QLineEdit(page);
         field->setObjectName(QLatin1String(name));
         field->setEchoMode(QLineEdit::Password);
-        field->setAccessibleName(t(key));
+        field->setAccessibleName(LedgioLocalizations::t(m_lang, key));
         return field;
     };
     auto* row = new QHBoxLayout;
@@ -435,7 +442,7 @@ QWidget* InventoryOtpScreen::buildNewPasswordStep()
     eye->setObjectName(QStringLiteral("showPassword"));
     eye->setCheckable(true);
     eye->setText(QStringLiteral("👁"));
-    const QString showText = t("password.show");
+    const QString showText = LedgioLocalizations::t(m_lang, QStringLiteral("password.show"));
     eye->setToolTip(showText);
     eye->setAccessibleName(showText);
     row->addWidget(eye);
@@ -446,7 +453,7 @@ QWidget* InventoryOtpScreen::buildNewPasswordStep()
         m_newPassword->setEchoMode(mode);
         m_confirmation->setEchoMode(mode);
     });
-    auto* save = new QPushButton(t("inv_pwd_save"), page);
+    auto* save = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_save")), page);
     save->setObjectName(QStringLiteral("savePasswordButton"));
     connect(save, &QPushButton::clicked, this, &InventoryOtpScreen::saveNewPassword);
     layout->addWidget(save);
@@ -458,11 +465,11 @@ void InventoryOtpScreen::saveNewPassword()
 {
     const QString password = m_newPassword->text();
     if (password.isEmpty()) {
-        snack(t("inv_pwd_err_pwd"), false);
+        snack(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_err_pwd")), false);
         return;
     }
     if (password != m_confirmation->text()) {
-        snack(t("inv_pwd_no_match"), false);
+        snack(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_no_match")), false);
         return;
     }
     detached([](QPointer<InventoryOtpScreen> self, QString password, QString lang) -> QCoro::Task<> {
@@ -479,7 +486,7 @@ void InventoryOtpScreen::saveNewPassword()
         }
         if (!self)
             co_return;
-        self->snack(self->t("inv_pwd_set_success"), true);
+        self->snack(LedgioLocalizations::t(self->m_lang, QStringLiteral("inv_pwd_set_success")), true);
         self->finish();
     }(QPointer<InventoryOtpScreen>(this), password, m_lang));
 }
@@ -500,7 +507,7 @@ void InventoryOtpScreen::saveNewPhone()
         }
         if (!self)
             co_return;
-        self->snack(self->t("inv_pwd_phone_updated"), true);
+        self->snack(LedgioLocalizations::t(self->m_lang, QStringLiteral("inv_pwd_phone_updated")), true);
         self->finish();
     }(QPointer<InventoryOtpScreen>(this), m_phoneC->text().trimmed(), m_selectedCode, m_lang));
 }

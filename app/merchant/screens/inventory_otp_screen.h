@@ -67,7 +67,6 @@ private:
     void saveNewPassword();
     void saveNewPhone();
     void finish();
-    QString t(const char* key) const;
     void snack(const QString& text, bool success);
 
     OtpFlowType m_flow;

@@ -68,17 +68,18 @@ QCoro::Task<bool> InventoryPasswordGate::checkInvPassword(QWidget* screenWidget,
         co_return false;
     }
 
-    auto t = [lang](const char* key) { return LedgioLocalizations::t(lang, QLatin1String(key)); };
     QPointer<PasswordPromptDialog> dialog =
-        new PasswordPromptDialog(lang, t("inv_pwd_lock_title"), t("inv_pwd_enter"), t("cancel"),
-                                 t("inv_pwd_enter_btn"), t("inv_pwd_forgot"), screen);
+            new PasswordPromptDialog(lang, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_lock_title")),
+                                     LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_enter")),
+                                     LedgioLocalizations::t(lang, QStringLiteral("cancel")),
+                                     LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_enter_btn")),
+                                     LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_forgot")), screen);
     dialog->setObjectName(QLatin1String(kDialogName));
 
     // The dialog ends once with its outcome; each entry is checked on its own.
     enum Outcome { Refused = 0, Allowed = 1, Forgotten = 2, TooManyWrong = 3 };
     auto wrong = std::make_shared<int>(0);
-    QObject::connect(dialog.data(), &PasswordPromptDialog::answered, dialog.data(),
-                     [dialog, wrong, lang, t](int choice) {
+    QObject::connect(dialog.data(), &PasswordPromptDialog::answered, dialog.data(), [dialog, wrong, lang](int choice) {
         if (choice == PasswordPromptDialog::Cancel) {
             dialog->done(Refused);
             return;
@@ -88,8 +89,7 @@ QCoro::Task<bool> InventoryPasswordGate::checkInvPassword(QWidget* screenWidget,
             return;
         }
         dialog->setBusy(true);
-        detached([](QPointer<PasswordPromptDialog> dialog, std::shared_ptr<int> wrong, QString lang,
-                    std::function<QString(const char*)> t) -> QCoro::Task<> {
+        detached([](QPointer<PasswordPromptDialog> dialog, std::shared_ptr<int> wrong, QString lang) -> QCoro::Task<> {
             const auto attempt = co_await InventoryPasswordService::instance().tryPassword(dialog->text());
             if (!dialog || !dialog->isVisible())
                 co_return;
@@ -114,9 +114,11 @@ QCoro::Task<bool> InventoryPasswordGate::checkInvPassword(QWidget* screenWidget,
                 co_return;
             }
             dialog->clearText();
-            dialog->setError(t("inv_pwd_wrong_title") + QStringLiteral(". ") + t("inv_pwd_wrong_attempt")
-                             + QLatin1Char(' ') + QString::number(*wrong) + QLatin1Char(' ') + t("inv_pwd_of_3"));
-        }(dialog, wrong, lang, t));
+            dialog->setError(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_wrong_title")) + QStringLiteral(". ")
+                             + LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_wrong_attempt")) + QLatin1Char(' ')
+                             + QString::number(*wrong) + QLatin1Char(' ')
+                             + LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_of_3")));
+        }(dialog, wrong, lang));
     });
     dialog->field()->setFocus();
 

@@ -26,11 +26,6 @@ void snack(QWidget* page, const QString& text, bool success)
     showAppSnack(page, SnackBar::coloured(text, success ? SnackBar::kSuccess : SnackBar::kFailure));
 }
 
-QString tr(const QString& lang, const char* key)
-{
-    return LedgioLocalizations::t(lang, QLatin1String(key));
-}
-
 // Yes, no, or nothing when closed without an answer.
 QCoro::Task<std::optional<bool>> askRemember(QWidget* page, QString lang)
 {
@@ -38,23 +33,23 @@ QCoro::Task<std::optional<bool>> askRemember(QWidget* page, QString lang)
     dialog->setObjectName(QLatin1String(InventoryPasswordSettings::kRememberDialogName));
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    dialog->setWindowTitle(tr(lang, "inv_pwd_title_change_phone"));
+    dialog->setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_title_change_phone")));
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(tr(lang, "inv_pwd_title_change_phone"), dialog);
+    auto* title = new QLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_title_change_phone")), dialog);
     title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* question = new QLabel(tr(lang, "inv_pwd_remember_q"), dialog);
+    auto* question = new QLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_remember_q")), dialog);
     question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
     layout->addWidget(question);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* no = new QPushButton(tr(lang, "inv_pwd_no_remember"), dialog);
+    auto* no = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_no_remember")), dialog);
     no->setObjectName(QStringLiteral("noButton"));
-    auto* yes = new QPushButton(tr(lang, "inv_pwd_yes_remember"), dialog);
+    auto* yes = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_yes_remember")), dialog);
     yes->setObjectName(QStringLiteral("yesButton"));
     row->addWidget(no);
     row->addWidget(yes);
@@ -105,7 +100,7 @@ QCoro::Task<bool> InventoryPasswordSettings::showSetPasswordDialog(QWidget* page
     }
     if (!page)
         co_return false;
-    snack(page, tr(lang, "inv_pwd_activated"), true);
+    snack(page, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_activated")), true);
     co_return true;
 }
 
@@ -113,9 +108,11 @@ QCoro::Task<bool> InventoryPasswordSettings::showVerifyPasswordDialog(QWidget* p
 {
     QPointer<QWidget> page(pageWidget);
     const QString lang = state.language();
-    QPointer<PasswordPromptDialog> dialog =
-        new PasswordPromptDialog(lang, tr(lang, "inv_pwd_enter_current"), tr(lang, "inv_pwd_label"),
-                                 tr(lang, "cancel"), tr(lang, "inv_pwd_verify_btn"), QString(), page);
+    QPointer<PasswordPromptDialog> dialog = new PasswordPromptDialog(
+            lang, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_enter_current")),
+            LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_label")),
+            LedgioLocalizations::t(lang, QStringLiteral("cancel")),
+            LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_verify_btn")), QString(), page);
     dialog->setObjectName(QLatin1String(kVerifyDialogName));
     // The dialog ends once: "verify" accepts it, anything else rejects it.
     QObject::connect(dialog.data(), &PasswordPromptDialog::answered, dialog.data(), [d = dialog.data()](int choice) {
@@ -138,7 +135,7 @@ QCoro::Task<bool> InventoryPasswordSettings::showVerifyPasswordDialog(QWidget* p
     else if (attempt.result == Result::Unavailable)
         snack(page, InventoryPasswordTexts::lockUnreadable(lang), false);
     else
-        snack(page, tr(lang, "inv_pwd_wrong_title"), false);
+        snack(page, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_wrong_title")), false);
     co_return false;
 }
 
@@ -167,7 +164,7 @@ QCoro::Task<> InventoryPasswordSettings::showChangePhoneDialog(QWidget* pageWidg
         if (!page)
             co_return;
         if (!phone || phone->isEmpty()) {
-            snack(page, tr(lang, "inv_pwd_no_phone"), false);
+            snack(page, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_no_phone")), false);
             co_return;
         }
         Navigator* navigator = Navigator::of(page);

@@ -240,26 +240,27 @@ QWidget* InventoryScreen::statCard(const QString& name, QLabel** value, QLabel**
 void InventoryScreen::rebuildTexts()
 {
     const QString lang = m_state.language();
-    auto t = [&lang](const char* key) { return LedgioLocalizations::t(lang, QLatin1String(key)); };
     setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const UserRole role = m_state.role();
     m_canSeeCost = role == UserRole::Owner || role == UserRole::Supervisor;
     m_model->setViewer(lang, m_state.currency(), m_canSeeCost);
-    m_title->setText(t("inventory"));
-    m_hidePrices->setText(t("hide_prices"));
-    m_scanButton->setToolTip(t("scan_barcode"));
-    m_scanButton->setAccessibleName(t("scan_barcode"));
-    m_addButton->setText(QStringLiteral("＋ ") + t("add_item"));
-    m_totalLabel->setText(t("total_items"));
-    m_buyLabel->setText(t("stock_value_buy"));
-    m_sellLabel->setText(t("stock_value"));
-    m_search->setPlaceholderText(t("search_inventory"));
-    m_search->setAccessibleName(t("search_inventory"));
-    m_lowStockChip->setText(QStringLiteral("⚠ ") + t("low_stock_only") + QStringLiteral("  ✕"));
-    m_lowStockChip->setToolTip(t("low_stock_only"));
-    m_empty->setText(QStringLiteral("📦\n") + t("no_items"));
+    m_title->setText(LedgioLocalizations::t(lang, QStringLiteral("inventory")));
+    m_hidePrices->setText(LedgioLocalizations::t(lang, QStringLiteral("hide_prices")));
+    m_scanButton->setToolTip(LedgioLocalizations::t(lang, QStringLiteral("scan_barcode")));
+    m_scanButton->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("scan_barcode")));
+    m_addButton->setText(QStringLiteral("＋ ") + LedgioLocalizations::t(lang, QStringLiteral("add_item")));
+    m_totalLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("total_items")));
+    m_buyLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("stock_value_buy")));
+    m_sellLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("stock_value")));
+    m_search->setPlaceholderText(LedgioLocalizations::t(lang, QStringLiteral("search_inventory")));
+    m_search->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("search_inventory")));
+    m_lowStockChip->setText(QStringLiteral("⚠ ") + LedgioLocalizations::t(lang, QStringLiteral("low_stock_only"))
+                            + QStringLiteral("  ✕"));
+    m_lowStockChip->setToolTip(LedgioLocalizations::t(lang, QStringLiteral("low_stock_only")));
+    m_empty->setText(QStringLiteral("📦\n") + LedgioLocalizations::t(lang, QStringLiteral("no_items")));
     QAbstractItemDelegate* previous = m_view->itemDelegate();
-    auto* delegate = new InventoryRowDelegate(t("edit"), t("delete"), m_view);
+    auto* delegate = new InventoryRowDelegate(LedgioLocalizations::t(lang, QStringLiteral("edit")),
+                                              LedgioLocalizations::t(lang, QStringLiteral("delete")), m_view);
     connect(delegate, &InventoryRowDelegate::editRequested, this,
             [this](int row) { detached(editAt(m_model->positionAt(row))); });
     connect(delegate, &InventoryRowDelegate::deleteRequested, this,

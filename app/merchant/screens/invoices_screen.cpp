@@ -82,10 +82,11 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new PageTitleBar(t("saved_invoices"), {}, QString(), this));
+    column->addWidget(new PageTitleBar(LedgioLocalizations::t(m_language, QStringLiteral("saved_invoices")), {},
+                                       QString(), this));
 
     m_body = new QStackedWidget(this);
-    m_empty = new QLabel(t("no_invoices"), m_body);
+    m_empty = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_invoices")), m_body);
     m_empty->setObjectName(QStringLiteral("noInvoices"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -103,8 +104,12 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
     m_view = new QTableView(list);
     m_view->setObjectName(QStringLiteral("invoiceRows"));
     m_view->setModel(m_model);
-    m_delegate = new InvoiceRowDelegate(
-        {t("edit_invoice"), t("mark_paid"), t("save_pdf"), t("print_invoice"), t("delete")}, m_view);
+    m_delegate = new InvoiceRowDelegate({LedgioLocalizations::t(m_language, QStringLiteral("edit_invoice")),
+                                         LedgioLocalizations::t(m_language, QStringLiteral("mark_paid")),
+                                         LedgioLocalizations::t(m_language, QStringLiteral("save_pdf")),
+                                         LedgioLocalizations::t(m_language, QStringLiteral("print_invoice")),
+                                         LedgioLocalizations::t(m_language, QStringLiteral("delete"))},
+                                        m_view);
     m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -120,7 +125,7 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionsClickable(false);
     m_view->horizontalHeader()->setHighlightSections(false);
-    m_view->setAccessibleName(t("saved_invoices"));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("saved_invoices")));
     listColumn->addWidget(m_view, 1);
     m_body->addWidget(list);
     column->addWidget(m_body, 1);
@@ -167,7 +172,7 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
         {"delete", QKeySequence(QKeySequence::Delete), [this](int at) { detached(deleteInvoice(std::size_t(at))); }},
     };
     for (const KeyAction& entry : actions) {
-        auto* action = new QAction(t(entry.key), m_view);
+        auto* action = new QAction(LedgioLocalizations::t(m_language, entry.key), m_view);
         if (!entry.shortcut.isEmpty())
             action->setShortcut(entry.shortcut);
         // Return and Enter open the selected invoice for editing too.
@@ -187,11 +192,6 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateActions(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateActions(); });
     refresh();
-}
-
-QString InvoicesScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
 
 bool InvoicesScreen::canSeeAudit() const
@@ -320,7 +320,7 @@ QCoro::Task<> InvoicesScreen::savePdf(std::size_t position)
     if (failure)
         self->snack(failureText(language, "save_failed", reasonOf(failure)), SnackBar::kFailure);
     else
-        self->snack(self->t("pdf_saved"), SnackBar::kSuccess);
+        self->snack(LedgioLocalizations::t(self->m_language, QStringLiteral("pdf_saved")), SnackBar::kSuccess);
 }
 
 QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
@@ -331,9 +331,11 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
     // the list may have changed in the meantime.
     const Record asked = m_lists.sales[position];
     QPointer<InvoicesScreen> self(this);
-    const bool yes = co_await AppDialog::confirm(this, t("confirm_delete"),
-                                                 SavedInvoices::deleteQuestion(asked, m_language), t("cancel"),
-                                                 t("delete"));
+    const bool yes =
+            co_await AppDialog::confirm(this, LedgioLocalizations::t(m_language, QStringLiteral("confirm_delete")),
+                                        SavedInvoices::deleteQuestion(asked, m_language),
+                                        LedgioLocalizations::t(m_language, QStringLiteral("cancel")),
+                                        LedgioLocalizations::t(m_language, QStringLiteral("delete")));
     if (!self || !yes)
         co_return;
     RecordList& sales = m_lists.sales;
@@ -342,7 +344,7 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
         co_return;
     SavedInvoices::moveToTrash(sales[*at], toStd(MerchantLists::auditActorName(m_state, m_language)));
     changed();
-    snack(t("moved_to_trash"), SnackBar::kTrash);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("moved_to_trash")), SnackBar::kTrash);
 }
 
 QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)
@@ -359,8 +361,8 @@ QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)
     auto* editor = new SalesScreen(m_state, m_lists, position, page);
     QPointer<SalesScreen> guard(editor);
     auto* title = new PageTitleBar(
-        t("edit_invoice"),
-        [guard, page] { detached(leaveEditor(guard, QPointer<QWidget>(page))); }, backText(m_language), page);
+            LedgioLocalizations::t(m_language, QStringLiteral("edit_invoice")),
+            [guard, page] { detached(leaveEditor(guard, QPointer<QWidget>(page))); }, backText(m_language), page);
     column->addWidget(title);
     column->addWidget(editor, 1);
     co_await Navigator::of(this)->push(page);

@@ -50,7 +50,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString t(const char* key) const;
     bool canSeeAudit() const;
     void changed();
     void snack(const QString& text, QRgb color);

@@ -50,7 +50,6 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 {
     setObjectName(QStringLiteral("merchantDashboard"));
     const DateTime now = Clock::now();
-    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -67,18 +66,18 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
     const QString trimmedName = shopName.trimmed();
     const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
-                                       trimmedName.isEmpty() ? text("dashboard") : trimmedName, text("dashboard"),
+                                       trimmedName.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")) : trimmedName, LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")),
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
                                        m_column));
 
     const int lowStock = MerchantDashboardFigures::lowStockCount(inventory);
     const QList<DesktopKpi> kpis = {
-        {text("today_sales"), formatMoney(MerchantDashboardFigures::todaySales(sales, now), 0, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), formatMoney(MerchantDashboardFigures::todaySales(sales, now), 0, m_currency),
          GlyphIcon::make(QStringLiteral("📈"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {text("cash"), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
-        {text("new_sale"), text("start_now"), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),
          QStringLiteral("sales")},
-        {text("low_stock"), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey)),
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey)),
          lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey), lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
     };
     const auto onTap = m_navigate;
@@ -99,11 +98,10 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
 QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 {
-    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
     const auto recent = MerchantDashboardFigures::recentInvoices(sales);
     QWidget* content = nullptr;
     if (recent.empty()) {
-        content = new DesktopEmptyHint(text("no_invoices"));
+        content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.no_invoices")));
     } else {
         content = new QWidget;
         content->setObjectName(QStringLiteral("recentInvoices"));
@@ -118,8 +116,9 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         };
         auto* header = new QHBoxLayout;
         header->setContentsMargins(8, 0, 8, 0);
-        addColumns(header, cell(text("date"), content, true), cell(text("customer"), content, true),
-                   cell(text("total"), content, true));
+        addColumns(header, cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.date")), content, true),
+                   cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.customer")), content, true),
+                   cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.total")), content, true));
         rows->addLayout(header);
         auto* divider = new QFrame(content);
         divider->setFrameShape(QFrame::HLine);
@@ -166,8 +165,8 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         }
     }
     const auto navigate = m_navigate;
-    auto* panel = new DesktopPanel(text("recent_invoices"), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)), content,
-                                   text("view_all"), [navigate] {
+    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.recent_invoices")), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)), content,
+                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.view_all")), [navigate] {
                                        if (navigate)
                                            navigate(QStringLiteral("invoices"));
                                    });
@@ -177,7 +176,6 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 
 QWidget* MerchantDashboardDesktop::quickActionsPanel()
 {
-    auto text = [this](const char* key) { return LedgioLocalizations::t(m_language, QStringLiteral("dashboard.") + QLatin1String(key)); };
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -197,16 +195,18 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
     const auto navigate = m_navigate;
     for (const QuickAction& action : actions) {
         const QString key = QString::fromLatin1(action.key);
-        auto* button = new DesktopActionButton(text(action.label), GlyphIcon::make(QString::fromUtf8(action.glyph), action.color),
-                                               action.color, [navigate, key] {
-                                                   if (navigate)
-                                                       navigate(key);
-                                               },
-                                               content);
+        auto* button = new DesktopActionButton(
+                LedgioLocalizations::t(m_language, QStringLiteral("dashboard"), action.label),
+                GlyphIcon::make(QString::fromUtf8(action.glyph), action.color), action.color,
+                [navigate, key] {
+                    if (navigate)
+                        navigate(key);
+                },
+                content);
         button->setProperty("moduleKey", key);
         column->addWidget(button);
     }
-    auto* panel = new DesktopPanel(text("quick_actions"), GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
+    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.quick_actions")), GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
     panel->setObjectName(QStringLiteral("quickActionsPanel"));
     return panel;
 }

@@ -150,19 +150,15 @@ MerchantScreen::~MerchantScreen()
     }
 }
 
-QString MerchantScreen::tr_(const QString& key) const
-{
-    return LedgioLocalizations::t(m_state.language(), key);
-}
-
 QString MerchantScreen::listNames(const QStringList& storeKeys) const
 {
     QStringList names;
     for (const QString& word : MerchantLists::saveWords()) {
         if (storeKeys.contains(QString::fromStdString(MerchantLists::storeKeyOf(word))))
-            names << tr_(word == QLatin1String("cash") ? QStringLiteral("cashbox")
-                         : word == QLatin1String("shop") ? QStringLiteral("shop_settings")
-                                                           : word);
+            names << LedgioLocalizations::t(m_state.language(),
+                                            word == QLatin1String("cash")   ? QStringLiteral("cashbox")
+                                            : word == QLatin1String("shop") ? QStringLiteral("shop_settings")
+                                                                            : word);
     }
     return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
 }
@@ -401,8 +397,10 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
             // Numbers with a Latin word or a currency code keep their own
             // left-to-right order inside an Arabic card.
             const QString shown = m_state.isRTL() && !count.isEmpty() ? isolatedLtr(count) : count;
-            card->setText(count.isEmpty() ? tr_(key) : tr_(key) + QLatin1Char('\n') + shown);
-            card->setAccessibleName(tr_(key));
+            card->setText(count.isEmpty()
+                                  ? LedgioLocalizations::t(m_state.language(), key)
+                                  : LedgioLocalizations::t(m_state.language(), key) + QLatin1Char('\n') + shown);
+            card->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
             card->setMinimumHeight(96);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
@@ -465,10 +463,10 @@ void MerchantScreen::rebuild()
             ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
             &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
-        column->addWidget(new DesktopTopbar(QIcon(), tr_(QStringLiteral("merchant")),
-                                            ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(),
-                                            openNotifications, openSettings, ShopInfo::trimmed(m_lists->shop, "logo"),
-                                            content));
+        column->addWidget(
+                new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
+                                  ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(), openNotifications,
+                                  openSettings, ShopInfo::trimmed(m_lists->shop, "logo"), content));
         addCards(column, content);
     }
     column->addStretch();

@@ -88,7 +88,6 @@ private:
     void layoutCards();
     void addCards(QVBoxLayout* column, QWidget* content);
     bool ownerOnly(const QString& key) const;
-    QString tr_(const QString& key) const;
     QString listNames(const QStringList& storeKeys) const;
 
     AppState& m_state;

@@ -52,8 +52,9 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_title = new PageTitleBar(isolatedText(PartyRecord::nameOf(m_party)), [this] { Navigator::closeRoute(this); },
-                               text("close"), this);
+    m_title = new PageTitleBar(
+            isolatedText(PartyRecord::nameOf(m_party)), [this] { Navigator::closeRoute(this); },
+            LedgioLocalizations::t(m_language, QStringLiteral("close")), this);
     column->addWidget(m_title);
 
     auto* content = new QVBoxLayout();
@@ -63,7 +64,7 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     m_card->setObjectName(QStringLiteral("balanceCard"));
     auto* cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
-    auto* cardTitle = new QLabel(text("balance"), m_card);
+    auto* cardTitle = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("balance")), m_card);
     m_balance = new QLabel(m_card);
     m_balance->setObjectName(QStringLiteral("balanceValue"));
     QFont big = m_balance->font();
@@ -80,7 +81,9 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
 
     auto* buttons = new QHBoxLayout();
     auto button = [this](const Button& look, const QColor& color) {
-        auto* made = coloredButton(QString::fromUtf8(look.glyph) + QLatin1Char(' ') + text(look.textKey), color, this);
+        auto* made = coloredButton(QString::fromUtf8(look.glyph) + QLatin1Char(' ')
+                                           + LedgioLocalizations::t(m_language, look.textKey),
+                                   color, this);
         made->setObjectName(QString::fromLatin1(look.objectName));
         return made;
     };
@@ -93,7 +96,7 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     content->addLayout(buttons);
 
     if (m_setup.historyHeadingKey) {
-        auto* heading = new QLabel(text(m_setup.historyHeadingKey), this);
+        auto* heading = new QLabel(LedgioLocalizations::t(m_language, m_setup.historyHeadingKey), this);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
@@ -105,7 +108,9 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     m_view = new QTableView(m_body);
     m_view->setObjectName(QStringLiteral("entryRows"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new RecordRowDelegate(text("edit"), text("delete"), m_view));
+    m_view->setItemDelegate(new RecordRowDelegate(LedgioLocalizations::t(m_language, QStringLiteral("edit")),
+                                                  LedgioLocalizations::t(m_language, QStringLiteral("delete")),
+                                                  m_view));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setShowGrid(false);
@@ -114,9 +119,9 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(56);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_view->setAccessibleName(text(m_setup.entriesNameKey));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_language, m_setup.entriesNameKey));
     m_body->addWidget(m_view);
-    m_empty = new QLabel(text("no_debts"), m_body);
+    m_empty = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_debts")), m_body);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey;"));
     m_body->addWidget(m_empty);
@@ -130,11 +135,6 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
     refresh();
 }
 
-QString PartyDetailScreen::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 QString PartyDetailScreen::emptyText() const
 {
     return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
@@ -146,7 +146,8 @@ void PartyDetailScreen::refresh()
     const double total = m_setup.totalOf(m_party);
     const bool favour = PartyRecord::inShopsFavour(m_setup.kind, total);
     m_balance->setText(formatMoney(std::fabs(total), 2, m_currency));
-    m_caption->setText(text(favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
+    m_caption->setText(
+            LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
                               .arg((favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText)).name()));
     m_model->reload();
@@ -156,11 +157,12 @@ void PartyDetailScreen::refresh()
 void PartyDetailScreen::addTransaction(bool inShopsFavour)
 {
     QPointer<PartyDetailScreen> self(this);
-    const QString title = text(inShopsFavour ? m_setup.favour.textKey : m_setup.against.textKey);
+    const QString title =
+            LedgioLocalizations::t(m_language, inShopsFavour ? m_setup.favour.textKey : m_setup.against.textKey);
     const QColor color = inShopsFavour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     const QString language = m_language;
     const QString currency = m_currency;
-    const QString added = m_setup.addedKey ? text(m_setup.addedKey) : QString();
+    const QString added = m_setup.addedKey ? LedgioLocalizations::t(m_language, m_setup.addedKey) : QString();
     showAdaptiveSheet(this, [=](QWidget* sheet) -> QWidget* {
         return new AmountNoteSheet(language, title, color, currency,
                                    [self, inShopsFavour, added](double amount, const QString& note) {

@@ -74,8 +74,6 @@ protected:
                       const Setup& setup, QWidget* parent);
 
 private:
-    QString text(const char* key) const;
-
     AppState& m_state;
     Record& m_party;
     Setup m_setup;

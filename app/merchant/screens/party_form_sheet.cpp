@@ -1,4 +1,5 @@
 #include "merchant/screens/party_form_sheet.h"
+#include "l10n/app_localizations.h"
 
 #include "kit/navigator.h"
 
@@ -16,8 +17,8 @@ PartyFormSheet::PartyFormSheet(const QString& language, const QString& title, co
     m_name->setObjectName(QStringLiteral("nameField"));
     m_phone = new QLineEdit(phone, this);
     m_phone->setObjectName(QStringLiteral("phoneField"));
-    form()->addRow(text("name"), m_name);
-    form()->addRow(text("shop_phone"), m_phone);
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("name")), m_name);
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("shop_phone")), m_phone);
 
     saveOnReturn(m_name);
     saveOnReturn(m_phone);

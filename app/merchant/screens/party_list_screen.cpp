@@ -28,11 +28,6 @@ PartyListScreen::PartyListScreen(AppState& state, RecordList& parties, std::func
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-QString PartyListScreen::text(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 void PartyListScreen::build(PartyListModel* model, QAbstractItemModel* shown)
 {
     m_model = model;
@@ -42,8 +37,9 @@ void PartyListScreen::build(PartyListModel* model, QAbstractItemModel* shown)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* title = new PageTitleBar(text(m_setup.titleKey), {}, QString(), this);
-    m_add = title->addAddButton(text(m_setup.addKey), QString::fromLatin1(m_setup.addButtonName));
+    auto* title = new PageTitleBar(LedgioLocalizations::t(m_language, m_setup.titleKey), {}, QString(), this);
+    m_add = title->addAddButton(LedgioLocalizations::t(m_language, m_setup.addKey),
+                                QString::fromLatin1(m_setup.addButtonName));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
     column->addWidget(title);
 
@@ -60,7 +56,7 @@ void PartyListScreen::build(PartyListModel* model, QAbstractItemModel* shown)
     m_view = new RecordTableView(m_shown, m_model->columnOf(PartyListModel::Cell::Actions), 56, true, m_language,
                                  m_body);
     m_view->setObjectName(QString::fromLatin1(m_setup.rowsName));
-    m_view->setAccessibleName(text(m_setup.titleKey));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_language, m_setup.titleKey));
     connect(m_view, &RecordTableView::editRequested, this, [this](int row) { showAdd(positionAtRow(row)); });
     connect(m_view, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(positionAtRow(row)); });
     connect(m_view, &RecordTableView::openRequested, this, [this](int row) { openDetails(positionAtRow(row)); });
@@ -98,10 +94,10 @@ void PartyListScreen::refresh()
     refreshControls();
     m_cards->show(cards());
     if (m_parties.empty()) {
-        m_empty->setText(text(m_setup.noneKey));
+        m_empty->setText(LedgioLocalizations::t(m_language, m_setup.noneKey));
         m_body->setCurrentWidget(m_empty);
     } else if (m_shown->rowCount() == 0) {
-        m_empty->setText(text("no_results"));
+        m_empty->setText(LedgioLocalizations::t(m_language, QStringLiteral("no_results")));
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_view);
@@ -123,7 +119,8 @@ void PartyListScreen::showAdd(std::optional<int> position)
     const QString name = editing ? PartyRecord::nameOf(m_parties[*position]) : QString();
     const QString phone = editing ? PartyRecord::phoneOf(m_parties[*position]) : QString();
     QPointer<PartyListScreen> self(this);
-    const QString title = editing ? text("edit") : text(m_setup.addKey);
+    const QString title = editing ? LedgioLocalizations::t(m_language, QStringLiteral("edit"))
+                                  : LedgioLocalizations::t(m_language, m_setup.addKey);
     const QString language = m_language;
     showAdaptiveSheet(this, [self, title, name, phone, position, language](QWidget* sheet) -> QWidget* {
         return new PartyFormSheet(language, title, name, phone,

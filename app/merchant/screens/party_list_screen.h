@@ -82,9 +82,9 @@ protected:
     // The stored position of a shown row; -1 when out of range.
     virtual int positionAtRow(int row) const { return row; }
 
-    QString text(const char* key) const;
     AppState& state() const { return m_state; }
     const QString& currency() const { return m_currency; }
+    const QString& language() const { return m_language; }
 
 private:
     void changed();

@@ -28,7 +28,6 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
                                   std::shared_ptr<PaymentDialogState> dialog, bool editing, double total,
                                   QString currency, QString language, std::function<void()> onSave)
 {
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
 
     co_await showAdaptiveSheet(context, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
@@ -36,11 +35,12 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         dialog->content = content;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(tr(editing ? "edit_invoice" : "invoice_name"), content, true));
+        column->addWidget(Kit::plainLabel(LedgioLocalizations::t(language, editing ? "edit_invoice" : "invoice_name"),
+                                          content, true));
         auto* nameInput = new QLineEdit(form->invoiceName, content);
         nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
-        nameInput->setPlaceholderText(tr("invoice_name_hint"));
-        nameInput->setAccessibleName(tr("invoice_name"));
+        nameInput->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("invoice_name_hint")));
+        nameInput->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("invoice_name")));
         column->addWidget(nameInput);
         auto* error = Kit::plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
@@ -50,12 +50,14 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         dialog->error = error;
         column->addWidget(error);
         const QString money = formatMoney(total, 2, currency);
-        auto* totalBox = Kit::plainLabel(tr("total") + QStringLiteral(": ")
-                                             + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
-                                         content, true);
+        auto* totalBox =
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
+                                        + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
+                                content, true);
         totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
         column->addWidget(totalBox);
-        column->addWidget(Kit::plainLabel(tr("payment_status_label"), content));
+        column->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));
 
         auto* chips = new QHBoxLayout;
         struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
@@ -63,23 +65,28 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
                                  {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
                                  {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
         QList<QPushButton*> chipButtons;
-        auto* paidLabel = Kit::plainLabel(tr("paid_amount") + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
+        auto* paidLabel = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
+                                                  + QStringLiteral(" (") + currency + QStringLiteral(")"),
+                                          content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);
         paidInput->setObjectName(QStringLiteral("paidAmountInput"));
         paidInput->setAccessibleName(paidLabel->text());
         auto* customerBox = new QWidget(content);
         auto* customerColumn = new QVBoxLayout(customerBox);
         customerColumn->setContentsMargins(0, 0, 0, 0);
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_info"), customerBox, true));
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_name_label"), customerBox));
+        customerColumn->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_info")), customerBox, true));
+        customerColumn->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_name_label")), customerBox));
         auto* customerName = new QLineEdit(form->customerName, customerBox);
         customerName->setObjectName(QStringLiteral("customerNameInput"));
-        customerName->setAccessibleName(tr("customer_name_label"));
+        customerName->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("customer_name_label")));
         customerColumn->addWidget(customerName);
-        customerColumn->addWidget(Kit::plainLabel(tr("customer_phone_label"), customerBox));
+        customerColumn->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")), customerBox));
         auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
         customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
-        customerPhone->setAccessibleName(tr("customer_phone_label"));
+        customerPhone->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")));
         customerColumn->addWidget(customerPhone);
 
         auto showFor = [=](const QString& status) {
@@ -91,7 +98,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         };
         for (const Chip& chip : chipList) {
             auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(chip.glyph), QColor(chip.colour)),
-                                           tr(chip.key), content);
+                                           LedgioLocalizations::t(language, chip.key), content);
             button->setObjectName(QStringLiteral("status_") + QLatin1String(chip.status));
             button->setProperty("status", QLatin1String(chip.status));
             button->setCheckable(true);
@@ -116,7 +123,9 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         column->addWidget(paidInput);
         showFor(form->status);
 
-        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("paymentCancel"), false);
+        auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
+                                        LedgioLocalizations::t(language, QStringLiteral("save")),
+                                        QStringLiteral("paymentCancel"), false);
         save->setDefault(true);
         dialog->save = save;
         dialog->saveText = save->text();

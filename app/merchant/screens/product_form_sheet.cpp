@@ -57,12 +57,13 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
 {
     setObjectName(QStringLiteral("productForm"));
     setMinimumWidth(520);
-    auto t = [this](const char* key) { return LedgioLocalizations::t(m_lang, QLatin1String(key)); };
     const Record empty = Json::object();
     const Record& item = m_edited ? m_items[*m_edited] : empty;
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(m_edited ? t("edit") : t("add_item"), this);
+    auto* heading = new QLabel(m_edited ? LedgioLocalizations::t(m_lang, QStringLiteral("edit"))
+                                        : LedgioLocalizations::t(m_lang, QStringLiteral("add_item")),
+                               this);
     heading->setObjectName(QStringLiteral("formHeading"));
     heading->setTextFormat(Qt::PlainText);
     QFont bold = heading->font();
@@ -78,19 +79,21 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     picture->setFixedSize(80, 80);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("border: 1px solid #ccc; border-radius: 8px;"));
-    picture->setToolTip(t("take_photo"));
-    picture->setAccessibleName(t("take_photo"));
+    picture->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")));
+    picture->setAccessibleName(LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")));
     picture->onClick = [this] { takePhoto(); };
     m_picture = picture;
     pictureRow->addWidget(m_picture);
     auto* photoButtons = new QVBoxLayout;
-    auto* camera = new QPushButton(QStringLiteral("📷 ") + t("take_photo"), this);
+    auto* camera =
+            new QPushButton(QStringLiteral("📷 ") + LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")), this);
     camera->setObjectName(QStringLiteral("takePhotoButton"));
     connect(camera, &QPushButton::clicked, this, &ProductFormSheet::takePhoto);
-    auto* gallery = new QPushButton(QStringLiteral("🖼 ") + t("pick_from_gallery"), this);
+    auto* gallery = new QPushButton(
+            QStringLiteral("🖼 ") + LedgioLocalizations::t(m_lang, QStringLiteral("pick_from_gallery")), this);
     gallery->setObjectName(QStringLiteral("galleryButton"));
     connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
-    m_removePhoto = new QPushButton(t("remove_photo"), this);
+    m_removePhoto = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("remove_photo")), this);
     m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
     m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
@@ -102,33 +105,37 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     layout->addLayout(pictureRow);
 
     auto* grid = new QGridLayout;
-    m_name = field(t("item_name"), "nameField", false, this);
+    m_name = field(LedgioLocalizations::t(m_lang, QStringLiteral("item_name")), "nameField", false, this);
     grid->addWidget(m_name, 0, 0, 1, 2);
     auto* codeRow = new QHBoxLayout;
-    m_barcode = field(t("barcode"), "barcodeField", false, this);
+    m_barcode = field(LedgioLocalizations::t(m_lang, QStringLiteral("barcode")), "barcodeField", false, this);
     codeRow->addWidget(m_barcode, 1);
     auto* scan = new QToolButton(this);
     scan->setObjectName(QStringLiteral("formScanButton"));
     scan->setText(QStringLiteral("▥"));
-    scan->setToolTip(t("scan_barcode"));
-    scan->setAccessibleName(t("scan_barcode"));
+    scan->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("scan_barcode")));
+    scan->setAccessibleName(LedgioLocalizations::t(m_lang, QStringLiteral("scan_barcode")));
     connect(scan, &QToolButton::clicked, this, &ProductFormSheet::scanCode);
     codeRow->addWidget(scan);
     grid->addLayout(codeRow, 1, 0, 1, 2);
-    m_buyPrice = field(t("buy_price"), "buyPriceField", true, this);
-    m_sellPrice = field(t("sell_price") + QStringLiteral(" 1"), "sellPriceField", true, this);
-    m_sellPrice2 = field(t("sell_price") + QStringLiteral(" 2"), "sellPrice2Field", true, this);
-    m_sellPrice3 = field(t("sell_price") + QStringLiteral(" 3"), "sellPrice3Field", true, this);
+    m_buyPrice = field(LedgioLocalizations::t(m_lang, QStringLiteral("buy_price")), "buyPriceField", true, this);
+    m_sellPrice = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 1"),
+                        "sellPriceField", true, this);
+    m_sellPrice2 = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 2"),
+                         "sellPrice2Field", true, this);
+    m_sellPrice3 = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 3"),
+                         "sellPrice3Field", true, this);
     grid->addWidget(m_buyPrice, 2, 0);
     grid->addWidget(m_sellPrice, 2, 1);
     grid->addWidget(m_sellPrice2, 3, 0);
     grid->addWidget(m_sellPrice3, 3, 1);
-    m_quantity = field(t("quantity"), "quantityField", true, this);
+    m_quantity = field(LedgioLocalizations::t(m_lang, QStringLiteral("quantity")), "quantityField", true, this);
     grid->addWidget(m_quantity, 4, 0, 1, 2);
-    m_threshold = field(t("low_stock_threshold"), "thresholdField", true, this);
-    m_threshold->setToolTip(t("low_stock_threshold_hint"));
+    m_threshold =
+            field(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold")), "thresholdField", true, this);
+    m_threshold->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")));
     grid->addWidget(m_threshold, 5, 0, 1, 2);
-    auto* hint = new QLabel(t("low_stock_threshold_hint"), this);
+    auto* hint = new QLabel(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")), this);
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: grey;"));
@@ -137,10 +144,10 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(t("cancel"), this);
+    auto* cancel = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("cancel")), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    auto* saveButton = new QPushButton(t("save"), this);
+    auto* saveButton = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("save")), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(saveButton, &QPushButton::clicked, this, &ProductFormSheet::save);
     buttons->addWidget(cancel);

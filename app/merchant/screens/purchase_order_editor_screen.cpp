@@ -79,7 +79,9 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     // Closing asks first when the order holds changes not saved.
-    m_title = new PageTitleBar(title(), [this] { detached(Navigator::dismissRoute(this)); }, t("close"), this);
+    m_title = new PageTitleBar(
+            title(), [this] { detached(Navigator::dismissRoute(this)); },
+            LedgioLocalizations::t(m_language, QStringLiteral("close")), this);
     outer->addWidget(m_title);
     auto* frame = new QWidget(this);
     m_frameLayout = new QHBoxLayout(frame);
@@ -94,15 +96,15 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
 
     // Supplier and payment.
     auto* firstRow = new QHBoxLayout;
-    auto* supplierLabel = Kit::plainLabel(t("select_supplier"), body);
+    auto* supplierLabel = Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")), body);
     m_supplier = new QComboBox(body);
     m_supplier->setObjectName(QStringLiteral("supplierChoice"));
-    m_supplier->setAccessibleName(t("select_supplier"));
+    m_supplier->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")));
     m_supplier->setMinimumWidth(200);
     supplierLabel->setBuddy(m_supplier);
-    m_cash = new QPushButton(t("on_cash"), body);
+    m_cash = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("on_cash")), body);
     m_cash->setObjectName(QStringLiteral("cashChip"));
-    m_credit = new QPushButton(t("on_credit"), body);
+    m_credit = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("on_credit")), body);
     m_credit->setObjectName(QStringLiteral("creditChip"));
     for (QPushButton* chip : {m_cash, m_credit}) {
         chip->setCheckable(true);
@@ -120,19 +122,22 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     column->addLayout(firstRow);
 
     // Search, results and the not-in-stock notice.
-    m_search = Kit::searchField(t("search_product"), body);
+    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), body);
     column->addWidget(m_search);
     m_resultsModel = new ProductResultsModel(inventory, "buyPrice", QStringLiteral("buy_price"), this);
-    m_results = Kit::resultsList(m_resultsModel, t("search_product"), 220, body);
+    m_results = Kit::resultsList(m_resultsModel, LedgioLocalizations::t(m_language, QStringLiteral("search_product")),
+                                 220, body);
     column->addWidget(m_results);
     m_notice = new QWidget(body);
     m_notice->setObjectName(QStringLiteral("notInInventoryNotice"));
     auto* noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(8, 4, 8, 4);
-    auto* noticeText = Kit::plainLabel(t("item_not_in_inventory"), m_notice);
+    auto* noticeText =
+            Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("item_not_in_inventory")), m_notice);
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
-    auto* addItem = new QPushButton(QStringLiteral("+ ") + t("add_item"), m_notice);
+    auto* addItem = new QPushButton(
+            QStringLiteral("+ ") + LedgioLocalizations::t(m_language, QStringLiteral("add_item")), m_notice);
     addItem->setObjectName(QStringLiteral("addItemButton"));
     noticeRow->addWidget(addItem);
     m_notice->setStyleSheet(QStringLiteral("QWidget#notInInventoryNotice { background: #FFF3E0; border-radius: 8px; }"));
@@ -141,25 +146,29 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
 
     // The lines.
     m_linesStack = new QStackedWidget(body);
-    m_linesStack->addWidget(
-        Kit::emptyPage(QStringLiteral("🛍"), t("no_items_in_order"), QStringLiteral("noItemsHint"), m_linesStack));
+    m_linesStack->addWidget(Kit::emptyPage(QStringLiteral("🛍"),
+                                           LedgioLocalizations::t(m_language, QStringLiteral("no_items_in_order")),
+                                           QStringLiteral("noItemsHint"), m_linesStack));
 
     auto* filled = new QWidget(m_linesStack);
     auto* filledColumn = new QVBoxLayout(filled);
     filledColumn->setContentsMargins(0, 0, 0, 0);
-    filledColumn->addWidget(Kit::headings(
-        {{t("product"), 3}, {t("buy_price"), 2}, {t("quantity"), 2}, {t("total"), 1}}, true, 0, filled));
+    filledColumn->addWidget(Kit::headings({{LedgioLocalizations::t(m_language, QStringLiteral("product")), 3},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("buy_price")), 2},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
+                                          true, 0, filled));
     filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
     m_note = new QLineEdit(m_editor->openingNote(), filled);
     m_note->setObjectName(QStringLiteral("noteInput"));
-    m_note->setPlaceholderText(t("note"));
-    m_note->setAccessibleName(t("note"));
+    m_note->setPlaceholderText(LedgioLocalizations::t(m_language, QStringLiteral("note")));
+    m_note->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("note")));
     filledColumn->addWidget(m_note);
     auto* totalRow = new QHBoxLayout;
     m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("orderTotal"));
     totalRow->addWidget(m_totalLabel, 1);
-    auto* save = new QPushButton(t("save"), filled);
+    auto* save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), filled);
     save->setObjectName(QStringLiteral("saveOrderButton"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; padding: 8px 20px; border-radius: 8px; }"));
     totalRow->addWidget(save);
@@ -204,14 +213,9 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
                               [editor] { return editor->linesChanged(); });
 }
 
-QString PurchaseOrderEditorScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 QString PurchaseOrderEditorScreen::title() const
 {
-    return t(m_editor->editIndex() ? "edit_order" : "create_order");
+    return LedgioLocalizations::t(m_language, m_editor->editIndex() ? "edit_order" : "create_order");
 }
 
 void PurchaseOrderEditorScreen::err(const QString& message)
@@ -234,7 +238,7 @@ QLineEdit* PurchaseOrderEditorScreen::priceField(const QString& name) const
 void PurchaseOrderEditorScreen::refreshSupplierChoice()
 {
     m_supplier->clear();
-    m_supplier->addItem(t("no_supplier"), QString());
+    m_supplier->addItem(LedgioLocalizations::t(m_language, QStringLiteral("no_supplier")), QString());
     bool known = m_editor->supplierName().isEmpty();
     for (const Record& supplier : m_editor->suppliers()) {
         const QString name = toQString(textOf(supplier, "name"));
@@ -261,11 +265,11 @@ void PurchaseOrderEditorScreen::buildToolbar()
     }
     QPointer<PurchaseOrderEditorScreen> self(this);
     QList<DesktopToolAction> actions;
-    actions.append(Kit::saveAction(t("save"), [self] {
+    actions.append(Kit::saveAction(LedgioLocalizations::t(m_language, QStringLiteral("save")), [self] {
         if (self)
             self->saveOrder();
     }));
-    actions.append(Kit::clearAction(t("delete"), [self] {
+    actions.append(Kit::clearAction(LedgioLocalizations::t(m_language, QStringLiteral("delete")), [self] {
         if (!self)
             return;
         for (auto it = self->m_rows.begin(); it != self->m_rows.end();)
@@ -358,7 +362,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* nameCell = new QWidget(row.widget);
             auto* nameBox = new QHBoxLayout(nameCell);
             nameBox->setContentsMargins(0, 0, 0, 0);
-            auto* remove = Kit::iconButton(QStringLiteral("✕"), t("delete"), QColor(LedgioTheme::kRed), nameCell);
+            auto* remove = Kit::iconButton(QStringLiteral("✕"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(isolatedText(toQString(name)), nameCell);
             nameLabel->setObjectName(QStringLiteral("lineName"));
@@ -370,9 +374,11 @@ void PurchaseOrderEditorScreen::refreshLines()
                     detached(removeItem(*at));
             });
             layout->addWidget(Kit::columnCell(nameCell), 3);
-            row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)), t("buy_price"), "linePrice", row.widget);
+            row.price = numberField(priceText(PurchaseOrderEditor::priceOf(line)),
+                                    LedgioLocalizations::t(m_language, QStringLiteral("buy_price")), "linePrice",
+                                    row.widget);
             layout->addWidget(Kit::columnCell(row.price), 2);
-            const QString qtyLabel = t("quantity");
+            const QString qtyLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
             const auto stepper = Kit::stepper(
                 [&](QWidget* cell) { return numberField(QString(), qtyLabel, "lineQty", cell); }, 72, true, row.widget);
             row.qty = stepper.field;
@@ -419,7 +425,7 @@ void PurchaseOrderEditorScreen::refreshLines()
     }
     // The amount keeps its own left-to-right order inside Arabic text.
     const QString money = formatMoney(m_editor->total(), 2, m_currency);
-    m_totalLabel->setText(t("total") + QStringLiteral(": ")
+    m_totalLabel->setText(LedgioLocalizations::t(m_language, QStringLiteral("total")) + QStringLiteral(": ")
                           + (layoutDirection() == Qt::RightToLeft ? isolatedLtr(money) : money));
     m_linesStack->setCurrentIndex(lines.empty() ? 0 : 1);
     buildToolbar();
@@ -435,9 +441,10 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
     QPointer<PurchaseOrderEditorScreen> self(this);
     const PurchaseOrderEditor::AddSheet info = *opened;
     const QString name = toQString(info.name);
-    const QString priceLabel = t("buy_price") + QStringLiteral(" (") + m_currency + QStringLiteral(")");
-    const QString quantityLabel = t("quantity");
-    const QString addText = t("add");
+    const QString priceLabel = LedgioLocalizations::t(m_language, QStringLiteral("buy_price")) + QStringLiteral(" (")
+                               + m_currency + QStringLiteral(")");
+    const QString quantityLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
+    const QString addText = LedgioLocalizations::t(m_language, QStringLiteral("add"));
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("addLineSheet"));
@@ -487,14 +494,13 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
     QPointer<PurchaseOrderEditorScreen> self(this);
     const QString language = m_language;
     const QString currency = m_currency;
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     const auto chosen = co_await showAdaptiveSheet<qulonglong>(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("newProductSheet"));
         content->setMinimumWidth(420);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(tr("add_item"), content, true));
+        column->addWidget(Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("add_item")), content, true));
         auto* grid = new QGridLayout;
         int row = 0;
         auto field = [&](const QString& label, const QString& text, const char* objectName, bool number) {
@@ -507,21 +513,29 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
             grid->addWidget(edit, row++, 1);
             return edit;
         };
-        auto* nameField = field(tr("item_name"), name, "itemNameField", false);
-        auto* buy = field(tr("buy_price") + QStringLiteral(" (") + currency + QStringLiteral(")"), QString(),
-                          "buyPriceField", true);
-        auto* sell1 = field(tr("sell_price") + QStringLiteral(" 1"), QString(), "sellPriceField", true);
-        auto* sell2 = field(tr("sell_price") + QStringLiteral(" 2"), QString(), "sellPrice2Field", true);
-        auto* sell3 = field(tr("sell_price") + QStringLiteral(" 3"), QString(), "sellPrice3Field", true);
-        auto* threshold = field(tr("low_stock_threshold"), QStringLiteral("0"), "thresholdField", true);
-        threshold->setPlaceholderText(tr("low_stock_threshold_hint"));
+        auto* nameField =
+                field(LedgioLocalizations::t(language, QStringLiteral("item_name")), name, "itemNameField", false);
+        auto* buy = field(LedgioLocalizations::t(language, QStringLiteral("buy_price")) + QStringLiteral(" (")
+                                  + currency + QStringLiteral(")"),
+                          QString(), "buyPriceField", true);
+        auto* sell1 = field(LedgioLocalizations::t(language, QStringLiteral("sell_price")) + QStringLiteral(" 1"),
+                            QString(), "sellPriceField", true);
+        auto* sell2 = field(LedgioLocalizations::t(language, QStringLiteral("sell_price")) + QStringLiteral(" 2"),
+                            QString(), "sellPrice2Field", true);
+        auto* sell3 = field(LedgioLocalizations::t(language, QStringLiteral("sell_price")) + QStringLiteral(" 3"),
+                            QString(), "sellPrice3Field", true);
+        auto* threshold = field(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold")),
+                                QStringLiteral("0"), "thresholdField", true);
+        threshold->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")));
         column->addLayout(grid);
-        auto* hint = Kit::plainLabel(tr("low_stock_threshold_hint"), content);
+        auto* hint =
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")), content);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
         column->addWidget(hint);
-        auto* save =
-            Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QStringLiteral("cancelButton"), true);
+        auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
+                                        LedgioLocalizations::t(language, QStringLiteral("save")),
+                                        QStringLiteral("cancelButton"), true);
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;
@@ -538,10 +552,11 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
             case Kind::Nothing:
                 return;
             case Kind::Refused:
-                detached(ProductFormSheet::showRefusal(content, language,
-                                                       outcome.problem != NumberProblem::None
-                                                           ? numberProblemText(outcome.problem, language)
-                                                           : tr(outcome.messageKey.toLatin1().constData())));
+                detached(ProductFormSheet::showRefusal(
+                        content, language,
+                        outcome.problem != NumberProblem::None
+                                ? numberProblemText(outcome.problem, language)
+                                : LedgioLocalizations::t(language, outcome.messageKey.toLatin1().constData())));
                 return;
             case Kind::Created:
                 if (self->m_onSaved)
@@ -567,9 +582,10 @@ QCoro::Task<> PurchaseOrderEditorScreen::removeItem(std::size_t position)
         co_return;
     QPointer<PurchaseOrderEditorScreen> self(this);
     const std::string name = textOf(m_editor->lines()[position], "name");
-    const bool remove = co_await Kit::askToRemoveLine(this, toQString(name), t("delete"), t("cancel"),
-                                                      QStringLiteral("removeLineDialog"),
-                                                      QStringLiteral("removeLineText"));
+    const bool remove = co_await Kit::askToRemoveLine(
+            this, toQString(name), LedgioLocalizations::t(m_language, QStringLiteral("delete")),
+            LedgioLocalizations::t(m_language, QStringLiteral("cancel")), QStringLiteral("removeLineDialog"),
+            QStringLiteral("removeLineText"));
     if (!self || !remove)
         co_return;
     if (const auto at = self->m_editor->lineOf(name)) {
@@ -594,7 +610,7 @@ void PurchaseOrderEditorScreen::saveOrder()
     const QString actor = MerchantLists::auditActorName(m_state, m_language);
     const auto outcome = m_editor->save(fields, m_note->text(), actor, Clock::now());
     if (outcome == PurchaseOrderEditor::SaveOutcome::NoItems) {
-        err(t("no_items_in_order"));
+        err(LedgioLocalizations::t(m_language, QStringLiteral("no_items_in_order")));
         return;
     }
     if (outcome == PurchaseOrderEditor::SaveOutcome::Refused) {
@@ -608,7 +624,8 @@ void PurchaseOrderEditorScreen::saveOrder()
     }
     if (m_onSaved)
         m_onSaved();
-    showAppSnack(window(), SnackBar::coloured(t("purchase_saved"), SnackBar::kSuccess));
+    showAppSnack(window(), SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_saved")),
+                                              SnackBar::kSuccess));
     Navigator::closeRoute(this);
 }
 

@@ -58,7 +58,6 @@ public:
     void saveOrder();
 
 private:
-    QString t(const char* key) const;
     void err(const QString& message);
     void buildToolbar();
     void refreshResults();

@@ -69,8 +69,10 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* title = new PageTitleBar(t("purchases"), {}, QString(), this);
-    m_add = title->addAddButton(t("create_order"), QStringLiteral("addPurchaseButton"));
+    auto* title =
+            new PageTitleBar(LedgioLocalizations::t(m_language, QStringLiteral("purchases")), {}, QString(), this);
+    m_add = title->addAddButton(LedgioLocalizations::t(m_language, QStringLiteral("create_order")),
+                                QStringLiteral("addPurchaseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { openOrderEditor(); });
     column->addWidget(title);
 
@@ -87,14 +89,14 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     RecordTableView::arrange(m_view, m_model, PurchaseListModel::ActionsColumn, 170, 56);
     QHash<QString, QString> tips;
     for (const char* key : {"edit", "add_to_inventory", "share", "delete"})
-        tips.insert(QString::fromLatin1(key), t(key));
+        tips.insert(QString::fromLatin1(key), LedgioLocalizations::t(m_language, key));
     auto* delegate = new PurchaseRowDelegate(tips, m_view);
     m_view->setItemDelegate(delegate);
     // A date is never cut short.
     m_view->horizontalHeader()->setSectionResizeMode(PurchaseListModel::DateColumn, QHeaderView::Fixed);
     m_view->horizontalHeader()->resizeSection(
         PurchaseListModel::DateColumn, m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 32);
-    m_view->setAccessibleName(t("purchases"));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("purchases")));
     connect(delegate, &PurchaseRowDelegate::actionRequested, this,
             [this](const QModelIndex& index, const QString& key) { runAction(key, index.row()); });
     // The same actions from the keyboard, on the current row.
@@ -104,7 +106,8 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
                                                           {"delete", QKeySequence(QKeySequence::Delete)}};
     for (const auto& [key, shortcut] : keyed) {
         const QString name = QString::fromLatin1(key);
-        RecordTableView::addRowAction(m_view, t(key), shortcut, [this, name](int row) { runAction(name, row); });
+        RecordTableView::addRowAction(m_view, LedgioLocalizations::t(m_language, key), shortcut,
+                                      [this, name](int row) { runAction(name, row); });
     }
     m_body->addWidget(m_view);
 
@@ -115,7 +118,7 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
     bag->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(bag);
-    m_emptyText = new QLabel(t("no_purchases"), m_empty);
+    m_emptyText = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_purchases")), m_empty);
     m_emptyText->setObjectName(QStringLiteral("emptyHint"));
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setAlignment(Qt::AlignCenter);
@@ -129,11 +132,6 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     refresh();
 }
 
-QString PurchasesScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 QString PurchasesScreen::emptyText() const
 {
     return m_body->currentWidget() == m_empty ? m_emptyText->text() : QString();
@@ -144,11 +142,11 @@ void PurchasesScreen::refresh()
     m_model->reload();
     m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
     const QList<DesktopKpi> kpis = {
-        {t("total_pending_purchases"), formatMoney(PurchaseOrder::pendingTotal(m_purchases), 2, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("total_pending_purchases")), formatMoney(PurchaseOrder::pendingTotal(m_purchases), 2, m_currency),
          GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
-        {t("total_received_purchases"), formatMoney(PurchaseOrder::receivedTotal(m_purchases), 2, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("total_received_purchases")), formatMoney(PurchaseOrder::receivedTotal(m_purchases), 2, m_currency),
          GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {t("purchases"), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
     };
     m_cards->show(kpis);
 }
@@ -205,15 +203,20 @@ void PurchasesScreen::addToInventory(std::size_t position)
         for (const QString& name : missing)
             names << (name.trimmed().isEmpty() ? QStringLiteral("—") : isolatedText(name.trimmed()));
         const QString joined = names.join(m_language == QLatin1String("ar") ? QStringLiteral("، ") : QStringLiteral(", "));
-        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("purchase_products_missing"),
-                                                                        {{QStringLiteral("{names}"), joined}}),
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(
+                                                      LedgioLocalizations::t(
+                                                              m_language, QStringLiteral("purchase_products_missing")),
+                                                      {{QStringLiteral("{names}"), joined}}),
                                               SnackBar::kWarning));
         return;
     }
-    if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers, t("purchases"), Clock::now()))
+    if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers,
+                                LedgioLocalizations::t(m_language, QStringLiteral("purchases")), Clock::now()))
         return;
     changed();
-    showAppSnack(this, SnackBar::coloured(t("purchase_added_to_inventory"), SnackBar::kSuccess));
+    showAppSnack(this,
+                 SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_added_to_inventory")),
+                                    SnackBar::kSuccess));
 }
 
 void PurchasesScreen::confirmDelete(std::size_t position)
@@ -226,9 +229,9 @@ void PurchasesScreen::confirmDelete(std::size_t position)
             self->changed();
     });
     dialog->setObjectName(QStringLiteral("deletePurchaseDialog"));
-    dialog->setWindowTitle(t("delete_purchase"));
-    dialog->setText(t("delete_purchase"));
-    dialog->setInformativeText(t("delete_purchase_confirm"));
+    dialog->setWindowTitle(LedgioLocalizations::t(m_language, QStringLiteral("delete_purchase")));
+    dialog->setText(LedgioLocalizations::t(m_language, QStringLiteral("delete_purchase")));
+    dialog->setInformativeText(LedgioLocalizations::t(m_language, QStringLiteral("delete_purchase_confirm")));
 }
 
 QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
@@ -238,10 +241,10 @@ QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
     QPointer<PurchasesScreen> self(this);
     const Record asked = m_purchases[position];
     const QString phone = PurchaseOrder::supplierPhone(m_suppliers, asked);
-    const QString title = t("share_purchase");
-    const QString whatsapp = t("share_via_whatsapp");
-    const QString pdf = t("share_as_pdf");
-    const QString share = t("share");
+    const QString title = LedgioLocalizations::t(m_language, QStringLiteral("share_purchase"));
+    const QString whatsapp = LedgioLocalizations::t(m_language, QStringLiteral("share_via_whatsapp"));
+    const QString pdf = LedgioLocalizations::t(m_language, QStringLiteral("share_as_pdf"));
+    const QString share = LedgioLocalizations::t(m_language, QStringLiteral("share"));
     const auto choice = co_await showAdaptiveSheet<QString>(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("sharePurchaseSheet"));
@@ -292,7 +295,7 @@ QCoro::Task<> PurchasesScreen::shareViaWhatsApp(std::size_t position)
     const QString text = PurchaseExportService::buildText(order, m_state.currency(), m_state.language());
     const bool opened = InvoiceExportService::shareWhatsApp(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text);
     if (!opened)
-        err(t("app_not_installed"));
+        err(LedgioLocalizations::t(m_language, QStringLiteral("app_not_installed")));
 }
 
 QCoro::Task<> PurchasesScreen::shareAsPdf(std::size_t position)
@@ -301,7 +304,7 @@ QCoro::Task<> PurchasesScreen::shareAsPdf(std::size_t position)
         co_return;
     QPointer<PurchasesScreen> self(this);
     const Record order = m_purchases[position];
-    const QString subject = t("purchase_order");
+    const QString subject = LedgioLocalizations::t(m_language, QStringLiteral("purchase_order"));
     QString failure;
     try {
         const QByteArray bytes = co_await PurchaseExportService::buildPdf(order, m_state.currency(), m_state.language());

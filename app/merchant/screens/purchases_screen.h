@@ -58,7 +58,6 @@ public:
 private:
     void changed();
     void err(const QString& message);
-    QString t(const char* key) const;
     void runAction(const QString& key, int row);
 
     AppState& m_state;

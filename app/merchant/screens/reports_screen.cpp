@@ -48,18 +48,18 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
 {
     setObjectName(QStringLiteral("reportsScreen"));
     setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    auto t = [this](const QString& key) { return LedgioLocalizations::t(m_language, key); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new PageTitleBar(t(QStringLiteral("reports")), {}, QString(), this));
+    column->addWidget(
+            new PageTitleBar(LedgioLocalizations::t(m_language, QStringLiteral("reports")), {}, QString(), this));
 
     auto* chipRow = new QHBoxLayout();
     chipRow->setContentsMargins(16, 0, 16, 0);
     chipRow->setSpacing(8);
     auto* group = new QButtonGroup(this);
     for (const QString& key : PeriodReport::periodKeys()) {
-        auto* chip = new QPushButton(t(key), this);
+        auto* chip = new QPushButton(LedgioLocalizations::t(m_language, key), this);
         chip->setObjectName(QStringLiteral("period_") + key);
         chip->setCheckable(true);
         chip->setStyleSheet(chipStyle());
@@ -93,7 +93,7 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
         auto* text = new QVBoxLayout();
-        auto* title = new QLabel(t(QString::fromLatin1(kind.key)), card);
+        auto* title = new QLabel(LedgioLocalizations::t(m_language, QString::fromLatin1(kind.key)), card);
         title->setWordWrap(true);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         title->setStyleSheet(QStringLiteral("color: grey;"));
@@ -162,7 +162,6 @@ void ReportsScreen::refresh()
     const bool expenses = PeriodReport::showsExpenses(role);
     const QString locked = PeriodReport::lockedText();
     auto money = [this](double value) { return formatMoney(value, 2, m_currency); };
-    auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
     for (Card& card : m_cards) {
         QString text;
         if (card.key == QLatin1String("total_sales")) {
@@ -184,10 +183,12 @@ void ReportsScreen::refresh()
             text = profit ? money(figures.netProfit) : locked;
             card.color = figures.netProfit >= 0 ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
         } else if (card.key == QLatin1String("inventory")) {
-            text = QStringLiteral("%1 %2").arg(figures.products).arg(t("total_items"));
+            text = QStringLiteral("%1 %2").arg(figures.products).arg(LedgioLocalizations::t(m_language, QStringLiteral("total_items")));
             card.color = QColor(LedgioTheme::kTeal);
         } else {
-            text = QStringLiteral("%1 %2").arg(figures.invoices).arg(t("invoices"));
+            text = QStringLiteral("%1 %2")
+                           .arg(figures.invoices)
+                           .arg(LedgioLocalizations::t(m_language, QStringLiteral("invoices")));
             card.color = kBrown;
         }
         card.text = text;

@@ -114,22 +114,25 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto* title = Kit::plainLabel(t("sales"), body, true);
+    auto* title = Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("sales")), body, true);
     QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     title->setFont(titleFont);
     column->addWidget(title);
 
-    m_search = Kit::searchField(t("search_product"), body);
+    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), body);
     column->addWidget(m_search);
 
     m_resultsModel = new ProductResultsModel(lists.inventory, this);
-    m_results = Kit::resultsList(m_resultsModel, t("search_product"), 260, body);
+    m_results = Kit::resultsList(m_resultsModel, LedgioLocalizations::t(m_language, QStringLiteral("search_product")),
+                                 260, body);
     column->addWidget(m_results);
 
     m_cartStack = new QStackedWidget(body);
     // Empty cart: a receipt and the hint.
-    m_cartStack->addWidget(Kit::emptyPage(QStringLiteral("🧾"), t("search_product"), QString(), m_cartStack));
+    m_cartStack->addWidget(Kit::emptyPage(QStringLiteral("🧾"),
+                                          LedgioLocalizations::t(m_language, QStringLiteral("search_product")),
+                                          QString(), m_cartStack));
 
     // The cart: shop header, headings, rows, total bar.
     auto* filled = new QWidget(m_cartStack);
@@ -137,8 +140,11 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     filledColumn->setContentsMargins(0, 0, 0, 0);
     m_shopHeaderSlot = new QVBoxLayout;
     filledColumn->addLayout(m_shopHeaderSlot);
-    filledColumn->addWidget(Kit::headings(
-        {{t("product"), 3}, {t("sell_price"), 1}, {t("quantity"), 2}, {t("total"), 1}}, false, 32, filled));
+    filledColumn->addWidget(Kit::headings({{LedgioLocalizations::t(m_language, QStringLiteral("product")), 3},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("sell_price")), 1},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
+                                           {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
+                                          false, 32, filled));
     filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
     m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
@@ -157,9 +163,11 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddToInvoiceSheet(product)); });
     // A cart with lines is lost when the editor closes: its popup or page
     // asks first. A saved edit has nothing left to lose.
-    UnsavedInput::watch(
-        this, [this] { return !m_cart->isEmpty() && !(m_cart->isEdit() && m_cart->saved()); },
-        {t("confirm_back"), t("invoice_lost"), t("cancel"), t("delete")});
+    UnsavedInput::watch(this, [this] { return !m_cart->isEmpty() && !(m_cart->isEdit() && m_cart->saved()); },
+                        {LedgioLocalizations::t(m_language, QStringLiteral("confirm_back")),
+                         LedgioLocalizations::t(m_language, QStringLiteral("invoice_lost")),
+                         LedgioLocalizations::t(m_language, QStringLiteral("cancel")),
+                         LedgioLocalizations::t(m_language, QStringLiteral("delete"))});
     refreshCart();
 }
 
@@ -170,35 +178,32 @@ SalesScreen::~SalesScreen()
         m_cart->close();
 }
 
-QString SalesScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 void SalesScreen::buildToolbar()
 {
     QPointer<SalesScreen> self(this);
     QList<DesktopToolAction> actions;
-    actions.append({GlyphIcon::make(QStringLiteral("⌁")), [self] {
+    actions.append({GlyphIcon::make(QStringLiteral("⌁")),
+                    [self] {
                         if (self)
                             detached(self->scanForSale());
                     },
-                    t("scan_barcode"), std::nullopt});
+                    LedgioLocalizations::t(m_language, QStringLiteral("scan_barcode")), std::nullopt});
     if (!m_cart->isEmpty()) {
-        actions.append(Kit::saveAction(t("save"), [self] {
+        actions.append(Kit::saveAction(LedgioLocalizations::t(m_language, QStringLiteral("save")), [self] {
             if (self)
                 detached(self->saveInvoice());
         }));
-        actions.append(Kit::clearAction(t("delete"), [self] {
+        actions.append(Kit::clearAction(LedgioLocalizations::t(m_language, QStringLiteral("delete")), [self] {
             if (self)
                 self->m_cart->clear();
         }));
     }
-    actions.append({GlyphIcon::make(QStringLiteral("⚙")), [self] {
+    actions.append({GlyphIcon::make(QStringLiteral("⚙")),
+                    [self] {
                         if (self)
                             detached(self->showShopSettings());
                     },
-                    t("settings"), std::nullopt});
+                    LedgioLocalizations::t(m_language, QStringLiteral("settings")), std::nullopt});
     auto* toolbar = new DesktopVerticalToolbar(actions);
     if (m_toolbar) {
         m_frameLayout->replaceWidget(m_toolbar, toolbar);
@@ -217,7 +222,7 @@ void SalesScreen::refreshSaveAction()
     if (!m_toolbar)
         return;
     for (auto* button : m_toolbar->findChildren<QToolButton*>()) {
-        if (button->accessibleName() == t("save"))
+        if (button->accessibleName() == LedgioLocalizations::t(m_language, QStringLiteral("save")))
             button->setEnabled(!m_cart->saving());
     }
 }
@@ -262,7 +267,8 @@ void SalesScreen::refreshCart()
         }
     }
     const QString money = formatMoney(m_cart->total(), 2, m_currency);
-    m_totalLabel->setText(t("total") + QStringLiteral(": ") + (m_state.isRTL() ? isolatedLtr(money) : money));
+    m_totalLabel->setText(LedgioLocalizations::t(m_language, QStringLiteral("total")) + QStringLiteral(": ")
+                          + (m_state.isRTL() ? isolatedLtr(money) : money));
     m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);
     rebuildShopHeader();
     const bool hadSave = m_toolbar && m_toolbar->findChildren<QToolButton*>().size() > 2;
@@ -287,15 +293,15 @@ void SalesScreen::rebuildRows()
         layout->addWidget(Kit::plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
         auto* priceButton = new QPushButton(row.widget);
         priceButton->setFlat(true);
-        priceButton->setToolTip(t("edit"));
-        priceButton->setAccessibleName(t("sell_price"));
+        priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
+        priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
         auto* priceText = Kit::plainLabel(QString(), priceButton);
         auto* priceLayout = new QHBoxLayout(priceButton);
         priceLayout->setContentsMargins(0, 0, 0, 0);
         priceLayout->addWidget(priceText);
         row.price = priceText;
         layout->addWidget(priceButton, 1);
-        const QString qtyLabel = t("quantity");
+        const QString qtyLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
         const auto stepper = Kit::stepper(
             [&](QWidget* cell) {
                 auto* field = new QLineEdit(cell);
@@ -309,7 +315,7 @@ void SalesScreen::rebuildRows()
         layout->addWidget(stepper.cell, 2);
         row.total = Kit::plainLabel(QString(), row.widget);
         layout->addWidget(row.total, 1);
-        auto* remove = Kit::iconButton(QStringLiteral("🗑"), t("delete"), QColor(LedgioTheme::kRed), row.widget);
+        auto* remove = Kit::iconButton(QStringLiteral("🗑"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;
@@ -414,10 +420,10 @@ void SalesScreen::rebuildShopHeader()
 
 QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available)
 {
-    const QString text = LedgioLocalizations::fill(t("not_enough_stock"),
-                                                   {{QStringLiteral("{name}"), isolatedText(name)},
-                                                    {QStringLiteral("{qty}"), QString::number(available)}});
-    const QString closeText = t("save");
+    const QString text = LedgioLocalizations::fill(
+            LedgioLocalizations::t(m_language, QStringLiteral("not_enough_stock")),
+            {{QStringLiteral("{name}"), isolatedText(name)}, {QStringLiteral("{qty}"), QString::number(available)}});
+    const QString closeText = LedgioLocalizations::t(m_language, QStringLiteral("save"));
     co_await showAdaptiveSheet(this, [text, closeText](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("stockWarning"));
@@ -464,10 +470,11 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
     auto sheetState = std::make_shared<SheetState>();
     sheetState->chosen = tiers.price[0];
     const QString currency = m_currency;
-    const QString remainingText = t("remaining") + QStringLiteral(": ") + QString::number(check.stock);
-    const QString priceLabel = t("sell_price") + QStringLiteral(":  ");
-    const QString quantityLabel = t("quantity");
-    const QString addText = t("add");
+    const QString remainingText = LedgioLocalizations::t(m_language, QStringLiteral("remaining")) + QStringLiteral(": ")
+                                  + QString::number(check.stock);
+    const QString priceLabel = LedgioLocalizations::t(m_language, QStringLiteral("sell_price")) + QStringLiteral(":  ");
+    const QString quantityLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
+    const QString addText = LedgioLocalizations::t(m_language, QStringLiteral("add"));
     const QString language = m_language;
 
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
@@ -562,8 +569,11 @@ void SalesScreen::addScannedCode(const QString& code)
     const auto outcome = m_cart->addScannedCode(code);
     switch (outcome.kind) {
     case SalesCart::ScanOutcome::NotFound:
-        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(t("product_not_found"), {{QStringLiteral("{code}"), code}}),
-                                    SnackBar::kFailure));
+        showAppSnack(this,
+                     SnackBar::coloured(LedgioLocalizations::fill(
+                                                LedgioLocalizations::t(m_language, QStringLiteral("product_not_found")),
+                                                {{QStringLiteral("{code}"), code}}),
+                                        SnackBar::kFailure));
         break;
     case SalesCart::ScanOutcome::NotEnough:
         detached(showStockWarning(outcome.productName, outcome.available));
@@ -593,9 +603,9 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
     QPointer<SalesScreen> self(this);
     const std::string name = textOf(m_cart->lines()[position], "name");
     const QString current = QString::number(InventoryItem::numberOf(m_cart->lines()[position], "price"), 'g', 15);
-    const QString title = t("edit");
-    const QString cancel = t("cancel");
-    const QString save = t("save");
+    const QString title = LedgioLocalizations::t(m_language, QStringLiteral("edit"));
+    const QString cancel = LedgioLocalizations::t(m_language, QStringLiteral("cancel"));
+    const QString save = LedgioLocalizations::t(m_language, QStringLiteral("save"));
     const auto result = co_await showAdaptiveSheet<QString>(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("priceDialog"));
@@ -636,8 +646,9 @@ QCoro::Task<> SalesScreen::confirmRemoveItem(std::size_t position)
         co_return;
     QPointer<SalesScreen> self(this);
     const std::string name = textOf(m_cart->lines()[position], "name");
-    const bool remove = co_await Kit::askToRemoveLine(this, toQString(name), t("delete"), t("cancel"),
-                                                      QStringLiteral("removeDialog"), QString());
+    const bool remove = co_await Kit::askToRemoveLine(
+            this, toQString(name), LedgioLocalizations::t(m_language, QStringLiteral("delete")),
+            LedgioLocalizations::t(m_language, QStringLiteral("cancel")), QStringLiteral("removeDialog"), QString());
     if (!self || !remove)
         co_return;
     if (const auto at = self->positionOf(name))
@@ -675,7 +686,6 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
 {
     QPointer<SalesScreen> self(this);
     const QString language = m_language;
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     if (dialog->busy)
         co_return;
     dialog->setBusy(true);
@@ -702,8 +712,8 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     case SalesCart::SaveOutcome::Invalid:
         if (dialog->error) {
             dialog->error->setText(outcome.problem != NumberProblem::None
-                                       ? numberProblemText(outcome.problem, language)
-                                       : tr(outcome.errorKey.toLatin1().constData()));
+                                           ? numberProblemText(outcome.problem, language)
+                                           : LedgioLocalizations::t(language, outcome.errorKey.toLatin1().constData()));
             dialog->error->show();
         }
         co_return;
@@ -724,7 +734,8 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     // When the store refused the writes, the frame says so in red and the
     // lists are written with the next save: nothing is claimed here.
     if (outcome.wasEdit && !outcome.writesFailed && window)
-        showAppSnack(window, SnackBar::coloured(tr("invoice_edited"), SnackBar::kSuccess));
+        showAppSnack(window, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("invoice_edited")),
+                                                SnackBar::kSuccess));
 }
 
 QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
@@ -733,7 +744,6 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
     const QString currency = m_currency;
     const QString language = m_language;
     const Record shop = m_lists ? m_lists->shop : ShopInfo::defaults();
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     QString name = toQString(textOf(record, "invoiceName"));
     if (name.isEmpty())
         name = QStringLiteral("invoice");
@@ -748,13 +758,16 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
         auto* check = new QLabel(content);
         check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText)).pixmap(28, 28));
         title->addWidget(check);
-        title->addWidget(Kit::plainLabel(tr("invoice_saved"), content, true), 1);
+        title->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("invoice_saved")), content, true), 1);
         column->addLayout(title);
-        auto* printButton = new QPushButton(GlyphIcon::make(QStringLiteral("🖨")), tr("print"), content);
+        auto* printButton = new QPushButton(GlyphIcon::make(QStringLiteral("🖨")),
+                                            LedgioLocalizations::t(language, QStringLiteral("print")), content);
         printButton->setObjectName(QStringLiteral("printButton"));
-        auto* exportButton = new QPushButton(GlyphIcon::make(QStringLiteral("📄")), tr("export_pdf"), content);
+        auto* exportButton = new QPushButton(GlyphIcon::make(QStringLiteral("📄")),
+                                             LedgioLocalizations::t(language, QStringLiteral("export_pdf")), content);
         exportButton->setObjectName(QStringLiteral("exportButton"));
-        auto* closeButton = new QPushButton(tr("close"), content);
+        auto* closeButton = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("close")), content);
         column->addWidget(printButton);
         column->addWidget(exportButton);
         column->addWidget(closeButton);

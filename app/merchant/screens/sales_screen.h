@@ -66,7 +66,6 @@ public:
 
 private:
     QCoro::Task<> savePayment(std::shared_ptr<PaymentForm> form, std::shared_ptr<PaymentDialogState> dialog);
-    QString t(const char* key) const;
     void buildToolbar();
     void refreshResults();
     void refreshCart();

@@ -24,8 +24,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     setModal(true);
     setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     setMinimumWidth(420);
-    auto t = [&lang](const char* key) { return LedgioLocalizations::t(lang, QLatin1String(key)); };
-    setWindowTitle(t("inv_pwd_set_dialog_title"));
+    setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_set_dialog_title")));
     auto plain = [this](const QString& text, bool centred, bool grey) {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
@@ -38,19 +37,20 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     };
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = plain(t("inv_pwd_set_dialog_title"), true, false);
+    auto* title = plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_set_dialog_title")), true, false);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(plain(t("inv_pwd_set_dialog_sub"), true, true));
-    layout->addWidget(plain(t("inv_pwd_phone_recovery_label"), false, false));
+    layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_set_dialog_sub")), true, true));
+    layout->addWidget(
+            plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_phone_recovery_label")), false, false));
 
     auto* phoneRow = new QHBoxLayout;
     m_codeButton = new QToolButton(this);
     m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
-    const QString pickText = t("inventory_password.country_code");
+    const QString pickText = LedgioLocalizations::t(lang, QStringLiteral("inventory_password.country_code"));
     m_codeButton->setToolTip(pickText);
     m_codeButton->setAccessibleName(pickText);
     connect(m_codeButton, &QToolButton::clicked, this, &SetInventoryPasswordSheet::pickCode);
@@ -59,38 +59,38 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     m_phone->setObjectName(QStringLiteral("phoneField"));
     m_phone->setPlaceholderText(QStringLiteral("12345678"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_phone->setAccessibleName(t("inv_pwd_phone_label"));
-    m_phone->setToolTip(t("inv_pwd_phone_label"));
+    m_phone->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_phone_label")));
+    m_phone->setToolTip(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_phone_label")));
     m_phone->setLayoutDirection(Qt::LeftToRight);
     phoneRow->addWidget(m_phone, 1);
     layout->addLayout(phoneRow);
-    layout->addWidget(plain(t("inv_pwd_phone_recovery_hint"), true, true));
+    layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_phone_recovery_hint")), true, true));
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
 
-    layout->addWidget(plain(t("inv_pwd_label"), false, false));
+    layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_label")), false, false));
     auto* passwordRow = new QHBoxLayout;
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setAccessibleName(t("inv_pwd_label"));
+    m_password->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_label")));
     passwordRow->addWidget(m_password, 1);
     auto* eye = new QToolButton(this);
     eye->setObjectName(QStringLiteral("showPassword"));
     eye->setCheckable(true);
     eye->setText(QStringLiteral("👁"));
-    const QString showText = t("password.show");
+    const QString showText = LedgioLocalizations::t(lang, QStringLiteral("password.show"));
     eye->setToolTip(showText);
     eye->setAccessibleName(showText);
     passwordRow->addWidget(eye);
     layout->addLayout(passwordRow);
-    layout->addWidget(plain(t("inv_pwd_confirm_label"), false, false));
+    layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_confirm_label")), false, false));
     m_confirmation = new QLineEdit(this);
     m_confirmation->setObjectName(QStringLiteral("confirmPasswordField"));
     m_confirmation->setEchoMode(QLineEdit::Password);
-    m_confirmation->setAccessibleName(t("inv_pwd_confirm_label"));
+    m_confirmation->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_confirm_label")));
     layout->addWidget(m_confirmation);
     connect(eye, &QToolButton::toggled, this, [this](bool shown) {
         const auto mode = shown ? QLineEdit::Normal : QLineEdit::Password;
@@ -104,7 +104,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto* save = new QPushButton(t("inv_pwd_save"), this);
+    auto* save = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_save")), this);
     save->setObjectName(QStringLiteral("savePasswordButton"));
     save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, &SetInventoryPasswordSheet::save);

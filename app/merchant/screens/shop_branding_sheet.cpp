@@ -55,7 +55,6 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
 {
     if (!lists)
         co_return;
-    auto tr = [language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
     const Record shop = lists->shop;
     auto logoPath = std::make_shared<QString>(toQString(textOf(shop, "logo")));
 
@@ -64,8 +63,9 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         content->setObjectName(QStringLiteral("shopSettingsSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 8, 20, 20);
-        column->addWidget(Kit::plainLabel(tr("shop_branding"), content, true));
-        auto* hint = Kit::plainLabel(tr("shop_branding_hint"), content);
+        column->addWidget(
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), content, true));
+        auto* hint = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), content);
         hint->setStyleSheet(QStringLiteral("color: #78909C;"));
         column->addWidget(hint);
 
@@ -74,11 +74,11 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         logoButton->setFixedSize(110, 110);
         logoButton->setIconSize(QSize(106, 106));
         logoButton->setAutoRaise(true);
-        logoButton->setToolTip(tr("tap_to_change"));
-        logoButton->setAccessibleName(tr("tap_to_change"));
+        logoButton->setToolTip(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
+        logoButton->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
         auto* logoCaption = Kit::plainLabel(QString(), content);
         logoCaption->setAlignment(Qt::AlignCenter);
-        auto* removeLogo = new QPushButton(tr("remove_logo"), content);
+        auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), content);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
         removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         column->addWidget(logoButton, 0, Qt::AlignHCenter);
@@ -93,18 +93,19 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         auto input = [&](const char* key, const char* objectName, const std::string& value) {
             auto* line = new QLineEdit(toQString(value), content);
             line->setObjectName(QLatin1String(objectName));
-            line->setPlaceholderText(tr(key));
-            line->setAccessibleName(tr(key));
+            line->setPlaceholderText(LedgioLocalizations::t(language, key));
+            line->setAccessibleName(LedgioLocalizations::t(language, key));
             column->addWidget(line);
             return line;
         };
-        section(tr("shop_name"));
+        section(LedgioLocalizations::t(language, QStringLiteral("shop_name")));
         auto* nameInput = input("shop_name", "shopNameInput", textOf(shop, "name"));
-        section(tr("shop_phone") + QStringLiteral(" / ") + tr("shop_address"));
+        section(LedgioLocalizations::t(language, QStringLiteral("shop_phone")) + QStringLiteral(" / ")
+                + LedgioLocalizations::t(language, QStringLiteral("shop_address")));
         auto* phoneInput = input("shop_phone", "shopPhoneInput", textOf(shop, "phone"));
         auto* addressInput = input("shop_address", "shopAddressInput", textOf(shop, "address"));
         auto* whatsappInput = input("shop_whatsapp", "shopWhatsAppInput", textOf(shop, "whatsapp"));
-        section(tr("invoice_preview"));
+        section(LedgioLocalizations::t(language, QStringLiteral("invoice_preview")));
         auto* preview = new QFrame(content);
         preview->setObjectName(QStringLiteral("invoicePreview"));
         preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
@@ -125,7 +126,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
             } else {
                 logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)));
             }
-            logoCaption->setText(tr(hasLogo ? "tap_to_change" : "no_logo_yet"));
+            logoCaption->setText(LedgioLocalizations::t(language, hasLogo ? "tap_to_change" : "no_logo_yet"));
             removeLogo->setVisible(hasLogo);
             const QString name = nameInput->text().trimmed();
             const QString address = addressInput->text().trimmed();
@@ -134,7 +135,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
             if (!hasLogo && name.isEmpty() && address.isEmpty() && phone.isEmpty() && whatsapp.isEmpty()) {
                 previewLogo->hide();
                 previewText->setAlignment(Qt::AlignCenter);
-                previewText->setText(tr("no_logo_yet"));
+                previewText->setText(LedgioLocalizations::t(language, QStringLiteral("no_logo_yet")));
                 return;
             }
             previewText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -167,7 +168,8 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
                                   [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
 
-        auto* save = Kit::cancelAndSave(content, column, tr("cancel"), tr("save"), QString(), false);
+        auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
+                                        LedgioLocalizations::t(language, QStringLiteral("save")), QString(), false);
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (lists) {
                 lists->shop["name"] = toStd(nameInput->text());

@@ -1,6 +1,7 @@
 #include "merchant/screens/suppliers_screen.h"
 #include "kit/theme.h"
 
+#include "l10n/app_localizations.h"
 #include "merchant/supplier_list_model.h"
 #include "merchant/supplier_record.h"
 #include "core/app_state.h"
@@ -25,9 +26,9 @@ QList<DesktopKpi> SuppliersScreen::cards() const
 {
     const auto& summary = m_model->summary();
     return {
-        {text("total_debts"), formatMoney(summary.totalDebts, 0, currency()), GlyphIcon::make(QStringLiteral("↑"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
-        {text("total_paid"), formatMoney(summary.totalPaid, 0, currency()), GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {text("remaining"), formatMoney(summary.remaining, 0, currency()), GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_debts")), formatMoney(summary.totalDebts, 0, currency()), GlyphIcon::make(QStringLiteral("↑"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_paid")), formatMoney(summary.totalPaid, 0, currency()), GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("remaining")), formatMoney(summary.remaining, 0, currency()), GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
     };
 }
 

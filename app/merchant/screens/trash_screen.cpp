@@ -45,7 +45,7 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(t("trash"), this);
+    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash")), this);
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -58,8 +58,8 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     m_emptyAll->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)));
     m_emptyAll->setIconSize(QSize(24, 24));
     m_emptyAll->setAutoRaise(true);
-    m_emptyAll->setToolTip(t("trash_empty_all"));
-    m_emptyAll->setAccessibleName(t("trash_empty_all"));
+    m_emptyAll->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty_all")));
+    m_emptyAll->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty_all")));
     header->addWidget(m_emptyAll);
     layout->addLayout(header);
     connect(m_emptyAll, &QToolButton::clicked, this, [this] { emptyAll(); });
@@ -74,11 +74,6 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     refresh();
 }
 
-QString TrashScreen::t(const char* key) const
-{
-    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
-}
-
 QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
 {
     auto* body = new QStackedWidget;
@@ -87,8 +82,8 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     list->setObjectName(QStringLiteral("list"));
     list->setModel(model);
     auto* delegate = new RecordCardDelegate(
-        {{QStringLiteral("↺"), QColor::fromRgba(LedgioTheme::kGreen), t("trash_restore")},
-         {QStringLiteral("✕"), QColor::fromRgba(LedgioTheme::kRed), t("trash_delete_forever")}},
+        {{QStringLiteral("↺"), QColor::fromRgba(LedgioTheme::kGreen), LedgioLocalizations::t(m_language, QStringLiteral("trash_restore"))},
+         {QStringLiteral("✕"), QColor::fromRgba(LedgioTheme::kRed), LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever"))}},
         list);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
@@ -97,7 +92,8 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     // context menu (menu key or right click) offers both by name.
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setAccessibleName(t(qstrcmp(name, "invoices") == 0 ? "trash_tab_invoices" : "trash_tab_items"));
+    list->setAccessibleName(LedgioLocalizations::t(m_language, qstrcmp(name, "invoices") == 0 ? "trash_tab_invoices"
+                                                                                              : "trash_tab_items"));
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
@@ -132,8 +128,10 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
         auto* menu = new QMenu(list);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->setLayoutDirection(list->layoutDirection());
-        menu->addAction(t("trash_restore"), this, [onCurrent] { onCurrent(kRestoreAction); });
-        menu->addAction(t("trash_delete_forever"), this, [onCurrent] { onCurrent(kDeleteAction); });
+        menu->addAction(LedgioLocalizations::t(m_language, QStringLiteral("trash_restore")), this,
+                        [onCurrent] { onCurrent(kRestoreAction); });
+        menu->addAction(LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever")), this,
+                        [onCurrent] { onCurrent(kDeleteAction); });
         const QRect row = list->visualRect(list->currentIndex());
         menu->popup(list->viewport()->mapToGlobal(index.isValid() ? at : row.center()));
     });
@@ -146,7 +144,7 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kGrey), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
-    auto* text = new QLabel(t("trash_empty"), empty);
+    auto* text = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty")), empty);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
@@ -162,8 +160,12 @@ void TrashScreen::refresh()
 {
     m_invoices->reload();
     m_products->reload();
-    m_tabs->setTabText(0, QStringLiteral("%1 (%2)").arg(t("trash_tab_invoices")).arg(m_invoices->rowCount()));
-    m_tabs->setTabText(1, QStringLiteral("%1 (%2)").arg(t("trash_tab_items")).arg(m_products->rowCount()));
+    m_tabs->setTabText(0, QStringLiteral("%1 (%2)")
+                                  .arg(LedgioLocalizations::t(m_language, QStringLiteral("trash_tab_invoices")))
+                                  .arg(m_invoices->rowCount()));
+    m_tabs->setTabText(1, QStringLiteral("%1 (%2)")
+                                  .arg(LedgioLocalizations::t(m_language, QStringLiteral("trash_tab_items")))
+                                  .arg(m_products->rowCount()));
     m_bodies[0]->setCurrentIndex(m_invoices->rowCount() > 0 ? 0 : 1);
     m_bodies[1]->setCurrentIndex(m_products->rowCount() > 0 ? 0 : 1);
     m_emptyAll->setVisible(m_invoices->rowCount() + m_products->rowCount() > 0);
@@ -190,7 +192,7 @@ void TrashScreen::restore(TrashListModel* model, int row)
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_restored"), LedgioTheme::kGreen);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_restored")), LedgioTheme::kGreen);
 }
 
 QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
@@ -201,8 +203,10 @@ QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
     // have changed in the meantime.
     const Record chosen = model->list()[model->positionOf(row)];
     QPointer<TrashScreen> self(this);
-    const bool yes = co_await AppDialog::confirm(this, QString(), t("trash_delete_one_confirm"), t("cancel"),
-                                                 t("trash_delete_forever"));
+    const bool yes = co_await AppDialog::confirm(
+            this, QString(), LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_one_confirm")),
+            LedgioLocalizations::t(m_language, QStringLiteral("cancel")),
+            LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever")));
     if (!self || !yes)
         co_return;
     RecordList& list = model->list();
@@ -213,21 +217,23 @@ QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_deleted_forever"), LedgioTheme::kRed);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::kRed);
 }
 
 QCoro::Task<> TrashScreen::emptyAll()
 {
     QPointer<TrashScreen> self(this);
-    const bool yes = co_await AppDialog::confirm(this, QString(), t("trash_empty_confirm"), t("cancel"),
-                                                 t("trash_delete_forever"));
+    const bool yes = co_await AppDialog::confirm(
+            this, QString(), LedgioLocalizations::t(m_language, QStringLiteral("trash_empty_confirm")),
+            LedgioLocalizations::t(m_language, QStringLiteral("cancel")),
+            LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever")));
     if (!self || !yes)
         co_return;
     MerchantTrash::emptyAll(m_salesList, m_productList);
     refresh();
     if (m_save)
         m_save();
-    snack(t("trash_deleted_forever"), LedgioTheme::kRed);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::kRed);
 }
 
 }  // namespace ledgio

@@ -38,7 +38,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString t(const char* key) const;
     QWidget* tab(TrashListModel* model, const char* name);
     void restore(TrashListModel* model, int row);
     QCoro::Task<> deleteForever(TrashListModel* model, int row);
