@@ -506,6 +506,8 @@ QWidget* SettingsScreen::buildProfileCard()
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     idButton->setMinimumHeight(idLayout->sizeHint().height() + 4);
     connect(idButton, &QPushButton::clicked, this, &SettingsScreen::copyAccountId);
+    idButton->setObjectName(QStringLiteral("copyAccountIdButton"));
+    idButton->setAccessibleDescription(text("tap_to_copy"));
     lines->addWidget(idButton);
     auto* hint = new QLabel(text("tap_to_copy"), card);
     hint->setEnabled(false);
@@ -560,6 +562,8 @@ void SettingsScreen::refresh()
                                        : QIcon(picture));
     m_avatar->setProperty("hasPicture", !picture.isNull());
     m_handle->setText(m_state.userHandle());
+    if (auto* copy = qobject_cast<QPushButton*>(m_handle->parentWidget()))
+        copy->setAccessibleName(text("copy") + QStringLiteral(" ") + m_state.userHandle());
     auto* email = m_emailRow->findChild<ElidedLabel*>(QStringLiteral("email"));
     email->setText(m_state.userEmail());
     m_emailRow->setVisible(!m_state.userEmail().isEmpty());

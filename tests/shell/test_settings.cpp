@@ -257,6 +257,15 @@ private Q_SLOTS:
         QCOMPARE(snackTextIn(m_window.get()), message);
     }
 
+    void theAccountIdCopyButtonHasAName()
+    {
+        openSettings();
+        auto* copy = find<QPushButton>(QStringLiteral("copyAccountIdButton"));
+        QVERIFY(copy);
+        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy ") + m_state->userHandle());
+        QVERIFY(!copy->accessibleDescription().isEmpty());
+    }
+
     void theInventoryPasswordSwitchOpensTheSetPasswordSheet()
     {
         openSettings();
