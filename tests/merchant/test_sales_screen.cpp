@@ -553,6 +553,11 @@ void SalesScreenTest::brandingSheetAsksBeforeTypedChangesAreLost()
 void SalesScreenTest::clickingANumberSelectsAllOfIt()
 {
     open();
+    // The search's clear button has a name.
+    const auto clears = m_screen->searchInput()->findChildren<QToolButton*>();
+    QVERIFY(!clears.isEmpty());
+    for (auto* clear : clears)
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear search"));
     QTest::keyClicks(m_screen->searchInput(), QStringLiteral("apple"));
     openResult(0);
     QTRY_VERIFY(find<QLineEdit>("priceInput"));

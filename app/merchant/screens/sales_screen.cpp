@@ -121,7 +121,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, SalesCart::SaveR
     title->setFont(titleFont);
     column->addWidget(title);
 
-    m_search = Kit::searchField(t("search_product"), body);
+    m_search = Kit::searchField(t("search_product"), m_language, body);
     column->addWidget(m_search);
 
     m_resultsModel = new ProductResultsModel(lists.inventory, this);
