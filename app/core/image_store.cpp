@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std:
     }
 }
 
-QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QString prefix, int maxWidth, int quality,
+QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QString prefix, QSize maxSize, int quality,
                                                        std::optional<QString> oldPath)
 {
     try {
@@ -63,14 +64,24 @@ QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QStri
                                                       + QStringLiteral(".jpg"));
         if (!isInsideFolder(copy, documents))
             co_return std::nullopt;
-        const bool written = co_await QtConcurrent::run([sourcePath, copy, maxWidth, quality]() {
+        const bool written = co_await QtConcurrent::run([sourcePath, copy, maxSize, quality]() {
             QImageReader reader(sourcePath);
             reader.setAutoTransform(true);
             QImage image = reader.read();
             if (image.isNull())
                 return false;
-            if (image.width() > maxWidth)
-                image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+            const int maxHeight = maxSize.height() > 0 ? maxSize.height() : image.height();
+            if (image.width() > maxSize.width() || image.height() > maxHeight)
+                image = image.scaled(QSize(maxSize.width(), maxHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (image.hasAlphaChannel()) {
+                // JPEG has no transparency: see-through parts become white, not black.
+                QImage flat(image.size(), QImage::Format_RGB32);
+                flat.fill(Qt::white);
+                QPainter painter(&flat);
+                painter.drawImage(0, 0, image);
+                painter.end();
+                image = flat;
+            }
             QDir().mkpath(QFileInfo(copy).absolutePath());
             QSaveFile file(copy);
             if (!file.open(QIODevice::WriteOnly))
@@ -90,6 +101,14 @@ QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QStri
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<QString> persistPickedPicture(QString sourcePath, QString prefix, QSize maxSize, int quality,
+                                          std::optional<QString> oldPath)
+{
+    if (auto scaled = co_await persistScaledImage(sourcePath, prefix, maxSize, quality, oldPath))
+        co_return *scaled;
+    co_return co_await persistPickedImage(sourcePath, prefix, oldPath);
 }
 
 }  // namespace ledgio

@@ -3,10 +3,11 @@
 
 #include "core/detached.h"
 #include "kit/navigator.h"
+#include "l10n/app_localizations.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -15,21 +16,23 @@ namespace ledgio {
 
 namespace {
 
-// The toolkit's own word for a close button, in the chosen language.
+// "Close" in the application's language (the default locale follows it).
 QString closeText()
 {
-    return QCoreApplication::translate("QPlatformTheme", "Close");
+    return LedgioLocalizations::t(QLocale().name().left(2), QStringLiteral("close"));
 }
 
 }  // namespace
 
 DesktopWindowCloseButton::DesktopWindowCloseButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("windowCloseButton"));
     setFixedSize(16, 16);
     setFocusPolicy(Qt::TabFocus);
+    setText(closeText());
     setAccessibleName(closeText());
+    connect(this, &QAbstractButton::clicked, this, &DesktopWindowCloseButton::activate);
     m_tipTimer.setSingleShot(true);
     m_tipTimer.setInterval(600);
     connect(&m_tipTimer, &QTimer::timeout, this, [this] {
@@ -61,7 +64,7 @@ void DesktopWindowCloseButton::enterEvent(QEnterEvent* event)
     setCursor(Qt::PointingHandCursor);
     m_tipTimer.start();
     update();
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
 }
 
 void DesktopWindowCloseButton::leaveEvent(QEvent* event)
@@ -71,22 +74,16 @@ void DesktopWindowCloseButton::leaveEvent(QEvent* event)
     m_tipTimer.stop();
     QToolTip::hideText();
     update();
-    QWidget::leaveEvent(event);
-}
-
-void DesktopWindowCloseButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
+    QAbstractButton::leaveEvent(event);
 }
 
 void DesktopWindowCloseButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        activate();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool DesktopWindowCloseButton::event(QEvent* event)
@@ -94,7 +91,7 @@ bool DesktopWindowCloseButton::event(QEvent* event)
     // The tooltip comes from our own 600 ms timer.
     if (event->type() == QEvent::ToolTip)
         return true;
-    return QWidget::event(event);
+    return QAbstractButton::event(event);
 }
 
 void DesktopWindowCloseButton::activate()

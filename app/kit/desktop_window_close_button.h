@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QTimer>
-#include <QWidget>
 
 namespace ledgio {
 
 // The red round close button of popups and sheets, drawn like a window's
 // close button: a cross shows while the mouse is over it. A click closes the
 // route that holds it, when that route allows it and after asking about
-// unsaved input (Navigator::dismissRoute).
-class DesktopWindowCloseButton : public QWidget
+// unsaved input (Navigator::dismissRoute). Screen readers see a button named
+// "Close" in the application's language.
+class DesktopWindowCloseButton : public QAbstractButton
 {
     Q_OBJECT
 
@@ -23,7 +24,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 

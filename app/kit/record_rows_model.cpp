@@ -42,6 +42,13 @@ QVariant RecordRowsModel::data(const QModelIndex& index, int role) const
         return index.row();
     if (role == RowRoles::Actions && index.column() == m_actionsColumn)
         return true;
+    if (role == Qt::AccessibleTextRole && index.column() == m_actionsColumn) {
+        // The drawn row buttons have no text: name the cell by its heading and its row.
+        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
+        if (row.isEmpty())
+            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+    }
     return cell(m_records[static_cast<std::size_t>(index.row())], index.column(), role);
 }
 

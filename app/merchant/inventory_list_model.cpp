@@ -193,6 +193,13 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         return {};
     const std::size_t position = m_rows[index.row()];
     const Record& item = (*m_items)[position];
+    if (role == Qt::AccessibleTextRole && index.column() == ActionsColumn) {
+        // The drawn row buttons have no text: name the cell by its heading and its row.
+        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
+        if (row.isEmpty())
+            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+    }
     switch (role) {
     case PositionRole:
         return qulonglong(position);

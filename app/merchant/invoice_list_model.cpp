@@ -64,6 +64,13 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
     const Record& sale = m_sales[static_cast<std::size_t>(position)];
     const auto row = static_cast<std::size_t>(index.row());
     const std::string status = SavedInvoices::statusOf(sale);
+    if (role == Qt::AccessibleTextRole && index.column() == ActionsColumn) {
+        // The drawn row buttons have no text: name the cell by its heading and its row.
+        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
+        if (row.isEmpty())
+            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+    }
 
     switch (role) {
     case Qt::BackgroundRole:

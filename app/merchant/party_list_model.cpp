@@ -64,6 +64,13 @@ QVariant PartyListModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     if (role == RowRoles::Position)
         return index.row();
+    if (role == Qt::AccessibleTextRole && m_setup.columns[index.column()].cell == Cell::Actions) {
+        // The drawn row buttons have no text: name the cell by its heading and its row.
+        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
+        if (row.isEmpty())
+            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+    }
     switch (m_setup.columns[index.column()].cell) {
     case Cell::Name:
         return nameData(party, row, role);

@@ -53,46 +53,6 @@ namespace ledgio {
 namespace {
 
 
-// What the inventory password tile offers: the set-password sheet while the
-// protection is off; otherwise a menu to change the password, change the
-// recovery phone, or switch the protection off (behind the password).
-QCoro::Task<> inventoryPasswordChoices(QPointer<QWidget> page, QPointer<QWidget> tile, AppState& state)
-{
-    const auto lock = co_await InventoryPasswordService::instance().lockState();
-    if (!page || !tile)
-        co_return;
-    const QString lang = state.language();
-    if (lock != InventoryPasswordService::LockState::On) {
-        if (lock == InventoryPasswordService::LockState::Unavailable) {
-            SnackBar bar;
-            bar.message = InventoryPasswordTexts::lockUnreadable(lang);
-            bar.background = QColor::fromRgba(SnackBar::kFailure);
-            showAppSnack(page, bar);
-            co_return;
-        }
-        co_await InventoryPasswordSettings::showSetPasswordDialog(page, state);
-        co_return;
-    }
-    auto* menu = new QMenu(page);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* change = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_change_title")));
-    QAction* phone = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_change_phone_title")));
-    QAction* protect = menu->addAction(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_protect_title")));
-    protect->setCheckable(true);
-    protect->setChecked(true);
-    menu->setObjectName(QStringLiteral("inventoryPasswordMenu"));
-    menu->popup(tile->mapToGlobal(QPoint(tile->width() / 2, tile->height() / 2)));
-    const auto chosen = co_await qCoro(menu, &QMenu::triggered);
-    if (!page)
-        co_return;
-    if (chosen == change)
-        co_await InventoryPasswordSettings::showChangePasswordDialog(page, state);
-    else if (chosen == phone)
-        co_await InventoryPasswordSettings::showChangePhoneDialog(page, state, state.userHandle());
-    else if (chosen == protect)
-        co_await InventoryPasswordSettings::turnOff(page, state);
-}
-
 SnackBar coloured(const QString& message, QRgb colour, int durationMs = 4000)
 {
     SnackBar bar;
@@ -216,6 +176,7 @@ SettingsScreen::SettingsScreen(AppState& state, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();
+    detached(readInventoryPassword());
     connect(&m_state, &AppState::changed, this, [this] {
         if (m_state.language() != m_builtLanguage)
             build();
@@ -286,17 +247,42 @@ void SettingsScreen::build()
     for (QCheckBox* box : {m_darkSwitch, m_lockSwitch})
         box->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px; }"));
 
-    // The inventory password: set it when off; change it, change the
-    // recovery phone or switch it off when on.
+    // The inventory password: a switch that shows whether it is on, and,
+    // while it is on, the tiles that change the password and the phone.
     addDivider();
     addHeading(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_lock_title")));
-    auto* inventory = new SettingsTile(QStringLiteral("🔒"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")),
-                                       LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")), LedgioTheme::kTeal, list);
-    inventory->setObjectName(QStringLiteral("inventoryPasswordTile"));
-    connect(inventory, &QAbstractButton::clicked, this, [this, inventory] {
-        detached(inventoryPasswordChoices(this, inventory, m_state));
+    m_inventorySwitch = new QCheckBox(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")) + QStringLiteral("\n") + LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")), list);
+    m_inventorySwitch->setObjectName(QStringLiteral("inventoryPasswordSwitch"));
+    m_inventorySwitch->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")));
+    m_inventorySwitch->setAccessibleDescription(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")));
+    m_inventorySwitch->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px; }"));
+    connect(m_inventorySwitch, &QCheckBox::clicked, this, [this](bool on) { detached(toggleInventoryPassword(on)); });
+    m_list->addWidget(m_inventorySwitch);
+    auto* changePassword = new SettingsTile(QStringLiteral("🔑"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_title")), QString(), LedgioTheme::kTeal, list);
+    changePassword->setObjectName(QStringLiteral("inventoryChangePasswordTile"));
+    connect(changePassword, &QAbstractButton::clicked, this, [this, changePassword] {
+        detached([](QPointer<SettingsScreen> self, QPointer<SettingsTile> tile) -> QCoro::Task<> {
+            tile->setEnabled(false);
+            co_await InventoryPasswordSettings::showChangePasswordDialog(self, self->m_state);
+            if (tile)
+                tile->setEnabled(true);
+        }(this, changePassword));
     });
-    addTile(inventory);
+    addTile(changePassword);
+    auto* changePhone = new SettingsTile(QStringLiteral("📱"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_phone_title")),
+                                         LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_phone_sub")), LedgioTheme::kTeal, list);
+    changePhone->setObjectName(QStringLiteral("inventoryChangePhoneTile"));
+    connect(changePhone, &QAbstractButton::clicked, this, [this, changePhone] {
+        detached([](QPointer<SettingsScreen> self, QPointer<SettingsTile> tile) -> QCoro::Task<> {
+            tile->setEnabled(false);
+            co_await InventoryPasswordSettings::showChangePhoneDialog(self, self->m_state, self->m_state.userHandle());
+            if (tile)
+                tile->setEnabled(true);
+        }(this, changePhone));
+    });
+    addTile(changePhone);
+    m_inventoryRows = {changePassword, changePhone};
+    showInventoryPassword();
 
     auto* invoiceDivider = new QFrame(list);
     invoiceDivider->setFrameShape(QFrame::HLine);
@@ -372,6 +358,60 @@ void SettingsScreen::build()
     refresh();
 }
 
+QCoro::Task<> SettingsScreen::readInventoryPassword()
+{
+    QPointer<SettingsScreen> self(this);
+    const auto lock = co_await InventoryPasswordService::instance().lockState();
+    if (!self || m_inventoryBusy)
+        co_return;
+    m_inventoryOn = lock == InventoryPasswordService::LockState::On;
+    showInventoryPassword();
+}
+
+void SettingsScreen::showInventoryPassword()
+{
+    if (!m_inventorySwitch)
+        return;
+    m_inventorySwitch->setChecked(m_inventoryOn);
+    m_inventorySwitch->setEnabled(!m_inventoryBusy);
+    for (QWidget* row : std::as_const(m_inventoryRows))
+        row->setVisible(m_inventoryOn);
+}
+
+QCoro::Task<> SettingsScreen::toggleInventoryPassword(bool on)
+{
+    QPointer<SettingsScreen> self(this);
+    if (m_inventoryBusy)
+        co_return;
+    m_inventoryBusy = true;
+    showInventoryPassword();  // the switch keeps the stored state until the dialogs end
+    if (on) {
+        const auto lock = co_await InventoryPasswordService::instance().lockState();
+        if (!self)
+            co_return;
+        if (lock == InventoryPasswordService::LockState::On) {
+            m_inventoryOn = true;
+        } else if (lock == InventoryPasswordService::LockState::Unavailable) {
+            SnackBar bar;
+            bar.message = InventoryPasswordTexts::lockUnreadable(m_state.language());
+            bar.background = QColor::fromRgba(SnackBar::kFailure);
+            showAppSnack(this, bar);
+        } else if (co_await InventoryPasswordSettings::showSetPasswordDialog(this, m_state)) {
+            if (!self)
+                co_return;
+            m_inventoryOn = true;
+        }
+    } else if (co_await InventoryPasswordSettings::turnOff(this, m_state)) {
+        if (!self)
+            co_return;
+        m_inventoryOn = false;
+    }
+    if (!self)
+        co_return;
+    m_inventoryBusy = false;
+    showInventoryPassword();
+}
+
 QWidget* SettingsScreen::buildProfileCard()
 {
     auto* card = new QFrame(m_content);
@@ -415,6 +455,8 @@ QWidget* SettingsScreen::buildProfileCard()
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     idButton->setMinimumHeight(idLayout->sizeHint().height() + 4);
     connect(idButton, &QPushButton::clicked, this, &SettingsScreen::copyAccountId);
+    idButton->setObjectName(QStringLiteral("copyAccountIdButton"));
+    idButton->setAccessibleDescription(LedgioLocalizations::t(m_state.language(), QStringLiteral("tap_to_copy")));
     lines->addWidget(idButton);
     auto* hint = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("tap_to_copy")), card);
     hint->setEnabled(false);
@@ -469,6 +511,8 @@ void SettingsScreen::refresh()
                                        : QIcon(picture));
     m_avatar->setProperty("hasPicture", !picture.isNull());
     m_handle->setText(m_state.userHandle());
+    if (auto* copy = qobject_cast<QPushButton*>(m_handle->parentWidget()))
+        copy->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("copy")) + QStringLiteral(" ") + m_state.userHandle());
     auto* email = m_emailRow->findChild<ElidedLabel*>(QStringLiteral("email"));
     email->setText(m_state.userEmail());
     m_emailRow->setVisible(!m_state.userEmail().isEmpty());
@@ -641,7 +685,7 @@ QCoro::Task<> SettingsScreen::pickPhoto()
     const auto picked = co_await FileSelector::get().pickImage();
     if (!self || !picked)
         co_return;
-    const auto copy = co_await persistScaledImage(*picked, QStringLiteral("profile_avatar"), 800, 85,
+    const auto copy = co_await persistScaledImage(*picked, QStringLiteral("profile_avatar"), QSize(800, 0), 85,
                                                   m_state.avatarPath());
     if (!self || !copy)
         co_return;

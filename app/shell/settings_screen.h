@@ -33,6 +33,9 @@ public:
     QCoro::Task<> pickLanguageInline();
     QCoro::Task<> pickCurrencyInline();
     QCoro::Task<> toggleLock(bool on);
+    // The inventory password switch: on opens the set-password sheet, off asks
+    // for the password; the switch shows the stored state when they end.
+    QCoro::Task<> toggleInventoryPassword(bool on);
     QCoro::Task<> showPhotoSheet();
     QCoro::Task<> pickPhoto();
 
@@ -48,6 +51,8 @@ private:
     void addDivider();
     void addHeading(const QString& heading);
     void copyAccountId();
+    QCoro::Task<> readInventoryPassword();
+    void showInventoryPassword();
     void openPlaceholder(const QString& screen, const QString& titleKey, bool asPopup);
 
     AppState& m_state;
@@ -62,6 +67,10 @@ private:
     SettingsTile* m_currencyTile = nullptr;
     QCheckBox* m_darkSwitch = nullptr;
     QCheckBox* m_lockSwitch = nullptr;
+    QCheckBox* m_inventorySwitch = nullptr;
+    QList<QWidget*> m_inventoryRows;  // the change tiles, shown while the protection is on
+    bool m_inventoryOn = false;
+    bool m_inventoryBusy = false;
     QList<QWidget*> m_invoiceRows;
     QList<QWidget*> m_staffRows;
     QList<QWidget*> m_ownerRows;

@@ -15,6 +15,7 @@
 #include "kit/record_table_view.h"
 #include "kit/unsaved_input.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -137,6 +138,8 @@ private Q_SLOTS:
 
     void theModulePopupClosesOnlyByItsButtonOrItsScreen()
     {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("fr")));
         QWidget* host = window(QSize(1280, 800));
         auto opened = std::make_shared<Opened>();
         track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("Customers"))), opened);
@@ -148,6 +151,12 @@ private Q_SLOTS:
 
         auto* close = route->findChild<DesktopWindowCloseButton*>();
         QVERIFY(close);
+        QLocale::setDefault(before);
+        // A screen reader sees a button named in the application's language.
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(close);
+        QVERIFY(seen);
+        QCOMPARE(seen->role(), QAccessible::Button);
+        QCOMPARE(seen->text(QAccessible::Name), QStringLiteral("Fermer"));
         // The button sits at the left end of the bar, also right to left.
         QVERIFY(close->mapTo(route->content(), QPoint()).x() < 40);
         QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(8, 8));

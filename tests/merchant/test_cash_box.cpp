@@ -243,6 +243,11 @@ private Q_SLOTS:
         QCOMPARE(cell(0, CashTransactionListModel::DateColumn).toString(), QStringLiteral("2026-03-05 09:07"));
         QCOMPARE(cell(0, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("+12.50 USD"));
         QCOMPARE(cell(0, CashTransactionListModel::BadgeColumn, RowRoles::Badge).toString(), QStringLiteral("↓"));
+        // The drawn row buttons are named for screen readers by their heading and their row.
+        const QString actions = cell(0, CashTransactionListModel::ActionsColumn, Qt::AccessibleTextRole).toString();
+        QCOMPARE(actions, model.headerData(CashTransactionListModel::ActionsColumn, Qt::Horizontal).toString()
+                              + QStringLiteral(": ") + cell(0, 0, Qt::AccessibleTextRole).toString());
+        QVERIFY(!cell(0, 0, Qt::AccessibleTextRole).toString().isEmpty());
         // An unknown type is money out; an unreadable date and a missing
         // reason or amount show empty, 0.
         QCOMPARE(cell(1, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("-0.00 USD"));

@@ -163,6 +163,11 @@ private Q_SLOTS:
         QCOMPARE(cell(0, CustomerListModel::NameColumn, RowRoles::Tag).toString(), QStringLiteral("31 days late"));
         QCOMPARE(cell(0, CustomerListModel::BalanceColumn).toString(), QStringLiteral("90 USD"));
         QCOMPARE(cell(0, CustomerListModel::LastPaymentColumn).toString(), QStringLiteral("Never paid"));
+        // The actions cell has a name: its heading and the customer.
+        QVERIFY(cell(0, CustomerListModel::ActionsColumn, Qt::AccessibleTextRole).toString().startsWith(
+            list.headerData(CustomerListModel::ActionsColumn, Qt::Horizontal).toString() + QStringLiteral(": ")));
+        QVERIFY(cell(0, CustomerListModel::ActionsColumn, Qt::AccessibleTextRole).toString().size()
+                > list.headerData(CustomerListModel::ActionsColumn, Qt::Horizontal).toString().size() + 2);
         QCOMPARE(cell(1, CustomerListModel::NameColumn, RowRoles::Badge).toString(), QStringLiteral("?"));
         QCOMPARE(cell(1, CustomerListModel::BalanceColumn, RowRoles::SubText).toString(), QStringLiteral("Owes Me"));
         QCOMPARE(cell(1, CustomerListModel::NameColumn, RowRoles::Tag), QVariant());

@@ -174,6 +174,7 @@ private Q_SLOTS:
     void closingThePopupAsksWhileTheCartHasLines();
     void brandingSheetAsksBeforeTypedChangesAreLost();
     void thePaymentSheetIsTabbedInReadingOrder();
+    void clickingANumberSelectsAllOfIt();
 };
 
 void SalesScreenTest::searchAndAddWithATypedPrice()
@@ -508,6 +509,36 @@ void SalesScreenTest::brandingSheetAsksBeforeTypedChangesAreLost()
     QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
     QTRY_VERIFY(*done);
     QCOMPARE(textOf(m_lists->shop, "name"), std::string());
+}
+
+void SalesScreenTest::clickingANumberSelectsAllOfIt()
+{
+    open();
+    // The search's clear button has a name.
+    const auto clears = m_screen->searchInput()->findChildren<QToolButton*>();
+    QVERIFY(!clears.isEmpty());
+    for (auto* clear : clears)
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear search"));
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("apple"));
+    openResult(0);
+    QTRY_VERIFY(find<QLineEdit>("priceInput"));
+    for (const char* name : {"priceInput", "quantityInput"}) {
+        auto* field = find<QLineEdit>(name);
+        field->setFocus();
+        field->deselect();
+        m_screen->searchInput()->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        QTRY_COMPARE(field->selectedText(), field->text());
+    }
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+
+    QLineEdit* quantity = rowQuantity();
+    QVERIFY(quantity);
+    m_screen->searchInput()->setFocus();
+    QTest::mouseClick(quantity, Qt::LeftButton, {}, QPoint(4, quantity->height() / 2));
+    QTRY_VERIFY(quantity->hasFocus());
+    QTRY_COMPARE(quantity->selectedText(), quantity->text());
 }
 
 QTEST_MAIN(SalesScreenTest)

@@ -23,6 +23,8 @@
 #include "kit/navigator.h"
 #include "kit/settings_tile.h"
 #include "kit/theme.h"
+#include "merchant/inventory_password_service.h"
+#include "merchant/screens/inventory_password_settings.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -32,6 +34,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -258,13 +261,69 @@ private Q_SLOTS:
         QCOMPARE(snackTextIn(m_window.get()), message);
     }
 
-    void theInventoryPasswordTileOpensTheSetPasswordSheet()
+    void theAccountIdCopyButtonHasAName()
     {
         openSettings();
-        click(find<SettingsTile>(QStringLiteral("inventoryPasswordTile")));
+        auto* copy = find<QPushButton>(QStringLiteral("copyAccountIdButton"));
+        QVERIFY(copy);
+        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy ") + m_state->userHandle());
+        QVERIFY(!copy->accessibleDescription().isEmpty());
+    }
+
+    void theInventoryPasswordSwitchOpensTheSetPasswordSheet()
+    {
+        openSettings();
+        auto* protect = find<QCheckBox>(QStringLiteral("inventoryPasswordSwitch"));
+        QVERIFY(protect && !protect->isChecked());
+        QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"))->isVisible());
+        QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePhoneTile"))->isVisible());
+        click(protect);
         QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet")));
         QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet"))->isVisible());
-        find<QWidget>(QStringLiteral("setInventoryPasswordSheet"))->close();
+        QVERIFY(!protect->isChecked());  // not on before a password is stored
+        QVERIFY(!protect->isEnabled());
+        static_cast<QDialog*>(find<QWidget>(QStringLiteral("setInventoryPasswordSheet")))->reject();
+        QTRY_VERIFY(protect->isEnabled());
+        QVERIFY(!protect->isChecked());
+        QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"))->isVisible());
+    }
+
+    void aProtectedInventoryShowsItsSwitchOnAndTheChangeTiles()
+    {
+        auto& service = InventoryPasswordService::instance();
+        QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
+        QVERIFY(await(service.setEnabled(true)));
+        openSettings();
+        auto* protect = find<QCheckBox>(QStringLiteral("inventoryPasswordSwitch"));
+        QTRY_VERIFY(protect->isChecked());
+        auto* changePassword = find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"));
+        auto* changePhone = find<SettingsTile>(QStringLiteral("inventoryChangePhoneTile"));
+        QVERIFY(changePassword->isVisible() && changePhone->isVisible());
+        QCOMPARE(changePassword->title(), QStringLiteral("Change Password"));
+        QCOMPARE(changePhone->title(), QStringLiteral("Change linked phone number"));
+        QCOMPARE(changePhone->subtitle(), QStringLiteral("For password recovery via SMS"));
+
+        // Change password starts by asking for the current one.
+        click(changePassword);
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = find<QWidget>(QString::fromLatin1(InventoryPasswordSettings::kVerifyDialogName))));
+        QTRY_VERIFY(dialog->isVisible());
+        click(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(changePassword->isEnabled());
+
+        // Switching off with a wrong password keeps it on; the right one turns it off.
+        for (const bool right : {false, true}) {
+            click(protect);
+            QTRY_VERIFY((dialog = find<QWidget>(QString::fromLatin1(InventoryPasswordSettings::kVerifyDialogName)))
+                        && dialog->isVisible());
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("passwordField")),
+                             right ? QStringLiteral("pw") : QStringLiteral("PW"));
+            click(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+            QTRY_VERIFY(protect->isEnabled());
+            QCOMPARE(protect->isChecked(), !right);
+            QCOMPARE(changePassword->isVisible(), !right);
+            QCOMPARE(await(service.isEnabled()), !right);
+        }
     }
 
     void aPickedPhotoIsScaledKeptAndSynchronised()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFloat16>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -320,6 +321,43 @@ private Q_SLOTS:
         QTest::qWait(2);
         await(persistPickedImage(png, QStringLiteral("product_img"), first));
         QVERIFY(!QFile::exists(first));
+    }
+
+    void pickedPicturesAreScaledIntoTheirBox_data()
+    {
+        QTest::addColumn<QSize>("picked");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("wide logo") << QSize(1600, 1200) << QSize(800, 800) << QSize(800, 600);
+        QTest::newRow("tall product") << QSize(300, 1200) << QSize(600, 600) << QSize(150, 600);
+        QTest::newRow("small stays") << QSize(120, 90) << QSize(600, 600) << QSize(120, 90);
+        QTest::newRow("no height limit") << QSize(400, 3000) << QSize(800, 0) << QSize(400, 3000);
+    }
+
+    void pickedPicturesAreScaledIntoTheirBox()
+    {
+        QFETCH(QSize, picked);
+        QFETCH(QSize, box);
+        QFETCH(QSize, kept);
+        const QString source = QDir(m_platform->root()).filePath("picked.png");
+        QImage image(picked, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QVERIFY(image.save(source));
+        const QString copy = await(persistPickedPicture(source, QStringLiteral("shop_logo"), box, 85));
+        QVERIFY2(copy.startsWith(m_platform->folders->documents()) && copy.endsWith(".jpg"), qPrintable(copy));
+        const QImage stored(copy);
+        QCOMPARE(stored.size(), kept);
+        QCOMPARE(stored.pixelColor(0, 0), QColor(Qt::white));  // see-through parts turn white
+
+        // What cannot be read as a picture is still kept, as it is.
+        const QString odd = QDir(m_platform->root()).filePath("odd.webp");
+        {
+            QFile file(odd);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("IMG");
+        }
+        const QString plain = await(persistPickedPicture(odd, QStringLiteral("product_img"), box, 80));
+        QVERIFY2(plain.startsWith(m_platform->folders->documents()) && plain.endsWith(".webp"), qPrintable(plain));
     }
 
     void damagedSettingsAreKeptAsideAndTheUserIsToldOnce()

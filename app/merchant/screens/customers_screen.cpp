@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "merchant/screens/customers_screen.h"
 #include "kit/theme.h"
 
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,6 +55,11 @@ QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)
     m_search->setPlaceholderText(LedgioLocalizations::t(language(), QStringLiteral("search")));
     m_search->setAccessibleName(LedgioLocalizations::t(language(), QStringLiteral("search")));
     m_search->setClearButtonEnabled(true);
+    // The field's own clear button, named for screen readers.
+    for (auto* clear : m_search->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(LedgioLocalizations::t(state().language(), QStringLiteral("search.clear")));
+        clear->setToolTip(clear->accessibleName());
+    }
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
         m_filter->setSearchText(typed);
         refresh();

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -153,6 +154,11 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setClearButtonEnabled(true);
+    // The field's own clear button, named for screen readers.
+    for (auto* clear : m_search->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("search.clear")));
+        clear->setToolTip(clear->accessibleName());
+    }
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model->setSearch(text);
         refreshList();

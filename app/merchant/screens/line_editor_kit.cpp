@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "merchant/screens/line_editor_kit.h"
 #include "kit/theme.h"
 
@@ -41,13 +42,18 @@ QToolButton* LineEditorKit::iconButton(const QString& glyph, const QString& tip,
     return button;
 }
 
-QLineEdit* LineEditorKit::searchField(const QString& label, QWidget* parent)
+QLineEdit* LineEditorKit::searchField(const QString& label, const QString& language, QWidget* parent)
 {
     auto* search = new QLineEdit(parent);
     search->setObjectName(QStringLiteral("searchProduct"));
     search->setPlaceholderText(label);
     search->setAccessibleName(label);
     search->setClearButtonEnabled(true);
+    // The field's own clear button, named for screen readers.
+    for (auto* clear : search->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("search.clear")));
+        clear->setToolTip(clear->accessibleName());
+    }
     return search;
 }
 

@@ -37,7 +37,7 @@ public:
     static QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent);
 
     // The product search field; `label` is its placeholder and its name.
-    static QLineEdit* searchField(const QString& label, QWidget* parent);
+    static QLineEdit* searchField(const QString& label, const QString& language, QWidget* parent);
     // The list of found products under the search field, hidden at first.
     static QListView* resultsList(QAbstractItemModel* model, const QString& label, int maxHeight, QWidget* parent);
     // Runs `open` with the product's place in the inventory when a result

@@ -240,7 +240,7 @@ void ProductFormSheet::pickFromGallery()
         const std::optional<QString> picked = co_await FileSelector::get().pickImage();
         if (!picked || !self)
             co_return;
-        const QString copy = co_await persistPickedImage(*picked, QStringLiteral("product_img"));
+        const QString copy = co_await persistPickedPicture(*picked, QStringLiteral("product_img"), QSize(600, 600), 80);
         if (self)
             self->setImagePath(copy);
     }(QPointer<ProductFormSheet>(this)));

@@ -122,7 +122,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     column->addLayout(firstRow);
 
     // Search, results and the not-in-stock notice.
-    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), body);
+    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), m_language, body);
     column->addWidget(m_search);
     m_resultsModel = new ProductResultsModel(inventory, "buyPrice", QStringLiteral("buy_price"), this);
     m_results = Kit::resultsList(m_resultsModel, LedgioLocalizations::t(m_language, QStringLiteral("search_product")),

@@ -3,6 +3,7 @@
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
+#include "kit/select_all_on_focus.h"
 #include "kit/desktop_layout.h"
 #include "merchant/inventory_item.h"
 #include "merchant/product_results_model.h"
@@ -120,7 +121,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     title->setFont(titleFont);
     column->addWidget(title);
 
-    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), body);
+    m_search = Kit::searchField(LedgioLocalizations::t(m_language, QStringLiteral("search_product")), m_language, body);
     column->addWidget(m_search);
 
     m_resultsModel = new ProductResultsModel(lists.inventory, this);
@@ -306,6 +307,7 @@ void SalesScreen::rebuildRows()
             [&](QWidget* cell) {
                 auto* field = new QLineEdit(cell);
                 field->setAccessibleName(qtyLabel);
+                SelectAllOnFocus::install(field);
                 return field;
             },
             64, false, row.widget);
@@ -490,10 +492,12 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         auto* priceInput = new QLineEdit(formatAmount(tiers.price[0], 2), content);
         priceInput->setObjectName(QStringLiteral("priceInput"));
         priceInput->setAccessibleName(priceLabel.trimmed());
+        SelectAllOnFocus::install(priceInput);
         auto* suffix = Kit::plainLabel(currency, content);
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("quantityInput"));
         qtyInput->setAccessibleName(quantityLabel);
+        SelectAllOnFocus::install(qtyInput);
         auto focusQuantity = [qtyInput] {
             QTimer::singleShot(0, qtyInput, [qtyInput] {
                 qtyInput->setFocus();
@@ -614,6 +618,7 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
         auto* input = new QLineEdit(current, content);
         input->setObjectName(QStringLiteral("priceInput"));
         input->setAccessibleName(title);
+        SelectAllOnFocus::install(input);
         column->addWidget(input);
         auto* buttons = new QHBoxLayout;
         auto* cancelButton = new QPushButton(cancel, content);

@@ -41,7 +41,7 @@ QCoro::Task<> pickLogo(QPointer<QWidget> sheet, std::shared_ptr<QString> logoPat
     const auto picked = co_await selector->pickImage();
     if (!picked || !sheet)
         co_return;
-    const QString copy = co_await persistPickedImage(*picked, QStringLiteral("shop_logo"));
+    const QString copy = co_await persistPickedPicture(*picked, QStringLiteral("shop_logo"), QSize(800, 800), 85);
     if (!sheet || copy == *picked)
         co_return;
     *logoPath = copy;
