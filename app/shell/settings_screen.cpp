@@ -10,6 +10,7 @@
 #include "shell/linked_devices_screen.h"
 #include "shell/user_management_screen.h"
 #include "core/logout_service.h"
+#include "core/number_text.h"
 #include "kit/glyph_icon.h"
 #include "core/image_store.h"
 #include "kit/snack.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QCoroSignal>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -702,7 +704,7 @@ QCoro::Task<> SettingsScreen::exportBackup()
         const QString path = co_await LogoutService::exportBackup();
         if (!self)
             co_return;
-        showAppSnack(this, coloured(text("export_backup_saved") + QStringLiteral(": ") + path, SnackBar::kSuccess, 5000));
+        showAppSnack(this, coloured(text("export_backup_saved") + QStringLiteral(": ") + isolatedLtr(QDir::toNativeSeparators(path)), SnackBar::kSuccess, 5000));
     } catch (const std::exception& error) {
         if (!self)
             co_return;

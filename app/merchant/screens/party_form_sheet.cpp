@@ -1,5 +1,6 @@
 #include "merchant/screens/party_form_sheet.h"
 
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 
 #include <QFormLayout>
@@ -16,7 +17,8 @@ PartyFormSheet::PartyFormSheet(const QString& language, const QString& title, co
     m_name->setObjectName(QStringLiteral("nameField"));
     m_phone = new QLineEdit(phone, this);
     m_phone->setObjectName(QStringLiteral("phoneField"));
-    form()->addRow(text("name"), m_name);
+    m_name->setAccessibleName(text("name"));
+    form()->addRow(text("name"), FieldProblem::wrap(m_name));
     form()->addRow(text("shop_phone"), m_phone);
 
     saveOnReturn(m_name);
@@ -27,8 +29,10 @@ PartyFormSheet::PartyFormSheet(const QString& language, const QString& title, co
 
 bool PartyFormSheet::save()
 {
-    if (m_name->text().isEmpty())
+    if (m_name->text().trimmed().isEmpty()) {
+        FieldProblem::show(m_name, text("form.name_required"));
         return false;
+    }
     if (m_onSave)
         m_onSave(m_name->text(), m_phone->text());
     Navigator::closeRoute(this, QVariant(true));
