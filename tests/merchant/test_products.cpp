@@ -457,6 +457,37 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("emptyHint"))->isVisible(), true);
     }
 
+    // Each row is as tall as its price lines: one tier keeps the usual
+    // height, three tiers are drawn inside their own row.
+    void rowsFitTheirPriceTiers()
+    {
+        RecordList items = {
+            Json::parse(R"({"name":"One","buyPrice":1.0,"sellPrice":2.0,"quantity":1})"),
+            Json::parse(R"({"name":"Three","buyPrice":1.0,"sellPrice":2.0,"sellPrice2":3.0,"sellPrice3":4.0,"quantity":1})"),
+        };
+        QWidget window;
+        QFont large = window.font();
+        large.setPixelSize(22);  // as a taller font or a larger text setting makes the lines
+        window.setFont(large);
+        window.resize(1000, 640);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* view = screen->view();
+        const QFontMetrics metrics(view->font());
+        QVERIFY(3 * metrics.height() > InventoryRowDelegate::kRowHeight);
+        QCOMPARE(view->rowHeight(0), InventoryRowDelegate::kRowHeight);
+        const QString prices = screen->model()->index(1, InventoryListModel::SellPriceColumn).data().toString();
+        QCOMPARE(prices.count(QLatin1Char('\n')), 2);
+        QVERIFY2(view->rowHeight(1) >= 3 * metrics.height() + 8, qPrintable(QString::number(view->rowHeight(1))));
+        QVERIFY(view->visualRect(screen->model()->index(1, 0)).height() >= 3 * metrics.height());
+        // Still so once a search has moved it to the first row.
+        QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("thr"));
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QVERIFY(view->rowHeight(0) >= 3 * metrics.height() + 8);
+    }
+
     void deletingNeedsThePasswordAndMovesToTheTrash()
     {
         RecordList items = shop();
