@@ -100,6 +100,20 @@ QString formatAmount(double amount, int decimals)
     return QString::fromStdString(text);
 }
 
+QString formatAmountTrimmed(double amount, int decimals)
+{
+    const QString full = formatAmount(amount, decimals);
+    if (decimals <= 0)
+        return full;
+    const qsizetype dot = full.indexOf(QLatin1Char('.'));
+    for (qsizetype i = dot + 1; i < full.size(); ++i) {
+        if (full.at(i) != QLatin1Char('0'))
+            return full;
+    }
+    QString whole = full.left(dot);
+    return whole == QLatin1String("-0") ? QStringLiteral("0") : whole;
+}
+
 QString isolatedLtr(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);

@@ -43,6 +43,10 @@ QString formatMoney(double amount, int decimals, const QString& currency);
 // The same figure without the currency.
 QString formatAmount(double amount, int decimals);
 
+// A figure with `decimals` places when it has a fraction at that precision,
+// none when it is whole: 3.5 shows "3.50", 4 and 3.999 show "4".
+QString formatAmountTrimmed(double amount, int decimals = 2);
+
 // --- numbers people type ------------------------------------------------------
 
 // No amount, price, quantity or figure worked out from them (a line total,

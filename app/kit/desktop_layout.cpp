@@ -40,6 +40,16 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
     return card;
 }
 
+// Whether `widget` lies in a route drawn see-through.
+bool insideSeeThroughRoute(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* route = qobject_cast<const RouteFrame*>(w); route && route->style().opacity < 1.0)
+            return true;
+    }
+    return false;
+}
+
 class TitleBar : public QWidget
 {
 public:
@@ -109,6 +119,7 @@ QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, 
     style.durationMs = 180;
     style.scaleFrom = 0.97;
     style.opacity = 0.93;
+    style.opaqueBody = true;
     style.cornerRadius = 16;
     style.shadow = 24;
     auto* route = new RouteFrame(card, style, [](const QSize& area) {
@@ -202,7 +213,10 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     style.transition = RouteFrame::Transition::FadeScale;
     style.durationMs = 160;
     style.scaleFrom = 0.96;
-    style.opacity = 0.93;
+    // See-through once: a sheet over a see-through card is drawn solid
+    // within it, and both have a solid body under them.
+    style.opacity = insideSeeThroughRoute(host) ? 1.0 : 0.93;
+    style.opaqueBody = true;
     style.cornerRadius = 20;
     style.shadow = 16;
     QPointer<QFrame> cardGuard(card);

@@ -19,11 +19,7 @@ RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const 
     setFocusPolicy(Qt::StrongFocus);
     content->setParent(this);
     content->installEventFilter(this);
-    if (m_style.opacity < 1.0 || m_style.transition == Transition::FadeScale) {
-        m_opacity = new QGraphicsOpacityEffect(content);
-        m_opacity->setOpacity(m_style.opacity);
-        content->setGraphicsEffect(m_opacity);
-    }
+    applyOpacity(m_style.opacity);
     setGeometry(host->rect());
     relayout();
 }
@@ -65,15 +61,33 @@ void RouteFrame::applyMask()
     m_content->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+void RouteFrame::applyOpacity(double opacity)
+{
+    if (!m_content)
+        return;
+    // Fully opaque content is drawn without an effect: an effect inside
+    // another one (a sheet in a see-through popup) is not drawn reliably.
+    if (opacity >= 1.0) {
+        if (m_opacity) {
+            m_content->setGraphicsEffect(nullptr);
+            m_opacity = nullptr;
+        }
+        return;
+    }
+    if (!m_opacity) {
+        m_opacity = new QGraphicsOpacityEffect(m_content);
+        m_content->setGraphicsEffect(m_opacity);
+    }
+    m_opacity->setOpacity(opacity);
+}
+
 void RouteFrame::setProgress(double progress)
 {
     m_progress = progress;
-    if (m_opacity) {
-        const double fade = m_style.transition == Transition::FadeScale
-                                ? QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress)
-                                : 1.0;
-        m_opacity->setOpacity(m_style.opacity * fade);
-    }
+    const double fade = m_style.transition == Transition::FadeScale
+                            ? QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress)
+                            : 1.0;
+    applyOpacity(m_style.opacity * fade);
     relayout();
 }
 
@@ -136,6 +150,23 @@ void RouteFrame::paintEvent(QPaintEvent*)
             const QRectF layer = QRectF(card).adjusted(-i, -i + 6, i, i + 6);
             painter.drawRoundedRect(layer, m_style.cornerRadius + i, m_style.cornerRadius + i);
         }
+    }
+    if (m_style.opaqueBody && m_content) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QPainterPath body;
+        const QRectF card(m_content->geometry());
+        body.addRoundedRect(card, m_style.cornerRadius, m_style.cornerRadius);
+        // Fades in with the content, fully opaque once shown.
+        const double fade = m_style.transition == Transition::FadeScale
+                                ? QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_progress)
+                                : 1.0;
+        painter.setOpacity(fade);
+        painter.fillPath(body, m_content->palette().color(QPalette::Base));
+        if (m_style.barrier.alpha() > 0)
+            painter.fillPath(body, m_style.barrier);
+        painter.restore();
     }
 }
 

@@ -31,6 +31,10 @@ public:
         double opacity = 1.0;     // the content drawn at this opacity once shown
         int cornerRadius = 0;     // content clipped to rounded corners
         int shadow = 0;           // depth of the shadow around the content
+        // A card body in the content's base colour, shaded like the backdrop,
+        // is painted under see-through content: the content's own look stays
+        // faintly translucent while nothing behind it can be read through.
+        bool opaqueBody = false;
     };
 
     // `place` gives the content's rectangle in an area of the given size.
@@ -65,6 +69,7 @@ protected:
 
 private:
     void setProgress(double progress);
+    void applyOpacity(double opacity);
     void applyMask();
 
     QPointer<QWidget> m_content;

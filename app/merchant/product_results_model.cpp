@@ -56,12 +56,10 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
     const std::size_t at = m_results[std::size_t(index.row())];
     const Record& product = m_inventory[at];
     const QString name = isolatedText(toQString(textOf(product, "name")));
-    // After a word the amount is isolated, so that it keeps its own order
-    // inside Arabic text.
-    const QString amount = storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency;
-    const QString price = m_priceWord.isEmpty()
-                              ? amount
-                              : m_priceWord + QStringLiteral(": ") + isolatedLtr(amount);
+    // The amount is isolated, so that it keeps its own order ("3 USD")
+    // inside Arabic text, alone or after a word.
+    const QString amount = isolatedLtr(storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency);
+    const QString price = m_priceWord.isEmpty() ? amount : m_priceWord + QStringLiteral(": ") + amount;
     const QString remaining = m_remainingWord + QStringLiteral(": ") + InventoryItem::stockText(product);
     switch (role) {
     case Qt::DisplayRole:

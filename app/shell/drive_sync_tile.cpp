@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/drive_sync_service.h"
 #include "core/ledgio_notification_service.h"
+#include "core/number_text.h"
 #include "kit/snack.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ QString DriveSyncTile::subtitleFor(const AppState& state, const QString& languag
     const std::string iso = state.lastSyncAt()->toLocal().toIso();
     const QString text = QString::fromStdString(iso);
     const QString shown = text.left(10) + QLatin1Char(' ') + text.mid(11, 5);
-    return LedgioLocalizations::t(language, QStringLiteral("last_sync")) + QStringLiteral(": ") + shown;
+    return LedgioLocalizations::t(language, QStringLiteral("last_sync")) + QStringLiteral(": ") + isolatedLtr(shown);
 }
 
 void DriveSyncTile::refresh()

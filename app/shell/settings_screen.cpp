@@ -12,6 +12,7 @@
 #include "shell/linked_devices_screen.h"
 #include "shell/user_management_screen.h"
 #include "core/logout_service.h"
+#include "core/number_text.h"
 #include "kit/glyph_icon.h"
 #include "core/image_store.h"
 #include "kit/snack.h"
@@ -31,6 +32,7 @@
 #include <QClipboard>
 #include <QCoroSignal>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -699,9 +701,7 @@ QCoro::Task<> SettingsScreen::exportBackup()
         const QString path = co_await LogoutService::exportBackup();
         if (!self)
             co_return;
-        showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_saved"))
-                                            + QStringLiteral(": ") + path,
-                                    SnackBar::kSuccess, 5000));
+        showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_saved")) + QStringLiteral(": ") + isolatedLtr(QDir::toNativeSeparators(path)), SnackBar::kSuccess, 5000));
     } catch (const std::exception& error) {
         if (!self)
             co_return;

@@ -140,6 +140,25 @@ private Q_SLOTS:
         QCOMPARE(formatMoney(amount, decimals, QStringLiteral("USD")), shown);
     }
 
+    // Prices and totals in rows: a fraction shows its cents, whole amounts none.
+    void amountsWithCentsOnlyWhenTheyHaveThem_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a fraction") << 3.5 << "3.50";
+        QTest::newRow("whole") << 4.0 << "4";
+        QTest::newRow("cents") << 47.05 << "47.05";
+        QTest::newRow("rounds to whole") << 3.999 << "4";
+        QTest::newRow("negative fraction") << -0.5 << "-0.50";
+        QTest::newRow("tiny negative") << -0.001 << "0";
+    }
+    void amountsWithCentsOnlyWhenTheyHaveThem()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, shown);
+        QCOMPARE(formatAmountTrimmed(amount), shown);
+    }
+
     void isoTextsRoundTrip_data()
     {
         QTest::addColumn<QString>("text");

@@ -258,6 +258,52 @@ private Q_SLOTS:
         QCOMPARE(Navigator::rootOf(host)->depth(), 1);
     }
 
+    // Screens inside a card do not fill their background: what lies behind a
+    // card (the window, a popup under a sheet) must not be readable through
+    // it, whatever it holds.
+    void nothingBehindACardShowsThroughIt()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        host->setAutoFillBackground(true);
+        const auto paintHost = [host](const QColor& colour) {
+            QPalette palette = host->palette();
+            palette.setColor(QPalette::Window, colour);
+            host->setPalette(palette);
+        };
+        auto* screen = new QWidget;  // fills nothing
+        auto popup = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, screen), popup);
+        QWidget* popupCard = cardOf(Navigator::rootOf(host)->top());
+        QVERIFY(popupCard);
+        QWidget* sheetBody = nullptr;
+        auto sheet = std::make_shared<Opened>();
+        track(ledgio::detail::openAdaptiveSheet(screen, [&sheetBody](QWidget* card) {
+            sheetBody = new QWidget(card);
+            sheetBody->setMinimumSize(300, 200);
+            return sheetBody;
+        }), sheet);
+        QVERIFY(sheetBody);
+        QTest::qWait(400);  // both fully shown
+        const QPoint inPopup = popupCard->mapTo(host, QPoint(40, popupCard->height() - 40));
+        const QPoint inSheet = sheetBody->mapTo(host, QPoint(sheetBody->width() / 2, sheetBody->height() / 2));
+        QVERIFY(!sheetBody->geometry().isEmpty());
+
+        paintHost(Qt::black);
+        const QImage overBlack = host->grab().toImage();
+        paintHost(Qt::white);
+        const QImage overWhite = host->grab().toImage();
+        for (const QPoint& point : {inPopup, inSheet}) {
+            const QColor a = overBlack.pixelColor(point);
+            const QColor b = overWhite.pixelColor(point);
+            QVERIFY2(qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2,
+                     qPrintable(QStringLiteral("%1 over black, %2 over white").arg(a.name(), b.name())));
+        }
+        // The top card is light, at most faintly shaded.
+        QVERIFY2(overBlack.pixelColor(inSheet).lightness() > 230, qPrintable(overBlack.pixelColor(inSheet).name()));
+        // The sheet over the see-through popup is not see-through itself.
+        QCOMPARE(Navigator::of(screen)->top()->style().opacity, 1.0);
+    }
+
     // What a frame opens works on what the frame lent it: it closes with the
     // frame, before the frame's own lists are freed.
     void whatAFrameOpenedGoesWithTheFrame()

@@ -1,5 +1,6 @@
 // The customers, suppliers, expenses and report screens, driven through
 // their widgets: what the user sees and what lands in the frame's lists.
+#include "kit/field_problem.h"
 #include "kit/desktop_layout.h"
 #include "merchant/customer_list_model.h"
 #include "kit/row_roles.h"
@@ -124,7 +125,10 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // empty name: stays open
         QCOMPARE(topSheet<PartyFormSheet>(screen), sheet);
         QVERIFY(customers.empty());
+        QCOMPARE(FieldProblem::shown(sheet->nameField()), QStringLiteral("Name is required"));
+        QVERIFY(sheet->nameField()->hasFocus());
         QTest::keyClicks(sheet->nameField(), QStringLiteral("Ali Hassan"));
+        QCOMPARE(FieldProblem::shown(sheet->nameField()), QString());  // gone once typed
         QTest::keyClicks(sheet->phoneField(), QStringLiteral("0501"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(customers.size(), std::size_t(1));
@@ -177,8 +181,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         sheet->amountField()->setText(QStringLiteral("12..5"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(snackTextIn(m_window.get()),
-                     QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()),
+                 QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
         QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
         sheet->amountField()->setText(QString::fromUtf8("١٢٫٥"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -253,10 +257,16 @@ private Q_SLOTS:
         QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
         auto* sheet = topSheet<AmountNoteSheet>(page);
         QVERIFY(sheet);
-        for (const char* refused : {"12,,5", "0", "-5", "inf", ""}) {
+        // Each refusal says under the amount what is wrong.
+        const QString notANumber =
+            QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals.");
+        for (const auto& [refused, why] : {std::pair{"12,,5", notANumber}, std::pair{"0", QStringLiteral("Amount is required")},
+                                           std::pair{"-5", QStringLiteral("The number cannot be negative.")},
+                                           std::pair{"inf", notANumber}, std::pair{"", QStringLiteral("Amount is required")}}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
+            QCOMPARE(FieldProblem::shown(sheet->amountField()), why);
         }
         QCOMPARE(customers[0]["transactions"].size(), std::size_t(0));
         QCOMPARE(m_saves, 0);
@@ -372,6 +382,7 @@ private Q_SLOTS:
         sheet->amountField()->setText(QStringLiteral(" 12.5 "));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // no note yet
         QVERIFY(expenses.empty());
+        QCOMPARE(FieldProblem::shown(sheet->noteField()), QStringLiteral("Note is required"));
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Power"));
         // An amount that is no finite number is refused, and the sheet stays.
         for (const char* refused : {"inf", "1e400", "12,,5"}) {
@@ -379,6 +390,7 @@ private Q_SLOTS:
             QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
             QVERIFY(expenses.empty());
             QCOMPARE(topSheet<ExpenseSheet>(screen), sheet);
+            QVERIFY(!FieldProblem::shown(sheet->amountField()).isEmpty());
         }
         sheet->amountField()->setText(QStringLiteral(" 12.5 "));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

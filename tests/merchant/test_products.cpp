@@ -1,5 +1,7 @@
 // The products screen: the list model (search, low-stock filter, what each
 // role sees of prices), the form's save rules and the screen's actions.
+#include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "merchant/inventory_item.h"
 #include "merchant/inventory_list_model.h"
 #include "merchant/product_results_model.h"
@@ -223,6 +225,10 @@ private Q_SLOTS:
         const QString shown = results.index(0, 0).data().toString();
         QVERIFY2(shown.startsWith(isolated(QStringLiteral("elppa")) + QLatin1Char('\n')), qPrintable(shown));
         QVERIFY(!shown.contains(rlo));
+        // Its price keeps its order ("3 USD") inside Arabic text.
+        results.setResults({0}, QStringLiteral("USD"), QStringLiteral("ar"));
+        QCOMPARE(results.index(0, 0).data(ProductResultsModel::PriceTextRole).toString(),
+                 QChar(0x2066) + QStringLiteral("0 USD") + QChar(0x2069));
     }
 
     void figuresBeyondTheBoundsShowADash_data()
@@ -406,19 +412,34 @@ private Q_SLOTS:
             field->clear();
             QTest::keyClicks(field, text);
         };
-        fill("nameField", QStringLiteral("Kiwi"));
-        fill("buyPriceField", QStringLiteral("3"));
-        fill("sellPriceField", QStringLiteral("3"));
+        // Saved without a name: the name field says it is missing.
+        auto* nameField = formSheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
         QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-        QWidget* alert = nullptr;
-        QTRY_VERIFY((alert = [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->objectName() == QLatin1String(ProductFormSheet::kRefusalName))
-                    return w;
-            return static_cast<QWidget*>(nullptr);
-        }()));
-        QCOMPARE(alert->findChild<QLabel*>(QStringLiteral("refusalText"))->text(), QStringLiteral("Sell price cannot equal buy price"));
-        QTest::mouseClick(alert->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        QCOMPARE(FieldProblem::shown(nameField), QStringLiteral("Name is required"));
+        QCOMPARE(items.size(), std::size_t(4));
+        fill("nameField", QStringLiteral("Kiwi"));
+        QCOMPARE(FieldProblem::shown(nameField), QString());
+        fill("buyPriceField", QStringLiteral("3"));
+        const auto refusal = [&](const QString& sellPrice) {
+            fill("sellPriceField", sellPrice);
+            QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QWidget* alert = nullptr;
+            const auto shownAlert = [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->objectName() == QLatin1String(ProductFormSheet::kRefusalName))
+                        return w;
+                return static_cast<QWidget*>(nullptr);
+            };
+            if (!QTest::qWaitFor([&] { return (alert = shownAlert()) != nullptr; }))
+                return QStringLiteral("no alert");
+            const QString text = alert->findChild<QLabel*>(QStringLiteral("refusalText"))->text();
+            QTest::mouseClick(alert->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+            (void)QTest::qWaitFor([&] { return !shownAlert(); });
+            return text;
+        };
+        QCOMPARE(refusal(QStringLiteral("3")), QStringLiteral("Sell price cannot equal buy price"));
+        // A figure beyond any double says the number is not valid, not how it compares.
+        QCOMPARE(refusal(QStringLiteral("1e309")), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
         QCOMPARE(items.size(), std::size_t(4));
         fill("sellPriceField", QStringLiteral("4"));
         fill("quantityField", QStringLiteral("6"));
@@ -434,6 +455,37 @@ private Q_SLOTS:
         QCOMPARE(screen->model()->rowCount(), 1);
         QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("x"));
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("emptyHint"))->isVisible(), true);
+    }
+
+    // Each row is as tall as its price lines: one tier keeps the usual
+    // height, three tiers are drawn inside their own row.
+    void rowsFitTheirPriceTiers()
+    {
+        RecordList items = {
+            Json::parse(R"({"name":"One","buyPrice":1.0,"sellPrice":2.0,"quantity":1})"),
+            Json::parse(R"({"name":"Three","buyPrice":1.0,"sellPrice":2.0,"sellPrice2":3.0,"sellPrice3":4.0,"quantity":1})"),
+        };
+        QWidget window;
+        QFont large = window.font();
+        large.setPixelSize(22);  // as a taller font or a larger text setting makes the lines
+        window.setFont(large);
+        window.resize(1000, 640);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* view = screen->view();
+        const QFontMetrics metrics(view->font());
+        QVERIFY(3 * metrics.height() > InventoryRowDelegate::kRowHeight);
+        QCOMPARE(view->rowHeight(0), InventoryRowDelegate::kRowHeight);
+        const QString prices = screen->model()->index(1, InventoryListModel::SellPriceColumn).data().toString();
+        QCOMPARE(prices.count(QLatin1Char('\n')), 2);
+        QVERIFY2(view->rowHeight(1) >= 3 * metrics.height() + 8, qPrintable(QString::number(view->rowHeight(1))));
+        QVERIFY(view->visualRect(screen->model()->index(1, 0)).height() >= 3 * metrics.height());
+        // Still so once a search has moved it to the first row.
+        QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("thr"));
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QVERIFY(view->rowHeight(0) >= 3 * metrics.height() + 8);
     }
 
     void deletingNeedsThePasswordAndMovesToTheTrash()

@@ -195,6 +195,8 @@ void SalesScreenTest::searchAndAddWithATypedPrice()
     click("addButton");
     QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
     QVERIFY(m_screen->searchInput()->text().isEmpty());
+    QCOMPARE(find<QLabel>("linePrice")->text(), QStringLiteral("10"));
+    QCOMPARE(find<QLabel>("lineTotal")->text(), QStringLiteral("30"));
     QVERIFY(!m_screen->resultsView()->isVisible());
 
     // Then 2 at a typed 9.5.
@@ -210,6 +212,9 @@ void SalesScreenTest::searchAndAddWithATypedPrice()
     QCOMPARE(line["qty"].get<int>(), 5);
     QCOMPARE(line["price"].get<double>(), 9.5);
     QCOMPARE(line["total"].get<double>(), 47.5);
+    // The row shows the cents a price or total has, none when it is whole.
+    QCOMPARE(find<QLabel>("linePrice")->text(), QStringLiteral("9.50"));
+    QCOMPARE(find<QLabel>("lineTotal")->text(), QStringLiteral("47.50"));
     QCOMPARE(m_screen->totalLabel()->text(), QStringLiteral("Total: 47.50 USD"));
 
     // A scanned code of no product says so.

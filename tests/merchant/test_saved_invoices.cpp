@@ -454,7 +454,9 @@ private Q_SLOTS:
             dates << row->findChild<QLabel*>(QStringLiteral("recentDate"))->text();
             customers << row->findChild<ElidedLabel*>(QStringLiteral("recentCustomer"))->text();
         }
-        QCOMPARE(dates, (QStringList{"2026-03-05", "2026-03-04", "—", "2026-03-03"}));
+        const auto ltr = [](const char* run) { return QChar(0x2066) + QString::fromUtf8(run) + QChar(0x2069); };
+        QCOMPARE(dates, (QStringList{ltr("2026-03-05"), ltr("2026-03-04"), "—", ltr("2026-03-03")}));
+        QCOMPARE(dashboard->findChild<QLabel*>(QStringLiteral("recentTotal"))->text().front(), QChar(0x2066));
         QCOMPARE(customers, (QStringList{QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069), "—", "—", "—"}));
         QVERIFY(dashboard->panelsSideBySide());
 

@@ -471,7 +471,10 @@ private Q_SLOTS:
         openSettings();
         click(find<SettingsTile>(QStringLiteral("exportTile")));
         QTRY_VERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Backup saved to: ")));
-        const QString path = snackTextIn(m_window.get()).mid(QStringLiteral("Backup saved to: ").size());
+        // The path keeps its order (its leading "/" first) inside Arabic text.
+        const QString shownPath = snackTextIn(m_window.get()).mid(QStringLiteral("Backup saved to: ").size());
+        QVERIFY(shownPath.startsWith(QChar(0x2066)) && shownPath.endsWith(QChar(0x2069)));
+        const QString path = shownPath.mid(1, shownPath.size() - 2);
         QVERIFY(QRegularExpression(QStringLiteral("/ledgio_backup_\\d+\\.json$")).match(path).hasMatch());
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_platform->folders->documents()).absolutePath());
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -566,7 +569,8 @@ private Q_SLOTS:
         QCOMPARE(sync->subtitle(), QStringLiteral("Never synced"));
         click(sync);
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Sync complete"));
-        QVERIFY(sync->subtitle().startsWith(QStringLiteral("Last sync: ")));
+        QVERIFY(sync->subtitle().startsWith(QStringLiteral("Last sync: ") + QChar(0x2066)));
+        QVERIFY(sync->subtitle().endsWith(QChar(0x2069)));  // the date reads left to right in Arabic too
         QVERIFY(m_state->lastSyncAt().has_value());
 
         const Json backup{{"v", 2}, {"db", {{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_empty", "[]"}}}};

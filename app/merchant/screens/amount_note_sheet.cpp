@@ -3,6 +3,7 @@
 
 #include "merchant/party_transaction.h"
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/snack.h"
 #include "kit/navigator.h"
 
@@ -23,8 +24,8 @@ AmountNoteSheet::AmountNoteSheet(const QString& language, const QString& title, 
     selectAllOnClick(m_amount);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("noteField"));
-    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
-                   m_amount);
+    m_amount->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("amount")));
+    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency), FieldProblem::wrap(m_amount));
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
 
     saveOnReturn(m_amount);
@@ -37,11 +38,17 @@ bool AmountNoteSheet::save()
 {
     const auto amount = PartyTransaction::readEntryAmount(m_amount->text());
     if (!amount) {
-        // Typed input that is no usable number says why.
+        // What is missing or wrong shows under the amount: nothing or zero
+        // is no entry, a negative or unusable number says why.
         const TypedNumber typed = readTypedNumber(m_amount->text());
-        const NumberProblem problem = typed.value && *typed.value < 0 ? NumberProblem::Negative : typed.problem;
-        if (problem != NumberProblem::None)
-            showAppSnack(this, SnackBar::coloured(numberProblemText(problem, language()), SnackBar::kFailure));
+        QString message;
+        if (typed.value && *typed.value < 0)
+            message = numberProblemText(NumberProblem::Negative, language());
+        else if (typed.value || typed.problem == NumberProblem::Blank)
+            message = LedgioLocalizations::t(language(), QStringLiteral("amount_required"));
+        else
+            message = numberProblemText(typed.problem, language());
+        FieldProblem::show(m_amount, message);
         return false;
     }
     if (m_onSave)

@@ -1,6 +1,7 @@
 #include "merchant/screens/expense_sheet.h"
 
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/snack.h"
 
 #include "l10n/app_localizations.h"
@@ -39,9 +40,9 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     m_dateButton = new QPushButton(this);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { openDatePicker(); });
-    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
-    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
-                   m_amount);
+    m_note->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("note")));
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), FieldProblem::wrap(m_note));
+    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency), FieldProblem::wrap(m_amount));
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_dateButton);
 
@@ -92,17 +93,15 @@ QDialog* ExpenseSheet::openDatePicker()
 
 bool ExpenseSheet::save()
 {
-    if (m_note->text().isEmpty())
+    if (m_note->text().trimmed().isEmpty()) {
+        FieldProblem::show(m_note, LedgioLocalizations::t(language(), QStringLiteral("form.note_required")));
         return false;
+    }
     // An amount that is typed but is no number within the limit ("inf",
     // "1e400", "12..5") is refused with the reason; the sheet stays open.
     const NumberProblem problem = readTypedNumber(m_amount->text()).problem;
     if (problem != NumberProblem::None && problem != NumberProblem::Blank) {
-        SnackBar bar;
-        bar.message = numberProblemText(problem, language());
-        bar.background = QColor::fromRgba(SnackBar::kFailure);
-        showAppSnack(this, bar);
-        m_amount->setFocus();
+        FieldProblem::show(m_amount, numberProblemText(problem, language()));
         return false;
     }
     if (m_onSave)

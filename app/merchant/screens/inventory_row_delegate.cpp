@@ -3,7 +3,10 @@
 
 #include "merchant/inventory_list_model.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -60,10 +63,17 @@ QRect InventoryRowDelegate::deleteRect(const QRect& cell, Qt::LayoutDirection di
     return QRect(rtl ? middle - kGap / 2 - kButton : middle + kGap / 2, top, kButton, kButton);
 }
 
+int InventoryRowDelegate::rowHeightFor(const QModelIndex& index, const QFontMetrics& metrics)
+{
+    const QModelIndex prices = index.siblingAtColumn(InventoryListModel::SellPriceColumn);
+    const int lines = int(prices.data().toString().count(QLatin1Char('\n'))) + 1;
+    return std::max(kRowHeight, lines * metrics.height() + 16);
+}
+
 QSize InventoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(kRowHeight);
+    size.setHeight(rowHeightFor(index, option.fontMetrics));
     return size;
 }
 

@@ -25,6 +25,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // The height a row needs: its sale-price lines (one per price tier) with
+    // room above and below, never less than kRowHeight.
+    static int rowHeightFor(const QModelIndex& index, const QFontMetrics& metrics);
+
     // Where the two buttons of an actions cell are drawn.
     static QRect editRect(const QRect& cell, Qt::LayoutDirection direction);
     static QRect deleteRect(const QRect& cell, Qt::LayoutDirection direction);

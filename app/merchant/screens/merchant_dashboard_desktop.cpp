@@ -127,10 +127,13 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         const auto navigate = m_navigate;
         for (const std::size_t position : recent) {
             const Record& sale = sales[position];
-            const QString date = MerchantDashboardFigures::dateText(sale);
+            // The date and the total are isolated: each keeps its own order
+            // ("150 USD") in Arabic and, with no letter of their own to set
+            // the line's direction, sits on the same side as its header.
+            const QString dateText = MerchantDashboardFigures::dateText(sale);
+            const QString date = dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText);
             const QString customer = MerchantDashboardFigures::customerText(sale);
-            // A left-to-right mark keeps "150 USD" in its order in Arabic.
-            const QString total = QChar(0x200E) + formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency);
+            const QString total = isolatedLtr(formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency));
             auto* row = new QPushButton(content);
             row->setObjectName(QStringLiteral("recentInvoiceRow"));
             row->setFlat(true);

@@ -1,6 +1,7 @@
 #include "merchant/screens/party_form_sheet.h"
 #include "l10n/app_localizations.h"
 
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 
 #include <QFormLayout>
@@ -17,7 +18,8 @@ PartyFormSheet::PartyFormSheet(const QString& language, const QString& title, co
     m_name->setObjectName(QStringLiteral("nameField"));
     m_phone = new QLineEdit(phone, this);
     m_phone->setObjectName(QStringLiteral("phoneField"));
-    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("name")), m_name);
+    m_name->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("name")));
+    form()->addRow(LedgioLocalizations::t(language, QStringLiteral("name")), FieldProblem::wrap(m_name));
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("shop_phone")), m_phone);
 
     saveOnReturn(m_name);
@@ -28,8 +30,10 @@ PartyFormSheet::PartyFormSheet(const QString& language, const QString& title, co
 
 bool PartyFormSheet::save()
 {
-    if (m_name->text().isEmpty())
+    if (m_name->text().trimmed().isEmpty()) {
+        FieldProblem::show(m_name, LedgioLocalizations::t(language(), QStringLiteral("form.name_required")));
         return false;
+    }
     if (m_onSave)
         m_onSave(m_name->text(), m_phone->text());
     Navigator::closeRoute(this, QVariant(true));

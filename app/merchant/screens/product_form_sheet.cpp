@@ -10,6 +10,7 @@
 #include "core/image_store.h"
 #include "kit/snack.h"
 #include "kit/barcode_scanner_page.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/unsaved_input.h"
@@ -106,7 +107,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
 
     auto* grid = new QGridLayout;
     m_name = field(LedgioLocalizations::t(m_lang, QStringLiteral("item_name")), "nameField", false, this);
-    grid->addWidget(m_name, 0, 0, 1, 2);
+    grid->addLayout(FieldProblem::wrap(m_name), 0, 0, 1, 2);
     auto* codeRow = new QHBoxLayout;
     m_barcode = field(LedgioLocalizations::t(m_lang, QStringLiteral("barcode")), "barcodeField", false, this);
     codeRow->addWidget(m_barcode, 1);
@@ -259,8 +260,11 @@ void ProductFormSheet::save()
 {
     const auto outcome = ProductFormRules::save(m_items, form(), m_edited, m_lang);
     using Kind = ProductFormRules::Outcome::Kind;
-    if (outcome.kind == Kind::Nothing)
+    if (outcome.kind == Kind::Nothing) {
+        // No name: said under the name field.
+        FieldProblem::show(m_name, LedgioLocalizations::t(m_lang, QStringLiteral("form.name_required")));
         return;
+    }
     if (outcome.kind == Kind::Refused) {
         const QString message = outcome.message.isEmpty() ? LedgioLocalizations::t(m_lang, outcome.messageKey)
                                                           : outcome.message;

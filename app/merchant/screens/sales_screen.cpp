@@ -259,8 +259,8 @@ void SalesScreen::refreshCart()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row& row = m_rows[qsizetype(i)];
         const Record& line = lines[i];
-        row.price->setText(formatAmount(InventoryItem::numberOf(line, "price"), 0));
-        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
+        row.price->setText(formatAmountTrimmed(InventoryItem::numberOf(line, "price")));
+        row.total->setText(formatAmountTrimmed(InventoryItem::numberOf(line, "total")));
         const QString qty = QString::number(InventoryItem::wholeUnits(line, "qty"));
         if (row.qty->text() != qty) {
             row.qty->setText(qty);
@@ -297,6 +297,7 @@ void SalesScreen::rebuildRows()
         priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
         priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
         auto* priceText = Kit::plainLabel(QString(), priceButton);
+        priceText->setObjectName(QStringLiteral("linePrice"));
         auto* priceLayout = new QHBoxLayout(priceButton);
         priceLayout->setContentsMargins(0, 0, 0, 0);
         priceLayout->addWidget(priceText);
@@ -316,6 +317,7 @@ void SalesScreen::rebuildRows()
         auto* plus = stepper.plus;
         layout->addWidget(stepper.cell, 2);
         row.total = Kit::plainLabel(QString(), row.widget);
+        row.total->setObjectName(QStringLiteral("lineTotal"));
         layout->addWidget(row.total, 1);
         auto* remove = Kit::iconButton(QStringLiteral("🗑"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), row.widget);
         layout->addWidget(remove);
