@@ -1,6 +1,7 @@
 #include "kit/page_title_bar.h"
 
 #include "kit/elided_label.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,6 +24,10 @@ PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, c
         m_back->setToolTip(backText);
         m_back->setAccessibleName(backText);
         m_back->setAutoRaise(true);
+        // A clear way back on every page: the arrow in the brand colour, large enough to find.
+        m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
+                                             "padding: 2px 10px; }")
+                                  .arg(QColor(LedgioTheme::kTeal).name()));
         connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
         m_row->addWidget(m_back);
     }

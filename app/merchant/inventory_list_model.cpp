@@ -160,6 +160,11 @@ bool InventoryListModel::pictureAllowed(const QString& path)
     }
 }
 
+QString InventoryListModel::ownOrder(const QString& figure) const
+{
+    return m_lang == QLatin1String("ar") ? isolatedLtr(figure) : figure;
+}
+
 QStringList InventoryListModel::salePriceLines(const Record& item, const QString& currency, bool hidePrices)
 {
     QStringList lines;
@@ -230,11 +235,15 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
                 return QString::fromUtf8(kHiddenPrice);
             if (!m_canSeeCost)
                 return QString::fromUtf8(kMasked);
-            return storedNumberText(item, "buyPrice").isEmpty()
-                       ? QStringLiteral("0 ") + m_currency
-                       : shownPriceText(item, "buyPrice") + QLatin1Char(' ') + m_currency;
-        case SellPriceColumn:
-            return salePriceLines(item, m_currency, m_hidePrices).join(QLatin1Char('\n'));
+            return ownOrder(storedNumberText(item, "buyPrice").isEmpty()
+                                ? QStringLiteral("0 ") + m_currency
+                                : shownPriceText(item, "buyPrice") + QLatin1Char(' ') + m_currency);
+        case SellPriceColumn: {
+            QStringList lines = salePriceLines(item, m_currency, m_hidePrices);
+            for (QString& line : lines)
+                line = ownOrder(line);
+            return lines.join(QLatin1Char('\n'));
+        }
         default:
             return {};
         }

@@ -80,6 +80,9 @@ private:
     QString m_searchLower;
     bool m_lowStockOnly = false;
     bool m_hidePrices = false;
+    // A price with its currency keeps its left-to-right order inside Arabic.
+    QString ownOrder(const QString& figure) const;
+
     QString m_lang = QStringLiteral("ar");
     QString m_currency = QStringLiteral("USD");
     bool m_canSeeCost = true;

@@ -146,6 +146,12 @@ private Q_SLOTS:
         QCOMPARE(cell(model, 2, InventoryListModel::BuyPriceColumn), QStringLiteral("1 USD"));
         QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD\n2: 4.0 USD"));
         QCOMPARE(cell(model, 2, InventoryListModel::SellPriceColumn), QStringLiteral("1: 0 USD"));
+        // In Arabic each price keeps its own order ("1: 2.0 USD", not "USD 2.0 :1").
+        model.setViewer(QStringLiteral("ar"), QStringLiteral("USD"), true);
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), isolatedLtr(QStringLiteral("2.0 USD")));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn),
+                 isolatedLtr(QStringLiteral("1: 2.0 USD")) + QLatin1Char('\n') + isolatedLtr(QStringLiteral("2: 4.0 USD")));
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
 
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), false);
         QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("•••••• 🔒"));
