@@ -8,12 +8,26 @@
 
 namespace ledgio {
 
+QColor RowPainting::selectionColor(const QPalette& palette)
+{
+    QColor tint = palette.color(QPalette::Highlight);
+    tint.setAlpha(40);
+    return tint;
+}
+
 void RowPainting::drawPanel(QPainter* painter, QStyleOptionViewItem cell)
 {
     cell.text.clear();
     cell.icon = QIcon();
+    // The style would fill a selected row with the solid highlight, under
+    // which the row's own colours (amounts, badges) cannot be read: the row
+    // is drawn as it is, then lightly tinted.
+    const bool selected = cell.state & QStyle::State_Selected;
+    cell.state &= ~QStyle::State_Selected;
     QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+    if (selected)
+        painter->fillRect(cell.rect, selectionColor(cell.palette));
 }
 
 void RowPainting::beginCell(QPainter* painter, const QStyleOptionViewItem& cell)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QStyleOptionViewItem>
@@ -15,9 +16,12 @@ namespace ledgio {
 class RowPainting
 {
 public:
-    // The cell's background, selection and focus as the style draws them,
-    // without the text or icon of `cell` (an option already filled in for
-    // its index).
+    // The light tint of the theme's highlight that marks a selected row; the
+    // row keeps its normal text colours on it.
+    static QColor selectionColor(const QPalette& palette);
+    // The cell's background and focus as the style draws them, and the
+    // selection tint, without the text or icon of `cell` (an option already
+    // filled in for its index).
     static void drawPanel(QPainter* painter, QStyleOptionViewItem cell);
     // The panel, then the painter saved and set to draw smooth edges; the
     // cell's own drawing ends with painter->restore().

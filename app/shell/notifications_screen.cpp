@@ -34,9 +34,11 @@ class NotificationDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    // As wide as the list makes it: a row never asks for more than the
+    // panel has, so nothing scrolls sideways.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {option.rect.width(), 76};
+        return {0, 76};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -62,15 +64,13 @@ public:
         painter->drawPixmap(icon.adjusted(8, 8, -8, -8), GlyphIcon::make(QStringLiteral("🔔"), iconColour).pixmap(20, 20));
 
         // The age at the end edge.
-        QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QFont small = NotificationsScreen::ageFont(option.font);
         const QString age = index.data(NotificationListModel::AgeRole).toString();
-        const int ageWidth = QFontMetrics(small).horizontalAdvance(age) + 4;
-        QRect ageRect(0, area.top() + 12, ageWidth, QFontMetrics(small).height());
-        ageRect.moveLeft(rtl ? area.left() + 12 : area.right() - 12 - ageWidth);
+        const QRect ageRect = NotificationsScreen::ageRect(area, age, option.font, option.direction);
+        const int ageWidth = ageRect.width();
         painter->setFont(small);
         painter->setPen(QColor(0x9E, 0x9E, 0x9E));
-        painter->drawText(ageRect, Qt::AlignVCenter | Qt::AlignHCenter, age);
+        painter->drawText(ageRect, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextDontClip, age);
 
         // Title over body between them.
         QRect texts = area.adjusted(12 + iconSize + 12, 10, -(12 + ageWidth + 8), -10);
@@ -101,6 +101,23 @@ public:
 
 }  // namespace
 
+QFont NotificationsScreen::ageFont(const QFont& rowFont)
+{
+    QFont small = rowFont;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    return small;
+}
+
+QRect NotificationsScreen::ageRect(const QRect& row, const QString& age, const QFont& rowFont,
+                                   Qt::LayoutDirection direction)
+{
+    const QFontMetrics metrics(ageFont(rowFont));
+    const int width = metrics.horizontalAdvance(age) + 6;
+    QRect rect(0, row.top() + 12, width, metrics.height());
+    rect.moveLeft(direction == Qt::RightToLeft ? row.left() + 12 : row.right() - 12 - width);
+    return rect;
+}
+
 NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWidget* parent)
     : QWidget(parent), m_category(std::move(category)), m_language(state.language())
 {
@@ -115,8 +132,14 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The header is painted white, so that nothing behind the panel shows
+    // around its title and "Clear all".
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("notificationsHeader"));
+    QPalette headerPalette = header->palette();
+    headerPalette.setColor(QPalette::Window, Qt::white);
+    header->setPalette(headerPalette);
+    header->setAutoFillBackground(true);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 12, 14);
     auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.title")), header);
@@ -189,6 +212,8 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(true);
     m_list->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("notifications.title")));
     listRow->addStretch();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +28,11 @@ public:
     const QString& category() const { return m_category; }
     bool isLoading() const { return m_loading; }
     NotificationListModel* model() const { return m_model; }
+
+    // The small font of a row's age, and where the age goes in `row`: at
+    // the end edge, as wide as its text.
+    static QFont ageFont(const QFont& rowFont);
+    static QRect ageRect(const QRect& row, const QString& age, const QFont& rowFont, Qt::LayoutDirection direction);
 
     // Asks, then deletes the panel's notifications; true when they were deleted.
     QCoro::Task<bool> clearAll();

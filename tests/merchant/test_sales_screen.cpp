@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void brandingSheetAsksBeforeTypedChangesAreLost();
     void thePaymentSheetIsTabbedInReadingOrder();
     void clickingANumberSelectsAllOfIt();
+    void choiceChipsAreOneSingleChoiceGroup();
 };
 
 void SalesScreenTest::searchAndAddWithATypedPrice()
@@ -189,8 +191,8 @@ void SalesScreenTest::searchAndAddWithATypedPrice()
     // First 3 at 10 through the sheet.
     openResult(0);
     QVERIFY(find<QWidget>("addToInvoiceSheet"));
-    QVERIFY(find<QPushButton>("tier1") && find<QPushButton>("tier3"));
-    QVERIFY(!find<QPushButton>("tier2"));
+    QVERIFY(find<QAbstractButton>("tier1") && find<QAbstractButton>("tier3"));
+    QVERIFY(!find<QAbstractButton>("tier2"));
     find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
     click("addButton");
     QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
@@ -558,9 +560,10 @@ void SalesScreenTest::thePaymentSheetIsTabbedInReadingOrder()
     click("status_partial");
     find<QLineEdit>("invoiceNameInput")->setFocus();
     QTRY_VERIFY(find<QLineEdit>("invoiceNameInput")->hasFocus());
-    const QStringList chain = {"status_paid",        "status_partial",   "status_debt",
-                               "customerNameInput",  "customerPhoneInput", "paidAmountInput",
-                               "paymentCancel",      "saveButton"};
+    // The status chips are one stop, as a group of radio buttons is; the
+    // arrows move between them.
+    const QStringList chain = {"status_paid",       "customerNameInput", "customerPhoneInput",
+                               "paidAmountInput",   "paymentCancel",     "saveButton"};
     for (const QString& name : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
@@ -579,6 +582,50 @@ void SalesScreenTest::thePaymentSheetIsTabbedInReadingOrder()
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("customerPhoneInput"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("paymentCancel"));
+}
+
+void SalesScreenTest::choiceChipsAreOneSingleChoiceGroup()
+{
+    // Each group: its chips, the one chosen at first, and the one clicked.
+    auto checkGroup = [this](const QStringList& names, const QString& first, const QString& then) {
+        auto checked = [&] {
+            QStringList on;
+            for (const QString& name : names) {
+                auto* chip = find<QAbstractButton>(qPrintable(name));
+                if (chip && chip->isChecked())
+                    on << name;
+            }
+            return on;
+        };
+        for (const QString& name : names) {
+            auto* chip = find<QAbstractButton>(qPrintable(name));
+            QVERIFY2(chip, qPrintable(name));
+            QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(chip);
+            QVERIFY(seen);
+            QCOMPARE(seen->role(), QAccessible::RadioButton);
+        }
+        QCOMPARE(checked(), QStringList{first});
+        click(qPrintable(then));
+        QCOMPARE(checked(), QStringList{then});
+        // Clicking the chosen chip again keeps it chosen.
+        click(qPrintable(then));
+        QCOMPARE(checked(), QStringList{then});
+    };
+
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("APP"));
+    openResult(0);
+    QTRY_VERIFY(find<QWidget>("addToInvoiceSheet"));
+    checkGroup({QStringLiteral("tier1"), QStringLiteral("tier3")}, QStringLiteral("tier1"), QStringLiteral("tier3"));
+    QVERIFY(find<QLineEdit>("priceInput")->text().startsWith(QLatin1Char('8')));
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    checkGroup({QStringLiteral("status_paid"), QStringLiteral("status_partial"), QStringLiteral("status_debt")},
+               QStringLiteral("status_paid"), QStringLiteral("status_debt"));
+    QVERIFY(find<QLineEdit>("customerNameInput")->isVisible());
 }
 
 #include "test_sales_screen.moc"

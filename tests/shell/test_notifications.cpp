@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -496,6 +497,45 @@ private Q_SLOTS:
         QCOMPARE(panel.layoutDirection(), Qt::RightToLeft);
         QCOMPARE(panel.findChild<QLabel*>("notificationsTitle")->text(), QStringLiteral("الإشعارات"));
         QCOMPARE(unread(), 1);  // the merchant alert stays unread
+    }
+
+    void theArabicPanelFitsANarrowWidth()
+    {
+        NotificationStore& store = NotificationStore::instance();
+        for (int i = 0; i < 12; ++i)
+            await(store.save(QStringLiteral("تنبيه المخزون المنخفض %1").arg(i),
+                             QStringLiteral("الكمية المتبقية من الشاي أقل من الحد الأدنى المحدد للمنتج"),
+                             QStringLiteral("merchant")));
+        await(m_platform->preferences->setString("language", QStringLiteral("ar")));
+        AppState state;
+        await(state.loadPreferences());
+        NotificationsScreen panel(state, QStringLiteral("merchant"));
+        panel.resize(380, 600);
+        panel.show();
+        QTRY_VERIFY(!panel.isLoading());
+        QCoreApplication::processEvents();
+
+        // The header is painted, so nothing behind shows around "Clear all".
+        auto* header = panel.findChild<QWidget*>(QStringLiteral("notificationsHeader"));
+        const QImage headerLook = header->grab().toImage();
+        QCOMPARE(headerLook.pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(headerLook.pixelColor(headerLook.width() - 3, headerLook.height() - 3), QColor(Qt::white));
+
+        // No sideways scrolling, and every row with its age lies inside the list.
+        auto* list = panel.findChild<QListView*>(QStringLiteral("notificationsList"));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const QRect seen = list->viewport()->rect();
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = panel.model()->index(row);
+            const QRect rect = list->visualRect(index);
+            QVERIFY(seen.contains(rect.topLeft()) && seen.contains(rect.topRight()));
+            const QString age = index.data(NotificationListModel::AgeRole).toString();
+            QVERIFY(!age.isEmpty());
+            const QRect ageRect = NotificationsScreen::ageRect(rect, age, list->font(), Qt::RightToLeft);
+            QVERIFY(ageRect.width() >= QFontMetrics(NotificationsScreen::ageFont(list->font())).horizontalAdvance(age));
+            QVERIFY(rect.contains(ageRect));
+        }
     }
 
     void theNewest200Only()

@@ -1,5 +1,6 @@
 #include "merchant/screens/inventory_row_delegate.h"
 #include "kit/theme.h"
+#include "kit/row_painting.h"
 
 #include "merchant/inventory_list_model.h"
 
@@ -82,7 +83,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, LedgioTheme::withAlpha(LedgioTheme::kTeal, 30));
+        painter->fillRect(option.rect, RowPainting::selectionColor(option.palette));
     painter->setRenderHint(QPainter::Antialiasing);
     const Qt::LayoutDirection direction = option.direction;
     const QRect cell = option.rect.adjusted(8, 0, -8, 0);

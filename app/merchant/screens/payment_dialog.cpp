@@ -3,16 +3,19 @@
 #include "kit/theme.h"
 
 #include "core/number_text.h"
+#include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_save_service.h"
 #include "merchant/screens/line_editor_kit.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,7 +67,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         const Chip chipList[] = {{"paid", "status_paid", "✔", LedgioTheme::kGreenText},
                                  {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
                                  {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
-        QList<QPushButton*> chipButtons;
+        QList<QRadioButton*> chipButtons;
         auto* paidLabel = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
                                                   + QStringLiteral(" (") + currency + QStringLiteral(")"),
                                           content);
@@ -89,26 +92,25 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         customerPhone->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")));
         customerColumn->addWidget(customerPhone);
 
+        auto* chipGroup = ChoiceChips::group(content);
         auto showFor = [=](const QString& status) {
-            for (QPushButton* chip : chipButtons)
-                chip->setChecked(chip->property("status").toString() == status);
+            for (QAbstractButton* chip : chipGroup->buttons()) {
+                if (chip->property("status").toString() == status)
+                    chip->setChecked(true);
+            }
             paidLabel->setVisible(status == QLatin1String("partial"));
             paidInput->setVisible(status == QLatin1String("partial"));
             customerBox->setVisible(status != QLatin1String("paid"));
         };
         for (const Chip& chip : chipList) {
-            auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(chip.glyph), QColor(chip.colour)),
-                                           LedgioLocalizations::t(language, chip.key), content);
+            auto* button = ChoiceChips::make(LedgioLocalizations::t(language, chip.key), QColor(chip.colour), chipGroup,
+                                             content, QString::fromUtf8(chip.glyph));
             button->setObjectName(QStringLiteral("status_") + QLatin1String(chip.status));
             button->setProperty("status", QLatin1String(chip.status));
-            button->setCheckable(true);
-            button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 8px; padding: 8px; }"
-                                                 "QPushButton:checked { border: 2px solid %1; background: %2; font-weight: bold; }")
-                                      .arg(QColor(chip.colour).name(), QColor(chip.colour).lighter(185).name()));
             chipButtons << button;
             chips->addWidget(button);
             const QString status = QLatin1String(chip.status);
-            QObject::connect(button, &QPushButton::clicked, content, [=] {
+            QObject::connect(button, &QRadioButton::clicked, content, [=] {
                 form->status = status;
                 if (status == QLatin1String("paid"))
                     paidInput->setText(formatAmount(total, 2));
@@ -133,7 +135,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         // Tab follows the reading order: name, status, customer, paid amount,
         // then Cancel and Save.
         QList<QWidget*> order{nameInput};
-        for (QPushButton* chip : chipButtons)
+        for (QRadioButton* chip : chipButtons)
             order << chip;
         order << customerName << customerPhone << paidInput;
         if (dialog->cancel)

@@ -18,6 +18,7 @@
 #include "merchant/invoice_export_service.h"
 #include "merchant/merchant_lists.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/choice_chips.h"
 #include "kit/glyph_icon.h"
 #include "core/file_io.h"
 #include "core/image_store.h"
@@ -39,6 +40,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -490,7 +492,6 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         column->addWidget(Kit::plainLabel(remainingText, content));
         auto* priceRow = new QHBoxLayout;
         priceRow->addWidget(Kit::plainLabel(priceLabel, content));
-        QList<QPushButton*> buttons;
         auto* priceInput = new QLineEdit(formatAmount(tiers.price[0], 2), content);
         priceInput->setObjectName(QStringLiteral("priceInput"));
         priceInput->setAccessibleName(priceLabel.trimmed());
@@ -506,23 +507,19 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
                 qtyInput->selectAll();
             });
         };
+        auto* tierGroup = ChoiceChips::group(content);
         for (int tier = 0; tier < 3; ++tier) {
             if (!tiers.shown[std::size_t(tier)])
                 continue;
-            auto* button = new QPushButton(QString::number(tier + 1), content);
+            auto* button = ChoiceChips::make(QString::number(tier + 1), QColor(LedgioTheme::kTeal), tierGroup, content);
             button->setObjectName(QStringLiteral("tier%1").arg(tier + 1));
-            button->setCheckable(true);
             button->setChecked(tier == 0);
             button->setAccessibleName(priceLabel.trimmed() + QLatin1Char(' ') + QString::number(tier + 1));
-            button->setFixedWidth(36);
-            buttons << button;
             priceRow->addWidget(button);
-            QObject::connect(button, &QPushButton::clicked, content, [=] {
+            QObject::connect(button, &QRadioButton::clicked, content, [=] {
                 sheetState->tier = tier;
                 sheetState->chosen = tiers.price[std::size_t(tier)];
                 sheetState->typed = false;
-                for (QPushButton* other : buttons)
-                    other->setChecked(other == button);
                 const QSignalBlocker blocker(priceInput);
                 priceInput->setText(formatAmount(sheetState->chosen, 2));
                 focusQuantity();
