@@ -127,6 +127,8 @@ QCoro::Task<Navigator::Result> DesktopLayout::showModulePopup(QWidget* context, 
         return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.18)), size);
     }, window);
     route->setObjectName(QStringLiteral("modulePopup"));
+    // The popup takes the focus while it opens: a screen reader names it by its module.
+    route->setAccessibleName(screen->accessibleName());
     route->setLayoutDirection(context->layoutDirection());
     // The module edits what its opener lent it: it closes when the opener goes.
     Navigator::closeWith(route, context);

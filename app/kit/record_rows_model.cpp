@@ -49,7 +49,23 @@ QVariant RecordRowsModel::data(const QModelIndex& index, int role) const
             row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
         return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
     }
-    return cell(m_records[static_cast<std::size_t>(index.row())], index.column(), role);
+    const Record& record = m_records[static_cast<std::size_t>(index.row())];
+    if (role == Qt::AccessibleTextRole) {
+        // A screen reader reads what the row draws: the value, its grey line and its tag,
+        // and says a cell is blank rather than passing over it without a word.
+        QString named = cell(record, index.column(), role).toString();
+        if (!named.isEmpty())
+            return named;
+        QStringList parts;
+        for (int drawn : {int(Qt::DisplayRole), int(RowRoles::SubText), int(RowRoles::Tag)}) {
+            const QString text = cell(record, index.column(), drawn).toString();
+            if (!text.isEmpty())
+                parts << text;
+        }
+        return parts.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("cell.blank"))
+                               : parts.join(QStringLiteral(", "));
+    }
+    return cell(record, index.column(), role);
 }
 
 QVariant RecordRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

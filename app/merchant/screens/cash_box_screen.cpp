@@ -110,6 +110,7 @@ void CashBoxScreen::buildDesktopCashBox()
     // The panel at the start edge: the figures and the two buttons.
     auto* panelScroll = new QScrollArea(m_content);
     panelScroll->setObjectName(QStringLiteral("cashPanel"));
+    panelScroll->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("cashbox")));
     panelScroll->setFixedWidth(kPanelWidth);
     panelScroll->setFrameShape(QFrame::NoFrame);
     panelScroll->setWidgetResizable(true);

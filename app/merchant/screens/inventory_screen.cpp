@@ -177,6 +177,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     m_listArea = new QStackedWidget(this);
     m_view = new QTableView(m_listArea);
     m_view->setObjectName(QStringLiteral("productsView"));
+    m_view->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("inventory")));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

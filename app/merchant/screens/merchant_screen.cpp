@@ -123,6 +123,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
 
     m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("merchantCards"));
+    m_scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.section_main")));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_pages->addWidget(m_scroll);
@@ -330,6 +331,8 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     }
     QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
     holdWhileOpen(screen);
+    if (screen->accessibleName().isEmpty())
+        screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
     if (asPopup) {
         co_await DesktopLayout::showModulePopup(this, screen);
     } else {

@@ -1,0 +1,174 @@
+// Every control of the shop screens that a keyboard reaches or a screen
+// reader can press has a name: the dashboard, each module popup over a
+// seeded store, and the cells of their lists, walked the way a screen reader
+// walks the accessibility tree.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "kit/navigator.h"
+#include "merchant/screens/merchant_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QAccessible>
+#include <QLayout>
+#include <QTest>
+
+#include <functional>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+bool actionable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+    case QAccessible::Slider:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString roleName(QAccessible::Role role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
+}
+
+// One line for each shown control without a name under `root`: its class,
+// object name and role, and for a cell its row and column.
+QStringList namelessControls(QAccessibleInterface* root, int& checked)
+{
+    QStringList found;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || !node->isValid() || depth > 60)
+            return;
+        const QAccessible::State state = node->state();
+        if (state.invisible || state.offscreen)
+            return;
+        const QAccessible::Role role = node->role();
+        const bool control = state.focusable || actionable(role);
+        checked += control ? 1 : 0;
+        if (control && node->text(QAccessible::Name).trimmed().isEmpty()) {
+            QObject* object = node->object();
+            QString where;
+            if (auto* cell = node->tableCellInterface()) {
+                QObject* view = cell->table() ? cell->table()->object() : nullptr;
+                where = QStringLiteral("cell (%1, %2) of %3 \"%4\"")
+                            .arg(cell->rowIndex())
+                            .arg(cell->columnIndex())
+                            .arg(view ? QLatin1String(view->metaObject()->className()) : QLatin1String("?"),
+                                 view ? view->objectName() : QString());
+            } else if (object) {
+                where = QStringLiteral("%1 \"%2\"").arg(QLatin1String(object->metaObject()->className()),
+                                                        object->objectName());
+                if (object->parent())
+                    where += QStringLiteral(" in %1 \"%2\"")
+                                 .arg(QLatin1String(object->parent()->metaObject()->className()),
+                                      object->parent()->objectName());
+            } else {
+                where = QStringLiteral("<no object>");
+            }
+            found << QStringLiteral("%1 role %2").arg(where, roleName(role));
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(root, 0);
+    found.removeDuplicates();
+    return found;
+}
+
+}  // namespace
+
+class AccessibleNamesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    static void store(const char* key, const char* text) { await(LocalDb::instance().setString(key, text)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        await(m_state->setOwnerSession());
+        store("ledgio_inventory",
+              R"([{"id":"p1","name":"Tea","quantity":10,"sold":3,"buyPrice":1,"sellPrice":2,"barcode":"123"},)"
+              R"({"id":"p2","name":"Rice","quantity":1,"buyPrice":2,"sellPrice":3,"lowStock":5}])");
+        store("ledgio_sales",
+              R"([{"id":"s1","invoiceName":"Ali","total":6.0,"paymentStatus":"paid","date":"2026-03-05T09:00:00.000",)"
+              R"("items":[{"name":"Tea","quantity":3,"price":2}]}])");
+        store("ledgio_customers", R"([{"id":"c1","name":"Sara","phone":"0550","debt":5.0}])");
+        store("ledgio_suppliers", R"([{"id":"u1","name":"Omar","phone":"0660"}])");
+        store("ledgio_purchases",
+              R"([{"id":"o1","supplier":"Omar","total":20.0,"date":"2026-03-04T09:00:00.000",)"
+              R"("items":[{"name":"Tea","quantity":10,"price":2}]}])");
+        store("ledgio_expenses", R"([{"id":"e1","title":"Rent","amount":50.0,"date":"2026-03-01T09:00:00.000"}])");
+        store("ledgio_cash_transactions",
+              R"([{"id":"t1","type":"in","amount":150.5,"reason":"Start","date":"2026-03-01T08:00:00.000"}])");
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+    }
+
+    void everyControlOfTheShopScreensHasAName_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::newRow("dashboard") << QString();
+        for (const char* module : {"inventory", "invoices", "customers", "suppliers", "purchases", "expenses",
+                                   "cashbox", "sales"})
+            QTest::newRow(module) << QString::fromLatin1(module);
+    }
+    void everyControlOfTheShopScreensHasAName()
+    {
+        QFETCH(QString, module);
+        m_window = screenWindow({1280, 800});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        if (!module.isEmpty()) {
+            MerchantScreen::navigate(module);
+            QTRY_COMPARE(screen->openScreens(), 1);
+            Navigator* navigator = Navigator::find(m_window.get());
+            QVERIFY(navigator && navigator->top());
+            QTest::qWait(50);  // the popup's lists laid out
+        }
+        QWidget* top = module.isEmpty() ? static_cast<QWidget*>(screen)
+                                        : static_cast<QWidget*>(Navigator::find(m_window.get())->top());
+        // The walk reaches controls once the popup has opened.
+        int checked = 0;
+        QStringList nameless;
+        QTRY_VERIFY((checked = 0, nameless = namelessControls(QAccessible::queryAccessibleInterface(top), checked),
+                     checked > 0));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "))));
+    }
+};
+
+QTEST_MAIN(AccessibleNamesTest)
+#include "test_accessible_names.moc"
