@@ -14,21 +14,6 @@ QCoro::Task<> LedgioDataManager::saveList(std::string key, Json list)
     co_await LocalDb::instance().saveList(std::move(key), std::move(list));
 }
 
-QCoro::Task<bool> LedgioDataManager::saveListIfChanged(std::string key, Json list)
-{
-    co_return co_await LocalDb::instance().saveListIfChanged(std::move(key), std::move(list));
-}
-
-QCoro::Task<bool> LedgioDataManager::saveListIfChanged(std::string key, RecordSnapshot records)
-{
-    co_return co_await LocalDb::instance().saveListIfChanged(std::move(key), std::move(records));
-}
-
-QCoro::Task<bool> LedgioDataManager::saveMapIfChanged(Record map)
-{
-    co_return co_await LocalDb::instance().saveListIfChanged(kShopInfo, std::move(map));
-}
-
 QCoro::Task<Record> LedgioDataManager::loadMap()
 {
     co_return co_await LocalDb::instance().loadMap(kShopInfo);

@@ -21,9 +21,6 @@ public:
 
     static QCoro::Task<RecordList> loadList(std::string key);
     static QCoro::Task<> saveList(std::string key, Json list);
-    // Writes only when the JSON text differs from the stored one; true when written.
-    static QCoro::Task<bool> saveListIfChanged(std::string key, Json list);
-    static QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
 
     static QCoro::Task<RecordList> loadInventory() { return loadList(kInventory); }
     static QCoro::Task<RecordList> loadCustomers() { return loadList(kCustomers); }
@@ -37,7 +34,6 @@ public:
     // The shop profile.
     static QCoro::Task<Record> loadMap();
     static QCoro::Task<> saveMap(Record map);
-    static QCoro::Task<bool> saveMapIfChanged(Record map);
 
     // The sale serial counter.
     static QCoro::Task<double> loadDouble();

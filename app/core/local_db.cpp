@@ -482,20 +482,6 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
     ServerSyncService::pushBlobAsync(m_name, key, std::move(data), now);
 }
 
-QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, Json value)
-{
-    std::vector<ValueToSave> run;
-    run.push_back({std::move(key), std::move(value)});
-    co_return (co_await saveRunIfChanged(std::move(run))).front();
-}
-
-QCoro::Task<bool> LocalDb::saveListIfChanged(std::string key, RecordSnapshot records)
-{
-    std::vector<ValueToSave> run;
-    run.push_back({std::move(key), std::move(records)});
-    co_return (co_await saveRunIfChanged(std::move(run))).front();
-}
-
 QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave> values)
 {
     if (values.empty())

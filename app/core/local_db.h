@@ -188,12 +188,8 @@ public:
     // Saves a list or map as JSON text. Refused with UnreadableValueError when
     // the stored value is present but cannot be read as a value of that kind.
     QCoro::Task<> saveList(std::string key, Json value);
-    // The same, but a value whose JSON text equals the stored text is neither
-    // written again nor pushed; true when it was written.
-    QCoro::Task<bool> saveListIfChanged(std::string key, Json value);
-    // The same for a frozen list of records, encoded on the worker.
-    QCoro::Task<bool> saveListIfChanged(std::string key, RecordSnapshot records);
-    // Saves the values of one save run together, in one transaction: every
+    // Saves the values of one save run (lists, maps or frozen lists of
+    // records, encoded on the worker) together, in one transaction: every
     // stored value is checked before any is written, so either every changed
     // value is written or none is. Refused with UnreadableValueError (naming
     // every such key) when any stored value cannot be read as the kind being

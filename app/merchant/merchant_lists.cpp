@@ -85,15 +85,6 @@ std::string MerchantLists::storeKeyOf(const QString& word)
     return {};
 }
 
-bool MerchantLists::isMerchantKey(const QString& storeKey)
-{
-    for (const auto& entry : kWords) {
-        if (storeKey == QLatin1String(entry.key))
-            return true;
-    }
-    return false;
-}
-
 RecordList* MerchantLists::listOf(const QString& word)
 {
     return listToEdit(word);

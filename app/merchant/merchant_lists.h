@@ -80,9 +80,6 @@ public:
     // The name the audit stamps of merchant records carry.
     static QString auditActorName(const AppState& state, const QString& language);
 
-    // Whether the store key is one of the merchant keys.
-    static bool isMerchantKey(const QString& storeKey);
-
 protected:
     // The shop profile laid over its defaults.
     void afterLoad() override;
