@@ -1,4 +1,6 @@
 #include "kit/confirm_delete_dialog.h"
+
+#include "core/record_lists.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -47,10 +49,13 @@ ConfirmDeleteDialog* ConfirmDeleteDialog::askToRemove(QWidget* parent, const QSt
     QPointer<QWidget> guard(parent);
     RecordList* records = &list;
     return ask(parent, language, [guard, records, position, asked, onRemoved = std::move(onRemoved)] {
-        if (!guard || position >= static_cast<int>(records->size()) ||
-            (*records)[static_cast<std::size_t>(position)] != asked)
+        if (!guard)
             return;
-        records->erase(records->begin() + position);
+        // The record asked about, found again by its id (or as it was).
+        const std::optional<std::size_t> at = findAgain(*records, asked, static_cast<std::size_t>(position));
+        if (!at)
+            return;
+        records->erase(records->begin() + static_cast<std::ptrdiff_t>(*at));
         if (onRemoved)
             onRemoved();
     });

@@ -22,10 +22,10 @@ public:
 
     static ConfirmDeleteDialog* ask(QWidget* parent, const QString& language, std::function<void()> onDelete);
     // Asks before the record at `position` of `list` is removed, then removes
-    // it and calls `onRemoved`. The record itself is remembered, so that a
-    // change of the list while the question is open cannot make it remove
-    // another one; once `parent` is gone nothing is removed. Nothing opens
-    // for a position out of range.
+    // it and calls `onRemoved`. The record is found again by its id (one
+    // without an id as it was), so that a change of the list while the
+    // question is open cannot make it remove another one; once `parent` is
+    // gone nothing is removed. Nothing opens for a position out of range.
     static ConfirmDeleteDialog* askToRemove(QWidget* parent, const QString& language, RecordList& list, int position,
                                             std::function<void()> onRemoved);
 

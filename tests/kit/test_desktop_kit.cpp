@@ -10,6 +10,7 @@
 #include "core/value_notifier.h"
 #include "kit/app_dialog.h"
 #include "kit/chevron_label.h"
+#include "kit/confirm_delete_dialog.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/keyboard_habits.h"
 #include "kit/record_table_view.h"
@@ -621,6 +622,35 @@ private Q_SLOTS:
         QTest::keyClick(plain, Qt::Key_Backtab);
         QTest::keyClick(records, Qt::Key_Backtab);
         QVERIFY(before->hasFocus());
+    }
+
+    // The removal asked about finds its record again by id after the list
+    // changed under the question; a record without an id only as it was.
+    void aRemovalFindsItsRecordAgain_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("by id, moved and changed")
+            << R"([{"id":"a"},{"id":"b","note":"x"}])" << R"([{"id":"new"},{"id":"a"}])";
+        QTest::newRow("no id, changed") << R"([{"note":"a"},{"note":"x"}])"
+                                        << R"([{"id":"new"},{"note":"a"},{"note":"changed"}])";
+    }
+    void aRemovalFindsItsRecordAgain()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, left);
+        QWidget* host = window(QSize(800, 600));
+        RecordList records = Json::parse(list.toStdString());
+        int removed = 0;
+        auto* dialog = ConfirmDeleteDialog::askToRemove(host, QStringLiteral("en"), records, 1, [&removed] { ++removed; });
+        QVERIFY(dialog);
+        // While the question is open the list changes: one record in front,
+        // and the one asked about is edited.
+        records.insert(records.begin(), Json::parse(R"({"id":"new"})"));
+        records[2]["note"] = "changed";
+        dialog->deleteButton()->click();
+        QCOMPARE(QString::fromStdString(Json(records).dump()), left);
+        QCOMPARE(removed, left.count(QStringLiteral("changed")) ? 0 : 1);
     }
 
     void toolbarBody()
