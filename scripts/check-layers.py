@@ -9,6 +9,10 @@ root = os.path.join(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.pat
 rank = {'core': 0, 'l10n': 0, 'kit': 1, 'merchant': 2, 'personal': 2, 'institution': 2, 'documents': 2,
         'seller': 2, 'shell': 3}
 modules = {d for d, r in rank.items() if r == 2}
+# The modules a module may build on: institution documents sit on the
+# institution's records; the cash register sells over the shop's and the
+# institution's data.
+builds_on = {'documents': {'institution'}, 'seller': {'merchant', 'institution', 'documents'}}
 include = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]', re.M)
 widgets = re.compile(r'^Q(Widget|Dialog|Label|PushButton|LineEdit|Layout|BoxLayout|VBoxLayout|HBoxLayout|'
                      r'StyledItemDelegate|Application|AbstractButton|Frame|ScrollArea|TableView|ListView)$|^QtWidgets')
@@ -33,7 +37,8 @@ for folder, _, names in os.walk(root):
             aim = target.split('/')[0]
             if aim not in rank:
                 continue
-            if rank[aim] > rank[top] or (aim in modules and top in modules and aim != top):
+            if rank[aim] > rank[top] or (aim in modules and top in modules and aim != top
+                                           and aim not in builds_on.get(top, set())):
                 faults.append(f'{path}: "{target}" points up')
             elif rules and top in modules and target.startswith(top + '/screens/'):
                 faults.append(f'{path}: "{target}" (rules include no screens)')
