@@ -13,7 +13,9 @@ constexpr QLatin1String kFallbackLanguage("ar");
 
 // The table files, the shared one first.
 constexpr const char* kTableFiles[] = {"translations.json", "core_texts.json", "kit_texts.json",
-                                       "merchant_texts.json", "shell_texts.json"};
+                                       "merchant_texts.json", "shell_texts.json", "personal_texts.json",
+                                       "institution_texts.json", "documents_texts.json",
+                                       "seller_texts.json"};
 
 // Reads the resource ":/l10n/<file>", {"ar": {key: text, ...}, "en": {...}, "fr": {...}}. The
 // ordered parser keeps the languages and keys in the order they are written.
