@@ -609,10 +609,15 @@ private slots:
         for (const auto& named : tables)
             files << named.file;
         QCOMPARE(files, QStringList({"translations.json", "core_texts.json", "kit_texts.json", "merchant_texts.json",
-                                     "shell_texts.json"}));
+                                     "shell_texts.json", "personal_texts.json", "institution_texts.json",
+                                     "documents_texts.json", "seller_texts.json"}));
         QCOMPARE(&tables.first().table, &LedgioLocalizations::translations());
 
         static const QRegularExpression keyShape(QStringLiteral("^[a-z_]+\\.[a-zA-Z0-9_]+$"));
+        // The later modules keep the key names their screens are written with.
+        static const QRegularExpression moduleKeyShape(QStringLiteral("^[a-z_][a-zA-Z0-9_.]*$"));
+        static const QStringList moduleTables{"personal_texts.json", "institution_texts.json",
+                                              "documents_texts.json", "seller_texts.json"};
         QSet<QString> seen(LedgioLocalizations::translations().languages().first().keys.cbegin(),
                            LedgioLocalizations::translations().languages().first().keys.cend());
         for (const auto& named : tables.sliced(1)) {
@@ -625,7 +630,8 @@ private slots:
             QVERIFY2(!arabic.keys.isEmpty(), file.constData());
             for (const QString& key : arabic.keys) {
                 const QByteArray where = file + ": " + key.toUtf8();
-                QVERIFY2(keyShape.match(key).hasMatch(), where.constData());
+                const auto& shape = moduleTables.contains(named.file) ? moduleKeyShape : keyShape;
+                QVERIFY2(shape.match(key).hasMatch(), where.constData());
                 QVERIFY2(!seen.contains(key), where.constData());
                 seen.insert(key);
             }
