@@ -17,6 +17,7 @@
 #include "support/standin.h"
 #include "support/test_platform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFloat16>
@@ -177,6 +178,10 @@ private Q_SLOTS:
         QPointer<SellerLoginScreen> screen = openSellerLogin();
         QVERIFY(screen);
         type(screen, QStringLiteral(" ldg-00ab-12cd "), QStringLiteral("1234"));
+        // Typed in capitals, read left to right.
+        auto* idField = screen->findChild<QLineEdit*>(QStringLiteral("accountId"));
+        QCOMPARE(idField->text(), QStringLiteral(" LDG-00AB-12CD "));
+        QCOMPARE(idField->layoutDirection(), Qt::LeftToRight);
         clickLogin(screen);
 
         QTRY_COMPARE(m_app->currentScreen(), QStringLiteral("SellerHomeScreen"));
@@ -372,6 +377,18 @@ private Q_SLOTS:
         QCOMPARE(m_state->userHandle(), QString::fromLatin1(kOwner));
         QVERIFY(stored("ledgio_app_users").has_value());
         QCOMPARE(m_standin.requests().size(), std::size_t(0));
+    }
+
+    void theEyeShowsThePassword()
+    {
+        SellerLoginScreen* screen = openSellerLogin();
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("password"));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        auto* eye = field->findChild<QAction*>(QStringLiteral("togglePassword"));
+        eye->trigger();
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        eye->trigger();
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
     }
 
     void theOwnerLoginIsOneClickAway()

@@ -108,6 +108,11 @@ SellerLoginScreen::SellerLoginScreen(AppState& state, QWidget* parent)
     m_ownerLogin = new QPushButton(t("owner_login"), content);
     m_ownerLogin->setObjectName(QStringLiteral("ownerLoginButton"));
     m_ownerLogin->setFlat(true);
+    m_ownerLogin->setStyleSheet(QStringLiteral("QPushButton#ownerLoginButton { background: transparent; color: %1;"
+                                               " border: none; font-weight: bold; padding: 6px 12px; }"
+                                               "QPushButton#ownerLoginButton:hover { text-decoration: underline; }"
+                                               "QPushButton#ownerLoginButton:disabled { color: #9E9E9E; }")
+                                    .arg(QColor(LedgioTheme::kTeal).name()));
     m_ownerLogin->setCursor(Qt::PointingHandCursor);
     // The arrow points back, toward the reading start.
     m_ownerLogin->setIcon(GlyphIcon::make(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"),
@@ -135,8 +140,8 @@ QString SellerLoginScreen::t(const char* key) const
 QWidget* SellerLoginScreen::buildCard()
 {
     auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("sellerLoginCard"));
-    card->setFrameShape(QFrame::StyledPanel);
+    // The theme's card: white (dark in dark mode) with rounded corners.
+    card->setObjectName(QStringLiteral("card"));
     card->setMaximumWidth(kCardWidth);
     card->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(card);
@@ -157,11 +162,12 @@ QWidget* SellerLoginScreen::buildCard()
     layout->addLayout(titleRow);
     layout->addSpacing(6);
 
-    auto* idLabel = plainLabel(t("account_id"), card);
+    // The label starts with the Latin "ID": it still reads from the right in Arabic.
+    auto* idLabel = plainLabel(m_state.isRTL() ? QStringLiteral("\u200F") + t("account_id") : t("account_id"), card);
     layout->addWidget(idLabel);
     m_accountId = new QLineEdit(card);
     m_accountId->setObjectName(QStringLiteral("accountId"));
-    m_accountId->setAccessibleName(idLabel->text());
+    m_accountId->setAccessibleName(t("account_id"));
     m_accountId->setPlaceholderText(QStringLiteral("LDG-XXXX-YYYY"));
     // An account ID reads left to right in every language.
     m_accountId->setLayoutDirection(Qt::LeftToRight);
@@ -169,7 +175,7 @@ QWidget* SellerLoginScreen::buildCard()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(m_accountId->font().pointSizeF());
     m_accountId->setFont(mono);
-    m_accountId->setMinimumHeight(36);
+    m_accountId->setMinimumHeight(42);
     m_accountId->setText(m_state.userHandle().trimmed());
     connect(m_accountId, &QLineEdit::textEdited, this, [this](const QString& typed) {
         const QString upper = typed.toUpper();
@@ -190,7 +196,7 @@ QWidget* SellerLoginScreen::buildCard()
     m_password->setAccessibleName(passwordLabel->text());
     m_password->setPlaceholderText(QStringLiteral("••••••"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setMinimumHeight(36);
+    m_password->setMinimumHeight(42);
     passwordLabel->setBuddy(m_password);
     auto* eye = m_password->addAction(GlyphIcon::make(QStringLiteral("👁")), QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("togglePassword"));
@@ -219,7 +225,8 @@ QWidget* SellerLoginScreen::buildCard()
     // The progress ring takes the icon's place while a sign-in runs.
     m_loginIcon = new QLabel(m_login);
     m_loginIcon->setObjectName(QStringLiteral("loginIcon"));
-    m_loginIcon->setPixmap(GlyphIcon::make(QStringLiteral("➜"), Qt::white).pixmap(18, 18));
+    m_loginIcon->setPixmap(
+            GlyphIcon::make(m_state.isRTL() ? QStringLiteral("←") : QStringLiteral("→"), Qt::white).pixmap(18, 18));
     m_loginIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     buttonRow->addWidget(m_loginIcon);
     m_progress = new QProgressBar(m_login);

@@ -39,7 +39,7 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
     m_signOut = new QPushButton(
             LedgioLocalizations::t(state.language(), QStringLiteral("seller_home"), QStringLiteral("logout")), this);
     m_signOut->setObjectName(QStringLiteral("signOutButton"));
-    m_signOut->setIcon(GlyphIcon::make(QStringLiteral("⎋")));
+    m_signOut->setIcon(GlyphIcon::make(QStringLiteral("⎋"), Qt::white));
     m_signOut->setMinimumHeight(34);
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         if (m_signOut->isEnabled())
