@@ -344,6 +344,22 @@ private Q_SLOTS:
         closeMessageIn(screen);
     }
 
+    void emptyListsAreNoDataToKeep()
+    {
+        await(m_state->restoreHandle(QString::fromLatin1(kOwnData)));
+        await(LocalDb::instance().setString("ledgio_sales", "[]"));
+        await(LocalDb::named("personal").setString("debts", "{}"));
+        seedOwner();
+        SellerLoginScreen* screen = openSellerLogin();
+        type(screen, QString::fromLatin1(kOwner), QStringLiteral("1234"));
+        clickLogin(screen);
+
+        QTRY_COMPARE(m_app->currentScreen(), QStringLiteral("SellerHomeScreen"));
+        QVERIFY(!m_app->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+        QVERIFY(m_standin.requestsTo(QStringLiteral("/api/sync/push")).empty());
+        QCOMPARE(stored("ledgio_sales"), std::optional<std::string>());
+    }
+
     void theSameOwnerAgainNeitherAsksNorErases()
     {
         seedOwner();
