@@ -7,7 +7,8 @@
 #include "kit/theme.h"
 #include "shell/lock_gate.h"
 #include "kit/navigator.h"
-#include "kit/placeholder_page.h"
+#include "seller/screens/seller_home_screen.h"
+#include "seller/screens/supervisor_home_screen.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -124,8 +125,9 @@ QWidget* LedgioApp::buildPage(const QString& screen)
         AppState& state = m_state;
         return new LockGate(state, [&state](QWidget* parent) { return new HomeScreen(state, parent); }, this);
     }
-    // The staff homes.
-    return new PlaceholderPage(screen, QStringLiteral("sales"), m_state, this);
+    if (screen == QLatin1String("SupervisorHomeScreen"))
+        return new SupervisorHomeScreen(m_state, this);
+    return new SellerHomeScreen(m_state, this);
 }
 
 void LedgioApp::rebuild()

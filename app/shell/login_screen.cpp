@@ -14,10 +14,10 @@
 #include "core/logout_service.h"
 #include "core/server_sync_service.h"
 #include "kit/snack.h"
-#include "kit/placeholder_page.h"
+#include "kit/navigator.h"
+#include "seller/screens/seller_login_screen.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -315,23 +315,9 @@ void LoginScreen::openSellerLogin()
 {
     if (m_busy)
         return;
-    if (receivers(SIGNAL(sellerLoginRequested())) > 0) {
-        Q_EMIT sellerLoginRequested();
-        return;
-    }
-    // The seller login is a page of its own; until it exists, its placeholder
-    // covers the window.
-    auto* page = new QDialog(window());
-    page->setObjectName(QStringLiteral("sellerLoginPage"));
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new PlaceholderPage(QStringLiteral("SellerLoginScreen"), QStringLiteral("employee_login"),
-                                          m_state, page));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, page);
-    connect(buttons, &QDialogButtonBox::rejected, page, &QDialog::reject);
-    layout->addWidget(buttons);
-    page->resize(window()->size());
-    page->open();
+    Q_EMIT sellerLoginRequested();
+    // Over this screen: its "Login as owner" closes it and comes back here.
+    Navigator::rootOf(this)->push(new SellerLoginScreen(m_state));
 }
 
 QCoro::Task<> LoginScreen::ensureCleanForAccount(QString accountId)

@@ -1,0 +1,454 @@
+#include "seller/merchant_seller_data_source.h"
+
+#include "core/audit.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "merchant/inventory_item.h"
+#include "merchant/merchant_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+const QString kInventory = QStringLiteral("inventory");
+const QString kSales = QStringLiteral("sales");
+const QString kCustomers = QStringLiteral("customers");
+const QString kShop = QStringLiteral("shop");
+const QString kReturns = QStringLiteral("returns");
+
+// How many times a sale or return starts again when a pull changed one of
+// its lists meanwhile.
+constexpr int kAttempts = 3;
+
+// The lists one operation needs, read afresh; records are kept exactly as
+// stored (no ids are added to the owner's records).
+class SourceLists : public RecordLists
+{
+public:
+    explicit SourceLists(const QStringList& words)
+        : RecordLists(LocalDb::instance(), tableOf(words))
+    {
+    }
+
+    RecordList& edit(const QString& word) { return *listToEdit(word); }
+
+private:
+    static std::vector<Entry> tableOf(const QStringList& words)
+    {
+        std::vector<Entry> table;
+        for (const QString& word : words) {
+            const QString key = word == kReturns ? QString::fromLatin1(MerchantSellerDataSource::kReturnsKey)
+                                                 : toQString(MerchantLists::storeKeyOf(word));
+            table.push_back({word, key, word == kShop ? Kind::Map : Kind::List, {}, {}, false});
+        }
+        return table;
+    }
+};
+
+QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
+{
+    auto lists = std::make_unique<SourceLists>(words);
+    co_await lists->load();
+    if (lists->loading())
+        throw SellerDataError(SellerDataError::kStoreFailed);
+    co_return lists;
+}
+
+// A member in text form: a text as it is, nothing for a missing or null
+// member, any other value as its JSON text.
+QString textForm(const Record& record, const char* key)
+{
+    if (!record.is_object())
+        return {};
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+
+double numberOf(const Record& record, const char* key)
+{
+    return InventoryItem::numberOf(record, key);
+}
+
+// The code shown for a product: "code", or "barcode" when "code" is missing or null.
+QString codeOf(const Record& item)
+{
+    const auto it = item.find("code");
+    if (it != item.end() && !it->is_null())
+        return textForm(item, "code");
+    return textForm(item, "barcode");
+}
+
+std::int64_t wholeUnits(double qty)
+{
+    return static_cast<std::int64_t>(std::trunc(qty));
+}
+
+// The first product whose name, in text form, is `name`.
+Record* productNamed(RecordList& inventory, const QString& name)
+{
+    for (Record& item : inventory) {
+        if (item.is_object() && textForm(item, "name") == name)
+            return &item;
+    }
+    return nullptr;
+}
+
+// `sold` of a product as whole units; nothing when it is stored as anything
+// but a number, which a write must not replace.
+std::optional<std::int64_t> soldOf(const Record& product)
+{
+    const auto it = product.find("sold");
+    if (it == product.end() || it->is_null())
+        return 0;
+    if (!it->is_number())
+        return std::nullopt;
+    return InventoryItem::wholeUnits(product, "sold");
+}
+
+bool validAmount(double value)
+{
+    return withinNumberLimit(value) && value >= 0.0;
+}
+
+void checkLines(const std::vector<SellerSaleLine>& lines)
+{
+    if (lines.empty())
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    for (const SellerSaleLine& line : lines) {
+        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
+            throw SellerDataError(SellerDataError::kInvalidLine);
+    }
+}
+
+// The stored item of a line: name, price, whole quantity, total of the full quantity.
+Json itemOf(const SellerSaleLine& line)
+{
+    Json item = Json::object();
+    item["name"] = toStd(line.productId);
+    item["price"] = line.unitPrice;
+    item["qty"] = wholeUnits(line.qty);
+    item["total"] = line.total();
+    return item;
+}
+
+// A new record id: the microseconds since the epoch of `now`, moved on past
+// the last one given in this run so that two records never share one.
+std::string newMicrosId(const DateTime& now)
+{
+    static std::int64_t last = 0;
+    last = std::max(now.microsSinceEpoch(), last + 1);
+    return std::to_string(last);
+}
+
+// Quantities of each item already returned from each sale.
+using Returned = std::map<QString, std::map<QString, double>>;
+
+Returned returnedBySale(const RecordList& returns)
+{
+    Returned returned;
+    for (const Record& entry : returns) {
+        const auto items = entry.find("items");
+        if (items == entry.end() || !items->is_array())
+            continue;
+        auto& bySale = returned[textForm(entry, "invoiceId")];
+        for (const Json& item : *items)
+            bySale[textForm(item, "name")] += numberOf(item, "qty");
+    }
+    return returned;
+}
+
+// What is left to return of each item of a sale.
+std::map<QString, double> leftOf(const Record& sale, const std::map<QString, double>& returned)
+{
+    std::map<QString, double> left;
+    const auto items = sale.find("items");
+    if (items != sale.end() && items->is_array()) {
+        for (const Json& item : *items)
+            left[textForm(item, "name")] += numberOf(item, "qty");
+    }
+    for (auto& [name, qty] : left) {
+        const auto it = returned.find(name);
+        qty = std::max(0.0, qty - (it == returned.end() ? 0.0 : it->second));
+    }
+    return left;
+}
+
+bool isSellers(const Record& sale, const QString& sellerId)
+{
+    const auto it = sale.find("sellerId");
+    return it != sale.end() && !it->is_null() && textForm(sale, "sellerId") == sellerId;
+}
+
+// Throws for a save that wrote nothing; false when a pull changed a list
+// meanwhile and the operation may start again.
+bool saved(const ListsSaveOutcome& outcome)
+{
+    if (!outcome.refused.isEmpty())
+        throw SellerDataError(SellerDataError::kUnreadable);
+    if (!outcome.failedKey.isEmpty())
+        throw SellerDataError(SellerDataError::kStoreFailed);
+    return outcome.outdated.isEmpty();
+}
+
+}  // namespace
+
+QString MerchantSellerDataSource::dbName() const
+{
+    return QString::fromLatin1(LocalDb::kMainStore);
+}
+
+QCoro::Task<SellerBrand> MerchantSellerDataSource::brand()
+{
+    const auto lists = co_await read({kShop});
+    const Record& shop = lists->map(kShop);
+    co_return SellerBrand{textForm(shop, "logo"), textForm(shop, "name")};
+}
+
+QCoro::Task<std::vector<SellerProduct>> MerchantSellerDataSource::searchProducts(QString query)
+{
+    const auto lists = co_await read({kInventory});
+    const QString key = query.trimmed().toLower();
+    std::vector<SellerProduct> found;
+    for (const Record& item : lists->list(kInventory)) {
+        if (!InventoryItem::isLive(item))
+            continue;
+        const QString name = textForm(item, "name");
+        const QString code = codeOf(item);
+        if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
+            continue;
+        SellerProduct product;
+        product.id = name;
+        product.code = code;
+        product.name = name;
+        product.price1 = numberOf(item, "sellPrice");
+        product.price2 = item.contains("sellPrice2") ? numberOf(item, "sellPrice2") : product.price1;
+        product.price3 = item.contains("sellPrice3") ? numberOf(item, "sellPrice3") : product.price1;
+        product.available = numberOf(item, "quantity") - numberOf(item, "sold");
+        found.push_back(std::move(product));
+    }
+    co_return found;
+}
+
+QCoro::Task<std::vector<SellerCustomerLite>> MerchantSellerDataSource::customers()
+{
+    const auto lists = co_await read({kCustomers});
+    std::vector<SellerCustomerLite> customers;
+    for (const Record& customer : lists->list(kCustomers))
+        customers.push_back({textForm(customer, "name"), textForm(customer, "phone"), numberOf(customer, "balance")});
+    co_return customers;
+}
+
+QCoro::Task<double> MerchantSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
+{
+    const QString nameKey = customerName.trimmed().toLower();
+    const QString phoneKey = customerPhone.trimmed();
+    if (nameKey.isEmpty() && phoneKey.isEmpty())
+        co_return 0.0;
+    const auto lists = co_await read({kCustomers});
+    for (const Record& customer : lists->list(kCustomers)) {
+        const bool byName = !nameKey.isEmpty() && textForm(customer, "name").trimmed().toLower() == nameKey;
+        const bool byPhone = !phoneKey.isEmpty() && textForm(customer, "phone").trimmed() == phoneKey;
+        if (byName || byPhone)
+            co_return numberOf(customer, "balance");
+    }
+    co_return 0.0;
+}
+
+QCoro::Task<> MerchantSellerDataSource::recordSale(QString customerName, QString customerPhone,
+                                                   std::vector<SellerSaleLine> lines, SellerPayMethod method,
+                                                   QString note, double paidAmount, QString sellerId,
+                                                   QString sellerName, SellerPayStatus status)
+{
+    checkLines(lines);
+    if (!validAmount(paidAmount))
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto lists = co_await read({kInventory, kSales});
+        // Both lists are written: neither is changed unless both can be read.
+        if (!lists->unreadableKeys().isEmpty())
+            throw SellerDataError(SellerDataError::kUnreadable);
+
+        double total = 0.0;
+        Json items = Json::array();
+        RecordList& inventory = lists->edit(kInventory);
+        for (const SellerSaleLine& line : lines) {
+            total += line.total();
+            items.push_back(itemOf(line));
+            if (Record* product = productNamed(inventory, line.productId)) {
+                const auto sold = soldOf(*product);
+                if (!sold)
+                    throw SellerDataError(SellerDataError::kUnreadable);
+                (*product)["sold"] = *sold + wholeUnits(line.qty);
+            }
+        }
+        if (!withinNumberLimit(total))
+            throw SellerDataError(SellerDataError::kInvalidLine);
+
+        const DateTime now = Clock::now();
+        const QString customer = customerName.trimmed();
+        Record sale = Json::object();
+        sale["id"] = newMicrosId(now);
+        sale["items"] = std::move(items);
+        sale["total"] = total;
+        sale["date"] = now.toIso();
+        sale["invoiceName"] =
+                toStd(customer.isEmpty() ? QStringLiteral("بيع (") + sellerName + QStringLiteral(")") : customer);
+        sale["paymentStatus"] = toStd(payStatusName(status));
+        sale["paidAmount"] = status == SellerPayStatus::Paid ? total
+                             : status == SellerPayStatus::Debt ? 0.0
+                                                               : paidAmount;
+        sale["customerName"] = toStd(customer);
+        sale["customerPhone"] = toStd(customerPhone.trimmed());
+        sale["seller"] = toStd(sellerName);
+        sale["sellerId"] = toStd(sellerId);
+        sale["payMethod"] = toStd(payMethodName(method));
+        sale["note"] = toStd(note.trimmed());
+        lists->insert(kSales, std::move(sale), RecordLists::At::Front);
+
+        if (saved(co_await lists->save({kInventory, kSales})))
+            co_return;
+    }
+    throw SellerDataError(SellerDataError::kChangedElsewhere);
+}
+
+QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note,
+                                                     QString sellerId, QString sellerName)
+{
+    checkLines(lines);
+    std::map<QString, double> asked;
+    std::int64_t units = 0;
+    for (const SellerSaleLine& line : lines) {
+        asked[line.productId] += static_cast<double>(wholeUnits(line.qty));
+        units += wholeUnits(line.qty);
+    }
+    if (units <= 0)
+        throw SellerDataError(SellerDataError::kInvalidLine);
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // The sales are read to know what is left to return; the products
+        // and the returns are written.
+        const auto lists = co_await read({kInventory, kSales, kReturns});
+        if (!lists->unreadableKeys().isEmpty())
+            throw SellerDataError(SellerDataError::kUnreadable);
+
+        const RecordList& sales = lists->list(kSales);
+        const auto sale = std::find_if(sales.begin(), sales.end(),
+                                       [&saleId](const Record& s) { return textForm(s, "id") == saleId; });
+        if (saleId.isEmpty() || sale == sales.end())
+            throw SellerDataError(SellerDataError::kSaleNotFound);
+        const Returned returned = returnedBySale(lists->list(kReturns));
+        const auto earlier = returned.find(saleId);
+        const std::map<QString, double> left =
+                leftOf(*sale, earlier == returned.end() ? std::map<QString, double>() : earlier->second);
+        for (const auto& [name, qty] : asked) {
+            const auto it = left.find(name);
+            if (qty > (it == left.end() ? 0.0 : it->second))
+                throw SellerDataError(SellerDataError::kAlreadyReturned);
+        }
+
+        double total = 0.0;
+        Json items = Json::array();
+        RecordList& inventory = lists->edit(kInventory);
+        for (const SellerSaleLine& line : lines) {
+            total += line.total();
+            items.push_back(itemOf(line));
+            if (Record* product = productNamed(inventory, line.productId)) {
+                const auto sold = soldOf(*product);
+                if (!sold)
+                    throw SellerDataError(SellerDataError::kUnreadable);
+                (*product)["sold"] = std::max<std::int64_t>(0, *sold - wholeUnits(line.qty));
+            }
+        }
+
+        const DateTime now = Clock::now();
+        Record entry = Json::object();
+        entry["id"] = newMicrosId(now);
+        entry["invoiceId"] = toStd(saleId);
+        entry["date"] = now.toIso();
+        entry["sellerId"] = toStd(sellerId);
+        entry["seller"] = toStd(sellerName);
+        entry["note"] = toStd(note.trimmed());
+        entry["total"] = total;
+        entry["items"] = std::move(items);
+        lists->insert(kReturns, std::move(entry), RecordLists::At::Front);
+
+        if (saved(co_await lists->save({kInventory, kReturns})))
+            co_return;
+    }
+    throw SellerDataError(SellerDataError::kChangedElsewhere);
+}
+
+QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSellerInvoices(QString sellerId)
+{
+    const auto lists = co_await read({kSales, kReturns});
+    const Returned returned = returnedBySale(lists->list(kReturns));
+    std::vector<SellerInvoiceLite> invoices;
+    for (const Record& sale : lists->list(kSales)) {
+        if (static_cast<int>(invoices.size()) >= kRecentInvoices)
+            break;
+        if (!isSellers(sale, sellerId))
+            continue;
+        SellerInvoiceLite invoice;
+        invoice.id = textForm(sale, "id");
+        invoice.invoiceName = textForm(sale, "invoiceName");
+        invoice.date = textForm(sale, "date");
+        // What came back already is taken off the sale's lines in order.
+        const auto earlier = returned.find(invoice.id);
+        std::map<QString, double> back = earlier == returned.end() ? std::map<QString, double>() : earlier->second;
+        const auto items = sale.find("items");
+        if (items != sale.end() && items->is_array()) {
+            for (const Json& item : *items) {
+                SellerSaleLine line;
+                line.productId = line.name = textForm(item, "name");
+                line.qty = numberOf(item, "qty");
+                line.unitPrice = numberOf(item, "price");
+                double& gone = back[line.name];
+                const double taken = std::clamp(gone, 0.0, std::max(0.0, line.qty));
+                gone -= taken;
+                line.maxQty = std::max(0.0, line.qty - taken);
+                invoice.items.push_back(std::move(line));
+            }
+        }
+        invoices.push_back(std::move(invoice));
+    }
+    co_return invoices;
+}
+
+QCoro::Task<SellerDayTotals> MerchantSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
+{
+    const auto lists = co_await read({kSales, kReturns});
+    const auto dated = [&since](const Record& record) {
+        const auto date = DateTime::parse(toStd(textForm(record, "date")));
+        return date && *date >= since;
+    };
+    SellerDayTotals totals;
+    for (const Record& sale : lists->list(kSales)) {
+        if (!isSellers(sale, sellerId) || !dated(sale))
+            continue;
+        const double total = numberOf(sale, "total");
+        const double paid = numberOf(sale, "paidAmount");
+        if (textForm(sale, "payMethod") == QLatin1String("card"))
+            totals.card += paid;
+        else
+            totals.cash += paid;
+        totals.debt += std::max(0.0, total - paid);
+        ++totals.invoiceCount;
+    }
+    for (const Record& entry : lists->list(kReturns)) {
+        if (isSellers(entry, sellerId) && dated(entry))
+            totals.returns += numberOf(entry, "total");
+    }
+    co_return totals;
+}
+
+}  // namespace ledgio

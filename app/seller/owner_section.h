@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace ledgio {
+
+// Whether the owner whose data is on this computer keeps a shop or an
+// institution: what staff signing in here work over.
+class OwnerSection
+{
+public:
+    static constexpr char kMerchant[] = "merchant";
+    static constexpr char kInstitution[] = "institution";
+
+    // The stored texts the choice looks at; none for an absent entry.
+    struct Stored
+    {
+        std::optional<std::string> inventory;     // main store, "ledgio_inventory"
+        std::optional<std::string> shopInfo;      // main store, "ledgio_shopinfo"
+        std::optional<std::string> instProducts;  // institution store, "inst_products"
+        std::optional<std::string> orgInfo;       // institution store, "org_info"
+    };
+
+    // First match wins: products in the shop, then any filled-in value of
+    // the shop profile, give "merchant"; institution products, then any
+    // filled-in value of the institution's header, give "institution";
+    // nothing at all gives "merchant". An empty list is no products,
+    // however it is spaced.
+    static QString of(const Stored& stored);
+
+    // The same over the stores of this computer.
+    static QCoro::Task<QString> detect();
+};
+
+}  // namespace ledgio

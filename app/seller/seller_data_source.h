@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ledgio {
+
+// A product as the cash register offers it.
+struct SellerProduct
+{
+    QString id;    // the identity stock changes are made by
+    QString code;  // empty when none
+    QString name;
+    double price1 = 0.0;  // the three price tiers
+    double price2 = 0.0;
+    double price3 = 0.0;
+    double available = 0.0;  // on hand; may be below 0
+};
+
+// One line of a cart, of a past invoice or of a return. A line's total is
+// qty × unitPrice.
+struct SellerSaleLine
+{
+    QString productId;
+    QString code;
+    QString name;
+    double qty = 0.0;
+    double unitPrice = 0.0;
+    // The most that may be entered on the line: what is on hand for a cart
+    // line, what is left to return for a line of a past invoice.
+    double maxQty = 0.0;
+
+    double total() const { return qty * unitPrice; }
+};
+
+struct SellerInvoiceLite
+{
+    QString id;
+    QString invoiceName;
+    QString date;  // as stored
+    std::vector<SellerSaleLine> items;
+};
+
+struct SellerCustomerLite
+{
+    QString name;
+    QString phone;
+    double balance = 0.0;  // what the customer owes
+};
+
+// A seller's figures since a moment.
+struct SellerDayTotals
+{
+    double cash = 0.0;
+    double card = 0.0;
+    double debt = 0.0;
+    double returns = 0.0;
+    int invoiceCount = 0;
+};
+
+struct SellerBrand
+{
+    QString logo;  // a file path; may be empty
+    QString name;  // may be empty
+};
+
+enum class SellerPayStatus { Paid, Partial, Debt };
+enum class SellerPayMethod { Cash, Card };
+
+// "paid", "partial", "debt"; "cash", "card".
+QString payStatusName(SellerPayStatus status);
+QString payMethodName(SellerPayMethod method);
+
+// A sale or return the source refused; what() is the code. Nothing was written.
+class SellerDataError : public std::runtime_error
+{
+public:
+    // A list the operation writes (or must read to check it) is stored but
+    // cannot be read.
+    static constexpr char kUnreadable[] = "unreadable";
+    // A list changed on another device while the operation ran, again and again.
+    static constexpr char kChangedElsewhere[] = "changed_elsewhere";
+    // More would come back than is left on the sale.
+    static constexpr char kAlreadyReturned[] = "already_returned";
+    // The sale of a return is no longer in the sales.
+    static constexpr char kSaleNotFound[] = "sale_not_found";
+    // A line or amount that is negative, not finite or beyond the number
+    // limit, or a sale or return with nothing on it.
+    static constexpr char kInvalidLine[] = "invalid_line";
+    // The store failed.
+    static constexpr char kStoreFailed[] = "store_failed";
+
+    explicit SellerDataError(const char* code)
+        : std::runtime_error(code)
+    {
+    }
+    std::string code() const { return what(); }
+};
+
+// What the cash register reads and writes of the owner's data, over a
+// merchant's lists or an institution's documents and products. A source
+// holds no data: every call reads the stores afresh, so a screen may keep
+// one for its life.
+class SellerDataSource
+{
+public:
+    virtual ~SellerDataSource() = default;
+
+    // The store holding this source's cash sessions and returns: "ledgio" or "institution".
+    virtual QString dbName() const = 0;
+    virtual QCoro::Task<SellerBrand> brand() = 0;
+    virtual QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) = 0;
+    virtual QCoro::Task<std::vector<SellerCustomerLite>> customers() = 0;
+    // What the customer already owes; 0 when not found.
+    virtual QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) = 0;
+    // Writes the sale and its stock change together, or nothing
+    // (SellerDataError, or the store's exception).
+    virtual QCoro::Task<> recordSale(QString customerName, QString customerPhone, std::vector<SellerSaleLine> lines,
+                                     SellerPayMethod method, QString note, double paidAmount, QString sellerId,
+                                     QString sellerName, SellerPayStatus status) = 0;
+    // Writes the return and its stock change together, or nothing.
+    virtual QCoro::Task<> recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note,
+                                       QString sellerId, QString sellerName) = 0;
+    // At most kRecentInvoices of the seller's sales, newest first.
+    virtual QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) = 0;
+    // The seller's sales and returns dated at or after `since` (compared as instants).
+    virtual QCoro::Task<SellerDayTotals> totalsForSeller(QString sellerId, DateTime since) = 0;
+
+    static constexpr int kRecentInvoices = 30;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,28 @@
+#include "seller/seller_source_choice.h"
+
+#include "core/app_state.h"
+#include "seller/merchant_seller_data_source.h"
+
+namespace ledgio {
+
+bool staffSectionIsMerchant(const AppState& state)
+{
+    if (state.staffSection() == QLatin1String("merchant"))
+        return true;
+    if (state.staffSection() == QLatin1String("institution"))
+        return false;
+    const QStringList types = state.accountTypes();
+    if (types.isEmpty())
+        return true;
+    return types.contains(QStringLiteral("merchant")) || types.contains(QStringLiteral("bundle"));
+}
+
+std::unique_ptr<SellerDataSource> resolveSellerDataSource(const AppState& state)
+{
+    if (staffSectionIsMerchant(state))
+        return std::make_unique<MerchantSellerDataSource>();
+    // The institution's source (its documents and products) is made here.
+    return nullptr;
+}
+
+}  // namespace ledgio
