@@ -286,24 +286,25 @@ private Q_SLOTS:
 
     void theBoxAndTheDetailCountPayments()
     {
-        storeContracts(R"([{"id":"c","title":"T","value":1000.0,"invoices":[{"amount":300.0,"paid":true,"date":"2025-03-01T00:00:00.000"},
-            {"amount":200.0,"paid":false,"note":"second"}]}])");
+        storeContracts(R"([{"id":"c","title":"T","value":1000.0,"invoices":[{"amount":300.0,"paid":true,"note":"first","date":"2025-03-01T00:00:00.000"},
+            {"amount":200.0,"paid":false,"note":"second"},{"amount":0.0,"date":"2025-03-02"}]}])");
         RecordLists& lists = loadLists();
         auto* box = show(new ContractCustomerBoxScreen(lists, "c", QStringLiteral("en"), QStringLiteral("USD")));
         QCOMPARE(plain(statValue(box, "collected")->text()), QStringLiteral("300 USD"));
         QCOMPARE(plain(statValue(box, "remaining")->text()), QStringLiteral("700 USD"));
         QVERIFY(statValue(box, "remaining")->styleSheet().contains(QColor(LedgioTheme::kOrangeText).name()));
         const QList<QLabel*> lines = box->paymentsArea()->findChildren<QLabel*>(QStringLiteral("paymentLine"));
-        QCOMPARE(plain(lines.at(0)->text()), QStringLiteral(" · 01/03/2025"));
-        QCOMPARE(plain(lines.at(1)->text()), QStringLiteral("second · "));
+        QCOMPARE(plain(lines.at(0)->text()), QStringLiteral("first · 01/03/2025"));
+        QCOMPARE(plain(lines.at(1)->text()), QStringLiteral("second"));
+        QCOMPARE(plain(lines.at(2)->text()), QStringLiteral("02/03/2025"));
 
         auto* detail = show(new InstContractDetailScreen(lists, "c", *m_state));
         QCOMPARE(kpiTexts(detail), (QStringList{QStringLiteral("Total Invoiced: 500 USD"),
                                                 QStringLiteral("Total Collected: 300 USD"),
                                                 QStringLiteral("Total Pending: 200 USD")}));
         const QList<ElidedLabel*> notes = detail->paymentsArea()->findChildren<ElidedLabel*>(QStringLiteral("paymentNote"));
-        QCOMPARE(plain(notes.at(0)->text()), QStringLiteral("—"));
-        QCOMPARE(plain(notes.at(1)->text()), QStringLiteral("second"));
+        QCOMPARE(plain(notes.at(0)->text()), QStringLiteral("first"));
+        QCOMPARE(plain(notes.at(2)->text()), QStringLiteral("—"));
     }
 
     void overpaidShowsANegativeRemainderInGreen()

@@ -205,9 +205,13 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     bold.setBold(true);
     amount->setFont(bold);
     amount->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    auto* line = new QLabel(isolatedText(inst::text(payment, "note")) + QStringLiteral(" · ")
-                                + ContractFinance::fmtDate(inst::text(payment, "date")),
-                            card);
+    // The note and the date, whichever there are.
+    QStringList parts;
+    if (const QString note = inst::text(payment, "note"); !note.isEmpty())
+        parts << isolatedText(note);
+    if (const QString date = ContractFinance::fmtDate(inst::text(payment, "date")); !date.isEmpty())
+        parts << isolatedLtr(date);
+    auto* line = new QLabel(parts.join(QStringLiteral(" · ")), card);
     line->setObjectName(QStringLiteral("paymentLine"));
     line->setTextFormat(Qt::PlainText);
     line->setStyleSheet(QStringLiteral("color: grey;"));

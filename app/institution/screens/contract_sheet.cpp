@@ -38,8 +38,11 @@ ContractSheet::ContractSheet(const QString& language, const QString& currency, c
     m_endButton = new QPushButton(this);
     m_endButton->setObjectName(QStringLiteral("endDateButton"));
     connect(m_endButton, &QPushButton::clicked, this, [this] { openEndPicker(); });
-    m_clearEnd = new QPushButton(t("contracts.no_end"), this);
+    m_clearEnd = new QPushButton(QStringLiteral("✕"), this);
     m_clearEnd->setObjectName(QStringLiteral("clearEndButton"));
+    m_clearEnd->setToolTip(t("contracts.no_end"));
+    m_clearEnd->setAccessibleName(m_clearEnd->toolTip());
+    m_clearEnd->setFixedWidth(m_clearEnd->sizeHint().height() + 8);
     connect(m_clearEnd, &QPushButton::clicked, this, [this] {
         m_end.reset();
         showDates();

@@ -35,6 +35,14 @@ constexpr int kStatusWidth = 40;
 constexpr int kDateWidth = 110;
 constexpr int kActionsWidth = 220;
 
+// Figures and dates keep their own left-to-right order but sit at the start
+// edge of their column, under the heading, in either direction.
+void alignAtStart(QLabel* label, Qt::LayoutDirection direction)
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                        | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 QCoro::Task<> openOver(QWidget* context, QWidget* page, std::function<void()> closed)
 {
     QPointer<QWidget> guard(context);
@@ -113,6 +121,7 @@ void InstContractDetailScreen::build()
         label->setStyleSheet(QStringLiteral("color: grey; font-weight: bold;"));
         if (width > 0)
             label->setFixedWidth(width);
+        alignAtStart(label, layoutDirection());
         return label;
     };
     headerRow->addWidget(headerLabel("status", kStatusWidth + 40));
@@ -248,6 +257,7 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     amount->setObjectName(QStringLiteral("paymentAmount"));
     amount->setTextFormat(Qt::PlainText);
     amount->setFixedWidth(120);
+    alignAtStart(amount, layoutDirection());
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
     line->addWidget(amount);
     const bool hasNote = payment.contains("note");
@@ -258,6 +268,7 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     auto* date = new QLabel(isolatedLtr(ContractFinance::fmtDateOpt(inst::text(payment, "date"))), row);
     date->setObjectName(QStringLiteral("paymentDate"));
     date->setFixedWidth(kDateWidth);
+    alignAtStart(date, layoutDirection());
     line->addWidget(date);
 
     auto* actions = new QWidget(row);
