@@ -110,6 +110,7 @@ class ContractScreensTest : public QObject
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<RecordLists> m_lists;
     const DateTime m_now = DateTime::fromLocalParts(2025, 3, 7, 10, 20);
+    int m_changes = 0;  // the saves the frame was told of
 
     RecordLists& loadLists()
     {
@@ -127,7 +128,10 @@ class ContractScreensTest : public QObject
         return screen;
     }
 
-    InstContractsScreen* showList() { return show(new InstContractsScreen(loadLists(), *m_state)); }
+    InstContractsScreen* showList()
+    {
+        return show(new InstContractsScreen(loadLists(), *m_state, [this] { ++m_changes; }));
+    }
 
     std::string firstId() { return textOf(m_lists->list(QStringLiteral("contracts")).at(0), "id"); }
 
@@ -152,7 +156,11 @@ private Q_SLOTS:
         m_state.reset();
         m_platform.reset();
     }
-    void init() { Clock::setFixed(m_now); }
+    void init()
+    {
+        m_changes = 0;
+        Clock::setFixed(m_now);
+    }
     void cleanup()
     {
         m_window.reset();
@@ -209,9 +217,12 @@ private Q_SLOTS:
         InstContractsScreen* screen = showList();
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         auto* sheet = topSheet<ContractSheet>(screen);
+        // A pull waits while the sheet is open: it saves into the list it read.
+        QVERIFY(m_lists->isBusy());
         QTest::keyClicks(sheet->clientField(), QStringLiteral("  "));
         QTest::keyClicks(sheet->titleField(), QStringLiteral(" "));
         saveAndWait(sheet);
+        QTRY_VERIFY(!m_lists->isBusy());
         QCOMPARE(storedContracts()[0]["client"].get<std::string>(), std::string("  "));
         QCOMPARE(storedContracts()[0]["value"].get<double>(), 0.0);
     }
@@ -281,6 +292,7 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, ContractListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(dumpJson(storedContracts()), std::string(R"([{"id":"b","title":"B","value":7.0}])"));
+        QTRY_COMPARE(m_changes, 1);
         QCOMPARE(plain(screen->cardTexts().at(0)), QStringLiteral("Total Contract Value|7 USD"));
     }
 
@@ -442,6 +454,8 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->amountField(), QStringLiteral("120"));
         saveAndWait(sheet);
         QTRY_VERIFY(!topSheet<ContractPaymentSheet>(box));
+        // The frame hears of the save made two pages down.
+        QTRY_COMPARE(m_changes, 1);
         Navigator::closeRoute(box);
         QTRY_VERIFY(!screen->window()->findChild<ContractCustomerBoxScreen*>());
         QCOMPARE(kpiTexts(detail).at(1), QStringLiteral("Total Collected: 120 USD"));

@@ -62,9 +62,10 @@ private:
 }  // namespace
 
 ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::string contractId, QString language,
-                                                     QString currency, QWidget* parent)
+                                                     QString currency, std::function<void()> onChanged,
+                                                     QWidget* parent)
     : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_language(std::move(language)),
-      m_currency(std::move(currency))
+      m_currency(std::move(currency)), m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("contractCustomerBoxScreen"));
     setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
@@ -109,6 +110,13 @@ ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::st
     // A reload swaps the lists: what shows follows them.
     connect(&m_lists, &RecordLists::loaded, this, &ContractCustomerBoxScreen::refresh);
     refresh();
+}
+
+void ContractCustomerBoxScreen::saved()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
 }
 
 std::optional<Record> ContractCustomerBoxScreen::contract() const
@@ -270,7 +278,7 @@ void ContractCustomerBoxScreen::addOrEditPayment(std::optional<int> index)
                     },
                     self, self->m_language, [self] {
                         if (self)
-                            self->refresh();
+                            self->saved();
                     });
             if (changed)
                 self->refresh();
@@ -292,7 +300,7 @@ void ContractCustomerBoxScreen::deletePayment(int index)
                 [&](Record& contract) { ContractFinance::removePayment(contract, static_cast<std::size_t>(index), asked); },
                 this, m_language, [self] {
                     if (self)
-                        self->refresh();
+                        self->saved();
                 }))
         refresh();
 }

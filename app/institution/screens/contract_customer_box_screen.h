@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,7 @@ class ContractCustomerBoxScreen : public QWidget
 
 public:
     ContractCustomerBoxScreen(RecordLists& lists, std::string contractId, QString language, QString currency,
-                              QWidget* parent = nullptr);
+                              std::function<void()> onChanged = {}, QWidget* parent = nullptr);
 
     void refresh();
     // Opens the payment sheet: a new payment, or the one at `index`.
@@ -46,11 +47,13 @@ public:
 
 private:
     QWidget* paymentCard(const Record& payment, int index);
+    void saved();
 
     RecordLists& m_lists;
     std::string m_id;
     QString m_language;
     QString m_currency;
+    std::function<void()> m_onChanged;
     QWidget* m_content = nullptr;
     QWidget* m_stats = nullptr;
     QWidget* m_rows = nullptr;

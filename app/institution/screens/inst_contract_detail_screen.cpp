@@ -59,8 +59,10 @@ QCoro::Task<> openOver(QWidget* context, QWidget* page, std::function<void()> cl
 }  // namespace
 
 InstContractDetailScreen::InstContractDetailScreen(RecordLists& lists, std::string contractId, AppState& state,
-                                                   ContractDoors doors, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_state(state), m_doors(std::move(doors))
+                                                   std::function<void()> onChanged, ContractDoors doors,
+                                                   QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_state(state),
+      m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractDetailScreen"));
     new QVBoxLayout(this);
@@ -71,6 +73,13 @@ InstContractDetailScreen::InstContractDetailScreen(RecordLists& lists, std::stri
             build();
     });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractDetailScreen::refresh);
+}
+
+void InstContractDetailScreen::saved()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
 }
 
 bool InstContractDetailScreen::isOwner() const
@@ -316,7 +325,7 @@ void InstContractDetailScreen::togglePaid(int index)
                 [&](Record& contract) { ContractFinance::togglePaid(contract, static_cast<std::size_t>(index), asked); },
                 this, m_language, [self] {
                     if (self)
-                        self->refresh();
+                        self->saved();
                 }))
         refresh();
 }
@@ -334,7 +343,7 @@ void InstContractDetailScreen::deletePayment(int index)
                 [&](Record& contract) { ContractFinance::removePayment(contract, static_cast<std::size_t>(index), asked); },
                 this, m_language, [self] {
                     if (self)
-                        self->refresh();
+                        self->saved();
                 }))
         refresh();
 }
@@ -352,7 +361,7 @@ void InstContractDetailScreen::openCustomerBox()
 {
     if (!contract())
         return;
-    openPage(new ContractCustomerBoxScreen(m_lists, m_id, m_language, m_currency));
+    openPage(new ContractCustomerBoxScreen(m_lists, m_id, m_language, m_currency, m_onChanged));
 }
 
 void InstContractDetailScreen::openDealExpenses()
@@ -389,7 +398,7 @@ void InstContractDetailScreen::openOfficialInvoice(int index)
         self->refresh();
         ContractWidgets::saveContracts(self->m_lists, self, self->m_language, [self] {
             if (self)
-                self->refresh();
+                self->saved();
         });
     });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,8 @@ class InstContractDetailScreen : public QWidget
     Q_OBJECT
 
 public:
-    InstContractDetailScreen(RecordLists& lists, std::string contractId, AppState& state, ContractDoors doors = {},
+    InstContractDetailScreen(RecordLists& lists, std::string contractId, AppState& state,
+                             std::function<void()> onChanged = {}, ContractDoors doors = {},
                              QWidget* parent = nullptr);
 
     void refresh();
@@ -47,6 +49,7 @@ public:
 
 private:
     void build();
+    void saved();
     void financeButtons(QWidget* holder);
     void reportActions(PageTitleBar* bar);
     QWidget* paymentRow(const Record& payment, int index);
@@ -56,6 +59,7 @@ private:
     RecordLists& m_lists;
     std::string m_id;
     AppState& m_state;
+    std::function<void()> m_onChanged;
     ContractDoors m_doors;
     QString m_language;
     QString m_currency;

@@ -77,8 +77,9 @@ QCoro::Task<> openDetailOver(QWidget* context, QWidget* page, std::function<void
 
 }  // namespace
 
-InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, ContractDoors doors, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_state(state), m_doors(std::move(doors))
+InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, std::function<void()> onChanged,
+                                         ContractDoors doors, QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_state(state), m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractsScreen"));
     auto* column = new QVBoxLayout(this);
@@ -93,6 +94,13 @@ InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, Co
 }
 
 InstContractsScreen::~InstContractsScreen() = default;
+
+void InstContractsScreen::saved()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
+}
 
 void InstContractsScreen::build()
 {
@@ -222,7 +230,7 @@ void InstContractsScreen::showAdd(std::optional<int> row)
             self->refresh();
             ContractWidgets::saveContracts(self->m_lists, self, self->m_language, [self] {
                 if (self)
-                    self->refresh();
+                    self->saved();
             });
         }, sheet);
         QObject::connect(form, &QObject::destroyed, [busy] { busy->release(); });
@@ -242,7 +250,7 @@ void InstContractsScreen::deleteContract(int row)
     QPointer<InstContractsScreen> self(this);
     ContractWidgets::saveContracts(m_lists, this, m_language, [self] {
         if (self)
-            self->refresh();
+            self->saved();
     });
 }
 
@@ -255,7 +263,7 @@ void InstContractsScreen::openDetail(int row)
     if (id.empty())
         return;
     QPointer<InstContractsScreen> self(this);
-    detached(openDetailOver(this, new InstContractDetailScreen(m_lists, id, m_state, m_doors), [self] {
+    detached(openDetailOver(this, new InstContractDetailScreen(m_lists, id, m_state, m_onChanged, m_doors), [self] {
         if (self)
             self->refresh();
     }));

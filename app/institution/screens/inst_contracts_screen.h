@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,7 +32,10 @@ class InstContractsScreen : public QWidget
     Q_OBJECT
 
 public:
-    InstContractsScreen(RecordLists& lists, AppState& state, ContractDoors doors = {}, QWidget* parent = nullptr);
+    // `onChanged` runs after each save of the contracts ends (the frame's
+    // dashboard follows it); the detail and the customer box call it too.
+    InstContractsScreen(RecordLists& lists, AppState& state, std::function<void()> onChanged = {},
+                        ContractDoors doors = {}, QWidget* parent = nullptr);
     ~InstContractsScreen() override;
 
     void refresh();
@@ -48,9 +52,11 @@ public:
 
 private:
     void build();
+    void saved();
 
     RecordLists& m_lists;
     AppState& m_state;
+    std::function<void()> m_onChanged;
     ContractDoors m_doors;
     QString m_language;
     QString m_currency;
