@@ -148,8 +148,7 @@ void ContractCustomerBoxScreen::refresh()
     const std::optional<Record> shown = contract();
     m_add->setEnabled(shown.has_value());
 
-    delete m_stats->layout();
-    qDeleteAll(m_stats->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    ContractWidgets::clear(m_stats);
     auto* grid = new QGridLayout(m_stats);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
@@ -171,8 +170,7 @@ void ContractCustomerBoxScreen::refresh()
     grid->addWidget(collected, 0, 1);
     grid->addWidget(rest, 1, 0, 1, 2);
 
-    delete m_rows->layout();
-    qDeleteAll(m_rows->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    ContractWidgets::clear(m_rows);
     auto* rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);

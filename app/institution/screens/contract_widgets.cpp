@@ -50,6 +50,16 @@ QCoro::Task<> runSave(RecordLists* listsPtr, QPointer<QWidget> working, QString 
 
 }  // namespace
 
+void clear(QWidget* holder)
+{
+    delete holder->layout();
+    for (QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+}
+
 QString contractsWord()
 {
     return QString::fromLatin1(InstitutionDataManager::kContracts);

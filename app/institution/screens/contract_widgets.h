@@ -47,6 +47,11 @@ void saveContracts(RecordLists& lists, QWidget* working, const QString& language
 // A page with a back bar over the placeholder of a screen still to come.
 QWidget* placeholderPage(const QString& screenName, const QString& titleKey, AppState& state);
 
+// Empties `holder` of its layout and its widgets. The widgets go once
+// control is back in the event loop: the button whose click rebuilt the
+// rows is still in its click.
+void clear(QWidget* holder);
+
 // The word of the contract list in the institution's lists.
 QString contractsWord();
 

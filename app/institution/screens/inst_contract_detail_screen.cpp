@@ -114,8 +114,6 @@ void InstContractDetailScreen::build()
     body->setContentsMargins(16, 0, 16, 12);
     body->setSpacing(10);
     m_cards = new QWidget(m_content);
-    new QVBoxLayout(m_cards);
-    m_cards->layout()->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_cards);
     auto* buttons = new QWidget(m_content);
     financeButtons(buttons);
@@ -212,8 +210,9 @@ void InstContractDetailScreen::refresh()
     const double invoiced = shown ? ContractFinance::totalInvoiced(*shown) : 0.0;
     const double collected = shown ? ContractFinance::totalPaid(*shown) : 0.0;
     const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
-    delete m_cards->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    auto* cardsLayout = static_cast<QVBoxLayout*>(m_cards->layout());
+    ContractWidgets::clear(m_cards);
+    auto* cardsLayout = new QVBoxLayout(m_cards);
+    cardsLayout->setContentsMargins(0, 0, 0, 0);
     cardsLayout->addWidget(new DesktopKpiRow(
             {DesktopKpi{t("total_invoiced"), money(invoiced), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)),
                         QColor(LedgioTheme::kTeal), QString()},
@@ -225,8 +224,7 @@ void InstContractDetailScreen::refresh()
                         QColor(LedgioTheme::kOrangeText), QString()}},
             {}, m_cards));
 
-    delete m_rows->layout();
-    qDeleteAll(m_rows->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    ContractWidgets::clear(m_rows);
     auto* rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
