@@ -1,0 +1,68 @@
+#include "institution/derived_values.h"
+
+#include "institution/bank_movement.h"
+#include "institution/employee_transaction.h"
+#include "institution/inst_asset.h"
+#include "institution/inst_fields.h"
+
+#include <algorithm>
+
+namespace ledgio {
+
+double employeeOutstanding(const Record& employee)
+{
+    double owed = inst::number(employee, "salary");
+    for (const Json& entry : inst::list(employee, "transactions")) {
+        const QString type = inst::text(entry, "type");
+        const double amount = inst::number(entry, "amount");
+        if (type == QLatin1String(EmployeeTransaction::kBonus))
+            owed += amount;
+        else if (type == QLatin1String(EmployeeTransaction::kDeduction)
+                 || type == QLatin1String(EmployeeTransaction::kAdvance)
+                 || type == QLatin1String(EmployeeTransaction::kPay))
+            owed -= amount;
+    }
+    return owed;
+}
+
+QString contractStatus(const Record& contract, const DateTime& now)
+{
+    const std::optional<DateTime> end = inst::date(contract, "endDate");
+    if (!end)
+        return QStringLiteral("active");
+    if (*end < inst::localMidnight(now))
+        return QStringLiteral("expired");
+    if (inst::wallClockDays(now, *end) <= 7)
+        return QStringLiteral("expiring");
+    return QStringLiteral("active");
+}
+
+double bankBalance(const Record& account)
+{
+    double balance = inst::number(account, "opening");
+    for (const Json& movement : inst::list(account, "transactions")) {
+        const QString type = inst::text(movement, "type");
+        const double amount = inst::number(movement, "amount");
+        if (type == QLatin1String(BankMovement::kDeposit) || type == QLatin1String(BankMovement::kTransferIn))
+            balance += amount;
+        else if (type == QLatin1String(BankMovement::kWithdraw) || type == QLatin1String(BankMovement::kTransferOut))
+            balance -= amount;
+    }
+    return balance;
+}
+
+AssetValues assetValues(const Record& asset, const DateTime& now)
+{
+    const InstAsset read = InstAsset::fromMap(asset);
+    AssetValues values;
+    values.cost = read.cost;
+    values.annual = read.usefulLifeYears < 1 ? 0.0 : read.cost / read.usefulLifeYears;
+    const DateTime purchase = inst::readDate(read.purchaseDate).value_or(now);
+    const double days = double(inst::wallClockDays(purchase, now));
+    const double accumulated = days / 365.0 * values.annual;
+    values.accumulated = values.cost <= 0.0 ? 0.0 : std::clamp(accumulated, 0.0, values.cost);
+    values.current = values.cost - values.accumulated;
+    return values;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,84 @@
+#include "institution/inst_fields.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+
+namespace ledgio::inst {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+
+// Microseconds on the local wall clock: the local date and time of day read
+// as if every day had 24 hours.
+std::int64_t wallMicros(const DateTime& moment)
+{
+    const std::int64_t micros = moment.microsSinceEpoch();
+    const std::int64_t millis = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis);
+    return (local.date().toJulianDay() * 86'400'000LL + local.time().msecsSinceStartOfDay()) * 1000
+           + (micros - millis * 1000);
+}
+
+}  // namespace
+
+double number(const Record& record, const char* key, double fallback)
+{
+    if (!record.is_object())
+        return fallback;
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number())
+        return fallback;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : fallback;
+}
+
+QString text(const Record& record, const char* key)
+{
+    return toQString(textOf(record, key));
+}
+
+bool flag(const Record& record, const char* key)
+{
+    if (!record.is_object())
+        return false;
+    const auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+Json list(const Record& record, const char* key)
+{
+    if (!record.is_object())
+        return Json::array();
+    const auto it = record.find(key);
+    return it != record.end() && it->is_array() ? *it : Json::array();
+}
+
+std::optional<DateTime> date(const Record& record, const char* key)
+{
+    return readDate(text(record, key));
+}
+
+std::optional<DateTime> readDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return DateTime::parse(toStd(trimmed));
+}
+
+std::int64_t wallClockDays(const DateTime& from, const DateTime& to)
+{
+    return (wallMicros(to) - wallMicros(from)) / kMicrosPerDay;
+}
+
+DateTime localMidnight(const DateTime& moment)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
+    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+}
+
+}  // namespace ledgio::inst

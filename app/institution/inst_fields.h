@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ledgio::inst {
+
+// How the institution records read their stored fields: leniently, so that
+// a missing field, null or a value of another kind reads as the default.
+
+// A number; `fallback` when absent or not a finite number.
+double number(const Record& record, const char* key, double fallback = 0.0);
+// A text; "" when absent or not a text.
+QString text(const Record& record, const char* key);
+// True only for a stored true.
+bool flag(const Record& record, const char* key);
+// A list; an empty list when absent or not a list.
+Json list(const Record& record, const char* key);
+// A stored ISO-8601 date; nothing when absent, empty or unreadable.
+std::optional<DateTime> date(const Record& record, const char* key);
+// A date text read as a date; nothing when empty or unreadable.
+std::optional<DateTime> readDate(const QString& text);
+
+// The number of whole days from one moment to another on the local wall
+// clock, cut toward zero (negative when `to` is earlier): a change to or
+// from summer time between them moves no day.
+std::int64_t wallClockDays(const DateTime& from, const DateTime& to);
+// Local midnight of the day of a moment.
+DateTime localMidnight(const DateTime& moment);
+
+}  // namespace ledgio::inst

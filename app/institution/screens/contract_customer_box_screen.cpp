@@ -1,0 +1,306 @@
+#include "institution/screens/contract_customer_box_screen.h"
+
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "institution/contract_finance.h"
+#include "institution/inst_fields.h"
+#include "institution/screens/contract_payment_sheet.h"
+#include "institution/screens/contract_widgets.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+// A card that opens its payment on a click outside its buttons.
+class PaymentCard : public QWidget
+{
+public:
+    PaymentCard(std::function<void()> onOpen, QWidget* parent) : QWidget(parent), m_onOpen(std::move(onOpen))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onOpen)
+            m_onOpen();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            && m_onOpen) {
+            m_onOpen();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onOpen;
+};
+
+}  // namespace
+
+ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::string contractId, QString language,
+                                                     QString currency, std::function<void()> onChanged,
+                                                     QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_language(std::move(language)),
+      m_currency(std::move(currency)), m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("contractCustomerBoxScreen"));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new PageTitleBar(t("customer_box"), [this] { Navigator::closeRoute(this); }, t("close"), this));
+
+    m_content = new QWidget(this);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(16, 0, 16, 12);
+    content->setSpacing(10);
+    m_stats = new QWidget(m_content);
+    content->addWidget(m_stats);
+    auto* heading = new QLabel(t("payments_label"), m_content);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    content->addWidget(heading);
+    auto* scroll = new QScrollArea(m_content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(scroll);
+    m_rows->setObjectName(QStringLiteral("paymentRows"));
+    new QVBoxLayout(m_rows);
+    scroll->setWidget(m_rows);
+    content->addWidget(scroll, 1);
+    auto* addRow = new QHBoxLayout();
+    addRow->addStretch();
+    m_add = new QPushButton(QStringLiteral("+  ") + t("add_payment"), m_content);
+    m_add->setObjectName(QStringLiteral("addPaymentButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
+                                        " padding: 8px 20px; font-weight: bold; }")
+                             .arg(QColor(LedgioTheme::kTeal).name()));
+    connect(m_add, &QPushButton::clicked, this, [this] { addOrEditPayment(); });
+    addRow->addWidget(m_add);
+    content->addLayout(addRow);
+    column->addWidget(m_content, 1);
+
+    // A reload swaps the lists: what shows follows them.
+    connect(&m_lists, &RecordLists::loaded, this, &ContractCustomerBoxScreen::refresh);
+    refresh();
+}
+
+void ContractCustomerBoxScreen::saved()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
+}
+
+std::optional<Record> ContractCustomerBoxScreen::contract() const
+{
+    return m_lists.find(ContractWidgets::contractsWord(), m_id);
+}
+
+RecordList ContractCustomerBoxScreen::payments() const
+{
+    const std::optional<Record> shown = contract();
+    return shown ? ContractFinance::payments(*shown) : RecordList();
+}
+
+double ContractCustomerBoxScreen::totalPaid() const
+{
+    const std::optional<Record> shown = contract();
+    return shown ? ContractFinance::totalPaid(*shown) : 0.0;
+}
+
+double ContractCustomerBoxScreen::dealValue() const
+{
+    const std::optional<Record> shown = contract();
+    return shown ? ContractFinance::dealValue(*shown) : 0.0;
+}
+
+void ContractCustomerBoxScreen::refresh()
+{
+    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
+    const std::optional<Record> shown = contract();
+    m_add->setEnabled(shown.has_value());
+
+    ContractWidgets::clear(m_stats);
+    auto* grid = new QGridLayout(m_stats);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    const double value = shown ? ContractFinance::dealValue(*shown) : 0.0;
+    const double paid = shown ? ContractFinance::totalPaid(*shown) : 0.0;
+    const double remaining = value - paid;
+    const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
+    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(value), QColor(LedgioTheme::kTeal),
+                                          QStringLiteral("🤝"), m_stats);
+    deal->setProperty("figure", QStringLiteral("deal"));
+    QWidget* collected = ContractWidgets::stat(t("total_collected"), money(paid), QColor(LedgioTheme::kGreenText),
+                                               QStringLiteral("✔"), m_stats);
+    collected->setProperty("figure", QStringLiteral("collected"));
+    QWidget* rest = ContractWidgets::stat(t("remaining_amount"), money(remaining),
+                                          QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
+                                          QStringLiteral("⏳"), m_stats);
+    rest->setProperty("figure", QStringLiteral("remaining"));
+    grid->addWidget(deal, 0, 0);
+    grid->addWidget(collected, 0, 1);
+    grid->addWidget(rest, 1, 0, 1, 2);
+
+    ContractWidgets::clear(m_rows);
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
+    if (list.empty()) {
+        auto* empty = new QLabel(shown ? t("no_payments") : t("contracts.gone"), m_rows);
+        empty->setObjectName(QStringLiteral("emptyHint"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        rows->addWidget(empty, 1);
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        rows->addWidget(paymentCard(list[i], static_cast<int>(i)));
+    rows->addStretch(1);
+}
+
+QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index)
+{
+    const bool paid = ContractFinance::isPaid(payment);
+    const QColor color(paid ? LedgioTheme::kGreenText : LedgioTheme::kOrangeText);
+    auto* card = new PaymentCard([this, index] { addOrEditPayment(index); }, m_rows);
+    card->setObjectName(QStringLiteral("paymentCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#paymentCard { background: palette(base); border: 1px solid #E0E0E0;"
+                                       " border-radius: 10px; }"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* mark = new QLabel(card);
+    mark->setPixmap(GlyphIcon::make(paid ? QStringLiteral("✔") : QStringLiteral("⏳"), color, 48).pixmap(22, 22));
+    row->addWidget(mark);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    auto* amount = new QLabel(isolatedLtr(formatMoney(ContractFinance::amountOf(payment), 0, m_currency)), card);
+    amount->setObjectName(QStringLiteral("paymentAmount"));
+    amount->setTextFormat(Qt::PlainText);
+    QFont bold = amount->font();
+    bold.setBold(true);
+    amount->setFont(bold);
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // The note and the date, whichever there are.
+    QStringList parts;
+    if (const QString note = inst::text(payment, "note"); !note.isEmpty())
+        parts << isolatedText(note);
+    if (const QString date = ContractFinance::fmtDate(inst::text(payment, "date")); !date.isEmpty())
+        parts << isolatedLtr(date);
+    auto* line = new QLabel(parts.join(QStringLiteral(" · ")), card);
+    line->setObjectName(QStringLiteral("paymentLine"));
+    line->setTextFormat(Qt::PlainText);
+    line->setStyleSheet(QStringLiteral("color: grey;"));
+    texts->addWidget(amount);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("deletePaymentButton"));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)));
+    remove->setAutoRaise(true);
+    remove->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("delete")));
+    remove->setAccessibleName(remove->toolTip());
+    connect(remove, &QToolButton::clicked, this, [this, index] { deletePayment(index); });
+    row->addWidget(remove);
+    card->setAccessibleName(amount->text() + QStringLiteral(", ") + line->text());
+    return card;
+}
+
+void ContractCustomerBoxScreen::addOrEditPayment(std::optional<int> index)
+{
+    const std::optional<Record> shown = contract();
+    if (!shown)
+        return;
+    const RecordList list = ContractFinance::payments(*shown);
+    if (index && (*index < 0 || *index >= static_cast<int>(list.size())))
+        return;
+    const DateTime now = Clock::now();
+    std::optional<Record> asked;
+    ContractFinance::PaymentInput start{QString(), QString(), now, true};
+    if (index) {
+        asked = list[static_cast<std::size_t>(*index)];
+        start = {ContractFinance::amountFieldText(*asked), inst::text(*asked, "note"),
+                 ContractFinance::paymentDateOf(*asked, now), ContractFinance::isPaid(*asked)};
+    }
+    const QString heading = LedgioLocalizations::t(m_language, index ? QStringLiteral("edit_payment")
+                                                                     : QStringLiteral("add_payment"));
+    // While the sheet is open a pull waits: the payment is saved into the
+    // list it was read from.
+    auto busy = std::make_shared<RecordLists::Busy>(m_lists.busy());
+    QPointer<ContractCustomerBoxScreen> self(this);
+    const QString language = m_language;
+    const QString currency = m_currency;
+    const std::size_t hint = index ? static_cast<std::size_t>(*index) : 0;
+    showAdaptiveSheet(this, [=](QWidget* sheet) -> QWidget* {
+        auto* form = new ContractPaymentSheet(language, currency, heading, start,
+                                              [self, asked, hint](const ContractFinance::PaymentInput& input) {
+            if (!self)
+                return;
+            const bool changed = ContractWidgets::changeContract(
+                    self->m_lists, self->m_id,
+                    [&](Record& contract) {
+                        if (asked)
+                            ContractFinance::editPayment(contract, hint, *asked, input);
+                        else
+                            ContractFinance::addPayment(contract, input);
+                    },
+                    self, self->m_language, [self] {
+                        if (self)
+                            self->saved();
+                    });
+            if (changed)
+                self->refresh();
+        }, sheet);
+        QObject::connect(form, &QObject::destroyed, [busy] { busy->release(); });
+        return form;
+    });
+}
+
+void ContractCustomerBoxScreen::deletePayment(int index)
+{
+    const RecordList list = payments();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    const Record asked = list[static_cast<std::size_t>(index)];
+    QPointer<ContractCustomerBoxScreen> self(this);
+    if (ContractWidgets::changeContract(
+                m_lists, m_id,
+                [&](Record& contract) { ContractFinance::removePayment(contract, static_cast<std::size_t>(index), asked); },
+                this, m_language, [self] {
+                    if (self)
+                        self->saved();
+                }))
+        refresh();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace ledgio {
+
+class RecordLists;
+
+// The screens the contract detail opens that live elsewhere: the deal
+// expenses and the deal report of a contract (owner only), and the official
+// invoice of one of its payments. Each one left empty opens a placeholder
+// page for now.
+struct ContractDoors
+{
+    // The page of the deal expenses, or of the deal report, of the contract
+    // with that id; it saves through the same lists.
+    std::function<QWidget*(RecordLists& lists, const std::string& contractId)> dealExpenses;
+    std::function<QWidget*(RecordLists& lists, const std::string& contractId)> dealReport;
+    // Issues the invoice of the payment at `paymentIndex` of the contract;
+    // `serialGiven` is called once the payment holds its new serial in the
+    // lists, and the detail then saves and shows it.
+    std::function<void(QWidget* context, RecordLists& lists, const std::string& contractId, int paymentIndex,
+                       std::function<void()> serialGiven)>
+            officialInvoice;
+};
+
+}  // namespace ledgio
