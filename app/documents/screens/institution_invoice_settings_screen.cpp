@@ -109,7 +109,6 @@ QLineEdit* InstitutionInvoiceSettingsScreen::field(const char* key, const char* 
 {
     auto* line = new QLineEdit;
     line->setObjectName(QLatin1String(name));
-    line->setPlaceholderText(tr3(key));
     line->setAccessibleName(tr3(key));
     return line;
 }
@@ -126,6 +125,8 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.preview->setFixedSize(kPreviewSide, kPreviewSide);
     parts.preview->setIconSize(QSize(kPreviewSide - 4, kPreviewSide - 4));
     parts.preview->setAccessibleName(tr3(key));
+    parts.preview->setStyleSheet(QStringLiteral("QToolButton { border: 1px dashed #B0BEC5; border-radius: 8px;"
+                                                " background: transparent; }"));
     row->addWidget(parts.preview);
     row->addWidget(plain(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
