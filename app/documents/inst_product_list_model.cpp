@@ -92,13 +92,12 @@ QVariant InstProductListModel::cell(const Record& record, int column, int role) 
     }
     case StockColumn: {
         const auto stock = InstProductRules::stockOf(*product);
-        if (role == Qt::DisplayRole)
-            return isolatedText(InstProductRules::badgeText(*product));
-        if (role == Qt::ForegroundRole)
-            return stockColour(stock);
-        if (role == RowRoles::Tag) {
+        // The quantity and, when the stock is out or low, its label, on one
+        // tinted badge in the stock colour.
+        if (role == RowRoles::Tag || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
             const QString key = InstProductRules::stockLabelKey(stock);
-            return key.isEmpty() ? QVariant() : QVariant(itr(m_language, key));
+            const QString badge = withoutBidiControls(InstProductRules::badgeText(*product));
+            return key.isEmpty() ? badge : badge + QStringLiteral("  ·  ") + itr(m_language, key);
         }
         if (role == RowRoles::TagColor)
             return stockColour(stock);
