@@ -213,6 +213,25 @@ private Q_SLOTS:
         QCOMPARE(toQString(textOf(Json::parse(stored("org_info").toStdString()), "stamp")), outside);
     }
 
+    void closingWithTypedInputAsksFirst()
+    {
+        open();
+        Navigator* navigator = Navigator::find(m_window.get());
+        detached(Navigator::dismissRoute(m_screen));  // nothing typed: closes at once
+        QTRY_COMPARE(navigator->depth(), 0);
+
+        open();
+        navigator = Navigator::find(m_window.get());
+        type(QStringLiteral("headerCity"), QStringLiteral("Oran"));
+        detached(Navigator::dismissRoute(m_screen));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QCOMPARE(navigator->depth(), 1);
+        detached(Navigator::dismissRoute(m_screen));
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_COMPARE(navigator->depth(), 0);
+        QCOMPARE(stored("org_info"), QStringLiteral("<absent>"));
+    }
+
     void anUnreadableHeaderIsNotWrittenOver()
     {
         put("org_info", QStringLiteral("oops"));

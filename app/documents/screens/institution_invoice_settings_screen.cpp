@@ -5,6 +5,7 @@
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
 #include "documents/header_image.h"
+#include "documents/screens/inst_card.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -117,7 +118,7 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
 {
     auto* tile = new QFrame;
     tile->setObjectName(QLatin1String(name) + QStringLiteral("Tile"));
-    tile->setFrameShape(QFrame::StyledPanel);
+    instCard(tile, std::nullopt, std::nullopt, 12);
     auto* row = new QHBoxLayout(tile);
     Tile& parts = m_tiles[static_cast<int>(image)];
     parts.preview = new QToolButton(tile);
@@ -203,7 +204,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
 
     auto* taxBox = new QFrame(form);
     taxBox->setObjectName(QStringLiteral("headerTaxBox"));
-    taxBox->setFrameShape(QFrame::StyledPanel);
+    instCard(taxBox, std::nullopt, std::nullopt, 12);
     auto* taxColumn = new QVBoxLayout(taxBox);
     m_tax = new QCheckBox(tr3("tax"), taxBox);
     m_tax->setObjectName(QStringLiteral("headerTaxSwitch"));
