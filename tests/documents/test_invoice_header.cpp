@@ -181,7 +181,7 @@ private Q_SLOTS:
     void aPickedLogoIsCopiedIntoTheDocumentsFolder()
     {
         const QString source = m_platform->root() + QStringLiteral("/Logo.PNG");
-        QImage picture(40, 20, QImage::Format_ARGB32);
+        QImage picture(1500, 30, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(source, "PNG"));
         m_files->picked = source;
@@ -197,6 +197,7 @@ private Q_SLOTS:
                          .match(logo)
                          .hasMatch(),
                  qPrintable(logo));
+        QCOMPARE(QImage(logo).size(), QSize(1000, 20));  // scaled down to fit the header
     }
 
     void anImageOutsideTheDocumentsFolderIsNotShownButKept()
