@@ -21,7 +21,7 @@
 #include "kit/elided_label.h"
 #include "shell/lock_gate.h"
 #include "kit/navigator.h"
-#include "kit/placeholder_page.h"
+#include "documents/screens/institution_invoice_settings_screen.h"
 #include "merchant/inventory_password_service.h"
 #include "l10n/inventory_password_texts.h"
 #include "merchant/screens/inventory_password_settings.h"
@@ -293,7 +293,8 @@ void SettingsScreen::build()
                                      LedgioTheme::kTeal, list);
     invoice->setObjectName(QStringLiteral("invoiceSettingsTile"));
     connect(invoice, &QAbstractButton::clicked, this, [this] {
-        openPlaceholder(QStringLiteral("InstitutionInvoiceSettingsScreen"), QStringLiteral("invoice_settings"), false);
+        DesktopLayout::showPage(this, new InstitutionInvoiceSettingsScreen(m_state.language()),
+                                LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.back")));
     });
     addTile(invoice);
     m_invoiceRows = {invoiceDivider, invoice};
@@ -535,18 +536,6 @@ void SettingsScreen::copyAccountId()
     QApplication::clipboard()->setText(m_state.userHandle());
     showAppSnack(this, coloured(LedgioLocalizations::t(m_state.language(), QStringLiteral("id_copied")),
                                 SnackBar::kSuccess, 2000));
-}
-
-void SettingsScreen::openPlaceholder(const QString& screen, const QString& titleKey, bool asPopup)
-{
-    auto* page = new PlaceholderPage(screen, titleKey, m_state);
-    if (asPopup) {
-        DesktopLayout::showModulePopup(this, page);
-    } else if (Navigator* navigator = Navigator::rootOf(this)) {
-        navigator->push(page);
-    } else {
-        delete page;
-    }
 }
 
 QCoro::Task<> SettingsScreen::pickLanguageInline()

@@ -53,7 +53,6 @@ private:
     void copyAccountId();
     QCoro::Task<> readInventoryPassword();
     void showInventoryPassword();
-    void openPlaceholder(const QString& screen, const QString& titleKey, bool asPopup);
 
     AppState& m_state;
     QString m_builtLanguage;

@@ -6,6 +6,7 @@
 #include "core/platform/local_auth.h"
 #include "core/platform/url_launcher.h"
 #include "core/app_state.h"
+#include "documents/screens/institution_invoice_settings_screen.h"
 #include "shell/about_screen.h"
 #include "shell/linked_devices_screen.h"
 #include "shell/settings_screen.h"
@@ -393,6 +394,16 @@ private Q_SLOTS:
         for (const char* tile : {"driveRestoreTile", "exportTile", "devicesTile"})
             QCOMPARE(find<SettingsTile>(QString::fromLatin1(tile))->isVisible(), ownerOnly);
         QVERIFY(find<SettingsTile>(QStringLiteral("driveSyncTile"))->isVisible());
+    }
+
+    void theInvoiceTileOpensTheInstitutionHeaderForm()
+    {
+        await(m_state->setActiveSection(QStringLiteral("institution")));
+        openSettings();
+        Navigator* navigator = Navigator::attach(m_window.get());
+        click(find<SettingsTile>(QStringLiteral("invoiceSettingsTile")));
+        QTRY_VERIFY(m_window->findChild<InstitutionInvoiceSettingsScreen*>());
+        QCOMPARE(navigator->depth(), 1);
     }
 
     void logoutPushesEverythingThenWipes()

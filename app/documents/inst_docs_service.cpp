@@ -1,0 +1,254 @@
+#include "documents/inst_docs_service.h"
+
+#include "core/audit.h"
+#include "core/date_time.h"
+#include "documents/documents_store_lists.h"
+#include "documents/map_reading.h"
+#include "documents/org_serials.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+const QString kDocumentsKey = QString::fromLatin1(DocumentsStoreLists::kDocuments);
+const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+
+// One change of the stored documents and/or header: answers whether there is
+// anything to write.
+using Change = std::function<bool(std::vector<InstDocument>& documents, Record& orgInfo, InstDocsWrite& result)>;
+
+QCoro::Task<InstDocsWrite> changeStore(QStringList keys, Change change)
+{
+    InstDocsWrite result;
+    auto lists = std::make_unique<DocumentsStoreLists>(keys);
+    if (!co_await lists->read()) {
+        result.error = QStringLiteral("The institution store could not be read.");
+        co_return result;
+    }
+    for (const QString& key : keys) {
+        if (lists->unreadableKeys().contains(key)) {
+            result.unreadable = true;
+            co_return result;
+        }
+    }
+    const bool withDocuments = keys.contains(kDocumentsKey);
+    const bool withOrgInfo = keys.contains(kOrgInfoKey);
+    std::vector<InstDocument> documents;
+    if (withDocuments) {
+        auto read = InstDocsService::readAll(lists->list(kDocumentsKey));
+        if (!read) {
+            result.unreadable = true;
+            co_return result;
+        }
+        documents = std::move(*read);
+    }
+    Record orgInfo = withOrgInfo ? textsOnly(lists->map(kOrgInfoKey)) : Json::object();
+    if (!change(documents, orgInfo, result)) {
+        result.ok = true;
+        co_return result;
+    }
+    if (withDocuments) {
+        RecordList maps;
+        maps.reserve(documents.size());
+        for (const auto& document : documents)
+            maps.push_back(document.toMap());
+        lists->editList(kDocumentsKey) = std::move(maps);
+    }
+    if (withOrgInfo)
+        lists->editMap(kOrgInfoKey) = std::move(orgInfo);
+    const ListsSaveOutcome outcome = co_await lists->save(keys);
+    result.ok = outcome.ok();
+    result.unreadable = !outcome.refused.isEmpty();
+    if (!outcome.outdated.isEmpty())
+        result.error = QStringLiteral("The stored documents changed meanwhile.");
+    else if (!outcome.ok())
+        result.error = outcome.error;
+    co_return result;
+}
+
+InstDocument* findIn(std::vector<InstDocument>& documents, const std::string& id)
+{
+    const auto it = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.id == id; });
+    return it == documents.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+InstDocsService& InstDocsService::instance()
+{
+    static InstDocsService service;
+    return service;
+}
+
+std::optional<std::vector<InstDocument>> InstDocsService::readAll(const RecordList& stored)
+{
+    std::vector<InstDocument> documents;
+    documents.reserve(stored.size());
+    for (const Record& map : stored) {
+        auto document = InstDocument::fromMap(map);
+        if (!document)
+            return std::nullopt;
+        documents.push_back(std::move(*document));
+    }
+    return documents;
+}
+
+QCoro::Task<std::vector<InstDocument>> InstDocsService::stored()
+{
+    DocumentsStoreLists lists({kDocumentsKey});
+    if (!co_await lists.read())
+        co_return {};
+    co_return readAll(lists.list(kDocumentsKey)).value_or(std::vector<InstDocument>{});
+}
+
+QCoro::Task<std::vector<InstDocument>> InstDocsService::all()
+{
+    std::vector<InstDocument> documents = co_await stored();
+    std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
+    co_return documents;
+}
+
+QCoro::Task<std::vector<InstDocument>> InstDocsService::ofType(std::string docType)
+{
+    std::vector<InstDocument> documents = co_await all();
+    std::erase_if(documents, [&docType](const InstDocument& d) { return d.docType != docType; });
+    co_return documents;
+}
+
+QCoro::Task<std::vector<InstDocument>> InstDocsService::invoices()
+{
+    co_return co_await ofType(InstDocument::kInvoice);
+}
+
+QCoro::Task<std::optional<InstDocument>> InstDocsService::byId(std::string id)
+{
+    std::vector<InstDocument> documents = co_await stored();
+    if (InstDocument* found = findIn(documents, id))
+        co_return *found;
+    co_return std::nullopt;
+}
+
+QCoro::Task<InstDocsWrite> InstDocsService::upsert(InstDocument document, std::optional<std::string> actorName)
+{
+    co_return co_await changeStore({kDocumentsKey}, [document, actorName](auto& documents, Record&, InstDocsWrite& result) mutable {
+        if (InstDocument* found = findIn(documents, document.id)) {
+            if (actorName) {
+                document.modifiedBy = *actorName;
+                document.modifiedAt = Clock::now().toIso();
+            }
+            *found = document;
+        } else {
+            if (!document.createdAt)
+                document.createdAt = Clock::now().toIso();
+            documents.push_back(document);
+        }
+        result.document = document;
+        return true;
+    });
+}
+
+QCoro::Task<InstDocsWrite> InstDocsService::savePayment(std::string documentId, InstPayment payment)
+{
+    co_return co_await changeStore({kDocumentsKey}, [documentId, payment](auto& documents, Record&, InstDocsWrite& result) {
+        InstDocument* found = findIn(documents, documentId);
+        if (!found)
+            return false;
+        auto& payments = found->payments;
+        const auto it = std::find_if(payments.begin(), payments.end(), [&](const auto& p) { return p.id == payment.id; });
+        if (it == payments.end())
+            payments.push_back(payment);
+        else
+            *it = payment;
+        result.document = *found;
+        return true;
+    });
+}
+
+QCoro::Task<InstDocsWrite> InstDocsService::trash(std::string documentId, std::string actor)
+{
+    co_return co_await changeStore({kDocumentsKey}, [documentId, actor](auto& documents, Record&, InstDocsWrite& result) {
+        InstDocument* found = findIn(documents, documentId);
+        if (!found)
+            return false;
+        Record map = found->toMap();
+        Audit::stampDeleted(map, actor);
+        if (auto trashed = InstDocument::fromMap(map))
+            *found = std::move(*trashed);
+        result.document = *found;
+        return true;
+    });
+}
+
+QCoro::Task<InstDocsWrite> InstDocsService::convertQuoteToInvoice(InstDocument quote)
+{
+    co_return co_await changeStore({kDocumentsKey}, [quote](auto& documents, Record&, InstDocsWrite& result) mutable {
+        InstDocument invoice = quote.clone();
+        invoice.id = Audit::newId();
+        invoice.docType = InstDocument::kInvoice;
+        invoice.serial.clear();
+        invoice.status = "draft";
+        invoice.quoteSourceId = quote.id;
+        invoice.convertedToId.reset();
+        invoice.issueDate = Clock::now().toIso();
+        invoice.createdAt = invoice.issueDate;
+        invoice.modifiedBy.reset();
+        invoice.modifiedAt.reset();
+        quote.status = "converted";
+        quote.convertedToId = invoice.id;
+        if (InstDocument* found = findIn(documents, quote.id))
+            *found = quote;
+        documents.push_back(invoice);
+        result.document = invoice;
+        result.source = quote;
+        return true;
+    });
+}
+
+QCoro::Task<InstDocsWrite> InstDocsService::assignSerial(InstDocument document)
+{
+    const QString set = QString::fromStdString(document.serial).trimmed();
+    if (!set.isEmpty()) {
+        InstDocsWrite result;
+        result.ok = true;
+        result.serial = document.serial;
+        result.document = std::move(document);
+        co_return result;
+    }
+    co_return co_await changeStore({kOrgInfoKey}, [document](auto&, Record& orgInfo, InstDocsWrite& result) mutable {
+        const int year = OrgSerials::currentYear();
+        document.serial = document.isQuote() ? OrgSerials::takeQuoteSerial(orgInfo, year)
+                                             : OrgSerials::takeInvoiceSerial(orgInfo, year);
+        result.serial = document.serial;
+        result.document = document;
+        return true;
+    });
+}
+
+QCoro::Task<double> InstDocsService::oldCreditForClient(QString clientName, QString clientPhone, QString excludeId)
+{
+    const std::string name = clientName.trimmed().toStdString();
+    const std::string phone = clientPhone.trimmed().toStdString();
+    if (name.empty() && phone.empty())
+        co_return 0.0;
+    const std::string excluded = excludeId.toStdString();
+    double owed = 0;
+    for (const InstDocument& document : co_await stored()) {
+        if (document.id == excluded || !document.isInvoice() || document.status == Audit::kTrashed)
+            continue;
+        const bool matches = !phone.empty()
+                                     ? QString::fromStdString(document.clientPhone).trimmed().toStdString() == phone
+                                     : QString::fromStdString(document.clientName).trimmed().toStdString() == name;
+        if (matches)
+            owed += document.remaining();
+    }
+    co_return owed;
+}
+
+}  // namespace ledgio

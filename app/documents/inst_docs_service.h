@@ -1,0 +1,73 @@
+#pragma once
+
+#include "documents/inst_document.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+// What a write of the institution's documents did. A refused write changed
+// nothing: the stored documents (or header) are present but cannot be read
+// as such, or changed elsewhere since they were read, or the store failed.
+struct InstDocsWrite
+{
+    bool ok = false;
+    bool unreadable = false;  // the stored value cannot be read as documents / a header
+    QString error;            // any other failure
+    std::optional<InstDocument> document;  // upsert: as stored; conversion: the new invoice
+    std::optional<InstDocument> source;    // conversion: the quote as stored
+    std::string serial;                    // numbering: the document's serial
+};
+
+// The institution's quotes and invoices, one list under "inst_documents" of
+// the store "institution". Every operation reads the whole list and a change
+// writes the whole list back in one store transaction. Reading is lenient
+// (a list that cannot be read shows as empty); writing is strict (such a list
+// is never written over).
+class InstDocsService
+{
+public:
+    static InstDocsService& instance();
+
+    // The documents not in the trash, newest issue date first.
+    QCoro::Task<std::vector<InstDocument>> all();
+    QCoro::Task<std::vector<InstDocument>> ofType(std::string docType);
+    QCoro::Task<std::vector<InstDocument>> invoices();
+    // The stored document with that id, trashed ones included.
+    QCoro::Task<std::optional<InstDocument>> byId(std::string id);
+
+    // Stores a new document at the end (stamped with its creation time) or
+    // puts a changed one in its place; with an actor (an empty one counts) a
+    // change is stamped with who and when. The status is never changed here.
+    QCoro::Task<InstDocsWrite> upsert(InstDocument document, std::optional<std::string> actorName = std::nullopt);
+    // Replaces the payment with the same id in the document's schedule, or
+    // appends it. An unknown document changes nothing.
+    QCoro::Task<InstDocsWrite> savePayment(std::string documentId, InstPayment payment);
+    // Moves a document to the trash, stamped with the actor and the time.
+    QCoro::Task<InstDocsWrite> trash(std::string documentId, std::string actor);
+    // Makes a draft invoice of a quote (a new id, no serial, the quote's
+    // lines and payments) and marks the quote converted; both in one write.
+    QCoro::Task<InstDocsWrite> convertQuoteToInvoice(InstDocument quote);
+    // The document's serial: the one it has, or the next one of its kind,
+    // taken from the header's counters. Only the counter is written; the
+    // caller stores the document (with `serial` set) afterwards.
+    QCoro::Task<InstDocsWrite> assignSerial(InstDocument document);
+    // What a client still owes on invoices (not quotes, not trashed, not
+    // `excludeId`): matched by phone when one is given, else by name.
+    QCoro::Task<double> oldCreditForClient(QString clientName, QString clientPhone, QString excludeId = {});
+
+    // The documents of a stored list; nothing when it is not a list of
+    // documents (one element that does not read spoils the whole list).
+    static std::optional<std::vector<InstDocument>> readAll(const RecordList& stored);
+
+private:
+    InstDocsService() = default;
+    QCoro::Task<std::vector<InstDocument>> stored();
+};
+
+}  // namespace ledgio

@@ -1,0 +1,175 @@
+#include "documents/inst_document.h"
+
+#include "core/audit.h"
+#include "core/date_time.h"
+#include "documents/map_reading.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+void putOptional(Record& map, const char* key, const std::optional<std::string>& value)
+{
+    if (value)
+        map[key] = *value;
+}
+
+// A list member read element by element; false when it is not a list or an
+// element does not read.
+template <typename Element>
+bool readList(const Json& map, const char* key, std::vector<Element>& out)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return true;
+    if (!it->is_array())
+        return false;
+    for (const Json& element : *it) {
+        auto read = Element::fromMap(element);
+        if (!read)
+            return false;
+        out.push_back(std::move(*read));
+    }
+    return true;
+}
+
+}  // namespace
+
+InstDocument::InstDocument(std::string id, std::string docType)
+    : id(std::move(id)),
+      docType(std::move(docType)),
+      issueDate(Clock::now().toIso())
+{
+}
+
+double InstDocument::subtotal() const
+{
+    double sum = 0;
+    for (const auto& line : lines)
+        sum += line.amount();
+    return sum;
+}
+
+double InstDocument::taxAmount() const
+{
+    return subtotal() * (taxRate / 100);
+}
+
+double InstDocument::total() const
+{
+    return subtotal() + taxAmount();
+}
+
+double InstDocument::paidTotal() const
+{
+    double sum = 0;
+    for (const auto& payment : payments)
+        if (payment.isPaid())
+            sum += payment.amount;
+    return sum;
+}
+
+double InstDocument::remaining() const
+{
+    return std::max(0.0, total() - paidTotal());
+}
+
+double InstDocument::progressPercent() const
+{
+    const double whole = total();
+    if (whole <= 0)
+        return 0;
+    return std::clamp(paidTotal() / whole * 100, 0.0, 100.0);
+}
+
+std::string InstDocument::paymentState() const
+{
+    if (paidTotal() <= 0)
+        return "unpaid";
+    return remaining() > 0.0001 ? "partial" : "paid";
+}
+
+Record InstDocument::toMap() const
+{
+    Record map = Json::object();
+    map["id"] = id;
+    map["docType"] = docType;
+    map["serial"] = serial;
+    map["status"] = status;
+    map["clientName"] = clientName;
+    map["clientPhone"] = clientPhone;
+    map["projectName"] = projectName;
+    putOptional(map, "contractId", contractId);
+    map["issueDate"] = issueDate;
+    putOptional(map, "dueDate", dueDate);
+    Json lineMaps = Json::array();
+    for (const auto& line : lines)
+        lineMaps.push_back(line.toMap());
+    map["lines"] = std::move(lineMaps);
+    map["taxRate"] = taxRate;
+    map["paymentMode"] = paymentMode;
+    Json paymentMaps = Json::array();
+    for (const auto& payment : payments)
+        paymentMaps.push_back(payment.toMap());
+    map["payments"] = std::move(paymentMaps);
+    map["notes"] = notes;
+    putOptional(map, "convertedToId", convertedToId);
+    putOptional(map, "quoteSourceId", quoteSourceId);
+    putOptional(map, "sellerId", sellerId);
+    putOptional(map, "seller", seller);
+    putOptional(map, "payMethod", payMethod);
+    putOptional(map, "createdAt", createdAt);
+    putOptional(map, "modifiedBy", modifiedBy);
+    putOptional(map, "modifiedAt", modifiedAt);
+    putOptional(map, "deletedBy", deletedBy);
+    putOptional(map, "deletedAt", deletedAt);
+    return map;
+}
+
+std::optional<InstDocument> InstDocument::fromMap(const Json& map)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    InstDocument doc({}, {});
+    std::string status;
+    std::string paymentMode;
+    std::optional<std::string> issueDate;
+    bool ok = readTextMember(map, "id", doc.id) && readTextMember(map, "docType", doc.docType)
+              && readTextMember(map, "serial", doc.serial) && readTextMember(map, "status", status)
+              && readTextMember(map, "clientName", doc.clientName) && readTextMember(map, "clientPhone", doc.clientPhone)
+              && readTextMember(map, "projectName", doc.projectName)
+              && readOptionalTextMember(map, "contractId", doc.contractId)
+              && readOptionalTextMember(map, "issueDate", issueDate)
+              && readOptionalTextMember(map, "dueDate", doc.dueDate) && readRealMember(map, "taxRate", doc.taxRate)
+              && readTextMember(map, "paymentMode", paymentMode) && readTextMember(map, "notes", doc.notes);
+    const std::pair<const char*, std::optional<std::string>*> optionals[] = {
+            {"convertedToId", &doc.convertedToId}, {"quoteSourceId", &doc.quoteSourceId},
+            {"sellerId", &doc.sellerId},           {"seller", &doc.seller},
+            {"payMethod", &doc.payMethod},         {"createdAt", &doc.createdAt},
+            {"modifiedBy", &doc.modifiedBy},       {"modifiedAt", &doc.modifiedAt},
+            {"deletedBy", &doc.deletedBy},         {"deletedAt", &doc.deletedAt}};
+    for (const auto& [key, field] : optionals)
+        ok = ok && readOptionalTextMember(map, key, *field);
+    if (!ok || !readList(map, "lines", doc.lines) || !readList(map, "payments", doc.payments))
+        return std::nullopt;
+
+    if (doc.id.empty())
+        doc.id = Audit::newId();
+    if (doc.docType.empty())
+        doc.docType = kInvoice;
+    doc.status = status.empty() ? "draft" : status;
+    doc.paymentMode = paymentMode.empty() ? "full" : paymentMode;
+    if (issueDate)
+        doc.issueDate = *issueDate;
+    return doc;
+}
+
+InstDocument InstDocument::clone() const
+{
+    return *fromMap(toMap());
+}
+
+}  // namespace ledgio

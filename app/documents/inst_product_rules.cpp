@@ -1,0 +1,148 @@
+#include "documents/inst_product_rules.h"
+
+#include "core/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ledgio {
+
+namespace {
+
+QString trimmedText(const std::string& text) { return QString::fromStdString(text).trimmed(); }
+
+}  // namespace
+
+InstProductRules::Stock InstProductRules::stockOf(const InstProduct& product)
+{
+    if (product.qty <= 0)
+        return Stock::Out;
+    if (product.minQty > 0 && product.qty <= product.minQty)
+        return Stock::Low;
+    return Stock::In;
+}
+
+QString InstProductRules::stockLabelKey(Stock stock)
+{
+    switch (stock) {
+    case Stock::Out:
+        return QStringLiteral("out_of_stock");
+    case Stock::Low:
+        return QStringLiteral("low_stock");
+    case Stock::In:
+        break;
+    }
+    return {};
+}
+
+QString InstProductRules::qtyText(double qty)
+{
+    if (!std::isfinite(qty))
+        return QStringLiteral("—");
+    return qty == std::trunc(qty) ? QString::number(qty, 'f', 0) : QString::number(qty, 'f', 1);
+}
+
+QString InstProductRules::badgeText(const InstProduct& product)
+{
+    const QString qty = qtyText(product.qty);
+    return product.unit.empty() ? qty : qty + QLatin1Char(' ') + QString::fromStdString(product.unit);
+}
+
+InstProductRules::Figures InstProductRules::figuresOf(const std::vector<InstProduct>& products)
+{
+    Figures figures;
+    figures.count = static_cast<int>(products.size());
+    for (const auto& product : products) {
+        figures.sellValue += product.sellPrice * product.qty;
+        figures.buyValue += product.buyPrice * product.qty;
+        figures.profit += (product.sellPrice - product.buyPrice) * product.qty;
+    }
+    return figures;
+}
+
+bool InstProductRules::seesBuyValues(UserRole role)
+{
+    return role == UserRole::Owner || role == UserRole::Supervisor;
+}
+
+std::string InstProductRules::editActor(UserRole role, const QString& userName)
+{
+    return role == UserRole::Owner ? std::string() : userName.toStdString();
+}
+
+std::string InstProductRules::deleteActor(UserRole role, const QString& userName)
+{
+    return role == UserRole::Owner ? std::string("owner") : userName.toStdString();
+}
+
+bool InstProductRules::matches(const InstProduct& product, const QString& search)
+{
+    if (search.trimmed().isEmpty())
+        return true;
+    const QString needle = search.toLower();
+    for (const std::string* text : {&product.name, &product.code, &product.category}) {
+        if (QString::fromStdString(*text).toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+InstProductRules::Input InstProductRules::inputOf(const InstProduct* existing)
+{
+    if (!existing)
+        return {};
+    const auto positive = [](double value) { return value > 0 ? QString::fromStdString(numberText(value)) : QString(); };
+    return {QString::fromStdString(existing->name),
+            QString::fromStdString(existing->code),
+            QString::fromStdString(existing->category),
+            QString::fromStdString(existing->unit),
+            positive(existing->buyPrice),
+            positive(existing->sellPrice),
+            QString::fromStdString(numberText(existing->qty)),
+            positive(existing->minQty),
+            QString::fromStdString(existing->notes)};
+}
+
+double InstProductRules::readNumber(const QString& text)
+{
+    return readTypedNumber(text.trimmed()).value.value_or(0.0);
+}
+
+QString InstProductRules::refusalOf(const Input& input, const std::vector<InstProduct>& loaded,
+                                    const std::optional<std::string>& editedId)
+{
+    const QString name = input.name.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("required_field");
+    const double buy = readNumber(input.buy);
+    const double sell = readNumber(input.sell);
+    if (!(buy > 0))
+        return QStringLiteral("buy_price_required");
+    if (sell == buy)
+        return QStringLiteral("price_equal_error");
+    if (sell < buy)
+        return QStringLiteral("price_error");
+    const QString lowered = name.toLower();
+    const bool taken = std::any_of(loaded.begin(), loaded.end(), [&](const InstProduct& other) {
+        return (!editedId || other.id != *editedId) && trimmedText(other.name).toLower() == lowered;
+    });
+    if (taken)
+        return QStringLiteral("duplicate_product");
+    return {};
+}
+
+InstProduct InstProductRules::applied(InstProduct product, const Input& input)
+{
+    product.name = input.name.trimmed().toStdString();
+    product.code = input.code.trimmed().toStdString();
+    product.category = input.category.trimmed().toStdString();
+    product.unit = input.unit.trimmed().toStdString();
+    product.buyPrice = readNumber(input.buy);
+    product.sellPrice = readNumber(input.sell);
+    product.qty = std::max(0.0, readNumber(input.qty));
+    product.minQty = std::max(0.0, readNumber(input.minQty));
+    product.notes = input.notes.trimmed().toStdString();
+    return product;
+}
+
+}  // namespace ledgio

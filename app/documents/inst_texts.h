@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace ledgio {
+
+// The texts and formats shared by the screens of the institution's
+// documents and products.
+
+// The text of `key` of the documents' table in `language`; the Arabic text
+// for a language or key the table lacks, the key itself when Arabic lacks
+// it too.
+QString itr(const QString& language, const QString& key);
+
+// An amount with thousands commas and two decimals only when it has a
+// fraction, then the currency: 1234567.5 "1,234,567.50 USD", -1500
+// "-1,500 USD". A figure that is not finite (an overflowing sum) gives "—"
+// and the currency.
+QString instMoney(const QString& currency, double amount);
+
+// An ISO-8601 date (or date and time) as day/month/year as written in the
+// text: "2026-03-05T14:00:00.000" is "05/03/2026"; "—" when absent or not a
+// date.
+QString instDate(const std::optional<std::string>& iso);
+QString instDate(const QString& iso);
+
+}  // namespace ledgio
