@@ -112,6 +112,10 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     };
     auto* kpiRow = new DesktopKpiRow(kpis, {}, m_column);
     kpiRow->setObjectName(QStringLiteral("institutionKpis"));
+    // Which way the net card's arrow points, for assistive tools.
+    const QList<QWidget*> cards = kpiRow->findChildren<QWidget*>(QStringLiteral("kpiCard"));
+    if (cards.size() == 4)
+        cards.at(2)->setProperty("trend", net >= 0.0 ? QStringLiteral("up") : QStringLiteral("down"));
     column->addWidget(kpiRow);
 
     m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
