@@ -140,10 +140,16 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
         auto* rows = new QVBoxLayout(content);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(2);
-        auto addColumns = [](QHBoxLayout* row, QWidget* date, QWidget* description, QLabel* amount) {
+        // Dates and amounts read left to right even in Arabic, so their
+        // sides are set absolutely: the start and the end of the line.
+        const bool rtl = m_language == QLatin1String("ar");
+        const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment end = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+        auto addColumns = [start, end](QHBoxLayout* row, QLabel* date, QWidget* description, QLabel* amount) {
+            date->setAlignment(start);
             row->addWidget(date, 2);
             row->addWidget(description, 4);
-            amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            amount->setAlignment(end);
             row->addWidget(amount, 2);
         };
         auto* header = new QHBoxLayout;
