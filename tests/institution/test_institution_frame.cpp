@@ -17,6 +17,7 @@
 #include "kit/placeholder_page.h"
 #include "kit/theme.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
 #include <QCalendarWidget>
@@ -318,6 +319,27 @@ private Q_SLOTS:
                                     "Contracts"));
         QTRY_VERIFY(!screen->lists().saving());
         QCOMPARE(stored("contracts"), QStringLiteral("{bad"));
+    }
+
+    void aFailedSaveIsShownRedAndTriedAgainAtTheNextChange()
+    {
+        InstitutionScreen* screen = open();
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseWrites("assets");
+            screen->lists().assets.push_back(Json{{"name", "Desk"}});
+            screen->refreshCallback()();
+            QTRY_COMPARE(snackTextIn(m_window.get()),
+                         QStringLiteral("The changes could not be saved. They will be saved with the next change."));
+            QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+            QTRY_VERIFY(!screen->lists().saving());
+            QCOMPARE(stored("assets"), QStringLiteral("<absent>"));
+        }
+        // The next change, to another list, writes the assets with it.
+        screen->lists().expenses.push_back(Json{{"title", "Tea"}});
+        screen->refreshCallback()();
+        QTRY_VERIFY(stored("assets").startsWith(QStringLiteral("[{\"name\":\"Desk\"")));
+        QTRY_VERIFY(stored("expenses").startsWith(QStringLiteral("[{\"title\":\"Tea\"")));
     }
 
     void aPullIsReadOnceNoPopupIsOpen()
