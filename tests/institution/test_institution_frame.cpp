@@ -16,6 +16,8 @@
 #include "kit/navigator.h"
 #include "kit/placeholder_page.h"
 #include "kit/theme.h"
+#include "shell/notifications_screen.h"
+#include "shell/settings_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <QToolButton>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -248,6 +251,18 @@ private Q_SLOTS:
         m_window->findChildren<DesktopActionButton*>().at(0)->click();
         QTRY_COMPARE(popupScreen(), type == QLatin1String("commercial") ? QStringLiteral("InstInventoryScreen")
                                                                         : QStringLiteral("InstDocumentsScreen"));
+    }
+
+    void theTopBarOpensSettingsAndTheInstitutionsNotifications()
+    {
+        open({1000, 640});
+        QTest::mouseClick(m_window->findChild<QToolButton*>(QStringLiteral("topbarSettings")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<SettingsScreen*>());
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_VERIFY(!m_window->findChild<SettingsScreen*>());
+        QTest::mouseClick(m_window->findChild<QToolButton*>(QStringLiteral("topbarBell")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<NotificationsScreen*>());
+        QCOMPARE(m_window->findChild<NotificationsScreen*>()->category(), QStringLiteral("institution"));
     }
 
     void theSameModuleSelectedTwiceOpensTwoPopupsAndHomeNone()
