@@ -44,6 +44,8 @@ SnackBar failureBar(const QString& message, int durationMs = 6000)
 // The screens of this folder, one line per module key. The screens of the
 // modules built on the institution are provided by the shell
 // (InstitutionModules::provide).
+//   {QStringLiteral("employees"), [](const InstitutionModuleContext& c) -> QWidget* {
+//        return new InstEmployeesScreen(c.state, c.lists.employees, c.refresh); }},
 const QList<QPair<QString, InstitutionModuleMaker>>& ownModules()
 {
     static const QList<QPair<QString, InstitutionModuleMaker>> modules = {
