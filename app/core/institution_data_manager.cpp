@@ -6,6 +6,41 @@
 
 namespace ledgio {
 
+namespace {
+
+LocalDb& institutionStore()
+{
+    return LocalDb::named(LocalDb::kInstitutionStore);
+}
+
+// A holder of a few institution entries that a caller fills whole.
+class WholeValues : public RecordLists
+{
+public:
+    using RecordLists::RecordLists;
+    using RecordLists::listToEdit;
+};
+
+std::vector<RecordLists::Entry> entriesOf(const QString& word)
+{
+    std::vector<RecordLists::Entry> entries;
+    for (RecordLists::Entry& entry : InstitutionDataManager::table()) {
+        if (entry.word == word)
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace
+
+const QStringList& InstitutionDataManager::listWords()
+{
+    static const QStringList words = {QString::fromLatin1(kEmployees), QString::fromLatin1(kExpenses),
+                                      QString::fromLatin1(kContracts), QString::fromLatin1(kBanks),
+                                      QString::fromLatin1(kAssets)};
+    return words;
+}
+
 std::vector<RecordLists::Entry> InstitutionDataManager::table()
 {
     const QString mainStore = QString::fromLatin1(LocalDb::kMainStore);
@@ -15,25 +50,29 @@ std::vector<RecordLists::Entry> InstitutionDataManager::table()
     RecordLists::Entry employees = entry(kEmployees);
     employees.olderKey = QString::fromLatin1(kLegacyEmployees);
     employees.olderStore = mainStore;
+    employees.olderWhenEmpty = true;
     RecordLists::Entry expenses = entry(kExpenses);
     expenses.olderKey = QString::fromLatin1(kLegacyExpenses);
     expenses.olderStore = mainStore;
+    expenses.olderWhenEmpty = true;
     return {employees, expenses, entry(kContracts), entry(kBanks), entry(kAssets)};
+}
+
+RecordLists::Entry InstitutionDataManager::orgInfoEntry()
+{
+    RecordLists::Entry entry{QString::fromLatin1(kOrgInfo), QString::fromLatin1(kOrgInfo), RecordLists::Kind::Map};
+    entry.giveIds = false;
+    return entry;
 }
 
 RecordLists* InstitutionDataManager::makeLists(QObject* parent)
 {
-    return new RecordLists(LocalDb::named(LocalDb::kInstitutionStore), table(), parent);
+    return new RecordLists(institutionStore(), table(), parent);
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::load(QString word)
 {
-    std::vector<RecordLists::Entry> entries;
-    for (RecordLists::Entry& entry : table()) {
-        if (entry.word == word)
-            entries.push_back(std::move(entry));
-    }
-    RecordLists lists(LocalDb::named(LocalDb::kInstitutionStore), std::move(entries));
+    RecordLists lists(institutionStore(), entriesOf(word));
     co_await lists.load();
     RecordList list = lists.list(word);
     // A list still read from the main store moves into the institution's
@@ -42,6 +81,15 @@ QCoro::Task<RecordList> InstitutionDataManager::load(QString word)
     if (lists.readFromOlder(word))
         co_await lists.save({word});
     co_return list;
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::save(QString word, RecordList list)
+{
+    WholeValues lists(institutionStore(), entriesOf(word));
+    co_await lists.load();
+    if (RecordList* held = lists.listToEdit(word))
+        *held = std::move(list);
+    co_return co_await lists.save({word});
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadEmployees()
@@ -67,6 +115,65 @@ QCoro::Task<RecordList> InstitutionDataManager::loadBanks()
 QCoro::Task<RecordList> InstitutionDataManager::loadAssets()
 {
     return load(QString::fromLatin1(kAssets));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveEmployees(RecordList list)
+{
+    return save(QString::fromLatin1(kEmployees), std::move(list));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveExpenses(RecordList list)
+{
+    return save(QString::fromLatin1(kExpenses), std::move(list));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveContracts(RecordList list)
+{
+    return save(QString::fromLatin1(kContracts), std::move(list));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveBanks(RecordList list)
+{
+    return save(QString::fromLatin1(kBanks), std::move(list));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveAssets(RecordList list)
+{
+    return save(QString::fromLatin1(kAssets), std::move(list));
+}
+
+Record InstitutionDataManager::textsOf(const Json& stored)
+{
+    Record texts = Json::object();
+    if (!stored.is_object())
+        return texts;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const Json& value = it.value();
+        if (value.is_string())
+            texts[it.key()] = value.get<std::string>();
+        else if (value.is_null())
+            texts[it.key()] = "";
+        else
+            texts[it.key()] = dumpJson(value);
+    }
+    return texts;
+}
+
+QCoro::Task<Record> InstitutionDataManager::loadOrgInfo()
+{
+    RecordLists lists(institutionStore(), {orgInfoEntry()});
+    co_await lists.load();
+    co_return textsOf(lists.map(QString::fromLatin1(kOrgInfo)));
+}
+
+QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveOrgInfo(Record map)
+{
+    RecordLists lists(institutionStore(), {orgInfoEntry()});
+    co_await lists.load();
+    // A stored header that cannot be read refuses the save.
+    const QString word = QString::fromLatin1(kOrgInfo);
+    lists.setMap(word, map.is_object() ? std::move(map) : Json::object());
+    co_return co_await lists.save({word});
 }
 
 }  // namespace ledgio

@@ -5,15 +5,19 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace ledgio {
 
-// The institution's lists in the "institution" store, held by a RecordLists
-// over its table. Lists that older versions kept in the main store are read
-// from there while the institution's own key is absent, and moved over on
-// the first load that reads them.
+// The institution's values in the "institution" store: five lists and the
+// header "org_info". The lists are read and written through a RecordLists
+// over its table. Employees and expenses that older versions kept in the
+// main store ("inst_employees", "inst_expenses") are read from there while
+// the institution's own key is absent or holds an empty list, and moved
+// over by the first load that reads them; a list that cannot be read is
+// never overwritten and takes nothing from the older key.
 class InstitutionDataManager
 {
 public:
@@ -22,23 +26,48 @@ public:
     static constexpr char kContracts[] = "contracts";
     static constexpr char kBanks[] = "banks";
     static constexpr char kAssets[] = "assets";
+    static constexpr char kOrgInfo[] = "org_info";
     static constexpr char kLegacyEmployees[] = "inst_employees";
     static constexpr char kLegacyExpenses[] = "inst_expenses";
 
-    // The institution table: its words are the store keys.
+    // The five list words in their save order; each is its own store key.
+    static const QStringList& listWords();
+    // The table of the five lists.
     static std::vector<RecordLists::Entry> table();
+    // The header's entry: one map.
+    static RecordLists::Entry orgInfoEntry();
     // A holder of every institution list, for the screens that edit them.
     static RecordLists* makeLists(QObject* parent = nullptr);
 
+    // One list as stored; empty when absent or unreadable.
     static QCoro::Task<RecordList> loadEmployees();
     static QCoro::Task<RecordList> loadExpenses();
     static QCoro::Task<RecordList> loadContracts();
     static QCoro::Task<RecordList> loadBanks();
     static QCoro::Task<RecordList> loadAssets();
 
-private:
-    // Reads one list through a holder of its entry alone.
+    // Writes one whole list under its key in one transaction, read again
+    // first: refused, and nothing written, when the stored value cannot be
+    // read; not written when the text is already stored.
+    static QCoro::Task<ListsSaveOutcome> saveEmployees(RecordList list);
+    static QCoro::Task<ListsSaveOutcome> saveExpenses(RecordList list);
+    static QCoro::Task<ListsSaveOutcome> saveContracts(RecordList list);
+    static QCoro::Task<ListsSaveOutcome> saveBanks(RecordList list);
+    static QCoro::Task<ListsSaveOutcome> saveAssets(RecordList list);
+
+    // The header, every key and value as text; an empty map when absent or
+    // unreadable.
+    static QCoro::Task<Record> loadOrgInfo();
+    // Writes the whole header; refused when the stored one cannot be read.
+    static QCoro::Task<ListsSaveOutcome> saveOrgInfo(Record map);
+    // A stored header as texts: strings as they are, null as "", any other
+    // value as its JSON text; an empty map for anything but an object.
+    static Record textsOf(const Json& stored);
+
+    // Reads one list through a holder of its entry alone, moving it from
+    // its older key when it was read from there.
     static QCoro::Task<RecordList> load(QString word);
+    static QCoro::Task<ListsSaveOutcome> save(QString word, RecordList list);
 };
 
 }  // namespace ledgio

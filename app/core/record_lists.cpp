@@ -71,7 +71,8 @@ QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
     Read read;
     const Found found = co_await readKey(store, toStd(entry.key), entry.kind, read);
     read.unreadable = found == Found::Unreadable;
-    if (found == Found::Absent && !entry.olderKey.isEmpty()) {
+    const bool empty = found == Found::Read && read.list.empty() && read.map.empty();
+    if ((found == Found::Absent || (entry.olderWhenEmpty && empty)) && !entry.olderKey.isEmpty()) {
         LocalDb& olderStore = entry.olderStore.isEmpty() ? store : LocalDb::named(toStd(entry.olderStore));
         if (co_await readKey(olderStore, toStd(entry.olderKey), entry.kind, read) == Found::Read)
             read.fromOlder = !read.list.empty() || !read.map.empty();
@@ -274,6 +275,21 @@ bool RecordLists::readFromOlder(const QString& word) const
 {
     const Held* held = heldOf(word);
     return held && held->fromOlder;
+}
+
+bool RecordLists::changedSinceTaken(const QString& word) const
+{
+    const Held* held = heldOf(word);
+    if (!held || held->entry.kind != Kind::List)
+        return false;
+    const RecordSnapshot& taken = held->lastSnapshot;
+    if (taken.size() != held->list.size())
+        return true;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (!RecordSnapshot::same(held->list[i], taken.at(i)))
+            return true;
+    }
+    return false;
 }
 
 const RecordList& RecordLists::list(const QString& word) const

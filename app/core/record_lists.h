@@ -66,6 +66,7 @@ public:
         QString olderKey = {};   // read instead while `key` is absent; empty for none
         QString olderStore = {}; // the store of `olderKey`; empty for this store
         bool giveIds = true;     // a record read without an id gets one; false keeps records as stored
+        bool olderWhenEmpty = false;  // `olderKey` is also read while `key` holds an empty value
     };
 
     // Where insert() puts a record.
@@ -110,6 +111,9 @@ public:
     const QSet<QString>& unreadableKeys() const { return m_unreadable; }
     // Whether the entry was read from its older key, which still holds it.
     bool readFromOlder(const QString& word) const;
+    // Whether a list differs from what the last load read or the last save
+    // took; false for an unknown word or a map.
+    bool changedSinceTaken(const QString& word) const;
     // Store keys written elsewhere since their list was read.
     const QSet<QString>& outdatedKeys() const { return m_outdated; }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ledgio::inst {
@@ -77,8 +78,45 @@ std::int64_t wallClockDays(const DateTime& from, const DateTime& to)
 
 DateTime localMidnight(const DateTime& moment)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
+    const QDate day = localDay(moment);
     return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+}
+
+QDate localDay(const DateTime& moment)
+{
+    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
+}
+
+QString fmtDate(const QDate& day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year())
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString fmtDate(const DateTime& moment)
+{
+    return fmtDate(localDay(moment));
+}
+
+QString fmtDateOpt(const QString& text)
+{
+    const std::optional<DateTime> moment = readDate(text);
+    return moment ? fmtDate(*moment) : QStringLiteral("—");
+}
+
+PickableDays pickableDays(bool pastOnly, const QDate& today)
+{
+    if (pastOnly)
+        return {QDate(2000, 1, 1), today};
+    return {today, QDate(today.year() + 10, 1, 1)};
+}
+
+QDate firstShownDay(const std::optional<QDate>& current, const PickableDays& days, const QDate& today)
+{
+    const QDate day = current && current->isValid() ? *current : today;
+    return std::clamp(day, days.first, days.last);
 }
 
 }  // namespace ledgio::inst

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/json.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -31,5 +32,25 @@ std::optional<DateTime> readDate(const QString& text);
 std::int64_t wallClockDays(const DateTime& from, const DateTime& to);
 // Local midnight of the day of a moment.
 DateTime localMidnight(const DateTime& moment);
+// The local calendar day of a moment.
+QDate localDay(const DateTime& moment);
+
+// The year, "-", the month and the day with two digits each: 2025-03-07.
+QString fmtDate(const QDate& day);
+QString fmtDate(const DateTime& moment);
+// fmtDate of a stored ISO-8601 text; "—" when empty or unreadable.
+QString fmtDateOpt(const QString& text);
+
+// The days a date picker offers: 1 January 2000 to today in the past-only
+// mode, else today to 1 January of the year ten years ahead.
+struct PickableDays
+{
+    QDate first;
+    QDate last;
+};
+PickableDays pickableDays(bool pastOnly, const QDate& today);
+// The day the picker opens at: the current date (today when none), held
+// inside the days it offers.
+QDate firstShownDay(const std::optional<QDate>& current, const PickableDays& days, const QDate& today);
 
 }  // namespace ledgio::inst

@@ -1,21 +1,13 @@
 #include "institution/org_info.h"
 
+#include "core/institution_data_manager.h"
+
 namespace ledgio {
 
 OrgInfo OrgInfo::fromMap(const Json& stored)
 {
     OrgInfo info;
-    if (!stored.is_object())
-        return info;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const Json& value = it.value();
-        if (value.is_string())
-            info.map[it.key()] = value.get<std::string>();
-        else if (value.is_null())
-            info.map[it.key()] = "";
-        else
-            info.map[it.key()] = dumpJson(value);
-    }
+    info.map = InstitutionDataManager::textsOf(stored);
     return info;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/home_screen.h"
 #include "merchant/screens/merchant_screen.h"
+#include "institution/screens/institution_screen.h"
+#include "shell/institution_module_screens.h"
 #include "l10n/app_localizations.h"
 #include "kit/theme.h"
 
@@ -33,12 +35,14 @@ namespace ledgio {
 namespace {
 
 // The module frames open the shell's settings and notifications panels
-// through the kit: the shell provides them as soon as it is loaded.
+// through the kit, and the institution frame the screens of the modules
+// built on it: the shell provides them as soon as it is loaded.
 [[maybe_unused]] const bool kPanelsProvided = [] {
     ShellPanels::provide([](AppState& state) -> QWidget* { return new SettingsScreen(state); },
                          [](AppState& state, const QString& category) -> QWidget* {
                              return new NotificationsScreen(state, category);
                          });
+    provideInstitutionModuleScreens();
     return true;
 }();
 
@@ -68,7 +72,7 @@ QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
     if (key == QLatin1String("merchant"))
         return new MerchantScreen(state, parent);
     if (key == QLatin1String("institution"))
-        return new PlaceholderPage(QStringLiteral("InstitutionScreen"), QStringLiteral("institution"), state, parent);
+        return new InstitutionScreen(state, parent);
     return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);
 }
 

@@ -10,6 +10,7 @@
 #include "institution/inst_contract.h"
 #include "institution/inst_employee.h"
 #include "institution/inst_expense.h"
+#include "institution/inst_fields.h"
 #include "institution/org_info.h"
 
 #include <QTest>
@@ -211,6 +212,31 @@ private Q_SLOTS:
         const DateTime midnight = DateTime::fromLocalParts(2025, 5, 14);
         QCOMPARE(contractStatus(parsed(R"({"endDate":"2025-05-22"})"), midnight), QStringLiteral("active"));
         QCOMPARE(contractStatus(parsed(R"({"endDate":"2025-05-21"})"), midnight), QStringLiteral("expiring"));
+    }
+
+    void datesShowAsYearMonthDay()
+    {
+        QCOMPARE(inst::fmtDate(QDate(2025, 3, 7)), QStringLiteral("2025-03-07"));
+        QCOMPARE(inst::fmtDate(QDate(987, 11, 20)), QStringLiteral("987-11-20"));
+        QCOMPARE(inst::fmtDateOpt(QStringLiteral("2025-03-07T10:15:00.000")), QStringLiteral("2025-03-07"));
+        QCOMPARE(inst::fmtDateOpt(QString()), QStringLiteral("—"));
+        QCOMPARE(inst::fmtDateOpt(QStringLiteral("no date")), QStringLiteral("—"));
+    }
+
+    void thePickerOffersItsDaysAndOpensInsideThem()
+    {
+        const QDate today(2025, 5, 14);
+        const inst::PickableDays past = inst::pickableDays(true, today);
+        QCOMPARE(past.first, QDate(2000, 1, 1));
+        QCOMPARE(past.last, today);
+        const inst::PickableDays ahead = inst::pickableDays(false, today);
+        QCOMPARE(ahead.first, today);
+        QCOMPARE(ahead.last, QDate(2035, 1, 1));
+        // A salary date that has passed still opens the forward picker, at today.
+        QCOMPARE(inst::firstShownDay(QDate(2025, 4, 1), ahead, today), today);
+        QCOMPARE(inst::firstShownDay(QDate(2040, 1, 1), ahead, today), QDate(2035, 1, 1));
+        QCOMPARE(inst::firstShownDay(QDate(2025, 6, 1), ahead, today), QDate(2025, 6, 1));
+        QCOMPARE(inst::firstShownDay(std::nullopt, past, today), today);
     }
 
     // Days are counted on the wall clock: the hour lost when summer time

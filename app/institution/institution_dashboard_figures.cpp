@@ -1,0 +1,119 @@
+#include "institution/institution_dashboard_figures.h"
+
+#include "institution/derived_values.h"
+#include "institution/inst_fields.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ledgio {
+
+namespace {
+
+bool sameMonth(const std::optional<DateTime>& moment, const QDate& today)
+{
+    if (!moment)
+        return false;
+    const QDate day = inst::localDay(*moment);
+    return day.year() == today.year() && day.month() == today.month();
+}
+
+}  // namespace
+
+double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, const DateTime& now)
+{
+    const QDate today = inst::localDay(now);
+    double sum = 0.0;
+    for (const Record& contract : contracts) {
+        for (const Json& payment : inst::list(contract, "invoices")) {
+            if (inst::flag(payment, "paid") && sameMonth(inst::date(payment, "date"), today))
+                sum += inst::number(payment, "amount");
+        }
+    }
+    return sum;
+}
+
+double InstitutionDashboardFigures::monthExpenses(const RecordList& expenses, const DateTime& now)
+{
+    const QDate today = inst::localDay(now);
+    double sum = 0.0;
+    for (const Record& expense : expenses) {
+        if (sameMonth(inst::date(expense, "date"), today))
+            sum += inst::number(expense, "amount");
+    }
+    return sum;
+}
+
+double InstitutionDashboardFigures::monthPayroll(const RecordList& employees)
+{
+    double sum = 0.0;
+    for (const Record& employee : employees)
+        sum += inst::number(employee, "salary");
+    return sum;
+}
+
+double InstitutionDashboardFigures::monthNet(const RecordList& contracts, const RecordList& expenses,
+                                             const RecordList& employees, const DateTime& now)
+{
+    return monthRevenue(contracts, now) - monthExpenses(expenses, now) - monthPayroll(employees);
+}
+
+int InstitutionDashboardFigures::alertsCount(const RecordList& employees, const RecordList& contracts,
+                                             const RecordList& banks, const DateTime& now)
+{
+    int count = 0;
+    for (const Record& employee : employees) {
+        const std::optional<DateTime> due = inst::date(employee, "salaryDate");
+        if (!inst::flag(employee, "paid") && due && *due <= now)
+            ++count;
+    }
+    for (const Record& contract : contracts) {
+        const QString status = contractStatus(contract, now);
+        if (status == QLatin1String("expiring") || status == QLatin1String("expired"))
+            ++count;
+    }
+    for (const Record& account : banks) {
+        if (bankBalance(account) < 0.0)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<std::size_t> InstitutionDashboardFigures::recentExpenses(const RecordList& expenses)
+{
+    std::vector<std::size_t> positions(expenses.size());
+    std::iota(positions.begin(), positions.end(), std::size_t(0));
+    std::vector<std::string> dates;
+    dates.reserve(expenses.size());
+    for (const Record& expense : expenses)
+        dates.push_back(textOf(expense, "date"));
+    const std::size_t kept = std::min(kRecentCount, positions.size());
+    std::partial_sort(positions.begin(), positions.begin() + std::ptrdiff_t(kept), positions.end(),
+                      [&dates](std::size_t a, std::size_t b) { return dates[a] > dates[b]; });
+    positions.resize(kept);
+    return positions;
+}
+
+QString InstitutionDashboardFigures::description(const Record& expense, bool& translated)
+{
+    const QString title = inst::text(expense, "title");
+    translated = title.trimmed().isEmpty();
+    if (!translated)
+        return title;
+    const QString category = inst::text(expense, "category");
+    return category.isEmpty() ? QStringLiteral("other") : category;
+}
+
+QStringList InstitutionDashboardFigures::quickActionKeys(bool hasInventory, bool hasProjects)
+{
+    QStringList keys;
+    if (hasInventory)
+        keys << QStringLiteral("inst_inventory");
+    if (hasProjects)
+        keys << QStringLiteral("inst_quotes");
+    keys << QStringLiteral("inst_invoices") << QStringLiteral("employees") << QStringLiteral("contracts")
+         << QStringLiteral("expenses") << QStringLiteral("banks") << QStringLiteral("monthly_report");
+    return keys;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,121 @@
+#include "institution/screens/inst_screen_kit.h"
+
+#include "core/date_time.h"
+#include "institution/inst_fields.h"
+#include "kit/elided_label.h"
+#include "kit/glyph_icon.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio::inst {
+
+namespace {
+
+QString rgba(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
+}  // namespace
+
+QPushButton* datePicker(QWidget* context, const QString& label, const std::optional<QDate>& current,
+                        std::function<void(const DateTime&)> onPicked, bool pastOnly, const QString& language)
+{
+    const bool set = current && current->isValid();
+    auto* field = new QPushButton(context);
+    field->setObjectName(QStringLiteral("instDatePicker"));
+    field->setIcon(GlyphIcon::make(QStringLiteral("📅"), QColor(LedgioTheme::kTeal)));
+    field->setText(set ? label + QStringLiteral(": ") + fmtDate(*current) : label);
+    field->setAccessibleName(field->text());
+    field->setCursor(Qt::PointingHandCursor);
+    field->setMinimumHeight(40);
+    field->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #CFD8DC; "
+                                        "border-radius: 8px; background: palette(base); color: %1; }")
+                             .arg(set ? QStringLiteral("#000000") : QColor(LedgioTheme::kGreyText).name()));
+    QObject::connect(field, &QPushButton::clicked, field, [field, current, onPicked, pastOnly, language, label] {
+        const QDate today = localDay(Clock::now());
+        const PickableDays days = pickableDays(pastOnly, today);
+        auto* dialog = new QDialog(field);
+        dialog->setObjectName(QStringLiteral("datePicker"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(label);
+        dialog->setLayoutDirection(field->layoutDirection());
+        auto* column = new QVBoxLayout(dialog);
+        auto* calendar = new QCalendarWidget(dialog);
+        calendar->setObjectName(QStringLiteral("calendar"));
+        calendar->setDateRange(days.first, days.last);
+        calendar->setSelectedDate(firstShownDay(current, days, today));
+        column->addWidget(calendar);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+        buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
+        buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
+        column->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+        QObject::connect(dialog, &QDialog::accepted, field, [calendar, onPicked] {
+            const QDate day = calendar->selectedDate();
+            if (onPicked && day.isValid())
+                onPicked(DateTime::fromLocalParts(day.year(), day.month(), day.day()));
+        });
+        dialog->open();
+    });
+    return field;
+}
+
+QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
+                     QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("instSummaryCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#instSummaryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(rgba(color, 0.08), rgba(color, 0.20)));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* mark = new QLabel(card);
+    mark->setPixmap(icon.pixmap(24, 24));
+    mark->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* labelLine = new ElidedLabel(label, card);
+    labelLine->setObjectName(QStringLiteral("summaryLabel"));
+    labelLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; background: transparent; border: none;"));
+    auto* valueLine = new ElidedLabel(value, card);
+    valueLine->setObjectName(QStringLiteral("summaryValue"));
+    valueLine->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent; border: none;")
+                                 .arg(color.name()));
+    texts->addWidget(labelLine);
+    texts->addWidget(valueLine);
+    row->addLayout(texts, 1);
+    card->setAccessibleName(label + QStringLiteral(": ") + value);
+    return card;
+}
+
+QPushButton* actionBtn(const QIcon& icon, const QColor& color, const QString& label, std::function<void()> action,
+                       QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(QStringLiteral("instActionBtn"));
+    button->setIcon(icon);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "padding: 8px 16px; font-weight: bold; } QPushButton:disabled { background: %2; }")
+                              .arg(color.name(), rgba(color, 0.5)));
+    if (action)
+        QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
+    return button;
+}
+
+}  // namespace ledgio::inst

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QWidget;
+
+namespace ledgio {
+
+class DateTime;
+
+// The small pieces every institution administration screen shares.
+namespace inst {
+
+// A tappable date field: a calendar icon and the label, followed by ": "
+// and the date (fmtDate) when one is set, else the label alone in grey. A
+// tap opens a calendar of the days pickableDays() offers, at
+// firstShownDay(); a picked day is handed to `onPicked` as local midnight,
+// and closing the calendar without a choice calls nothing. The field keeps
+// no date: its caller stores the date and builds the field again.
+QPushButton* datePicker(QWidget* context, const QString& label, const std::optional<QDate>& current,
+                        std::function<void(const DateTime&)> onPicked, bool pastOnly, const QString& language);
+
+// A small card: the icon in the colour, the label in small grey letters and
+// the value in bold letters of the colour, each on one line cut with an
+// ellipsis, on the colour at 8% over a border of the colour at 20%.
+QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
+                     QWidget* parent = nullptr);
+
+// A filled button of the colour with a white icon and label, at least 44
+// points high.
+QPushButton* actionBtn(const QIcon& icon, const QColor& color, const QString& label, std::function<void()> action,
+                       QWidget* parent = nullptr);
+
+}  // namespace inst
+}  // namespace ledgio

@@ -1,0 +1,257 @@
+#include "institution/screens/institution_dashboard.h"
+
+#include "core/date_time.h"
+#include "core/number_text.h"
+#include "institution/inst_fields.h"
+#include "institution/institution_dashboard_figures.h"
+#include "kit/desktop_action_button.h"
+#include "kit/desktop_empty_hint.h"
+#include "kit/desktop_kpi_row.h"
+#include "kit/desktop_panel.h"
+#include "kit/desktop_topbar.h"
+#include "kit/elided_label.h"
+#include "kit/glyph_icon.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace ledgio {
+
+namespace {
+
+QLabel* cell(const QString& text, QWidget* parent, bool header = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
+                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
+    return label;
+}
+
+struct QuickAction
+{
+    const char* key;
+    const char* glyph;
+    QRgb color;
+};
+
+const QuickAction* quickActionOf(const QString& key)
+{
+    static const QuickAction actions[] = {
+        {"inst_inventory", "📦", LedgioTheme::kTeal}, {"inst_quotes", "📝", LedgioTheme::kTeal},
+        {"inst_invoices", "🧾", LedgioTheme::kTeal},  {"employees", "🪪", LedgioTheme::kBlue},
+        {"contracts", "📄", LedgioTheme::kPurple},    {"expenses", "💸", LedgioTheme::kRed},
+        {"banks", "🏦", LedgioTheme::kTeal},          {"monthly_report", "📊", 0xFF607D8B},
+    };
+    for (const QuickAction& action : actions) {
+        if (key == QLatin1String(action.key))
+            return &action;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+InstitutionDashboard::InstitutionDashboard(QString language, QString currency, const QString& orgName,
+                                           const QString& logoPath, Lists lists, bool hasInventory,
+                                           bool hasProjects, std::function<void(const QString&)> select,
+                                           std::function<void()> onNotifications, std::function<void()> onSettings,
+                                           QWidget* parent)
+    : QWidget(parent),
+      m_language(std::move(language)),
+      m_currency(std::move(currency)),
+      m_select(std::move(select))
+{
+    setObjectName(QStringLiteral("institutionDashboard"));
+    const DateTime now = Clock::now();
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget(this);
+    m_column->setMaximumWidth(kMaxWidth);
+    outer->addStretch(0);
+    outer->addWidget(m_column, 1);
+    outer->addStretch(0);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    const QString name = orgName.trimmed();
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)),
+                                        name.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("inst_dashboard"))
+                                                       : isolatedText(name),
+                                        LedgioLocalizations::t(m_language, QStringLiteral("period_summary")),
+                                        inst::localDay(now), std::move(onNotifications), std::move(onSettings),
+                                        logoPath, m_column));
+
+    using Figures = InstitutionDashboardFigures;
+    const double revenue = Figures::monthRevenue(lists.contracts, now);
+    const double spent = Figures::monthExpenses(lists.expenses, now);
+    const double net = Figures::monthNet(lists.contracts, lists.expenses, lists.employees, now);
+    const int alerts = Figures::alertsCount(lists.employees, lists.contracts, lists.banks, now);
+    const QColor green(LedgioTheme::kGreenText);
+    const QColor red(LedgioTheme::kRedText);
+    const QColor netColor = net >= 0.0 ? QColor(LedgioTheme::kTeal) : red;
+    const QColor alertColor = alerts > 0 ? QColor(LedgioTheme::kAmber) : QColor(LedgioTheme::kGrey);
+    const QList<DesktopKpi> kpis = {
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_revenue")), isolatedLtr(formatMoney(revenue, 0, m_currency)),
+         GlyphIcon::make(QStringLiteral("📈"), green), green, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_expenses_month")), isolatedLtr(formatMoney(spent, 0, m_currency)),
+         GlyphIcon::make(QStringLiteral("📉"), red), red, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_net_profit")), isolatedLtr(formatMoney(net, 0, m_currency)),
+         GlyphIcon::make(net >= 0.0 ? QStringLiteral("⬆") : QStringLiteral("⬇"), netColor), netColor, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_alerts")), QString::number(alerts),
+         GlyphIcon::make(QStringLiteral("🔔"), alertColor), alertColor, {}},
+    };
+    auto* kpiRow = new DesktopKpiRow(kpis, {}, m_column);
+    kpiRow->setObjectName(QStringLiteral("institutionKpis"));
+    // Which way the net card's arrow points, for assistive tools.
+    const QList<QWidget*> cards = kpiRow->findChildren<QWidget*>(QStringLiteral("kpiCard"));
+    if (cards.size() == 4)
+        cards.at(2)->setProperty("trend", net >= 0.0 ? QStringLiteral("up") : QStringLiteral("down"));
+    column->addWidget(kpiRow);
+
+    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_panels->setSpacing(16);
+    m_panels->addWidget(recentExpensesPanel(lists.expenses), 3, Qt::AlignTop);
+    m_quickActions = quickActionsPanel(hasInventory, hasProjects);
+    m_panels->addWidget(m_quickActions, 0, Qt::AlignTop);
+    column->addLayout(m_panels);
+    column->addStretch(1);
+    arrangePanels();
+}
+
+QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
+{
+    const auto recent = InstitutionDashboardFigures::recentExpenses(expenses);
+    QWidget* content = nullptr;
+    if (recent.empty()) {
+        content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("no_data")));
+    } else {
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("recentExpenses"));
+        auto* rows = new QVBoxLayout(content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(2);
+        // Dates and amounts read left to right even in Arabic, so their
+        // sides are set absolutely: the start and the end of the line.
+        const bool rtl = m_language == QLatin1String("ar");
+        const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment end = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+        auto addColumns = [start, end](QHBoxLayout* row, QLabel* date, QWidget* description, QLabel* amount) {
+            date->setAlignment(start);
+            row->addWidget(date, 2);
+            row->addWidget(description, 4);
+            amount->setAlignment(end);
+            row->addWidget(amount, 2);
+        };
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(8, 0, 8, 0);
+        addColumns(header, cell(LedgioLocalizations::t(m_language, QStringLiteral("date")), content, true),
+                   cell(LedgioLocalizations::t(m_language, QStringLiteral("description")), content, true),
+                   cell(LedgioLocalizations::t(m_language, QStringLiteral("amount")), content, true));
+        rows->addLayout(header);
+        auto* divider = new QFrame(content);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
+        rows->addWidget(divider);
+        for (const std::size_t position : recent) {
+            const Record& expense = expenses[position];
+            const QString dateText = inst::fmtDateOpt(inst::text(expense, "date"));
+            bool translated = false;
+            const QString described = InstitutionDashboardFigures::description(expense, translated);
+            const QString description =
+                translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described);
+            auto* row = new QWidget(content);
+            row->setObjectName(QStringLiteral("recentExpenseRow"));
+            row->setMinimumHeight(36);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(8, 4, 8, 4);
+            auto* dateLabel = cell(dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText), row);
+            dateLabel->setObjectName(QStringLiteral("recentExpenseDate"));
+            auto* descriptionLabel = new ElidedLabel(description, row);
+            descriptionLabel->setObjectName(QStringLiteral("recentExpenseDescription"));
+            descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            descriptionLabel->setStyleSheet(QStringLiteral("color: #212121; border: none; background: transparent;"));
+            auto* amountLabel = cell(isolatedLtr(formatMoney(inst::number(expense, "amount"), 0, m_currency)), row);
+            amountLabel->setObjectName(QStringLiteral("recentExpenseAmount"));
+            amountLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none; background: transparent;")
+                                           .arg(QColor(LedgioTheme::kRedText).name()));
+            addColumns(line, dateLabel, descriptionLabel, amountLabel);
+            row->setAccessibleName(dateLabel->text() + QStringLiteral(", ") + description + QStringLiteral(", ")
+                                   + amountLabel->text());
+            rows->addWidget(row);
+        }
+    }
+    const auto select = m_select;
+    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("expenses")),
+                                   GlyphIcon::make(QStringLiteral("💵"), QColor(LedgioTheme::kRedText)), content,
+                                   LedgioLocalizations::t(m_language, QStringLiteral("view_all")), [select] {
+                                       if (select)
+                                           select(QStringLiteral("expenses"));
+                                   });
+    panel->setObjectName(QStringLiteral("recentExpensesPanel"));
+    return panel;
+}
+
+QWidget* InstitutionDashboard::quickActionsPanel(bool hasInventory, bool hasProjects)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const auto select = m_select;
+    for (const QString& key : InstitutionDashboardFigures::quickActionKeys(hasInventory, hasProjects)) {
+        const QuickAction* action = quickActionOf(key);
+        const QColor color(action ? action->color : LedgioTheme::kTeal);
+        auto* button = new DesktopActionButton(
+            LedgioLocalizations::t(m_language, key),
+            GlyphIcon::make(QString::fromUtf8(action ? action->glyph : "•"), color), color,
+            [select, key] {
+                if (select)
+                    select(key);
+            },
+            content);
+        button->setProperty("moduleKey", key);
+        column->addWidget(button);
+    }
+    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("quick_actions")),
+                                   GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
+    panel->setObjectName(QStringLiteral("quickActionsPanel"));
+    return panel;
+}
+
+bool InstitutionDashboard::panelsSideBySide() const
+{
+    return m_panels->direction() == QBoxLayout::LeftToRight || m_panels->direction() == QBoxLayout::RightToLeft;
+}
+
+void InstitutionDashboard::arrangePanels()
+{
+    const int available = std::min(width(), kMaxWidth);
+    const bool side = available >= kSideBySideWidth;
+    if (side == panelsSideBySide() && m_quickActions->maximumWidth() == (side ? kQuickActionsWidth : QWIDGETSIZE_MAX))
+        return;
+    m_panels->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (side) {
+        m_quickActions->setFixedWidth(kQuickActionsWidth);
+    } else {
+        m_quickActions->setMinimumWidth(0);
+        m_quickActions->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void InstitutionDashboard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangePanels();
+}
+
+}  // namespace ledgio

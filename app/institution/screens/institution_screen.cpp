@@ -1,0 +1,324 @@
+#include "institution/screens/institution_screen.h"
+
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "core/file_io.h"
+#include "core/institution_data_manager.h"
+#include "core/platform/folders.h"
+#include "core/platform/platform_registry.h"
+#include "institution/screens/institution_dashboard.h"
+#include "institution/screens/institution_modules.h"
+#include "kit/desktop_layout.h"
+#include "kit/desktop_nav.h"
+#include "kit/navigator.h"
+#include "kit/placeholder_page.h"
+#include "kit/shell_panels.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QCoroSignal>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+SnackBar failureBar(const QString& message, int durationMs = 6000)
+{
+    SnackBar bar;
+    bar.message = message;
+    bar.background = QColor(SnackBar::kFailure);
+    bar.durationMs = durationMs;
+    return bar;
+}
+
+// The screens of this folder, one line per module key. The screens of the
+// modules built on the institution are provided by the shell
+// (InstitutionModules::provide).
+//   {QStringLiteral("employees"), [](const InstitutionModuleContext& c) -> QWidget* {
+//        return new InstEmployeesScreen(c.state, c.lists.employees, c.refresh); }},
+const QList<QPair<QString, InstitutionModuleMaker>>& ownModules()
+{
+    static const QList<QPair<QString, InstitutionModuleMaker>> modules = {
+    };
+    return modules;
+}
+
+// Every module the frame knows, with the screen that will show it.
+const char* plannedScreen(const QString& key)
+{
+    static const QList<QPair<const char*, const char*>> planned = {
+        {"employees", "InstEmployeesScreen"},
+        {"expenses", "InstExpensesScreen"},
+        {"contracts", "InstContractsScreen"},
+        {"banks", "InstBanksScreen"},
+        {"assets", "InstAssetsScreen"},
+        {"monthly_report", "InstReportsScreen"},
+        {"inst_inventory", "InstInventoryScreen"},
+        {"inst_quotes", "InstDocumentsScreen"},
+        {"inst_invoices", "InstDocumentsScreen"},
+        {"invoice_settings", "InstitutionInvoiceSettingsScreen"},
+    };
+    for (const auto& [plannedKey, screen] : planned) {
+        if (key == QLatin1String(plannedKey))
+            return screen;
+    }
+    return nullptr;
+}
+
+// The logo is shown only from inside the documents folder: the path may
+// have come from another computer.
+QString shownLogo(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+        return {};
+    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+    return folders && isInsideFolder(trimmed, folders->documents()) ? trimmed : QString();
+}
+
+}  // namespace
+
+InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_lists(new InstitutionLists(this))
+{
+    setObjectName(QStringLiteral("InstitutionScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    auto* loading = new QWidget(m_pages);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("institutionLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_pages->addWidget(loading);
+
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("institutionHome"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea#institutionHome, QWidget#institutionContent { background: #F5F7F8; }"));
+    m_pages->addWidget(m_scroll);
+
+    connect(&m_state, &AppState::changed, this, &InstitutionScreen::rebuild);
+    connect(m_lists, &RecordLists::loaded, this, &InstitutionScreen::onLoaded);
+    connect(m_lists, &RecordLists::loadFailed, this, &InstitutionScreen::settled);
+    connect(m_lists, &RecordLists::replacedElsewhere, this, &InstitutionScreen::onStoreReplaced);
+    connect(m_lists, &InstitutionLists::changesSaved, this, &InstitutionScreen::report);
+    connect(&desktopInstitutionModule(), &ValueNotifier::valueChanged, this,
+            &InstitutionScreen::onDesktopModuleSelected);
+    detached(m_lists->load());
+}
+
+InstitutionScreen::~InstitutionScreen()
+{
+    // The open popups close as the frame goes (they borrow its lists),
+    // after this frame's members are gone: they must not call back.
+    for (const QPointer<QWidget>& popup : std::exchange(m_popups, {})) {
+        if (popup)
+            disconnect(popup, nullptr, this, nullptr);
+    }
+}
+
+QString InstitutionScreen::listNames(const QStringList& storeKeys) const
+{
+    QStringList names;
+    for (const QString& word : InstitutionDataManager::listWords()) {
+        if (storeKeys.contains(m_lists->keyOf(word)))
+            names << LedgioLocalizations::t(m_state.language(), word);
+    }
+    return names.join(m_state.isRTL() ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
+void InstitutionScreen::onLoaded()
+{
+    rebuild();
+    const QStringList unreadable = m_lists->unreadableLists();
+    if (!unreadable.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(
+                               LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
+                               {{QStringLiteral("{lists}"), listNames(unreadable)}})));
+    }
+    Q_EMIT settled();
+}
+
+std::function<void()> InstitutionScreen::refreshCallback()
+{
+    QPointer<InstitutionScreen> self(this);
+    return [self]() {
+        if (self)
+            self->refresh();
+    };
+}
+
+void InstitutionScreen::refresh()
+{
+    rebuild();
+    m_lists->saveChanged();
+}
+
+void InstitutionScreen::report(const ListsSaveOutcome& outcome)
+{
+    const QString language = m_state.language();
+    if (!outcome.refused.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(
+                               LedgioLocalizations::t(language, QStringLiteral("institution.save_refused")),
+                               {{QStringLiteral("{lists}"), listNames(outcome.refused)}})));
+    } else if (!outcome.outdated.isEmpty()) {
+        // Another computer changed these lists while a popup held them: the
+        // store keeps its change, and the lists are read again once the
+        // popups are closed.
+        showAppSnack(this, failureBar(LedgioLocalizations::fill(
+                               LedgioLocalizations::t(language, QStringLiteral("institution.save_outdated")),
+                               {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
+                           8000));
+    } else if (!outcome.failedKey.isEmpty()) {
+        showAppSnack(this, failureBar(LedgioLocalizations::t(language, QStringLiteral("institution.save_failed"))));
+    }
+    Q_EMIT settled();
+}
+
+QWidget* InstitutionScreen::moduleWidget(const QString& key)
+{
+    const InstitutionModuleContext context{m_state, *m_lists, refreshCallback()};
+    if (QWidget* provided = InstitutionModules::make(key, context))
+        return provided;
+    for (const auto& [ownKey, maker] : ownModules()) {
+        if (ownKey == key)
+            return maker(context);
+    }
+    if (const char* screen = plannedScreen(key))
+        return new PlaceholderPage(QString::fromLatin1(screen), key, m_state);
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("emptyModule"));
+    return empty;
+}
+
+void InstitutionScreen::onDesktopModuleSelected(const QVariant& value)
+{
+    const QString key = value.toString();
+    if (key == QLatin1String("home") || !isVisible())
+        return;
+    // Back to "home", so that selecting the same module again opens it again.
+    desktopInstitutionModule().setValue(QStringLiteral("home"));
+    detached(openModulePopup(key));
+}
+
+QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
+{
+    QPointer<InstitutionScreen> self(this);
+    // A popup over lists not read yet, or older than the store, would save
+    // them over the stored ones: it waits until they are read.
+    while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
+        co_await qCoro(this, &InstitutionScreen::settled);
+        if (!self)
+            co_return;
+    }
+    QWidget* screen = moduleWidget(key);
+    holdWhileOpen(screen);
+    if (screen->accessibleName().isEmpty())
+        screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
+    co_await DesktopLayout::showModulePopup(this, screen);
+}
+
+void InstitutionScreen::holdWhileOpen(QWidget* screen)
+{
+    // A closed popup stays on screen while it fades out: it counts as open,
+    // and holds the lists, until it is deleted with what it opened.
+    m_popups.append(screen);
+    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
+    connect(screen, &QObject::destroyed, this, [this, screen, busy] {
+        busy->release();
+        m_popups.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
+        Q_EMIT settled();
+    });
+}
+
+void InstitutionScreen::onStoreReplaced()
+{
+    // A restore replaced the lists the popups hold: their next save would
+    // write them back. They close, and the lists are read again.
+    const QList<QPointer<QWidget>> popups = m_popups;
+    for (const QPointer<QWidget>& popup : popups) {
+        if (popup)
+            Navigator::closeRoute(popup);
+    }
+}
+
+void InstitutionScreen::rebuild()
+{
+    if (m_lists->loading() && !m_scroll->widget()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (m_lists->loading())
+        return;  // the lists are being read again: the dashboard follows when they are
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("institutionContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    const QStringList unreadable = m_lists->unreadableLists();
+    if (!unreadable.isEmpty()) {
+        auto* warning = new QLabel(content);
+        warning->setObjectName(QStringLiteral("unreadableLists"));
+        warning->setTextFormat(Qt::PlainText);
+        warning->setWordWrap(true);
+        warning->setText(LedgioLocalizations::fill(
+            LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
+            {{QStringLiteral("{lists}"), listNames(unreadable)}}));
+        warning->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
+                                              "border-radius: 8px; padding: 8px; }")
+                                   .arg(QColor(LedgioTheme::kErrorPanel).name(),
+                                        QColor(LedgioTheme::kErrorPanelText).name(), QColor(LedgioTheme::kRed).name()));
+        column->addWidget(warning);
+    }
+
+    QPointer<InstitutionScreen> self(this);
+    const auto openNotifications = [self]() {
+        if (!self)
+            return;
+        if (QWidget* panel = ShellPanels::notifications(self->m_state, QStringLiteral("institution")))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
+    const auto openSettings = [self]() {
+        if (!self)
+            return;
+        if (QWidget* panel = ShellPanels::settings(self->m_state))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
+    const OrgInfo org = m_lists->orgInfo();
+    column->addWidget(new InstitutionDashboard(
+        m_state.language(), m_state.currency(), org.name(), shownLogo(org.logo()),
+        {m_lists->employees, m_lists->expenses, m_lists->contracts, m_lists->banks}, m_state.instHasInventory(),
+        m_state.instHasProjects(), [](const QString& key) { desktopInstitutionModule().setValue(key); },
+        openNotifications, openSettings, content));
+    column->addStretch();
+
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    if (old)
+        old->deleteLater();
+    m_pages->setCurrentIndex(1);
+}
+
+}  // namespace ledgio
