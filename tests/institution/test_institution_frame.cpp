@@ -121,6 +121,12 @@ class InstitutionFrameTest : public QObject
             return {};
         if (auto* page = root->top()->findChild<PlaceholderPage*>())
             return page->screenName();
+        // A built screen: the first screen class under the popup.
+        for (QWidget* widget : root->top()->findChildren<QWidget*>()) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className()).section(QStringLiteral("::"), -1);
+            if (name.startsWith(QLatin1String("Inst")) && name.endsWith(QLatin1String("Screen")))
+                return name;
+        }
         return QStringLiteral("<other>");
     }
 

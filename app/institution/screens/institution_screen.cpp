@@ -7,6 +7,7 @@
 #include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
 #include "institution/screens/institution_dashboard.h"
+#include "institution/screens/inst_contracts_screen.h"
 #include "institution/screens/institution_modules.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
@@ -49,6 +50,9 @@ SnackBar failureBar(const QString& message, int durationMs = 6000)
 const QList<QPair<QString, InstitutionModuleMaker>>& ownModules()
 {
     static const QList<QPair<QString, InstitutionModuleMaker>> modules = {
+        {QStringLiteral("contracts"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstContractsScreen(c.lists, c.state, c.refresh);
+         }},
     };
     return modules;
 }
