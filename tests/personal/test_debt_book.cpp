@@ -3,6 +3,7 @@
 // deletion question.
 #include "core/local_db.h"
 #include "personal/debt_format.h"
+#include "personal/debts_list_model.h"
 #include "personal/debts_service.h"
 #include "personal/screens/debt_dialogs.h"
 #include "support/screen_test_kit.h"
@@ -381,6 +382,57 @@ private Q_SLOTS:
         await(service().updatePerson("p2", QStringLiteral("  Sara K ")));
         await(service().removePerson("p1"));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
+    }
+
+    void listSectionsAndFilters_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("shown");
+        // Debts: o1 owe due tomorrow, o2 owe in 5 days, o3 owe overdue, l1 lend due today,
+        // l2 lend in 9 days, d1 done owe, t1 trashed owe overdue.
+        QTest::newRow("all") << 0 << QStringList{"sec_urgent:o3", "sec_urgent:l1", "sec_urgent:o1", "sec_owe:o2",
+                                                 "sec_lend:l2", "sec_done:d1"};
+        QTest::newRow("I owe") << 1 << QStringList{"sec_urgent:o3", "sec_urgent:o1", "sec_owe:o2"};
+        QTest::newRow("owed to me") << 2 << QStringList{"sec_urgent:l1", "sec_lend:l2"};
+        QTest::newRow("done") << 3 << QStringList{"sec_done:d1"};
+    }
+    void listSectionsAndFilters()
+    {
+        QFETCH(int, filter);
+        const auto make = [](const char* id, const char* type, DateTime due, const char* status = "active") {
+            Debt debt = debtDue(due, "1d", status);
+            debt.id = id;
+            debt.type = type;
+            return debt;
+        };
+        Debt trashed = make("t1", "owe", at(2025, 3, 1));
+        trashed.trashedAt = at(2025, 3, 4);
+        const DebtsData data({make("o1", "owe", at(2025, 3, 6)), make("o2", "owe", at(2025, 3, 10)),
+                              make("o3", "owe", at(2025, 3, 2)), make("l1", "lend", at(2025, 3, 5, 18)),
+                              make("l2", "lend", at(2025, 3, 14)), make("d1", "owe", at(2025, 3, 1), "done"), trashed},
+                             {}, {});
+        QStringList shown;
+        for (const auto& group : DebtsListModel::sections(data, DebtsListModel::Filter(filter))) {
+            for (const Debt& debt : group.debts)
+                shown << DebtsListModel::sectionKey(group.section) + QLatin1Char(':') + toQString(debt.id);
+        }
+        QTEST(shown, "shown");
+    }
+
+    void cardTexts()
+    {
+        Debt debt = debtDue(at(2025, 3, 5, 23), "1d", "done");
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("✅ Settled on "));
+        debt.doneDate = at(2025, 3, 4);
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("fr")), QStringLiteral("✅ Soldé le 04/03/2025"));
+        debt.status = "active";
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("⏰ Due in 0 day(s) – 05/03/2025"));
+        debt.id = "d";
+        debt.amount = 1000;
+        const DebtsData data({debt}, {DebtPayment{"p", "d", 5, at(2025, 3, 1), std::nullopt, at(2025, 3, 1)}}, {});
+        QCOMPARE(DebtsListModel::progressShare(data, debt), 0.02);
+        QCOMPARE(DebtsListModel::percentText(data, debt), QStringLiteral("1%"));
+        QCOMPARE(DebtsListModel::progressShare(DebtsData({debt}, {}, {}), debt), 0.0);
     }
 
     void money_data()
