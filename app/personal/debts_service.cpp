@@ -239,12 +239,10 @@ QCoro::Task<std::vector<Person>> DebtsService::allPersons()
     co_return data.persons();
 }
 
-QCoro::Task<Debt> DebtsService::addDebt(std::string type, std::string personId, double amount,
-                                        DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
-                                        std::optional<std::string> note, std::optional<std::string> attachmentPath)
+Debt DebtsService::newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
+                          DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
+                          std::optional<std::string> attachmentPath)
 {
-    Turn turn = co_await takeTurn();
-    Read book = co_await read();
     Debt debt;
     debt.id = Audit::newId();
     debt.type = std::move(type);
@@ -260,30 +258,73 @@ QCoro::Task<Debt> DebtsService::addDebt(std::string type, std::string personId, 
     debt.status = "active";
     debt.createdAt = Clock::now();
     debt.updatedAt = debt.createdAt;
+    return debt;
+}
+
+QCoro::Task<Debt> DebtsService::addDebt(std::string type, std::string personId, double amount,
+                                        DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
+                                        std::optional<std::string> note, std::optional<std::string> attachmentPath)
+{
+    Turn turn = co_await takeTurn();
+    Read book = co_await read();
+    Debt debt = newDebt(std::move(type), std::move(personId), amount, borrowOrLendDate, dueDate,
+                        std::move(reminderOffset), std::move(note), std::move(attachmentPath));
     book.debts.push_back(debt);
     co_await write(book, {kDebts});
     co_return debt;
+}
+
+const Person* DebtsService::findPerson(const Read& read, const QString& name,
+                                       const std::optional<std::string>& personId)
+{
+    if (personId) {
+        for (const Person& person : read.persons) {
+            if (person.id == *personId)
+                return &person;
+        }
+    }
+    const QString wanted = name.trimmed().toLower();
+    for (const Person& person : read.persons) {
+        if (QString::fromStdString(person.name).trimmed().toLower() == wanted)
+            return &person;
+    }
+    return nullptr;
 }
 
 QCoro::Task<Person> DebtsService::ensurePerson(QString name, std::optional<std::string> personId)
 {
     Turn turn = co_await takeTurn();
     Read book = co_await read();
-    if (personId) {
-        for (const Person& person : book.persons) {
-            if (person.id == *personId)
-                co_return person;
-        }
-    }
-    const QString wanted = name.trimmed().toLower();
-    for (const Person& person : book.persons) {
-        if (QString::fromStdString(person.name).trimmed().toLower() == wanted)
-            co_return person;
-    }
+    if (const Person* found = findPerson(book, name, personId))
+        co_return *found;
     Person person{Audit::newId(), trimmedName(name)};
     book.persons.push_back(person);
     co_await write(book, {kPersons});
     co_return person;
+}
+
+QCoro::Task<Debt> DebtsService::addDebtFor(QString name, std::optional<std::string> personId, std::string type,
+                                           double amount, DateTime borrowOrLendDate, DateTime dueDate,
+                                           std::string reminderOffset, std::optional<std::string> note,
+                                           std::optional<std::string> attachmentPath)
+{
+    Turn turn = co_await takeTurn();
+    Read book = co_await read();
+    std::vector<std::string> keys;
+    std::string person;
+    if (const Person* found = findPerson(book, name, personId)) {
+        person = found->id;
+    } else {
+        book.persons.push_back(Person{Audit::newId(), trimmedName(name)});
+        person = book.persons.back().id;
+        keys.push_back(kPersons);
+    }
+    Debt debt = newDebt(std::move(type), person, amount, borrowOrLendDate, dueDate, std::move(reminderOffset),
+                        std::move(note), std::move(attachmentPath));
+    book.debts.push_back(debt);
+    keys.push_back(kDebts);
+    co_await write(book, keys);
+    co_return debt;
 }
 
 QCoro::Task<DebtPayment> DebtsService::addPayment(std::string debtId, double amount, DateTime paymentDate,

@@ -57,6 +57,11 @@ public:
     // the trimmed name in any letter case, else a new person with the
     // trimmed name; only a new person is written.
     QCoro::Task<Person> ensurePerson(QString name, std::optional<std::string> personId);
+    // A debt with the person found or made as ensurePerson does, the new
+    // person and the debt written together or not at all.
+    QCoro::Task<Debt> addDebtFor(QString name, std::optional<std::string> personId, std::string type, double amount,
+                                 DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
+                                 std::optional<std::string> note, std::optional<std::string> attachmentPath);
     QCoro::Task<DebtPayment> addPayment(std::string debtId, double amount, DateTime paymentDate,
                                         std::optional<std::string> attachmentPath);
 
@@ -84,6 +89,10 @@ private:
     QCoro::Task<Read> read();
     // Writes the given lists in one transaction; throws when refused or failed.
     QCoro::Task<> write(const Read& read, std::vector<std::string> keys);
+    static const Person* findPerson(const Read& read, const QString& name, const std::optional<std::string>& personId);
+    static Debt newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
+                        DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
+                        std::optional<std::string> attachmentPath);
     QCoro::Task<bool> changeDebt(std::string id, std::function<void(Debt&)> change);
 
     std::unique_ptr<DebtBookLists> m_lists;

@@ -8,6 +8,7 @@
 #include "kit/snack.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
+#include "personal/screens/add_debt_screen.h"
 #include "personal/screens/debt_card.h"
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/debt_page.h"
@@ -135,8 +136,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                               " border-radius: 28px; font-size: 28px; font-weight: bold; }")
                                    .arg(DebtPalette::teal().name()));
-    connect(m_addButton, &QPushButton::clicked, this,
-            [this] { detached(openPlaceholder(QStringLiteral("AddDebtScreen"))); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
 }
 
@@ -524,13 +524,19 @@ QCoro::Task<> DebtsListScreen::openTrash()
         co_await reload();
 }
 
+QCoro::Task<> DebtsListScreen::openAdd()
+{
+    QPointer<DebtsListScreen> self(this);
+    const Navigator::Result result = co_await Navigator::of(this)->push(new AddDebtScreen(m_state, std::nullopt));
+    if (self && result && result->toBool())
+        co_await reload();
+}
+
 QCoro::Task<> DebtsListScreen::openPlaceholder(QString screenName)
 {
     QPointer<DebtsListScreen> self(this);
     QString titleKey = QStringLiteral("debts.debts");
-    if (screenName == QLatin1String("AddDebtScreen"))
-        titleKey = QStringLiteral("debts.add_debt");
-    else if (screenName == QLatin1String("DebtDetailScreen"))
+    if (screenName == QLatin1String("DebtDetailScreen"))
         titleKey = QStringLiteral("debts.debt_detail");
     else if (screenName == QLatin1String("PersonProfileScreen"))
         titleKey = QStringLiteral("debts.person_profile");

@@ -64,6 +64,7 @@ private:
     QCoro::Task<> undoTrash(std::string id);
     void remind();
     QCoro::Task<> openTrash();
+    QCoro::Task<> openAdd();
     QCoro::Task<> openPlaceholder(QString screenName);
     void showFailure(const std::exception& error);
     void setCardWorking(const std::string& id, bool working);
