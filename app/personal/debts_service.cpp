@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/local_db.h"
 #include "core/record_lists.h"
+#include "core/store_events.h"
 
 #include <QPointer>
 
@@ -115,6 +116,17 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
     : QObject(parent),
       m_lists(std::make_unique<DebtBookLists>(store))
 {
+    const QString storeName = QString::fromStdString(store.name());
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
+            [this, storeName](const QString& dbName, const QString& key) {
+                if (dbName == storeName
+                    && (key == QLatin1String(kDebts) || key == QLatin1String(kPayments) || key == QLatin1String(kPersons)))
+                    Q_EMIT changedElsewhere();
+            });
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
+        if (dbName == storeName)
+            Q_EMIT changedElsewhere();
+    });
 }
 
 DebtsService::~DebtsService() = default;

@@ -79,6 +79,10 @@ public:
     QCoro::Task<> emptyTrash();
     QCoro::Task<> removePerson(std::string id);
 
+Q_SIGNALS:
+    // A pull or a restore wrote the book: open screens read it again.
+    void changedElsewhere();
+
 private:
     class Turn;
     struct Read;

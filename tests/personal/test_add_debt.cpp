@@ -20,6 +20,7 @@
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -432,10 +433,40 @@ private Q_SLOTS:
         type(form, "amountField", QStringLiteral("20"));
         pickWith(form, "sourceGallery");
         QTest::mouseClick(form->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QVERIFY(m_window->findChild<AddDebtScreen*>());
+        QCOMPARE(form->findChild<QLineEdit*>("amountField")->text(), QStringLiteral("20"));
+        QTest::mouseClick(form->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY(!m_window->findChild<AddDebtScreen*>());
         QCOMPARE(stored("debts"), QStringLiteral("<absent>"));
         QCOMPARE(stored("persons"), QStringLiteral("<absent>"));
         QCOMPARE(attachCopies().size(), 1);
+    }
+
+    void anUntouchedFormClosesWithoutAQuestion()
+    {
+        await(personal().setString("persons", R"([{"id":"p1","name":"Ali"}])"));
+        AddDebtScreen* form = openForm(std::string("p1"));
+        QCOMPARE(form->findChild<QLineEdit*>("nameField")->text(), QStringLiteral("Ali"));
+        QTest::mouseClick(form->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<AddDebtScreen*>());
+        QVERIFY(!m_window->findChild<QPushButton*>("confirmButton"));
+    }
+
+    void theDatePickersKeepToTheirDays()
+    {
+        AddDebtScreen* form = openForm();
+        QTest::mouseClick(form->findChild<QPushButton*>("dueDateButton"), Qt::LeftButton);
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = m_window->findChild<QCalendarWidget*>("calendar")));
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
+        QCOMPARE(calendar->selectedDate(), QDate(2025, 4, 4));
+        Q_EMIT calendar->clicked(QDate(2025, 2, 20));
+        QTRY_COMPARE(form->dueDate(), at(2025, 2, 20));
+        QCOMPARE(form->findChild<QPushButton*>("dueDateButton")->text(), QStringLiteral("20/02/2025"));
+        QCOMPARE(form->startDate(), at(2025, 3, 5, 22, 30));
     }
 
     void aRefusedSaveKeepsTheInputAndWritesNothing()

@@ -2,6 +2,7 @@
 // driven through their widgets over a real personal store.
 #include "core/app_state.h"
 #include "core/local_db.h"
+#include "core/store_events.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
@@ -275,6 +276,20 @@ private Q_SLOTS:
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
         QCOMPARE(cardOf(list, "Ali")->property("section").toString(), QStringLiteral("sec_owe"));
         QVERIFY(cardOf(list, "Ali")->isEnabled());
+    }
+
+    void aPulledBookShowsAtOnce()
+    {
+        DebtsListScreen* list = openList();
+        QSignalSpy reloads(list, &DebtsListScreen::reloaded);
+        await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p2","amount":70.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active"}])"));
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
+        QVERIFY(reloads.wait(5000));
+        QCOMPARE(cardsIn(list), QStringList{"sec_lend:Sara"});
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("ledgio"), QStringLiteral("debts"));
+        QTest::qWait(100);
+        QCOMPARE(reloads.size(), 1);
     }
 
     void aFailedLoadShowsWhy()

@@ -8,6 +8,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/snack.h"
+#include "kit/unsaved_input.h"
 #include "personal/add_debt_rules.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
@@ -82,12 +83,21 @@ AddDebtScreen::AddDebtScreen(AppState& state, std::optional<std::string> personI
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QPointer<AddDebtScreen> self(this);
+    // Back asks before typed input is thrown away, as Escape does.
     column->addWidget(new PageTitleBar(
         dtr(m_lang, QStringLiteral("add_debt")), [self] {
             if (self)
-                Navigator::closeRoute(self);
+                detached(Navigator::dismissRoute(self));
         },
         dtr(m_lang, QStringLiteral("back")), this));
+    UnsavedInput::watch(
+        this,
+        [self] {
+            return self && !self->m_saving && self->m_form
+                   && (self->m_name->text().trimmed() != self->m_shownName || !self->m_amount->text().trimmed().isEmpty()
+                       || !self->m_note->toPlainText().trimmed().isEmpty() || self->m_attachment.has_value());
+        },
+        UnsavedInput::discardQuestion(m_lang));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("loadingIndicator"));
     m_progress->setRange(0, 0);
@@ -125,8 +135,10 @@ QCoro::Task<> AddDebtScreen::loadPersons()
     buildForm();
     if (m_personId) {
         for (const Person& person : m_persons) {
-            if (person.id == *m_personId)
+            if (person.id == *m_personId && m_name->text().isEmpty()) {
                 m_name->setText(QString::fromStdString(person.name));
+                m_shownName = m_name->text().trimmed();
+            }
         }
     }
     refresh();

@@ -77,6 +77,7 @@ private:
     QString m_offset = QStringLiteral("1d");
     std::optional<QString> m_attachment;
     std::vector<Person> m_persons;
+    QString m_shownName;  // the chosen person's name the form opened with
     bool m_loading = true;
     bool m_loadStarted = false;
     bool m_saving = false;

@@ -138,6 +138,11 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
                                    .arg(DebtPalette::teal().name()));
     connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
+    // What another device wrote shows as soon as it lands.
+    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
+        if (m_loadStarted)
+            detached(reload());
+    });
 }
 
 void DebtsListScreen::showEvent(QShowEvent* event)

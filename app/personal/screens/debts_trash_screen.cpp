@@ -102,6 +102,10 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll = scroll;
     column->addWidget(scroll, 1);
+    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
+        if (m_loadStarted)
+            detached(reload());
+    });
 }
 
 void DebtsTrashScreen::showEvent(QShowEvent* event)

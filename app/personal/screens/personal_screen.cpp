@@ -139,6 +139,7 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
     column->addStretch(2);
     scroll->setWidget(body);
     arrangeCards();
+    connect(&DebtsService::instance(), &DebtsService::changedElsewhere, this, [this] { detached(loadDebtsBadge()); });
     detached(loadDebtsBadge());
 }
 
