@@ -18,6 +18,7 @@
 #include "core/value_notifier.h"
 #include "kit/navigator.h"
 #include "kit/placeholder_page.h"
+#include "personal/screens/personal_screen.h"
 #include "kit/shell_panels.h"
 #include "shell/notifications_screen.h"
 #include "shell/settings_screen.h"
@@ -73,7 +74,7 @@ QWidget* buildFrame(const QString& key, AppState& state, QWidget* parent)
         return new MerchantScreen(state, parent);
     if (key == QLatin1String("institution"))
         return new InstitutionScreen(state, parent);
-    return new PlaceholderPage(QStringLiteral("PersonalScreen"), QStringLiteral("personal"), state, parent);
+    return new PersonalScreen(state, parent);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "personal/add_debt_rules.h"
+
+#include "core/file_io.h"
+#include "core/number_text.h"
+#include "core/platform/folders.h"
+#include "personal/debt_format.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <ctime>
+
+namespace ledgio {
+
+std::optional<double> AddDebtRules::readAmount(const QString& text)
+{
+    QString plain = text.trimmed();
+    for (QChar& c : plain) {
+        const char16_t code = c.unicode();
+        if (code >= 0x0660 && code <= 0x0669)
+            c = QChar(u'0' + (code - 0x0660));
+        else if (code >= 0x06F0 && code <= 0x06F9)
+            c = QChar(u'0' + (code - 0x06F0));
+        else if (code == 0x066B)
+            c = QLatin1Char('.');
+    }
+    if (plain.isEmpty())
+        return std::nullopt;
+    // Digits with at most one point: no sign, exponent or word for infinity.
+    bool point = false;
+    for (const QChar c : plain) {
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const std::optional<double> value = parseNumber(plain);
+    if (!value || !std::isfinite(*value) || !(*value > 0) || *value >= 1e12)
+        return std::nullopt;
+    return value;
+}
+
+bool AddDebtRules::canSave(const QString& name, const QString& amountText)
+{
+    return !name.trimmed().isEmpty() && readAmount(amountText).has_value();
+}
+
+DateTime AddDebtRules::defaultDueDate(const DateTime& now)
+{
+    // The clock's own reading of the day and the time, kept 30 days later:
+    // a day of 23 or 25 hours in between moves neither.
+    std::int64_t seconds = now.microsSinceEpoch() / 1000000;
+    if (now.microsSinceEpoch() % 1000000 < 0)
+        --seconds;
+    const int micros = static_cast<int>(now.microsSinceEpoch() - seconds * 1000000);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    const QDate due = QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday).addDays(30);
+    return DateTime::fromLocalParts(due.year(), due.month(), due.day(), parts.tm_hour, parts.tm_min, parts.tm_sec,
+                                    micros);
+}
+
+DateTime AddDebtRules::midnightOf(const QDate& day)
+{
+    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+}
+
+std::vector<AddDebtRules::SummaryLine> AddDebtRules::summary(const QString& type, const QString& name,
+                                                             const QString& amountText, const DateTime& dueDate,
+                                                             bool hasAttachment, const QString& lang,
+                                                             const QString& currency)
+{
+    std::vector<SummaryLine> lines;
+    const QColor colour = DebtPalette::forType(type.toStdString());
+    lines.push_back({QStringLiteral("type"),
+                     dtr(lang, type == QLatin1String("owe") ? QStringLiteral("badge_owe") : QStringLiteral("badge_lend")),
+                     colour, false});
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty())
+        lines.push_back({QStringLiteral("name"), isolatedText(trimmed), QColor(0x42, 0x42, 0x42), false});
+    if (const std::optional<double> amount = readAmount(amountText))
+        lines.push_back({QStringLiteral("amount"), isolatedLtr(fmtMoney(*amount, currency)), colour, true});
+    lines.push_back({QStringLiteral("due"), dtr(lang, QStringLiteral("due_date")) + QStringLiteral(": ") + fmtDate(dueDate),
+                     DebtPalette::soon(), false});
+    if (hasAttachment)
+        lines.push_back({QStringLiteral("attachment"), dtr(lang, QStringLiteral("attach_one")), QColor(0x42, 0x42, 0x42),
+                         false});
+    return lines;
+}
+
+QString AddDebtRules::attachmentName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString AddDebtRules::attachmentInfo(const QString& path)
+{
+    if (!attachmentUsable(path))
+        return {};
+    const QFileInfo info(path);
+    QStringList parts;
+    const qint64 size = info.size();
+    if (size > 0)
+        parts << QString::number(std::llround(double(size) / 1024.0)) + QStringLiteral(" KB");
+    const QDateTime modified = info.lastModified();
+    if (modified.isValid())
+        parts << fmtDate(DateTime::fromMicros(modified.toMSecsSinceEpoch() * 1000));
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool AddDebtRules::attachmentUsable(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString documents = Folders::get().documents();
+    return isInsideFolder(path, documents) && QFileInfo(path).isFile();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,96 @@
+#include "personal/debt_format.h"
+
+#include "core/local_db.h"
+#include "l10n/app_localizations.h"
+
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+#include <cstdio>
+
+namespace ledgio {
+
+QString dtr(const QString& lang, const QString& key)
+{
+    return LedgioLocalizations::t(lang, QStringLiteral("debts"), key);
+}
+
+QString ptr(const QString& lang, const QString& key)
+{
+    return LedgioLocalizations::t(lang, QStringLiteral("personal"), key);
+}
+
+QString fmtMoney(double amount, const QString& currency)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("—");
+    // A whole double is written exactly by "%.0f", whatever its size; the
+    // groups are cut from that text, so no integer can overflow.
+    char buffer[400];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.0f", std::round(std::fabs(amount)));
+    const QString digits = QString::fromLatin1(buffer, length);
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped.append(QLatin1Char(','));
+        grouped.append(digits.at(i));
+    }
+    return grouped + QLatin1Char(' ') + currency;
+}
+
+QString fmtSigned(double amount, const QString& currency)
+{
+    return QStringLiteral("+ ") + fmtMoney(amount, currency);
+}
+
+QString fmtDate(const DateTime& when)
+{
+    const QDate day = localDayOf(when);
+    return QString::asprintf("%02d/%02d/%d", day.day(), day.month(), day.year());
+}
+
+QString firstLetter(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("؟");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = finder.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1);
+}
+
+QColor DebtPalette::forDebt(const Debt& debt)
+{
+    if (debt.isDone())
+        return done();
+    return forType(debt.type);
+}
+
+QColor DebtPalette::forType(const std::string& type)
+{
+    return type == "owe" ? owe() : lend();
+}
+
+}  // namespace ledgio
+
+namespace ledgio {
+
+QString debtFailureText(const QString& lang, const std::exception& error)
+{
+    QString reason;
+    if (dynamic_cast<const UnreadableValueError*>(&error))
+        reason = dtr(lang, QStringLiteral("unreadable"));
+    else if (dynamic_cast<const OutdatedValueError*>(&error))
+        reason = dtr(lang, QStringLiteral("outdated"));
+    else
+        reason = dtr(lang, QStringLiteral("store_failed"));
+    return dtr(lang, QStringLiteral("write_failed")) + QLatin1Char(' ') + reason;
+}
+
+QString debtLoadFailureText(const QString& lang, const std::exception& error)
+{
+    return dtr(lang, QStringLiteral("load_failed")) + QLatin1Char(' ') + QString::fromUtf8(error.what());
+}
+
+}  // namespace ledgio

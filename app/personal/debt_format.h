@@ -1,0 +1,53 @@
+#pragma once
+
+#include "personal/debt.h"
+
+#include <QColor>
+#include <QString>
+
+#include <exception>
+
+namespace ledgio {
+
+// The texts of the debts book in `lang` ("ar", "en" or "fr"; any other
+// code gives Arabic), from the module's text table; a key no language
+// holds shows as itself.
+QString dtr(const QString& lang, const QString& key);
+// The texts of the personal portal, with the same fallbacks.
+QString ptr(const QString& lang, const QString& key);
+
+// The amount without its sign, rounded to a whole number (halves away
+// from zero), its digits grouped by three with ",", then the currency:
+// 1234567.5 is "1,234,568 USD". A value that is not a number shows "—".
+QString fmtMoney(double amount, const QString& currency);
+// "+ " and fmtMoney.
+QString fmtSigned(double amount, const QString& currency);
+// The local calendar date as dd/MM/yyyy.
+QString fmtDate(const DateTime& when);
+// The first user-perceived character of the trimmed name; "؟" when blank.
+QString firstLetter(const QString& name);
+
+// The state colours of a debt: red for what the user owes, green for what
+// he is owed, grey for a finished debt.
+class DebtPalette
+{
+public:
+    static QColor owe() { return QColor(0xE5, 0x39, 0x35); }
+    static QColor lend() { return QColor(0x43, 0xA0, 0x47); }
+    static QColor done() { return QColor(0x9E, 0x9E, 0x9E); }
+    static QColor soon() { return QColor(0xFB, 0x8C, 0x00); }
+    static QColor teal() { return QColor(0x00, 0x89, 0x7B); }
+
+    static QColor forDebt(const Debt& debt);
+    static QColor forType(const std::string& type);
+};
+
+}  // namespace ledgio
+
+namespace ledgio {
+// The red message of a refused or failed change: that nothing was
+// changed, and why.
+QString debtFailureText(const QString& lang, const std::exception& error);
+// The red line of a load that failed, with its reason.
+QString debtLoadFailureText(const QString& lang, const std::exception& error);
+}  // namespace ledgio

@@ -1,0 +1,170 @@
+#include "personal/debts_data.h"
+
+#include <algorithm>
+
+namespace ledgio {
+
+DebtsData::DebtsData(std::vector<Debt> debts, std::vector<DebtPayment> payments, std::vector<Person> persons)
+    : m_debts(std::move(debts)),
+      m_payments(std::move(payments)),
+      m_persons(std::move(persons))
+{
+}
+
+int DebtsData::daysUntilDue(const Debt& debt)
+{
+    // Calendar days: a day of 23 or 25 hours is still one day.
+    return static_cast<int>(localDayOf(Clock::now()).daysTo(localDayOf(debt.dueDate)));
+}
+
+int DebtsData::reminderWindow(const std::string& offset)
+{
+    if (offset == "3d")
+        return 3;
+    if (offset == "1w")
+        return 7;
+    return 1;
+}
+
+std::string DebtsData::dueState(const Debt& debt)
+{
+    if (debt.isDone())
+        return "done";
+    const int days = daysUntilDue(debt);
+    if (days < 0)
+        return "overdue";
+    return days > reminderWindow(debt.reminderOffset) ? "upcoming" : "urgent";
+}
+
+double DebtsData::totalPaid(const Debt& debt) const
+{
+    double sum = 0;
+    for (const DebtPayment& payment : m_payments) {
+        if (payment.debtId == debt.id)
+            sum += payment.amount;
+    }
+    return sum;
+}
+
+double DebtsData::remaining(const Debt& debt) const
+{
+    return std::max(0.0, debt.amount - totalPaid(debt));
+}
+
+double DebtsData::progressPercent(const Debt& debt) const
+{
+    if (!(debt.amount > 0))
+        return 0;
+    return std::clamp(totalPaid(debt) / debt.amount * 100.0, 0.0, 100.0);
+}
+
+int DebtsData::urgentCount() const
+{
+    return static_cast<int>(std::count_if(m_debts.begin(), m_debts.end(), [](const Debt& debt) {
+        if (!debt.isActive())
+            return false;
+        const std::string state = dueState(debt);
+        return state == "overdue" || state == "urgent";
+    }));
+}
+
+std::vector<Debt> DebtsData::visibleDebts() const
+{
+    std::vector<Debt> shown;
+    std::copy_if(m_debts.begin(), m_debts.end(), std::back_inserter(shown),
+                 [](const Debt& debt) { return !debt.isTrashed(); });
+    return shown;
+}
+
+int DebtsData::countOwe() const
+{
+    return static_cast<int>(std::count_if(m_debts.begin(), m_debts.end(),
+                                          [](const Debt& debt) { return debt.isActive() && debt.type == "owe"; }));
+}
+
+int DebtsData::countLend() const
+{
+    return static_cast<int>(std::count_if(m_debts.begin(), m_debts.end(),
+                                          [](const Debt& debt) { return debt.isActive() && debt.type == "lend"; }));
+}
+
+double DebtsData::activeRemaining(const std::string& type, const std::string* personId) const
+{
+    double sum = 0;
+    for (const Debt& debt : m_debts) {
+        if (debt.isActive() && debt.type == type && (!personId || debt.personId == *personId))
+            sum += remaining(debt);
+    }
+    return sum;
+}
+
+double DebtsData::totalOwe() const
+{
+    return activeRemaining("owe");
+}
+
+double DebtsData::totalLend() const
+{
+    return activeRemaining("lend");
+}
+
+int DebtsData::trashedCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_debts.begin(), m_debts.end(), [](const Debt& debt) { return debt.isTrashed(); }));
+}
+
+std::vector<Debt> DebtsData::trashedDebts() const
+{
+    std::vector<Debt> trashed;
+    std::copy_if(m_debts.begin(), m_debts.end(), std::back_inserter(trashed),
+                 [](const Debt& debt) { return debt.isTrashed(); });
+    std::stable_sort(trashed.begin(), trashed.end(), [](const Debt& a, const Debt& b) {
+        return a.trashedAt.value_or(a.updatedAt) > b.trashedAt.value_or(b.updatedAt);
+    });
+    return trashed;
+}
+
+const Debt* DebtsData::debtById(const std::string& id) const
+{
+    const auto it = std::find_if(m_debts.begin(), m_debts.end(), [&id](const Debt& debt) { return debt.id == id; });
+    return it == m_debts.end() ? nullptr : &*it;
+}
+
+const Person* DebtsData::personById(const std::string& id) const
+{
+    const auto it =
+        std::find_if(m_persons.begin(), m_persons.end(), [&id](const Person& person) { return person.id == id; });
+    return it == m_persons.end() ? nullptr : &*it;
+}
+
+std::string DebtsData::personName(const std::string& id) const
+{
+    const Person* person = personById(id);
+    return person ? person->name : std::string();
+}
+
+std::vector<DebtPayment> DebtsData::paymentsFor(const std::string& debtId) const
+{
+    std::vector<DebtPayment> found;
+    std::copy_if(m_payments.begin(), m_payments.end(), std::back_inserter(found),
+                 [&debtId](const DebtPayment& payment) { return payment.debtId == debtId; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const DebtPayment& a, const DebtPayment& b) { return a.paymentDate < b.paymentDate; });
+    return found;
+}
+
+std::vector<Debt> DebtsData::debtsWith(const std::string& personId) const
+{
+    std::vector<Debt> found;
+    std::copy_if(m_debts.begin(), m_debts.end(), std::back_inserter(found),
+                 [&personId](const Debt& debt) { return !debt.isTrashed() && debt.personId == personId; });
+    return found;
+}
+
+double DebtsData::netWithPerson(const std::string& personId) const
+{
+    return activeRemaining("lend", &personId) - activeRemaining("owe", &personId);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/completer.h"
+#include "personal/debts_data.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+class LocalDb;
+class DebtBookLists;
+
+// The one way to read and change the debt book of the store "personal":
+// "debts", "debt_payments" and "persons". Every change reads the lists
+// afresh, changes them and writes what it changed in one store transaction;
+// changes run one after another, in the order they were asked for, so two
+// overlapping actions never lose a write.
+//
+// A key whose stored text is present but cannot be read (not JSON, not a
+// list of objects, or a record whose amount is not a number or whose note
+// or attachment is not a text) reads as empty, and every change to it is
+// refused with UnreadableValueError, so its text is kept for a repair. A
+// failed or refused write throws and leaves the store as it was.
+class DebtsService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr char kDebts[] = "debts";
+    static constexpr char kPayments[] = "debt_payments";
+    static constexpr char kPersons[] = "persons";
+
+    // The service of the store "personal", made on first use.
+    static DebtsService& instance();
+    explicit DebtsService(LocalDb& store, QObject* parent = nullptr);
+    ~DebtsService() override;
+
+    // The three lists together. A record stored without an id is given one,
+    // and its key written back once, so that later changes find it.
+    QCoro::Task<DebtsData> load();
+    QCoro::Task<std::vector<Debt>> allDebts();
+    QCoro::Task<std::vector<DebtPayment>> allPayments();
+    QCoro::Task<std::vector<Person>> allPersons();
+
+    QCoro::Task<Debt> addDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
+                              DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
+                              std::optional<std::string> attachmentPath);
+    // The person with `personId`, else the first whose trimmed name matches
+    // the trimmed name in any letter case, else a new person with the
+    // trimmed name; only a new person is written.
+    QCoro::Task<Person> ensurePerson(QString name, std::optional<std::string> personId);
+    // A debt with the person found or made as ensurePerson does, the new
+    // person and the debt written together or not at all.
+    QCoro::Task<Debt> addDebtFor(QString name, std::optional<std::string> personId, std::string type, double amount,
+                                 DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
+                                 std::optional<std::string> note, std::optional<std::string> attachmentPath);
+    QCoro::Task<DebtPayment> addPayment(std::string debtId, double amount, DateTime paymentDate,
+                                        std::optional<std::string> attachmentPath);
+
+    // Each answers whether a debt with that id was found and changed;
+    // nothing is written when none was.
+    QCoro::Task<bool> trashDebt(std::string id);
+    QCoro::Task<bool> restoreDebt(std::string id);
+    QCoro::Task<bool> markDone(std::string id);
+    QCoro::Task<bool> updatePerson(std::string id, QString name);
+
+    // Removes the debt and its payments for good, together.
+    QCoro::Task<> removeDebt(std::string id);
+    // Removes every trashed debt and their payments, together; nothing is
+    // written when the trash is empty.
+    QCoro::Task<> emptyTrash();
+    QCoro::Task<> removePerson(std::string id);
+
+Q_SIGNALS:
+    // A pull or a restore wrote the book: open screens read it again.
+    void changedElsewhere();
+
+private:
+    class Turn;
+    struct Read;
+
+    QCoro::Task<Turn> takeTurn();
+    void endTurn();
+    // Reads the three keys; throws when the store fails.
+    QCoro::Task<Read> read();
+    // Writes the given lists in one transaction; throws when refused or failed.
+    QCoro::Task<> write(const Read& read, std::vector<std::string> keys);
+    static const Person* findPerson(const Read& read, const QString& name, const std::optional<std::string>& personId);
+    static Debt newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
+                        DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
+                        std::optional<std::string> attachmentPath);
+    QCoro::Task<bool> changeDebt(std::string id, std::function<void(Debt&)> change);
+
+    std::unique_ptr<DebtBookLists> m_lists;
+    bool m_running = false;
+    std::deque<Completer<bool>> m_waiting;
+};
+
+}  // namespace ledgio

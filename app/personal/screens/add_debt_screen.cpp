@@ -1,0 +1,514 @@
+#include "personal/screens/add_debt_screen.h"
+
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "kit/app_dialog.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/select_all_on_focus.h"
+#include "kit/snack.h"
+#include "kit/unsaved_input.h"
+#include "personal/add_debt_rules.h"
+#include "personal/debt_format.h"
+#include "personal/debts_service.h"
+#include "personal/screens/attachment.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* label = plainLabel(text, parent, name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QString chipStyle(bool selected, const QColor& colour = QColor(0x00, 0x89, 0x7B))
+{
+    if (selected) {
+        QColor ground = colour;
+        ground.setAlpha(30);
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2; border-radius: 14px;"
+                              " padding: 6px 12px; font-weight: bold; }")
+            .arg(ground.name(QColor::HexArgb), colour.name());
+    }
+    return QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD; border-radius: 14px;"
+                          " padding: 6px 12px; }");
+}
+
+const QString kField = QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 8px;"
+                                      " padding: 6px 8px; background: white; }"
+                                      " QLineEdit:focus, QPlainTextEdit:focus { border-color: #00897B; }");
+
+}  // namespace
+
+AddDebtScreen::AddDebtScreen(AppState& state, std::optional<std::string> personId, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_service(DebtsService::instance()),
+      m_lang(state.language()),
+      m_currency(state.currency()),
+      m_personId(std::move(personId)),
+      m_startDate(Clock::now()),
+      m_dueDate(AddDebtRules::defaultDueDate(Clock::now()))
+{
+    setObjectName(QStringLiteral("addDebtScreen"));
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPointer<AddDebtScreen> self(this);
+    // Back asks before typed input is thrown away, as Escape does.
+    column->addWidget(new PageTitleBar(
+        dtr(m_lang, QStringLiteral("add_debt")), [self] {
+            if (self)
+                detached(Navigator::dismissRoute(self));
+        },
+        dtr(m_lang, QStringLiteral("back")), this));
+    UnsavedInput::watch(
+        this,
+        [self] {
+            return self && !self->m_saving && self->m_form
+                   && (self->m_name->text().trimmed() != self->m_shownName || !self->m_amount->text().trimmed().isEmpty()
+                       || !self->m_note->toPlainText().trimmed().isEmpty() || self->m_attachment.has_value());
+        },
+        UnsavedInput::discardQuestion(m_lang));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                             " QProgressBar::chunk { background: %1; }")
+                                  .arg(DebtPalette::teal().name()));
+    column->addWidget(m_progress);
+    column->addStretch(1);
+}
+
+void AddDebtScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        detached(loadPersons());
+    }
+}
+
+QCoro::Task<> AddDebtScreen::loadPersons()
+{
+    QPointer<AddDebtScreen> self(this);
+    std::vector<Person> persons;
+    try {
+        persons = co_await m_service.allPersons();
+    } catch (const std::exception&) {
+        // Without the known persons the form still takes a typed name.
+    }
+    if (!self)
+        co_return;
+    m_persons = std::move(persons);
+    m_loading = false;
+    buildForm();
+    if (m_personId) {
+        for (const Person& person : m_persons) {
+            if (person.id == *m_personId && m_name->text().isEmpty()) {
+                m_name->setText(QString::fromStdString(person.name));
+                m_shownName = m_name->text().trimmed();
+            }
+        }
+    }
+    refresh();
+    Q_EMIT personsLoaded();
+}
+
+void AddDebtScreen::buildForm()
+{
+    m_progress->hide();
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    delete outer->takeAt(outer->count() - 1);  // the stretch that stood for the form
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll, 1);
+    auto* body = new QWidget;
+    auto* centre = new QHBoxLayout(body);
+    centre->setContentsMargins(16, 16, 16, 16);
+    m_form = new QWidget(body);
+    m_form->setMaximumWidth(720);
+    m_form->setStyleSheet(kField);
+    centre->addStretch(1);
+    centre->addWidget(m_form, 100);
+    centre->addStretch(1);
+    auto* column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    // 1. The type.
+    auto* types = new QHBoxLayout;
+    m_typeOwe = new QPushButton(dtr(m_lang, QStringLiteral("type_owe")), m_form);
+    m_typeOwe->setObjectName(QStringLiteral("typeOwe"));
+    m_typeLend = new QPushButton(dtr(m_lang, QStringLiteral("type_lend")), m_form);
+    m_typeLend->setObjectName(QStringLiteral("typeLend"));
+    for (QPushButton* toggle : {m_typeOwe, m_typeLend}) {
+        toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        toggle->setMinimumHeight(44);
+        toggle->setCursor(Qt::PointingHandCursor);
+        types->addWidget(toggle, 1);
+    }
+    connect(m_typeOwe, &QPushButton::clicked, this, [this] { setType(QStringLiteral("owe")); });
+    connect(m_typeLend, &QPushButton::clicked, this, [this] { setType(QStringLiteral("lend")); });
+    column->addLayout(types);
+
+    // 2. The known persons.
+    if (!m_persons.empty()) {
+        auto* strip = new QScrollArea(m_form);
+        strip->setObjectName(QStringLiteral("personChips"));
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setWidgetResizable(true);
+        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip->setFixedHeight(52);
+        m_chips = new QWidget;
+        auto* row = new QHBoxLayout(m_chips);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->setSpacing(8);
+        for (const Person& person : m_persons) {
+            auto* chip = new QPushButton(person.avatarLetter() + QStringLiteral("  ")
+                                             + isolatedText(QString::fromStdString(person.name)),
+                                         m_chips);
+            chip->setObjectName(QStringLiteral("personChip"));
+            chip->setProperty("personId", QString::fromStdString(person.id));
+            chip->setCursor(Qt::PointingHandCursor);
+            connect(chip, &QPushButton::clicked, this, [this, person] { pickPerson(person); });
+            row->addWidget(chip);
+        }
+        auto* fresh = new QPushButton(dtr(m_lang, QStringLiteral("new_person")), m_chips);
+        fresh->setObjectName(QStringLiteral("newPersonChip"));
+        fresh->setCursor(Qt::PointingHandCursor);
+        fresh->setStyleSheet(chipStyle(false));
+        connect(fresh, &QPushButton::clicked, this, [this] { newPerson(); });
+        row->addWidget(fresh);
+        row->addStretch(1);
+        strip->setWidget(m_chips);
+        column->addWidget(strip);
+    }
+
+    // 3. The name.
+    column->addWidget(plainLabel(dtr(m_lang, QStringLiteral("person_name")), m_form));
+    m_name = new QLineEdit(m_form);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setMaxLength(200);
+    m_name->setAccessibleName(dtr(m_lang, QStringLiteral("person_name")));
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        m_personId.reset();
+        refresh();
+    });
+    column->addWidget(m_name);
+
+    // 4. The amount.
+    const QString amountLabel = dtr(m_lang, QStringLiteral("amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
+    column->addWidget(plainLabel(amountLabel, m_form));
+    m_amount = new QLineEdit(m_form);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setMaxLength(24);
+    m_amount->setAccessibleName(amountLabel);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    SelectAllOnFocus::install(m_amount);
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
+    column->addWidget(m_amount);
+
+    // 5. The dates.
+    auto* dates = new QHBoxLayout;
+    dates->setSpacing(12);
+    const auto dateColumn = [this](QLabel** label, QPushButton** button, const QString& name, bool due) {
+        auto* box = new QVBoxLayout;
+        *label = plainLabel(QString(), m_form, name + QStringLiteral("Label"));
+        box->addWidget(*label);
+        *button = new QPushButton(m_form);
+        (*button)->setObjectName(name + QStringLiteral("Button"));
+        (*button)->setCursor(Qt::PointingHandCursor);
+        (*button)->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 8px;"
+                                                " padding: 8px; text-align: center; }"));
+        connect(*button, &QPushButton::clicked, this, [this, due] { detached(pickDate(due)); });
+        box->addWidget(*button);
+        return box;
+    };
+    QLabel* dueLabel = nullptr;
+    dates->addLayout(dateColumn(&m_startLabel, &m_startButton, QStringLiteral("startDate"), false), 1);
+    dates->addLayout(dateColumn(&dueLabel, &m_dueButton, QStringLiteral("dueDate"), true), 1);
+    dueLabel->setText(dtr(m_lang, QStringLiteral("due_date")));
+    column->addLayout(dates);
+
+    // 6. The reminder window.
+    column->addWidget(heading(dtr(m_lang, QStringLiteral("reminder")), m_form));
+    auto* offsets = new QHBoxLayout;
+    for (const auto& [offset, key] : {std::pair{"1d", "rem_1d"}, std::pair{"3d", "rem_3d"}, std::pair{"1w", "rem_1w"}}) {
+        auto* chip = new QPushButton(dtr(m_lang, QString::fromLatin1(key)), m_form);
+        chip->setObjectName(QStringLiteral("rem") + QString::fromLatin1(offset));
+        chip->setProperty("offset", QString::fromLatin1(offset));
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QString value = QString::fromLatin1(offset);
+        connect(chip, &QPushButton::clicked, this, [this, value] {
+            m_offset = value;
+            refresh();
+        });
+        offsets->addWidget(chip, 1);
+        m_offsets.push_back(chip);
+    }
+    column->addLayout(offsets);
+
+    // 7. The note.
+    column->addWidget(plainLabel(dtr(m_lang, QStringLiteral("note_opt")), m_form));
+    m_note = new QPlainTextEdit(m_form);
+    m_note->setObjectName(QStringLiteral("noteField"));
+    m_note->setTabChangesFocus(true);
+    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 20);
+    column->addWidget(m_note);
+
+    // 8. The picture.
+    column->addWidget(heading(dtr(m_lang, QStringLiteral("attach_opt")), m_form));
+    auto* hint = plainLabel(dtr(m_lang, QStringLiteral("attach_hint")), m_form);
+    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    m_attachBox = new QVBoxLayout;
+    column->addLayout(m_attachBox);
+
+    // 9. The summary.
+    m_summary = new QFrame(m_form);
+    m_summary->setObjectName(QStringLiteral("summaryBox"));
+    m_summary->setStyleSheet(QStringLiteral("#summaryBox { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    new QVBoxLayout(m_summary);
+    column->addWidget(m_summary);
+
+    // 10. Save.
+    m_save = new QPushButton(dtr(m_lang, QStringLiteral("save_debt")), m_form);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setMinimumHeight(46);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                         " font-weight: bold; font-size: 15px; }"
+                                         " QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(DebtPalette::teal().name()));
+    connect(m_save, &QPushButton::clicked, this, [this] { detached(save()); });
+    column->addWidget(m_save);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    refreshAttachment();
+    m_name->setFocus();
+}
+
+void AddDebtScreen::setType(const QString& type)
+{
+    m_type = type;
+    refresh();
+}
+
+void AddDebtScreen::setStartDate(const DateTime& when)
+{
+    m_startDate = when;
+    refresh();
+}
+
+void AddDebtScreen::setDueDate(const DateTime& when)
+{
+    m_dueDate = when;
+    refresh();
+}
+
+void AddDebtScreen::pickPerson(const Person& person)
+{
+    m_personId = person.id;
+    m_name->setText(QString::fromStdString(person.name));
+    refresh();
+}
+
+void AddDebtScreen::newPerson()
+{
+    m_personId.reset();
+    m_name->clear();
+    m_name->setFocus();
+    refresh();
+}
+
+void AddDebtScreen::refresh()
+{
+    if (!m_form)
+        return;
+    const bool owe = m_type == QLatin1String("owe");
+    m_typeOwe->setStyleSheet(chipStyle(owe, DebtPalette::owe()));
+    m_typeLend->setStyleSheet(chipStyle(!owe, DebtPalette::lend()));
+    if (m_chips) {
+        for (QPushButton* chip : m_chips->findChildren<QPushButton*>(QStringLiteral("personChip"))) {
+            const bool selected = m_personId && chip->property("personId").toString().toStdString() == *m_personId;
+            chip->setProperty("selected", selected);
+            chip->setStyleSheet(chipStyle(selected));
+        }
+    }
+    m_startLabel->setText(dtr(m_lang, owe ? QStringLiteral("borrow_date") : QStringLiteral("lend_date")));
+    m_startButton->setText(fmtDate(m_startDate));
+    m_dueButton->setText(fmtDate(m_dueDate));
+    for (QPushButton* chip : m_offsets)
+        chip->setStyleSheet(chipStyle(chip->property("offset").toString() == m_offset));
+
+    // The summary, drawn again.
+    auto* lines = static_cast<QVBoxLayout*>(m_summary->layout());
+    while (QLayoutItem* item = lines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    lines->addWidget(heading(dtr(m_lang, QStringLiteral("summary")), m_summary));
+    const auto summary = AddDebtRules::summary(m_type, m_name->text(), m_amount->text(), m_dueDate,
+                                               m_attachment.has_value(), m_lang, m_currency);
+    for (const AddDebtRules::SummaryLine& line : summary) {
+        auto* label = plainLabel(line.text, m_summary, QStringLiteral("summary_") + line.key);
+        // Isolated text reads as neither direction, so its side is set outright.
+        label->setAlignment((m_lang == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;%2")
+                                 .arg(line.colour.name(), line.bold ? QStringLiteral(" font-weight: bold;") : QString()));
+        lines->addWidget(label);
+    }
+    m_save->setEnabled(!m_saving && AddDebtRules::canSave(m_name->text(), m_amount->text()));
+}
+
+void AddDebtScreen::refreshAttachment()
+{
+    while (QLayoutItem* item = m_attachBox->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Its own button may be the one being clicked: it goes once the click is over.
+            widget->hide();
+            widget->setObjectName(QString());
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    QPointer<AddDebtScreen> self(this);
+    if (m_attachment) {
+        m_attachBox->addWidget(new AttachThumb(*m_attachment, m_lang, [self] {
+            if (!self)
+                return;
+            // The copy stays in the documents folder; only the form forgets it.
+            self->m_attachment.reset();
+            self->refreshAttachment();
+            self->refresh();
+        }, m_form));
+    } else {
+        auto* button = new AttachButton(m_lang, [self] {
+            if (self)
+                detached(self->attach());
+        }, m_form);
+        button->setEnabled(!m_attaching);
+        m_attachBox->addWidget(button);
+    }
+}
+
+QCoro::Task<> AddDebtScreen::attach()
+{
+    QPointer<AddDebtScreen> self(this);
+    if (m_attaching)
+        co_return;
+    m_attaching = true;
+    refreshAttachment();
+    const std::optional<QString> path = co_await pickDebtAttachment(this, m_lang);
+    if (!self)
+        co_return;
+    m_attaching = false;
+    if (path)
+        m_attachment = *path;
+    refreshAttachment();
+    refresh();
+    Q_EMIT attachEnded();
+}
+
+QCoro::Task<> AddDebtScreen::pickDate(bool due)
+{
+    QPointer<AddDebtScreen> self(this);
+    const DateTime current = due ? m_dueDate : m_startDate;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("debtDatePicker"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading(dtr(m_lang, QStringLiteral("pick_date")), content));
+    auto* calendar = new QCalendarWidget(content);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setMinimumDate(AddDebtRules::firstPickableDay());
+    calendar->setMaximumDate(AddDebtRules::lastPickableDay());
+    calendar->setSelectedDate(localDayOf(current));
+    calendar->setLocale(QLocale(m_lang));
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    connect(calendar, &QCalendarWidget::clicked, content,
+            [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
+    connect(calendar, &QCalendarWidget::activated, content,
+            [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
+    column->addWidget(calendar);
+    const Navigator::Result picked = co_await AppDialog::show(this, content);
+    if (!self || !picked || !picked->toDate().isValid())
+        co_return;
+    const DateTime midnight = AddDebtRules::midnightOf(picked->toDate());
+    if (due)
+        setDueDate(midnight);
+    else
+        setStartDate(midnight);
+}
+
+QCoro::Task<> AddDebtScreen::save()
+{
+    QPointer<AddDebtScreen> self(this);
+    const QString name = m_name->text().trimmed();
+    const std::optional<double> amount = AddDebtRules::readAmount(m_amount->text());
+    if (m_saving || name.isEmpty() || !amount)
+        co_return;
+    m_saving = true;
+    m_save->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const QString note = m_note->toPlainText().trimmed();
+    std::optional<std::string> notePart;
+    if (!note.isEmpty())
+        notePart = note.toStdString();
+    std::optional<std::string> attachment;
+    if (m_attachment)
+        attachment = m_attachment->toStdString();
+    try {
+        co_await m_service.addDebtFor(name, m_personId, m_type.toStdString(), *amount, m_startDate, m_dueDate,
+                                      m_offset.toStdString(), notePart, attachment);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        m_saving = false;
+        unsetCursor();
+        refresh();
+        showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+        Q_EMIT saveEnded();
+        co_return;
+    }
+    if (self)
+        Navigator::closeRoute(self, QVariant(true));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,255 @@
+#include "personal/screens/personal_screen.h"
+
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "kit/navigator.h"
+#include "personal/debt_format.h"
+#include "personal/debts_service.h"
+#include "personal/screens/debt_page.h"
+#include "personal/screens/debts_list_screen.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+
+namespace ledgio {
+
+namespace {
+
+constexpr int kSideBySideWidth = 620;
+constexpr int kPortalWidth = 760;
+
+// A card that reacts to a click anywhere on it.
+class ClickableCard : public QFrame
+{
+public:
+    ClickableCard(std::function<void()> onClick, QWidget* parent) : QFrame(parent), m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+            m_onClick();
+        QFrame::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            && m_onClick) {
+            m_onClick();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+}  // namespace
+
+PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_lang(state.language())
+{
+    setObjectName(QStringLiteral("PersonalScreen"));
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("portal"));
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(24, 32, 24, 32);
+    auto* portal = new QWidget(body);
+    portal->setMaximumWidth(kPortalWidth);
+    auto* column = new QVBoxLayout(portal);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    row->addStretch(1);
+    row->addWidget(portal, 100);
+    row->addStretch(1);
+
+    column->addStretch(1);
+    auto* badge = plainLabel(QStringLiteral("👤"), portal, QStringLiteral("portalBadge"));
+    badge->setFixedSize(72, 72);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 36px; font-size: 32px; }")
+                             .arg(DebtPalette::teal().name()));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* title = plainLabel(ptr(m_lang, QStringLiteral("sectionTitle")), portal, QStringLiteral("portalTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    title->setFont(big);
+    column->addWidget(title);
+    auto* line = plainLabel(ptr(m_lang, QStringLiteral("choose_service")), portal, QStringLiteral("portalLine"));
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QStringLiteral("color: #757575;"));
+    column->addWidget(line);
+    column->addSpacing(12);
+
+    m_cards = new QWidget(portal);
+    m_cards->setObjectName(QStringLiteral("serviceCards"));
+    m_cardsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_cards);
+    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardsLayout->setSpacing(16);
+    QPointer<PersonalScreen> self(this);
+    m_cardsLayout->addWidget(serviceCard(QStringLiteral("accountsCard"), QStringLiteral("👛"),
+                                         ptr(m_lang, QStringLiteral("personalAccounts")),
+                                         ptr(m_lang, QStringLiteral("personalAccountsSub")),
+                                         [self] {
+                                             if (self)
+                                                 detached(self->openAccounts());
+                                         },
+                                         nullptr),
+                             1);
+    m_cardsLayout->addWidget(serviceCard(QStringLiteral("debtsCard"), QStringLiteral("⇄"),
+                                         ptr(m_lang, QStringLiteral("transactions")),
+                                         dtr(m_lang, QStringLiteral("debts_sub")),
+                                         [self] {
+                                             if (self)
+                                                 detached(self->openDebts());
+                                         },
+                                         &m_debtsBadge),
+                             1);
+    column->addWidget(m_cards);
+    column->addStretch(2);
+    scroll->setWidget(body);
+    arrangeCards();
+    connect(&DebtsService::instance(), &DebtsService::changedElsewhere, this, [this] { detached(loadDebtsBadge()); });
+    detached(loadDebtsBadge());
+}
+
+QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, const QString& title,
+                                     const QString& subtitle, std::function<void()> onClick, QLabel** badge)
+{
+    auto* card = new ClickableCard(std::move(onClick), m_cards);
+    card->setObjectName(name);
+    card->setAccessibleName(title);
+    card->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid #E0E0E0; border-radius: 16px; }"
+                                       " #%1:hover, #%1:focus { border-color: %2; }")
+                            .arg(name, DebtPalette::teal().name()));
+    card->setMinimumHeight(96);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    auto* iconLabel = plainLabel(icon, card);
+    iconLabel->setFixedSize(52, 52);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    QColor ground = DebtPalette::teal();
+    ground.setAlpha(36);
+    iconLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 24px; }")
+                                 .arg(ground.name(QColor::HexArgb), DebtPalette::teal().name()));
+    row->addWidget(iconLabel);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = plainLabel(title, card, QStringLiteral("cardTitle"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    heading->setFont(bold);
+    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(heading);
+    auto* sub = plainLabel(subtitle, card, QStringLiteral("cardSubtitle"));
+    sub->setStyleSheet(QStringLiteral("color: #757575;"));
+    sub->setWordWrap(true);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    if (badge) {
+        auto* count = plainLabel(QString(), card, name.chopped(4) + QStringLiteral("Badge"));
+        count->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 11px; padding: 2px 8px;"
+                                            " font-weight: bold; }")
+                                 .arg(DebtPalette::owe().name()));
+        count->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
+        count->setFixedHeight(22);
+        count->setMinimumWidth(22);
+        count->setAlignment(Qt::AlignCenter);
+        count->hide();
+        row->addWidget(count, 0, Qt::AlignVCenter);
+        *badge = count;
+    }
+    auto* chevron = plainLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), card);
+    chevron->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 22px;"));
+    row->addWidget(chevron);
+    return card;
+}
+
+void PersonalScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeCards();
+}
+
+void PersonalScreen::arrangeCards()
+{
+    // The width the cards may take: the portal's, within the page's margins.
+    const int available = std::min(width() - 48, kPortalWidth);
+    const bool sideBySide = available >= kSideBySideWidth;
+    const QBoxLayout::Direction direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_cardsLayout->direction() != direction)
+        m_cardsLayout->setDirection(direction);
+}
+
+QCoro::Task<> PersonalScreen::loadDebtsBadge()
+{
+    QPointer<PersonalScreen> self(this);
+    try {
+        const DebtsData data = co_await DebtsService::instance().load();
+        if (!self)
+            co_return;
+        m_urgent = data.urgentCount();
+    } catch (const std::exception&) {
+        if (!self)
+            co_return;
+        m_urgent = 0;  // the list itself tells why it cannot read the book
+    }
+    m_debtsBadge->setText(QString::number(m_urgent));
+    m_debtsBadge->setVisible(m_urgent > 0);
+    Q_EMIT badgeLoaded();
+}
+
+QCoro::Task<> PersonalScreen::openDebts()
+{
+    QPointer<PersonalScreen> self(this);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(new DebtsListScreen(m_state));
+    if (self)
+        co_await loadDebtsBadge();
+}
+
+QCoro::Task<> PersonalScreen::openAccounts()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(
+        DebtPage::placeholder(QStringLiteral("PersonalDashboard"), QStringLiteral("personal.personalAccounts"), m_state));
+}
+
+}  // namespace ledgio

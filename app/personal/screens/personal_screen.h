@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+
+namespace ledgio {
+
+class AppState;
+
+// The personal account's home: the portal that offers its two services,
+// the personal accounts and the debts book, side by side when there is
+// room. The debts card carries the number of debts due soon or overdue,
+// read again each time the debts list closes.
+class PersonalScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PersonalScreen(AppState& state, QWidget* parent = nullptr);
+
+    int urgentCount() const { return m_urgent; }
+    QCoro::Task<> loadDebtsBadge();
+
+Q_SIGNALS:
+    void badgeLoaded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* serviceCard(const QString& name, const QString& icon, const QString& title, const QString& subtitle,
+                         std::function<void()> onClick, QLabel** badge);
+    QCoro::Task<> openDebts();
+    QCoro::Task<> openAccounts();
+    void arrangeCards();
+
+    AppState& m_state;
+    QString m_lang;
+    int m_urgent = 0;
+    QWidget* m_cards = nullptr;
+    QBoxLayout* m_cardsLayout = nullptr;
+    QLabel* m_debtsBadge = nullptr;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,521 @@
+// The debt book: its records and their stored form, the service's changes,
+// due states and figures, the module's texts and formatting, and its
+// deletion question.
+#include "core/local_db.h"
+#include "personal/debt_format.h"
+#include "personal/debts_list_model.h"
+#include "personal/debts_service.h"
+#include "personal/screens/debt_dialogs.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <ctime>
+
+Q_DECLARE_METATYPE(ledgio::DateTime)
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& personal()
+{
+    return LocalDb::named(LocalDb::kPersonalStore);
+}
+
+void store(const char* key, const std::string& text)
+{
+    await(personal().setString(key, text));
+}
+
+QString stored(const char* key)
+{
+    const auto text = await(personal().getString(key));
+    return text ? toQString(*text) : QStringLiteral("<absent>");
+}
+
+QString updatedAt(const char* key)
+{
+    const auto text = await(personal().getUpdatedAt(key));
+    return text ? toQString(*text) : QString();
+}
+
+DateTime at(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return DateTime::fromLocalParts(year, month, day, hour, minute);
+}
+
+// Runs the test in another time zone and puts the zone back afterwards.
+class ZoneGuard
+{
+public:
+    explicit ZoneGuard(const char* zone) : m_before(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_before;
+    bool m_had;
+};
+
+Debt debtDue(const DateTime& due, const char* offset, const char* status = "active")
+{
+    Debt debt = Debt::fromMap(Json::object());
+    debt.dueDate = due;
+    debt.reminderOffset = offset;
+    debt.status = status;
+    return debt;
+}
+
+}  // namespace
+
+class DebtBookTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    DebtsService& service() { return DebtsService::instance(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+    void init() { Clock::setFixed(at(2025, 3, 5, 10)); }
+    void cleanup()
+    {
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void aNewDebtIsStoredWithItsKeysInOrder()
+    {
+        const Debt debt = await(service().addDebt("owe", "p1", 150, at(2025, 3, 1, 9, 30), at(2025, 4, 4), "1w",
+                                                  std::nullopt, std::nullopt));
+        const QString micros = QString::number(Clock::now().microsSinceEpoch());
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1_\\d+$").arg(micros)).match(toQString(debt.id)).hasMatch(),
+                 debt.id.c_str());
+        QCOMPARE(stored("debts"),
+                 QStringLiteral(R"([{"id":"%1","type":"owe","personId":"p1","amount":150.0,)"
+                                R"("borrowOrLendDate":"2025-03-01T09:30:00.000","dueDate":"2025-04-04T00:00:00.000",)"
+                                R"("reminderOffset":"1w","status":"active","createdAt":"2025-03-05T10:00:00.000",)"
+                                R"("updatedAt":"2025-03-05T10:00:00.000"}])")
+                     .arg(toQString(debt.id)));
+    }
+
+    void missingKeysReadAsTheirDefaultsAndAnEmptyNoteIsDropped()
+    {
+        store("debts", R"([{"id":"d1","personId":"p","amount":5.0,"note":"","dueDate":"2025-03-20T00:00:00.000"}])");
+        const DebtsData data = await(service().load());
+        QCOMPARE(data.debts().size(), std::size_t(1));
+        const Debt& debt = data.debts().front();
+        QCOMPARE(debt.status, std::string("active"));
+        QCOMPARE(debt.type, std::string("owe"));
+        QCOMPARE(debt.reminderOffset, std::string("1d"));
+        QVERIFY(!debt.note);
+        QVERIFY(debt.isActive());
+        QVERIFY(await(service().markDone("d1")));
+        QVERIFY(!stored("debts").contains(QStringLiteral("note")));
+        QVERIFY(stored("debts").contains(QStringLiteral(R"("amount":5.0)")));
+    }
+
+    void dueStates_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<DateTime>("due");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("days");
+        const auto row = [](const char* name, const char* offset, DateTime due, const char* state, int days,
+                            const char* status = "active") {
+            QTest::newRow(name) << QString::fromLatin1(offset) << due << QString::fromLatin1(status)
+                                << QString::fromLatin1(state) << days;
+        };
+        row("1d earlier today", "1d", at(2025, 3, 5, 8), "urgent", 0);
+        row("1d tomorrow", "1d", at(2025, 3, 6, 23, 59), "urgent", 1);
+        row("1d in two days", "1d", at(2025, 3, 7), "upcoming", 2);
+        row("1d yesterday", "1d", at(2025, 3, 4, 23, 59), "overdue", -1);
+        row("3d in three days", "3d", at(2025, 3, 8), "urgent", 3);
+        row("3d in four days", "3d", at(2025, 3, 9), "upcoming", 4);
+        row("1w in seven days", "1w", at(2025, 3, 12), "urgent", 7);
+        row("1w in eight days", "1w", at(2025, 3, 13), "upcoming", 8);
+        row("2w tomorrow", "2w", at(2025, 3, 6), "urgent", 1);
+        row("2w in two days", "2w", at(2025, 3, 7), "upcoming", 2);
+        row("done though overdue", "1d", at(2025, 3, 1), "done", -4, "done");
+    }
+    void dueStates()
+    {
+        QFETCH(QString, offset);
+        QFETCH(DateTime, due);
+        QFETCH(QString, status);
+        const Debt debt = debtDue(due, offset.toLatin1().constData(), status.toLatin1().constData());
+        QTEST(toQString(DebtsData::dueState(debt)), "state");
+        QTEST(DebtsData::daysUntilDue(debt), "days");
+    }
+
+    void dueDaysAreCalendarDaysAcrossSummerTime()
+    {
+        const ZoneGuard paris("Europe/Paris");  // 30 March 2025 has 23 hours there
+        Clock::setFixed(at(2025, 3, 30, 0, 30));
+        const Debt tomorrow = debtDue(at(2025, 3, 31), "1d");
+        QCOMPARE(DebtsData::daysUntilDue(tomorrow), 1);
+        Clock::setFixed(at(2025, 3, 25, 10));
+        const Debt inEightDays = debtDue(at(2025, 4, 2), "1w");
+        QCOMPARE(DebtsData::daysUntilDue(inEightDays), 8);
+        QCOMPARE(DebtsData::dueState(inEightDays), std::string("upcoming"));
+        Clock::setFixed(at(2025, 10, 25, 12));  // the night after has 25 hours
+        QCOMPARE(DebtsData::daysUntilDue(debtDue(at(2025, 10, 27), "3d")), 2);
+    }
+
+    void paymentsBeyondTheAmountCloseTheGapButKeepTheDebtActive()
+    {
+        const Debt debt =
+            await(service().addDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt));
+        await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt));
+        await(service().addPayment(debt.id, 70, at(2025, 3, 3), std::nullopt));
+        const DebtsData data = await(service().load());
+        const Debt& read = data.debts().front();
+        QCOMPARE(data.totalPaid(read), 130.0);
+        QCOMPARE(data.remaining(read), 0.0);
+        QCOMPARE(data.progressPercent(read), 100.0);
+        QVERIFY(read.isActive());
+        QCOMPARE(data.countLend(), 1);
+    }
+
+    void markingDoneWritesNoPaymentAndLeavesTheTotals()
+    {
+        const Debt debt =
+            await(service().addDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt));
+        await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt));
+        QCOMPARE(await(service().load()).totalOwe(), 40.0);
+        const QString paymentsText = stored("debt_payments");
+        const QString paymentsTime = updatedAt("debt_payments");
+        Clock::advance(5000000);
+        QVERIFY(await(service().markDone(debt.id)));
+        const DebtsData data = await(service().load());
+        QCOMPARE(data.totalOwe(), 0.0);
+        QCOMPARE(data.countOwe(), 0);
+        QCOMPARE(data.netTotal(), 0.0);
+        QVERIFY(data.debts().front().isDone());
+        QCOMPARE(fmtDate(*data.debts().front().doneDate), QStringLiteral("05/03/2025"));
+        QCOMPARE(stored("debt_payments"), paymentsText);
+        QCOMPARE(updatedAt("debt_payments"), paymentsTime);
+    }
+
+    void aTrashedDebtCountsNowhereAndComesBackAsItWas()
+    {
+        const Debt done =
+            await(service().addDebt("owe", "p", 80, at(2025, 3, 1), at(2025, 3, 4), "1d", std::nullopt, std::nullopt));
+        const Debt active =
+            await(service().addDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt));
+        await(service().addPayment(active.id, 20, at(2025, 3, 2), std::nullopt));
+        QVERIFY(await(service().markDone(done.id)));
+        QCOMPARE(await(service().load()).urgentCount(), 1);
+        QVERIFY(await(service().trashDebt(active.id)));
+        QVERIFY(await(service().trashDebt(done.id)));
+        DebtsData data = await(service().load());
+        QCOMPARE(data.totalLend(), 0.0);
+        QCOMPARE(data.countLend(), 0);
+        QCOMPARE(data.urgentCount(), 0);
+        QVERIFY(data.visibleDebts().empty());
+        QCOMPARE(data.trashedCount(), 2);
+        QVERIFY(!data.debts().front().isDone() && !data.debts().front().isActive());
+
+        QVERIFY(await(service().restoreDebt(done.id)));
+        QVERIFY(await(service().restoreDebt(active.id)));
+        data = await(service().load());
+        QVERIFY(data.debts().front().isDone());
+        QVERIFY(data.debts().front().doneDate.has_value());
+        QCOMPARE(data.totalLend(), 30.0);
+        QCOMPARE(data.trashedCount(), 0);
+    }
+
+    void theTrashListsTheLatestFirstAndRemovesOnlyItsOwnPayments()
+    {
+        const Debt a =
+            await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        const Debt b =
+            await(service().addDebt("owe", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        const Debt kept =
+            await(service().addDebt("lend", "p", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        for (const Debt* debt : {&a, &b, &kept})
+            await(service().addPayment(debt->id, 1, at(2025, 3, 2), std::nullopt));
+        await(service().trashDebt(a.id));
+        Clock::advance(1000000);
+        await(service().trashDebt(b.id));
+        DebtsData data = await(service().load());
+        QCOMPARE(data.trashedDebts().front().id, b.id);
+        await(service().removeDebt(a.id));
+        data = await(service().load());
+        QCOMPARE(data.debts().size(), std::size_t(2));
+        QCOMPARE(data.payments().size(), std::size_t(2));
+        await(service().emptyTrash());
+        data = await(service().load());
+        QCOMPARE(data.debts().size(), std::size_t(1));
+        QCOMPARE(data.payments().size(), std::size_t(1));
+        QCOMPARE(data.payments().front().debtId, kept.id);
+    }
+
+    void changesThatFindNothingWriteNothing()
+    {
+        store("persons", R"([{"id":"p1","name":"Ali"}])");
+        const Debt debt =
+            await(service().addDebt("owe", "p1", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        const QString debtsTime = updatedAt("debts");
+        const QString personsTime = updatedAt("persons");
+        Clock::advance(5000000);
+        await(service().emptyTrash());
+        QVERIFY(!await(service().trashDebt("no such id")));
+        const Person ali = await(service().ensurePerson(QStringLiteral("  ali "), std::nullopt));
+        QCOMPARE(ali.id, std::string("p1"));
+        const Person byId = await(service().ensurePerson(QStringLiteral("Someone else"), std::string("p1")));
+        QCOMPARE(byId.name, std::string("Ali"));
+        QCOMPARE(updatedAt("debts"), debtsTime);
+        QCOMPARE(updatedAt("persons"), personsTime);
+
+        const Person sara = await(service().ensurePerson(QStringLiteral("  Sara "), std::nullopt));
+        QCOMPARE(sara.name, std::string("Sara"));
+        QVERIFY(stored("persons").endsWith(QStringLiteral(R"("name":"Sara"}])")));
+        QVERIFY(debt.isActive());
+    }
+
+    void anUnreadableKeyReadsEmptyAndRefusesEveryChange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount as text") << "debts" << R"([{"id":"a","amount":"12"}])";
+        QTest::newRow("note as number") << "debts" << R"([{"id":"a","amount":1.0,"note":5}])";
+        QTest::newRow("not json") << "debts" << "[{oops";
+        QTest::newRow("not a list") << "debts" << R"({"id":"a"})";
+        QTest::newRow("not objects") << "debts" << R"([1,2])";
+        QTest::newRow("payment amount as text") << "debt_payments" << R"([{"id":"x","debtId":"a","amount":"3"}])";
+        QTest::newRow("persons not a list") << "persons" << R"("Ali")";
+    }
+    void anUnreadableKeyReadsEmptyAndRefusesEveryChange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const std::string name = key.toStdString();
+        store(name.c_str(), text.toStdString());
+        const DebtsData data = await(service().load());
+        QVERIFY(data.debts().empty() && data.payments().empty() && data.persons().empty());
+        const auto refused = [](auto&& run) {
+            try {
+                run();
+            } catch (const UnreadableValueError&) {
+                return true;
+            }
+            return false;
+        };
+        if (key == QLatin1String("debts")) {
+            QVERIFY(refused([&] {
+                await(service().addDebt("owe", "", 1, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            }));
+            QVERIFY(refused([&] { await(service().trashDebt("a")); }));
+            QVERIFY(refused([&] { await(service().removeDebt("a")); }));
+        } else if (key == QLatin1String("debt_payments")) {
+            QVERIFY(refused([&] { await(service().addPayment("a", 1, at(2025, 3, 1), std::nullopt)); }));
+        } else {
+            QVERIFY(refused([&] { await(service().ensurePerson(QStringLiteral("Ali"), std::nullopt)); }));
+        }
+        QCOMPARE(stored(name.c_str()), text);
+    }
+
+    void aDebtStoredWithoutAnIdKeepsTheIdItIsGiven()
+    {
+        store("debts", R"([{"type":"lend","personId":"p","amount":5.0,"status":"active"}])");
+        const DebtsData data = await(service().load());
+        const std::string id = data.debts().front().id;
+        QVERIFY(!id.empty());
+        QVERIFY(stored("debts").contains(toQString("\"id\":\"" + id + "\"")));
+        QVERIFY(await(service().trashDebt(id)));
+        QCOMPARE(await(service().load()).trashedCount(), 1);
+    }
+
+    void overlappingChangesAllLand()
+    {
+        const Debt a =
+            await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        const Debt b =
+            await(service().addDebt("lend", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        QCoro::Task<bool> trash = service().trashDebt(a.id);
+        QCoro::Task<bool> done = service().markDone(b.id);
+        QCoro::Task<DebtPayment> paid = service().addPayment(b.id, 5, at(2025, 3, 2), std::nullopt);
+        QVERIFY(await(std::move(trash)));
+        QVERIFY(await(std::move(done)));
+        await(std::move(paid));
+        const DebtsData data = await(service().load());
+        QVERIFY(data.debts().at(0).isTrashed());
+        QVERIFY(data.debts().at(1).isDone());
+        QCOMPARE(data.payments().size(), std::size_t(1));
+    }
+
+    void personsAndFiguresByPerson()
+    {
+        store("persons", R"([{"id":"p1","name":"Ali"},{"id":"p2","name":"Sara"}])");
+        await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        await(service().addDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        await(service().addDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        const DebtsData data = await(service().load());
+        QCOMPARE(data.netWithPerson("p1"), 70.0);
+        QCOMPARE(data.netTotal(), 25.0);
+        QCOMPARE(data.personName("p2"), std::string("Sara"));
+        QCOMPARE(data.personName("gone"), std::string());
+        QCOMPARE(data.debtsWith("p1").size(), std::size_t(2));
+        await(service().updatePerson("p2", QStringLiteral("  Sara K ")));
+        await(service().removePerson("p1"));
+        QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
+    }
+
+    void listSectionsAndFilters_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("shown");
+        // Debts: o1 owe due tomorrow, o2 owe in 5 days, o3 owe overdue, l1 lend due today,
+        // l2 lend in 9 days, d1 done owe, t1 trashed owe overdue.
+        QTest::newRow("all") << 0 << QStringList{"sec_urgent:o3", "sec_urgent:l1", "sec_urgent:o1", "sec_owe:o2",
+                                                 "sec_lend:l2", "sec_done:d1"};
+        QTest::newRow("I owe") << 1 << QStringList{"sec_urgent:o3", "sec_urgent:o1", "sec_owe:o2"};
+        QTest::newRow("owed to me") << 2 << QStringList{"sec_urgent:l1", "sec_lend:l2"};
+        QTest::newRow("done") << 3 << QStringList{"sec_done:d1"};
+    }
+    void listSectionsAndFilters()
+    {
+        QFETCH(int, filter);
+        const auto make = [](const char* id, const char* type, DateTime due, const char* status = "active") {
+            Debt debt = debtDue(due, "1d", status);
+            debt.id = id;
+            debt.type = type;
+            return debt;
+        };
+        Debt trashed = make("t1", "owe", at(2025, 3, 1));
+        trashed.trashedAt = at(2025, 3, 4);
+        const DebtsData data({make("o1", "owe", at(2025, 3, 6)), make("o2", "owe", at(2025, 3, 10)),
+                              make("o3", "owe", at(2025, 3, 2)), make("l1", "lend", at(2025, 3, 5, 18)),
+                              make("l2", "lend", at(2025, 3, 14)), make("d1", "owe", at(2025, 3, 1), "done"), trashed},
+                             {}, {});
+        QStringList shown;
+        for (const auto& group : DebtsListModel::sections(data, DebtsListModel::Filter(filter))) {
+            for (const Debt& debt : group.debts)
+                shown << DebtsListModel::sectionKey(group.section) + QLatin1Char(':') + toQString(debt.id);
+        }
+        QTEST(shown, "shown");
+    }
+
+    void cardTexts()
+    {
+        Debt debt = debtDue(at(2025, 3, 5, 23), "1d", "done");
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("✅ Settled on "));
+        debt.doneDate = at(2025, 3, 4);
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("fr")), QStringLiteral("✅ Soldé le 04/03/2025"));
+        debt.status = "active";
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("⏰ Due in 0 day(s) – 05/03/2025"));
+        debt.id = "d";
+        debt.amount = 1000;
+        const DebtsData data({debt}, {DebtPayment{"p", "d", 5, at(2025, 3, 1), std::nullopt, at(2025, 3, 1)}}, {});
+        QCOMPARE(DebtsListModel::progressShare(data, debt), 0.02);
+        QCOMPARE(DebtsListModel::percentText(data, debt), QStringLiteral("1%"));
+        QCOMPARE(DebtsListModel::progressShare(DebtsData({debt}, {}, {}), debt), 0.0);
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half rounds up") << 999.5 << "1,000 USD";
+        QTest::newRow("thousand") << 1000.0 << "1,000 USD";
+        QTest::newRow("just below") << 999.4 << "999 USD";
+        QTest::newRow("millions") << 1234567.5 << "1,234,568 USD";
+        QTest::newRow("negative") << -1234.0 << "1,234 USD";
+        QTest::newRow("below a half") << 0.4 << "0 USD";
+        QTest::newRow("beyond 64 bits") << 1e20 << "100,000,000,000,000,000,000 USD";
+        QTest::newRow("not a number") << std::nan("") << "—";
+    }
+    void money()
+    {
+        QFETCH(double, amount);
+        QTEST(fmtMoney(amount, QStringLiteral("USD")), "text");
+    }
+
+    void signsDatesAndLetters()
+    {
+        QCOMPARE(fmtSigned(-25, QStringLiteral("USD")), QStringLiteral("+ 25 USD"));
+        QCOMPARE(fmtSigned(25, QStringLiteral("USD")), QStringLiteral("+ 25 USD"));
+        QCOMPARE(fmtDate(at(2025, 12, 9, 23, 59)), QStringLiteral("09/12/2025"));
+        QCOMPARE(fmtDate(at(2025, 10, 10)), QStringLiteral("10/10/2025"));
+        QCOMPARE(firstLetter(QStringLiteral("   ")), QStringLiteral("؟"));
+        QCOMPARE(firstLetter(QStringLiteral("  sara")), QStringLiteral("s"));
+        const QString thumb = QStringLiteral("👍🏽 Omar");
+        QCOMPARE(firstLetter(thumb), QStringLiteral("👍🏽"));
+        QCOMPARE((Person{"x", thumb.toStdString()}.avatarLetter()), QStringLiteral("👍"));
+        QCOMPARE((Person{"x", "  "}.avatarLetter()), QStringLiteral("؟"));
+        QCOMPARE(firstLetter(QStringLiteral("e\u0301lise")), QStringLiteral("e\u0301"));
+    }
+
+    void textsFallBackToArabicThenToTheKey()
+    {
+        QCOMPARE(dtr(QStringLiteral("de"), QStringLiteral("debts")), QStringLiteral("الذمم"));
+        QCOMPARE(dtr(QStringLiteral("en"), QStringLiteral("debts")), QStringLiteral("Debts"));
+        QCOMPARE(dtr(QStringLiteral("fr"), QStringLiteral("due_done")), QStringLiteral("✅ Soldé le"));
+        QCOMPARE(dtr(QStringLiteral("en"), QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
+        QCOMPARE(ptr(QStringLiteral("fr"), QStringLiteral("choose_service")), QStringLiteral("Choisir un service"));
+    }
+
+    void palette()
+    {
+        Debt debt = Debt::fromMap(Json::object());
+        QCOMPARE(DebtPalette::forDebt(debt), QColor(0xE5, 0x39, 0x35));
+        debt.type = "lend";
+        QCOMPARE(DebtPalette::forDebt(debt), QColor(0x43, 0xA0, 0x47));
+        debt.status = "done";
+        QCOMPARE(DebtPalette::forDebt(debt), QColor(0x9E, 0x9E, 0x9E));
+        QCOMPARE(DebtPalette::forType("something"), QColor(0x43, 0xA0, 0x47));
+    }
+
+    void theDeleteQuestionAnswersOnlyItsDeleteButton()
+    {
+        auto window = screenWindow(QSize(800, 600));
+        showExposed(window.get());
+        bool answered = false;
+        bool answer = true;
+        const auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await confirmDelete(window.get(), QStringLiteral("fr"), QStringLiteral("Vraiment ?"));
+            answered = true;
+        };
+        auto running = ask();
+        QPushButton* confirm = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (confirm = window->findChild<QPushButton*>("confirmButton")); }));
+        QCOMPARE(confirm->text(), QStringLiteral("Supprimer"));
+        QCOMPARE(window->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Confirmer la suppression"));
+        QCOMPARE(window->findChild<QPushButton*>("cancelButton")->text(), QStringLiteral("Annuler"));
+        QTest::keyClick(confirm, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return answered; }));
+        QVERIFY(!answer);
+
+        answered = false;
+        auto again = ask();
+        QVERIFY(answerQuestionIn(window.get(), true));
+        QVERIFY(QTest::qWaitFor([&] { return answered; }));
+        QVERIFY(answer);
+    }
+};
+
+QTEST_MAIN(DebtBookTest)
+#include "test_debt_book.moc"

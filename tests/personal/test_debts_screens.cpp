@@ -1,0 +1,435 @@
+// The debts list with its cards, the debts trash and the personal portal,
+// driven through their widgets over a real personal store.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "core/store_events.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/placeholder_page.h"
+#include "personal/debts_service.h"
+#include "personal/screens/debt_card.h"
+#include "personal/screens/debts_list_screen.h"
+#include "personal/screens/debts_trash_screen.h"
+#include "personal/screens/personal_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& personal()
+{
+    return LocalDb::named(LocalDb::kPersonalStore);
+}
+
+QString updatedAt(const char* key)
+{
+    const auto text = await(personal().getUpdatedAt(key));
+    return text ? toQString(*text) : QString();
+}
+
+DateTime at(int year, int month, int day, int hour = 0)
+{
+    return DateTime::fromLocalParts(year, month, day, hour);
+}
+
+DebtsService& book()
+{
+    return DebtsService::instance();
+}
+
+std::string addDebt(const char* type, const std::string& personId, double amount, const DateTime& due,
+                    const char* offset = "1d")
+{
+    return await(book().addDebt(type, personId, amount, at(2025, 3, 1), due, offset, std::nullopt, std::nullopt)).id;
+}
+
+QString text(const QWidget* in, const char* name)
+{
+    // Without the marks that keep user text and amounts in their own direction.
+    const auto* label = in->findChild<QLabel*>(name);
+    return label ? label->text().remove(QRegularExpression(QStringLiteral("[\x{2066}-\x{2069}]")))
+                 : QStringLiteral("<none>");
+}
+
+// The cards shown, in the order they were laid out, as "section:person".
+QStringList cardsIn(const QWidget* screen)
+{
+    QStringList shown;
+    for (const DebtCard* card : screen->findChildren<DebtCard*>()) {
+        if (card->isVisible() || !screen->isVisible())
+            shown << card->property("section").toString() + QLatin1Char(':') + text(card, "personName");
+    }
+    return shown;
+}
+
+DebtCard* cardOf(const QWidget* screen, const QString& person)
+{
+    for (DebtCard* card : screen->findChildren<DebtCard*>()) {
+        if (text(card, "personName") == person)
+            return card;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class DebtsScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    QString storePath() const
+    {
+        return QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("personal.db"));
+    }
+
+    // The list pushed as a page over the window, once its first load ended.
+    DebtsListScreen* openList()
+    {
+        auto* list = new DebtsListScreen(*m_state);
+        QSignalSpy loaded(list, &DebtsListScreen::reloaded);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(list));
+        if (loaded.isEmpty() && !loaded.wait(5000))
+            qWarning("the list did not load");
+        return list;
+    }
+
+    // Clicks and waits until the change has ended.
+    static void clickAndWait(QWidget* button, QObject* screen, const char* signal)
+    {
+        QSignalSpy ended(screen, signal);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (ended.isEmpty() && !ended.wait(5000))
+            qWarning("the change did not end");
+    }
+
+    std::vector<QCoro::Task<Navigator::Result>> m_pages;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        Clock::setFixed(at(2025, 3, 5, 10));
+        await(personal().setString("persons", R"([{"id":"p1","name":"Ali"},{"id":"p2","name":"Sara"},)"
+                                              R"({"id":"p3","name":"Omar"},{"id":"p4","name":"Lina"},)"
+                                              R"({"id":"p5","name":"Hadi"}])"));
+        m_window = screenWindow(QSize(1000, 700));
+        showExposed(m_window.get());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_pages.clear();
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void anEmptyBookIsBalanced()
+    {
+        DebtsListScreen* list = openList();
+        QCOMPARE(text(list, "netLine"), QStringLiteral("Balanced — nothing owed either way"));
+        QCOMPARE(text(list, "netFigure"), QStringLiteral("—"));
+        QCOMPARE(text(list, "oweCardTotal"), QStringLiteral("0 USD"));
+        QCOMPARE(text(list, "lendCardTotal"), QStringLiteral("0 USD"));
+        QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(0)"));
+        QCOMPARE(text(list, "lendCardCount"), QStringLiteral("(0)"));
+        QCOMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
+        QCOMPARE(text(list, "emptyHint"), QStringLiteral("Tap + to add a loan or credit"));
+        QVERIFY(!list->findChild<QWidget*>("loadingIndicator")->isVisible());
+        QVERIFY(!list->findChild<QLabel*>("urgentBadge")->isVisible());
+        QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
+    }
+
+    void aNegativeNetIsWhatTheUserOwes()
+    {
+        addDebt("owe", "p1", 300, at(2025, 6, 1));
+        addDebt("lend", "p2", 50, at(2025, 6, 1));
+        DebtsListScreen* list = openList();
+        QCOMPARE(text(list, "netLine"), QStringLiteral("You owe net 250 USD"));
+        QCOMPARE(text(list, "netFigure"), QStringLiteral("- 250 USD"));
+        QVERIFY(list->findChild<QLabel*>("netFigure")->styleSheet().contains(QStringLiteral("#e53935")));
+        QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(1)"));
+        QCOMPARE(text(list, "lendCardTotal"), QStringLiteral("50 USD"));
+    }
+
+    void sectionsAndFilters()
+    {
+        addDebt("owe", "p1", 10, at(2025, 3, 6));   // Ali: due tomorrow, urgent
+        addDebt("owe", "p2", 20, at(2025, 3, 7));   // Sara: in two days
+        addDebt("owe", "p3", 30, at(2025, 3, 3));   // Omar: overdue
+        addDebt("lend", "p4", 40, at(2025, 3, 5));  // Lina: due today
+        addDebt("lend", "p5", 50, at(2025, 3, 20)); // Hadi: later
+        DebtsListScreen* list = openList();
+        QCOMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Lina", "sec_urgent:Ali", "sec_owe:Sara",
+                                             "sec_lend:Hadi"}));
+        QStringList headers;
+        for (const QLabel* header : list->findChildren<QLabel*>("sectionHeader"))
+            headers << header->text();
+        QCOMPARE(headers, (QStringList{"⚠️ Due soon", "🔴 I owe", "🟢 Owed to me"}));
+        QCOMPARE(text(list, "urgentBadge"), QStringLiteral("3"));
+        QCOMPARE(text(cardOf(list, "Ali"), "dueBadge"), QStringLiteral("⏰ Due in 1 day(s) – 06/03/2025"));
+        QCOMPARE(text(cardOf(list, "Omar"), "dueBadge"), QStringLiteral("🚨 Overdue! was due 03/03/2025"));
+        QCOMPARE(text(cardOf(list, "Sara"), "dueBadge"), QStringLiteral("✅ Due 07/03/2025 – 2 day(s)"));
+        QCOMPARE(text(cardOf(list, "Sara"), "paidText"), QStringLiteral("Not paid yet"));
+
+        QTest::mouseClick(list->findChild<QPushButton*>("filterTab1"), Qt::LeftButton);
+        QTRY_COMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Ali", "sec_owe:Sara"}));
+        QTest::mouseClick(list->findChild<QPushButton*>("filterTab3"), Qt::LeftButton);
+        QTRY_COMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
+        QVERIFY(cardsIn(list).isEmpty());
+        QVERIFY(list->findChild<QPushButton*>("filterTab3")->isChecked());
+    }
+
+    void remindShowsAMessageAndWritesNothing()
+    {
+        addDebt("lend", "p4", 40, at(2025, 5, 5));
+        const QString before = updatedAt("debts");
+        DebtsListScreen* list = openList();
+        Clock::advance(5000000);
+        QTest::mouseClick(cardOf(list, "Lina")->findChild<QPushButton*>("remindButton"), Qt::LeftButton);
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Reminder set"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ff00897b")));
+        QCOMPARE(updatedAt("debts"), before);
+        QVERIFY(!cardOf(list, "Lina")->findChild<QPushButton*>("partialButton"));
+    }
+
+    void movingToTrashAsksAndUndoBringsTheDebtBack()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 5, 5));
+        await(book().addPayment(id, 30, at(2025, 3, 2), std::nullopt));
+        DebtsListScreen* list = openList();
+        const QString before = updatedAt("debts");
+        Clock::advance(5000000);
+        QTest::mouseClick(cardOf(list, "Ali")->findChild<QPushButton*>("trashButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(cardOf(list, "Ali") && cardOf(list, "Ali")->isEnabled());
+        QCOMPARE(updatedAt("debts"), before);
+
+        QSignalSpy ended(list, &DebtsListScreen::changeEnded);
+        QTest::mouseClick(cardOf(list, "Ali")->findChild<QPushButton*>("trashButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!cardOf(list, "Ali"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
+        QCOMPARE(text(list, "trashBadge"), QStringLiteral("1"));
+        auto* undo = m_window->findChild<QFrame*>("appSnack")->findChild<QPushButton*>();
+        QVERIFY(undo);
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QTRY_VERIFY(cardOf(list, "Ali"));
+        QCOMPARE(text(cardOf(list, "Ali"), "remaining"), QStringLiteral("70 USD"));
+        QCOMPARE(text(cardOf(list, "Ali"), "paidText"), QStringLiteral("Paid: 30 USD"));
+        QCOMPARE(text(cardOf(list, "Ali"), "percent"), QStringLiteral("30%"));
+    }
+
+    void settlingMovesTheCardToDone()
+    {
+        addDebt("owe", "p1", 100, at(2025, 5, 5));
+        DebtsListScreen* list = openList();
+        clickAndWait(cardOf(list, "Ali")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
+        DebtCard* card = cardOf(list, "Ali");
+        QCOMPARE(card->property("section").toString(), QStringLiteral("sec_done"));
+        QCOMPARE(text(card, "dueBadge"), QStringLiteral("✅ Settled on 05/03/2025"));
+        QCOMPARE(text(card, "typePill"), QStringLiteral("✅ Done"));
+        QVERIFY(!card->findChild<QPushButton*>("settleButton"));
+        auto* faded = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
+        QVERIFY(faded);
+        QCOMPARE(faded->opacity(), 0.7);
+        QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(0)"));
+    }
+
+    void aRefusedWriteSaysNothingChanged()
+    {
+        addDebt("owe", "p1", 100, at(2025, 5, 5));
+        DebtsListScreen* list = openList();
+        StoreSaboteur saboteur(storePath());
+        saboteur.refuseWrites("debts");
+        clickAndWait(cardOf(list, "Ali")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
+        QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
+        QCOMPARE(cardOf(list, "Ali")->property("section").toString(), QStringLiteral("sec_owe"));
+        QVERIFY(cardOf(list, "Ali")->isEnabled());
+    }
+
+    void aPulledBookShowsAtOnce()
+    {
+        DebtsListScreen* list = openList();
+        QSignalSpy reloads(list, &DebtsListScreen::reloaded);
+        await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p2","amount":70.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active"}])"));
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
+        QVERIFY(reloads.wait(5000));
+        QCOMPARE(cardsIn(list), QStringList{"sec_lend:Sara"});
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("ledgio"), QStringLiteral("debts"));
+        QTest::qWait(100);
+        QCOMPARE(reloads.size(), 1);
+    }
+
+    void aFailedLoadShowsWhy()
+    {
+        StoreSaboteur saboteur(storePath());
+        saboteur.refuseReads();
+        auto* list = new DebtsListScreen(*m_state);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(list));
+        // The store gives up on the locked file after its busy wait.
+        QTRY_VERIFY_WITH_TIMEOUT(list->findChild<QLabel*>("loadError")->isVisible(), 20000);
+        QVERIFY(text(list, "loadError").startsWith(QStringLiteral("The debts could not be read:")));
+        QVERIFY(!list->findChild<QWidget*>("loadingIndicator")->isVisible());
+    }
+
+    void theTrashRestoresDeletesAndEmpties()
+    {
+        const std::string partly = addDebt("owe", "p1", 100, at(2025, 5, 5));
+        const std::string done = addDebt("lend", "p2", 60, at(2025, 5, 5));
+        const std::string kept = addDebt("owe", "p3", 10, at(2025, 5, 5));
+        const std::string other = addDebt("lend", "p4", 20, at(2025, 5, 5));
+        await(book().addPayment(partly, 40, at(2025, 3, 2), std::nullopt));
+        await(book().addPayment(kept, 5, at(2025, 3, 2), std::nullopt));
+        await(book().addPayment(other, 5, at(2025, 3, 2), std::nullopt));
+        await(book().markDone(done));
+        await(book().trashDebt(partly));
+        Clock::advance(1000000);
+        await(book().trashDebt(done));
+        Clock::advance(1000000);
+        await(book().trashDebt(other));
+        DebtsListScreen* list = openList();
+        QCOMPARE(text(list, "trashBadge"), QStringLiteral("3"));
+        QSignalSpy reloads(list, &DebtsListScreen::reloaded);
+
+        QTest::mouseClick(list->findChild<QToolButton*>("trashButton"), Qt::LeftButton);
+        DebtsTrashScreen* trash = nullptr;
+        QTRY_VERIFY((trash = m_window->findChild<DebtsTrashScreen*>()) && trash->snapshot());
+        QStringList names;
+        for (const QFrame* card : trash->findChildren<QFrame*>("trashCard"))
+            names << text(card, "personName") + QLatin1Char(' ') + text(card, "amount");
+        QCOMPARE(names, (QStringList{"Lina 20 USD", "Sara 60 USD", "Ali 100 USD"}));
+
+        // Restoring the done debt brings it back done.
+        const auto cardFor = [&](const char* person) -> QFrame* {
+            for (QFrame* card : trash->findChildren<QFrame*>("trashCard"))
+                if (text(card, "personName") == QLatin1String(person))
+                    return card;
+            return nullptr;
+        };
+        clickAndWait(cardFor("Sara")->findChild<QPushButton*>("restoreButton"), trash, SIGNAL(changeEnded()));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored"));
+        const DebtsData afterRestore = await(book().load());
+        QVERIFY(afterRestore.debtById(done)->isDone());
+        QVERIFY(afterRestore.debtById(done)->doneDate.has_value());
+
+        // Deleting one for good removes its own payments only.
+        QTest::mouseClick(cardFor("Ali")->findChild<QPushButton*>("deleteForeverButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(cardFor("Ali") && cardFor("Ali")->isEnabled());
+        QTest::mouseClick(cardFor("Ali")->findChild<QPushButton*>("deleteForeverButton"), Qt::LeftButton);
+        QSignalSpy ended(trash, &DebtsTrashScreen::changeEnded);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QVERIFY(ended.wait(5000));
+        DebtsData data = await(book().load());
+        QVERIFY(!data.debtById(partly));
+        QCOMPARE(data.payments().size(), std::size_t(2));
+
+        // Emptying removes the rest and their payments.
+        QTest::mouseClick(trash->findChild<QToolButton*>("emptyTrashButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QVERIFY(ended.wait(5000));
+        data = await(book().load());
+        QCOMPARE(data.trashedCount(), 0);
+        QCOMPARE(data.payments().size(), std::size_t(1));
+        QCOMPARE(text(trash, "trashEmpty"), QStringLiteral("Trash is empty"));
+        QVERIFY(!trash->findChild<QToolButton*>("emptyTrashButton")->isVisible());
+
+        // Leaving reloads the list, where the restored debt is done.
+        QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QVERIFY(reloads.wait(5000));
+        QCOMPARE(cardOf(list, "Sara")->property("section").toString(), QStringLiteral("sec_done"));
+        QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
+    }
+
+    void leavingAnUnchangedTrashDoesNotReload()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 5, 5));
+        await(book().trashDebt(id));
+        DebtsListScreen* list = openList();
+        QSignalSpy reloads(list, &DebtsListScreen::reloaded);
+        QTest::mouseClick(list->findChild<QToolButton*>("trashButton"), Qt::LeftButton);
+        DebtsTrashScreen* trash = nullptr;
+        QTRY_VERIFY((trash = m_window->findChild<DebtsTrashScreen*>()) && trash->snapshot());
+        QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<DebtsTrashScreen*>());
+        QTest::qWait(100);
+        QCOMPARE(reloads.size(), 0);
+    }
+
+    void thePortalCountsUrgentDebtsAgainWhenTheListCloses()
+    {
+        addDebt("owe", "p1", 10, at(2025, 3, 1));   // overdue
+        addDebt("lend", "p2", 10, at(2025, 3, 2));  // overdue
+        addDebt("owe", "p3", 10, at(2025, 3, 6));   // urgent
+        addDebt("owe", "p4", 10, at(2025, 4, 6));   // upcoming
+        auto* portal = new PersonalScreen(*m_state);
+        QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
+        m_window->layout()->addWidget(portal);
+        Navigator::attach(m_window.get());
+        QVERIFY(badge.wait(5000));
+        QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("3"));
+        QVERIFY(portal->findChild<QLabel*>("debtsBadge")->isVisible());
+        QCOMPARE(text(portal->findChild<QWidget*>("debtsCard"), "cardSubtitle"), QStringLiteral("Loans & Credits"));
+        QCOMPARE(portal->findChild<QWidget*>("accountsCard")->y(), portal->findChild<QWidget*>("debtsCard")->y());
+
+        QTest::mouseClick(portal->findChild<QWidget*>("debtsCard"), Qt::LeftButton);
+        DebtsListScreen* list = nullptr;
+        QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
+        clickAndWait(cardOf(list, "Omar")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
+        QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QVERIFY(badge.wait(5000));
+        QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("2"));
+
+        m_window->resize(600, 700);
+        QTRY_VERIFY(portal->findChild<QWidget*>("accountsCard")->y() < portal->findChild<QWidget*>("debtsCard")->y());
+
+        QTest::mouseClick(portal->findChild<QWidget*>("accountsCard"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<PlaceholderPage*>("PersonalDashboard"));
+    }
+
+    void aNewUserSeesNoBadge()
+    {
+        auto* portal = new PersonalScreen(*m_state);
+        QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
+        m_window->layout()->addWidget(portal);
+        QVERIFY(badge.wait(5000));
+        QVERIFY(!portal->findChild<QLabel*>("debtsBadge")->isVisible());
+        QCOMPARE(text(portal, "portalTitle"), QStringLiteral("Personal Account"));
+        QCOMPARE(text(portal, "portalLine"), QStringLiteral("Choose a service"));
+    }
+};
+
+QTEST_MAIN(DebtsScreensTest)
+#include "test_debts_screens.moc"
