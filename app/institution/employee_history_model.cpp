@@ -76,7 +76,7 @@ QVariant EmployeeHistoryModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole) {
             if (!entry.is_object() || !entry.contains("note"))
                 return QStringLiteral("—");
-            return isolatedText(inst::text(entry, "note"));
+            return withoutBidiControls(inst::text(entry, "note"));
         }
         return {};
     case DateColumn:

@@ -48,9 +48,9 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         return {};
     case NameColumn:
         if (role == Qt::DisplayRole)
-            return isolatedText(inst::text(employee, "name"));
+            return withoutBidiControls(inst::text(employee, "name"));
         if (role == RowRoles::SubText)
-            return isolatedText(inst::text(employee, "position"));
+            return withoutBidiControls(inst::text(employee, "position"));
         if (role == RowRoles::Tag && due)
             return LedgioLocalizations::t(m_language, QStringLiteral("unpaid"));
         if (role == RowRoles::TagColor)

@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(stored[0]["salaryDate"].get<std::string>(), std::string("2025-11-15T00:00:00.000"));
         QCOMPARE(stored[0]["paid"].get<bool>(), false);
         QCOMPARE(page->balanceLabel()->text(), QStringLiteral("250.00 USD"));
-        QCOMPARE(page->nextSalaryLine()->text(), QStringLiteral("Next Salary: 2025-11-15"));
+        QCOMPARE(page->nextSalaryLine()->text(), QStringLiteral("Next Salary: ") + isolatedLtr(QStringLiteral("2025-11-15")));
         QCOMPARE(cellText(page->history(), 0, EmployeeHistoryModel::TypeColumn), QStringLiteral("Salary"));
         QCOMPARE(cellText(page->history(), 0, EmployeeHistoryModel::AmountColumn), QStringLiteral("750 USD"));
         QCOMPARE(m_changes, 1);  // the page's change reached the list's callback

@@ -90,7 +90,7 @@ void EmployeeSheet::showDates()
         const QString label = LedgioLocalizations::t(language(), QString::fromLatin1(key));
         if (date) {
             button->setText(QStringLiteral("📅 %1: %2")
-                                    .arg(label, EmployeePayroll::dateText(toQString(date->toIso()))));
+                                    .arg(label, isolatedLtr(EmployeePayroll::dateText(toQString(date->toIso())))));
             button->setStyleSheet(QString());
         } else {
             button->setText(QStringLiteral("📅 ") + label);

@@ -104,8 +104,12 @@ InstEmployeeDetailScreen::InstEmployeeDetailScreen(RecordLists& lists, std::stri
     m_salary->setObjectName(QStringLiteral("salaryLine"));
     m_next = new QLabel(m_card);
     m_next->setObjectName(QStringLiteral("nextSalaryLine"));
+    // Figures read left to right: the start side is set, not taken from them.
+    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter
+                                | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     for (QLabel* label : {caption, m_balance, m_salary, m_next}) {
         label->setTextFormat(Qt::PlainText);
+        label->setAlignment(start);
         cardColumn->addWidget(label);
     }
     sideColumn->addWidget(m_card);
@@ -189,9 +193,10 @@ void InstEmployeeDetailScreen::refresh()
     m_title->setTitle(isolatedText(inst::text(*employee, "name")));
     const double owed = employeeOutstanding(*employee);
     m_balance->setText(formatMoney(owed, 2, m_currency));
-    m_salary->setText(QStringLiteral("%1: %2").arg(t("salary"), formatMoney(inst::number(*employee, "salary"), 0, m_currency)));
-    m_next->setText(QStringLiteral("%1: %2").arg(t("next_salary"),
-                                                  EmployeePayroll::dateText(inst::text(*employee, "salaryDate"))));
+    m_salary->setText(QStringLiteral("%1: %2").arg(
+            t("salary"), isolatedLtr(formatMoney(inst::number(*employee, "salary"), 0, m_currency))));
+    m_next->setText(QStringLiteral("%1: %2").arg(
+            t("next_salary"), isolatedLtr(EmployeePayroll::dateText(inst::text(*employee, "salaryDate")))));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
                                   .arg(QColor(owed > 0.0 ? LedgioTheme::kRedText : LedgioTheme::kGreenText).name()));
     m_model->setEmployee(*employee);

@@ -68,6 +68,9 @@ QWidget* summaryCard(const QString& name, const QString& label, const QColor& co
     (*value)->setFont(bold);
     (*value)->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     (*value)->setTextFormat(Qt::PlainText);
+    // Figures read left to right: the start side is set, not taken from them.
+    (*value)->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                           | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     column->addWidget(caption);
     column->addWidget(*value);
     row->addLayout(column, 1);
