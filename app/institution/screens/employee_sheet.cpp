@@ -5,6 +5,7 @@
 #include "institution/inst_fields.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
 #include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
@@ -88,13 +89,19 @@ void EmployeeSheet::showDates()
 {
     const auto show = [this](QPushButton* button, const char* key, const std::optional<DateTime>& date) {
         const QString label = LedgioLocalizations::t(language(), QString::fromLatin1(key));
+        // A field to tap rather than an action: the date in black once one
+        // is chosen, the label alone in grey before.
+        const QString look = QStringLiteral("QPushButton { background: white; color: %1; font-weight: normal; "
+                                            "border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px 12px; "
+                                            "text-align: %2; }");
+        const QString side = language() == QLatin1String("ar") ? QStringLiteral("right") : QStringLiteral("left");
         if (date) {
             button->setText(QStringLiteral("📅 %1: %2")
                                     .arg(label, isolatedLtr(EmployeePayroll::dateText(toQString(date->toIso())))));
-            button->setStyleSheet(QString());
+            button->setStyleSheet(look.arg(QStringLiteral("black"), side));
         } else {
             button->setText(QStringLiteral("📅 ") + label);
-            button->setStyleSheet(QStringLiteral("color: grey;"));
+            button->setStyleSheet(look.arg(QColor(LedgioTheme::kGreyText).name(), side));
         }
     };
     show(m_hireButton, "hire_date", m_hireDate);

@@ -135,8 +135,9 @@ InstEmployeeDetailScreen::InstEmployeeDetailScreen(RecordLists& lists, std::stri
     m_view->horizontalHeader()->setSectionResizeMode(EmployeeHistoryModel::GlyphColumn, QHeaderView::Fixed);
     m_view->horizontalHeader()->resizeSection(EmployeeHistoryModel::GlyphColumn, 52);
     m_view->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; border: none; padding: 6px; font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name()));
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_view->setItemDelegate(new RecordRowDelegate(t("edit"), t("delete"), m_view));
     m_view->setAccessibleName(t("employees.history"));

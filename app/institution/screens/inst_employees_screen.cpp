@@ -121,8 +121,9 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     rows->horizontalHeader()->resizeSection(EmployeeListModel::AvatarColumn, 52);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::ActionsColumn, 100);
     rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; border: none; padding: 6px; font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name()));
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
     connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });
