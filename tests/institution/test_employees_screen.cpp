@@ -6,7 +6,7 @@
 #include "core/institution_data_manager.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_history_model.h"
-#include "institution/screens/employee_row_delegate.h"
+#include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/employee_sheet.h"
 #include "institution/screens/inst_employee_detail_screen.h"
 #include "institution/screens/inst_employees_screen.h"

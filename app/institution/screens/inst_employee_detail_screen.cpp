@@ -214,9 +214,9 @@ QCoro::Task<> InstEmployeeDetailScreen::commit(QPointer<InstEmployeeDetailScreen
         co_return;
     }
     self->refresh();
-    if (self->m_onChanged)
-        self->m_onChanged();
     co_await InstEmployeesScreen::saveEmployees(self, self->m_lists, self->m_language);
+    if (self && self->m_onChanged)
+        self->m_onChanged();
 }
 
 void InstEmployeeDetailScreen::addTx(const QString& type)

@@ -5,12 +5,12 @@
 #include "core/record_lists.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
-#include "institution/screens/employee_row_delegate.h"
+#include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/employee_sheet.h"
+#include "institution/screens/figure_card.h"
 #include "institution/screens/inst_employee_detail_screen.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/desktop_layout.h"
-#include "kit/elided_label.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_table_view.h"
@@ -32,49 +32,6 @@ namespace {
 QString word()
 {
     return QString::fromLatin1(InstEmployeesScreen::kWord);
-}
-
-// A small card: the icon in its colour, the label in grey and the figure in
-// bold letters of the colour, on a light tint of the colour.
-QWidget* summaryCard(const QString& name, const QString& label, const QColor& color, const QString& icon,
-                     QLabel** value, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    QColor fill = color;
-    fill.setAlphaF(0.08);
-    QColor edge = color;
-    edge.setAlphaF(0.2);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                .arg(name, fill.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
-    auto* glyph = new QLabel(icon, card);
-    QFont big = glyph->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    glyph->setFont(big);
-    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    row->addWidget(glyph);
-    auto* column = new QVBoxLayout();
-    column->setSpacing(2);
-    auto* caption = new ElidedLabel(label, card);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
-    *value = new QLabel(card);
-    (*value)->setObjectName(name + QStringLiteral("Value"));
-    QFont bold = (*value)->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
-    (*value)->setFont(bold);
-    (*value)->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    (*value)->setTextFormat(Qt::PlainText);
-    // Figures read left to right: the start side is set, not taken from them.
-    (*value)->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                           | (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    column->addWidget(caption);
-    column->addWidget(*value);
-    row->addLayout(column, 1);
-    return card;
 }
 
 }  // namespace
@@ -102,11 +59,11 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     content->setSpacing(12);
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(summaryCard(QStringLiteral("totalSalariesCard"), t("total_salaries"),
+    cards->addWidget(figureCard(QStringLiteral("totalSalariesCard"), t("total_salaries"),
                                  QColor(LedgioTheme::kTeal), QStringLiteral("💵"), &m_cards[0], this), 1);
-    cards->addWidget(summaryCard(QStringLiteral("employeeCountCard"), t("employees"),
+    cards->addWidget(figureCard(QStringLiteral("employeeCountCard"), t("employees"),
                                  QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), &m_cards[1], this), 1);
-    cards->addWidget(summaryCard(QStringLiteral("owedCard"), t("employee_balance"), QColor(LedgioTheme::kRedText),
+    cards->addWidget(figureCard(QStringLiteral("owedCard"), t("employee_balance"), QColor(LedgioTheme::kRedText),
                                  QStringLiteral("⚠"), &m_cards[2], this), 1);
     content->addLayout(cards);
 
@@ -115,7 +72,7 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     auto* rows = new RecordTableView(m_model, EmployeeListModel::ActionsColumn, 60, true, m_language, m_body);
     rows->setObjectName(QStringLiteral("employeeRows"));
     rows->setAccessibleName(t("employees"));
-    auto* delegate = new EmployeeRowDelegate(t("edit"), t("delete"), EmployeeListModel::DueRole, rows);
+    auto* delegate = new FramedRowDelegate(t("edit"), t("delete"), EmployeeListModel::DueRole, rows);
     rows->setItemDelegate(delegate);
     rows->horizontalHeader()->setSectionResizeMode(EmployeeListModel::AvatarColumn, QHeaderView::Fixed);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::AvatarColumn, 52);
@@ -197,8 +154,12 @@ QCoro::Task<> InstEmployeesScreen::commit(QPointer<InstEmployeesScreen> self, bo
                                               SnackBar::kFailure));
         co_return;
     }
-    self->changed();
+    self->refresh();
     co_await saveEmployees(self, self->m_lists, self->m_language);
+    // The frame hears of the change once it is stored, so that it has
+    // nothing left to write.
+    if (self && self->m_onChanged)
+        self->m_onChanged();
 }
 
 void InstEmployeesScreen::showAdd(int position)

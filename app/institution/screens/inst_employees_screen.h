@@ -30,7 +30,7 @@ class RecordLists;
 // Changes are made on the holder's "employees" list, addressed by id, and
 // each is saved at once through RecordLists::save, one transaction per
 // save; a save that writes nothing says so in red. `onChanged` runs after
-// every change, once the list shows it.
+// every change, once its save has ended.
 class InstEmployeesScreen : public QWidget
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "institution/screens/employee_row_delegate.h"
+#include "institution/screens/framed_row_delegate.h"
 
 #include "kit/theme.h"
 
@@ -7,19 +7,19 @@
 
 namespace ledgio {
 
-EmployeeRowDelegate::EmployeeRowDelegate(QString editText, QString deleteText, int dueRole, QObject* parent)
-    : RecordRowDelegate(std::move(editText), std::move(deleteText), parent), m_dueRole(dueRole)
+FramedRowDelegate::FramedRowDelegate(QString editText, QString deleteText, int alertRole, QObject* parent)
+    : RecordRowDelegate(std::move(editText), std::move(deleteText), parent), m_alertRole(alertRole)
 {
 }
 
-QColor EmployeeRowDelegate::frameColor(bool due)
+QColor FramedRowDelegate::frameColor(bool alert)
 {
-    QColor color(due ? LedgioTheme::kRed : LedgioTheme::kGrey);
-    color.setAlpha(due ? 150 : 70);
+    QColor color(alert ? LedgioTheme::kRed : LedgioTheme::kGrey);
+    color.setAlpha(alert ? 150 : 70);
     return color;
 }
 
-void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FramedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     RecordRowDelegate::paint(painter, option, index);
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
@@ -28,7 +28,7 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // on every cell, the sides on the cells at the two ends.
     const QRect r = option.rect.adjusted(0, 1, 0, -2);
     painter->save();
-    QPen pen(frameColor(index.data(m_dueRole).toBool()));
+    QPen pen(frameColor(index.data(m_alertRole).toBool()));
     pen.setWidthF(1.2);
     painter->setPen(pen);
     painter->drawLine(r.topLeft(), r.topRight());
