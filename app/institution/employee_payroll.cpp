@@ -1,6 +1,7 @@
 #include "institution/employee_payroll.h"
 
 #include "core/number_text.h"
+#include "institution/day_text.h"
 #include "institution/derived_values.h"
 #include "institution/employee_transaction.h"
 #include "institution/inst_employee.h"
@@ -144,14 +145,7 @@ QString EmployeePayroll::entryTitleKey(const QString& type)
 
 QString EmployeePayroll::dateText(const QString& stored)
 {
-    const std::optional<DateTime> date = inst::readDate(stored);
-    if (!date)
-        return QStringLiteral("—");
-    const QDate day = localDay(*date);
-    return QStringLiteral("%1-%2-%3")
-            .arg(day.year())
-            .arg(day.month(), 2, 10, QLatin1Char('0'))
-            .arg(day.day(), 2, 10, QLatin1Char('0'));
+    return dayText(stored);
 }
 
 }  // namespace ledgio
