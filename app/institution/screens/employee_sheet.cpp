@@ -3,33 +3,21 @@
 #include "core/detached.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
+#include "institution/screens/day_field.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
-#include "kit/theme.h"
 #include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
-#include <QCalendarWidget>
-#include <QDate>
-#include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace ledgio {
 
 namespace {
-
-QDate dayOf(const DateTime& moment)
-{
-    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
-}
 
 QLineEdit* field(const QString& name, const QString& text, QWidget* parent)
 {
@@ -87,66 +75,22 @@ EmployeeSheet::EmployeeSheet(const QString& language, const QString& currency, c
 
 void EmployeeSheet::showDates()
 {
-    const auto show = [this](QPushButton* button, const char* key, const std::optional<DateTime>& date) {
-        const QString label = LedgioLocalizations::t(language(), QString::fromLatin1(key));
-        // A field to tap rather than an action: the date in black once one
-        // is chosen, the label alone in grey before.
-        const QString look = QStringLiteral("QPushButton { background: white; color: %1; font-weight: normal; "
-                                            "border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px 12px; "
-                                            "text-align: %2; }");
-        const QString side = language() == QLatin1String("ar") ? QStringLiteral("right") : QStringLiteral("left");
-        if (date) {
-            button->setText(QStringLiteral("📅 %1: %2")
-                                    .arg(label, isolatedLtr(EmployeePayroll::dateText(toQString(date->toIso())))));
-            button->setStyleSheet(look.arg(QStringLiteral("black"), side));
-        } else {
-            button->setText(QStringLiteral("📅 ") + label);
-            button->setStyleSheet(look.arg(QColor(LedgioTheme::kGreyText).name(), side));
-        }
-    };
-    show(m_hireButton, "hire_date", m_hireDate);
-    show(m_salaryButton, "salary_date", m_salaryDate);
+    DayField::show(m_hireButton, LedgioLocalizations::t(language(), QStringLiteral("hire_date")), m_hireDate, language());
+    DayField::show(m_salaryButton, LedgioLocalizations::t(language(), QStringLiteral("salary_date")), m_salaryDate,
+                   language());
 }
 
 QDialog* EmployeeSheet::openDatePicker(bool hireDate)
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(
-            LedgioLocalizations::t(language(), hireDate ? QStringLiteral("hire_date") : QStringLiteral("salary_date")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    const QDate today = dayOf(Clock::now());
-    if (hireDate)
-        calendar->setDateRange(QDate(2000, 1, 1), today);
-    else
-        calendar->setDateRange(today, QDate(today.year() + 10, 1, 1));
-    const std::optional<DateTime>& current = hireDate ? m_hireDate : m_salaryDate;
-    // A date outside the range shows its nearest day that can be picked.
-    calendar->setSelectedDate(
-            std::clamp(current ? dayOf(*current) : today, calendar->minimumDate(), calendar->maximumDate()));
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language(), QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language(), QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     QPointer<EmployeeSheet> self(this);
-    connect(dialog, &QDialog::accepted, this, [self, calendar, hireDate] {
-        if (!self)
-            return;
-        const QDate day = calendar->selectedDate();
-        const DateTime midnight = DateTime::fromLocalParts(day.year(), day.month(), day.day());
-        (hireDate ? self->m_hireDate : self->m_salaryDate) = midnight;
-        self->showDates();
-    });
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->open();
-    return dialog;
+    return DayField::open(
+            this, LedgioLocalizations::t(language(), hireDate ? QStringLiteral("hire_date") : QStringLiteral("salary_date")),
+            hireDate ? m_hireDate : m_salaryDate, hireDate, language(), [self, hireDate](const DateTime& day) {
+                if (!self)
+                    return;
+                (hireDate ? self->m_hireDate : self->m_salaryDate) = day;
+                self->showDates();
+            });
 }
 
 bool EmployeeSheet::save()

@@ -8,6 +8,7 @@
 #include "institution/employee_payroll.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/inst_employees_screen.h"
+#include "institution/screens/list_save.h"
 #include "institution/screens/payroll_entry_sheet.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
@@ -209,8 +210,7 @@ QCoro::Task<> InstEmployeeDetailScreen::commit(QPointer<InstEmployeeDetailScreen
     if (!self)
         co_return;
     if (!ok) {
-        showAppSnack(self, SnackBar::coloured(LedgioLocalizations::t(self->m_language, QStringLiteral("employees.not_changed")),
-                                              SnackBar::kFailure));
+        tellNotChanged(self, QStringLiteral("employees"), self->m_language);
         co_return;
     }
     self->refresh();

@@ -6,6 +6,7 @@
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
 #include "institution/screens/framed_row_delegate.h"
+#include "institution/screens/list_save.h"
 #include "institution/screens/employee_sheet.h"
 #include "institution/screens/figure_card.h"
 #include "institution/screens/inst_employee_detail_screen.h"
@@ -131,18 +132,7 @@ void InstEmployeesScreen::changed()
 
 QCoro::Task<bool> InstEmployeesScreen::saveEmployees(QWidget* context, RecordLists& lists, QString language)
 {
-    QPointer<QWidget> guard(context);
-    const ListsSaveOutcome outcome = co_await lists.save({word()});
-    if (outcome.ok())
-        co_return true;
-    if (!guard)
-        co_return false;
-    const char* key = !outcome.refused.isEmpty()    ? "employees.save_refused"
-                      : !outcome.outdated.isEmpty() ? "employees.save_outdated"
-                                                    : "employees.save_failed";
-    showAppSnack(guard, SnackBar::coloured(LedgioLocalizations::t(language, QString::fromLatin1(key)),
-                                           SnackBar::kFailure));
-    co_return false;
+    return saveInstitutionList(context, lists, word(), QStringLiteral("employees"), std::move(language));
 }
 
 QCoro::Task<> InstEmployeesScreen::commit(QPointer<InstEmployeesScreen> self, bool ok)
@@ -150,8 +140,7 @@ QCoro::Task<> InstEmployeesScreen::commit(QPointer<InstEmployeesScreen> self, bo
     if (!self)
         co_return;
     if (!ok) {
-        showAppSnack(self, SnackBar::coloured(LedgioLocalizations::t(self->m_language, QStringLiteral("employees.not_changed")),
-                                              SnackBar::kFailure));
+        tellNotChanged(self, QStringLiteral("employees"), self->m_language);
         co_return;
     }
     self->refresh();
