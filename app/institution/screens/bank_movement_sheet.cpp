@@ -51,6 +51,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
         m_target->setAccessibleName(t("transfer_to"));
         for (const auto& [id, name] : targets)
             m_target->addItem(withoutBidiControls(name), id);
+        m_target->setPlaceholderText(QStringLiteral("—"));
         m_target->setCurrentIndex(-1);  // nothing chosen at first
         form()->addRow(t("transfer_to"), m_target);
     }
