@@ -20,6 +20,8 @@
 #include "support/test_platform.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -195,6 +197,36 @@ private Q_SLOTS:
         sheet = topSheet<EmployeeSheet>(screen);
         QVERIFY(sheet);
         QCOMPARE(sheet->salaryField()->text(), shownAgain);
+    }
+
+    void datesArePickedInTheirRanges()
+    {
+        start("[]");
+        auto* screen = show();
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<EmployeeSheet> sheet = topSheet<EmployeeSheet>(screen);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->hireDateButton()->text(), QStringLiteral("📅 Hire Date"));
+        QDialog* hire = sheet->openDatePicker(true);
+        auto* calendar = hire->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+        QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2025, 12, 20));
+        calendar->setSelectedDate(QDate(2024, 3, 5));
+        hire->accept();
+        QDialog* due = sheet->openDatePicker(false);
+        calendar = due->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+        QCOMPARE(calendar->minimumDate(), QDate(2025, 12, 20));
+        QCOMPARE(calendar->maximumDate(), QDate(2035, 1, 1));
+        calendar->setSelectedDate(QDate(2026, 1, 15));
+        due->accept();
+        QCOMPARE(sheet->hireDateButton()->text(), QStringLiteral("📅 Hire Date: ") + isolatedLtr(QStringLiteral("2024-03-05")));
+        sheet->nameField()->setText(QStringLiteral("A"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        const Json stored = storedWithoutIds();
+        QCOMPARE(stored[0]["hireDate"].get<std::string>(), std::string("2024-03-05T00:00:00.000"));
+        QCOMPARE(stored[0]["salaryDate"].get<std::string>(), std::string("2026-01-15T00:00:00.000"));
+        QCOMPARE(cellText(screen->view(), 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("2026-01-15"));
     }
 
     void aDueRowIsFramedInRedAndTaggedUnpaid()
