@@ -129,7 +129,9 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         // Whole advances are rounded down: a little slack keeps a tag that
         // fits from being cut.
         tagShown = tagMetrics.elidedText(tag, Qt::ElideRight, tagWidth - 12);
-        const int textWidth = std::min(metrics.horizontalAdvance(text), std::max(0, area.width() - tagWidth - kGap));
+        // The same slack as the tag: a name that fits is not cut.
+        const int textWidth =
+            std::min(metrics.horizontalAdvance(text) + 2, std::max(0, area.width() - tagWidth - kGap));
         if (text.isEmpty()) {
             tagRect = QRect(rtl ? area.right() - tagWidth + 1 : area.left(), y, tagWidth, lineHeight);
         } else {

@@ -35,6 +35,50 @@ class RowSelectionTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A name with a tag beside it is drawn whole when it fits: the same
+    // pixels as the name alone.
+    void aNameBesideATagIsNotCutWhenItFits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("arabic") << QStringLiteral("عبد الرحمن") << QStringLiteral("غير مدفوع") << true;
+        QTest::newRow("arabic, two words") << QStringLiteral("محمد علي") << QStringLiteral("غير مدفوع") << true;
+        QTest::newRow("latin") << QStringLiteral("Sara Ahmed") << QStringLiteral("Unpaid") << false;
+    }
+    void aNameBesideATagIsNotCutWhenItFits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tag);
+        QFETCH(bool, rtl);
+        QStandardItemModel model(1, 2);
+        model.setItem(0, 0, new QStandardItem(name));
+        auto* tagged = new QStandardItem(name);
+        tagged->setData(tag, RowRoles::Tag);
+        model.setItem(0, 1, tagged);
+        RecordRowDelegate delegate(QStringLiteral("Edit"), QStringLiteral("Delete"));
+        const LedgioTheme theme = LedgioTheme::light();
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 320, 56);
+        option.palette = theme.palette;
+        option.font = LedgioTheme::font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        option.state = QStyle::State_Enabled;
+        const auto draw = [&](int column) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, column));
+            return image;
+        };
+        const QImage alone = draw(0);
+        const QImage beside = draw(1);
+        const int width = option.fontMetrics.horizontalAdvance(name) + 8;
+        const QRect nameArea = rtl ? QRect(option.rect.right() - width, 0, width, 56) : QRect(0, 0, width, 56);
+        QCOMPARE(beside.copy(nameArea), alone.copy(nameArea));
+    }
+
     void aSelectedRowKeepsItsTextReadable_data()
     {
         QTest::addColumn<bool>("dark");

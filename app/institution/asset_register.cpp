@@ -1,0 +1,106 @@
+#include "institution/asset_register.h"
+
+#include "core/number_text.h"
+#include "institution/inst_asset.h"
+#include "institution/inst_fields.h"
+
+#include <limits>
+
+namespace ledgio {
+
+const QStringList& AssetRegister::categories()
+{
+    static const QStringList all{QStringLiteral("furniture"), QStringLiteral("equipment"), QStringLiteral("vehicle"),
+                                 QStringLiteral("electronics"), QStringLiteral("other")};
+    return all;
+}
+
+QString AssetRegister::categoryOf(const Record& asset)
+{
+    const QString category = inst::text(asset, "category");
+    return categories().contains(category) ? category : QStringLiteral("other");
+}
+
+QString AssetRegister::categoryLabelKey(const Record& asset)
+{
+    return QStringLiteral("asset_cat_") + categoryOf(asset);
+}
+
+QString AssetRegister::categoryGlyph(const QString& category)
+{
+    if (category == QLatin1String("vehicle"))
+        return QStringLiteral("🚗");
+    if (category == QLatin1String("furniture"))
+        return QStringLiteral("🪑");
+    if (category == QLatin1String("electronics"))
+        return QStringLiteral("💻");
+    if (category == QLatin1String("equipment"))
+        return QStringLiteral("🔧");
+    return QStringLiteral("💼");
+}
+
+std::optional<double> AssetRegister::readCost(const QString& text)
+{
+    const TypedNumber typed = readTypedNumber(text);
+    if (typed.problem == NumberProblem::Blank || typed.problem == NumberProblem::NotANumber)
+        return 0.0;
+    return typed.value;
+}
+
+int AssetRegister::readLife(const QString& text)
+{
+    const TypedWholeNumber typed = readTypedWholeNumber(text);
+    if (!typed.value || *typed.value > std::numeric_limits<int>::max()
+        || *typed.value < std::numeric_limits<int>::min())
+        return 1;
+    return static_cast<int>(*typed.value);
+}
+
+QString AssetRegister::costFieldText(const Record* asset)
+{
+    if (!asset || !asset->contains("cost") || !(*asset)["cost"].is_number())
+        return QString();
+    return toQString(numberText(inst::number(*asset, "cost")));
+}
+
+QString AssetRegister::lifeFieldText(const Record* asset)
+{
+    if (!asset)
+        return QStringLiteral("5");
+    return QString::number(InstAsset::fromMap(*asset).usefulLifeYears);
+}
+
+DateTime AssetRegister::purchaseDateOf(const Record* asset, const DateTime& now)
+{
+    if (!asset)
+        return now;
+    return inst::date(*asset, "purchaseDate").value_or(now);
+}
+
+Record AssetRegister::make(const Form& form, const Record* edited)
+{
+    InstAsset asset;
+    asset.name = form.name;
+    asset.category = categories().contains(form.category) ? form.category : QStringLiteral("other");
+    asset.cost = form.cost;
+    asset.usefulLifeYears = form.usefulLifeYears;
+    asset.purchaseDate = toQString(form.purchaseDate.toIso());
+    if (edited)
+        asset.id = inst::text(*edited, "id");
+    return asset.toMap();
+}
+
+AssetValues AssetRegister::totals(const RecordList& assets, const DateTime& now)
+{
+    AssetValues sum;
+    for (const Record& asset : assets) {
+        const AssetValues values = assetValues(asset, now);
+        sum.accumulated += values.accumulated;
+        sum.annual += values.annual;
+        sum.cost += values.cost;
+        sum.current += values.current;
+    }
+    return sum;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,173 @@
+#include "institution/screens/inst_assets_screen.h"
+
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "institution/asset_list_model.h"
+#include "institution/asset_register.h"
+#include "institution/screens/asset_sheet.h"
+#include "institution/screens/figure_card.h"
+#include "institution/screens/list_save.h"
+#include "kit/desktop_layout.h"
+#include "kit/page_title_bar.h"
+#include "kit/record_row_delegate.h"
+#include "kit/record_table_view.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QString word()
+{
+    return QString::fromLatin1(InstAssetsScreen::kWord);
+}
+
+}  // namespace
+
+InstAssetsScreen::InstAssetsScreen(RecordLists& lists, QString language, QString currency,
+                                   std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_language(std::move(language)), m_currency(std::move(currency)),
+      m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("instAssetsScreen"));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new PageTitleBar(t("assets"), {}, QString(), this);
+    m_add = title->addAddButton(t("add_asset"), QStringLiteral("addAssetButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
+    column->addWidget(title);
+
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(16, 0, 16, 12);
+    content->setSpacing(12);
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(12);
+    cards->addWidget(figureCard(QStringLiteral("currentValueCard"), t("total_assets_value"), AssetListModel::brown(),
+                                QStringLiteral("💼"), &m_cards[0], this), 1);
+    cards->addWidget(figureCard(QStringLiteral("accumulatedCard"), t("accumulated_depreciation"),
+                                QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), &m_cards[1], this), 1);
+    cards->addWidget(figureCard(QStringLiteral("costCard"), t("asset_cost"), QColor(0x54, 0x6E, 0x7A),
+                                QStringLiteral("💵"), &m_cards[2], this), 1);
+    content->addLayout(cards);
+
+    m_model = new AssetListModel(m_lists.list(word()), m_language, m_currency, this);
+    m_body = new QStackedWidget(this);
+    auto* rows = new RecordTableView(m_model, AssetListModel::ActionsColumn, 56, false, m_language, m_body);
+    rows->setObjectName(QStringLiteral("assetRows"));
+    rows->setAccessibleName(t("assets"));
+    rows->horizontalHeader()->resizeSection(AssetListModel::ActionsColumn, 100);
+    rows->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+    connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
+    connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { remove(row); });
+    m_view = rows;
+    m_body->addWidget(m_view);
+    m_empty = new QLabel(t("no_assets"), m_body);
+    m_empty->setObjectName(QStringLiteral("emptyHint"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_body->addWidget(m_empty);
+    content->addWidget(m_body, 1);
+    column->addLayout(content, 1);
+    setTabOrder(m_add, m_view);
+
+    connect(&m_lists, &RecordLists::loaded, this, &InstAssetsScreen::refresh);
+    refresh();
+}
+
+QString InstAssetsScreen::cardValue(int card) const
+{
+    return card >= 0 && card < 3 ? m_cards[card]->text() : QString();
+}
+
+QString InstAssetsScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+void InstAssetsScreen::refresh()
+{
+    m_model->reload();
+    const AssetValues& totals = m_model->totals();
+    m_cards[0]->setText(formatMoney(totals.current, 0, m_currency));
+    m_cards[1]->setText(formatMoney(totals.accumulated, 0, m_currency));
+    m_cards[2]->setText(formatMoney(totals.cost, 0, m_currency));
+    m_body->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
+}
+
+QCoro::Task<> InstAssetsScreen::commit(QPointer<InstAssetsScreen> self, bool ok)
+{
+    if (!self)
+        co_return;
+    if (!ok) {
+        tellNotChanged(self, QStringLiteral("assets"), self->m_language);
+        co_return;
+    }
+    self->refresh();
+    self->m_writing = true;
+    co_await saveInstitutionList(self, self->m_lists, word(), QStringLiteral("assets"), self->m_language);
+    if (!self)
+        co_return;
+    self->m_writing = false;
+    // The frame hears of the change once it is stored, so that it has
+    // nothing left to write.
+    if (self->m_onChanged)
+        self->m_onChanged();
+}
+
+void InstAssetsScreen::showAdd(int position)
+{
+    const RecordList& list = m_lists.list(word());
+    if (position >= static_cast<int>(list.size()))
+        return;
+    const bool edit = position >= 0;
+    const std::optional<Record> start = edit ? std::optional<Record>(list[static_cast<std::size_t>(position)]) : std::nullopt;
+    const std::string id = edit ? textOf(*start, "id") : std::string();
+    const QString heading = LedgioLocalizations::t(m_language, edit ? QStringLiteral("edit") : QStringLiteral("add_asset"));
+    QPointer<InstAssetsScreen> self(this);
+    const QString language = m_language;
+    const QString currency = m_currency;
+    showAdaptiveSheet(this, [=](QWidget* sheet) -> QWidget* {
+        return new AssetSheet(language, currency, heading, start ? &*start : nullptr,
+                              [self, edit, id](AssetRegister::Form form) {
+                                  bool ok = false;
+                                  if (self && !edit)
+                                      ok = !self->m_lists.insert(word(), AssetRegister::make(form)).empty();
+                                  else if (self)
+                                      ok = self->m_lists.update(word(), id, [&form](Record& asset) {
+                                          asset = AssetRegister::make(form, &asset);
+                                      });
+                                  return commit(self, ok);
+                              },
+                              sheet);
+    });
+}
+
+void InstAssetsScreen::remove(int position)
+{
+    const RecordList& list = m_lists.list(word());
+    // A second click while the first delete is being stored would hit the
+    // row that moved into its place.
+    if (m_writing || position < 0 || position >= static_cast<int>(list.size()))
+        return;
+    const std::string id = textOf(list[static_cast<std::size_t>(position)], "id");
+    detached(commit(QPointer<InstAssetsScreen>(this), m_lists.remove(word(), id) > 0));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,208 @@
+#include "institution/screens/inst_employees_screen.h"
+
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "institution/employee_list_model.h"
+#include "institution/employee_payroll.h"
+#include "institution/screens/framed_row_delegate.h"
+#include "institution/screens/list_save.h"
+#include "institution/screens/employee_sheet.h"
+#include "institution/screens/figure_card.h"
+#include "institution/screens/inst_employee_detail_screen.h"
+#include "kit/confirm_delete_dialog.h"
+#include "kit/desktop_layout.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/record_table_view.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QString word()
+{
+    return QString::fromLatin1(InstEmployeesScreen::kWord);
+}
+
+}  // namespace
+
+InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, QString currency,
+                                         std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_language(std::move(language)), m_currency(std::move(currency)),
+      m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("instEmployeesScreen"));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new PageTitleBar(t("employees"), {}, QString(), this);
+    m_add = title->addAddButton(t("add_employee"), QStringLiteral("addEmployeeButton"));
+    connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
+    column->addWidget(title);
+
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(16, 0, 16, 12);
+    content->setSpacing(12);
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(12);
+    cards->addWidget(figureCard(QStringLiteral("totalSalariesCard"), t("total_salaries"),
+                                 QColor(LedgioTheme::kTeal), QStringLiteral("💵"), &m_cards[0], this), 1);
+    cards->addWidget(figureCard(QStringLiteral("employeeCountCard"), t("employees"),
+                                 QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), &m_cards[1], this), 1);
+    cards->addWidget(figureCard(QStringLiteral("owedCard"), t("employee_balance"), QColor(LedgioTheme::kRedText),
+                                 QStringLiteral("⚠"), &m_cards[2], this), 1);
+    content->addLayout(cards);
+
+    m_model = new EmployeeListModel(m_lists.list(word()), m_language, m_currency, this);
+    m_body = new QStackedWidget(this);
+    auto* rows = new RecordTableView(m_model, EmployeeListModel::ActionsColumn, 60, true, m_language, m_body);
+    rows->setObjectName(QStringLiteral("employeeRows"));
+    rows->setAccessibleName(t("employees"));
+    auto* delegate = new FramedRowDelegate(t("edit"), t("delete"), EmployeeListModel::DueRole, rows);
+    rows->setItemDelegate(delegate);
+    rows->horizontalHeader()->setSectionResizeMode(EmployeeListModel::AvatarColumn, QHeaderView::Fixed);
+    rows->horizontalHeader()->resizeSection(EmployeeListModel::AvatarColumn, 52);
+    rows->horizontalHeader()->resizeSection(EmployeeListModel::ActionsColumn, 100);
+    rows->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+    connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
+    connect(delegate, &RecordRowDelegate::deleteRequested, this,
+            [this](const QModelIndex& index) { confirmDelete(index.row()); });
+    connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
+    connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(row); });
+    connect(rows, &RecordTableView::openRequested, this, [this](int row) { openDetail(row); });
+    m_view = rows;
+    m_body->addWidget(m_view);
+    m_empty = new QLabel(t("no_employees"), m_body);
+    m_empty->setObjectName(QStringLiteral("emptyHint"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_body->addWidget(m_empty);
+    content->addWidget(m_body, 1);
+    column->addLayout(content, 1);
+    setTabOrder(m_add, m_view);
+
+    // A list read again (a pull, a restore) shows at once.
+    connect(&m_lists, &RecordLists::loaded, this, &InstEmployeesScreen::refresh);
+    refresh();
+}
+
+QString InstEmployeesScreen::cardValue(int card) const
+{
+    return card >= 0 && card < 3 ? m_cards[card]->text() : QString();
+}
+
+QString InstEmployeesScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+void InstEmployeesScreen::refresh()
+{
+    m_model->reload();
+    m_cards[0]->setText(formatMoney(m_model->totalSalaries(), 0, m_currency));
+    m_cards[1]->setText(QString::number(m_model->rowCount()));
+    m_cards[2]->setText(QString::number(m_model->owedCount()));
+    m_body->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
+}
+
+void InstEmployeesScreen::changed()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
+}
+
+QCoro::Task<bool> InstEmployeesScreen::saveEmployees(QWidget* context, RecordLists& lists, QString language)
+{
+    return saveInstitutionList(context, lists, word(), QStringLiteral("employees"), std::move(language));
+}
+
+QCoro::Task<> InstEmployeesScreen::commit(QPointer<InstEmployeesScreen> self, bool ok)
+{
+    if (!self)
+        co_return;
+    if (!ok) {
+        tellNotChanged(self, QStringLiteral("employees"), self->m_language);
+        co_return;
+    }
+    self->refresh();
+    co_await saveEmployees(self, self->m_lists, self->m_language);
+    // The frame hears of the change once it is stored, so that it has
+    // nothing left to write.
+    if (self && self->m_onChanged)
+        self->m_onChanged();
+}
+
+void InstEmployeesScreen::showAdd(int position)
+{
+    const RecordList& list = m_lists.list(word());
+    if (position >= static_cast<int>(list.size()))
+        return;
+    const bool edit = position >= 0;
+    const Record start = edit ? list[static_cast<std::size_t>(position)] : Record(Json::object());
+    const std::string id = edit ? textOf(start, "id") : std::string();
+    const QString heading = LedgioLocalizations::t(m_language, edit ? QStringLiteral("edit") : QStringLiteral("add_employee"));
+    QPointer<InstEmployeesScreen> self(this);
+    const QString language = m_language;
+    const QString currency = m_currency;
+    showAdaptiveSheet(this, [=](QWidget* sheet) -> QWidget* {
+        return new EmployeeSheet(language, currency, heading, start, [self, edit, id](EmployeePayroll::Form form) {
+            bool ok = false;
+            if (self && !edit)
+                ok = !self->m_lists.insert(word(), EmployeePayroll::make(form)).empty();
+            else if (self)
+                ok = self->m_lists.update(word(), id, [&form](Record& employee) {
+                    employee = EmployeePayroll::make(form, &employee);
+                });
+            return commit(self, ok);
+        }, sheet);
+    });
+}
+
+void InstEmployeesScreen::confirmDelete(int position)
+{
+    const RecordList& list = m_lists.list(word());
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return;
+    const std::string id = textOf(list[static_cast<std::size_t>(position)], "id");
+    QPointer<InstEmployeesScreen> self(this);
+    ConfirmDeleteDialog::ask(this, m_language, [self, id] {
+        if (self)
+            detached(commit(self, self->m_lists.remove(word(), id) > 0));
+    });
+}
+
+QWidget* InstEmployeesScreen::openDetail(int position)
+{
+    const RecordList& list = m_lists.list(word());
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return nullptr;
+    QPointer<InstEmployeesScreen> self(this);
+    auto* page = new InstEmployeeDetailScreen(m_lists, textOf(list[static_cast<std::size_t>(position)], "id"),
+                                              m_language, m_currency, [self] {
+                                                  if (self)
+                                                      self->changed();
+                                              });
+    Navigator::of(this)->push(page);
+    return page;
+}
+
+}  // namespace ledgio

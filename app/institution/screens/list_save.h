@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class QWidget;
+
+namespace ledgio {
+
+class RecordLists;
+
+// Saves the list `word` of `lists` in one store transaction and, when the
+// save wrote nothing, tells why in a red message over `context`: the
+// texts "<part>.save_refused" (the stored list cannot be read),
+// "<part>.save_outdated" (another device changed it) and
+// "<part>.save_failed". True when the list is stored.
+QCoro::Task<bool> saveInstitutionList(QWidget* context, RecordLists& lists, QString word, QString part,
+                                      QString language);
+
+// The red message "<part>.not_changed": a change the list could not take
+// (a load runs, the record is gone).
+void tellNotChanged(QWidget* context, const QString& part, const QString& language);
+
+}  // namespace ledgio
