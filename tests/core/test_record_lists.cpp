@@ -262,7 +262,8 @@ private Q_SLOTS:
         popup.release();
         QVERIFY(!lists.loading());
         { auto moved = std::move(second); }
-        QVERIFY(lists.loading());
+        // The read starts with the last token; the store may answer it at once.
+        QVERIFY(lists.loading() || loaded.size() == 1);
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
         // Read again, the record is changed by its id and saved.

@@ -134,7 +134,7 @@ private Q_SLOTS:
         const QString id = QString::number(DateTime::fromLocalParts(2026, 3, 5, 14).microsSinceEpoch());
         QCOMPARE(stored(), QStringLiteral(R"([{"id":"%1","name":"Pen","code":"P1","category":"","unit":"","buyPrice":10.0,)"
                                           R"("sellPrice":12.0,"qty":5.0,"minQty":0.0,"notes":"","status":"active",)"
-                                          R"("createdAt":"2026-03-05T14:00:00.001"}])").arg(id));
+                                          R"("createdAt":"2026-03-05T14:00:00.000"}])").arg(id));
         QTRY_VERIFY(!sheet());
         QCOMPARE(m_screen->figureText(QStringLiteral("count")), QStringLiteral("1"));
     }

@@ -183,7 +183,11 @@ bool InstProductSheet::save()
     if (m_existing) {
         base = *m_existing;
     } else {
-        base.id = std::to_string(Clock::now().microsSinceEpoch());
+        // The product is created when Save is pressed, whenever the store
+        // gets to write it.
+        const DateTime now = Clock::now();
+        base.id = std::to_string(now.microsSinceEpoch());
+        base.createdAt = now.toIso();
     }
     m_saving = true;
     saveButton()->setEnabled(false);

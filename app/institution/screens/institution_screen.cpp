@@ -7,7 +7,10 @@
 #include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
 #include "institution/screens/institution_dashboard.h"
+#include "institution/screens/inst_assets_screen.h"
+#include "institution/screens/inst_banks_screen.h"
 #include "institution/screens/inst_contracts_screen.h"
+#include "institution/screens/inst_employees_screen.h"
 #include "institution/screens/institution_modules.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
@@ -50,6 +53,15 @@ SnackBar failureBar(const QString& message, int durationMs = 6000)
 const QList<QPair<QString, InstitutionModuleMaker>>& ownModules()
 {
     static const QList<QPair<QString, InstitutionModuleMaker>> modules = {
+        {QStringLiteral("employees"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstEmployeesScreen(c.lists, c.state.language(), c.state.currency(), c.refresh);
+         }},
+        {QStringLiteral("banks"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstBanksScreen(c.lists, c.state.language(), c.state.currency(), c.refresh);
+         }},
+        {QStringLiteral("assets"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstAssetsScreen(c.lists, c.state.language(), c.state.currency(), c.refresh);
+         }},
         {QStringLiteral("contracts"), [](const InstitutionModuleContext& c) -> QWidget* {
              return new InstContractsScreen(c.lists, c.state, c.refresh);
          }},
