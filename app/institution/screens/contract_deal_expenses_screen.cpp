@@ -145,6 +145,8 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     date->setObjectName(QStringLiteral("expenseDate"));
     date->setTextFormat(Qt::PlainText);
     date->setStyleSheet(QStringLiteral("color: grey;"));
+    alignAtStart(description);
+    alignAtStart(date);
     texts->addWidget(description);
     texts->addWidget(date);
     row->addLayout(texts, 1);

@@ -135,12 +135,14 @@ void ContractDealReportScreen::rebuild()
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.5);
     title->setFont(large);
+    alignAtStart(title);
     column->addWidget(title);
     auto* client = new QLabel(t("client_label") + QStringLiteral(": ") + isolatedText(inst::text(shown, "client")),
                               m_body);
     client->setObjectName(QStringLiteral("reportClient"));
     client->setTextFormat(Qt::PlainText);
     client->setStyleSheet(QStringLiteral("color: grey;"));
+    alignAtStart(client);
     column->addWidget(client);
 
     column->addWidget(section(t("deal_revenue"), teal,

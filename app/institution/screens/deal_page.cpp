@@ -97,6 +97,12 @@ QString DealPage::t(const char* key) const
     return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
 }
 
+void DealPage::alignAtStart(QLabel* label) const
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                        | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 QString DealPage::money(double amount) const
 {
     return isolatedLtr(DealReport::money(amount, m_currency));

@@ -69,6 +69,9 @@ protected:
     void open();
 
     QString t(const char* key) const;
+    // Keeps a label's text at the start side of the page, whatever the
+    // direction of the text itself.
+    void alignAtStart(QLabel* label) const;
     QString money(double amount) const;
     DealReport::Input input() const;
     const QString& language() const { return m_language; }
