@@ -107,10 +107,12 @@ void InstExpensesScreen::build()
     auto* monthBar = new QHBoxLayout();
     monthBar->setSpacing(8);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const auto arrow = [&](const QString& glyph, const char* name, int step) {
+    const auto arrow = [&](Qt::ArrowType glyph, const char* name, int step) {
         auto* button = new QToolButton(m_content);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
+        button->setArrowType(glyph);
+        button->setIconSize(QSize(18, 18));
+        button->setMinimumSize(32, 32);
         button->setAutoRaise(true);
         button->setAccessibleName(step < 0 ? t("inst_expenses.previous_month") : t("inst_expenses.next_month"));
         button->setToolTip(button->accessibleName());
@@ -118,8 +120,8 @@ void InstExpensesScreen::build()
         return button;
     };
     // The arrows point along the reading direction.
-    m_previous = arrow(rtl ? QStringLiteral("▶") : QStringLiteral("◀"), "previousMonthButton", -1);
-    m_next = arrow(rtl ? QStringLiteral("◀") : QStringLiteral("▶"), "nextMonthButton", 1);
+    m_previous = arrow(rtl ? Qt::RightArrow : Qt::LeftArrow, "previousMonthButton", -1);
+    m_next = arrow(rtl ? Qt::LeftArrow : Qt::RightArrow, "nextMonthButton", 1);
     m_monthLabel = new QLabel(m_content);
     m_monthLabel->setObjectName(QStringLiteral("monthLabel"));
     m_monthLabel->setTextFormat(Qt::PlainText);

@@ -102,18 +102,20 @@ void InstReportsScreen::build()
     connect(m_monthChip, &QRadioButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Month); });
     connect(m_yearChip, &QRadioButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Year); });
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const auto arrow = [&](const QString& glyph, const char* name, const char* key, int step) {
+    const auto arrow = [&](Qt::ArrowType glyph, const char* name, const char* key, int step) {
         auto* button = new QToolButton(m_content);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
+        button->setArrowType(glyph);
+        button->setIconSize(QSize(18, 18));
+        button->setMinimumSize(32, 32);
         button->setAutoRaise(true);
         button->setAccessibleName(t(key));
         button->setToolTip(button->accessibleName());
         connect(button, &QToolButton::clicked, this, [this, step] { shiftPeriod(step); });
         return button;
     };
-    m_previous = arrow(rtl ? QStringLiteral("▶") : QStringLiteral("◀"), "previousPeriodButton", "reports.previous", -1);
-    m_next = arrow(rtl ? QStringLiteral("◀") : QStringLiteral("▶"), "nextPeriodButton", "reports.next", 1);
+    m_previous = arrow(rtl ? Qt::RightArrow : Qt::LeftArrow, "previousPeriodButton", "reports.previous", -1);
+    m_next = arrow(rtl ? Qt::LeftArrow : Qt::RightArrow, "nextPeriodButton", "reports.next", 1);
     m_periodButton = new QPushButton(m_content);
     m_periodButton->setObjectName(QStringLiteral("periodButton"));
     m_periodButton->setFlat(true);
@@ -159,6 +161,8 @@ void InstReportsScreen::build()
     m_bannerTitle = new QLabel(banner);
     m_bannerTitle->setTextFormat(Qt::PlainText);
     m_bannerTitle->setStyleSheet(QStringLiteral("color: white;"));
+    for (QLabel* label : {m_bannerPeriod, m_bannerTitle})
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     bannerColumn->addWidget(m_bannerPeriod);
     bannerColumn->addWidget(m_bannerTitle);
     left->addWidget(banner);
