@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/local_db.h"
+#include "core/store_events.h"
 
 #include <QCoroSignal>
 
@@ -24,7 +25,20 @@ struct Turn
 
 }  // namespace
 
-ContractFinanceService::ContractFinanceService(QObject* parent) : QObject(parent) {}
+ContractFinanceService::ContractFinanceService(QObject* parent) : QObject(parent)
+{
+    // A pull or a restore that writes the expenses is a change too.
+    const QString storeName = QString::fromLatin1(LocalDb::kInstitutionStore);
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
+            [this, storeName](const QString& dbName, const QString& key) {
+                if (dbName == storeName && key == QLatin1String(kKey))
+                    Q_EMIT changed();
+            });
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
+        if (dbName == storeName)
+            Q_EMIT changed();
+    });
+}
 
 ContractFinanceService& ContractFinanceService::instance()
 {

@@ -54,7 +54,7 @@ public:
 
 Q_SIGNALS:
     void turnEnded();
-    // The stored expenses changed through this service.
+    // The stored expenses changed: through this service, a pull or a restore.
     void changed();
 
 private:

@@ -265,6 +265,16 @@ private Q_SLOTS:
         QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("1500 USD"));
     }
 
+    void aPullOfTheExpensesShowsAtOnce()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QCOMPARE(screen->expenses().size(), std::size_t(0));
+        await(institutionStore().setStringFromServer(ContractFinanceService::kKey, kTwoExpenses, Clock::now()));
+        QTRY_COMPARE(screen->expenses().size(), std::size_t(2));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+    }
+
     void shareAndPrintWaitForTheExpenses()
     {
         storeKey(InstitutionDataManager::kContracts, kVilla);

@@ -207,7 +207,7 @@ QCoro::Task<bool> ContractDealExpensesScreen::add(QString description, DateTime 
         refused(outcome.has_value());
         co_return false;
     }
-    detached(reload());
+    // The service tells of the change: the page reads the expenses again.
     co_return true;
 }
 
@@ -226,13 +226,10 @@ QCoro::Task<> ContractDealExpensesScreen::removeExpense(int index)
     }
     if (!self)
         co_return;
-    if (outcome != ContractFinanceService::Outcome::Done)
-        refused(outcome.has_value());
-    co_await reload();
-    if (!self)
-        co_return;
     m_rows->setEnabled(true);
     m_rows->unsetCursor();
+    if (outcome != ContractFinanceService::Outcome::Done)
+        refused(outcome.has_value());
 }
 
 }  // namespace ledgio

@@ -67,6 +67,9 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
 
     m_content = new QWidget(this);
     m_content->hide();
+    // What another page or computer changes shows here too.
+    connect(&ContractFinanceService::instance(), &ContractFinanceService::changed, this,
+            [this] { detached(reload()); });
     column->addWidget(m_content, 1);
     column->addStretch(0);
     updateActions();

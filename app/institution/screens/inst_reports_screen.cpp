@@ -59,6 +59,9 @@ InstReportsScreen::InstReportsScreen(RecordLists& lists, AppState& state, QWidge
     });
     connect(&m_lists, &RecordLists::loaded, this, &InstReportsScreen::refresh);
     detached(loadDealExpenses());
+    // Deal expenses changed elsewhere (a contract's page, a pull) are read again.
+    connect(&ContractFinanceService::instance(), &ContractFinanceService::changed, this,
+            [this] { detached(loadDealExpenses()); });
 }
 
 QCoro::Task<> InstReportsScreen::loadDealExpenses()
