@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,7 +88,9 @@ void DealPage::open()
                 onChanged();
         });
     }
-    detached(reload());
+    // The page shows first; the expenses follow from the event loop, never
+    // within the constructor, however quickly the store answers.
+    QTimer::singleShot(0, this, [this] { detached(reload()); });
 }
 
 std::optional<Record> DealPage::contract() const

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QButtonGroup>
+#include <QCoroTimer>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,6 +68,11 @@ InstReportsScreen::InstReportsScreen(RecordLists& lists, AppState& state, QWidge
 QCoro::Task<> InstReportsScreen::loadDealExpenses()
 {
     QPointer<InstReportsScreen> self(this);
+    // The screen shows first; the deal expenses follow from the event loop,
+    // never within the constructor, however quickly the store answers.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
     ContractFinanceService::Expenses read = co_await ContractFinanceService::instance().allExpenses();
     if (!self)
         co_return;
