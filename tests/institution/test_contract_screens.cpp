@@ -8,6 +8,8 @@
 #include "core/record_lists.h"
 #include "institution/contract_list_model.h"
 #include "institution/screens/contract_customer_box_screen.h"
+#include "institution/screens/contract_deal_expenses_screen.h"
+#include "institution/screens/contract_deal_report_screen.h"
 #include "institution/screens/contract_payment_sheet.h"
 #include "institution/screens/contract_sheet.h"
 #include "institution/screens/inst_contract_detail_screen.h"
@@ -426,7 +428,11 @@ private Q_SLOTS:
         QVERIFY(owner->reportAction());
         QTest::mouseClick(owner->dealExpensesButton(), Qt::LeftButton);
         QTRY_VERIFY(Navigator::of(owner)->top());
-        QVERIFY(Navigator::of(owner)->top()->findChild<PlaceholderPage*>());
+        QVERIFY(Navigator::of(owner)->top()->findChild<ContractDealExpensesScreen*>());
+        Navigator::closeRoute(Navigator::of(owner)->top()->findChild<ContractDealExpensesScreen*>());
+        QTRY_VERIFY(!owner->window()->findChild<ContractDealExpensesScreen*>());
+        QTest::mouseClick(owner->reportAction(), Qt::LeftButton);
+        QTRY_VERIFY(owner->window()->findChild<ContractDealReportScreen*>());
 
         await(m_state->setSupervisorSession(QStringLiteral("Sam"), QStringLiteral("s1")));
         auto* supervisor = show(new InstContractDetailScreen(lists, "c", *m_state));

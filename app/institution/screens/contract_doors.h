@@ -11,8 +11,8 @@ class RecordLists;
 
 // The screens the contract detail opens that live elsewhere: the deal
 // expenses and the deal report of a contract (owner only), and the official
-// invoice of one of its payments. Each one left empty opens a placeholder
-// page for now.
+// invoice of one of its payments. Left empty, the deal expenses and the deal
+// report open this folder's own pages; the official invoice a placeholder.
 struct ContractDoors
 {
     // The page of the deal expenses, or of the deal report, of the contract

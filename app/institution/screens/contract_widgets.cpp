@@ -97,6 +97,9 @@ QWidget* stat(const QString& label, const QString& value, const QColor& color, c
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     figure->setFont(bold);
     figure->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // The figure sits under its label, at the start side, in either direction.
+    figure->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                         | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     texts->addWidget(name);
     texts->addWidget(figure);
     row->addLayout(texts, 1);

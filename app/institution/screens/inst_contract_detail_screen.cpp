@@ -7,6 +7,8 @@
 #include "institution/contract_finance.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_customer_box_screen.h"
+#include "institution/screens/contract_deal_expenses_screen.h"
+#include "institution/screens/contract_deal_report_screen.h"
 #include "institution/screens/contract_widgets.h"
 #include "kit/desktop_kpi_cards.h"
 #include "kit/desktop_kpi_row.h"
@@ -366,18 +368,18 @@ void InstContractDetailScreen::openDealExpenses()
 {
     if (!isOwner() || !contract())
         return;
-    openPage(m_doors.dealExpenses ? m_doors.dealExpenses(m_lists, m_id)
-                                  : ContractWidgets::placeholderPage(QStringLiteral("ContractDealExpensesScreen"),
-                                                                     QStringLiteral("deal_expenses"), m_state));
+    openPage(m_doors.dealExpenses
+                     ? m_doors.dealExpenses(m_lists, m_id)
+                     : new ContractDealExpensesScreen(m_lists, m_id, m_language, m_currency, m_onChanged));
 }
 
 void InstContractDetailScreen::openDealReport()
 {
     if (!isOwner() || !contract())
         return;
-    openPage(m_doors.dealReport ? m_doors.dealReport(m_lists, m_id)
-                                : ContractWidgets::placeholderPage(QStringLiteral("ContractDealReportScreen"),
-                                                                   QStringLiteral("deal_report_tooltip"), m_state));
+    openPage(m_doors.dealReport
+                     ? m_doors.dealReport(m_lists, m_id)
+                     : new ContractDealReportScreen(m_lists, m_id, m_language, m_currency, m_onChanged));
 }
 
 void InstContractDetailScreen::openOfficialInvoice(int index)

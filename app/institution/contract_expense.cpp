@@ -1,0 +1,72 @@
+#include "institution/contract_expense.h"
+
+#include "core/audit.h"
+#include "institution/contract_finance.h"
+#include "institution/inst_fields.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+namespace {
+
+// Any stored value as text: texts as they are, other values as JSON.
+QString anyText(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return QString();
+    if (found->is_string())
+        return toQString(found->get<std::string>());
+    return toQString(dumpJson(*found));
+}
+
+}  // namespace
+
+Record ContractExpense::toJson() const
+{
+    Record out = Json::object();
+    out["id"] = toStd(id);
+    out["contractId"] = toStd(contractId);
+    out["description"] = toStd(description);
+    out["amount"] = amount;
+    out["expenseDate"] = expenseDate ? expenseDate->toIso() : toStd(storedDate);
+    return out;
+}
+
+std::optional<ContractExpense> ContractExpense::fromJson(const Json& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    ContractExpense expense;
+    const auto amount = value.find("amount");
+    if (amount != value.end() && !amount->is_null()) {
+        if (!amount->is_number())
+            return std::nullopt;
+        const double number = amount->get<double>();
+        expense.amount = std::isfinite(number) ? number : 0.0;
+    }
+    const auto id = value.find("id");
+    expense.idGiven = id == value.end() || id->is_null();
+    expense.id = expense.idGiven ? toQString(Audit::newId()) : anyText(value, "id");
+    expense.contractId = anyText(value, "contractId");
+    expense.description = anyText(value, "description");
+    expense.storedDate = anyText(value, "expenseDate");
+    expense.expenseDate = inst::readDate(expense.storedDate);
+    return expense;
+}
+
+bool ContractExpense::sameAs(const ContractExpense& other) const
+{
+    if (!idGiven || !other.idGiven)
+        return !idGiven && !other.idGiven && id == other.id;
+    return contractId == other.contractId && description == other.description && amount == other.amount
+           && storedDate == other.storedDate;
+}
+
+QString ContractExpense::dateText() const
+{
+    return expenseDate ? ContractFinance::fmtDate(toQString(expenseDate->toIso())) : QString();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "institution/contract_expense.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <vector>
+
+namespace ledgio {
+
+class LocalDb;
+
+// Reads and writes the deal expenses of every contract, the JSON array under
+// "inst_contract_expenses" in the institution store (oldest first). Nothing
+// is cached: every operation reads the key anew. Operations run one after
+// another, so two adds or removes that overlap never lose each other's
+// change. A stored value that cannot be read is never overwritten: adds and
+// removes are refused and the stored text stays as it is.
+class ContractFinanceService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr char kKey[] = "inst_contract_expenses";
+
+    struct Expenses
+    {
+        std::vector<ContractExpense> items;
+        bool readable = true;  // false: the stored value is not a list of expenses
+    };
+
+    enum class Outcome { Done, Unreadable };
+
+    static ContractFinanceService& instance();
+
+    // Every stored expense in stored order; none when the value cannot be read.
+    QCoro::Task<Expenses> allExpenses();
+    // The expenses of one contract, newest first; those whose date cannot be
+    // read come last.
+    QCoro::Task<Expenses> expensesFor(QString contractId);
+    // Appends a new expense. A store failure is thrown.
+    QCoro::Task<Outcome> addExpense(QString contractId, QString description, DateTime date, double amount);
+    // Removes every expense with that id. A store failure is thrown.
+    QCoro::Task<Outcome> removeExpense(QString expenseId);
+    // Removes the expense as it was read: by its id, or, when it was read
+    // without one, the first stored expense without an id equal to it.
+    QCoro::Task<Outcome> removeExpense(ContractExpense expense);
+
+    // Reads a stored text: nothing when it cannot be read as expenses.
+    static Expenses parse(const std::optional<std::string>& text);
+    // Newest first, undated last; a stable order otherwise.
+    static void sortNewestFirst(std::vector<ContractExpense>& expenses);
+
+Q_SIGNALS:
+    void turnEnded();
+    // The stored expenses changed: through this service, a pull or a restore.
+    void changed();
+
+private:
+    explicit ContractFinanceService(QObject* parent = nullptr);
+    static LocalDb& store();
+    QCoro::Task<> takeTurn();
+    void endTurn();
+    QCoro::Task<Expenses> read();
+    QCoro::Task<> saveExpenses(std::vector<ContractExpense> expenses);
+
+    bool m_busy = false;
+};
+
+}  // namespace ledgio

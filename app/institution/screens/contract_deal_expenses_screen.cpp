@@ -1,0 +1,235 @@
+#include "institution/screens/contract_deal_expenses_screen.h"
+
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "institution/contract_finance_service.h"
+#include "institution/screens/contract_widgets.h"
+#include "institution/screens/deal_expense_sheet.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+ContractDealExpensesScreen::ContractDealExpensesScreen(RecordLists& lists, std::string contractId, QString language,
+                                                       QString currency, std::function<void()> onChanged,
+                                                       QWidget* parent)
+    : DealPage(lists, std::move(contractId), std::move(language), std::move(currency), std::move(onChanged),
+               "deal_expenses", parent)
+{
+    setObjectName(QStringLiteral("contractDealExpensesScreen"));
+    auto* column = new QVBoxLayout(content());
+    column->setContentsMargins(16, 0, 16, 12);
+    column->setSpacing(10);
+    m_stats = new QWidget(content());
+    column->addWidget(m_stats);
+    auto* scroll = new QScrollArea(content());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(scroll);
+    m_rows->setObjectName(QStringLiteral("expenseRows"));
+    scroll->setWidget(m_rows);
+    column->addWidget(scroll, 1);
+
+    // The add button stays at the bottom, also while the expenses load.
+    auto* addRow = new QHBoxLayout();
+    addRow->setContentsMargins(16, 0, 16, 12);
+    addRow->addStretch();
+    m_add = new QPushButton(QStringLiteral("+  ") + t("add_expense"), this);
+    m_add->setObjectName(QStringLiteral("addExpenseButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
+                                        " padding: 8px 20px; font-weight: bold; }")
+                             .arg(QColor(LedgioTheme::kRed).name()));
+    connect(m_add, &QPushButton::clicked, this, [this] { addExpense(); });
+    addRow->addWidget(m_add);
+    static_cast<QVBoxLayout*>(layout())->addLayout(addRow);
+    open();
+}
+
+double ContractDealExpensesScreen::dealValue() const
+{
+    return DealReport::figures(input().contract, expenses()).dealValue;
+}
+
+double ContractDealExpensesScreen::totalExpenses() const
+{
+    return DealReport::figures(input().contract, expenses()).totalExpenses;
+}
+
+double ContractDealExpensesScreen::netProfit() const
+{
+    return DealReport::figures(input().contract, expenses()).netProfit;
+}
+
+QString ContractDealExpensesScreen::reportText() const
+{
+    return DealReport::expensesText(input());
+}
+
+QString ContractDealExpensesScreen::reportHtml() const
+{
+    return DealReport::expensesHtml(input());
+}
+
+void ContractDealExpensesScreen::rebuild()
+{
+    const DealReport::Figures f = DealReport::figures(input().contract, expenses());
+    ContractWidgets::clear(m_stats);
+    auto* grid = new QGridLayout(m_stats);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(f.dealValue), QColor(LedgioTheme::kTeal),
+                                          QStringLiteral("🤝"), m_stats);
+    deal->setProperty("figure", QStringLiteral("deal"));
+    QWidget* spent = ContractWidgets::stat(t("total_expenses"), money(f.totalExpenses), QColor(LedgioTheme::kRed),
+                                           QStringLiteral("💸"), m_stats);
+    spent->setProperty("figure", QStringLiteral("expenses"));
+    QWidget* net = ContractWidgets::stat(t("net_profit"), money(f.netProfit),
+                                         QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
+                                         QStringLiteral("📈"), m_stats);
+    net->setProperty("figure", QStringLiteral("net"));
+    grid->addWidget(deal, 0, 0);
+    grid->addWidget(spent, 0, 1);
+    grid->addWidget(net, 1, 0, 1, 2);
+
+    ContractWidgets::clear(m_rows);
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    if (expenses().empty()) {
+        auto* empty = new QLabel(readable() ? t("no_deal_expenses") : QString(), m_rows);
+        empty->setObjectName(QStringLiteral("emptyHint"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        rows->addWidget(empty, 1);
+        return;
+    }
+    for (std::size_t i = 0; i < expenses().size(); ++i)
+        rows->addWidget(expenseCard(expenses()[i], static_cast<int>(i)));
+    rows->addStretch(1);
+}
+
+QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense, int index)
+{
+    auto* card = new QWidget(m_rows);
+    card->setObjectName(QStringLiteral("expenseCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#expenseCard { background: palette(base); border: 1px solid #E0E0E0;"
+                                       " border-radius: 10px; }"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* mark = new QLabel(card);
+    mark->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kRed), 48).pixmap(22, 22));
+    row->addWidget(mark);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    auto* description = new QLabel(isolatedText(expense.description), card);
+    description->setObjectName(QStringLiteral("expenseDescription"));
+    description->setTextFormat(Qt::PlainText);
+    QFont bold = description->font();
+    bold.setBold(true);
+    description->setFont(bold);
+    auto* date = new QLabel(isolatedLtr(expense.dateText()), card);
+    date->setObjectName(QStringLiteral("expenseDate"));
+    date->setTextFormat(Qt::PlainText);
+    date->setStyleSheet(QStringLiteral("color: grey;"));
+    alignAtStart(description);
+    alignAtStart(date);
+    texts->addWidget(description);
+    texts->addWidget(date);
+    row->addLayout(texts, 1);
+    auto* amount = new QLabel(money(expense.amount), card);
+    amount->setObjectName(QStringLiteral("expenseAmount"));
+    amount->setTextFormat(Qt::PlainText);
+    amount->setFont(bold);
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+    row->addWidget(amount);
+    auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("deleteExpenseButton"));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)));
+    remove->setAutoRaise(true);
+    remove->setToolTip(t("delete"));
+    remove->setAccessibleName(remove->toolTip());
+    connect(remove, &QToolButton::clicked, this, [this, index] { detached(removeExpense(index)); });
+    row->addWidget(remove);
+    card->setAccessibleName(description->text() + QStringLiteral(", ") + amount->text() + QStringLiteral(", ")
+                            + date->text());
+    return card;
+}
+
+void ContractDealExpensesScreen::refused(bool unreadable)
+{
+    showAppSnack(this, SnackBar::coloured(t(unreadable ? "deals.refused" : "deals.save_failed"), SnackBar::kFailure));
+}
+
+void ContractDealExpensesScreen::addExpense()
+{
+    QPointer<ContractDealExpensesScreen> self(this);
+    const QString language = this->language();
+    const QString currency = this->currency();
+    const DateTime opened = Clock::now();
+    detached(showAdaptiveSheet(this, [self, language, currency, opened](QWidget* sheet) -> QWidget* {
+        return new DealExpenseSheet(
+                language, currency, opened,
+                [self](QString description, DateTime date, double amount) -> QCoro::Task<bool> {
+                    if (!self)
+                        co_return false;
+                    co_return co_await self->add(std::move(description), date, amount);
+                },
+                sheet);
+    }));
+}
+
+QCoro::Task<bool> ContractDealExpensesScreen::add(QString description, DateTime date, double amount)
+{
+    QPointer<ContractDealExpensesScreen> self(this);
+    std::optional<ContractFinanceService::Outcome> outcome;
+    try {
+        outcome = co_await ContractFinanceService::instance().addExpense(toQString(contractId()),
+                                                                         std::move(description), date, amount);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return outcome == ContractFinanceService::Outcome::Done;
+    if (outcome != ContractFinanceService::Outcome::Done) {
+        refused(outcome.has_value());
+        co_return false;
+    }
+    // The service tells of the change: the page reads the expenses again.
+    co_return true;
+}
+
+QCoro::Task<> ContractDealExpensesScreen::removeExpense(int index)
+{
+    if (index < 0 || index >= static_cast<int>(expenses().size()))
+        co_return;
+    const ContractExpense asked = expenses()[static_cast<std::size_t>(index)];
+    QPointer<ContractDealExpensesScreen> self(this);
+    m_rows->setEnabled(false);
+    m_rows->setCursor(Qt::BusyCursor);
+    std::optional<ContractFinanceService::Outcome> outcome;
+    try {
+        outcome = co_await ContractFinanceService::instance().removeExpense(asked);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    m_rows->setEnabled(true);
+    m_rows->unsetCursor();
+    if (outcome != ContractFinanceService::Outcome::Done)
+        refused(outcome.has_value());
+}
+
+}  // namespace ledgio

@@ -1,0 +1,176 @@
+#include "institution/screens/deal_page.h"
+
+#include "core/audit.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "core/platform/printing.h"
+#include "core/platform/share_sheet.h"
+#include "core/record_lists.h"
+#include "institution/contract_finance_service.h"
+#include "institution/inst_fields.h"
+#include "institution/screens/contract_widgets.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+DealPage::DealPage(RecordLists& lists, std::string contractId, QString language, QString currency,
+                   std::function<void()> onChanged, const char* titleKey, QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_language(std::move(language)),
+      m_currency(std::move(currency)), m_onChanged(std::move(onChanged))
+{
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_bar = new PageTitleBar(t(titleKey), [this] { Navigator::closeRoute(this); }, t("close"), this);
+    const auto action = [this](const QString& glyph, const char* tip, const char* name) {
+        auto* button = new QToolButton(m_bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
+        button->setAutoRaise(true);
+        button->setToolTip(t(tip));
+        button->setAccessibleName(button->toolTip());
+        m_bar->addTrailing(button);
+        return button;
+    };
+    m_share = action(QStringLiteral("⤴"), "share_whatsapp", "shareReportButton");
+    m_print = action(QStringLiteral("🖨"), "print_report", "printReportButton");
+    connect(m_share, &QToolButton::clicked, this, [this] { detached(shareReport()); });
+    connect(m_print, &QToolButton::clicked, this, [this] { detached(printReport()); });
+    column->addWidget(m_bar);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(6);
+    column->addWidget(m_progress);
+
+    m_unreadable = new QLabel(t("deals.unreadable"), this);
+    m_unreadable->setObjectName(QStringLiteral("unreadableMessage"));
+    m_unreadable->setTextFormat(Qt::PlainText);
+    m_unreadable->setWordWrap(true);
+    m_unreadable->setContentsMargins(16, 0, 16, 0);
+    m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRed).name()));
+    m_unreadable->hide();
+    column->addWidget(m_unreadable);
+
+    m_content = new QWidget(this);
+    m_content->hide();
+    // What another page or computer changes shows here too.
+    connect(&ContractFinanceService::instance(), &ContractFinanceService::changed, this,
+            [this] { detached(reload()); });
+    column->addWidget(m_content, 1);
+    column->addStretch(0);
+    updateActions();
+}
+
+void DealPage::open()
+{
+    // The contract keeps its id, or gets one; the list is saved so that the
+    // expenses written under it find it again. A list already stored as it
+    // stands is not written.
+    if (m_lists.update(ContractWidgets::contractsWord(), m_id, [](Record& contract) { Audit::ensureId(contract); })) {
+        auto onChanged = m_onChanged;
+        ContractWidgets::saveContracts(m_lists, this, m_language, [onChanged] {
+            if (onChanged)
+                onChanged();
+        });
+    }
+    // The page shows first; the expenses follow from the event loop, never
+    // within the constructor, however quickly the store answers.
+    QTimer::singleShot(0, this, [this] { detached(reload()); });
+}
+
+std::optional<Record> DealPage::contract() const
+{
+    return m_lists.find(ContractWidgets::contractsWord(), m_id);
+}
+
+QString DealPage::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+void DealPage::alignAtStart(QLabel* label) const
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                        | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QString DealPage::money(double amount) const
+{
+    return isolatedLtr(DealReport::money(amount, m_currency));
+}
+
+DealReport::Input DealPage::input() const
+{
+    return DealReport::Input{contract().value_or(Record(Json::object())), m_expenses, m_language, m_currency};
+}
+
+void DealPage::updateActions()
+{
+    const bool ready = !m_loading && m_readable && contract().has_value();
+    m_share->setEnabled(ready);
+    m_print->setEnabled(ready && !m_printing);
+}
+
+QCoro::Task<> DealPage::reload()
+{
+    QPointer<DealPage> self(this);
+    const QString id = toQString(m_id);
+    ContractFinanceService::Expenses read = co_await ContractFinanceService::instance().expensesFor(id);
+    if (!self)
+        co_return;
+    m_expenses = std::move(read.items);
+    m_readable = read.readable;
+    m_loading = false;
+    m_progress->hide();
+    m_unreadable->setVisible(!m_readable);
+    m_content->show();
+    rebuild();
+    updateActions();
+    Q_EMIT reloaded();
+}
+
+QCoro::Task<> DealPage::shareReport()
+{
+    if (m_loading || !m_readable)
+        co_return;
+    co_await ShareSheet::get().shareText(reportText());
+}
+
+QCoro::Task<> DealPage::printReport()
+{
+    if (m_loading || !m_readable || m_printing)
+        co_return;
+    QPointer<DealPage> self(this);
+    m_printing = true;
+    updateActions();
+    const QString title = inst::text(input().contract, "title");
+    const QString jobName = t("deal_report");
+    try {
+        const QByteArray pdf = co_await DealReport::pdf(reportHtml(), m_language, title);
+        if (self)
+            co_await Printing::get().printPdf(pdf, jobName);
+    } catch (const std::exception&) {
+        // The print dialog could not be shown: nothing was printed.
+    }
+    if (!self)
+        co_return;
+    m_printing = false;
+    updateActions();
+}
+
+}  // namespace ledgio

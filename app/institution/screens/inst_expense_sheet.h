@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/json.h"
+#include "kit/form_sheet.h"
+
+#include <functional>
+
+class QButtonGroup;
+class QLineEdit;
+
+namespace ledgio {
+
+// The sheet that adds a running expense: the note (its title), the amount
+// and the category (rent at first). A note with no character at all keeps
+// it open with the reason under the field; an amount that is not a number
+// is stored as 0. Save hands the new expense's map, dated at that moment,
+// to `onSave` and closes.
+class InstExpenseSheet : public FormSheet
+{
+    Q_OBJECT
+
+public:
+    InstExpenseSheet(const QString& language, const QString& currency, std::function<void(Record)> onSave,
+                     QWidget* parent = nullptr);
+
+    bool save() override;
+
+    QLineEdit* titleField() const { return m_title; }
+    QLineEdit* amountField() const { return m_amount; }
+    // Chooses the category by its key.
+    void chooseCategory(const QString& key);
+    QString category() const;
+
+private:
+    std::function<void(Record)> m_onSave;
+    QLineEdit* m_title = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QButtonGroup* m_categories = nullptr;
+    bool m_saved = false;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,357 @@
+// The deal expenses and the deal report of a contract driven through their
+// widgets: the id a contract gets, what an add or a delete stores, the
+// figures and their colours, the shared texts and the printed pages.
+#include "core/app_state.h"
+#include "core/institution_data_manager.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "institution/contract_finance_service.h"
+#include "institution/screens/contract_deal_expenses_screen.h"
+#include "institution/screens/contract_deal_report_screen.h"
+#include "institution/screens/deal_expense_sheet.h"
+#include "kit/theme.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& institutionStore()
+{
+    return LocalDb::named(LocalDb::kInstitutionStore);
+}
+
+void storeKey(const char* key, const std::string& json)
+{
+    await(institutionStore().setString(key, json));
+}
+
+std::string storedText(const char* key)
+{
+    return await(institutionStore().getString(key)).value_or(std::string());
+}
+
+// The value card of the figure `name`, and its text without isolates.
+QLabel* statValue(QWidget* screen, const char* name)
+{
+    for (QWidget* card : screen->findChildren<QWidget*>(QStringLiteral("statCard"))) {
+        if (card->property("figure").toString() == QLatin1String(name))
+            return card->findChild<QLabel*>(QStringLiteral("statValue"));
+    }
+    return nullptr;
+}
+
+QString plain(const QLabel* label)
+{
+    return label ? withoutBidiControls(label->text()) : QString();
+}
+
+bool coloured(const QLabel* label, QRgb colour)
+{
+    return label && label->styleSheet().contains(QColor(colour).name());
+}
+
+const char* kVilla = R"([{"client":"Omar","title":"Villa","value":10000.0,"id":"c"}])";
+const char* kTwoExpenses =
+        R"([{"id":"s","contractId":"c","description":"Sand","amount":1500.0,"expenseDate":"2025-03-01T00:00:00.000"},)"
+        R"({"id":"o","contractId":"other","description":"Other","amount":9.0,"expenseDate":"2025-03-02T00:00:00.000"},)"
+        R"({"id":"k","contractId":"c","description":"Cement","amount":2500.0,"expenseDate":"2025-03-05T00:00:00.000"}])";
+
+}  // namespace
+
+class DealScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<RecordLists> m_lists;
+    int m_changes = 0;
+
+    RecordLists& loadLists()
+    {
+        m_lists.reset(InstitutionDataManager::makeLists());
+        await(m_lists->load());
+        return *m_lists;
+    }
+
+    template <typename Screen>
+    Screen* show(Screen* screen, QSize size = {1000, 640})
+    {
+        m_window = screenWindow(size);
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), 5000); }();
+        return screen;
+    }
+
+    ContractDealExpensesScreen* openExpenses(const std::string& id = "c", const QString& language = QStringLiteral("en"))
+    {
+        return show(new ContractDealExpensesScreen(loadLists(), id, language, QStringLiteral("USD"),
+                                                   [this] { ++m_changes; }));
+    }
+
+    DealExpenseSheet* openSheet(ContractDealExpensesScreen* screen)
+    {
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        DealExpenseSheet* sheet = nullptr;
+        [&] { QTRY_VERIFY((sheet = topSheet<DealExpenseSheet>(screen))); }();
+        return sheet;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_lists.reset();
+        m_state.reset();
+        m_services.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        m_changes = 0;
+        m_services->share->texts.clear();
+        m_services->printing->jobs.clear();
+        Clock::setFixed(DateTime::fromLocalParts(2025, 3, 7, 10, 20));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_lists.reset();
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void theFirstOpeningGivesTheContractItsId()
+    {
+        storeKey(InstitutionDataManager::kContracts, R"([{"client":"Omar","title":"Villa","value":10000.0}])");
+        RecordLists& lists = loadLists();
+        const std::string id = textOf(lists.list(QStringLiteral("contracts")).at(0), "id");
+        QSignalSpy saved(&lists, &RecordLists::saveFinished);
+        m_window = screenWindow({1000, 640});
+        m_window->layout()->addWidget(new ContractDealExpensesScreen(lists, id, QStringLiteral("en"),
+                                                                     QStringLiteral("USD"), [this] { ++m_changes; }));
+        QTRY_COMPARE(saved.size(), 1);
+        QTRY_COMPARE(m_changes, 1);
+        const Json stored = *parseJson(storedText(InstitutionDataManager::kContracts));
+        QCOMPARE(std::prev(stored[0].end()).key(), std::string("id"));
+        QCOMPARE(stored[0]["id"].get<std::string>(), id);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+_\\d+$")).match(toQString(id)).hasMatch());
+
+        // A second opening keeps the id and writes nothing.
+        m_window.reset();
+        m_window = screenWindow({1000, 640});
+        m_window->layout()->addWidget(new ContractDealReportScreen(lists, id, QStringLiteral("en"),
+                                                                   QStringLiteral("USD"), [this] { ++m_changes; }));
+        QTRY_COMPARE(saved.size(), 2);
+        const auto outcome = saved.at(1).at(0).value<ListsSaveOutcome>();
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(storedText(InstitutionDataManager::kContracts), dumpJson(stored));
+    }
+
+    void anAddStoresTheTrimmedExpenseOnce()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QCOMPARE(plain(screen->findChild<QLabel*>(QStringLiteral("emptyHint"))), QStringLiteral("No deal expenses"));
+        DealExpenseSheet* sheet = openSheet(screen);
+        QCOMPARE(withoutBidiControls(sheet->dateButton()->text()), QStringLiteral("📅 Date: 07/03/2025 ✎"));
+
+        // A blank description, then the amount 0: nothing is added.
+        QTest::keyClicks(sheet->descriptionField(), QStringLiteral("   "));
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("2500"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        sheet->descriptionField()->setText(QStringLiteral(" Cement "));
+        sheet->amountField()->setText(QStringLiteral("0"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(topSheet<DealExpenseSheet>(screen), sheet);
+        QVERIFY(storedText(ContractFinanceService::kKey).empty());
+
+        sheet->amountField()->setText(QStringLiteral("٢٥٠٠"));
+        QDialog* picker = sheet->openDatePicker();
+        auto* calendar = picker->findChild<QCalendarWidget*>();
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
+        calendar->setSelectedDate(QDate(2025, 3, 5));
+        picker->accept();
+        // A double click on Save adds one.
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!topSheet<DealExpenseSheet>(screen));
+        QTRY_COMPARE(screen->expenses().size(), std::size_t(1));
+        Json stored = *parseJson(storedText(ContractFinanceService::kKey));
+        QCOMPARE(stored.size(), std::size_t(1));
+        stored[0].erase("id");
+        QCOMPARE(dumpJson(stored[0]), std::string(R"({"contractId":"c","description":"Cement","amount":2500.0,)"
+                                                  R"("expenseDate":"2025-03-05T00:00:00.000"})"));
+        QCOMPARE(plain(screen->expensesArea()->findChild<QLabel*>(QStringLiteral("expenseDescription"))),
+                 QStringLiteral("Cement"));
+        // The opening told the frame; an expense changes nothing of the contract.
+        QCOMPARE(m_changes, 1);
+    }
+
+    void figuresColoursAndTheSharedText()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        storeKey(ContractFinanceService::kKey, kTwoExpenses);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QCOMPARE(plain(statValue(screen, "deal")), QStringLiteral("10000 USD"));
+        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("4000 USD"));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kGreenText));
+        QStringList shown;
+        for (QLabel* label : screen->expensesArea()->findChildren<QLabel*>(QStringLiteral("expenseDescription")))
+            shown << plain(label);
+        QCOMPARE(shown, (QStringList{QStringLiteral("Cement"), QStringLiteral("Sand")}));
+
+        QVERIFY(screen->shareButton()->isEnabled());
+        QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_services->share->texts.size(), 1);
+        QCOMPARE(m_services->share->texts.at(0),
+                 QStringLiteral("📊 Deal Report: Villa\nClient: Omar\nDeal Amount: 10000 USD\nTotal Expenses: 4000 USD\n"
+                                "Net Profit: 6000 USD\n\nDeal Expenses:\n• Cement: 2500 USD (05/03/2025)\n"
+                                "• Sand: 1500 USD (01/03/2025)\n"));
+
+        await(ContractFinanceService::instance().addExpense(QStringLiteral("c"), QStringLiteral("Steel"),
+                                                            DateTime::fromLocalParts(2025, 3, 6), 7000));
+        await(screen->reload());
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("-1000 USD"));
+        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kRed));
+
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QVERIFY(m_services->printing->jobs.at(0).first.startsWith("%PDF"));
+    }
+
+    void aDeleteRemovesThatExpenseAtOnce()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        storeKey(ContractFinanceService::kKey, kTwoExpenses);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QSignalSpy reloaded(screen, &DealPage::reloaded);
+        QTest::mouseClick(screen->expensesArea()->findChildren<QToolButton*>(QStringLiteral("deleteExpenseButton")).at(0),
+                          Qt::LeftButton);
+        QTRY_COMPARE(reloaded.size(), 1);
+        const Json stored = *parseJson(storedText(ContractFinanceService::kKey));
+        QCOMPARE(stored.size(), std::size_t(2));
+        QCOMPARE(stored[0]["id"].get<std::string>(), std::string("s"));
+        QCOMPARE(stored[1]["id"].get<std::string>(), std::string("o"));
+        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("1500 USD"));
+    }
+
+    void aPullOfTheExpensesShowsAtOnce()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QCOMPARE(screen->expenses().size(), std::size_t(0));
+        await(institutionStore().setStringFromServer(ContractFinanceService::kKey, kTwoExpenses, Clock::now()));
+        QTRY_COMPARE(screen->expenses().size(), std::size_t(2));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+    }
+
+    void shareAndPrintWaitForTheExpenses()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        auto* expenses = new ContractDealExpensesScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD"));
+        auto* report = new ContractDealReportScreen(*m_lists, "c", QStringLiteral("en"), QStringLiteral("USD"));
+        const QList<DealPage*> pages{expenses, report};
+        for (DealPage* page : pages) {
+            QVERIFY(page->loading());
+            QVERIFY(!page->shareButton()->isEnabled());
+            QVERIFY(!page->printButton()->isEnabled());
+        }
+        await(expenses->shareReport());
+        QVERIFY(m_services->share->texts.isEmpty());
+        QTRY_VERIFY(!expenses->loading() && !report->loading());
+        QVERIFY(expenses->shareButton()->isEnabled());
+        QVERIFY(report->printButton()->isEnabled());
+        delete expenses;
+        delete report;
+    }
+
+    void anUnreadableListIsLeftAsItIs()
+    {
+        const std::string bad = R"([{"id":"e1","contractId":"c","description":"d","amount":"100","expenseDate":""}])";
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        storeKey(ContractFinanceService::kKey, bad);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QVERIFY(screen->expenses().empty());
+        QVERIFY(screen->unreadableMessage()->isVisible());
+        QVERIFY(screen->unreadableMessage()->styleSheet().contains(QColor(LedgioTheme::kRed).name()));
+        QVERIFY(!screen->shareButton()->isEnabled());
+        QVERIFY(!screen->printButton()->isEnabled());
+        DealExpenseSheet* sheet = openSheet(screen);
+        QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Cement"));
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("10"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(snackTextIn(screen->window()).contains(QStringLiteral("cannot be read")));
+        QVERIFY(snackStyleIn(screen->window()).contains(QStringLiteral("#")));
+        QTRY_VERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(topSheet<DealExpenseSheet>(screen), sheet);
+        QCOMPARE(storedText(ContractFinanceService::kKey), bad);
+
+        auto* report = new ContractDealReportScreen(*m_lists, "c", QStringLiteral("en"), QStringLiteral("USD"));
+        QTRY_VERIFY(!report->loading());
+        QVERIFY(!report->unreadableMessage()->isHidden());
+        QVERIFY(!report->shareButton()->isEnabled());
+        delete report;
+    }
+
+    void theReportFiguresAndText()
+    {
+        storeKey(InstitutionDataManager::kContracts,
+                 R"([{"client":"Omar","title":"Villa","value":12000.0,"id":"c","invoices":[)"
+                 R"({"amount":5000.0,"paid":true},{"amount":2000.0,"paid":true},{"amount":3000.0,"paid":false}]}])");
+        storeKey(ContractFinanceService::kKey,
+                 R"([{"id":"a","contractId":"c","description":"Cement","amount":4000.0,"expenseDate":"2025-03-05T00:00:00.000"},)"
+                 R"({"id":"b","contractId":"c","description":"Sand","amount":1000.0,"expenseDate":"2025-03-01T00:00:00.000"}])");
+        auto* report = show(new ContractDealReportScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("collected"))), QStringLiteral("7000 USD"));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("remaining"))), QStringLiteral("5000 USD"));
+        QVERIFY(coloured(report->rowValue(QStringLiteral("remaining")), LedgioTheme::kOrangeText));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("expenses"))), QStringLiteral("5000 USD"));
+        auto* net = report->findChild<QLabel*>(QStringLiteral("netProfitValue"));
+        QCOMPARE(plain(net), QStringLiteral("7000 USD"));
+        QVERIFY(coloured(net, LedgioTheme::kGreenText));
+        QTest::mouseClick(report->shareButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_services->share->texts.size(), 1);
+        QCOMPARE(m_services->share->texts.at(0),
+                 QStringLiteral("🧾 Deal Report: Villa\nClient: Omar\n\n— Deal Revenue —\nDeal Amount: 12000 USD\n"
+                                "Total Collected: 7000 USD\nRemaining Amount: 5000 USD\n\n— Deal Costs —\n"
+                                "Total Expenses: 5000 USD\n  • Cement: 4000 USD (05/03/2025)\n"
+                                "  • Sand: 1000 USD (01/03/2025)\n\nNet Profit: 7000 USD\n"));
+        QTest::mouseClick(report->printButton(), Qt::LeftButton);
+        QVERIFY(!report->printButton()->isEnabled());
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QTRY_VERIFY(report->printButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(DealScreensTest)
+#include "test_deal_screens.moc"
