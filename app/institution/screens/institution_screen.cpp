@@ -11,6 +11,8 @@
 #include "institution/screens/inst_banks_screen.h"
 #include "institution/screens/inst_contracts_screen.h"
 #include "institution/screens/inst_employees_screen.h"
+#include "institution/screens/inst_expenses_screen.h"
+#include "institution/screens/inst_reports_screen.h"
 #include "institution/screens/institution_modules.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
@@ -61,6 +63,12 @@ const QList<QPair<QString, InstitutionModuleMaker>>& ownModules()
          }},
         {QStringLiteral("assets"), [](const InstitutionModuleContext& c) -> QWidget* {
              return new InstAssetsScreen(c.lists, c.state.language(), c.state.currency(), c.refresh);
+         }},
+        {QStringLiteral("expenses"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstExpensesScreen(c.lists, c.state, c.refresh);
+         }},
+        {QStringLiteral("monthly_report"), [](const InstitutionModuleContext& c) -> QWidget* {
+             return new InstReportsScreen(c.lists, c.state);
          }},
         {QStringLiteral("contracts"), [](const InstitutionModuleContext& c) -> QWidget* {
              return new InstContractsScreen(c.lists, c.state, c.refresh);
