@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <utility>
 
@@ -27,6 +30,17 @@ struct Read
 };
 
 enum class Found { Absent, Read, Unreadable };
+
+
+// Reading or writing a long list leaves the allocator holding memory as
+// large as the list's text after it is freed: it is given back to the
+// system rather than kept for the rest of the session.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Stored text read as a value of the kind: a list of maps, or a map. Text
 // that carries nothing reads as an empty value; text of any other shape
@@ -238,7 +252,10 @@ QCoro::Task<> RecordLists::load()
     }
     // What was replaced is freed off this thread too.
     (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
-                                 std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
+                                 std::move(reads), std::move(snapshots))]() mutable {
+        old.reset();
+        giveBackFreedMemory();
+    });
     m_unreadable = std::move(unreadable);
     m_outdated.clear();  // nothing was pulled since the keys were read
     m_pulledWhileReading.clear();
@@ -370,6 +387,20 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         keys << held->entry.key;
     }
     Busy running = busy();
+    // The lists as they stand now; later changes go with a later save. What
+    // changed is told before the save shows, whether it is written or not:
+    // the snapshot stands for the lists as they are, not as they are stored.
+    if (!m_reading) {
+        for (Held* held : run) {
+            if (held->entry.kind != Kind::List)
+                continue;
+            RecordSnapshot::Changes changes;
+            RecordSnapshot before = std::move(held->lastSnapshot);
+            held->lastSnapshot = RecordSnapshot::take(held->list, before, &changes);
+            if (!changes.came.empty() || !changes.gone.empty())
+                listChanged(held->entry.word, held->list, changes.came, before, changes.gone);
+        }
+    }
     Q_EMIT saveStarted(keys);
     // Every key is checked before any is written.
     for (const QString& key : keys) {
@@ -383,13 +414,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         Q_EMIT saveFinished(outcome);
         co_return outcome;
     }
-    // The lists as they stand now; later changes go with a later save.
     std::vector<ValueToSave> values;
     std::vector<std::pair<LocalDb*, std::string>> olderKeys;  // dropped when their entry is written
     for (Held* held : run) {
         const Entry& entry = held->entry;
         if (entry.kind == Kind::List) {
-            held->lastSnapshot = RecordSnapshot::take(held->list, held->lastSnapshot);
             values.push_back({toStd(entry.key), toWrite(entry.word, held->lastSnapshot), held->serverWritesSeen});
         } else {
             values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});

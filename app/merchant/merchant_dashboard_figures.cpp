@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "merchant/inventory_item.h"
+#include "merchant/merchant_figures.h"
 
 #include <QDateTime>
 
@@ -31,10 +32,7 @@ double MerchantDashboardFigures::todaySales(const RecordList& sales, const DateT
     const QDate today = QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date();
     double sum = 0.0;
     for (const Record& sale : sales) {
-        if (!isActive(sale))
-            continue;
-        const auto day = localDayOf(sale);
-        if (day && *day == today)
+        if (MerchantFigures::isSaleOf(sale, today))
             sum += InventoryItem::numberOf(sale, "total");
     }
     return sum;

@@ -195,10 +195,11 @@ QStringList MerchantScreen::cardKeys() const
 QString MerchantScreen::countText(const QString& key) const
 {
     const MerchantLists& l = *m_lists;
+    const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
     if (key == QLatin1String("inventory"))
-        return QString::number(MerchantLists::liveProductCount(l.inventory)) + QStringLiteral(" items");
+        return QString::number(figures.liveProducts()) + QStringLiteral(" items");
     if (key == QLatin1String("sales"))
-        return QString::number(MerchantLists::activeSalesCount(l.sales));
+        return QString::number(figures.activeSales());
     if (key == QLatin1String("customers"))
         return QString::number(l.customers.size());
     if (key == QLatin1String("suppliers"))
@@ -208,9 +209,9 @@ QString MerchantScreen::countText(const QString& key) const
     if (key == QLatin1String("expenses"))
         return QString::number(l.expenses.size());
     if (key == QLatin1String("cashbox"))
-        return formatMoney(l.cashBalance(), 0, m_state.currency());
+        return formatMoney(figures.cashBalance(), 0, m_state.currency());
     if (key == QLatin1String("trash"))
-        return QString::number(MerchantLists::trashCount(l.sales, l.inventory));
+        return QString::number(figures.trash());
     return {};
 }
 
@@ -461,10 +462,12 @@ void MerchantScreen::rebuild()
             detached(DesktopLayout::showSidePanel(self, panel));
     };
     if (m_wide) {
+        // The figures as the lists keep them: no pass over every sale.
+        const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
         column->addWidget(new MerchantDashboardDesktop(
             m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
-            ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
-            &MerchantScreen::navigate, openNotifications, openSettings, content));
+            ShopInfo::trimmed(m_lists->shop, "logo"), figures.todaySales(), figures.lowStock(), m_lists->sales,
+            figures.cashBalance(), &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
         column->addWidget(
                 new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
