@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -93,7 +93,9 @@ void oursLoadList(benchmark::State& state)
 void rawSqlite(benchmark::State& state)
 {
     const std::string text = dumpJson(listOf(static_cast<int>(state.range(0))));
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("raw_bench.db"));
+    // A scratch file in a folder of its own, gone with the run.
+    static QTemporaryDir scratch;
+    const QString path = QDir(scratch.path()).filePath(QStringLiteral("raw_bench.db"));
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
@@ -171,6 +173,5 @@ int main(int argc, char** argv)
         if (o > 0 && r > 0 && j > 0)
             std::printf("%-8d %14.2f %14.2f %14.2f %18.2f %18.2f\n", n, o, r, j, o / r, o / j);
     }
-    QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("raw_bench.db")));
     return 0;
 }
