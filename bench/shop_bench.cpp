@@ -57,6 +57,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
+            if (m_tell && now - m_last > 15'000'000)
+                std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
             m_last = now;
         });
     }
@@ -79,6 +81,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    bool m_tell = qEnvironmentVariableIsSet("SHOP_BENCH_GAPS");
 };
 
 // Runs events until `done` holds; false after `timeoutMs`.
@@ -335,6 +338,10 @@ int main(int argc, char** argv)
     waitUntil([] { return false; }, 500);  // what the load left to free is freed
     const double openMb = memoryMb("VmRSS");
 
+    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+        std::fprintf(stderr, "SALES START\n");
+        waitUntil([] { return false; }, 1500);
+    }
     // Ten sales through the frame's sales screen.
     MerchantScreen::navigate(QStringLiteral("sales"));
     SalesScreen* sales = nullptr;

@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "core/json_list_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,10 +21,9 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Runs `work(part)` for parts 0..parts-1, on as many threads as there are
-// cores (this one included), and waits for all of them.
-template <typename Work>
-void inParts(std::size_t parts, const Work& work)
+}  // namespace
+
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
 {
     const std::size_t threads =
         std::min<std::size_t>(parts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
@@ -41,9 +41,6 @@ void inParts(std::size_t parts, const Work& work)
         helper.join();
 }
 
-// The text of each element of a top-level list, as [begin, end) offsets,
-// when the text is one list and nests no deeper than `limit`; nothing for
-// any other text, which is left to the plain reader to judge.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit)
 {
     std::size_t at = 0;
@@ -102,6 +99,8 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
     return std::nullopt;
 }
 
+namespace {
+
 // The compact text of a list, the same as dump() gives; a long list is
 // written on several threads, each a run of its elements.
 std::string dumpList(const Json::array_t& elements)
@@ -140,8 +139,8 @@ std::string dumpList(const Json::array_t& elements)
     return text;
 }
 
-// Gives back the room that reading left unused in the value's lists and
-// maps: a long list is kept for the whole session.
+}  // namespace
+
 void fitToSize(Json& value)
 {
     if (value.is_object()) {
@@ -156,6 +155,8 @@ void fitToSize(Json& value)
             fitToSize(element);
     }
 }
+
+namespace {
 
 // A long list read element by element on several threads: the same value
 // the plain reader gives, or nothing when any element does not read.

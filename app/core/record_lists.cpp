@@ -27,6 +27,7 @@ struct Read
     Record map = Json::object();
     bool unreadable = false;
     bool fromOlder = false;
+    std::optional<RecordSnapshot> snapshot;  // of a long list, made as it was read
 };
 
 enum class Found { Absent, Read, Unreadable };
@@ -64,7 +65,17 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
     std::optional<std::string> text = co_await store.getString(std::move(key));
     if (!text)
         co_return Found::Absent;
-    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() {
+    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
+        // A long list is read with its snapshot, each record's stored text.
+        if (kind == RecordLists::Kind::List) {
+            auto stored = std::make_shared<const std::string>(std::move(text));
+            if (auto both = RecordSnapshot::readList(stored)) {
+                read.list = std::move(both->first);
+                read.snapshot = std::move(both->second);
+                return true;
+            }
+            text = *stored;
+        }
         std::optional<Json> value = valueOf(kind, text);
         if (!value)
             return false;
@@ -140,6 +151,13 @@ RecordLists::RecordLists(LocalDb& store, std::vector<Entry> entries, QObject* pa
     : QObject(parent),
       m_store(store)
 {
+#if defined(__GLIBC__)
+    // The texts of long lists (megabytes, made at every save) are mapped
+    // apart and unmapped as soon as they are freed, rather than left in
+    // the heap where the next ones only add to what the process holds.
+    static const bool textsApart = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    Q_UNUSED(textsApart);
+#endif
     m_held.reserve(entries.size());
     for (Entry& entry : entries) {
         m_outdated.insert(entry.key);
@@ -228,11 +246,22 @@ QCoro::Task<> RecordLists::load()
         snapshots = co_await QtConcurrent::run([&reads, &entries]() {
             std::vector<RecordSnapshot> made;
             for (std::size_t i = 0; i < reads.size(); ++i) {
+                std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
                 if (entries[i].giveIds) {
-                    for (Record& record : reads[i].list)
-                        Audit::ensureId(record);
+                    RecordList& list = reads[i].list;
+                    for (std::size_t k = 0; k < list.size(); ++k) {
+                        if (!textOf(list[k], "id").empty())
+                            continue;
+                        Audit::ensureId(list[k]);
+                        if (reads[i].snapshot)
+                            given.emplace_back(k, list[k]);
+                    }
                 }
-                made.push_back(RecordSnapshot::copyOf(reads[i].list));
+                if (reads[i].snapshot)
+                    made.push_back(reads[i].snapshot->with(std::move(given)));
+                else
+                    made.push_back(RecordSnapshot::copyOf(reads[i].list));
+                reads[i].snapshot.reset();
             }
             return made;
         });

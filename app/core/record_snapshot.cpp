@@ -1,5 +1,7 @@
 #include "core/record_snapshot.h"
 
+#include "core/json_list_text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -14,6 +16,13 @@ namespace {
 
 // Below this many records one thread compares them in well under a frame.
 constexpr std::size_t kChunk = 4096;
+// A stored text shorter than this is read in a few milliseconds.
+constexpr std::size_t kLongText = std::size_t(1) << 20;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Runs `work(i)` for every i below `count`; a long list is shared out
 // between threads, and the caller waits for all of them.
@@ -25,13 +34,16 @@ void inChunks(std::size_t count, const Work& work)
             work(i);
         return;
     }
-    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    // Short runs: a thread the system leaves waiting holds up the others
+    // for one run only.
+    constexpr std::size_t kRun = 512;
+    const std::size_t chunks = (count + kRun - 1) / kRun;
     const std::size_t threads = std::min<std::size_t>(chunks, std::max<unsigned>(1, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
         for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
-            const std::size_t end = std::min(count, (chunk + 1) * kChunk);
-            for (std::size_t i = chunk * kChunk; i < end; ++i)
+            const std::size_t end = std::min(count, (chunk + 1) * kRun);
+            for (std::size_t i = chunk * kRun; i < end; ++i)
                 work(i);
         }
     };
@@ -204,9 +216,61 @@ Record RecordSnapshot::at(std::size_t index) const
     return parseJson((*m_records)[index]->text).value_or(Json());
 }
 
+RecordSnapshot::Frozen::Frozen(std::string ownText, const Digest& digestOfValue)
+    : own(std::move(ownText)),
+      text(own),
+      digest(digestOfValue)
+{
+}
+
+RecordSnapshot::Frozen::Frozen(std::shared_ptr<const std::string> storedText, std::string_view part,
+                               const Digest& digestOfValue)
+    : stored(std::move(storedText)),
+      text(part),
+      digest(digestOfValue)
+{
+}
+
 std::shared_ptr<const RecordSnapshot::Frozen> RecordSnapshot::freeze(const Record& record, const Digest& digest)
 {
-    return std::make_shared<const Frozen>(Frozen{dumpJson(record), digest});
+    return std::make_shared<const Frozen>(dumpJson(record), digest);
+}
+
+std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readList(std::shared_ptr<const std::string> text)
+{
+    const std::string_view whole(*text);
+    if (whole.size() < kLongText)
+        return std::nullopt;
+    const auto elements = listElements(whole, kMaxJsonDepth);
+    if (!elements || elements->size() < 2 * kChunk)
+        return std::nullopt;
+    RecordList list(elements->size());
+    auto records = std::make_shared<Records>(elements->size());
+    const std::size_t parts = std::min<std::size_t>(256, elements->size() / 256 + 1);
+    std::vector<char> failed(parts, 0);
+    inParts(parts, [&](std::size_t part) {
+        const std::size_t from = elements->size() * part / parts;
+        const std::size_t to = elements->size() * (part + 1) / parts;
+        for (std::size_t i = from; i < to && !failed[part]; ++i) {
+            auto [begin, end] = (*elements)[i];
+            while (begin < end && isBlank(whole[begin]))
+                ++begin;
+            while (end > begin && isBlank(whole[end - 1]))
+                --end;
+            const std::string_view element = whole.substr(begin, end - begin);
+            Record record = Json::parse(element, nullptr, /*allow_exceptions=*/false);
+            if (!record.is_object()) {
+                failed[part] = 1;
+                return;
+            }
+            fitToSize(record);
+            (*records)[i] = std::make_shared<const Frozen>(text, element, digestOf(record));
+            list[i] = std::move(record);
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return std::nullopt;
+    return std::make_pair(std::move(list), RecordSnapshot(std::move(records)));
 }
 
 std::size_t RecordSnapshot::sharedWith(const RecordSnapshot& other) const

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +50,14 @@ public:
     bool empty() const { return m_records->empty(); }
     // The record at `index`, read back from its text.
     Record at(std::size_t index) const;
-    // The compact JSON text of the record at `index`.
-    const std::string& textAt(std::size_t index) const { return (*m_records)[index]->text; }
+    // The JSON text of the record at `index`.
+    std::string_view textAt(std::size_t index) const { return (*m_records)[index]->text; }
+
+    // A long list read from its stored text on several threads: its
+    // records, and the snapshot of them that keeps each record's text as it
+    // was stored. Nothing when the text is short or not a list of maps as
+    // parseJson reads it; read it with parseJson then.
+    static std::optional<std::pair<RecordList, RecordSnapshot>> readList(std::shared_ptr<const std::string> text);
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 
@@ -69,9 +77,17 @@ public:
     static Digest digestOf(const Json& value);
 
 private:
+    // A record's text: its own, or a part of the list's stored text.
     struct Frozen
     {
-        std::string text;
+        Frozen(std::string ownText, const Digest& digestOfValue);
+        Frozen(std::shared_ptr<const std::string> storedText, std::string_view part, const Digest& digestOfValue);
+        Frozen(const Frozen&) = delete;
+        Frozen& operator=(const Frozen&) = delete;
+
+        std::string own;
+        std::shared_ptr<const std::string> stored;
+        std::string_view text;
         Digest digest;
     };
     using Records = std::vector<std::shared_ptr<const Frozen>>;

@@ -29,13 +29,9 @@ bool isActive(const Record& sale)
 
 double MerchantDashboardFigures::todaySales(const RecordList& sales, const DateTime& now)
 {
-    const QDate today = QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date();
-    double sum = 0.0;
-    for (const Record& sale : sales) {
-        if (MerchantFigures::isSaleOf(sale, today))
-            sum += InventoryItem::numberOf(sale, "total");
-    }
-    return sum;
+    MerchantFigures figures;
+    figures.recountDay(sales, QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date());
+    return figures.todaySales();
 }
 
 int MerchantDashboardFigures::lowStockCount(const RecordList& inventory)

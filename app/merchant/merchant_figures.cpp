@@ -30,6 +30,18 @@ QDate MerchantFigures::today()
 
 bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today)
 {
+    return isSaleOf(sale, today, DayTexts(today));
+}
+
+MerchantFigures::DayTexts::DayTexts(const QDate& today)
+    : today(dayText(today)),
+      before(dayText(today.addDays(-1))),
+      after(dayText(today.addDays(1)))
+{
+}
+
+bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts)
+{
     if (!sale.is_object() || Audit::isTrashed(sale))
         return false;
     const auto date = sale.find("date");
@@ -42,7 +54,7 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today)
     // that may fall on `today` is read in full.
     if (text.size() >= 10) {
         const std::string_view written(text.data(), 10);
-        if (written != dayText(today) && written != dayText(today.addDays(-1)) && written != dayText(today.addDays(1)))
+        if (written != texts.today && written != texts.before && written != texts.after)
             return false;
     }
     const auto when = DateTime::parse(text);
@@ -61,9 +73,9 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
         count(QStringLiteral("cash"), entry, 1);
     // Sales: the counts here, today's sum apart.
     for (const Record& sale : sales) {
-        const std::string status = Audit::statusOf(sale);
-        m_trashedSales += status == Audit::kTrashed ? 1 : 0;
-        m_activeSales += Audit::isTrashed(sale) ? 0 : 1;
+        const bool trashed = Audit::isTrashed(sale);
+        m_trashedSales += trashed ? 1 : 0;
+        m_activeSales += trashed ? 0 : 1;
     }
     recountDay(sales, today);
 }
@@ -74,8 +86,9 @@ void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
     m_today.clear();
     // Gone through once, but most dates are told apart by their first ten
     // characters.
+    m_dayTexts = DayTexts(today);
     for (const Record& sale : sales) {
-        if (isSaleOf(sale, today))
+        if (isSaleOf(sale, today, m_dayTexts))
             m_today.add(InventoryItem::numberOf(sale, "total"), 1);
     }
 }
@@ -87,9 +100,10 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
         m_deletedProducts += Audit::statusOf(record) == Audit::kDeleted ? sign : 0;
         m_lowStock += InventoryItem::isLowStock(record) ? sign : 0;
     } else if (word == QLatin1String("sales")) {
-        m_activeSales += Audit::isTrashed(record) ? 0 : sign;
-        m_trashedSales += Audit::statusOf(record) == Audit::kTrashed ? sign : 0;
-        if (m_day.isValid() && isSaleOf(record, m_day))
+        const bool trashed = Audit::isTrashed(record);
+        m_activeSales += trashed ? 0 : sign;
+        m_trashedSales += trashed ? sign : 0;
+        if (m_day.isValid() && isSaleOf(record, m_day, m_dayTexts))
             m_today.add(InventoryItem::numberOf(record, "total"), sign);
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace ledgio {
@@ -44,6 +45,17 @@ public:
     static bool isSaleOf(const Record& sale, const QDate& today);
 
 private:
+    // The texts of a day and the days either side, as dates are written.
+    struct DayTexts
+    {
+        DayTexts() = default;
+        explicit DayTexts(const QDate& today);
+        std::string today;
+        std::string before;
+        std::string after;
+    };
+    static bool isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts);
+
     // A sum of reals held exactly, as a list of partial sums that do not
     // overlap (Shewchuk's algorithm): adding and then taking out a value
     // leaves the sum exactly as it was.
@@ -63,6 +75,7 @@ private:
     };
 
     QDate m_day;
+    DayTexts m_dayTexts;
     ExactSum m_today;
     ExactSum m_cash;
     int m_activeSales = 0;

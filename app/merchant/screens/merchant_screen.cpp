@@ -40,6 +40,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -134,7 +135,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     // Every save of the lists, whoever asked for it: the change shows at
     // once, and its failures once the lists tell the outcome.
-    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
     connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
@@ -417,8 +418,30 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
     }
 }
 
+void MerchantScreen::showSaveStarting()
+{
+    // The cards are rebuilt at once; the wide dashboard, which takes longer
+    // to build, at the next turn, so that the turn in which a save compares
+    // the lists is not made longer by it.
+    if (m_wide)
+        rebuildSoon();
+    else
+        rebuild();
+}
+
+void MerchantScreen::rebuildSoon()
+{
+    if (std::exchange(m_rebuildDue, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(m_rebuildDue, false))
+            rebuild();
+    });
+}
+
 void MerchantScreen::rebuild()
 {
+    m_rebuildDue = false;
     if (m_lists->loading()) {
         m_pages->setCurrentIndex(0);
         return;
