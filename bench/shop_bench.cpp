@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -56,6 +57,9 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
             m_longest = std::max(m_longest, now - m_last);
             if (m_tell && now - m_last > 15'000'000)
                 std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
@@ -67,6 +71,8 @@ public:
         m_clock.start();
         m_last = 0;
         m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_longestCpu = 0;
         m_timer.start();
     }
     void stop()
@@ -75,12 +81,23 @@ public:
         m_timer.stop();
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    // The most processor time the interface thread itself used between two
+    // ticks: the same stretch less the time a busy machine kept it waiting.
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
     bool m_tell = qEnvironmentVariableIsSet("SHOP_BENCH_GAPS");
 };
 
@@ -262,6 +279,7 @@ QToolButton* tool(QWidget* window, const QString& tip)
 struct SaleTimes
 {
     double longestBlockMs = 0;
+    double longestCpuMs = 0;
     double dialogUpMs = 0;
     bool ok = false;
 };
@@ -300,6 +318,7 @@ SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales
     meter.stop();
     QObject::disconnect(connection);
     times.longestBlockMs = meter.longestMs();
+    times.longestCpuMs = meter.longestCpuMs();
     // The print and export offer that follows a sale is closed.
     if (QWidget* offer = window->findChild<QWidget*>(QStringLiteral("postSaveDialog")))
         Navigator::closeRoute(offer);
@@ -346,19 +365,30 @@ int main(int argc, char** argv)
     MerchantScreen::navigate(QStringLiteral("sales"));
     SalesScreen* sales = nullptr;
     waitUntil([&] { return (sales = shop.window->findChild<SalesScreen*>()) != nullptr; });
+    waitUntil([] { return false; }, 300);
+    const double salesOpenMb = memoryMb("VmRSS");
     std::vector<SaleTimes> saved;
     for (int n = 0; sales && n < kSavedSales; ++n)
         saved.push_back(saveOneSale(shop.window.get(), shop.frame, sales, n));
-    waitUntil([] { return false; }, 500);
+    waitUntil([] { return false; }, 2000);  // a pause after the last sale
     const double afterSalesMb = memoryMb("VmRSS");
+    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+        struct mallinfo2 info = mallinfo2();
+        std::fprintf(stderr, "heap in use %.1f MB, free in heap %.1f MB, mapped %.1f MB\n", info.uordblks / 1048576.0,
+                     info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
+        malloc_trim(0);
+        std::fprintf(stderr, "after trim RSS %.1f MB\n", memoryMb("VmRSS"));
+    }
     const double peakMb = memoryMb("VmHWM");
 
     double longest = 0;
+    double longestCpu = 0;
     double dialog = 0;
     int ok = 0;
     std::vector<double> blocks;
     for (const SaleTimes& times : saved) {
         longest = std::max(longest, times.longestBlockMs);
+        longestCpu = std::max(longestCpu, times.longestCpuMs);
         dialog = std::max(dialog, times.dialogUpMs);
         blocks.push_back(times.longestBlockMs);
         ok += times.ok ? 1 : 0;
@@ -369,6 +399,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: longest interface block (10 sales)", longest, 50.0,
                 longest / 50.0);
     std::printf("%-46s %9.1f ms %12s\n", "save: median of the sales' longest blocks", medianOf(blocks), "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: most interface-thread CPU in one turn", longestCpu, 50.0,
+                longestCpu / 50.0);
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: payment dialog up after Save (slowest)", dialog, 300.0,
                 dialog / 300.0);
     std::printf("%-46s %9d    %9d    \n", "save: sales saved", ok, kSavedSales);
@@ -379,6 +411,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f MB %12s\n", "memory: empty shop open (RSS)", emptyMb, "");
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: large shop open (RSS)", openMb, 4 * storedMb,
                 openMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: sales screen open, before the sales", salesOpenMb,
+                4 * storedMb, salesOpenMb / storedMb / 4);
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: after 10 sales (RSS)", afterSalesMb, 4 * storedMb,
                 afterSalesMb / storedMb / 4);
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak while open and saving (HWM)", peakMb,

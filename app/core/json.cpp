@@ -176,8 +176,6 @@ std::optional<Json> parseLongList(std::string_view text)
             values[i] = Json::parse(text.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false);
             if (values[i].is_discarded())
                 failed[part] = 1;
-            else
-                fitToSize(values[i]);
         }
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())

@@ -5,7 +5,9 @@
 #include "core/store_events.h"
 #include "core/detached.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ struct Read
 
 enum class Found { Absent, Read, Unreadable };
 
+// A list this long takes megabytes to read or write.
+constexpr std::size_t kLongList = 2048;
+
 
 // Reading or writing a long list leaves the allocator holding memory as
 // large as the list's text after it is freed: it is given back to the
@@ -41,6 +46,21 @@ void giveBackFreedMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// After saves of long lists, once they have stopped for a moment: giving
+// memory back takes the allocator's locks for a while, which a save, and
+// the screens that follow it, should not wait on.
+void giveBackFreedMemorySoon()
+{
+    static QTimer* timer = [] {
+        auto* made = new QTimer(QCoreApplication::instance());
+        made->setSingleShot(true);
+        made->setInterval(1000);
+        QObject::connect(made, &QTimer::timeout, [] { (void)QtConcurrent::run(giveBackFreedMemory); });
+        return made;
+    }();
+    timer->start();
 }
 
 // Stored text read as a value of the kind: a list of maps, or a map. Text
@@ -444,10 +464,12 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         co_return outcome;
     }
     std::vector<ValueToSave> values;
+    bool longList = false;  // the run writes megabytes
     std::vector<std::pair<LocalDb*, std::string>> olderKeys;  // dropped when their entry is written
     for (Held* held : run) {
         const Entry& entry = held->entry;
         if (entry.kind == Kind::List) {
+            longList = longList || held->lastSnapshot.size() >= kLongList;
             values.push_back({toStd(entry.key), toWrite(entry.word, held->lastSnapshot), held->serverWritesSeen});
         } else {
             values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
@@ -503,6 +525,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
+    if (longList && QCoreApplication::instance())
+        giveBackFreedMemorySoon();
     if (self)
         Q_EMIT saveFinished(outcome);
     co_return outcome;  // the reload a pull asked for may run now
