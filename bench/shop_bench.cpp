@@ -1,6 +1,7 @@
 // A large shop (10,000 products, 50,000 sales) through the program's own
-// paths: the home window opening on the merchant dashboard with its figures,
-// against an empty store; ten sales saved through the sales screen's payment
+// paths: the program started anew until its home window shows the merchant
+// dashboard with its figures, and the home window opened in a running
+// program, each against an empty store; ten sales saved through the sales screen's payment
 // dialog in the merchant frame, with the longest stretch the interface thread
 // was kept busy and how long the dialog stayed up after Save; and the
 // process's memory with the shop open and after the sales, against the
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -326,6 +328,43 @@ SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales
     return times;
 }
 
+// The program started anew over the stores in `folder`, until its home
+// window shows the dashboard with its figures: process start, Qt, the
+// stores, the preferences, the window and the lists' load. The median of
+// kRuns starts, in ms.
+double processStartUp(const QString& folder)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up"), folder});
+        bool shown = false;
+        while (!shown && child.waitForReadyRead(60000))
+            shown = child.readAll().contains("shown");
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        child.waitForFinished(60000);
+        if (!shown)
+            std::fprintf(stderr, "the started program did not show its dashboard\n");
+    }
+    return medianOf(times);
+}
+
+// The other side of processStartUp().
+int startUpAlone(const QString& folder)
+{
+    const bench::BenchStore store(folder);
+    AppState state;
+    QCoro::waitFor(state.loadPreferences());
+    Opened opened = openHome(state);
+    std::printf("shown\n");
+    std::fflush(stdout);
+    opened.window.reset();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -333,6 +372,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--start-up")
+        return startUpAlone(QString::fromLocal8Bit(argv[2]));
     const bench::BenchStore store;
     AppState state;
     QCoro::waitFor(state.loadPreferences());
@@ -342,6 +383,7 @@ int main(int argc, char** argv)
     QCoro::waitFor(state.setOwnerSession());
 
     // Start-up, empty and large.
+    const double emptyProcessMs = processStartUp(store.folder());
     const double emptyMs = startUp(state);
     Opened emptyShop = openHome(state);
     const double emptyMb = memoryMb("VmRSS");
@@ -351,6 +393,7 @@ int main(int argc, char** argv)
     const std::size_t storedBytes = storeLargeShop();
     const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
     const double largeMs = startUp(state);
+    const double largeProcessMs = processStartUp(store.folder());
 
     resetPeakMemory();
     Opened shop = openHome(state);
@@ -404,6 +447,11 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: payment dialog up after Save (slowest)", dialog, 300.0,
                 dialog / 300.0);
     std::printf("%-46s %9d    %9d    \n", "save: sales saved", ok, kSavedSales);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, empty store", emptyProcessMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, large shop", largeProcessMs, 500.0,
+                largeProcessMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program: large / empty",
+                largeProcessMs / emptyProcessMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up to dashboard, empty store", emptyMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
                 largeMs / 500.0);

@@ -61,7 +61,9 @@ public:
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 
-    // The list's compact JSON text, exactly as dumpJson gives it for the list.
+    // The list's JSON text: records joined by commas, each as dumpJson writes
+    // it or, for a record unchanged since readList() read it, as it was
+    // stored (the same text when the list was stored by this program).
     std::string dump() const;
 
     // Exact sameness of two JSON values, as described for take().
