@@ -29,12 +29,26 @@ private:
 }  // namespace
 
 BenchStore::BenchStore()
+    : m_folder(m_dir.path())
+{
+    open();
+}
+
+BenchStore::BenchStore(const QString& folder)
+    : m_dir(QString()),
+      m_folder(folder)
+{
+    m_dir.remove();
+    open();
+}
+
+void BenchStore::open()
 {
     auto& registry = PlatformRegistry::instance();
-    registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(m_dir.path()));
+    registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(m_folder));
     registry.registerPlugin(PluginKind::Sqlite, std::make_shared<DefaultSqliteDatabases>());
     registry.registerPlugin(PluginKind::Preferences,
-                            std::make_shared<JsonFilePreferences>(QDir(m_dir.path()).filePath("preferences.json")));
+                            std::make_shared<JsonFilePreferences>(QDir(m_folder).filePath("preferences.json")));
     QCoro::waitFor(LocalDb::instance().initAndMigrate());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTemporaryDir>
 
 namespace ledgio::bench {
@@ -11,9 +12,16 @@ class BenchStore
 {
 public:
     BenchStore();
+    // Over the stores of another benchmark process, in `folder`.
+    explicit BenchStore(const QString& folder);
+
+    QString folder() const { return m_folder; }
 
 private:
+    void open();
+
     QTemporaryDir m_dir;
+    QString m_folder;
 };
 
 }  // namespace ledgio::bench

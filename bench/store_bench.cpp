@@ -9,12 +9,15 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,34 +93,84 @@ void oursLoadList(benchmark::State& state)
     }
 }
 
-void rawSqlite(benchmark::State& state)
+// One raw round: the text inserted and selected back on a connection of its own.
+class RawStore
 {
-    const std::string text = dumpJson(listOf(static_cast<int>(state.range(0))));
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("raw_bench.db"));
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
-                 nullptr, nullptr, nullptr);
-    for (auto _ : state) {
+public:
+    RawStore()
+    {
+        sqlite3_open(QDir(m_scratch.path()).filePath(QStringLiteral("raw_bench.db")).toUtf8().constData(), &m_db);
+        sqlite3_exec(m_db,
+                     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL)",
+                     nullptr, nullptr, nullptr);
+    }
+    ~RawStore() { sqlite3_close(m_db); }
+    RawStore(const RawStore&) = delete;
+    RawStore& operator=(const RawStore&) = delete;
+
+    std::string round(const std::string& text)
+    {
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO kv VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
         sqlite3_bind_text(insert, 1, "ledgio_inventory", -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, "2024-05-01T10:15:30.123", -1, SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_finalize(insert);
+        std::string back;
         sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT data FROM kv WHERE key = ?1", -1, &select, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT data FROM kv WHERE key = ?1", -1, &select, nullptr);
         sqlite3_bind_text(select, 1, "ledgio_inventory", -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(select) == SQLITE_ROW) {
-            std::string back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                             static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-            benchmark::DoNotOptimize(back);
-        }
+        if (sqlite3_step(select) == SQLITE_ROW)
+            back.assign(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
         sqlite3_finalize(select);
+        return back;
     }
-    sqlite3_close(db);
+
+private:
+    // A scratch file in a folder of its own, gone with the run.
+    QTemporaryDir m_scratch;
+    sqlite3* m_db = nullptr;
+};
+
+void rawSqlite(benchmark::State& state)
+{
+    const std::string text = dumpJson(listOf(static_cast<int>(state.range(0))));
+    RawStore raw;
+    for (auto _ : state) {
+        std::string back = raw.round(text);
+        benchmark::DoNotOptimize(back);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// Ours and raw SQLite one after the other, `rounds` times: the median of
+// the ratios of neighbouring rounds, which a busy machine disturbs less
+// than two runs far apart.
+double interleavedRatio(int count, int rounds)
+{
+    const Json& list = listOf(count);
+    LocalDb& store = LocalDb::instance();
+    RawStore raw;
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(store.setString("ledgio_inventory", dumpJson(list)));
+        RecordList loaded = QCoro::waitFor(store.loadList("ledgio_inventory"));
+        const double ours = double(clock.nsecsElapsed());
+        benchmark::DoNotOptimize(loaded);
+        loaded = {};
+        const std::string text = dumpJson(list);
+        clock.restart();
+        std::string back = raw.round(text);
+        const double rawTime = double(clock.nsecsElapsed());
+        benchmark::DoNotOptimize(back);
+        ratios.push_back(ours / rawTime);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 void jsonOnly(benchmark::State& state)
@@ -171,6 +224,7 @@ int main(int argc, char** argv)
         if (o > 0 && r > 0 && j > 0)
             std::printf("%-8d %14.2f %14.2f %14.2f %18.2f %18.2f\n", n, o, r, j, o / r, o / j);
     }
-    QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("raw_bench.db")));
+    std::printf("\n50000 records, ours / raw SQLite over 7 interleaved rounds (median): %.2f (aim 2.00 or less)\n",
+                interleavedRatio(50000, 7));
     return 0;
 }

@@ -1,8 +1,187 @@
 #include "core/json.h"
+#include "core/json_list_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ledgio {
 
 namespace {
+
+// Below this many bytes (or records) one thread reads or writes a list in a
+// few milliseconds; above it the records are shared out between threads.
+constexpr std::size_t kParallelBytes = std::size_t(1) << 20;
+constexpr std::size_t kParallelRecords = 2048;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+{
+    const std::size_t threads =
+        std::min<std::size_t>(parts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads > 0 ? threads - 1 : 0);
+    for (std::size_t t = 1; t < threads; ++t) {
+        helpers.emplace_back([&work, t, threads, parts] {
+            for (std::size_t part = t; part < parts; part += threads)
+                work(part);
+        });
+    }
+    for (std::size_t part = 0; part < parts; part += std::max<std::size_t>(threads, 1))
+        work(part);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit)
+{
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    if (at == text.size() || text[at] != '[')
+        return std::nullopt;
+    std::vector<std::pair<std::size_t, std::size_t>> elements;
+    std::size_t start = at + 1;
+    int depth = 1;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return std::nullopt;
+            break;
+        case ']':
+        case '}':
+            if (--depth == 0) {
+                if (c != ']')
+                    return std::nullopt;
+                elements.emplace_back(start, i);
+                for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
+                    if (!isSpace(text[rest]))
+                        return std::nullopt;
+                }
+                return elements;
+            }
+            break;
+        case ',':
+            if (depth == 1) {
+                elements.emplace_back(start, i);
+                start = i + 1;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The compact text of a list, the same as dump() gives; a long list is
+// written on several threads, each a run of its elements.
+std::string dumpList(const Json::array_t& elements)
+{
+    std::string text = "[";
+    if (elements.size() < kParallelRecords) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (i > 0)
+                text.push_back(',');
+            text += elements[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    } else {
+        // Each thread writes a run of elements; the runs are joined in order.
+        const std::size_t parts = std::min<std::size_t>(64, elements.size() / 256 + 1);
+        std::vector<std::string> runs(parts);
+        inParts(parts, [&](std::size_t part) {
+            const std::size_t from = elements.size() * part / parts;
+            const std::size_t to = elements.size() * (part + 1) / parts;
+            std::string& run = runs[part];
+            for (std::size_t i = from; i < to; ++i) {
+                if (i > 0)
+                    run.push_back(',');
+                run += elements[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+            }
+        });
+        std::size_t size = 2;
+        for (const std::string& run : runs)
+            size += run.size();
+        text.reserve(size);
+        for (std::string& run : runs) {
+            text += run;
+            std::string().swap(run);
+        }
+    }
+    text.push_back(']');
+    return text;
+}
+
+}  // namespace
+
+void fitToSize(Json& value)
+{
+    if (value.is_object()) {
+        auto& members = value.get_ref<Json::object_t&>();
+        members.shrink_to_fit();
+        for (auto& member : members)
+            fitToSize(member.second);
+    } else if (value.is_array()) {
+        auto& elements = value.get_ref<Json::array_t&>();
+        elements.shrink_to_fit();
+        for (Json& element : elements)
+            fitToSize(element);
+    }
+}
+
+namespace {
+
+// A long list read element by element on several threads: the same value
+// the plain reader gives, or nothing when any element does not read.
+std::optional<Json> parseLongList(std::string_view text)
+{
+    const auto elements = listElements(text, kMaxJsonDepth);
+    if (!elements || elements->size() < kParallelRecords)
+        return std::nullopt;
+    Json::array_t values(elements->size());
+    const std::size_t parts = std::min<std::size_t>(64, elements->size() / 256 + 1);
+    std::vector<char> failed(parts, 0);
+    inParts(parts, [&](std::size_t part) {
+        const std::size_t from = elements->size() * part / parts;
+        const std::size_t to = elements->size() * (part + 1) / parts;
+        for (std::size_t i = from; i < to && !failed[part]; ++i) {
+            const auto [begin, end] = (*elements)[i];
+            values[i] = Json::parse(text.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false);
+            if (values[i].is_discarded())
+                failed[part] = 1;
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return std::nullopt;
+    return Json(std::move(values));
+}
 
 // Whether lists and maps nest deeper than `limit` anywhere in the text.
 // Brackets inside strings do not count.
@@ -48,6 +227,10 @@ std::optional<Json> parseJson(std::string_view text)
     // Copying, comparing and writing a value recurses once per level: a
     // value nested thousands of levels deep would overflow the stack, so it
     // reads as unreadable instead.
+    if (text.size() >= kParallelBytes) {
+        if (std::optional<Json> list = parseLongList(text))
+            return list;
+    }
     if (nestsDeeperThan(text, kMaxJsonDepth))
         return std::nullopt;
     Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -58,8 +241,11 @@ std::optional<Json> parseJson(std::string_view text)
 
 std::string dumpJson(const Json& value)
 {
+    if (value.is_array() && value.size() >= kParallelRecords)
+        return dumpList(value.get_ref<const Json::array_t&>());
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
 
 std::string textOf(const Json& object, const char* key)
 {

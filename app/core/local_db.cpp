@@ -346,10 +346,11 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
 {
     sqlite3* db = co_await database();
     const DateTime now = Clock::now();
-    // One copy of the text serves the write and the push.
-    auto text = std::make_shared<const std::string>(std::move(data));
+    // One copy of the text serves the write and the push: once the write
+    // let go of it, the push takes it over rather than copying megabytes.
+    auto text = std::make_shared<std::string>(std::move(data));
     co_await onDbThread([db, key, text, at = now.toIso()]() { insertOrReplace(db, key, *text, at); });
-    ServerSyncService::pushBlobAsync(m_name, key, *text, now);
+    ServerSyncService::pushBlobAsync(m_name, key, text.use_count() == 1 ? std::move(*text) : std::string(*text), now);
 }
 
 QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)

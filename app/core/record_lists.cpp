@@ -5,11 +5,16 @@
 #include "core/store_events.h"
 #include "core/detached.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <utility>
 
@@ -24,9 +29,39 @@ struct Read
     Record map = Json::object();
     bool unreadable = false;
     bool fromOlder = false;
+    std::optional<RecordSnapshot> snapshot;  // of a long list, made as it was read
 };
 
 enum class Found { Absent, Read, Unreadable };
+
+// A list this long takes megabytes to read or write.
+constexpr std::size_t kLongList = 2048;
+
+
+// Reading or writing a long list leaves the allocator holding memory as
+// large as the list's text after it is freed: it is given back to the
+// system rather than kept for the rest of the session.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// After saves of long lists, once they have stopped for a moment: giving
+// memory back takes the allocator's locks for a while, which a save, and
+// the screens that follow it, should not wait on.
+void giveBackFreedMemorySoon()
+{
+    static QTimer* timer = [] {
+        auto* made = new QTimer(QCoreApplication::instance());
+        made->setSingleShot(true);
+        made->setInterval(1000);
+        QObject::connect(made, &QTimer::timeout, [] { (void)QtConcurrent::run(giveBackFreedMemory); });
+        return made;
+    }();
+    timer->start();
+}
 
 // Stored text read as a value of the kind: a list of maps, or a map. Text
 // that carries nothing reads as an empty value; text of any other shape
@@ -50,7 +85,17 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
     std::optional<std::string> text = co_await store.getString(std::move(key));
     if (!text)
         co_return Found::Absent;
-    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() {
+    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
+        // A long list is read with its snapshot, each record's stored text.
+        if (kind == RecordLists::Kind::List) {
+            auto stored = std::make_shared<const std::string>(std::move(text));
+            if (auto both = RecordSnapshot::readList(stored)) {
+                read.list = std::move(both->first);
+                read.snapshot = std::move(both->second);
+                return true;
+            }
+            text = *stored;
+        }
         std::optional<Json> value = valueOf(kind, text);
         if (!value)
             return false;
@@ -127,6 +172,13 @@ RecordLists::RecordLists(LocalDb& store, std::vector<Entry> entries, QObject* pa
     : QObject(parent),
       m_store(store)
 {
+#if defined(__GLIBC__)
+    // The texts of long lists (megabytes, made at every save) are mapped
+    // apart and unmapped as soon as they are freed, rather than left in
+    // the heap where the next ones only add to what the process holds.
+    static const bool textsApart = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    Q_UNUSED(textsApart);
+#endif
     m_held.reserve(entries.size());
     for (Entry& entry : entries) {
         m_outdated.insert(entry.key);
@@ -215,11 +267,22 @@ QCoro::Task<> RecordLists::load()
         snapshots = co_await QtConcurrent::run([&reads, &entries]() {
             std::vector<RecordSnapshot> made;
             for (std::size_t i = 0; i < reads.size(); ++i) {
+                std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
                 if (entries[i].giveIds) {
-                    for (Record& record : reads[i].list)
-                        Audit::ensureId(record);
+                    RecordList& list = reads[i].list;
+                    for (std::size_t k = 0; k < list.size(); ++k) {
+                        if (!textOf(list[k], "id").empty())
+                            continue;
+                        Audit::ensureId(list[k]);
+                        if (reads[i].snapshot)
+                            given.emplace_back(k, list[k]);
+                    }
                 }
-                made.push_back(RecordSnapshot::copyOf(reads[i].list));
+                if (reads[i].snapshot)
+                    made.push_back(reads[i].snapshot->with(std::move(given)));
+                else
+                    made.push_back(RecordSnapshot::copyOf(reads[i].list));
+                reads[i].snapshot.reset();
             }
             return made;
         });
@@ -239,7 +302,10 @@ QCoro::Task<> RecordLists::load()
     }
     // What was replaced is freed off this thread too.
     (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
-                                 std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
+                                 std::move(reads), std::move(snapshots))]() mutable {
+        old.reset();
+        giveBackFreedMemory();
+    });
     m_unreadable = std::move(unreadable);
     m_outdated.clear();  // nothing was pulled since the keys were read
     m_pulledWhileReading.clear();
@@ -386,6 +452,20 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         keys << held->entry.key;
     }
     Busy running = busy();
+    // The lists as they stand now; later changes go with a later save. What
+    // changed is told before the save shows, whether it is written or not:
+    // the snapshot stands for the lists as they are, not as they are stored.
+    if (!m_reading) {
+        for (Held* held : run) {
+            if (held->entry.kind != Kind::List)
+                continue;
+            RecordSnapshot::Changes changes;
+            RecordSnapshot before = std::move(held->lastSnapshot);
+            held->lastSnapshot = RecordSnapshot::take(held->list, before, &changes);
+            if (!changes.came.empty() || !changes.gone.empty())
+                listChanged(held->entry.word, held->list, changes.came, before, changes.gone);
+        }
+    }
     Q_EMIT saveStarted(keys);
     // Every key is checked before any is written.
     for (const QString& key : keys) {
@@ -399,13 +479,13 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         Q_EMIT saveFinished(outcome);
         co_return outcome;
     }
-    // The lists as they stand now; later changes go with a later save.
     std::vector<ValueToSave> values;
+    bool longList = false;  // the run writes megabytes
     std::vector<std::pair<LocalDb*, std::string>> olderKeys;  // dropped when their entry is written
     for (Held* held : run) {
         const Entry& entry = held->entry;
         if (entry.kind == Kind::List) {
-            held->lastSnapshot = RecordSnapshot::take(held->list, held->lastSnapshot);
+            longList = longList || held->lastSnapshot.size() >= kLongList;
             values.push_back({toStd(entry.key), toWrite(entry.word, held->lastSnapshot), held->serverWritesSeen});
         } else {
             values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
@@ -461,6 +541,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
+    if (longList && QCoreApplication::instance())
+        giveBackFreedMemorySoon();
     if (self)
         Q_EMIT saveFinished(outcome);
     co_return outcome;  // the reload a pull asked for may run now

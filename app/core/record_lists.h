@@ -177,6 +177,21 @@ protected:
     void startEmpty();
     // Called when a load has replaced the lists, before `loaded`.
     virtual void afterLoad() {}
+    // Called when a save starts, before `saveStarted`, for each list entry
+    // it names whose records changed since the last save or load: `came`
+    // are positions in `live` of records new or changed, `gone` positions in
+    // `before` (the list as last saved or read) of records no longer in the
+    // list as they were. A holder keeps figures up to date from this
+    // without going over every record.
+    virtual void listChanged(const QString& word, const RecordList& live, const std::vector<std::size_t>& came,
+                             const RecordSnapshot& before, const std::vector<std::size_t>& gone)
+    {
+        Q_UNUSED(word);
+        Q_UNUSED(live);
+        Q_UNUSED(came);
+        Q_UNUSED(before);
+        Q_UNUSED(gone);
+    }
     // The snapshot written for a list entry; `taken` is the list as it is.
     virtual RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken)
     {

@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "merchant/inventory_item.h"
+#include "merchant/merchant_figures.h"
 
 #include <QDateTime>
 
@@ -28,16 +29,9 @@ bool isActive(const Record& sale)
 
 double MerchantDashboardFigures::todaySales(const RecordList& sales, const DateTime& now)
 {
-    const QDate today = QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date();
-    double sum = 0.0;
-    for (const Record& sale : sales) {
-        if (!isActive(sale))
-            continue;
-        const auto day = localDayOf(sale);
-        if (day && *day == today)
-            sum += InventoryItem::numberOf(sale, "total");
-    }
-    return sum;
+    MerchantFigures figures;
+    figures.recountDay(sales, QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date());
+    return figures.todaySales();
 }
 
 int MerchantDashboardFigures::lowStockCount(const RecordList& inventory)

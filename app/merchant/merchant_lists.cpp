@@ -63,6 +63,23 @@ MerchantLists::MerchantLists(QObject* parent)
 void MerchantLists::afterLoad()
 {
     shop = ShopInfo::layOver(shop);
+    m_figures.recount(inventory, sales, cash, MerchantFigures::today());
+}
+
+const MerchantFigures& MerchantLists::figures(const QDate& today)
+{
+    if (m_figures.day() != today)
+        m_figures.recountDay(sales, today);
+    return m_figures;
+}
+
+void MerchantLists::listChanged(const QString& word, const RecordList& live, const std::vector<std::size_t>& came,
+                                const RecordSnapshot& before, const std::vector<std::size_t>& gone)
+{
+    for (const std::size_t at : gone)
+        m_figures.count(word, before.at(at), -1);
+    for (const std::size_t at : came)
+        m_figures.count(word, live[at], 1);
 }
 
 const QStringList& MerchantLists::saveWords()

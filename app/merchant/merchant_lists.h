@@ -3,6 +3,7 @@
 #include "core/record_lists.h"
 #include "core/record_snapshot.h"
 #include "core/json.h"
+#include "merchant/merchant_figures.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -67,6 +68,11 @@ public:
     // The list behind a save word; nullptr for "shop" and unknown words.
     RecordList* listOf(const QString& word);
 
+    // The figures the frame shows, as of the last load or save of the lists,
+    // with today's sales for the day of `today` (worked out again when the
+    // day has changed).
+    const MerchantFigures& figures(const QDate& today);
+
     // The cash balance (CashTransaction::balanceOf).
     double cashBalance() const { return cashBalanceOf(cash); }
     static double cashBalanceOf(const RecordList& cash);
@@ -85,9 +91,13 @@ protected:
     void afterLoad() override;
     // The inventory carries the held-back units.
     RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken) override;
+    // The figures follow the records a save changed.
+    void listChanged(const QString& word, const RecordList& live, const std::vector<std::size_t>& came,
+                     const RecordSnapshot& before, const std::vector<std::size_t>& gone) override;
 
 private:
     std::map<std::string, std::int64_t> m_heldBack;
+    MerchantFigures m_figures;
 };
 
 }  // namespace ledgio

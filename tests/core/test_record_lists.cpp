@@ -94,6 +94,53 @@ private Q_SLOTS:
         QVERIFY(again.list("notes") == lists.list("notes"));
     }
 
+    // A long list is read on several threads and keeps each record's
+    // stored text: unchanged, it is not written again; a change writes the
+    // list as it was stored with that record alone changed, and records
+    // read without an id are stored with one.
+    void aLongListKeepsItsStoredTextAndWritesOnlyWhatChanged()
+    {
+        const std::string noId = "{\"text\":\"no id\",\"paid\":1.0}";
+        const auto note = [](int i, const char* paid) {
+            return "{\"id\":\"n" + std::to_string(i) + "\",\"text\":\"\u0645\u0644\u0627\u062d\u0638\u0629 [" +
+                   std::to_string(i) + "] \\\"quoted\\\"\",\"paid\":" + paid +
+                   ",\"count\":3,\"lines\":[{\"q\":-0.0},null,true],\"pad\":\"" + std::string(60, 'x') + "\"}";
+        };
+        std::string text = "[";
+        for (int i = 0; i < 12000; ++i)
+            text += (i > 0 ? ", " : "") + (i == 5 ? noId : note(i, "150.0"));
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        store("lab_notes", text.c_str());
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QCOMPARE(lists.list("notes").size(), std::size_t(12000));
+        QVERIFY(dumpJson(lists.list("notes")[7]) == note(7, "150.0"));
+        const std::string given = textOf(lists.list("notes")[5], "id");
+        QVERIFY(!given.empty());
+
+        // The given id is stored with the next save; every other record as
+        // it was stored, joined by commas.
+        std::string expected = "[";
+        for (int i = 0; i < 12000; ++i)
+            expected += (i > 0 ? "," : "") + (i == 5 ? "{\"text\":\"no id\",\"paid\":1.0,\"id\":\"" + given + "\"}"
+                                                      : note(i, "150.0"));
+        expected += "]";
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).written, QStringList{"lab_notes"});
+        QVERIFY(toStd(stored("lab_notes")) == expected);
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).unchanged, QStringList{"lab_notes"});
+
+        // A real turned into an integer is a change, and only it is written anew.
+        QVERIFY(lists.update(QStringLiteral("notes"), "n9000", [](Record& changed) { changed["paid"] = 150; }));
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).written, QStringList{"lab_notes"});
+        const std::string was = note(9000, "150.0");
+        expected.replace(expected.find(was), was.size(), note(9000, "150"));
+        QVERIFY(toStd(stored("lab_notes")) == expected);
+        RecordLists again(scratch(), table());
+        await(again.load());
+        QVERIFY(again.list("notes") == lists.list("notes"));
+    }
+
     void recordsAreChangedByIdAndOnlyTheChangedKeyIsWritten()
     {
         store("lab_notes", R"([{"id":"a","text":"x"},{"id":"b","text":"y"}])");

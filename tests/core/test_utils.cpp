@@ -271,6 +271,61 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(dumpJson(*parsed)), QStringLiteral(R"({"b":150.0,"a":3,"c":"x"})"));
         QVERIFY(!parseJson("{oops").has_value());
     }
+
+    // A long list is read and written on several threads: the value and the
+    // text are the ones a single reader and writer give, and a list that one
+    // reader refuses is refused.
+    void longListsReadAndWriteAsOneReaderDoes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("as written") << QString() << true;
+        QTest::newRow("blanks around the list and its elements") << QStringLiteral("blanks") << true;
+        QTest::newRow("text after the list") << QStringLiteral("trailing") << false;
+        QTest::newRow("one element broken") << QStringLiteral("broken") << false;
+        QTest::newRow("an empty element") << QStringLiteral("empty") << false;
+        QTest::newRow("one element nested too deep") << QStringLiteral("deep") << false;
+        QTest::newRow("a text never closed") << QStringLiteral("open") << false;
+        QTest::newRow("a map, not a list") << QStringLiteral("map") << true;
+    }
+    void longListsReadAndWriteAsOneReaderDoes()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, readable);
+        Json list = Json::array();
+        for (int i = 0; i < 12000; ++i) {
+            list.push_back(Json{{"id", std::to_string(i)}, {"name", "علبة \"شاي\" [" + std::to_string(i) + "]"},
+                                {"paid", 150.0}, {"qty", i}, {"lines", Json::array({Json{{"p", -0.0}}, nullptr, true})}});
+        }
+        std::string text = list.dump();
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        if (change == QLatin1String("blanks")) {
+            std::string spaced = " \n[ ";
+            for (std::size_t i = 0; i < list.size(); ++i)
+                spaced += (i ? " ,\t" : "") + list[i].dump();
+            text = spaced + " ] \r\n";
+        } else if (change == QLatin1String("trailing")) {
+            text += "x";
+        } else if (change == QLatin1String("broken")) {
+            text.replace(text.find("\"qty\":3000"), 11, "\"qty\":30 0");
+        } else if (change == QLatin1String("empty")) {
+            text.insert(text.find("{\"id\":\"3000\""), ",");
+        } else if (change == QLatin1String("deep")) {
+            text.replace(text.find("\"qty\":3000"), 11, "\"qty\":" + std::string(70, '[') + std::string(70, ']'));
+        } else if (change == QLatin1String("open")) {
+            text.replace(text.rfind('"'), 1, "x");
+        } else if (change == QLatin1String("map")) {
+            text = "{\"list\":" + text + "}";
+        }
+        const std::optional<Json> read = parseJson(text);
+        const Json single = Json::parse(text, nullptr, false);
+        QCOMPARE(read.has_value(), readable);
+        QCOMPARE(!single.is_discarded() && change != QLatin1String("deep"), readable);
+        if (!readable)
+            return;
+        QCOMPARE(dumpJson(*read), single.dump());
+        QCOMPARE(dumpJson(*read), change == QLatin1String("map") ? text : list.dump());
+    }
 };
 
 QTEST_GUILESS_MAIN(UtilsTest)

@@ -3,6 +3,7 @@
 // the figures the merchant frame shows.
 #include "json_file_preferences.h"
 #include "core/app_state.h"
+#include "core/date_time.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "merchant/merchant_lists.h"
@@ -127,6 +128,70 @@ private Q_SLOTS:
         QFETCH(QString, b);
         QFETCH(bool, same);
         QCOMPARE(RecordSnapshot::same(Json::parse(toStd(a)), Json::parse(toStd(b))), same);
+    }
+
+    // The frame's figures are kept from what each save changed; after any
+    // mix of changes they are the figures worked out from the lists anew.
+    void theFiguresFollowEverySave()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 12, 0, 0, 0));
+        const QDate today(2024, 5, 1);
+        await(LocalDb::instance().saveList(
+            "ledgio_sales", Json::parse(R"([{"id":"s1","total":0.1,"date":"2024-05-01T09:00:00.000"},
+                                           {"id":"s2","total":0.2,"date":"2024-05-01T08:00:00.000"},
+                                           {"id":"s3","total":7.0,"date":"2024-04-30T23:00:00.000"},
+                                           {"id":"s4","total":5.0,"date":"2024-05-01","status":"trashed"}])")));
+        await(LocalDb::instance().saveList(
+            "ledgio_inventory", Json::parse(R"([{"id":"p1","name":"Tea","quantity":10,"sold":8,"lowStockThreshold":5},
+                                               {"id":"p2","name":"Milk","quantity":10,"status":"deleted"}])")));
+        await(LocalDb::instance().saveList("ledgio_cash_transactions",
+                                           Json::parse(R"([{"type":"in","amount":0.1},{"type":"out","amount":0.3}])")));
+        MerchantLists lists;
+        await(lists.load());
+        const auto check = [&lists, &today](const char* step) {
+            MerchantFigures fresh;
+            fresh.recount(lists.inventory, lists.sales, lists.cash, today);
+            const MerchantFigures& kept = lists.figures(today);
+            QVERIFY2(kept.todaySales() == fresh.todaySales(), step);
+            QVERIFY2(kept.cashBalance() == fresh.cashBalance(), step);
+            QCOMPARE(kept.activeSales(), fresh.activeSales());
+            QCOMPARE(kept.liveProducts(), fresh.liveProducts());
+            QCOMPARE(kept.lowStock(), fresh.lowStock());
+            QCOMPARE(kept.trash(), fresh.trash());
+        };
+        QCOMPARE(lists.figures(today).todaySales(), 0.1 + 0.2);
+        QCOMPARE(lists.figures(today).activeSales(), 3);
+        QCOMPARE(lists.figures(today).lowStock(), 1);
+        QCOMPARE(lists.figures(today).trash(), 2);
+        QCOMPARE(lists.figures(today).cashBalance(), 0.1 - 0.3);
+        check("loaded");
+
+        const auto save = [&lists](QStringList words) { QVERIFY(await(lists.saveKeys(std::move(words))).ok()); };
+        lists.sales.insert(lists.sales.begin(), Json{{"id", "s5"}, {"total", 0.7}, {"date", "2024-05-01T11:00:00.000"}});
+        const Record twice = lists.sales[0];
+        lists.sales.insert(lists.sales.begin(), twice);  // the same sale twice
+        lists.sales[3]["status"] = "trashed";                      // s2
+        lists.inventory[0]["sold"] = 2;
+        lists.cash.push_back(Json{{"type", "in"}, {"amount", 1e-17}});
+        save({QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("cash")});
+        check("changed in place");
+
+        lists.sales.erase(lists.sales.begin());
+        lists.sales[4]["status"] = "active";                 // s4 back, today's
+        lists.inventory.push_back(Json{{"name", "Salt"}, {"quantity", 1}, {"lowStockThreshold", 2}});
+        lists.cash.erase(lists.cash.begin());
+        save({QStringLiteral("sales"), QStringLiteral("inventory"), QStringLiteral("cash")});
+        check("removed and restored");
+
+        lists.sales = {Json{{"total", 3.0}, {"date", "2024-05-01T10:00:00Z"}}};
+        lists.cash.clear();
+        save({QStringLiteral("sales"), QStringLiteral("cash")});
+        check("replaced whole");
+
+        // Another day: today's sales are worked out for it.
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 2, 0, 30, 0, 0));
+        QCOMPARE(lists.figures(QDate(2024, 5, 2)).todaySales(), 0.0);
+        Clock::setFixed(std::nullopt);
     }
 
     void aSnapshotSharesWhatDidNotChangeAndWritesTheListAsItIs()

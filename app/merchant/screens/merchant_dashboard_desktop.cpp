@@ -46,6 +46,19 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
                                                    std::function<void(const QString&)> navigate,
                                                    std::function<void()> onNotifications,
                                                    std::function<void()> onSettings, QWidget* parent)
+    : MerchantDashboardDesktop(std::move(language), std::move(currency), std::move(shopName), std::move(shopLogo),
+                               MerchantDashboardFigures::todaySales(sales, Clock::now()),
+                               MerchantDashboardFigures::lowStockCount(inventory), sales, cashBalance,
+                               std::move(navigate), std::move(onNotifications), std::move(onSettings), parent)
+{
+}
+
+MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString currency, QString shopName,
+                                                   QString shopLogo, double todaySales, int lowStock,
+                                                   const RecordList& sales, double cashBalance,
+                                                   std::function<void(const QString&)> navigate,
+                                                   std::function<void()> onNotifications,
+                                                   std::function<void()> onSettings, QWidget* parent)
     : QWidget(parent), m_language(std::move(language)), m_currency(std::move(currency)), m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("merchantDashboard"));
@@ -70,9 +83,8 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
                                        m_column));
 
-    const int lowStock = MerchantDashboardFigures::lowStockCount(inventory);
     const QList<DesktopKpi> kpis = {
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), formatMoney(MerchantDashboardFigures::todaySales(sales, now), 0, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), formatMoney(todaySales, 0, m_currency),
          GlyphIcon::make(QStringLiteral("📈"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),

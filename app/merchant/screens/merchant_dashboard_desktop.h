@@ -29,6 +29,12 @@ public:
                              const RecordList& inventory, const RecordList& sales, double cashBalance,
                              std::function<void(const QString& key)> navigate, std::function<void()> onNotifications,
                              std::function<void()> onSettings, QWidget* parent = nullptr);
+    // With today's sales and the low-stock count worked out already (the
+    // frame keeps them up to date); `sales` gives the most recent invoices.
+    MerchantDashboardDesktop(QString language, QString currency, QString shopName, QString shopLogo,
+                             double todaySales, int lowStock, const RecordList& sales, double cashBalance,
+                             std::function<void(const QString& key)> navigate, std::function<void()> onNotifications,
+                             std::function<void()> onSettings, QWidget* parent = nullptr);
 
     // True when the two panels stand side by side.
     bool panelsSideBySide() const;

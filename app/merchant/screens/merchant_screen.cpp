@@ -40,6 +40,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -134,7 +135,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     // Every save of the lists, whoever asked for it: the change shows at
     // once, and its failures once the lists tell the outcome.
-    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::rebuild);
+    connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
     connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
@@ -195,10 +196,11 @@ QStringList MerchantScreen::cardKeys() const
 QString MerchantScreen::countText(const QString& key) const
 {
     const MerchantLists& l = *m_lists;
+    const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
     if (key == QLatin1String("inventory"))
-        return QString::number(MerchantLists::liveProductCount(l.inventory)) + QStringLiteral(" items");
+        return QString::number(figures.liveProducts()) + QStringLiteral(" items");
     if (key == QLatin1String("sales"))
-        return QString::number(MerchantLists::activeSalesCount(l.sales));
+        return QString::number(figures.activeSales());
     if (key == QLatin1String("customers"))
         return QString::number(l.customers.size());
     if (key == QLatin1String("suppliers"))
@@ -208,9 +210,9 @@ QString MerchantScreen::countText(const QString& key) const
     if (key == QLatin1String("expenses"))
         return QString::number(l.expenses.size());
     if (key == QLatin1String("cashbox"))
-        return formatMoney(l.cashBalance(), 0, m_state.currency());
+        return formatMoney(figures.cashBalance(), 0, m_state.currency());
     if (key == QLatin1String("trash"))
-        return QString::number(MerchantLists::trashCount(l.sales, l.inventory));
+        return QString::number(figures.trash());
     return {};
 }
 
@@ -416,8 +418,30 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
     }
 }
 
+void MerchantScreen::showSaveStarting()
+{
+    // The cards are rebuilt at once; the wide dashboard, which takes longer
+    // to build, at the next turn, so that the turn in which a save compares
+    // the lists is not made longer by it.
+    if (m_wide)
+        rebuildSoon();
+    else
+        rebuild();
+}
+
+void MerchantScreen::rebuildSoon()
+{
+    if (std::exchange(m_rebuildDue, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(m_rebuildDue, false))
+            rebuild();
+    });
+}
+
 void MerchantScreen::rebuild()
 {
+    m_rebuildDue = false;
     if (m_lists->loading()) {
         m_pages->setCurrentIndex(0);
         return;
@@ -461,10 +485,12 @@ void MerchantScreen::rebuild()
             detached(DesktopLayout::showSidePanel(self, panel));
     };
     if (m_wide) {
+        // The figures as the lists keep them: no pass over every sale.
+        const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
         column->addWidget(new MerchantDashboardDesktop(
             m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
-            ShopInfo::trimmed(m_lists->shop, "logo"), m_lists->inventory, m_lists->sales, m_lists->cashBalance(),
-            &MerchantScreen::navigate, openNotifications, openSettings, content));
+            ShopInfo::trimmed(m_lists->shop, "logo"), figures.todaySales(), figures.lowStock(), m_lists->sales,
+            figures.cashBalance(), &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
         column->addWidget(
                 new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),

@@ -85,6 +85,11 @@ private:
     void onStoreReplaced();
     void closeModuleScreens();
     void rebuild();
+    // Shows the lists as a save starts.
+    void showSaveStarting();
+    // Rebuilds once at the next turn of the event loop, however often asked
+    // meanwhile.
+    void rebuildSoon();
     void layoutCards();
     void addCards(QVBoxLayout* column, QWidget* content);
     bool ownerOnly(const QString& key) const;
@@ -99,6 +104,7 @@ private:
     bool m_wide = false;
     int m_openScreens = 0;
     QList<QPointer<QWidget>> m_screens;  // the open module screens
+    bool m_rebuildDue = false;
 };
 
 // The sales that are not in the trash, in their order.

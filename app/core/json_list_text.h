@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ledgio {
+
+// What reading and writing long lists share: a list's text is cut at its
+// elements, which are read on several threads.
+
+// The [begin, end) offsets of each element of a text that is one list
+// nesting no deeper than `limit`, blanks around an element included;
+// nothing for any other text, which is left to parseJson to judge.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit);
+
+// Runs `work(part)` for parts 0..parts-1 on as many threads as there are
+// cores, this one included, and waits for all of them.
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
+
+// Gives back the room that reading left unused in the value's lists and
+// maps: a long list is kept for the whole session.
+void fitToSize(Json& value);
+
+}  // namespace ledgio

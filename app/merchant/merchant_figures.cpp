@@ -1,0 +1,176 @@
+#include "merchant/merchant_figures.h"
+
+#include "core/audit.h"
+#include "core/date_time.h"
+#include "merchant/cash_transaction.h"
+#include "merchant/inventory_item.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace ledgio {
+
+namespace {
+
+std::string dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+}  // namespace
+
+QDate MerchantFigures::today()
+{
+    return QDateTime::fromMSecsSinceEpoch(Clock::now().toLocal().millisSinceEpoch()).date();
+}
+
+bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today)
+{
+    return isSaleOf(sale, today, DayTexts(today));
+}
+
+MerchantFigures::DayTexts::DayTexts(const QDate& today)
+    : today(dayText(today)),
+      before(dayText(today.addDays(-1))),
+      after(dayText(today.addDays(1)))
+{
+}
+
+bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts)
+{
+    if (!sale.is_object() || Audit::isTrashed(sale))
+        return false;
+    const auto date = sale.find("date");
+    if (date == sale.end() || !date->is_string())
+        return false;
+    const std::string& text = date->get_ref<const std::string&>();
+    // A date read as local time falls on the day it is written with, or
+    // next to it in a time change; a date of any other day is not today's
+    // whatever its zone, which shifts it by less than a day. Only a date
+    // that may fall on `today` is read in full.
+    if (text.size() >= 10) {
+        const std::string_view written(text.data(), 10);
+        if (written != texts.today && written != texts.before && written != texts.after)
+            return false;
+    }
+    const auto when = DateTime::parse(text);
+    return when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
+}
+
+void MerchantFigures::recount(const RecordList& inventory, const RecordList& sales, const RecordList& cash,
+                              const QDate& today)
+{
+    m_liveProducts = m_deletedProducts = m_lowStock = 0;
+    m_activeSales = m_trashedSales = 0;
+    m_cash.clear();
+    for (const Record& item : inventory)
+        count(QStringLiteral("inventory"), item, 1);
+    for (const Record& entry : cash)
+        count(QStringLiteral("cash"), entry, 1);
+    // Sales: the counts here, today's sum apart.
+    for (const Record& sale : sales) {
+        const bool trashed = Audit::isTrashed(sale);
+        m_trashedSales += trashed ? 1 : 0;
+        m_activeSales += trashed ? 0 : 1;
+    }
+    recountDay(sales, today);
+}
+
+void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
+{
+    m_day = today;
+    m_today.clear();
+    // Gone through once, but most dates are told apart by their first ten
+    // characters.
+    m_dayTexts = DayTexts(today);
+    for (const Record& sale : sales) {
+        if (isSaleOf(sale, today, m_dayTexts))
+            m_today.add(InventoryItem::numberOf(sale, "total"), 1);
+    }
+}
+
+void MerchantFigures::count(const QString& word, const Record& record, int sign)
+{
+    if (word == QLatin1String("inventory")) {
+        m_liveProducts += InventoryItem::isLive(record) ? sign : 0;
+        m_deletedProducts += Audit::statusOf(record) == Audit::kDeleted ? sign : 0;
+        m_lowStock += InventoryItem::isLowStock(record) ? sign : 0;
+    } else if (word == QLatin1String("sales")) {
+        const bool trashed = Audit::isTrashed(record);
+        m_activeSales += trashed ? 0 : sign;
+        m_trashedSales += trashed ? sign : 0;
+        if (m_day.isValid() && isSaleOf(record, m_day, m_dayTexts))
+            m_today.add(InventoryItem::numberOf(record, "total"), sign);
+    } else if (word == QLatin1String("cash")) {
+        const double amount = CashTransaction::amountOf(record);
+        m_cash.add(CashTransaction::isIn(record) ? amount : -amount, sign);
+    }
+}
+
+void MerchantFigures::ExactSum::add(double value, int sign)
+{
+    if (std::isnan(value)) {
+        m_nans += sign;
+        return;
+    }
+    if (std::isinf(value)) {
+        (value > 0 ? m_plusInfinities : m_minusInfinities) += sign;
+        return;
+    }
+    value *= sign;
+    std::size_t kept = 0;
+    for (double partial : m_partials) {
+        if (std::fabs(value) < std::fabs(partial))
+            std::swap(value, partial);
+        const double high = value + partial;
+        const double low = partial - (high - value);
+        if (low != 0.0)
+            m_partials[kept++] = low;
+        value = high;
+    }
+    m_partials.resize(kept);
+    m_partials.push_back(value);
+}
+
+void MerchantFigures::ExactSum::clear()
+{
+    m_partials.clear();
+    m_nans = m_plusInfinities = m_minusInfinities = 0;
+}
+
+double MerchantFigures::ExactSum::value() const
+{
+    if (m_nans > 0 || (m_plusInfinities > 0 && m_minusInfinities > 0))
+        return std::nan("");
+    if (m_plusInfinities > 0)
+        return INFINITY;
+    if (m_minusInfinities > 0)
+        return -INFINITY;
+    if (m_partials.empty())
+        return 0.0;
+    // The partials, largest last, rounded once to the nearest double.
+    std::size_t n = m_partials.size() - 1;
+    double high = m_partials[n];
+    double low = 0.0;
+    while (n > 0) {
+        const double x = high;
+        const double y = m_partials[--n];
+        high = x + y;
+        low = y - (high - x);
+        if (low != 0.0)
+            break;
+    }
+    if (n > 0 && ((low < 0 && m_partials[n - 1] < 0) || (low > 0 && m_partials[n - 1] > 0))) {
+        const double y = low * 2;
+        const double x = high + y;
+        if (y == x - high)
+            high = x;
+    }
+    return high;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QDate>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+// The figures the merchant frame shows at every save (today's sales, the
+// counts of its cards, the low-stock count and the cash balance), worked out
+// once when the lists are read and then kept up to date from the records
+// each save changed, so that a save never goes over every sale again.
+// Sums are exact: a record taken out takes out exactly what it put in, so
+// nothing drifts however many saves add and remove.
+class MerchantFigures
+{
+public:
+    // Works every figure out again from the lists, today's sales for `today`.
+    void recount(const RecordList& inventory, const RecordList& sales, const RecordList& cash, const QDate& today);
+    // Works today's sales out again for another day.
+    void recountDay(const RecordList& sales, const QDate& today);
+    // A record of the list named by `word` ("inventory", "sales", "cash")
+    // entered the lists (`sign` 1) or left them (-1); other words count for
+    // nothing.
+    void count(const QString& word, const Record& record, int sign);
+
+    const QDate& day() const { return m_day; }
+    double todaySales() const { return m_today.value(); }
+    int activeSales() const { return m_activeSales; }
+    int liveProducts() const { return m_liveProducts; }
+    int lowStock() const { return m_lowStock; }
+    int trash() const { return m_trashedSales + m_deletedProducts; }
+    double cashBalance() const { return m_cash.value(); }
+
+    // The local day of the application's clock.
+    static QDate today();
+
+    // Whether a sale counts in today's sales on `today`, as
+    // MerchantDashboardFigures::todaySales counts it, reading its date
+    // only when it may fall on that day.
+    static bool isSaleOf(const Record& sale, const QDate& today);
+
+private:
+    // The texts of a day and the days either side, as dates are written.
+    struct DayTexts
+    {
+        DayTexts() = default;
+        explicit DayTexts(const QDate& today);
+        std::string today;
+        std::string before;
+        std::string after;
+    };
+    static bool isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts);
+
+    // A sum of reals held exactly, as a list of partial sums that do not
+    // overlap (Shewchuk's algorithm): adding and then taking out a value
+    // leaves the sum exactly as it was.
+    class ExactSum
+    {
+    public:
+        // Adds `value` (`sign` 1) or takes it out (-1).
+        void add(double value, int sign);
+        void clear();
+        double value() const;
+
+    private:
+        std::vector<double> m_partials;
+        int m_nans = 0;
+        int m_plusInfinities = 0;
+        int m_minusInfinities = 0;
+    };
+
+    QDate m_day;
+    DayTexts m_dayTexts;
+    ExactSum m_today;
+    ExactSum m_cash;
+    int m_activeSales = 0;
+    int m_trashedSales = 0;
+    int m_liveProducts = 0;
+    int m_deletedProducts = 0;
+    int m_lowStock = 0;
+};
+
+}  // namespace ledgio

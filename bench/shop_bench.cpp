@@ -1,0 +1,472 @@
+// A large shop (10,000 products, 50,000 sales) through the program's own
+// paths: the program started anew until its home window shows the merchant
+// dashboard with its figures, and the home window opened in a running
+// program, each against an empty store; ten sales saved through the sales screen's payment
+// dialog in the merchant frame, with the longest stretch the interface thread
+// was kept busy and how long the dialog stayed up after Save; and the
+// process's memory with the shop open and after the sales, against the
+// stored JSON. Prints each figure and its ratio to the aim.
+
+#include "bench_store.h"
+#include "core/app_state.h"
+#include "core/json.h"
+#include "core/ledgio_data_manager.h"
+#include "core/local_db.h"
+#include "kit/navigator.h"
+#include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/sales_screen.h"
+#include "shell/home_screen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoroTask>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ledgio;
+
+namespace {
+
+constexpr int kProducts = 10000;
+constexpr int kSales = 50000;
+constexpr int kRuns = 3;
+constexpr int kSavedSales = 10;
+
+// The longest gap between two ticks of a 1 ms timer while it runs: how long
+// the interface thread was kept from its events.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
+            m_longest = std::max(m_longest, now - m_last);
+            if (m_tell && now - m_last > 15'000'000)
+                std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_longestCpu = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        m_timer.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+    // The most processor time the interface thread itself used between two
+    // ticks: the same stretch less the time a busy machine kept it waiting.
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
+    bool m_tell = qEnvironmentVariableIsSet("SHOP_BENCH_GAPS");
+};
+
+// Runs events until `done` holds; false after `timeoutMs`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// "VmRSS" or "VmHWM" of this process, in MB.
+double memoryMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+std::string dateDaysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
+           "T10:15:30.123";
+}
+
+Record product(int i)
+{
+    Record item = Record::object();
+    item["id"] = std::to_string(1718000000000000LL + i) + "_" + std::to_string(i);
+    item["name"] = "Product " + std::to_string(i) + " علبة شاي أخضر";
+    item["barcode"] = "61" + std::to_string(100000000 + i);
+    item["buyPrice"] = 12.5 + i % 7;
+    item["sellPrice"] = 18.75 + i % 11;
+    item["sellPrice2"] = 17.0;
+    item["quantity"] = 1000000;
+    item["sold"] = i % 37;
+    item["lowStockThreshold"] = 5;
+    item["category"] = "beverages";
+    item["supplier"] = "Grossiste Atlas SARL";
+    item["createdAt"] = "2024-05-01T10:15:30.123456";
+    item["status"] = "active";
+    return item;
+}
+
+Record sale(int i)
+{
+    Record record = Record::object();
+    Json items = Json::array();
+    for (int l = 0; l < 3; ++l)
+        items.push_back(Json{{"name", "Product " + std::to_string((i * 3 + l) % kProducts) + " علبة شاي أخضر"},
+                             {"price", 18.75}, {"qty", 2}, {"total", 37.5}, {"maxQty", 100}});
+    record["items"] = std::move(items);
+    record["total"] = 112.5;
+    record["date"] = dateDaysAgo(i / 40);  // newest first, 40 a day
+    record["shop"] = Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}, {"logo", ""},
+                          {"whatsapp", ""}};
+    record["invoiceName"] = "زبون " + std::to_string(i);
+    record["invoiceSerial"] = kSales - i;
+    record["paymentStatus"] = "paid";
+    record["paidAmount"] = 112.5;
+    record["customerName"] = "";
+    record["customerPhone"] = "";
+    record["createdBy"] = "owner";
+    record["id"] = std::to_string(1718000000000000LL + i) + "_" + std::to_string(i);
+    return record;
+}
+
+// The stored text of a list, written one record at a time.
+std::string listText(int count, Record (*make)(int))
+{
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text.push_back(',');
+        text += dumpJson(make(i));
+    }
+    text.push_back(']');
+    return text;
+}
+
+// Stores the large shop; the bytes of JSON stored.
+std::size_t storeLargeShop()
+{
+    std::size_t bytes = 0;
+    LocalDb& store = LocalDb::instance();
+    {
+        const std::string products = listText(kProducts, product);
+        bytes += products.size();
+        QCoro::waitFor(store.setString(LedgioDataManager::kInventory, products));
+    }
+    {
+        const std::string sales = listText(kSales, sale);
+        bytes += sales.size();
+        QCoro::waitFor(store.setString(LedgioDataManager::kSales, sales));
+    }
+    const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
+    bytes += shop.size();
+    QCoro::waitFor(store.setString(LedgioDataManager::kShopInfo, shop));
+    malloc_trim(0);
+    return bytes;
+}
+
+struct Opened
+{
+    std::unique_ptr<QWidget> window;
+    MerchantScreen* frame = nullptr;
+    double ms = 0;
+};
+
+// The home window of a merchant owner, from its creation until the
+// dashboard shows the shop's figures.
+Opened openHome(AppState& state)
+{
+    Opened opened;
+    QElapsedTimer clock;
+    clock.start();
+    opened.window = std::make_unique<QWidget>();
+    opened.window->resize(1400, 860);
+    auto* layout = new QVBoxLayout(opened.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new HomeScreen(state, opened.window.get()));
+    opened.window->show();
+    const bool shown = waitUntil([&] {
+        opened.frame = opened.window->findChild<MerchantScreen*>();
+        return opened.frame && !opened.frame->lists().loading() &&
+               opened.window->findChild<QWidget*>(QStringLiteral("merchantDashboard"));
+    });
+    opened.ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!shown)
+        std::fprintf(stderr, "the dashboard did not show\n");
+    return opened;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double startUp(AppState& state)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        Opened opened = openHome(state);
+        times.push_back(opened.ms);
+        opened.window.reset();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+    }
+    return medianOf(times);
+}
+
+QToolButton* tool(QWidget* window, const QString& tip)
+{
+    for (auto* button : window->findChildren<QToolButton*>(QStringLiteral("toolAction")))
+        if (button->toolTip() == tip && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+struct SaleTimes
+{
+    double longestBlockMs = 0;
+    double longestCpuMs = 0;
+    double dialogUpMs = 0;
+    bool ok = false;
+};
+
+// One sale through the sales screen: two scans, Save, the payment dialog's
+// Save; until the frame has the outcome of the writes.
+SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales, int n)
+{
+    SaleTimes times;
+    sales->addScannedCode(QString::fromStdString("61" + std::to_string(100000000 + (n * 7) % kProducts)));
+    sales->addScannedCode(QStringLiteral("61100004321"));
+    QCoreApplication::processEvents();
+    QToolButton* saveTool = tool(window, QStringLiteral("Save"));
+    if (!saveTool)
+        return times;
+    saveTool->click();
+    QWidget* dialog = nullptr;
+    if (!waitUntil([&] { return (dialog = window->findChild<QWidget*>(QStringLiteral("paymentDialog"))) != nullptr; }))
+        return times;
+    if (auto* name = window->findChild<QLineEdit*>(QStringLiteral("invoiceNameInput")))
+        name->setText(QStringLiteral("زبون"));
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    if (!save)
+        return times;
+    bool finished = false;
+    const auto connection =
+        QObject::connect(frame, &MerchantScreen::saveFinished, [&finished](const MerchantSaveOutcome&) { finished = true; });
+    StallMeter meter;
+    QElapsedTimer clock;
+    meter.start();
+    clock.start();
+    save->click();
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("paymentDialog")) == nullptr; });
+    times.dialogUpMs = double(clock.nsecsElapsed()) / 1e6;
+    times.ok = waitUntil([&] { return finished && !sales->cart().saving(); });
+    meter.stop();
+    QObject::disconnect(connection);
+    times.longestBlockMs = meter.longestMs();
+    times.longestCpuMs = meter.longestCpuMs();
+    // The print and export offer that follows a sale is closed.
+    if (QWidget* offer = window->findChild<QWidget*>(QStringLiteral("postSaveDialog")))
+        Navigator::closeRoute(offer);
+    waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("postSaveDialog")) == nullptr; });
+    return times;
+}
+
+// The program started anew over the stores in `folder`, until its home
+// window shows the dashboard with its figures: process start, Qt, the
+// stores, the preferences, the window and the lists' load. The median of
+// kRuns starts, in ms.
+double processStartUp(const QString& folder)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up"), folder});
+        bool shown = false;
+        while (!shown && child.waitForReadyRead(60000))
+            shown = child.readAll().contains("shown");
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        child.waitForFinished(60000);
+        if (!shown)
+            std::fprintf(stderr, "the started program did not show its dashboard\n");
+    }
+    return medianOf(times);
+}
+
+// The other side of processStartUp().
+int startUpAlone(const QString& folder)
+{
+    const bench::BenchStore store(folder);
+    AppState state;
+    QCoro::waitFor(state.loadPreferences());
+    Opened opened = openHome(state);
+    std::printf("shown\n");
+    std::fflush(stdout);
+    opened.window.reset();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--start-up")
+        return startUpAlone(QString::fromLocal8Bit(argv[2]));
+    const bench::BenchStore store;
+    AppState state;
+    QCoro::waitFor(state.loadPreferences());
+    QCoro::waitFor(state.setLanguage(QStringLiteral("en")));
+    QCoro::waitFor(state.setLoggedIn(true));
+    QCoro::waitFor(state.setActiveSection(QStringLiteral("merchant")));
+    QCoro::waitFor(state.setOwnerSession());
+
+    // Start-up, empty and large.
+    const double emptyProcessMs = processStartUp(store.folder());
+    const double emptyMs = startUp(state);
+    Opened emptyShop = openHome(state);
+    const double emptyMb = memoryMb("VmRSS");
+    emptyShop.window.reset();
+    QCoreApplication::processEvents();
+
+    const std::size_t storedBytes = storeLargeShop();
+    const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
+    const double largeMs = startUp(state);
+    const double largeProcessMs = processStartUp(store.folder());
+
+    resetPeakMemory();
+    Opened shop = openHome(state);
+    waitUntil([] { return false; }, 500);  // what the load left to free is freed
+    const double openMb = memoryMb("VmRSS");
+
+    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+        std::fprintf(stderr, "SALES START\n");
+        waitUntil([] { return false; }, 1500);
+    }
+    // Ten sales through the frame's sales screen.
+    MerchantScreen::navigate(QStringLiteral("sales"));
+    SalesScreen* sales = nullptr;
+    waitUntil([&] { return (sales = shop.window->findChild<SalesScreen*>()) != nullptr; });
+    waitUntil([] { return false; }, 300);
+    const double salesOpenMb = memoryMb("VmRSS");
+    std::vector<SaleTimes> saved;
+    for (int n = 0; sales && n < kSavedSales; ++n)
+        saved.push_back(saveOneSale(shop.window.get(), shop.frame, sales, n));
+    waitUntil([] { return false; }, 2000);  // a pause after the last sale
+    const double afterSalesMb = memoryMb("VmRSS");
+    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+        struct mallinfo2 info = mallinfo2();
+        std::fprintf(stderr, "heap in use %.1f MB, free in heap %.1f MB, mapped %.1f MB\n", info.uordblks / 1048576.0,
+                     info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
+        malloc_trim(0);
+        std::fprintf(stderr, "after trim RSS %.1f MB\n", memoryMb("VmRSS"));
+    }
+    const double peakMb = memoryMb("VmHWM");
+
+    double longest = 0;
+    double longestCpu = 0;
+    double dialog = 0;
+    int ok = 0;
+    std::vector<double> blocks;
+    for (const SaleTimes& times : saved) {
+        longest = std::max(longest, times.longestBlockMs);
+        longestCpu = std::max(longestCpu, times.longestCpuMs);
+        dialog = std::max(dialog, times.dialogUpMs);
+        blocks.push_back(times.longestBlockMs);
+        ok += times.ok ? 1 : 0;
+    }
+
+    std::printf("\nLarge shop: %d products, %d sales, %.1f MB of stored JSON\n", kProducts, kSales, storedMb);
+    std::printf("%-46s %12s %12s %10s\n", "figure", "value", "aim", "ratio");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: longest interface block (10 sales)", longest, 50.0,
+                longest / 50.0);
+    std::printf("%-46s %9.1f ms %12s\n", "save: median of the sales' longest blocks", medianOf(blocks), "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: most interface-thread CPU in one turn", longestCpu, 50.0,
+                longestCpu / 50.0);
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: payment dialog up after Save (slowest)", dialog, 300.0,
+                dialog / 300.0);
+    std::printf("%-46s %9d    %9d    \n", "save: sales saved", ok, kSavedSales);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, empty store", emptyProcessMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, large shop", largeProcessMs, 500.0,
+                largeProcessMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program: large / empty",
+                largeProcessMs / emptyProcessMs, 1.5);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up to dashboard, empty store", emptyMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
+                largeMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
+    std::printf("%-46s %9.1f MB %12s\n", "memory: empty shop open (RSS)", emptyMb, "");
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: large shop open (RSS)", openMb, 4 * storedMb,
+                openMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: sales screen open, before the sales", salesOpenMb,
+                4 * storedMb, salesOpenMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: after 10 sales (RSS)", afterSalesMb, 4 * storedMb,
+                afterSalesMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak while open and saving (HWM)", peakMb,
+                4 * storedMb, peakMb / storedMb / 4);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "memory: after sales / stored JSON", afterSalesMb / storedMb, 4.0);
+    shop.window.reset();
+    QCoreApplication::processEvents();
+    return ok == kSavedSales ? 0 : 1;
+}
