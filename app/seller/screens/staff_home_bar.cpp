@@ -46,6 +46,13 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
     m_signOut->setObjectName(QStringLiteral("signOutButton"));
     m_signOut->setIcon(GlyphIcon::make(QStringLiteral("⎋"), Qt::white));
     m_signOut->setMinimumHeight(34);
+    m_signOut->setToolTip(m_signOut->text());
+    // White on the teal bar, as the title beside it.
+    m_signOut->setStyleSheet(QStringLiteral(
+            "QPushButton#signOutButton { color: white; background: rgba(255,255,255,0.14); border: 1px solid "
+            "rgba(255,255,255,0.55); border-radius: 8px; padding: 4px 12px; } "
+            "QPushButton#signOutButton:hover { background: rgba(255,255,255,0.24); } "
+            "QPushButton#signOutButton:disabled { color: rgba(255,255,255,0.6); }"));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         if (m_signOut->isEnabled())
             signOut();
