@@ -43,14 +43,14 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     auto* rail = new QFrame(this);
     rail->setObjectName(QStringLiteral("sellerRail"));
     rail->setFixedWidth(kRailWidth);
+    // A button's "left" in a style sheet is mirrored in right-to-left: the start side.
     rail->setStyleSheet(QStringLiteral(
             "QFrame#sellerRail { background: %1; } QFrame#sellerRail QLabel { color: white; } "
             "QFrame#sellerRail QPushButton { color: white; background: transparent; border: none; border-radius: 10px; "
-            "text-align: %2; padding: 10px 14px; font-size: 14px; } "
+            "text-align: left; padding: 10px 14px; font-size: 14px; } "
             "QFrame#sellerRail QPushButton:hover { background: rgba(255,255,255,0.10); } "
             "QFrame#sellerRail QPushButton:checked { background: rgba(255,255,255,0.20); font-weight: bold; }")
-                                .arg(QColor(LedgioTheme::kTealDeep).name(),
-                                     state.isRTL() ? QStringLiteral("right") : QStringLiteral("left")));
+                                .arg(QColor(LedgioTheme::kTealDeep).name()));
     auto* column = new QVBoxLayout(rail);
     column->setContentsMargins(12, 20, 12, 16);
     column->setSpacing(6);
