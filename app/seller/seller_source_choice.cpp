@@ -1,6 +1,7 @@
 #include "seller/seller_source_choice.h"
 
 #include "core/app_state.h"
+#include "seller/institution_seller_data_source.h"
 #include "seller/merchant_seller_data_source.h"
 
 namespace ledgio {
@@ -21,8 +22,7 @@ std::unique_ptr<SellerDataSource> resolveSellerDataSource(const AppState& state)
 {
     if (staffSectionIsMerchant(state))
         return std::make_unique<MerchantSellerDataSource>();
-    // The institution's source (its documents and products) is made here.
-    return nullptr;
+    return std::make_unique<InstitutionSellerDataSource>();
 }
 
 }  // namespace ledgio

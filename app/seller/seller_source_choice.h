@@ -15,7 +15,6 @@ bool staffSectionIsMerchant(const AppState& state);
 
 // A new source for the state: the merchant source when staffSectionIsMerchant
 // holds, else the institution's source over its documents and products.
-// Null for an institution until that source is built.
 std::unique_ptr<SellerDataSource> resolveSellerDataSource(const AppState& state);
 
 }  // namespace ledgio

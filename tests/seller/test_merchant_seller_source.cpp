@@ -361,8 +361,7 @@ private Q_SLOTS:
         QCOMPARE(staffSectionIsMerchant(state), merchant);
         const auto source = resolveSellerDataSource(state);
         QCOMPARE(dynamic_cast<MerchantSellerDataSource*>(source.get()) != nullptr, merchant);
-        if (source)
-            QCOMPARE(source->dbName(), QStringLiteral("ledgio"));
+        QCOMPARE(source->dbName(), merchant ? QStringLiteral("ledgio") : QStringLiteral("institution"));
     }
 };
 

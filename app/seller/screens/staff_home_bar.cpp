@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/number_text.h"
+#include "kit/app_dialog.h"
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -10,6 +11,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -22,25 +26,33 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
                       .arg(QColor(LedgioTheme::kTeal).name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
-    auto* emblem = new QLabel(this);
-    emblem->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white).pixmap(28, 28));
-    layout->addWidget(emblem);
-    auto* name = new QLabel(isolatedText(state.currentUserName()), this);
+    m_emblem = new QLabel(this);
+    m_emblem->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white).pixmap(28, 28));
+    layout->addWidget(m_emblem);
+    auto* name = m_name = new QLabel(isolatedText(state.currentUserName()), this);
     name->setObjectName(QStringLiteral("signedInName"));
     name->setTextFormat(Qt::PlainText);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
-    auto* role = new QLabel(roleText, this);
-    role->setTextFormat(Qt::PlainText);
-    layout->addWidget(role);
+    m_role = new QLabel(roleText, this);
+    m_role->setObjectName(QStringLiteral("staffTitle"));
+    m_role->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_role);
     layout->addStretch();
     m_signOut = new QPushButton(
             LedgioLocalizations::t(state.language(), QStringLiteral("seller_home"), QStringLiteral("logout")), this);
     m_signOut->setObjectName(QStringLiteral("signOutButton"));
     m_signOut->setIcon(GlyphIcon::make(QStringLiteral("⎋"), Qt::white));
     m_signOut->setMinimumHeight(34);
+    m_signOut->setToolTip(m_signOut->text());
+    // White on the teal bar, as the title beside it.
+    m_signOut->setStyleSheet(QStringLiteral(
+            "QPushButton#signOutButton { color: white; background: rgba(255,255,255,0.14); border: 1px solid "
+            "rgba(255,255,255,0.55); border-radius: 8px; padding: 4px 12px; } "
+            "QPushButton#signOutButton:hover { background: rgba(255,255,255,0.24); } "
+            "QPushButton#signOutButton:disabled { color: rgba(255,255,255,0.6); }"));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         if (m_signOut->isEnabled())
             signOut();
@@ -48,10 +60,62 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
     layout->addWidget(m_signOut);
 }
 
+void StaffHomeBar::setTitle(const QString& title, const QString& emblem)
+{
+    m_title = title;
+    m_name->hide();
+    QFont bold = m_role->font();
+    bold.setBold(true);
+    m_role->setFont(bold);
+    m_role->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The title takes the room the stretch held, up to the sign-out button.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (int i = 0; i < row->count(); ++i) {
+        if (row->itemAt(i)->spacerItem()) {
+            delete row->takeAt(i);
+            break;
+        }
+    }
+    row->setStretchFactor(m_role, 1);
+    m_role->setAccessibleName(title);
+    m_role->setToolTip(title);
+    m_emblem->setPixmap(GlyphIcon::make(emblem, Qt::white).pixmap(28, 28));
+    elideTitle();
+}
+
+void StaffHomeBar::setSignOutQuestion(const QString& question, const QString& cancelText)
+{
+    m_question = question;
+    m_cancelText = cancelText;
+}
+
+void StaffHomeBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    elideTitle();
+}
+
+void StaffHomeBar::elideTitle()
+{
+    if (m_title.isNull())
+        return;
+    const int room = m_role->width() > 0 ? m_role->width() : width() / 2;
+    m_role->setText(m_role->fontMetrics().elidedText(m_title, Qt::ElideRight, std::max(room, 40)));
+}
+
 QCoro::Task<> StaffHomeBar::signOut()
 {
     QPointer<StaffHomeBar> self(this);
     m_signOut->setEnabled(false);
+    if (!m_question.isEmpty()) {
+        const bool yes = co_await AppDialog::confirm(this, QString(), m_question, m_cancelText, m_signOut->text(), false);
+        if (!self)
+            co_return;
+        if (!yes) {
+            m_signOut->setEnabled(true);
+            co_return;
+        }
+    }
     try {
         co_await m_state.setLoggedIn(false);
     } catch (...) {

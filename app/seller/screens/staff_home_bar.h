@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace ledgio {
@@ -20,11 +21,28 @@ class StaffHomeBar : public QWidget
 public:
     StaffHomeBar(AppState& state, const QString& roleText, QWidget* parent = nullptr);
 
+    // Shows one bold title, cut with an ellipsis when the bar is too narrow,
+    // in place of the signed-in name and role, beside the emblem's glyph.
+    void setTitle(const QString& title, const QString& emblem);
+    QString title() const { return m_title; }
+    // Signing out first asks this question; Cancel keeps the session.
+    void setSignOutQuestion(const QString& question, const QString& cancelText);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QCoro::Task<> signOut();
+    void elideTitle();
 
     AppState& m_state;
+    QLabel* m_emblem = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_role = nullptr;
     QPushButton* m_signOut = nullptr;
+    QString m_title;
+    QString m_question;
+    QString m_cancelText;
 };
 
 }  // namespace ledgio

@@ -1,27 +1,150 @@
 #include "seller/screens/supervisor_home_screen.h"
 
 #include "core/app_state.h"
-#include "kit/placeholder_page.h"
+#include "core/number_text.h"
+#include "core/store_events.h"
+#include "institution/screens/institution_screen.h"
+#include "kit/navigator.h"
 #include "l10n/app_localizations.h"
+#include "merchant/screens/merchant_screen.h"
 #include "seller/screens/staff_home_bar.h"
+#include "seller/seller_source_choice.h"
+#include "seller/staff_silent_sync.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledgio {
 
+namespace {
+
+QString text(const AppState& state, const char* key)
+{
+    return LedgioLocalizations::t(state.language(), QStringLiteral("seller_home"), QString::fromLatin1(key));
+}
+
+// How often a renewal that waits for a popup to close looks again, besides
+// the popup's own end.
+constexpr int kRetryMs = 400;
+
+}  // namespace
+
 SupervisorHomeScreen::SupervisorHomeScreen(AppState& state, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("SupervisorHomeScreen"));
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const QString title = LedgioLocalizations::t(state.language(), QStringLiteral("seller_home"), QStringLiteral("supervisor"));
-    layout->addWidget(new StaffHomeBar(state, title, this));
-    auto* page = new PlaceholderPage(QStringLiteral("SupervisorHomeScreen"), QStringLiteral("seller_home.supervisor"), state, this);
-    page->setObjectName(QStringLiteral("placeholder"));
-    layout->addWidget(page, 1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_bar = new StaffHomeBar(state, QString(), this);
+    m_bar->setSignOutQuestion(LedgioLocalizations::t(state.language(), QStringLiteral("supervisor_home"),
+                                                     QStringLiteral("confirm_logout")),
+                              LedgioLocalizations::t(state.language(), QStringLiteral("supervisor_home"),
+                                                     QStringLiteral("cancel")));
+    showTitle(QString());
+    m_layout->addWidget(m_bar);
+    makeBody();
+
+    m_retry = new QTimer(this);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &SupervisorHomeScreen::renewWhenFree);
+    // Any entry a pull wrote (this window's pull or the start-up one) makes
+    // the module read afresh.
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this, [this] {
+        m_renewPending = true;
+        QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
+    });
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this] {
+        m_renewPending = true;
+        QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
+    });
+
+    m_sync = new StaffSilentSync(this);
+    m_sync->setHeldBack([this] { return somethingOpen(); });
+    loadBrand();
+}
+
+QString SupervisorHomeScreen::title() const
+{
+    return m_bar->title();
+}
+
+void SupervisorHomeScreen::showTitle(const QString& brandName)
+{
+    const QString role = text(m_state, "supervisor");
+    const QString name = brandName.trimmed();
+    m_bar->setTitle(name.isEmpty() ? role : isolatedText(name) + QStringLiteral(" · ") + role, QStringLiteral("🛡"));
+}
+
+QCoro::Task<> SupervisorHomeScreen::loadBrand()
+{
+    QPointer<SupervisorHomeScreen> self(this);
+    const auto source = resolveSellerDataSource(m_state);
+    QString name;
+    try {
+        name = (co_await source->brand()).name;
+    } catch (...) {
+        co_return;  // the title stays the role alone
+    }
+    if (self)
+        self->showTitle(name);
+}
+
+void SupervisorHomeScreen::makeBody()
+{
+    QWidget* body = nullptr;
+    if (staffSectionIsMerchant(m_state)) {
+        auto* merchant = new MerchantScreen(m_state, this);
+        connect(merchant, &MerchantScreen::settled, this, &SupervisorHomeScreen::renewWhenFree);
+        body = merchant;
+    } else {
+        auto* institution = new InstitutionScreen(m_state, this);
+        connect(institution, &InstitutionScreen::settled, this, &SupervisorHomeScreen::renewWhenFree);
+        body = institution;
+    }
+    body->setObjectName(QStringLiteral("supervisorBody"));
+    m_layout->addWidget(body, 1);
+    m_body = body;
+}
+
+bool SupervisorHomeScreen::somethingOpen() const
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return true;
+    if (const Navigator* root = Navigator::rootOf(const_cast<SupervisorHomeScreen*>(this)); root && root->depth() > 0)
+        return true;
+    if (const Navigator* near = Navigator::of(const_cast<SupervisorHomeScreen*>(this)); near && near->depth() > 0)
+        return true;
+    if (const auto* merchant = qobject_cast<const MerchantScreen*>(m_body.data()))
+        return merchant->openScreens() > 0;
+    if (const auto* institution = qobject_cast<const InstitutionScreen*>(m_body.data()))
+        return institution->openPopups() > 0;
+    return false;
+}
+
+void SupervisorHomeScreen::renewWhenFree()
+{
+    if (!m_renewPending) {
+        m_retry->stop();
+        return;
+    }
+    if (somethingOpen()) {
+        m_retry->start();
+        return;
+    }
+    m_retry->stop();
+    m_renewPending = false;
+    if (m_body) {
+        QWidget* old = m_body;
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    makeBody();
+    Q_EMIT bodyRenewed();
 }
 
 }  // namespace ledgio

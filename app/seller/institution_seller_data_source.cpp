@@ -1,0 +1,450 @@
+#include "seller/institution_seller_data_source.h"
+
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "documents/documents_store_lists.h"
+#include "documents/inst_docs_service.h"
+#include "documents/inst_inventory_service.h"
+#include "documents/map_reading.h"
+#include "documents/org_serials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace ledgio {
+
+namespace {
+
+const QString kDocuments = QString::fromLatin1(DocumentsStoreLists::kDocuments);
+const QString kProducts = QString::fromLatin1(DocumentsStoreLists::kProducts);
+const QString kOrgInfo = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+const QString kReturns = QString::fromLatin1(InstitutionSellerDataSource::kReturnsKey);
+
+// How many times a sale or return starts again when a pull changed one of
+// its lists meanwhile.
+constexpr int kAttempts = 3;
+
+QCoro::Task<std::unique_ptr<DocumentsStoreLists>> read(QStringList keys)
+{
+    auto lists = std::make_unique<DocumentsStoreLists>(keys);
+    if (!co_await lists->read())
+        throw SellerDataError(SellerDataError::kStoreFailed);
+    co_return lists;
+}
+
+// Every key is read, or nothing of the operation is written.
+void requireReadable(const DocumentsStoreLists& lists, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        if (lists.unreadableKeys().contains(key))
+            throw SellerDataError(SellerDataError::kUnreadable);
+    }
+}
+
+QString textForm(const Json& record, const char* key)
+{
+    if (!record.is_object())
+        return {};
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+
+double numberOf(const Json& record, const char* key)
+{
+    if (!record.is_object())
+        return 0.0;
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number())
+        return 0.0;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+bool validAmount(double value)
+{
+    return withinNumberLimit(value) && value >= 0.0;
+}
+
+void checkLines(const std::vector<SellerSaleLine>& lines)
+{
+    if (lines.empty())
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    for (const SellerSaleLine& line : lines) {
+        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
+            throw SellerDataError(SellerDataError::kInvalidLine);
+    }
+}
+
+// A new record id: the microseconds since the epoch of `now`, moved on past
+// the last one given in this run so that two records never share one.
+std::string newMicrosId(const DateTime& now)
+{
+    static std::int64_t last = 0;
+    last = std::max(now.microsSinceEpoch(), last + 1);
+    return std::to_string(last);
+}
+
+// The quantity of each product the lines hold together.
+std::map<std::string, double> quantitiesOf(const std::vector<SellerSaleLine>& lines)
+{
+    std::map<std::string, double> quantities;
+    for (const SellerSaleLine& line : lines)
+        quantities[toStd(line.productId)] += line.qty;
+    return quantities;
+}
+
+std::map<std::string, double> quantitiesOf(const InstDocument& invoice)
+{
+    std::map<std::string, double> quantities;
+    for (const InstDocLine& line : invoice.lines)
+        quantities[line.productId.value_or(std::string())] += line.qty;
+    return quantities;
+}
+
+// What already came back of each product, by invoice.
+using Returned = std::map<std::string, std::map<std::string, double>>;
+
+Returned returnedByInvoice(const RecordList& returns)
+{
+    Returned returned;
+    for (const Record& entry : returns) {
+        const auto items = entry.is_object() ? entry.find("items") : entry.end();
+        if (!entry.is_object() || items == entry.end() || !items->is_array())
+            continue;
+        auto& byInvoice = returned[toStd(textForm(entry, "invoiceId"))];
+        for (const Json& item : *items)
+            byInvoice[toStd(textForm(item, "name"))] += numberOf(item, "qty");
+    }
+    return returned;
+}
+
+// Moves the stock of each product by its quantity (taken out when positive,
+// put back when negative), never below 0.
+void moveStock(std::vector<InstProduct>& products, const std::map<std::string, double>& quantities)
+{
+    for (InstProduct& product : products) {
+        const auto it = quantities.find(product.id);
+        if (it != quantities.end())
+            product.qty = std::max(0.0, product.qty - it->second);
+    }
+}
+
+RecordList mapsOf(const std::vector<InstProduct>& products)
+{
+    RecordList maps;
+    maps.reserve(products.size());
+    for (const InstProduct& product : products)
+        maps.push_back(product.toMap());
+    return maps;
+}
+
+// Throws for a save that wrote nothing; false when a pull changed a list
+// meanwhile and the operation may start again.
+bool saved(const ListsSaveOutcome& outcome)
+{
+    if (!outcome.refused.isEmpty())
+        throw SellerDataError(SellerDataError::kUnreadable);
+    if (!outcome.failedKey.isEmpty())
+        throw SellerDataError(SellerDataError::kStoreFailed);
+    return outcome.outdated.isEmpty();
+}
+
+bool isSellers(const InstDocument& invoice, const QString& sellerId)
+{
+    return invoice.sellerId && toQString(*invoice.sellerId) == sellerId;
+}
+
+}  // namespace
+
+QString InstitutionSellerDataSource::dbName() const
+{
+    return QString::fromLatin1(LocalDb::kInstitutionStore);
+}
+
+QCoro::Task<SellerBrand> InstitutionSellerDataSource::brand()
+{
+    const auto lists = co_await read({kOrgInfo});
+    const Record header = textsOnly(lists->map(kOrgInfo));
+    co_return SellerBrand{textForm(header, "logo"), textForm(header, "name")};
+}
+
+QCoro::Task<std::vector<SellerProduct>> InstitutionSellerDataSource::searchProducts(QString query)
+{
+    const QString key = query.trimmed().toLower();
+    std::vector<SellerProduct> found;
+    for (const InstProduct& product : co_await InstInventoryService::instance().active()) {
+        const QString name = toQString(product.name);
+        const QString code = toQString(product.code);
+        if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
+            continue;
+        found.push_back({toQString(product.id), code, name, product.sellPrice, product.sellPrice, product.sellPrice,
+                         product.qty});
+    }
+    co_return found;
+}
+
+QCoro::Task<std::vector<SellerCustomerLite>> InstitutionSellerDataSource::customers()
+{
+    std::vector<SellerCustomerLite> customers;
+    std::map<QString, std::size_t> byKey;
+    for (const InstDocument& invoice : co_await InstDocsService::instance().invoices()) {
+        const QString phone = toQString(invoice.clientPhone).trimmed();
+        const QString key = phone.isEmpty() ? toQString(invoice.clientName).trimmed() : phone;
+        if (key.isEmpty())
+            continue;
+        const double rest = invoice.remaining();
+        const auto it = byKey.find(key);
+        if (it == byKey.end()) {
+            byKey.emplace(key, customers.size());
+            customers.push_back({toQString(invoice.clientName), toQString(invoice.clientPhone), rest});
+            continue;
+        }
+        // Older invoices come later: the entry ends under the oldest one's name.
+        SellerCustomerLite& customer = customers[it->second];
+        customer.balance += rest;
+        customer.name = toQString(invoice.clientName);
+        customer.phone = toQString(invoice.clientPhone);
+    }
+    co_return customers;
+}
+
+QCoro::Task<double> InstitutionSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
+{
+    co_return co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone);
+}
+
+QCoro::Task<> InstitutionSellerDataSource::recordSale(QString customerName, QString customerPhone,
+                                                      std::vector<SellerSaleLine> lines, SellerPayMethod method,
+                                                      QString note, double paidAmount, QString sellerId,
+                                                      QString sellerName, SellerPayStatus status)
+{
+    checkLines(lines);
+    if (!validAmount(paidAmount))
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    double total = 0.0;
+    for (const SellerSaleLine& line : lines)
+        total += line.total();
+    if (!withinNumberLimit(total))
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    const double paid = status == SellerPayStatus::Paid ? total : status == SellerPayStatus::Debt ? 0.0 : paidAmount;
+    const QStringList keys{kDocuments, kOrgInfo, kProducts};
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto lists = co_await read(keys);
+        requireReadable(*lists, keys);
+        auto documents = InstDocsService::readAll(lists->list(kDocuments));
+        auto products = InstInventoryService::readAll(lists->list(kProducts));
+        if (!documents || !products)
+            throw SellerDataError(SellerDataError::kUnreadable);
+
+        const DateTime now = Clock::now();
+        InstDocument invoice(newMicrosId(now), InstDocument::kInvoice);
+        invoice.status = "sent";
+        invoice.clientName = toStd(customerName.trimmed());
+        invoice.clientPhone = toStd(customerPhone.trimmed());
+        for (const SellerSaleLine& line : lines) {
+            InstDocLine docLine;
+            docLine.kind = "product";
+            docLine.description = toStd(line.name);
+            if (!line.productId.isEmpty())
+                docLine.productId = toStd(line.productId);
+            docLine.qty = line.qty;
+            docLine.unit.clear();
+            docLine.unitPrice = line.unitPrice;
+            invoice.lines.push_back(std::move(docLine));
+        }
+        invoice.taxRate = 0.0;
+        invoice.paymentMode = status == SellerPayStatus::Paid    ? "full"
+                              : status == SellerPayStatus::Debt ? "deferred"
+                                                                : "partial";
+        if (paid > 0.0) {
+            InstPayment payment;
+            payment.id = newMicrosId(now);
+            payment.label = kSalePaymentLabel;
+            payment.amount = paid;
+            payment.paidDate = now.toIso();
+            invoice.payments.push_back(std::move(payment));
+        }
+        invoice.notes = toStd(note.trimmed());
+        invoice.sellerId = toStd(sellerId);
+        invoice.seller = toStd(sellerName);
+        invoice.payMethod = toStd(payMethodName(method));
+        invoice.createdAt = now.toIso();
+
+        Record header = textsOnly(lists->map(kOrgInfo));
+        invoice.serial = OrgSerials::takeInvoiceSerial(header, OrgSerials::currentYear());
+
+        RecordList& storedDocuments = lists->editList(kDocuments);
+        storedDocuments.clear();
+        for (const InstDocument& document : *documents)
+            storedDocuments.push_back(document.toMap());
+        storedDocuments.push_back(invoice.toMap());
+        lists->editMap(kOrgInfo) = std::move(header);
+
+        std::map<std::string, double> sold = quantitiesOf(lines);
+        sold.erase(std::string());
+        moveStock(*products, sold);
+        lists->editList(kProducts) = mapsOf(*products);
+
+        if (saved(co_await lists->save(keys)))
+            co_return;
+    }
+    throw SellerDataError(SellerDataError::kChangedElsewhere);
+}
+
+QCoro::Task<> InstitutionSellerDataSource::recordReturn(QString invoiceId, std::vector<SellerSaleLine> lines,
+                                                        QString note, QString sellerId, QString sellerName)
+{
+    checkLines(lines);
+    const std::map<std::string, double> asked = quantitiesOf(lines);
+    double units = 0.0;
+    for (const auto& [id, qty] : asked)
+        units += qty;
+    if (units <= 0.0)
+        throw SellerDataError(SellerDataError::kInvalidLine);
+    // The invoices are read to know what is left to return; the products
+    // and the returns are written.
+    const QStringList keys{kDocuments, kProducts, kReturns};
+    const std::string saleId = toStd(invoiceId);
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto lists = co_await read(keys);
+        requireReadable(*lists, keys);
+        const auto documents = InstDocsService::readAll(lists->list(kDocuments));
+        auto products = InstInventoryService::readAll(lists->list(kProducts));
+        if (!documents || !products)
+            throw SellerDataError(SellerDataError::kUnreadable);
+
+        const auto invoice = std::find_if(documents->begin(), documents->end(),
+                                          [&saleId](const InstDocument& d) { return d.id == saleId; });
+        if (saleId.empty() || invoice == documents->end())
+            throw SellerDataError(SellerDataError::kSaleNotFound);
+        std::map<std::string, double> left = quantitiesOf(*invoice);
+        const Returned returned = returnedByInvoice(lists->list(kReturns));
+        if (const auto earlier = returned.find(saleId); earlier != returned.end()) {
+            for (const auto& [id, qty] : earlier->second)
+                left[id] -= qty;
+        }
+        for (const auto& [id, qty] : asked) {
+            const auto it = left.find(id);
+            // A hair of rounding on summed fractions is not a second return.
+            if (qty > (it == left.end() ? 0.0 : it->second) + 1e-9)
+                throw SellerDataError(SellerDataError::kAlreadyReturned);
+        }
+
+        double total = 0.0;
+        Json items = Json::array();
+        for (const SellerSaleLine& line : lines) {
+            total += line.total();
+            Json item = Json::object();
+            item["name"] = toStd(line.productId);
+            item["price"] = line.unitPrice;
+            item["qty"] = line.qty;
+            item["total"] = line.total();
+            items.push_back(std::move(item));
+        }
+
+        std::map<std::string, double> back;
+        for (const auto& [id, qty] : asked) {
+            if (!id.empty())
+                back[id] = -qty;
+        }
+        QStringList written{kReturns};
+        if (!back.empty()) {
+            moveStock(*products, back);
+            lists->editList(kProducts) = mapsOf(*products);
+            written.prepend(kProducts);
+        }
+
+        const DateTime now = Clock::now();
+        Record entry = Json::object();
+        entry["id"] = newMicrosId(now);
+        entry["invoiceId"] = saleId;
+        entry["date"] = now.toIso();
+        entry["sellerId"] = toStd(sellerId);
+        entry["seller"] = toStd(sellerName);
+        entry["note"] = toStd(note.trimmed());
+        entry["total"] = total;
+        entry["items"] = std::move(items);
+        RecordList& returns = lists->editList(kReturns);
+        returns.insert(returns.begin(), std::move(entry));
+
+        if (saved(co_await lists->save(written)))
+            co_return;
+    }
+    throw SellerDataError(SellerDataError::kChangedElsewhere);
+}
+
+QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)
+{
+    const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
+    const auto lists = co_await read({kReturns});
+    const Returned returned = returnedByInvoice(lists->list(kReturns));
+    std::vector<SellerInvoiceLite> invoices;
+    for (const InstDocument& document : documents) {
+        if (static_cast<int>(invoices.size()) >= kRecentInvoices)
+            break;
+        if (!isSellers(document, sellerId))
+            continue;
+        SellerInvoiceLite invoice;
+        invoice.id = toQString(document.id);
+        invoice.invoiceName = toQString(document.serial.empty() ? document.clientName : document.serial);
+        invoice.date = toQString(document.issueDate);
+        // What came back already is taken off the invoice's lines in order.
+        const auto earlier = returned.find(document.id);
+        std::map<std::string, double> gone =
+                earlier == returned.end() ? std::map<std::string, double>() : earlier->second;
+        for (const InstDocLine& docLine : document.lines) {
+            SellerSaleLine line;
+            const std::string productId = docLine.productId.value_or(std::string());
+            line.productId = toQString(productId);
+            line.name = toQString(docLine.description);
+            line.qty = docLine.qty;
+            line.unitPrice = docLine.unitPrice;
+            double& back = gone[productId];
+            const double taken = std::clamp(back, 0.0, std::max(0.0, line.qty));
+            back -= taken;
+            line.maxQty = std::max(0.0, line.qty - taken);
+            invoice.items.push_back(std::move(line));
+        }
+        invoices.push_back(std::move(invoice));
+    }
+    co_return invoices;
+}
+
+QCoro::Task<SellerDayTotals> InstitutionSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
+{
+    const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
+    const auto lists = co_await read({kReturns});
+    SellerDayTotals totals;
+    for (const InstDocument& invoice : documents) {
+        if (!isSellers(invoice, sellerId))
+            continue;
+        const auto date = DateTime::parse(invoice.issueDate);
+        if (!date || *date < since)
+            continue;
+        const double paid = invoice.paidTotal();
+        if (invoice.payMethod.value_or(std::string()) == "card")
+            totals.card += paid;
+        else
+            totals.cash += paid;
+        totals.debt += std::max(0.0, invoice.total() - paid);
+        ++totals.invoiceCount;
+    }
+    for (const Record& entry : lists->list(kReturns)) {
+        if (!entry.is_object() || textForm(entry, "sellerId") != sellerId)
+            continue;
+        const auto date = DateTime::parse(toStd(textForm(entry, "date")));
+        if (date && *date >= since)
+            totals.returns += numberOf(entry, "total");
+    }
+    co_return totals;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,302 @@
+#include "seller/screens/seller_caisse_screen.h"
+
+#include "core/number_text.h"
+#include "kit/app_dialog.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+// The figures of an open box: text key, object name, bold.
+struct Figure
+{
+    const char* key;
+    const char* name;
+    bool bold;
+};
+
+constexpr Figure kFigures[] = {{"cash", "figure_cash", false},       {"card", "figure_card", false},
+                               {"debt", "figure_debt", false},       {"returns", "figure_returns", false},
+                               {"net_cash", "figure_net_cash", true}, {"gross", "figure_gross", true}};
+
+}  // namespace
+
+SellerCaisseScreen::SellerCaisseScreen(SellerDataSource& source, QString sellerId, QString sellerName,
+                                       QString language, QString currency, QWidget* parent)
+    : QWidget(parent),
+      m_source(source),
+      m_service(source.dbName()),
+      m_sellerId(std::move(sellerId)),
+      m_sellerName(std::move(sellerName)),
+      m_language(std::move(language)),
+      m_currency(std::move(currency))
+{
+    setObjectName(QStringLiteral("SellerCaisseScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(14);
+
+    m_loading = new QProgressBar(this);
+    m_loading->setObjectName(QStringLiteral("loading"));
+    m_loading->setRange(0, 0);
+    m_loading->setMaximumWidth(200);
+    layout->addWidget(m_loading, 0, Qt::AlignHCenter);
+
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    m_status = new QFrame(m_content);
+    m_status->setObjectName(QStringLiteral("statusPanel"));
+    auto* statusRow = new QVBoxLayout(m_status);
+    statusRow->setContentsMargins(18, 14, 18, 14);
+    m_statusTitle = new QLabel(m_status);
+    m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
+    m_statusTitle->setTextFormat(Qt::PlainText);
+    QFont bold = m_statusTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    m_statusTitle->setFont(bold);
+    m_statusText = new QLabel(m_status);
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusText->setTextFormat(Qt::PlainText);
+    statusRow->addWidget(m_statusTitle);
+    statusRow->addWidget(m_statusText);
+    column->addWidget(m_status);
+
+    m_figures = new QWidget(m_content);
+    m_figures->setObjectName(QStringLiteral("figures"));
+    m_grid = new QGridLayout(m_figures);
+    m_grid->setContentsMargins(18, 8, 18, 8);
+    m_grid->setHorizontalSpacing(24);
+    m_grid->setVerticalSpacing(10);
+    int row = 0;
+    for (const Figure& figure : kFigures) {
+        auto* label = new QLabel(t(figure.key), m_figures);
+        auto* value = new QLabel(m_figures);
+        value->setObjectName(QString::fromLatin1(figure.name));
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        if (figure.bold) {
+            QFont strong = label->font();
+            strong.setBold(true);
+            label->setFont(strong);
+            value->setFont(strong);
+        }
+        m_grid->addWidget(label, row, 0);
+        m_grid->addWidget(value, row, 1);
+        ++row;
+    }
+    m_invoices = new QLabel(m_figures);
+    m_invoices->setObjectName(QStringLiteral("invoiceCount"));
+    m_invoices->setTextFormat(Qt::PlainText);
+    m_grid->addWidget(m_invoices, row, 0, 1, 2);
+    column->addWidget(m_figures);
+
+    m_open = new QPushButton(GlyphIcon::make(QStringLiteral("🔓"), Qt::white), t("open"), m_content);
+    m_open->setObjectName(QStringLiteral("openButton"));
+    m_close = new QPushButton(GlyphIcon::make(QStringLiteral("🔒"), Qt::white), t("close"), m_content);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    for (auto [button, colour] : {std::pair{m_open, LedgioTheme::kTeal}, std::pair{m_close, LedgioTheme::kRed}}) {
+        button->setMinimumHeight(46);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
+                                             "10px; font-weight: bold; padding: 0 18px; } QPushButton:disabled { "
+                                             "background: #BDBDBD; }")
+                                      .arg(QColor(colour).name()));
+        column->addWidget(button);
+    }
+    column->addStretch();
+    layout->addWidget(m_content, 1);
+    m_content->hide();
+
+    connect(m_open, &QPushButton::clicked, this, [this] {
+        if (m_open->isEnabled())
+            openBox();
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_close->isEnabled())
+            closeBox();
+    });
+    refresh();
+}
+
+QString SellerCaisseScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QStringLiteral("seller_caisse"), QString::fromLatin1(key));
+}
+
+QString SellerCaisseScreen::money(double amount) const
+{
+    return isolatedLtr(formatMoney(amount, 0, m_currency));
+}
+
+QCoro::Task<> SellerCaisseScreen::refresh()
+{
+    QPointer<SellerCaisseScreen> self(this);
+    const int read = ++m_reads;
+    std::optional<SellerCashSession> session;
+    SellerDayTotals totals;
+    try {
+        session = co_await m_service.openSessionFor(m_sellerId);
+        // Without an open box the figures are today's, from midnight.
+        const DateTime now = Clock::now();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
+        const DateTime since = session ? session->openedAt
+                                       : DateTime::fromLocalParts(today.year(), today.month(), today.day());
+        if (!self)
+            co_return;
+        totals = co_await m_source.totalsForSeller(m_sellerId, since);
+    } catch (...) {
+        co_return;  // the page keeps what it showed
+    }
+    if (!self || read != m_reads)
+        co_return;
+    m_session = std::move(session);
+    m_totals = totals;
+    showFigures();
+    Q_EMIT refreshed();
+}
+
+void SellerCaisseScreen::showFigures()
+{
+    m_loading->hide();
+    m_content->show();
+    const bool open = m_session.has_value();
+    if (open) {
+        const QString opened = toQString(m_session->openedAt.toLocal().toIso()).left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
+        m_statusTitle->setText(QStringLiteral("🔓 ") + t("open_status"));
+        m_statusText->setText(t("opened_at") + QStringLiteral(": ") + isolatedLtr(opened));
+        m_status->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: %1; border-radius: 12px; } QLabel { color: %2; }")
+                                        .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kGreenText).name()));
+    } else {
+        m_statusTitle->setText(QStringLiteral("🔒 ") + t("closed"));
+        m_statusText->setText(t("open_hint"));
+        m_status->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: #EEEEEE; border-radius: 12px; } QLabel { color: %1; }")
+                                        .arg(QColor(LedgioTheme::kGreyText).name()));
+    }
+    const double values[] = {m_totals.cash,   m_totals.card, m_totals.debt, m_totals.returns,
+                             m_totals.cash - m_totals.returns, m_totals.cash + m_totals.card + m_totals.debt};
+    for (std::size_t i = 0; i < std::size(kFigures); ++i)
+        m_figures->findChild<QLabel*>(QString::fromLatin1(kFigures[i].name))->setText(money(values[i]));
+    m_invoices->setText(t("invoices") + QStringLiteral(": ") + QString::number(m_totals.invoiceCount));
+    m_figures->setVisible(open);
+    m_close->setVisible(open);
+    m_open->setVisible(!open);
+    m_open->setEnabled(true);
+    m_close->setEnabled(true);
+}
+
+QCoro::Task<> SellerCaisseScreen::openBox()
+{
+    QPointer<SellerCaisseScreen> self(this);
+    m_open->setEnabled(false);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("openCashboxDialog"));
+    content->setMinimumWidth(320);
+    auto* column = new QVBoxLayout(content);
+    auto* heading = new QLabel(t("open"), content);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    column->addWidget(new QLabel(t("opening_float") + QStringLiteral(" (") + m_currency + QStringLiteral(")"), content));
+    auto* field = new QLineEdit(QStringLiteral("0"), content);
+    field->setObjectName(QStringLiteral("openingFloat"));
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->selectAll();
+    column->addWidget(field);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(t("cancel"), content);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* confirm = new QPushButton(t("open_now"), content);
+    confirm->setObjectName(QStringLiteral("openNowButton"));
+    confirm->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+    connect(confirm, &QPushButton::clicked, content, [content, field] {
+        Navigator::closeRoute(content, QVariant(field->text()));
+    });
+    connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+
+    const Navigator::Result answer = co_await AppDialog::show(this, content);
+    if (!self)
+        co_return;
+    if (!answer) {
+        m_open->setEnabled(true);
+        co_return;
+    }
+    // A float that is not a number opens the box with none.
+    const double openingFloat = readTypedNumber(answer->toString()).value.value_or(0.0);
+    std::string refused;
+    try {
+        co_await m_service.open(m_sellerId, m_sellerName, openingFloat);
+    } catch (const CashboxError& error) {
+        refused = error.code();
+    }
+    if (!self)
+        co_return;
+    if (refused == CashboxError::kAlreadyOpen) {
+        // Opened on another computer since the last refresh: show that box.
+        co_await refresh();
+        if (self)
+            showAppSnack(self, SnackBar::coloured(t("already_open"), SnackBar::kWarning));
+        co_return;
+    }
+    if (!refused.empty()) {
+        m_open->setEnabled(true);
+        showAppSnack(this, SnackBar::coloured(refused == CashboxError::kUnreadable ? t("unreadable") : t("not_saved"),
+                                              SnackBar::kFailure));
+        co_return;
+    }
+    co_await refresh();
+    if (self)
+        showAppSnack(self, SnackBar::coloured(t("opened_done"), SnackBar::kSuccess));
+}
+
+QCoro::Task<> SellerCaisseScreen::closeBox()
+{
+    if (!m_session)
+        co_return;
+    QPointer<SellerCaisseScreen> self(this);
+    m_close->setEnabled(false);
+    try {
+        co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
+    } catch (const CashboxError& error) {
+        if (!self)
+            co_return;
+        m_close->setEnabled(true);
+        showAppSnack(this, SnackBar::coloured(error.code() == CashboxError::kUnreadable ? t("unreadable") : t("not_saved"),
+                                              SnackBar::kFailure));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (self)
+        showAppSnack(self, SnackBar::coloured(t("closed_done"), SnackBar::kSuccess));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,90 @@
+#include "seller/seller_cash_session.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+namespace {
+
+QString textForm(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    return toQString(dumpJson(*it));
+}
+
+// False for a number stored as another kind of value.
+bool readNumber(const Json& record, const char* key, double& out)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null()) {
+        out = 0.0;
+        return true;
+    }
+    if (!it->is_number())
+        return false;
+    out = it->get<double>();
+    if (!std::isfinite(out))
+        out = 0.0;
+    return true;
+}
+
+std::optional<DateTime> dateOf(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_string())
+        return std::nullopt;
+    return DateTime::parse(it->get<std::string>());
+}
+
+}  // namespace
+
+Json SellerCashSession::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = toStd(id);
+    json["sellerId"] = toStd(sellerId);
+    json["sellerName"] = toStd(sellerName);
+    json["openedAt"] = openedAt.toLocal().toIso();
+    json["openingFloat"] = openingFloat;
+    if (closedAt)
+        json["closedAt"] = closedAt->toLocal().toIso();
+    json["cashTotal"] = cashTotal;
+    json["cardTotal"] = cardTotal;
+    json["debtTotal"] = debtTotal;
+    json["note"] = toStd(note);
+    return json;
+}
+
+std::optional<SellerCashSession> SellerCashSession::fromJson(const Json& stored)
+{
+    if (!stored.is_object())
+        return std::nullopt;
+    SellerCashSession session;
+    session.id = textForm(stored, "id");
+    session.sellerId = textForm(stored, "sellerId");
+    session.sellerName = textForm(stored, "sellerName");
+    session.openedAt = dateOf(stored, "openedAt").value_or(Clock::now());
+    session.closedAt = dateOf(stored, "closedAt");
+    session.note = textForm(stored, "note");
+    if (!readNumber(stored, "openingFloat", session.openingFloat) || !readNumber(stored, "cashTotal", session.cashTotal)
+        || !readNumber(stored, "cardTotal", session.cardTotal) || !readNumber(stored, "debtTotal", session.debtTotal))
+        return std::nullopt;
+    return session;
+}
+
+SellerCashSession SellerCashSession::copyWith(DateTime closed, double card, double cash, double debt) const
+{
+    SellerCashSession copy = *this;
+    copy.closedAt = closed;
+    copy.cardTotal = card;
+    copy.cashTotal = cash;
+    copy.debtTotal = debt;
+    copy.note.clear();
+    return copy;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,191 @@
+// The seller's cashbox page driven through its widgets: what it shows of an
+// open box, and what opening and closing store.
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "kit/navigator.h"
+#include "kit/theme.h"
+#include "seller/merchant_seller_data_source.h"
+#include "seller/screens/seller_caisse_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QFloat16>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 0, 30);
+
+void store(const char* key, const std::string& text)
+{
+    await(LocalDb::instance().setString(key, text));
+}
+
+std::string stored(const char* key)
+{
+    return await(LocalDb::instance().getString(key)).value_or("<absent>");
+}
+
+Json sessions()
+{
+    return parseJson(stored("seller_cash_sessions")).value_or(Json::array());
+}
+
+std::string sale(const char* date, double total, double paid, const char* method)
+{
+    return std::string(R"({"id":"s)") + date + R"(","sellerId":"17","date":")" + date + R"(","total":)"
+           + std::to_string(total) + R"(,"paidAmount":)" + std::to_string(paid) + R"(,"payMethod":")" + method + "\"}";
+}
+
+}  // namespace
+
+class SellerCaisseTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<QWidget> m_window;
+    MerchantSellerDataSource m_source;
+
+    SellerCaisseScreen* open()
+    {
+        m_window = screenWindow({800, 640});
+        auto* page = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+                                            QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
+        m_window->layout()->addWidget(page);
+        Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        [&] { QTRY_VERIFY(button("openButton")->isVisible() || button("closeButton")->isVisible()); }();
+        return page;
+    }
+
+    QPushButton* button(const char* name) const { return m_window->findChild<QPushButton*>(QLatin1String(name)); }
+    QString shown(const char* name) const
+    {
+        return withoutBidiControls(m_window->findChild<QLabel*>(QLatin1String(name))->text());
+    }
+
+    void openWithFloat(const QString& typed)
+    {
+        QTest::mouseClick(button("openButton"), Qt::LeftButton);
+        QLineEdit* field = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (field = m_window->findChild<QLineEdit*>(QStringLiteral("openingFloat"))); }));
+        QCOMPARE(field->text(), QStringLiteral("0"));
+        field->clear();
+        QTest::keyClicks(field, typed);
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("openNowButton")), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void init() { Clock::setFixed(kNow); }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+        Clock::setFixed(std::nullopt);
+    }
+
+    void withoutAnOpenBoxOnlyTheOpenButtonShows()
+    {
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 40, 40, "cash") + "]");
+        open();
+        QVERIFY(button("openButton")->isVisible());
+        QVERIFY(!button("closeButton")->isVisible());
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("figures"))->isVisible());
+        QCOMPARE(shown("statusText"), QStringLiteral("Open your cashbox to start selling"));
+    }
+
+    void aTextFloatOpensTheBoxWithNone()
+    {
+        SellerCaisseScreen* page = open();
+        openWithFloat(QStringLiteral("abc"));
+        QTRY_VERIFY(button("closeButton")->isVisible());
+        QCOMPARE(sessions().size(), std::size_t(1));
+        const Json session = sessions()[0];
+        QCOMPARE(session["openingFloat"], Json(0.0));
+        QCOMPARE(textOf(session, "sellerName"), std::string("Sara"));
+        QVERIFY(!session.contains("closedAt"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox opened"));
+        QCOMPARE(shown("statusText"), QStringLiteral("Opened at: 2026-03-10 00:30"));
+        Q_UNUSED(page);
+    }
+
+    void theFiguresOfAnOpenBoxAndItsClosing()
+    {
+        // Opened yesterday at 22:00 with a float of 500: after midnight the
+        // box still counts yesterday's 23:00 sale, and never the float.
+        store("seller_cash_sessions",
+              R"([{"id":"1","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-09T22:00:00","openingFloat":500.0}])");
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + ","
+                                      + sale("2026-03-09T23:00:00", 50, 50, "card") + ","
+                                      + sale("2026-03-09T22:30:00", 20, 0, "cash") + ","
+                                      + sale("2026-03-09T21:00:00", 999, 999, "cash") + "]");
+        store("seller_returns", R"([{"id":"r","sellerId":"17","date":"2026-03-10T00:20:00","total":30.0}])");
+        open();
+        QTRY_VERIFY(button("closeButton")->isVisible());
+        QVERIFY(!button("openButton")->isVisible());
+        QCOMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
+        QCOMPARE(shown("figure_card"), QStringLiteral("50 USD"));
+        QCOMPARE(shown("figure_debt"), QStringLiteral("20 USD"));
+        QCOMPARE(shown("figure_returns"), QStringLiteral("30 USD"));
+        QCOMPARE(shown("figure_net_cash"), QStringLiteral("70 USD"));
+        QCOMPARE(shown("figure_gross"), QStringLiteral("170 USD"));
+        QCOMPARE(shown("invoiceCount"), QStringLiteral("Invoices: 3"));
+
+        // A double click closes once.
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(button("openButton")->isVisible());
+        QVERIFY(!button("closeButton")->isVisible());
+        const Json closed = sessions()[0];
+        QCOMPARE(textOf(closed, "closedAt"), kNow.toIso());
+        QCOMPARE(closed["cashTotal"], Json(100.0));
+        QCOMPARE(closed["cardTotal"], Json(50.0));
+        QCOMPARE(closed["debtTotal"], Json(20.0));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox closed"));
+        Clock::advance(1'000'000);
+        QTest::qWait(20);
+        QCOMPARE(textOf(sessions()[0], "closedAt"), kNow.toIso());
+    }
+
+    void aBoxOpenedElsewhereMeanwhileIsShown()
+    {
+        open();
+        store("seller_cash_sessions",
+              R"([{"id":"9","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-10T00:05:00","openingFloat":0.0}])");
+        const std::string before = stored("seller_cash_sessions");
+        openWithFloat(QStringLiteral("10"));
+        QTRY_VERIFY(button("closeButton")->isVisible());
+        QCOMPARE(shown("statusText"), QStringLiteral("Opened at: 2026-03-10 00:05"));
+        QCOMPARE(stored("seller_cash_sessions"), before);
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("This cashbox was opened on another computer"));
+    }
+
+    void anUnreadableSessionListRefusesTheOpening()
+    {
+        store("seller_cash_sessions", R"({"broken":true})");
+        open();
+        openWithFloat(QStringLiteral("10"));
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("The stored cashbox sessions cannot be read; nothing was changed"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QCOMPARE(stored("seller_cash_sessions"), std::string(R"({"broken":true})"));
+        QVERIFY(button("openButton")->isEnabled());
+    }
+};
+
+QTEST_MAIN(SellerCaisseTest)
+#include "test_seller_caisse.moc"

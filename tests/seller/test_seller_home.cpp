@@ -1,0 +1,210 @@
+// The seller's window driven through its widgets against the stand-in: the
+// rail and its pages, the sales and customers pages, the pages made afresh
+// after a change or a pull, and the sign-out.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/platform/preferences.h"
+#include "core/server_sync_service.h"
+#include "kit/app_lifecycle.h"
+#include "kit/navigator.h"
+#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_home_screen.h"
+#include "seller/screens/seller_sales_page.h"
+#include "seller/screens/seller_tiers_screen.h"
+#include "seller/seller_customer_list_model.h"
+#include "seller/staff_silent_sync.h"
+#include "support/screen_test_kit.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+
+#include <QFloat16>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 9, 30);
+
+void store(const char* key, const char* text)
+{
+    await(LocalDb::instance().setString(key, text));
+}
+
+QString shownText(const QString& text)
+{
+    return withoutBidiControls(text);
+}
+
+}  // namespace
+
+class SellerHomeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    Standin m_standin;
+
+    SellerHomeScreen* open()
+    {
+        m_window = screenWindow({1000, 640});
+        auto* home = new SellerHomeScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(home);
+        Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        return home;
+    }
+
+    std::size_t pulls() { return m_standin.requestsTo("/api/sync/pull").size(); }
+
+    QTableWidget* invoiceList() const { return m_window->findChild<QTableWidget*>(QStringLiteral("invoices")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        m_state = startEnglishState();
+        AppLifecycle::instance().setFollowsSystem(false);
+        StaffSilentSync::interval() = std::chrono::hours(1);
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        Clock::setFixed(kNow);
+        QVERIFY(m_standin.reset());
+        ServerSyncService::setIdentity(QStringLiteral("LDG-00AB-12CD"), QStringLiteral("dev-1"));
+        await(m_state->setStaffSection(QStringLiteral("merchant")));
+        await(m_state->setSellerSession(QStringLiteral("Sara"), QStringLiteral("17")));
+        await(m_state->setLoggedIn(true));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+        Clock::setFixed(std::nullopt);
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+    }
+
+    void theSalesPageListsTheSellersInvoices()
+    {
+        store("ledgio_sales",
+              R"([{"id":"a1","sellerId":"17","invoiceName":"","date":"2026-03-10T09:00:00.000",)"
+              R"("items":[{"name":"Pen","price":15.0,"qty":3,"total":45.0}]},)"
+              R"({"id":"a0","sellerId":"17","invoiceName":"Ali","date":"2026-03-09T18:00:00.000","items":[]},)"
+              R"({"id":"b","sellerId":"18","invoiceName":"Other","date":"2026-03-09T18:00:00.000","items":[]}])");
+        SellerHomeScreen* home = open();
+        QCOMPARE(home->selected(), SellerHomeScreen::Sales);
+        QTRY_VERIFY(invoiceList() && invoiceList()->isVisible());
+        QTableWidget* list = invoiceList();
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(shownText(list->item(0, 0)->text()), QStringLiteral("🧾 #a1"));
+        QCOMPARE(shownText(list->item(0, 1)->text()), QStringLiteral("2026-03-10"));
+        QCOMPARE(shownText(list->item(0, 2)->text()), QStringLiteral("45 USD"));
+        QCOMPARE(shownText(list->item(1, 0)->text()), QStringLiteral("🧾 Ali"));
+        QCOMPARE(pulls(), std::size_t(0));  // opening the home pulls nothing
+    }
+
+    void theCustomersPageSearchesAndShowsWhatIsOwed()
+    {
+        store("ledgio_customers", R"([{"name":"ali","phone":"0550","balance":12.5},{"name":"Mona","phone":"0661","balance":0}])");
+        SellerHomeScreen* home = open();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("nav_tiers")), Qt::LeftButton);
+        QCOMPARE(home->selected(), SellerHomeScreen::Tiers);
+        auto* tiers = qobject_cast<SellerTiersScreen*>(home->page());
+        QVERIFY(tiers);
+        auto* table = m_window->findChild<QTableView*>(QStringLiteral("customers"));
+        QTRY_VERIFY(table->isVisible());
+        const auto cell = [table](int row, int column) { return table->model()->index(row, column); };
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(shownText(cell(0, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("13 USD"));
+        QCOMPARE(cell(0, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFFC62828));
+        QCOMPARE(shownText(cell(1, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("No debt"));
+        QCOMPARE(cell(1, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF388E3C));
+
+        auto* search = m_window->findChild<QLineEdit*>(QStringLiteral("search"));
+        QTest::keyClicks(search, QStringLiteral("ALI"));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(shownText(cell(0, SellerCustomerListModel::Name).data().toString()), QStringLiteral("ali"));
+        search->clear();
+        QTest::keyClicks(search, QStringLiteral("066"));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(shownText(cell(0, SellerCustomerListModel::Name).data().toString()), QStringLiteral("Mona"));
+        QTest::keyClicks(search, QStringLiteral("9"));
+        QVERIFY(!table->isVisible());
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
+    }
+
+    void aChangeRenewsTheShownPageAndKeepsTheChoice()
+    {
+        SellerHomeScreen* home = open();
+        home->select(SellerHomeScreen::Cashbox);
+        QPointer<QWidget> before = home->page();
+        QVERIFY(qobject_cast<SellerCaisseScreen*>(before.data()));
+        home->afterChange();
+        QCOMPARE(home->selected(), SellerHomeScreen::Cashbox);
+        QVERIFY(qobject_cast<SellerCaisseScreen*>(home->page()));
+        QVERIFY(home->page() != before.data());
+        QVERIFY(m_window->findChild<QPushButton*>(QStringLiteral("nav_caisse"))->isChecked());
+    }
+
+    void aSuccessfulPullRenewsThePagesAFailedOneDoesNot()
+    {
+        SellerHomeScreen* home = open();
+        QSignalSpy renewed(home, &SellerHomeScreen::pageRenewed);
+        home->silentSync().run();  // a tick: the pull brings nothing, yet succeeds
+        QTRY_COMPARE(renewed.size(), 1);
+        QCOMPARE(pulls(), std::size_t(1));
+
+        // A resume 10 s after the tick's pull does not pull; 40 s after it does.
+        QVERIFY(m_standin.script("GET", "/api/sync/pull", 500, Json{{"success", false}}));
+        Clock::advance(10'000'000);
+        AppLifecycle::instance().set(AppLifecycle::State::Paused);
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+        QTest::qWait(20);
+        QCOMPARE(pulls(), std::size_t(1));
+        Clock::advance(30'000'000);
+        AppLifecycle::instance().set(AppLifecycle::State::Paused);
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+        QTRY_COMPARE(pulls(), std::size_t(2));
+        QTest::qWait(50);
+        QCOMPARE(renewed.size(), 1);  // the failed pull changed nothing
+    }
+
+    void signingOutAsksNothingAndKeepsTheStores()
+    {
+        store("ledgio_sales", R"([{"id":"s","total":5.0}])");
+        await(Preferences::get().setString("language", "en"));
+        QTRY_COMPARE(ServerSyncService::pushesInFlight(), 0);
+        QVERIFY(m_standin.reset());  // only what the sign-out sends counts
+        open();
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+        QTRY_VERIFY(!m_state->isLoggedIn());
+        QCOMPARE(Navigator::find(m_window.get())->depth(), 0);  // no question
+        for (const char* key : {"userRole", "currentUserName", "currentSellerId", "staffSection"})
+            QVERIFY2(!Preferences::get().getString(key).has_value(), key);
+        QCOMPARE(Preferences::get().getString("language"), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>(R"([{"id":"s","total":5.0}])"));
+        QCOMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(0));
+    }
+};
+
+QTEST_MAIN(SellerHomeTest)
+#include "test_seller_home.moc"

@@ -1,0 +1,259 @@
+// The supervisor's window driven through its widgets: the title, the module
+// shown by the staff section, the sign-out question, the quiet pulls and
+// the module made afresh after a pull.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/server_sync_service.h"
+#include "institution/screens/institution_screen.h"
+#include "kit/app_dialog.h"
+#include "kit/app_lifecycle.h"
+#include "kit/desktop_nav.h"
+#include "kit/navigator.h"
+#include "merchant/screens/merchant_screen.h"
+#include "seller/screens/supervisor_home_screen.h"
+#include "seller/staff_silent_sync.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 9, 30);
+
+void store(const char* db, const char* key, const char* text)
+{
+    await(LocalDb::named(db).setString(key, text));
+}
+
+QString stored(const char* key)
+{
+    const auto text = await(LocalDb::instance().getString(key));
+    return text ? toQString(*text) : QStringLiteral("<absent>");
+}
+
+// An entry as a pull merges it, newer than what is stored.
+void pulled(const char* db, const char* key, const char* data)
+{
+    await(LocalDb::mergeFromServer({PulledEntry{db, key, data, Clock::now().toUtc().addMicros(60'000'000)}}, {}));
+}
+
+void moveClock(int seconds)
+{
+    Clock::setFixed(Clock::now().addMicros(std::int64_t(seconds) * 1'000'000));
+}
+
+void resume()
+{
+    AppLifecycle::instance().set(AppLifecycle::State::Paused);
+    AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+}
+
+}  // namespace
+
+class SupervisorHomeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    SupervisorHomeScreen* open(const QString& section, const QSize& size = {1000, 640})
+    {
+        await(m_state->setStaffSection(section));
+        m_window = screenWindow(size);
+        auto* home = new SupervisorHomeScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(home);
+        showExposed(m_window.get());
+        return home;
+    }
+
+    static MerchantScreen* merchantBody(SupervisorHomeScreen* home)
+    {
+        auto* body = qobject_cast<MerchantScreen*>(home->body());
+        if (body)
+            [&] { QTRY_VERIFY(!body->lists().loading()); }();
+        return body;
+    }
+
+    QPushButton* signOutButton() const { return m_window->findChild<QPushButton*>(QStringLiteral("signOutButton")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+        AppLifecycle::instance().setFollowsSystem(false);
+        // Only the turns a test runs itself.
+        StaffSilentSync::interval() = std::chrono::hours(1);
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        Clock::setFixed(kNow);
+        await(m_state->setSupervisorSession(QStringLiteral("Mona"), QStringLiteral("18")));
+        await(m_state->setLoggedIn(true));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+        Clock::setFixed(std::nullopt);
+        AppLifecycle::instance().set(AppLifecycle::State::Resumed);
+    }
+
+    void theTitleAndTheModuleFollowTheSection_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("shop") << "merchant" << "ledgio" << "ledgio_shopinfo" << R"({"name":"Shop A"})"
+                              << isolatedText(QStringLiteral("Shop A")) + QStringLiteral(" · Supervisor");
+        QTest::newRow("institution") << "institution" << "institution" << "org_info" << R"({"name":"Clinic"})"
+                                     << isolatedText(QStringLiteral("Clinic")) + QStringLiteral(" · Supervisor");
+        QTest::newRow("no brand") << "merchant" << "ledgio" << "ledgio_shopinfo" << R"({"name":"  "})"
+                                  << "Supervisor";
+    }
+    void theTitleAndTheModuleFollowTheSection()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, db);
+        QFETCH(QString, key);
+        QFETCH(QString, header);
+        QFETCH(QString, title);
+        store(db.toUtf8().constData(), key.toUtf8().constData(), header.toUtf8().constData());
+        SupervisorHomeScreen* home = open(section);
+        QTRY_COMPARE(home->title(), title);
+        if (section == QLatin1String("merchant"))
+            QVERIFY(qobject_cast<MerchantScreen*>(home->body()));
+        else
+            QVERIFY(qobject_cast<InstitutionScreen*>(home->body()));
+    }
+
+    void signingOutAsksFirstAndKeepsTheStores()
+    {
+        store("ledgio", "ledgio_sales", R"([{"id":"s","total":5.0}])");
+        open(QStringLiteral("merchant"));
+        QTest::mouseClick(signOutButton(), Qt::LeftButton);
+        QVERIFY(!signOutButton()->isEnabled());
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(signOutButton()->isEnabled());
+        QVERIFY(m_state->isLoggedIn());
+        QCOMPARE(m_state->role(), UserRole::Supervisor);
+
+        QTest::mouseClick(signOutButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_VERIFY(!m_state->isLoggedIn());
+        QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"id":"s","total":5.0}])"));
+        QCOMPARE(ServerSyncService::pushesInFlight(), 0);
+    }
+
+    void aResumeSoonAfterAPullDoesNotPullAgain()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
+        merchantBody(home);
+        QSignalSpy pulls(&home->silentSync(), &StaffSilentSync::pullEnded);
+        QTest::qWait(10);
+        QCOMPARE(pulls.size(), 0);  // opening the window pulls nothing
+        home->silentSync().run();   // a tick
+        QTRY_COMPARE(pulls.size(), 1);
+        moveClock(10);
+        resume();
+        QTest::qWait(10);
+        QCOMPARE(pulls.size(), 1);
+        moveClock(30);
+        resume();
+        QTRY_COMPARE(pulls.size(), 2);
+    }
+
+    void nothingIsPulledWhileSomethingIsOpen()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
+        MerchantScreen* body = merchantBody(home);
+        QSignalSpy pulls(&home->silentSync(), &StaffSilentSync::pullEnded);
+        desktopMerchantModule().setValue(QStringLiteral("inventory"));
+        QTRY_COMPARE(body->openScreens(), 1);
+        home->silentSync().run();
+        QTest::qWait(10);
+        QCOMPARE(pulls.size(), 0);
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(body->openScreens(), 0);
+
+        // A question open over the window holds the pull back too.
+        bool answered = false;
+        [](QWidget* context, bool* done) -> QCoro::Task<> {
+            co_await AppDialog::confirm(context, QString(), QStringLiteral("?"), QStringLiteral("No"),
+                                        QStringLiteral("Yes"), false);
+            *done = true;
+        }(home, &answered);
+        QTRY_VERIFY(Navigator::find(m_window.get())->depth() > 0);
+        home->silentSync().run();
+        QTest::qWait(10);
+        QCOMPARE(pulls.size(), 0);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(answered);
+
+        // The skipped turns were not counted: the next one pulls at once.
+        home->silentSync().run();
+        QTRY_COMPARE(pulls.size(), 1);
+    }
+
+    void aPulledListIsNeverSavedOverByTheModule()
+    {
+        store("ledgio", "ledgio_inventory",
+              R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":3},)"
+              R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])");
+        SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
+        MerchantScreen* before = merchantBody(home);
+        QSignalSpy renewed(home, &SupervisorHomeScreen::bodyRenewed);
+        desktopMerchantModule().setValue(QStringLiteral("inventory"));
+        QTRY_COMPARE(before->openScreens(), 1);
+
+        pulled("ledgio", "ledgio_inventory",
+               R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":5},)"
+               R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])");
+        QTest::qWait(20);
+        QCOMPARE(renewed.size(), 0);  // not under the open popup
+        QCOMPARE(home->body(), static_cast<QWidget*>(before));
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(renewed.size(), 1);
+        MerchantScreen* after = merchantBody(home);
+        QVERIFY(after && after != before);
+        QCOMPARE(after->lists().inventory[0].value("sold", 0), 5);
+
+        // A price edit of the other product keeps what the pull brought.
+        after->lists().inventory[1]["sellPrice"] = 2.5;
+        after->saveCallback({QStringLiteral("inventory")})();
+        QTRY_VERIFY(stored("ledgio_inventory").contains(QLatin1String("\"sellPrice\":2.5")));
+        QVERIFY(stored("ledgio_inventory").contains(QLatin1String("\"sold\":5")));
+    }
+
+    void aPullWithNothingOpenRenewsTheModuleAtOnce()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("institution"));
+        QWidget* before = home->body();
+        QSignalSpy renewed(home, &SupervisorHomeScreen::bodyRenewed);
+        pulled("institution", "employees", R"([{"name":"Omar","salary":100.0}])");
+        QTRY_COMPARE(renewed.size(), 1);
+        QVERIFY(qobject_cast<InstitutionScreen*>(home->body()));
+        QVERIFY(home->body() != before);
+    }
+};
+
+QTEST_MAIN(SupervisorHomeTest)
+#include "test_supervisor_home.moc"
