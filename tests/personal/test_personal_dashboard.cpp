@@ -12,7 +12,10 @@
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -240,6 +243,36 @@ private Q_SLOTS:
         dashboard->openBudgetSheet();
         QTRY_VERIFY((sheet = topSheet<PersonalBudgetSheet>(m_window.get())) != nullptr);
         QCOMPARE(sheet->budgetField()->text(), dashboard->budget() > 0 ? stored("budget") : QString());
+    }
+
+    // The sheet's date runs from 2020 to today; a picked day is stored at
+    // midnight, and the reminder title only while the switch is on.
+    void anExpenseIsStoredWithThePickedDay()
+    {
+        PersonalDashboard* dashboard = openDashboard();
+        dashboard->openAddSheet(QStringLiteral("expense"));
+        PersonalEntrySheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr);
+        QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("food"));
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 9/3/2025"));
+        QDialog* picker = sheet->openDatePicker();
+        auto* calendar = picker->findChild<QCalendarWidget*>("calendar");
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2025, 3, 9));
+        calendar->setSelectedDate(QDate(2025, 3, 7));
+        picker->accept();
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 7/3/2025"));
+        sheet->reminderSwitch()->setChecked(true);
+        sheet->reminderTitleField()->setText(QStringLiteral("Pay"));
+        sheet->reminderSwitch()->setChecked(false);
+        sheet->amountField()->setText(QStringLiteral("50"));
+        QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(stored("transactions"),
+                 QStringLiteral(R"([{"type":"expense","amount":50.0,"description":"","category":"food",)"
+                                R"("reminder":"","date":"2025-03-07T00:00:00.000"}])"));
+        QCOMPARE(texts(dashboard, "recentDescription"), QStringList{"Food"});
     }
 
     // Nothing is added for an amount that is empty or no finite number;
