@@ -232,11 +232,12 @@ void HomeScreen::rebuild()
 void HomeScreen::rebuildContent()
 {
     // The frame stays while the same tab is selected; a new tab gets a new
-    // content area with a navigator of its own. The merchant frame re-texts
-    // itself in a new language; the others are built again.
+    // content area with a navigator of its own. The merchant and personal
+    // frames re-text themselves in a new language, with the pages open over
+    // them; the others are built again.
     const QString key = selectedKey();
     QString contentFor = QString::number(selectedIndex()) + QLatin1Char('/') + key;
-    if (key != QLatin1String("merchant"))
+    if (key != QLatin1String("merchant") && key != QLatin1String("personal"))
         contentFor += QLatin1Char('/') + m_state.language();
     if (m_content && contentFor == m_contentFor)
         return;

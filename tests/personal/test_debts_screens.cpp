@@ -416,7 +416,7 @@ private Q_SLOTS:
         QTRY_VERIFY(portal->findChild<QWidget*>("accountsCard")->y() < portal->findChild<QWidget*>("debtsCard")->y());
 
         QTest::mouseClick(portal->findChild<QWidget*>("accountsCard"), Qt::LeftButton);
-        QTRY_VERIFY(m_window->findChild<PlaceholderPage*>("PersonalDashboard"));
+        QTRY_VERIFY(m_window->findChild<QWidget*>("PersonalDashboard"));
     }
 
     void aNewUserSeesNoBadge()

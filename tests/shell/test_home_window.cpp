@@ -800,6 +800,25 @@ private Q_SLOTS:
         QVERIFY(!LedgioNotificationService::isMonitoring());
     }
 
+    // The personal frame takes a new language in place: the dashboard open
+    // over it stays open, in the new language.
+    void aLanguageChangeKeepsThePersonalDashboardOpen()
+    {
+        HomeScreen* home = openHome(signIn({{"activeSection", "personal"}}));
+        QPointer<QWidget> frame = home->frame();
+        QCOMPARE(frame->objectName(), QStringLiteral("PersonalScreen"));
+        QTest::mouseClick(frame->findChild<QWidget*>("accountsCard"), Qt::LeftButton);
+        QPointer<QWidget> dashboard;
+        QTRY_VERIFY((dashboard = home->findChild<QWidget*>("PersonalDashboard")));
+
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTest::qWait(50);
+        QCOMPARE(home->frame(), frame.data());
+        QVERIFY(dashboard);
+        QTRY_VERIFY(dashboard->findChild<QPushButton*>("backLink")->text().contains(QStringLiteral("Choisir un service")));
+        await(m_state->setLanguage(QStringLiteral("en")));
+    }
+
     // Last: it stops the stand-in.
     void theOfflineBanner()
     {

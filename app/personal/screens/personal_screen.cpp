@@ -5,7 +5,7 @@
 #include "kit/navigator.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
-#include "personal/screens/debt_page.h"
+#include "personal/screens/personal_dashboard.h"
 #include "personal/screens/debts_list_screen.h"
 
 #include <QBoxLayout>
@@ -69,15 +69,28 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_lang(state.language())
 {
     setObjectName(QStringLiteral("PersonalScreen"));
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+    buildPortal();
+    // A new language is taken in place, so that a page open over the portal stays open.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_lang == m_state.language())
+            return;
+        m_lang = m_state.language();
+        buildPortal();
+    });
+    connect(&DebtsService::instance(), &DebtsService::changedElsewhere, this, [this] { detached(loadDebtsBadge()); });
+    detached(loadDebtsBadge());
+}
 
+void PersonalScreen::buildPortal()
+{
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("portal"));
     auto* row = new QHBoxLayout(body);
@@ -137,10 +150,12 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
                              1);
     column->addWidget(m_cards);
     column->addStretch(2);
-    scroll->setWidget(body);
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(body);
+    if (old)
+        old->deleteLater();
     arrangeCards();
-    connect(&DebtsService::instance(), &DebtsService::changedElsewhere, this, [this] { detached(loadDebtsBadge()); });
-    detached(loadDebtsBadge());
+    showBadge();
 }
 
 QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, const QString& title,
@@ -227,9 +242,16 @@ QCoro::Task<> PersonalScreen::loadDebtsBadge()
             co_return;
         m_urgent = 0;  // the list itself tells why it cannot read the book
     }
+    showBadge();
+    Q_EMIT badgeLoaded();
+}
+
+void PersonalScreen::showBadge()
+{
+    if (!m_debtsBadge)
+        return;
     m_debtsBadge->setText(QString::number(m_urgent));
     m_debtsBadge->setVisible(m_urgent > 0);
-    Q_EMIT badgeLoaded();
 }
 
 QCoro::Task<> PersonalScreen::openDebts()
@@ -248,8 +270,10 @@ QCoro::Task<> PersonalScreen::openAccounts()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    co_await navigator->push(
-        DebtPage::placeholder(QStringLiteral("PersonalDashboard"), QStringLiteral("personal.personalAccounts"), m_state));
+    auto* dashboard = new PersonalDashboard(m_state);
+    // Debts settled from the dashboard's quick action change the badge too.
+    connect(dashboard, &PersonalDashboard::debtsClosed, this, [this] { detached(loadDebtsBadge()); });
+    co_await navigator->push(dashboard);
 }
 
 }  // namespace ledgio

@@ -5,6 +5,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QScrollArea;
 
 namespace ledgio {
 
@@ -36,10 +37,13 @@ private:
     QCoro::Task<> openDebts();
     QCoro::Task<> openAccounts();
     void arrangeCards();
+    void buildPortal();
+    void showBadge();
 
     AppState& m_state;
     QString m_lang;
     int m_urgent = 0;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_cards = nullptr;
     QBoxLayout* m_cardsLayout = nullptr;
     QLabel* m_debtsBadge = nullptr;

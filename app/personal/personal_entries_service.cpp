@@ -1,0 +1,189 @@
+#include "personal/personal_entries_service.h"
+
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/record_lists.h"
+#include "core/store_events.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ledgio {
+
+// The list of entries, kept as stored: entries have no id.
+class PersonalEntryLists : public RecordLists
+{
+public:
+    explicit PersonalEntryLists(LocalDb& store)
+        : RecordLists(store, {{QString::fromLatin1(PersonalEntriesService::kEntries),
+                               QString::fromLatin1(PersonalEntriesService::kEntries), Kind::List, {}, {}, false}})
+    {
+        connect(this, &RecordLists::loadFailed, this, [this](const QString& error) { lastLoadError = error; });
+    }
+
+    void setEntries(RecordList list)
+    {
+        if (RecordList* held = listToEdit(QString::fromLatin1(PersonalEntriesService::kEntries)))
+            *held = std::move(list);
+    }
+
+    QString lastLoadError;
+};
+
+class PersonalEntriesService::Turn
+{
+public:
+    explicit Turn(PersonalEntriesService* service) : m_service(service) {}
+    Turn(Turn&& other) noexcept : m_service(std::exchange(other.m_service, nullptr)) {}
+    Turn& operator=(Turn&&) = delete;
+    Turn(const Turn&) = delete;
+    ~Turn()
+    {
+        if (m_service)
+            m_service->endTurn();
+    }
+
+private:
+    QPointer<PersonalEntriesService> m_service;
+};
+
+namespace {
+
+// A stored number text as a finite number; 0 for anything else.
+double budgetOf(const std::optional<std::string>& text)
+{
+    if (!text)
+        return 0;
+    return parseNumber(std::string_view(*text)).value_or(0.0);
+}
+
+// Turns what a save did into the error the caller is told of.
+void throwUnlessWritten(const ListsSaveOutcome& outcome)
+{
+    const auto names = [](const QStringList& keys) {
+        std::vector<std::string> out;
+        for (const QString& key : keys)
+            out.push_back(key.toStdString());
+        return out;
+    };
+    if (!outcome.refused.isEmpty())
+        throw UnreadableValueError(names(outcome.refused));
+    if (!outcome.outdated.isEmpty())
+        throw OutdatedValueError(names(outcome.outdated));
+    if (!outcome.failedKey.isEmpty())
+        throw SaveRunError(outcome.failedKey.toStdString(), outcome.error.toStdString());
+}
+
+}  // namespace
+
+PersonalEntriesService& PersonalEntriesService::instance()
+{
+    static auto* service = new PersonalEntriesService(LocalDb::named(LocalDb::kPersonalStore), LocalDb::instance());
+    return *service;
+}
+
+PersonalEntriesService::PersonalEntriesService(LocalDb& store, LocalDb& mainStore, QObject* parent)
+    : QObject(parent), m_store(store), m_mainStore(mainStore), m_lists(std::make_unique<PersonalEntryLists>(store))
+{
+    const QString storeName = QString::fromStdString(store.name());
+    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
+            [this, storeName](const QString& dbName, const QString& key) {
+                if (dbName == storeName && (key == QLatin1String(kEntries) || key == QLatin1String(kBudget)))
+                    Q_EMIT changedElsewhere();
+            });
+    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
+        if (dbName == storeName)
+            Q_EMIT changedElsewhere();
+    });
+}
+
+PersonalEntriesService::~PersonalEntriesService() = default;
+
+QCoro::Task<PersonalEntriesService::Turn> PersonalEntriesService::takeTurn()
+{
+    if (m_running) {
+        Completer<bool> turn;
+        m_waiting.push_back(turn);
+        co_await turn.future();
+    }
+    m_running = true;
+    co_return Turn(this);
+}
+
+void PersonalEntriesService::endTurn()
+{
+    if (m_waiting.empty()) {
+        m_running = false;
+        return;
+    }
+    Completer<bool> next = m_waiting.front();
+    m_waiting.pop_front();
+    next.complete(true);
+}
+
+QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
+{
+    const QString word = QString::fromLatin1(kEntries);
+    m_lists->lastLoadError.clear();
+    co_await m_lists->load();
+    if (!m_lists->lastLoadError.isEmpty())
+        throw std::runtime_error(m_lists->lastLoadError.toStdString());
+    Read read;
+    read.unreadable = m_lists->unreadableKeys().contains(word);
+    read.stored = m_lists->list(word);
+
+    // The entries of an older version move over once, and only onto an
+    // empty list: a list that cannot be read is left for a repair.
+    if (!read.unreadable && read.stored.empty()) {
+        RecordList older = co_await m_mainStore.loadList(kOlderEntries);
+        if (!older.empty()) {
+            m_lists->setEntries(older);
+            throwUnlessWritten(co_await m_lists->save({word}));
+            read.stored = std::move(older);
+            co_await m_mainStore.remove(kOlderEntries);
+        }
+    }
+
+    read.budget = budgetOf(co_await m_store.getString(kBudget));
+    if (read.budget == 0) {
+        const double older = budgetOf(co_await m_mainStore.getString(kOlderBudget));
+        if (older != 0) {
+            co_await m_store.saveDouble(kBudget, older);
+            co_await m_mainStore.remove(kOlderBudget);
+            read.budget = older;
+        }
+    }
+    co_return read;
+}
+
+QCoro::Task<PersonalBook> PersonalEntriesService::load()
+{
+    Turn turn = co_await takeTurn();
+    Read stored = co_await read();
+    PersonalBook book;
+    book.entries = std::move(stored.stored);
+    book.budget = stored.budget;
+    book.entriesUnreadable = stored.unreadable;
+    co_return book;
+}
+
+QCoro::Task<> PersonalEntriesService::addEntries(RecordList entries)
+{
+    Turn turn = co_await takeTurn();
+    Read stored = co_await read();
+    if (stored.unreadable)
+        throw UnreadableValueError(std::string(kEntries));
+    entries.insert(entries.end(), stored.stored.begin(), stored.stored.end());
+    m_lists->setEntries(std::move(entries));
+    throwUnlessWritten(co_await m_lists->save({QString::fromLatin1(kEntries)}));
+}
+
+QCoro::Task<> PersonalEntriesService::setBudget(double budget)
+{
+    Turn turn = co_await takeTurn();
+    co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,109 @@
+#include "personal/personal_entry.h"
+
+#include "core/number_text.h"
+#include "personal/debt_format.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace ledgio {
+
+QStringList PersonalEntry::categoriesOf(const QString& type)
+{
+    if (type == QLatin1String(kIncome))
+        return {QStringLiteral("salary"), QStringLiteral("other")};
+    return {QStringLiteral("food"),      QStringLiteral("rent"),          QStringLiteral("health"),
+            QStringLiteral("transport"), QStringLiteral("entertainment"), QStringLiteral("other")};
+}
+
+QString PersonalEntry::defaultCategory(const QString& type)
+{
+    return categoriesOf(type).first();
+}
+
+Record PersonalEntry::make(const QString& type, double amount, const QString& description, const QString& category,
+                           const QString& reminder, const DateTime& date)
+{
+    Record entry = Json::object();
+    entry["type"] = toStd(type);
+    entry["amount"] = amount;
+    entry["description"] = toStd(description);
+    entry["category"] = toStd(category);
+    entry["reminder"] = toStd(reminder);
+    entry["date"] = date.toLocal().toIso();
+    return entry;
+}
+
+QString PersonalEntry::typeOf(const Record& entry)
+{
+    return entry.is_object() ? toQString(textOf(entry, "type")) : QString();
+}
+
+double PersonalEntry::amountOf(const Record& entry)
+{
+    if (!entry.is_object())
+        return 0;
+    const auto it = entry.find("amount");
+    if (it == entry.end() || !it->is_number())
+        return 0;
+    const double amount = it->get<double>();
+    return std::isfinite(amount) ? amount : 0;
+}
+
+QString PersonalEntry::categoryOf(const Record& entry)
+{
+    return entry.is_object() ? toQString(textOf(entry, "category")) : QString();
+}
+
+std::optional<DateTime> PersonalEntry::dateOf(const Record& entry)
+{
+    if (!entry.is_object())
+        return std::nullopt;
+    const std::string text = textOf(entry, "date");
+    if (text.empty())
+        return std::nullopt;
+    return DateTime::parse(text);
+}
+
+QString PersonalEntry::dateText(const Record& entry)
+{
+    const auto date = dateOf(entry);
+    if (!date)
+        return QStringLiteral("—");
+    return toQString(date->toLocal().toIso().substr(0, 10));
+}
+
+QString PersonalEntry::descriptionText(const Record& entry, const QString& lang)
+{
+    const QString description = entry.is_object() ? toQString(textOf(entry, "description")).trimmed() : QString();
+    if (!description.isEmpty())
+        return description;
+    const QString category = categoryOf(entry);
+    return category.isEmpty() ? QStringLiteral("—") : ptr(lang, category);
+}
+
+QString PersonalEntry::amountText(const Record& entry, const QString& currency)
+{
+    const double amount = amountOf(entry);
+    const QString sign = isIncome(entry) ? QStringLiteral("+") : QStringLiteral("-");
+    return sign + formatMoney(amount, 0, currency);
+}
+
+QDate PersonalEntry::lastPickableDay(const DateTime& now)
+{
+    return QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
+}
+
+DateTime PersonalEntry::midnightOf(const QDate& day)
+{
+    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+}
+
+QString PersonalEntry::pickedDateText(const DateTime& date)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(date.millisSinceEpoch()).date();
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+}  // namespace ledgio

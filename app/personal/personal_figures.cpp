@@ -1,0 +1,75 @@
+#include "personal/personal_figures.h"
+
+#include "core/number_text.h"
+#include "personal/personal_entry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ledgio {
+
+PersonalFigures::PersonalFigures(const RecordList& entries, double budget)
+    : m_entries(entries), m_budget(std::isfinite(budget) ? budget : 0)
+{
+    for (const Record& entry : m_entries) {
+        if (PersonalEntry::isIncome(entry)) {
+            m_income += PersonalEntry::amountOf(entry);
+        } else if (PersonalEntry::isExpense(entry)) {
+            m_expense += PersonalEntry::amountOf(entry);
+            m_hasExpenses = true;
+        }
+    }
+}
+
+double PersonalFigures::budgetRatio() const
+{
+    if (!hasBudget())
+        return 0;
+    return std::clamp(m_expense / m_budget, 0.0, 1.0);
+}
+
+QString PersonalFigures::budgetFigure() const
+{
+    if (!hasBudget())
+        return QStringLiteral("—");
+    return formatAmount(m_expense, 0) + QStringLiteral(" / ") + formatAmount(m_budget, 0);
+}
+
+QString PersonalFigures::budgetBarText(const QString& currency) const
+{
+    return formatAmount(m_expense, 0) + QStringLiteral(" / ") + formatMoney(m_budget, 0, currency);
+}
+
+std::vector<std::size_t> PersonalFigures::recent() const
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < m_entries.size() && i < kRecentCount; ++i)
+        positions.push_back(i);
+    return positions;
+}
+
+std::vector<PersonalFigures::Slice> PersonalFigures::expenseSlices() const
+{
+    std::vector<Slice> slices;
+    for (const Record& entry : m_entries) {
+        if (!PersonalEntry::isExpense(entry))
+            continue;
+        const QString category = PersonalEntry::categoryOf(entry);
+        auto it = std::find_if(slices.begin(), slices.end(),
+                               [&category](const Slice& slice) { return slice.category == category; });
+        if (it == slices.end()) {
+            slices.push_back(Slice{category, 0, sliceColour(slices.size())});
+            it = slices.end() - 1;
+        }
+        it->total += PersonalEntry::amountOf(entry);
+    }
+    return slices;
+}
+
+QColor PersonalFigures::sliceColour(std::size_t position)
+{
+    static const QRgb colours[] = {0xFF00897B, 0xFFF44336, 0xFFFF9800, 0xFF9C27B0, 0xFF2196F3, 0xFFFF9800};
+    return QColor::fromRgba(colours[position % 6]);
+}
+
+}  // namespace ledgio

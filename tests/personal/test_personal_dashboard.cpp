@@ -1,0 +1,388 @@
+// The personal dashboard, its add-entry sheet and its budget dialog,
+// driven through their widgets over a real personal store.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "kit/elided_label.h"
+#include "kit/field_problem.h"
+#include "kit/navigator.h"
+#include "personal/screens/personal_dashboard.h"
+#include "personal/screens/personal_entry_sheet.h"
+#include "personal/screens/personal_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& personal()
+{
+    return LocalDb::named(LocalDb::kPersonalStore);
+}
+
+QString stored(const char* key)
+{
+    const auto text = await(personal().getString(key));
+    return text ? toQString(*text) : QStringLiteral("<absent>");
+}
+
+QString plain(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("[\x{2066}-\x{2069}]")));
+}
+
+// The texts of every label of that name, in the order they were made.
+QStringList texts(const QWidget* in, const char* name)
+{
+    QStringList shown;
+    for (const QWidget* widget : in->findChildren<QWidget*>(name)) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            shown << plain(label->text());
+        else if (const auto* elided = qobject_cast<const ElidedLabel*>(widget))
+            shown << plain(elided->text());
+    }
+    return shown;
+}
+
+std::string entryText(const char* type, double amount, const char* category, const char* description = "",
+                      const char* date = "2025-03-07T00:00:00.000")
+{
+    Record made = Json::object();
+    made["type"] = type;
+    made["amount"] = amount;
+    made["description"] = description;
+    made["category"] = category;
+    made["reminder"] = "";
+    made["date"] = date;
+    return dumpJson(made);
+}
+
+void storeEntries(const QStringList& entries)
+{
+    await(personal().setString("transactions", toStd(QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']'))));
+}
+
+QString expense(double amount, const char* category = "food", const char* description = "")
+{
+    return toQString(entryText("expense", amount, category, description));
+}
+
+}  // namespace
+
+class PersonalDashboardTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    std::vector<QCoro::Task<Navigator::Result>> m_pages;
+
+    PersonalDashboard* openDashboard()
+    {
+        auto* dashboard = new PersonalDashboard(*m_state);
+        QSignalSpy loaded(dashboard, &PersonalDashboard::loaded);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(dashboard));
+        if (loaded.isEmpty() && !loaded.wait(5000))
+            qWarning("the dashboard did not load");
+        return dashboard;
+    }
+
+    // Opens the sheet, types the amount and saves; waits for the write when one starts.
+    PersonalEntrySheet* addEntry(PersonalDashboard* dashboard, const QString& type, const QString& amount)
+    {
+        dashboard->openAddSheet(type);
+        PersonalEntrySheet* sheet = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr; }, 3000))
+            return nullptr;
+        sheet->amountField()->setText(amount);
+        QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        if (!sheet->saveButton()->isEnabled() && ended.isEmpty() && !ended.wait(5000))
+            qWarning("the write did not end");
+        return sheet;
+    }
+
+    QString storePath() const
+    {
+        return QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("personal.db"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2025, 3, 9, 10));
+        m_window = screenWindow(QSize(1280, 800));
+        showExposed(m_window.get());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_pages.clear();
+        await(m_state->setLanguage(QStringLiteral("en")));
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    // Income of last year counts with this year's expenses; a transfer
+    // counts in neither total.
+    void theFiguresTakeEveryDate()
+    {
+        storeEntries({expense(50.5), expense(200, "rent"), toQString(entryText("transfer", 30, "other")),
+                      toQString(entryText("income", 1000, "salary", "", "2024-02-01T00:00:00.000"))});
+        PersonalDashboard* dashboard = openDashboard();
+        QCOMPARE(texts(dashboard, "kpiValue"),
+                 (QStringList{"750 USD", "1000 USD", "251 USD", "—"}));
+        QCOMPARE(texts(dashboard, "kpiLabel"), (QStringList{"Balance", "Income", "Expense", "Budget"}));
+        QVERIFY(dashboard->findChildren<QLabel*>("kpiValue").last()->styleSheet().contains("#2196f3"));
+        QVERIFY(!dashboard->findChild<QWidget*>("budgetBar"));
+        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-51 USD", "-200 USD", "-30 USD", "+1000 USD"}));
+    }
+
+    void aNewExpenseOverTheBudgetWarns_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("900 and 150") << 900.0 << "expense" << true;
+        QTest::newRow("800 and 150") << 800.0 << "expense" << false;
+        QTest::newRow("an income") << 900.0 << "income" << false;
+    }
+    void aNewExpenseOverTheBudgetWarns()
+    {
+        QFETCH(double, before);
+        QFETCH(QString, type);
+        QFETCH(bool, warned);
+        await(personal().setString("budget", "1000.0"));
+        storeEntries({expense(before)});
+        PersonalDashboard* dashboard = openDashboard();
+        QVERIFY(addEntry(dashboard, type, QStringLiteral("150")));
+        QTRY_VERIFY(!topSheet<PersonalEntrySheet>(m_window.get()));
+        QCOMPARE(snackTextIn(m_window.get()) == QStringLiteral("Budget exceeded!"), warned);
+        if (warned)
+            QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
+        QVERIFY(stored("transactions").startsWith(QStringLiteral(R"([{"type":"%1","amount":150.0,)").arg(type)));
+        QCOMPARE(dashboard->entries().size(), std::size_t(2));
+    }
+
+    void expensesThatReachTheBudgetFillTheBar()
+    {
+        await(personal().setString("budget", "500.0"));
+        storeEntries({expense(300), expense(200, "rent")});
+        PersonalDashboard* dashboard = openDashboard();
+        auto* bar = dashboard->findChild<QProgressBar*>("budgetProgress");
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(bar->property("colour").toString(), QStringLiteral("#f44336"));
+        QCOMPARE(texts(dashboard, "kpiValue").last(), QStringLiteral("500 / 500"));
+        QVERIFY(dashboard->findChildren<QLabel*>("kpiValue").last()->styleSheet().contains("#2196f3"));
+        QCOMPARE(texts(dashboard, "budgetBarText"), QStringList{"500 / 500 USD"});
+    }
+
+    // The budget figure opens the dialog: empty without a budget; text
+    // that is no finite number sets none.
+    void theBudgetDialogSetsTheBudget_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedText");
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("a number") << "1500" << "1500.0" << "0 / 1500";
+        QTest::newRow("arabic digits and a comma") << "١٢٠,٥" << "120.5" << "0 / 121";
+        QTest::newRow("words") << "abc" << "0.0" << "—";
+        QTest::newRow("infinity") << "inf" << "0.0" << "—";
+        QTest::newRow("too large") << "1e400" << "0.0" << "—";
+    }
+    void theBudgetDialogSetsTheBudget()
+    {
+        QFETCH(QString, typed);
+        PersonalDashboard* dashboard = openDashboard();
+        QWidget* figure = nullptr;
+        for (QWidget* card : dashboard->findChildren<QWidget*>("kpiCard")) {
+            if (card->property("kpiKey").toString() == QLatin1String("budget"))
+                figure = card;
+        }
+        QVERIFY(figure);
+        QTest::mouseClick(figure, Qt::LeftButton);
+        PersonalBudgetSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<PersonalBudgetSheet>(m_window.get())) != nullptr);
+        QCOMPARE(sheet->budgetField()->text(), QString());
+        sheet->budgetField()->setText(typed);
+        QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY(!topSheet<PersonalBudgetSheet>(m_window.get()));
+        QTEST(stored("budget"), "storedText");
+        QTEST(texts(dashboard, "kpiValue").last(), "figure");
+
+        dashboard->openBudgetSheet();
+        QTRY_VERIFY((sheet = topSheet<PersonalBudgetSheet>(m_window.get())) != nullptr);
+        QCOMPARE(sheet->budgetField()->text(), dashboard->budget() > 0 ? stored("budget") : QString());
+    }
+
+    // The sheet's date runs from 2020 to today; a picked day is stored at
+    // midnight, and the reminder title only while the switch is on.
+    void anExpenseIsStoredWithThePickedDay()
+    {
+        PersonalDashboard* dashboard = openDashboard();
+        dashboard->openAddSheet(QStringLiteral("expense"));
+        PersonalEntrySheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr);
+        QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("food"));
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 9/3/2025"));
+        QDialog* picker = sheet->openDatePicker();
+        auto* calendar = picker->findChild<QCalendarWidget*>("calendar");
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2025, 3, 9));
+        calendar->setSelectedDate(QDate(2025, 3, 7));
+        picker->accept();
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 7/3/2025"));
+        sheet->reminderSwitch()->setChecked(true);
+        sheet->reminderTitleField()->setText(QStringLiteral("Pay"));
+        sheet->reminderSwitch()->setChecked(false);
+        sheet->amountField()->setText(QStringLiteral("50"));
+        QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(stored("transactions"),
+                 QStringLiteral(R"([{"type":"expense","amount":50.0,"description":"","category":"food",)"
+                                R"("reminder":"","date":"2025-03-07T00:00:00.000"}])"));
+        QCOMPARE(texts(dashboard, "recentDescription"), QStringList{"Food"});
+    }
+
+    // Nothing is added for an amount that is empty or no finite number;
+    // the sheet stays open and says why, except for an empty amount.
+    void amountsThatAreNoNumberAddNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("inf") << "inf" << true;
+        QTest::newRow("nan") << "nan" << true;
+        QTest::newRow("1e400") << "1e400" << true;
+        QTest::newRow("words") << "twelve" << true;
+    }
+    void amountsThatAreNoNumberAddNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, told);
+        PersonalDashboard* dashboard = openDashboard();
+        PersonalEntrySheet* sheet = addEntry(dashboard, QStringLiteral("expense"), typed);
+        QVERIFY(sheet);
+        QTest::qWait(50);
+        QCOMPARE(topSheet<PersonalEntrySheet>(m_window.get()), sheet);
+        QCOMPARE(FieldProblem::shown(sheet->amountField()).isEmpty(), !told);
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(stored("transactions"), QStringLiteral("<absent>"));
+        QVERIFY(dashboard->entries().empty());
+    }
+
+    // A write that fails says so in red and keeps the entry in the list;
+    // the next entry's write stores both.
+    void aFailedWriteKeepsTheEntryForTheNextOne()
+    {
+        storeEntries({expense(10)});
+        PersonalDashboard* dashboard = openDashboard();
+        {
+            StoreSaboteur saboteur(storePath());
+            saboteur.refuseWrites("transactions");
+            addEntry(dashboard, QStringLiteral("income"), QStringLiteral("70"));
+            QTRY_VERIFY(!topSheet<PersonalEntrySheet>(m_window.get()));
+            QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("The entry is kept in the list")));
+            QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
+            QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"+70 USD", "-10 USD"}));
+            QCOMPARE(stored("transactions"), QStringLiteral("[") + expense(10) + QStringLiteral("]"));
+        }
+        addEntry(dashboard, QStringLiteral("expense"), QStringLiteral("5"));
+        QTRY_VERIFY(!topSheet<PersonalEntrySheet>(m_window.get()));
+        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-5 USD", "+70 USD", "-10 USD"}));
+        const QString text = stored("transactions");
+        QVERIFY2(text.startsWith(QStringLiteral(R"([{"type":"expense","amount":5.0,)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(R"({"type":"income","amount":70.0,)")), qPrintable(text));
+    }
+
+    void theLatestFiveEntriesAndTheChart()
+    {
+        QStringList seven{expense(1, "food"), expense(2, "rent", "Flat"), expense(3, "food")};
+        for (int i = 0; i < 4; ++i)
+            seven << toQString(entryText("income", 100, "salary"));
+        storeEntries(seven);
+        PersonalDashboard* dashboard = openDashboard();
+        QCOMPARE(dashboard->findChildren<QWidget*>("recentRow").size(), 5);
+        QCOMPARE(texts(dashboard, "recentDescription").mid(0, 3), (QStringList{"Food", "Flat", "Food"}));
+        QCOMPARE(texts(dashboard, "recentDate").first(), QStringLiteral("2025-03-07"));
+        QCOMPARE(texts(dashboard, "legendName"), (QStringList{"Food", "Rent"}));
+        QCOMPARE(texts(dashboard, "legendTotal"), (QStringList{"4 USD", "2 USD"}));
+
+        // A new language is taken at once, the legend included.
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_COMPARE(texts(dashboard, "legendName"), (QStringList{"Nourriture", "Loyer"}));
+        QCOMPARE(texts(dashboard, "kpiLabel"), (QStringList{"Solde", "Revenu", "Dépense", "Budget"}));
+        QVERIFY(dashboard->findChild<QPushButton*>("backLink")->text().contains(QStringLiteral("Choisir un service")));
+        QCOMPARE(dashboard->layoutDirection(), Qt::LeftToRight);
+    }
+
+    void withoutExpensesThereIsNoChart()
+    {
+        storeEntries({toQString(entryText("income", 100, "salary"))});
+        PersonalDashboard* dashboard = openDashboard();
+        QVERIFY(!dashboard->findChild<QWidget*>("chartPanel"));
+        QVERIFY(!dashboard->findChild<QWidget*>("noTransactions"));
+    }
+
+    void thePanelsStandSideBySideWhenThereIsRoom()
+    {
+        PersonalDashboard* dashboard = openDashboard();
+        QVERIFY(dashboard->findChild<QWidget*>("noTransactions"));
+        QVERIFY(dashboard->panelsSideBySide());
+        m_window->resize(900, 640);
+        QTRY_VERIFY(!dashboard->panelsSideBySide());
+    }
+
+    // The portal's accounts card opens the dashboard; its back link closes it.
+    void thePortalOpensTheDashboard()
+    {
+        auto* portal = new PersonalScreen(*m_state);
+        m_window->layout()->addWidget(portal);
+        Navigator::attach(m_window.get());
+        QTest::mouseClick(portal->findChild<QWidget*>("accountsCard"), Qt::LeftButton);
+        PersonalDashboard* dashboard = nullptr;
+        QTRY_VERIFY((dashboard = m_window->findChild<PersonalDashboard*>()) != nullptr);
+        QTRY_VERIFY(dashboard->isVisible());
+        QPointer<PersonalDashboard> open(dashboard);
+        QTest::mouseClick(dashboard->findChild<QPushButton*>("backLink"), Qt::LeftButton);
+        QTRY_VERIFY(!open);
+
+        // The portal takes a new language in place.
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_COMPARE(portal->findChild<QLabel*>("portalTitle")->text(), QStringLiteral("Compte personnel"));
+    }
+};
+
+QTEST_MAIN(PersonalDashboardTest)
+#include "test_personal_dashboard.moc"
