@@ -85,7 +85,9 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
         buildPortal();
     });
     connect(&DebtsService::instance(), &DebtsService::changedElsewhere, this, [this] { detached(loadDebtsBadge()); });
-    detached(loadDebtsBadge());
+    // Read once the portal is in place, so that whoever waits for the badge
+    // hears about it however quickly the store answers.
+    QMetaObject::invokeMethod(this, [this] { detached(loadDebtsBadge()); }, Qt::QueuedConnection);
 }
 
 void PersonalScreen::buildPortal()
