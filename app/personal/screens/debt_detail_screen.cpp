@@ -376,6 +376,8 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
 
 QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
 {
+    const Qt::Alignment start =
+        (m_lang == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     QFrame* frame = card(QStringLiteral("paymentsLog"), nullptr);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 14);
@@ -406,6 +408,8 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
         title->setFont(bold);
         texts->addWidget(title);
         auto* date = plainLabel(fmtDate(payment.paymentDate), row, QStringLiteral("paymentDate"));
+        // A date reads left to right, so its side is set outright.
+        date->setAlignment(start);
         date->setStyleSheet(QStringLiteral("color: #757575;"));
         texts->addWidget(date);
         line->addLayout(texts, 1);
@@ -469,7 +473,7 @@ QWidget* DebtDetailScreen::newPaymentCard()
     m_dateButton->setObjectName(QStringLiteral("paymentDateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 8px;"
-                                               " padding: 8px 10px; text-align: start; }"));
+                                               " padding: 8px 10px; color: #424242; text-align: start; }"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { detached(pickPayDate()); });
     column->addWidget(m_dateButton);
 

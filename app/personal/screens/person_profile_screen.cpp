@@ -144,8 +144,15 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     m_bottomBar = new QFrame(this);
     m_bottomBar->setObjectName(QStringLiteral("profileBottomBar"));
     m_bottomBar->setStyleSheet(QStringLiteral("#profileBottomBar { background: palette(base); border-top: 1px solid #E0E0E0; }"));
-    auto* bar = new QHBoxLayout(m_bottomBar);
-    bar->setContentsMargins(16, 10, 16, 10);
+    auto* barRow = new QHBoxLayout(m_bottomBar);
+    barRow->setContentsMargins(16, 10, 16, 10);
+    auto* barHolder = new QWidget(m_bottomBar);
+    barHolder->setMaximumWidth(760);
+    barRow->addStretch(1);
+    barRow->addWidget(barHolder, 100);
+    barRow->addStretch(1);
+    auto* bar = new QHBoxLayout(barHolder);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(12);
     m_payButton = new QPushButton(dtr(m_lang, QStringLiteral("record_payment_btn")), m_bottomBar);
     m_payButton->setObjectName(QStringLiteral("quickPaymentButton"));
@@ -409,6 +416,8 @@ QWidget* PersonProfileScreen::timeline(const DebtsData& data)
         label->setFont(bold);
         texts->addWidget(label);
         auto* date = plainLabel(fmtDate(event.date), row, QStringLiteral("eventDate"));
+        // A date reads left to right, so its side is set outright.
+        date->setAlignment(start);
         date->setStyleSheet(QStringLiteral("color: #757575;"));
         texts->addWidget(date);
         if (event.note && !event.note->empty()) {
@@ -518,6 +527,8 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     buttons->addStretch(1);
     auto* cancel = new QPushButton(dtr(m_lang, QStringLiteral("cancel")), content);
     cancel->setObjectName(QStringLiteral("renameCancel"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD;"
+                                         " border-radius: 8px; padding: 8px 18px; }"));
     auto* save = new QPushButton(dtr(m_lang, QStringLiteral("save_name")), content);
     save->setObjectName(QStringLiteral("renameSave"));
     save->setDefault(true);
