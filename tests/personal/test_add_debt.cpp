@@ -170,7 +170,7 @@ class AddDebtTest : public QObject
         QPushButton* button = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (button = m_window->findChild<QPushButton*>(tile)) != nullptr; }));
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
     }
 
     QStringList attachCopies() const
@@ -231,7 +231,7 @@ private Q_SLOTS:
         type(form, "nameField", QStringLiteral("Ali"));
         type(form, "amountField", QStringLiteral("40"));
         QVERIFY(saveAndClose(form));
-        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, 5000);
         QCOMPARE(list->findChildren<DebtCard*>().size(), 1);
     }
 
@@ -499,7 +499,7 @@ private Q_SLOTS:
             saboteur.refuseWrites("debts");
             QSignalSpy ended(form, &AddDebtScreen::saveEnded);
             QTest::mouseClick(save(form), Qt::LeftButton);
-            QVERIFY(ended.wait(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
         }
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QCOMPARE(form->findChild<QLineEdit*>("nameField")->text(), QStringLiteral("Nour"));

@@ -3,6 +3,7 @@
 // figures worked out without widgets.
 #include "core/app_state.h"
 #include "core/local_db.h"
+#include "core/store_events.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/snack.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QSignalSpy listLoaded(list, &DebtsListScreen::reloaded);
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
-        QVERIFY(listLoaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
         const auto card = [&] { return list->findChild<DebtCard*>(); };
         QTest::mouseClick(card()->findChild<QPushButton*>("partialButton"), Qt::LeftButton);
         DebtDetailScreen* page = nullptr;
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(guard);
         QVERIFY(!record->isEnabled());
         QTest::mouseClick(record, Qt::LeftButton);
-        QVERIFY(listLoaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 1, 5000);
         QTRY_VERIFY(!guard || !guard->isVisible());
 
         // [{"id":…,"debtId":…,"amount":150.0,"paymentDate":…,"createdAt":…}]
@@ -402,6 +403,39 @@ private Q_SLOTS:
         QCOMPARE(text(openDetail(blank), "note"), QStringLiteral("<none>"));
     }
 
+    void backAsksBeforeATypedPaymentIsThrownAway()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        auto closed = std::make_shared<std::optional<Navigator::Result>>();
+        DebtDetailScreen* page = openDetail(id, closed);
+        typeAmount(page, QStringLiteral("5"));
+        QTest::mouseClick(page->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QVERIFY(!closed->has_value());
+        QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->text(), QStringLiteral("5"));
+        QTest::mouseClick(page->findChild<QPushButton*>("viewAllLink"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_VERIFY(closed->has_value());
+        QCOMPARE(**closed, Navigator::Result(QVariant(false)));
+        QCOMPARE(stored("debt_payments"), QStringLiteral("<absent>"));
+    }
+
+    void aPulledPaymentShowsAndTheTypedAmountStays()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        DebtDetailScreen* page = openDetail(id);
+        typeAmount(page, QStringLiteral("40"));
+        QSignalSpy reloads(page, &DebtDetailScreen::reloaded);
+        await(personal().setString("debt_payments", "[{\"id\":\"x1\",\"debtId\":\"" + id
+                                                        + "\",\"amount\":30.0,\"paymentDate\":\"2025-03-03T00:00:00.000\"}]"));
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debt_payments"));
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
+        QTRY_COMPARE(texts(page, "paymentRow", "paymentAmount"), QStringList{"+ 30 USD"});
+        QCOMPARE(text(page, "remainingLine"), QStringLiteral("Remaining: 70 USD"));
+        QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->text(), QStringLiteral("40"));
+        QVERIFY(page->findChild<QPushButton*>("recordButton")->isEnabled());
+    }
+
     // --- the profile -------------------------------------------------------
 
     void aLendingPersonsFiguresAndTimeline()
@@ -419,7 +453,7 @@ private Q_SLOTS:
         QSignalSpy listLoaded(list, &DebtsListScreen::reloaded);
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
-        QVERIFY(listLoaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
         DebtCard* aliCard = nullptr;
         for (DebtCard* card : list->findChildren<DebtCard*>())
             if (card->debtId() == active)
@@ -516,7 +550,7 @@ private Q_SLOTS:
         };
         QSignalSpy ended(profile, &PersonProfileScreen::changeEnded);
         rename(QStringLiteral("  Sam  "));
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p1","name":"Sam"},{"id":"p2","name":"Sara"}])"));
         QCOMPARE(text(profile, "personName"), QStringLiteral("Sam"));
         QTRY_VERIFY(!m_window->findChild<QLineEdit*>("renameField"));
@@ -573,7 +607,7 @@ private Q_SLOTS:
         QCOMPARE(detail->debtId(), id);
         typeAmount(detail, QStringLiteral("25"));
         QTest::mouseClick(detail->findChild<QPushButton*>("recordButton"), Qt::LeftButton);
-        QVERIFY(reloads.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
         QVERIFY(profile->changed());
         QCOMPARE(texts(profile, "timelineRow", "eventLabel"), (QStringList{"Payment (partial)", "New borrowing"}));
         QCOMPARE(text(profile, "firstStatAmount"), QStringLiteral("75 USD"));
