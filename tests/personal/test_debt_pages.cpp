@@ -563,6 +563,39 @@ private Q_SLOTS:
         QCOMPARE(**closed, Navigator::Result(QVariant(true)));
     }
 
+    void aRefusedRenameOrDeleteChangesNothing()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        await(book().trashDebt(id));
+        auto closed = std::make_shared<std::optional<Navigator::Result>>();
+        PersonProfileScreen* profile = openProfile("p1", closed);
+        const QString before = stored("persons");
+        StoreSaboteur saboteur(storePath());
+        saboteur.refuseWrites("persons");
+
+        QSignalSpy ended(profile, &PersonProfileScreen::changeEnded);
+        QTest::mouseClick(profile->findChild<QToolButton*>("editPersonButton"), Qt::LeftButton);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = m_window->findChild<QLineEdit*>("renameField")));
+        field->setText(QStringLiteral("Sam"));
+        QTest::mouseClick(m_window->findChild<QPushButton*>("renameSave"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
+        QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
+        QCOMPARE(text(profile, "personName"), QStringLiteral("Ali"));
+        QVERIFY(profile->findChild<QToolButton*>("editPersonButton")->isEnabled());
+
+        showAppSnack(m_window.get(), SnackBar{});
+        QTest::mouseClick(profile->findChild<QToolButton*>("deletePersonButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, 5000);
+        QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
+        QVERIFY(profile->isVisible());
+        QVERIFY(!closed->has_value());
+        QCOMPARE(stored("persons"), before);
+        QVERIFY(!profile->changed());
+    }
+
     void recordPaymentOpensTheNewestActiveDebt()
     {
         const std::string older = addDebt("owe", "p1", 100, at(2025, 6, 1));
