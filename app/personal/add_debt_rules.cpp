@@ -14,30 +14,22 @@ namespace ledgio {
 
 std::optional<double> AddDebtRules::readAmount(const QString& text)
 {
-    QString plain = text.trimmed();
-    for (QChar& c : plain) {
-        const char16_t code = c.unicode();
-        if (code >= 0x0660 && code <= 0x0669)
-            c = QChar(u'0' + (code - 0x0660));
-        else if (code >= 0x06F0 && code <= 0x06F9)
-            c = QChar(u'0' + (code - 0x06F0));
-        else if (code == 0x066B)
-            c = QLatin1Char('.');
-    }
-    if (plain.isEmpty())
+    const TypedNumber typed = readTypedNumber(text);
+    if (!typed.value || !(*typed.value > 0))
         return std::nullopt;
-    // Digits with at most one point: no sign, exponent or word for infinity.
-    bool point = false;
-    for (const QChar c : plain) {
-        if (c == QLatin1Char('.') && !point)
-            point = true;
-        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    const std::optional<double> value = parseNumber(plain);
-    if (!value || !std::isfinite(*value) || !(*value > 0) || *value >= 1e12)
-        return std::nullopt;
-    return value;
+    return typed.value;
+}
+
+QString AddDebtRules::amountProblem(const QString& text, const QString& lang)
+{
+    const TypedNumber typed = readTypedNumber(text);
+    if (typed.problem == NumberProblem::Blank)
+        return {};
+    if (!typed.value)
+        return numberProblemText(typed.problem, lang);
+    if (!(*typed.value > 0))
+        return dtr(lang, QStringLiteral("amount_above_zero"));
+    return {};
 }
 
 bool AddDebtRules::canSave(const QString& name, const QString& amountText)

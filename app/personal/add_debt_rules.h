@@ -16,10 +16,12 @@ namespace ledgio {
 class AddDebtRules
 {
 public:
-    // The typed amount: blanks around it allowed, Arabic-Indic digits read
-    // as digits, a point as decimal separator; nothing unless it is a finite
-    // number from above 0 up to below 10^12.
+    // A typed amount as readTypedNumber reads it (Arabic-Indic digits, a
+    // point, a comma or "٫" before the decimals); nothing unless it is a
+    // finite number above 0 and below 10^12.
     static std::optional<double> readAmount(const QString& text);
+    // Why a typed amount is refused, in `lang`; "" when it is taken or blank.
+    static QString amountProblem(const QString& text, const QString& lang);
     static bool canSave(const QString& name, const QString& amountText);
 
     // Today plus 30 calendar days, at the same time of day.

@@ -408,6 +408,9 @@ QCoro::Task<bool> DebtsService::updatePerson(std::string id, QString name)
             throw UnreadableValueError(std::string(kPersons));
         co_return false;
     }
+    // A person keeps a name: a blank one changes nothing.
+    if (name.trimmed().isEmpty())
+        co_return false;
     it->name = trimmedName(name);
     co_await write(book, {kPersons});
     co_return true;
@@ -446,12 +449,27 @@ QCoro::Task<> DebtsService::emptyTrash()
     co_await write(book, keys);
 }
 
-QCoro::Task<> DebtsService::removePerson(std::string id)
+QCoro::Task<bool> DebtsService::removePerson(std::string id)
 {
     Turn turn = co_await takeTurn();
     Read book = co_await read();
-    std::erase_if(book.persons, [&id](const Person& person) { return person.id == id; });
+    // Read as it stands now: a debt with him may have arrived from another device.
+    if (book.unreadable.count(kDebts))
+        throw UnreadableValueError(std::string(kDebts));
+    const bool hasDebts = std::any_of(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) {
+        return debt.personId == id && !debt.isTrashed();
+    });
+    if (hasDebts)
+        co_return false;
+    const std::size_t removed =
+        std::erase_if(book.persons, [&id](const Person& person) { return person.id == id; });
+    if (removed == 0) {
+        if (book.unreadable.count(kPersons))
+            throw UnreadableValueError(std::string(kPersons));
+        co_return false;
+    }
     co_await write(book, {kPersons});
+    co_return true;
 }
 
 }  // namespace ledgio

@@ -70,6 +70,7 @@ public:
     QCoro::Task<bool> trashDebt(std::string id);
     QCoro::Task<bool> restoreDebt(std::string id);
     QCoro::Task<bool> markDone(std::string id);
+    // The trimmed name; a blank name changes nothing.
     QCoro::Task<bool> updatePerson(std::string id, QString name);
 
     // Removes the debt and its payments for good, together.
@@ -77,7 +78,9 @@ public:
     // Removes every trashed debt and their payments, together; nothing is
     // written when the trash is empty.
     QCoro::Task<> emptyTrash();
-    QCoro::Task<> removePerson(std::string id);
+    // Removes the person record alone, and only while none of his debts is
+    // outside the trash (his trashed debts stay); whether he was removed.
+    QCoro::Task<bool> removePerson(std::string id);
 
 Q_SIGNALS:
     // A pull or a restore wrote the book: open screens read it again.

@@ -170,7 +170,7 @@ class AddDebtTest : public QObject
         QPushButton* button = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (button = m_window->findChild<QPushButton*>(tile)) != nullptr; }));
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
     }
 
     QStringList attachCopies() const
@@ -231,7 +231,7 @@ private Q_SLOTS:
         type(form, "nameField", QStringLiteral("Ali"));
         type(form, "amountField", QStringLiteral("40"));
         QVERIFY(saveAndClose(form));
-        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, 5000);
         QCOMPARE(list->findChildren<DebtCard*>().size(), 1);
     }
 
@@ -246,7 +246,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("saves");
-        QTest::newRow("decimal comma") << "12,5" << false;
         QTest::newRow("zero") << "0" << false;
         QTest::newRow("negative") << "-3" << false;
         QTest::newRow("letters") << "abc" << false;
@@ -257,6 +256,8 @@ private Q_SLOTS:
         QTest::newRow("blanks around") << " 7 " << true;
         QTest::newRow("decimal point") << "12.5" << true;
         QTest::newRow("arabic-indic digits") << "٧٫٥" << true;
+        QTest::newRow("decimal comma") << "12,5" << true;
+        QTest::newRow("arabic-indic with comma") << "١٢,٥" << true;
     }
     void amounts()
     {
@@ -278,6 +279,25 @@ private Q_SLOTS:
         QVERIFY(stored("debts").contains(QStringLiteral(R"("amount":7.0)")));
         QVERIFY(!stored("debts").contains(QStringLiteral("attachmentPath")));
         QVERIFY(!stored("debts").contains(QStringLiteral("note")));
+    }
+
+    void aDecimalCommaIsStoredAsItsValue_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("comma") << "12,5" << R"("amount":12.5)";
+        QTest::newRow("arabic separator") << "١٢٫٥" << R"("amount":12.5)";
+        QTest::newRow("arabic-indic with comma") << "٣,٢٥" << R"("amount":3.25)";
+    }
+    void aDecimalCommaIsStoredAsItsValue()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, amount);
+        AddDebtScreen* form = openForm();
+        type(form, "nameField", QStringLiteral("Ali"));
+        type(form, "amountField", typed);
+        QVERIFY(saveAndClose(form));
+        QVERIFY2(stored("debts").contains(amount), qPrintable(stored("debts")));
     }
 
     void aKnownNameInOtherCaseReusesThePerson()
@@ -479,7 +499,7 @@ private Q_SLOTS:
             saboteur.refuseWrites("debts");
             QSignalSpy ended(form, &AddDebtScreen::saveEnded);
             QTest::mouseClick(save(form), Qt::LeftButton);
-            QVERIFY(ended.wait(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
         }
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QCOMPARE(form->findChild<QLineEdit*>("nameField")->text(), QStringLiteral("Nour"));

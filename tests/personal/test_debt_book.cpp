@@ -379,9 +379,17 @@ private Q_SLOTS:
         QCOMPARE(data.personName("p2"), std::string("Sara"));
         QCOMPARE(data.personName("gone"), std::string());
         QCOMPARE(data.debtsWith("p1").size(), std::size_t(2));
-        await(service().updatePerson("p2", QStringLiteral("  Sara K ")));
-        await(service().removePerson("p1"));
+        QVERIFY(await(service().updatePerson("p2", QStringLiteral("  Sara K "))));
+        QVERIFY(!await(service().updatePerson("p2", QStringLiteral("   "))));
+        // A person with debts outside the trash stays; once they are all in
+        // the trash he goes, and they stay.
+        QVERIFY(!await(service().removePerson("p1")));
+        QVERIFY(stored("persons").contains(QStringLiteral("Ali")));
+        for (const Debt& debt : data.debtsWith("p1"))
+            await(service().trashDebt(debt.id));
+        QVERIFY(await(service().removePerson("p1")));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
+        QCOMPARE(await(service().load()).trashedCount(), 2);
     }
 
     void listSectionsAndFilters_data()

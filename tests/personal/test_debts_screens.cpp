@@ -235,7 +235,7 @@ private Q_SLOTS:
         QSignalSpy ended(list, &DebtsListScreen::changeEnded);
         QTest::mouseClick(cardOf(list, "Ali")->findChild<QPushButton*>("trashButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
         QVERIFY(!cardOf(list, "Ali"));
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
         QCOMPARE(text(list, "trashBadge"), QStringLiteral("1"));
@@ -285,7 +285,7 @@ private Q_SLOTS:
         await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p2","amount":70.0,)"
                                             R"("dueDate":"2025-06-01T00:00:00.000","status":"active"}])"));
         StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
-        QVERIFY(reloads.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
         QCOMPARE(cardsIn(list), QStringList{"sec_lend:Sara"});
         StoreEvents::instance().notifyServerWrite(QStringLiteral("ledgio"), QStringLiteral("debts"));
         QTest::qWait(100);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QTest::mouseClick(cardFor("Ali")->findChild<QPushButton*>("deleteForeverButton"), Qt::LeftButton);
         QSignalSpy ended(trash, &DebtsTrashScreen::changeEnded);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
         DebtsData data = await(book().load());
         QVERIFY(!data.debtById(partly));
         QCOMPARE(data.payments().size(), std::size_t(2));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         // Emptying removes the rest and their payments.
         QTest::mouseClick(trash->findChild<QToolButton*>("emptyTrashButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, 5000);
         data = await(book().load());
         QCOMPARE(data.trashedCount(), 0);
         QCOMPARE(data.payments().size(), std::size_t(1));
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
         // Leaving reloads the list, where the restored debt is done.
         QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
-        QVERIFY(reloads.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
         QCOMPARE(cardOf(list, "Sara")->property("section").toString(), QStringLiteral("sec_done"));
         QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
     }
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
         m_window->layout()->addWidget(portal);
         Navigator::attach(m_window.get());
-        QVERIFY(badge.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, 5000);
         QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("3"));
         QVERIFY(portal->findChild<QLabel*>("debtsBadge")->isVisible());
         QCOMPARE(text(portal->findChild<QWidget*>("debtsCard"), "cardSubtitle"), QStringLiteral("Loans & Credits"));
@@ -409,7 +409,7 @@ private Q_SLOTS:
         QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
         clickAndWait(cardOf(list, "Omar")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
         QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
-        QVERIFY(badge.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, 5000);
         QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("2"));
 
         m_window->resize(600, 700);
@@ -424,7 +424,7 @@ private Q_SLOTS:
         auto* portal = new PersonalScreen(*m_state);
         QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
         m_window->layout()->addWidget(portal);
-        QVERIFY(badge.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, 5000);
         QVERIFY(!portal->findChild<QLabel*>("debtsBadge")->isVisible());
         QCOMPARE(text(portal, "portalTitle"), QStringLiteral("Personal Account"));
         QCOMPARE(text(portal, "portalLine"), QStringLiteral("Choose a service"));

@@ -3,7 +3,6 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
-#include "kit/app_dialog.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/select_all_on_focus.h"
@@ -13,8 +12,8 @@
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
 #include "personal/screens/attachment.h"
+#include "personal/screens/debt_dialogs.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,29 +447,10 @@ QCoro::Task<> AddDebtScreen::attach()
 QCoro::Task<> AddDebtScreen::pickDate(bool due)
 {
     QPointer<AddDebtScreen> self(this);
-    const DateTime current = due ? m_dueDate : m_startDate;
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("debtDatePicker"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading(dtr(m_lang, QStringLiteral("pick_date")), content));
-    auto* calendar = new QCalendarWidget(content);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setMinimumDate(AddDebtRules::firstPickableDay());
-    calendar->setMaximumDate(AddDebtRules::lastPickableDay());
-    calendar->setSelectedDate(localDayOf(current));
-    calendar->setLocale(QLocale(m_lang));
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    connect(calendar, &QCalendarWidget::clicked, content,
-            [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
-    connect(calendar, &QCalendarWidget::activated, content,
-            [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
-    column->addWidget(calendar);
-    const Navigator::Result picked = co_await AppDialog::show(this, content);
-    if (!self || !picked || !picked->toDate().isValid())
+    const std::optional<QDate> picked = co_await pickDebtDay(this, m_lang, localDayOf(due ? m_dueDate : m_startDate));
+    if (!self || !picked)
         co_return;
-    const DateTime midnight = AddDebtRules::midnightOf(picked->toDate());
+    const DateTime midnight = AddDebtRules::midnightOf(*picked);
     if (due)
         setDueDate(midnight);
     else

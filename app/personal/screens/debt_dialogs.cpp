@@ -1,7 +1,14 @@
 #include "personal/screens/debt_dialogs.h"
 
 #include "kit/app_dialog.h"
+#include "kit/navigator.h"
+#include "personal/add_debt_rules.h"
 #include "personal/debt_format.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
 
 namespace ledgio {
 
@@ -17,6 +24,37 @@ QCoro::Task<bool> confirmDebtQuestion(QWidget* context, QString lang, QString me
 {
     co_return co_await AppDialog::confirm(context, QString(), message, dtr(lang, QStringLiteral("cancel")),
                                           confirmText, true);
+}
+
+QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QDate current)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("debtDatePicker"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(dtr(lang, QStringLiteral("pick_date")), content);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* calendar = new QCalendarWidget(content);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setMinimumDate(AddDebtRules::firstPickableDay());
+    calendar->setMaximumDate(AddDebtRules::lastPickableDay());
+    calendar->setSelectedDate(current);
+    calendar->setLocale(QLocale(lang));
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    QObject::connect(calendar, &QCalendarWidget::clicked, content,
+                     [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
+    QObject::connect(calendar, &QCalendarWidget::activated, content,
+                     [content](const QDate& day) { Navigator::closeRoute(content, QVariant(day)); });
+    column->addWidget(calendar);
+    const Navigator::Result picked = co_await AppDialog::show(context, content);
+    if (!picked || !picked->toDate().isValid())
+        co_return std::nullopt;
+    co_return picked->toDate();
 }
 
 }  // namespace ledgio

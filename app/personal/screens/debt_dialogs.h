@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -16,5 +19,10 @@ QCoro::Task<bool> confirmDelete(QWidget* context, QString lang, QString message)
 // The same question without a title and with a confirming text of the
 // caller's (the trash's delete-for-good and empty-trash questions).
 QCoro::Task<bool> confirmDebtQuestion(QWidget* context, QString lang, QString message, QString confirmText);
+
+// The calendar of the debts book's date fields, from 1 January 2020 to
+// 1 January 2100, opened on `current`: the clicked day, or nothing when the
+// user closed it without one.
+QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QDate current);
 
 }  // namespace ledgio

@@ -11,8 +11,9 @@
 #include "personal/screens/add_debt_screen.h"
 #include "personal/screens/debt_card.h"
 #include "personal/screens/debt_dialogs.h"
-#include "personal/screens/debt_page.h"
+#include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debts_trash_screen.h"
+#include "personal/screens/person_profile_screen.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -389,13 +390,13 @@ void DebtsListScreen::addSections(QVBoxLayout* column, const DebtsData& data)
             const std::string id = debt.id;
             const std::string personId = debt.personId;
             DebtCard::Actions actions;
-            actions.open = [self] {
+            actions.open = [self, personId] {
                 if (self)
-                    detached(self->openPlaceholder(QStringLiteral("PersonProfileScreen")));
+                    detached(self->openPage(new PersonProfileScreen(self->m_state, personId)));
             };
-            actions.partialPayment = [self] {
+            actions.partialPayment = [self, id] {
                 if (self)
-                    detached(self->openPlaceholder(QStringLiteral("DebtDetailScreen")));
+                    detached(self->openPage(new DebtDetailScreen(self->m_state, id)));
             };
             actions.settle = [self, id] {
                 if (self)
@@ -537,16 +538,10 @@ QCoro::Task<> DebtsListScreen::openAdd()
         co_await reload();
 }
 
-QCoro::Task<> DebtsListScreen::openPlaceholder(QString screenName)
+QCoro::Task<> DebtsListScreen::openPage(QWidget* page)
 {
     QPointer<DebtsListScreen> self(this);
-    QString titleKey = QStringLiteral("debts.debts");
-    if (screenName == QLatin1String("DebtDetailScreen"))
-        titleKey = QStringLiteral("debts.debt_detail");
-    else if (screenName == QLatin1String("PersonProfileScreen"))
-        titleKey = QStringLiteral("debts.person_profile");
-    const Navigator::Result result =
-        co_await Navigator::of(this)->push(DebtPage::placeholder(screenName, titleKey, m_state));
+    const Navigator::Result result = co_await Navigator::of(this)->push(page);
     if (self && result && result->toBool())
         co_await reload();
 }

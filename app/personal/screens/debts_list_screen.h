@@ -65,7 +65,8 @@ private:
     void remind();
     QCoro::Task<> openTrash();
     QCoro::Task<> openAdd();
-    QCoro::Task<> openPlaceholder(QString screenName);
+    // A page over the list; the list reads the book again when it closes with true.
+    QCoro::Task<> openPage(QWidget* page);
     void showFailure(const std::exception& error);
     void setCardWorking(const std::string& id, bool working);
 
