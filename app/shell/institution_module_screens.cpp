@@ -2,6 +2,8 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "documents/inst_document.h"
+#include "documents/screens/inst_documents_screen.h"
 #include "documents/screens/inst_inventory_screen.h"
 #include "documents/screens/institution_invoice_service.h"
 #include "documents/screens/institution_invoice_settings_screen.h"
@@ -38,6 +40,14 @@ void provideInstitutionModuleScreens()
     });
     InstitutionModules::provide(QStringLiteral("inst_inventory"), [](const InstitutionModuleContext& c) -> QWidget* {
         return new InstInventoryScreen(c.state);
+    });
+    InstitutionModules::provide(QStringLiteral("inst_quotes"), [](const InstitutionModuleContext& c) -> QWidget* {
+        return new InstDocumentsScreen(c.state, QString::fromLatin1(InstDocument::kQuote), c.state.instHasInventory(),
+                                       c.state.instHasProjects());
+    });
+    InstitutionModules::provide(QStringLiteral("inst_invoices"), [](const InstitutionModuleContext& c) -> QWidget* {
+        return new InstDocumentsScreen(c.state, QString::fromLatin1(InstDocument::kInvoice), c.state.instHasInventory(),
+                                       c.state.instHasProjects());
     });
     InstitutionModules::provide(QStringLiteral("invoice_settings"), [](const InstitutionModuleContext& c) -> QWidget* {
         return new InstitutionInvoiceSettingsScreen(c.state.language());
