@@ -49,6 +49,23 @@ QLineEdit* field(QWidget* parent, const QString& label, const char* name, const 
     return edit;
 }
 
+// The field under a small grey caption, so that a filled field still says
+// what it holds.
+QWidget* captioned(QWidget* fieldWidget, const QString& caption)
+{
+    auto* holder = new QWidget(fieldWidget->parentWidget());
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, holder);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: grey;"));
+    label->setBuddy(fieldWidget);
+    column->addWidget(label);
+    column->addWidget(fieldWidget);
+    return holder;
+}
+
 QLabel* sectionTitle(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -160,14 +177,15 @@ void InstDocumentEditor::build()
     m_totals = new QWidget(body);
     m_totals->setObjectName(QStringLiteral("totalsCard"));
     m_totals->setStyleSheet(QStringLiteral("#totalsCard { background: #F5F5F5; border-radius: 12px; }"));
-    new QGridLayout(m_totals);
+    auto* totalsGrid = new QGridLayout(m_totals);
+    totalsGrid->setColumnStretch(0, 1);
 
     if (isSimpleSale()) {
         m_phone->hide();
         m_project->hide();
         m_tax->hide();
         m_dueTile->hide();
-        form->addWidget(m_client);
+        form->addWidget(captioned(m_client, m_client->placeholderText()));
         form->addLayout(dates);
         form->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("inst_products"))));
         m_search = field(body, QStringLiteral("🔍  ") + itr(m_language, QStringLiteral("search_product")), "productSearch");
@@ -180,12 +198,12 @@ void InstDocumentEditor::build()
         connect(m_search, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
         form->addWidget(linesHolder);
         form->addWidget(m_totals);
-        form->addWidget(m_notes);
+        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
     } else {
         form->addWidget(sectionTitle(body, itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"))));
-        form->addWidget(m_client);
-        form->addWidget(m_phone);
-        form->addWidget(m_project);
+        form->addWidget(captioned(m_client, m_client->placeholderText()));
+        form->addWidget(captioned(m_phone, m_phone->placeholderText()));
+        form->addWidget(captioned(m_project, m_project->placeholderText()));
         form->addWidget(m_contract);
         form->addLayout(dates);
         auto* linesHeader = new QHBoxLayout;
@@ -208,9 +226,9 @@ void InstDocumentEditor::build()
                        [this] { addServiceLine(); });
         form->addLayout(linesHeader);
         form->addWidget(linesHolder);
-        form->addWidget(m_tax);
+        form->addWidget(captioned(m_tax, m_tax->placeholderText()));
         form->addWidget(m_totals);
-        form->addWidget(m_notes);
+        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
         connect(m_tax, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
     }
     form->addStretch();
@@ -271,6 +289,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     remove->setObjectName(QStringLiteral("removeLine"));
     remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
     remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setFixedWidth(40);
     layout->addWidget(remove);
     connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
     connect(row, &QPushButton::clicked, this, [this, index] { editLine(index); });
@@ -310,6 +329,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     remove->setObjectName(QStringLiteral("removeLine"));
     remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
     remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setFixedWidth(40);
     layout->addWidget(remove);
     auto show = [this, index, price, amount] {
         const InstDocLine& now = m_doc.lines[std::size_t(index)];

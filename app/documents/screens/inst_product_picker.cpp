@@ -45,6 +45,9 @@ InstProductPicker::InstProductPicker(const QString& language, const QString& cur
     scroll->setMinimumSize(420, 280);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget(scroll);
+    m_list->setObjectName(QStringLiteral("pickerList"));
+    m_list->setAutoFillBackground(true);
+    scroll->viewport()->setAutoFillBackground(true);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_list);
