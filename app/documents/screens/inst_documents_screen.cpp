@@ -5,6 +5,7 @@
 #include "documents/inst_docs_service.h"
 #include "documents/inst_document_list_model.h"
 #include "documents/inst_texts.h"
+#include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_document_editor.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
@@ -108,10 +109,8 @@ void InstDocumentsScreen::openRow(int row)
     const InstDocument* document = m_model->shownAt(row);
     if (!document)
         return;
-    // The document's own page comes with its payments and actions; until
-    // then the editor shows it.
     QPointer<InstDocumentsScreen> self(this);
-    auto* page = new InstDocumentEditor(m_state, QString::fromStdString(document->docType), *document, m_hasStock, m_hasProjects);
+    auto* page = new InstDocumentDetail(m_state, document->id, m_hasStock, m_hasProjects);
     [](QPointer<InstDocumentsScreen> self, QWidget* page, QString back) -> QCoro::Task<> {
         co_await DesktopLayout::showPage(self, page, back);
         if (self)
