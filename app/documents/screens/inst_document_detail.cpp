@@ -176,8 +176,11 @@ void InstDocumentDetail::show()
     top->addWidget(name, 1);
     const QColor colour = InstDocumentListModel::stateColour(d);
     m_badge = itr(m_language, QStringLiteral("st_") + InstDocumentListModel::stateOf(d));
-    auto* badge = plain(m_badge, header, QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                                              .arg(colour.name(), colour.lighter(185).name()));
+    auto* badge = plain(m_badge, header, QStringLiteral("color: %1; background: rgba(%2, %3, %4, 36); border-radius: 8px; padding: 2px 8px;")
+                                              .arg(colour.name())
+                                              .arg(colour.red())
+                                              .arg(colour.green())
+                                              .arg(colour.blue()));
     badge->setObjectName(QStringLiteral("stateBadge"));
     top->addWidget(badge);
     headerColumn->addLayout(top);
