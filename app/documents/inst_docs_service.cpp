@@ -3,6 +3,8 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "documents/documents_store_lists.h"
+#include "documents/inst_inventory_service.h"
+#include "documents/institution_pdf_service.h"
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
 
@@ -249,6 +251,30 @@ QCoro::Task<double> InstDocsService::oldCreditForClient(QString clientName, QStr
             owed += document.remaining();
     }
     co_return owed;
+}
+
+bool InstDocsService::printsAsCommercial(const InstDocument& document)
+{
+    return document.isInvoice() && !document.lines.empty()
+           && std::all_of(document.lines.begin(), document.lines.end(), [](const InstDocLine& line) { return line.kind == "product"; });
+}
+
+QCoro::Task<QByteArray> InstDocsService::buildPdfFor(InstDocument document, Record orgInfo, QString userName,
+                                                     QString currency, QString language)
+{
+    if (!printsAsCommercial(document))
+        co_return co_await InstitutionPdfService::buildInstitutionDocumentPdf(currency, document, language, orgInfo);
+    const double oldCredit = co_await oldCreditForClient(QString::fromStdString(document.clientName),
+                                                         QString::fromStdString(document.clientPhone),
+                                                         QString::fromStdString(document.id));
+    QHash<QString, QString> codes;
+    for (const InstProduct& product : co_await InstInventoryService::instance().active()) {
+        const QString code = QString::fromStdString(product.code).trimmed();
+        if (!code.isEmpty())
+            codes.insert(QString::fromStdString(product.id), code);
+    }
+    co_return co_await InstitutionPdfService::buildCommercialInvoicePdf(userName, currency, document, language, orgInfo, codes,
+                                                                        oldCredit);
 }
 
 }  // namespace ledgio

@@ -2,6 +2,7 @@
 
 #include "documents/inst_document.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -60,6 +61,15 @@ public:
     // What a client still owes on invoices (not quotes, not trashed, not
     // `excludeId`): matched by phone when one is given, else by name.
     QCoro::Task<double> oldCreditForClient(QString clientName, QString clientPhone, QString excludeId = {});
+
+    // The document's PDF in the layout that fits it: an invoice made only of
+    // product lines prints as the commercial invoice (with the client's
+    // old credit and the codes of the active products), every other
+    // document under the invoice header. `userName` is who serves (empty
+    // for the owner).
+    QCoro::Task<QByteArray> buildPdfFor(InstDocument document, Record orgInfo, QString userName, QString currency,
+                                        QString language);
+    static bool printsAsCommercial(const InstDocument& document);
 
     // The documents of a stored list; nothing when it is not a list of
     // documents (one element that does not read spoils the whole list).

@@ -9,6 +9,7 @@
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/pdf_output.h"
 #include "kit/document_html.h"
 #include "kit/amount_in_words.h"
 #include "core/date_time.h"
@@ -297,44 +298,22 @@ QString InvoiceExportService::invoiceHtml(const QString& currency, const Record&
 
 QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf)
 {
-    co_await Printing::get().printPdf(std::move(pdf), QStringLiteral("Document"));
+    co_await PdfOutput::printPdf(std::move(pdf));
 }
 
 QString InvoiceExportService::cleanFileName(const QString& name)
 {
-    QString out;
-    bool inRun = false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-                          || (u >= 0x0600 && u <= 0x06FF);
-        if (kept) {
-            out += c;
-            inRun = false;
-        } else if (!inRun) {
-            out += QLatin1Char('_');
-            inRun = true;
-        }
-    }
-    return out.left(kMaxNameLength);
+    return PdfOutput::cleanFileName(name);
 }
 
 QCoro::Task<QString> InvoiceExportService::savePdfToFile(QByteArray pdf, QString name)
 {
-    const QString folder = Folders::get().documents();
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    const QString path = QDir(folder).filePath(QStringLiteral("invoice_") + cleanFileName(name) + QLatin1Char('_')
-                                               + QString::number(millis) + QStringLiteral(".pdf"));
-    if (!co_await writeFileAsync(path, std::move(pdf)))
-        throw std::runtime_error("The PDF file could not be written: " + path.toStdString());
-    co_return path;
+    co_return co_await PdfOutput::savePdfToFile(std::move(pdf), std::move(name));
 }
 
 QCoro::Task<> InvoiceExportService::sharePdfFile(QString path, QString subject)
 {
-    co_await ShareSheet::get().shareFile(std::move(path), std::move(subject));
+    co_await PdfOutput::sharePdfFile(std::move(path), std::move(subject));
 }
 
 QStringList InvoiceExportService::whatsAppLinks(const std::optional<QString>& phone, const QString& text)

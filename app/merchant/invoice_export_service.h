@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "kit/pdf_output.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -44,7 +45,7 @@ public:
     // ASCII letters and digits, "_" and the Arabic block becomes one "_";
     // at most kMaxNameLength characters are kept.
     static QString cleanFileName(const QString& name);
-    static constexpr int kMaxNameLength = 80;
+    static constexpr int kMaxNameLength = PdfOutput::kMaxNameLength;
 
     // The WhatsApp links to try, in order.
     static QStringList whatsAppLinks(const std::optional<QString>& phone, const QString& text);

@@ -1,0 +1,139 @@
+#include "documents/inst_document_draft.h"
+
+#include "core/number_text.h"
+
+#include <cmath>
+
+namespace ledgio {
+
+QString InstDocumentDraft::quantityText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'f', 1);
+}
+
+QString InstDocumentDraft::fieldText(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return {};
+    return QString::fromStdString(numberText(value));
+}
+
+double InstDocumentDraft::typedNumber(const QString& text)
+{
+    const TypedNumber typed = readTypedNumber(text.trimmed());
+    return typed.value.value_or(0.0);
+}
+
+std::optional<double> InstDocumentDraft::defaultTaxRate(const Record& orgInfo)
+{
+    if (!orgInfo.is_object())
+        return std::nullopt;
+    auto text = [&](const char* key) {
+        const auto it = orgInfo.find(key);
+        return it != orgInfo.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
+    };
+    if (text("taxEnabled") != QLatin1String("1"))
+        return std::nullopt;
+    const TypedNumber rate = readTypedNumber(text("defaultTaxRate"));
+    if (!rate.value || *rate.value <= 0)
+        return std::nullopt;
+    return rate.value;
+}
+
+std::optional<QString> InstDocumentDraft::lineProblem(const LineInput& input)
+{
+    if (input.product && (!input.productId || input.productId->empty()))
+        return QStringLiteral("pick_product");
+    if (input.description.trimmed().isEmpty())
+        return QStringLiteral("desc_required");
+    if (!(typedNumber(input.qtyText) > 0))
+        return QStringLiteral("qty_required");
+    return std::nullopt;
+}
+
+InstDocLine InstDocumentDraft::lineOf(const LineInput& input)
+{
+    InstDocLine line;
+    line.kind = input.product ? "product" : "service";
+    line.productId = input.product ? input.productId : std::nullopt;
+    line.description = input.description.trimmed().toStdString();
+    line.qty = typedNumber(input.qtyText);
+    line.unitPrice = std::max(0.0, typedNumber(input.priceText));
+    line.unit = input.unit;
+    return line;
+}
+
+InstDocLine InstDocumentDraft::productLine(const InstProduct& product, double qty)
+{
+    InstDocLine line;
+    line.kind = "product";
+    line.description = product.name;
+    line.productId = product.id;
+    line.qty = qty;
+    line.unit = product.unit;
+    line.unitPrice = product.sellPrice;
+    return line;
+}
+
+std::size_t InstDocumentDraft::addOneOf(InstDocument& document, const InstProduct& product)
+{
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        InstDocLine& line = document.lines[i];
+        if (line.kind == "product" && line.productId && *line.productId == product.id) {
+            line.qty += 1;
+            return i;
+        }
+    }
+    document.lines.push_back(productLine(product, 1));
+    return document.lines.size() - 1;
+}
+
+std::vector<InstProduct> InstDocumentDraft::matches(const std::vector<InstProduct>& products, const QString& search,
+                                                    std::size_t limit)
+{
+    const QString wanted = search.trimmed().toLower();
+    std::vector<InstProduct> found;
+    if (wanted.isEmpty())
+        return found;
+    for (const auto& product : products) {
+        if (found.size() >= limit)
+            break;
+        if (QString::fromStdString(product.name).toLower().contains(wanted)
+            || QString::fromStdString(product.code).toLower().contains(wanted))
+            found.push_back(product);
+    }
+    return found;
+}
+
+bool InstDocumentDraft::overStock(const InstDocLine& line, const std::vector<InstProduct>& products)
+{
+    if (!line.productId)
+        return false;
+    for (const auto& product : products) {
+        if (product.id == *line.productId)
+            return line.qty > product.qty;
+    }
+    return false;
+}
+
+std::optional<QString> InstDocumentDraft::saveProblem(const InstDocument& document, const QString& clientName, bool simpleSale)
+{
+    if (!simpleSale && clientName.trimmed().isEmpty())
+        return QStringLiteral("client_name");
+    if (document.lines.empty())
+        return QStringLiteral("no_lines");
+    return std::nullopt;
+}
+
+std::optional<std::string> InstDocumentDraft::actorOf(bool existing, bool owner, const QString& userName)
+{
+    if (!existing)
+        return std::nullopt;
+    return owner ? std::string("owner") : userName.toStdString();
+}
+
+}  // namespace ledgio

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/json.h"
+#include "kit/document_html.h"
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace ledgio {
+
+// What the institution's printed documents share: the trilingual pick,
+// money and date formats, label-value lines, header pictures, and the
+// letterhead, title row, client box, signature row and legal note that the
+// quote or invoice and the instalment invoice both print.
+class InstPdfParts
+{
+public:
+    explicit InstPdfParts(QString language);
+
+    const DocumentHtml& doc() const { return m_doc; }
+    const QString& language() const { return m_language; }
+    bool rightToLeft() const { return m_doc.rightToLeft(); }
+
+    // The French text for "fr", the English one for "en", else the Arabic.
+    QString l(const QString& ar, const QString& en, const QString& fr) const;
+    // "1250.50 EUR": two decimals, no grouping.
+    static QString money(double amount, const QString& currency);
+    // "2025-03-07" of an ISO-8601 date or date and time; "" when unreadable.
+    static QString fmt(const std::optional<std::string>& iso);
+    // 2, 2.5: no decimals when whole, else one.
+    static QString oneDecimal(double value);
+    // One line: the label and ": " in bold dark grey, then the value (HTML).
+    QString kv(const QString& label, const QString& valueHtml, double points = 10) const;
+
+    // The stored path of a header picture when it may be read: inside the
+    // documents folder and present; "" otherwise. On the interface thread.
+    static QString allowedImagePath(const Record& orgInfo, const char* key);
+    // The picture of an allowed path; null when it cannot be read.
+    static QImage loadImg(const QString& allowedPath);
+    // Scaled to fit a square of `side` device pixels, corners rounded.
+    static QImage fitted(const QImage& image, int side, bool rounded);
+
+    static constexpr char kLogo[] = "inst-logo";
+    static constexpr char kStamp[] = "inst-stamp";
+    static constexpr char kSignature[] = "inst-signature";
+    static constexpr char kAccent[] = "#00796B";
+
+    // The institution's texts from its header, trimmed.
+    struct Org
+    {
+        QString name, branch, city, nif, rc, email, iban, paymentTerms, legalRep, legalNote;
+        static Org of(const Record& orgInfo);
+    };
+
+    // A table cell row; each cell aligned "start", "end" or "center",
+    // in columns from the start side.
+    QString row(const QStringList& cells, const QStringList& aligns, bool header, const QString& headerBg,
+                const QString& headerColour, const QStringList& widths = {}) const;
+    // Two blocks at the ends of a whole-width row, aligned at their bottoms
+    // when asked.
+    QString ends(const QString& atStart, const QString& atEnd, const QString& valign = QStringLiteral("top")) const;
+
+    // The letterhead with the logo, closed by the accent line.
+    QString header(const Org& org, bool hasLogo) const;
+    // The title (and "number: serial" under it) at the start; the lines at the end.
+    QString titleRow(const QString& title, const QString& numberLabel, const QString& serial,
+                     const QList<QPair<QString, QString>>& endLines) const;
+    // The grey box of label and user value lines; "" when there is none.
+    QString clientBox(const QList<QPair<QString, QString>>& lines) const;
+    // The signature (or its caption) at the start, the stamp at the end.
+    QString signatureRow(const Org& org, bool hasSignature, bool hasStamp) const;
+    // The institution's note under a thin rule, centred; "" when empty.
+    QString legalNote(const Org& org, double spaceBefore) const;
+
+private:
+    QString m_language;
+    DocumentHtml m_doc;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,538 @@
+#include "documents/screens/inst_document_detail.h"
+
+#include "core/app_state.h"
+#include "core/app_user.h"
+#include "core/date_time.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "documents/documents_store_lists.h"
+#include "documents/inst_docs_service.h"
+#include "documents/inst_document_draft.h"
+#include "documents/inst_document_list_model.h"
+#include "documents/inst_texts.h"
+#include "documents/screens/inst_document_editor.h"
+#include "documents/screens/inst_payment_sheet.h"
+#include "kit/app_dialog.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "kit/message_dialog.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/pdf_output.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& style = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
+
+QWidget* card(QWidget* parent, const char* name)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(box->objectName()));
+    return box;
+}
+
+}  // namespace
+
+InstDocumentDetail::InstDocumentDetail(AppState& state, std::string documentId, bool hasStock, bool hasProjects, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_language(state.language()),
+      m_currency(state.currency()),
+      m_id(std::move(documentId)),
+      m_hasStock(hasStock),
+      m_hasProjects(hasProjects)
+{
+    setObjectName(QStringLiteral("instDocumentDetail"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages);
+    auto* waiting = new QProgressBar(m_pages);
+    waiting->setRange(0, 0);
+    m_pages->addWidget(waiting);
+    detached(load());
+}
+
+std::string InstDocumentDetail::actor() const
+{
+    return m_state.role() == UserRole::Owner ? std::string("owner") : m_state.currentUserName().toStdString();
+}
+
+QStringList InstDocumentDetail::actionNames() const
+{
+    return m_actions;
+}
+
+QString InstDocumentDetail::badgeText() const
+{
+    return m_badge;
+}
+
+bool InstDocumentDetail::begin()
+{
+    if (m_running || !m_doc)
+        return false;
+    m_running = true;
+    if (m_body)
+        m_body->setEnabled(false);
+    return true;
+}
+
+void InstDocumentDetail::end()
+{
+    m_running = false;
+    if (m_body)
+        m_body->setEnabled(true);
+    Q_EMIT actionEnded();
+}
+
+QCoro::Task<> InstDocumentDetail::load()
+{
+    QPointer<InstDocumentDetail> self(this);
+    auto document = co_await InstDocsService::instance().byId(m_id);
+    if (!self)
+        co_return;
+    m_doc = std::move(document);
+    m_loading = false;
+    show();
+    Q_EMIT loaded();
+}
+
+void InstDocumentDetail::show()
+{
+    if (m_body) {
+        m_pages->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_actions.clear();
+    m_badge.clear();
+    m_progress = nullptr;
+    m_body = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!m_doc) {
+        column->addWidget(new PageTitleBar(itr(m_language, QStringLiteral("none")), {}, QString(), m_body));
+        auto* none = plain(itr(m_language, QStringLiteral("none")), m_body, QStringLiteral("color: grey; font-size: 15pt;"));
+        none->setObjectName(QStringLiteral("noneHint"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none, 1);
+        m_pages->addWidget(m_body);
+        m_pages->setCurrentWidget(m_body);
+        return;
+    }
+    const InstDocument& d = *m_doc;
+    const bool quote = d.isQuote();
+    column->addWidget(new PageTitleBar(itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice")), {}, QString(), m_body));
+
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* blocks = new QVBoxLayout(content);
+    blocks->setContentsMargins(16, 8, 16, 16);
+    blocks->setSpacing(12);
+    scroll->setWidget(content);
+    QPointer<InstDocumentDetail> self(this);
+    const QList<DesktopToolAction> tools{
+        {GlyphIcon::make(QStringLiteral("✏")), [self] { if (self) self->openEditor(); }, itr(m_language, QStringLiteral("edit")), std::nullopt},
+        {GlyphIcon::make(QStringLiteral("🧾")), [self] { if (self) detached(self->exportPdf()); }, itr(m_language, QStringLiteral("official_invoice")), std::nullopt},
+        {GlyphIcon::make(QStringLiteral("🗑"), QColor(0xC62828)), [self] { if (self) detached(self->trash()); }, itr(m_language, QStringLiteral("delete")), QColor(0xC62828)},
+    };
+    column->addWidget(desktopToolbarBody(scroll, tools, m_body), 1);
+
+    // Header.
+    auto* header = card(content, "headerBlock");
+    auto* headerColumn = new QVBoxLayout(header);
+    auto* top = new QHBoxLayout;
+    const QString client = QString::fromStdString(d.clientName).trimmed();
+    auto* name = plain(client.isEmpty() ? itr(m_language, QStringLiteral("client_name")) : isolatedText(client), header,
+                       QStringLiteral("font-size: 15pt; font-weight: bold;"));
+    top->addWidget(name, 1);
+    const QColor colour = InstDocumentListModel::stateColour(d);
+    m_badge = itr(m_language, QStringLiteral("st_") + InstDocumentListModel::stateOf(d));
+    auto* badge = plain(m_badge, header, QStringLiteral("color: %1; background: rgba(%2, %3, %4, 36); border-radius: 8px; padding: 2px 8px;")
+                                              .arg(colour.name())
+                                              .arg(colour.red())
+                                              .arg(colour.green())
+                                              .arg(colour.blue()));
+    badge->setObjectName(QStringLiteral("stateBadge"));
+    top->addWidget(badge);
+    headerColumn->addLayout(top);
+    auto row = [&](const QString& key, const QString& value, bool always = false) {
+        if (value.isEmpty() && !always)
+            return;
+        headerColumn->addWidget(plain(itr(m_language, key) + QStringLiteral(": ") + value, header, QStringLiteral("color: #616161;")));
+    };
+    row(QStringLiteral("project_name"), isolatedText(QString::fromStdString(d.projectName)));
+    row(QStringLiteral("serial"), isolatedText(QString::fromStdString(d.serial)));
+    row(QStringLiteral("issue_date"), isolatedLtr(instDate(d.issueDate)), true);
+    if (d.dueDate && !d.dueDate->empty())
+        row(quote ? QStringLiteral("valid_until") : QStringLiteral("due_date"), isolatedLtr(instDate(d.dueDate)));
+    row(QStringLiteral("client_phone"), isolatedText(QString::fromStdString(d.clientPhone)));
+    blocks->addWidget(header);
+
+    // Totals.
+    auto* totals = card(content, "totalsBlock");
+    auto* grid = new QGridLayout(totals);
+    grid->setColumnStretch(0, 1);
+    int r = 0;
+    auto total = [&](const QString& label, double amount, const QString& style) {
+        grid->addWidget(plain(label, totals, style), r, 0);
+        auto* figure = plain(isolatedLtr(instMoney(m_currency, amount)), totals, style);
+        figure->setObjectName(QStringLiteral("total%1").arg(r));
+        grid->addWidget(figure, r++, 1);
+    };
+    total(itr(m_language, QStringLiteral("subtotal")), d.subtotal(), {});
+    total(itr(m_language, QStringLiteral("tax_amount")) + QStringLiteral(" (") + InstDocumentDraft::quantityText(d.taxRate)
+                  + QStringLiteral("%)"),
+          d.taxAmount(), {});
+    total(itr(m_language, QStringLiteral("grand_total")), d.total(), QStringLiteral("font-weight: bold; color: #00897B;"));
+    if (!quote) {
+        total(itr(m_language, QStringLiteral("collected")), d.paidTotal(), QStringLiteral("color: #2E7D32;"));
+        total(itr(m_language, QStringLiteral("remaining")), d.remaining(), QStringLiteral("color: #EF6C00;"));
+        m_progress = new QProgressBar(totals);
+        m_progress->setObjectName(QStringLiteral("paidProgress"));
+        m_progress->setRange(0, 100);
+        m_progress->setValue(int(d.progressPercent() + 0.5));
+        m_progress->setTextVisible(false);
+        grid->addWidget(m_progress, r++, 0, 1, 2);
+    }
+    blocks->addWidget(totals);
+
+    // Lines.
+    auto* lines = card(content, "linesBlock");
+    auto* linesColumn = new QVBoxLayout(lines);
+    linesColumn->addWidget(plain(itr(m_language, QStringLiteral("lines")), lines, QStringLiteral("font-weight: bold;")));
+    for (const auto& line : d.lines) {
+        auto* lineRow = new QHBoxLayout;
+        QString text = QString::fromStdString(line.description) + QStringLiteral("  ·  ") + InstDocumentDraft::quantityText(line.qty);
+        if (!line.unit.empty())
+            text += QLatin1Char(' ') + QString::fromStdString(line.unit);
+        text += QStringLiteral(" × ") + instMoney(m_currency, line.unitPrice);
+        auto* label = plain((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + isolatedText(text), lines);
+        label->setObjectName(QStringLiteral("lineText"));
+        lineRow->addWidget(label, 1);
+        lineRow->addWidget(plain(isolatedLtr(instMoney(m_currency, line.amount())), lines));
+        linesColumn->addLayout(lineRow);
+    }
+    blocks->addWidget(lines);
+
+    // Payments.
+    auto* payments = card(content, "paymentsBlock");
+    auto* paymentsColumn = new QVBoxLayout(payments);
+    auto* paymentsTop = new QHBoxLayout;
+    paymentsTop->addWidget(plain(itr(m_language, QStringLiteral("payment_schedule")), payments, QStringLiteral("font-weight: bold;")), 1);
+    auto* add = new QPushButton(itr(m_language, QStringLiteral("add_payment")), payments);
+    add->setObjectName(QStringLiteral("addPayment"));
+    connect(add, &QPushButton::clicked, this, [this] { openPaymentSheet(std::nullopt); });
+    paymentsTop->addWidget(add);
+    paymentsColumn->addLayout(paymentsTop);
+    if (d.payments.empty())
+        paymentsColumn->addWidget(plain(itr(m_language, QStringLiteral("no_payments")), payments, QStringLiteral("color: grey;")));
+    for (const auto& payment : d.payments) {
+        const std::string id = payment.id;
+        auto* line = new QHBoxLayout;
+        auto* mark = new QPushButton(payment.isPaid() ? QStringLiteral("✔") : QStringLiteral("○"), payments);
+        mark->setObjectName(QStringLiteral("toggle_") + QString::fromStdString(id));
+        mark->setFixedWidth(36);
+        mark->setAccessibleName(itr(m_language, payment.isPaid() ? QStringLiteral("paid") : QStringLiteral("unpaid")));
+        if (payment.isPaid())
+            mark->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+        connect(mark, &QPushButton::clicked, this, [this, id] { detached(togglePaid(id)); });
+        line->addWidget(mark);
+        QString under;
+        if (payment.isPaid())
+            under = itr(m_language, QStringLiteral("paid_on")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.paidDate));
+        else if (!payment.dueDate || payment.dueDate->empty())
+            under = itr(m_language, QStringLiteral("unpaid"));
+        else
+            under = itr(m_language, QStringLiteral("planned_date")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.dueDate));
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(plain(isolatedText(QString::fromStdString(payment.label)), payments));
+        texts->addWidget(plain(under, payments, QStringLiteral("color: grey;")));
+        line->addLayout(texts, 1);
+        line->addWidget(plain(isolatedLtr(instMoney(m_currency, payment.amount)), payments,
+                              payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
+        auto* more = new QPushButton(QStringLiteral("⋯"), payments);
+        more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
+        more->setFixedWidth(36);
+        more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));
+        connect(more, &QPushButton::clicked, this, [this, id] { openPaymentSheet(id); });
+        line->addWidget(more);
+        paymentsColumn->addLayout(line);
+    }
+    blocks->addWidget(payments);
+
+    // Actions.
+    auto* actions = new QHBoxLayout;
+    auto action = [&](const char* name, const QString& text, const QString& colour, std::function<void()> run) {
+        auto* button = new QPushButton(text, content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 6px 14px; }"
+                                             "QPushButton:disabled { background: #BDBDBD; }")
+                                      .arg(colour));
+        connect(button, &QPushButton::clicked, this, std::move(run));
+        actions->addWidget(button);
+        m_actions << button->objectName();
+    };
+    if (quote && (d.status == "draft" || d.status == "sent")) {
+        action("approveAction", itr(m_language, QStringLiteral("mark_approved")), QStringLiteral("#2E7D32"),
+               [this] { detached(setStatus("approved")); });
+        action("rejectAction", itr(m_language, QStringLiteral("mark_rejected")), QStringLiteral("#C62828"),
+               [this] { detached(setStatus("rejected")); });
+    }
+    if (quote && d.status != "converted")
+        action("convertAction", itr(m_language, QStringLiteral("convert_to_invoice")), QStringLiteral("#00897B"),
+               [this] { detached(convert()); });
+    action("exportAction", itr(m_language, QStringLiteral("export_pdf")), QStringLiteral("#37474F"), [this] { detached(exportPdf()); });
+    actions->addStretch();
+    blocks->addLayout(actions);
+    blocks->addStretch();
+    m_pages->addWidget(m_body);
+    m_pages->setCurrentWidget(m_body);
+}
+
+QCoro::Task<> InstDocumentDetail::setStatus(std::string status)
+{
+    if (!begin())
+        co_return;
+    QPointer<InstDocumentDetail> self(this);
+    InstDocument changed = *m_doc;
+    changed.status = status;
+    const InstDocsWrite written = co_await InstDocsService::instance().upsert(changed, actor());
+    if (!self)
+        co_return;
+    if (!written.ok)
+        showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
+    co_await load();
+    if (self)
+        end();
+}
+
+QCoro::Task<> InstDocumentDetail::convert()
+{
+    if (!begin())
+        co_return;
+    QPointer<InstDocumentDetail> self(this);
+    const InstDocsWrite written = co_await InstDocsService::instance().convertQuoteToInvoice(*m_doc);
+    if (!self)
+        co_return;
+    if (!written.ok || !written.document) {
+        showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
+        co_await load();
+        if (self)
+            end();
+        co_return;
+    }
+    SnackBar done;
+    done.message = itr(m_language, QStringLiteral("converted_done"));
+    showAppSnack(this, done);
+    co_await load();
+    if (!self)
+        co_return;
+    end();
+    auto* page = new InstDocumentDetail(m_state, written.document->id, m_hasStock, m_hasProjects);
+    co_await DesktopLayout::showPage(this, page, LedgioLocalizations::t(m_language, QStringLiteral("nav.back")));
+    if (self)
+        co_await self->load();
+}
+
+QCoro::Task<> InstDocumentDetail::togglePaid(std::string paymentId)
+{
+    if (!begin())
+        co_return;
+    QPointer<InstDocumentDetail> self(this);
+    for (const auto& payment : m_doc->payments) {
+        if (payment.id != paymentId)
+            continue;
+        InstPayment changed = payment;
+        if (changed.isPaid())
+            changed.paidDate.reset();
+        else
+            changed.paidDate = Clock::now().toIso();
+        co_await InstDocsService::instance().savePayment(m_id, changed);
+        break;
+    }
+    if (!self)
+        co_return;
+    co_await load();
+    if (self)
+        end();
+}
+
+void InstDocumentDetail::openPaymentSheet(std::optional<std::string> paymentId)
+{
+    if (!m_doc || m_running)
+        return;
+    std::optional<InstPayment> existing;
+    if (paymentId) {
+        for (const auto& payment : m_doc->payments) {
+            if (payment.id == *paymentId)
+                existing = payment;
+        }
+    }
+    QPointer<InstDocumentDetail> self(this);
+    showAdaptiveSheet(this, [self, this, existing](QWidget* sheet) -> QWidget* {
+        return new InstPaymentSheet(m_language, m_currency, existing,
+                                    [self](InstPayment payment) {
+                                        if (!self || !self->begin())
+                                            return;
+                                        [](QPointer<InstDocumentDetail> self, InstPayment payment) -> QCoro::Task<> {
+                                            co_await InstDocsService::instance().savePayment(self->m_id, payment);
+                                            if (!self)
+                                                co_return;
+                                            co_await self->load();
+                                            if (self)
+                                                self->end();
+                                        }(self, std::move(payment));
+                                    },
+                                    sheet);
+    });
+}
+
+QCoro::Task<> InstDocumentDetail::exportPdf()
+{
+    if (!begin())
+        co_return;
+    QPointer<InstDocumentDetail> self(this);
+    struct Done
+    {
+        QPointer<InstDocumentDetail> page;
+        ~Done()
+        {
+            if (page)
+                page->end();
+        }
+    } done{self};
+    DocumentsStoreLists lists({kOrgInfoKey});
+    const bool read = co_await lists.read();
+    if (!self)
+        co_return;
+    const Record orgInfo = read ? lists.map(kOrgInfoKey) : Json::object();
+    const auto nameIt = orgInfo.find("name");
+    if (nameIt == orgInfo.end() || !nameIt->is_string() || QString::fromStdString(nameIt->get<std::string>()).trimmed().isEmpty()) {
+        co_await MessageDialog::show(this, m_language, QString(), itr(m_language, QStringLiteral("header_incomplete")));
+        co_return;
+    }
+    InstDocument document = *m_doc;
+    if (QString::fromStdString(document.serial).trimmed().isEmpty()) {
+        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(document);
+        if (!self)
+            co_return;
+        if (!numbered.ok) {
+            showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
+            co_return;
+        }
+        document.serial = numbered.serial;
+        const InstDocsWrite written = co_await InstDocsService::instance().upsert(document);
+        if (!self)
+            co_return;
+        if (!written.ok) {
+            showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
+            co_return;
+        }
+        m_doc = document;
+    }
+    const QString language = m_language;
+    try {
+        const QByteArray pdf = co_await InstDocsService::instance().buildPdfFor(document, orgInfo, m_state.currentUserName(),
+                                                                                m_currency, language);
+        if (!self)
+            co_return;
+        const auto choice = co_await showAdaptiveSheet<QString>(this, [language](QWidget* sheet) -> QWidget* {
+            auto* content = new QWidget(sheet);
+            auto* column = new QVBoxLayout(content);
+            column->setContentsMargins(20, 16, 20, 20);
+            for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
+                auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
+                button->setObjectName(QString::fromLatin1(name));
+                button->setMinimumSize(260, 40);
+                const QString value = QString::fromLatin1(key);
+                QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
+                column->addWidget(button);
+            }
+            return content;
+        });
+        const QString serial = QString::fromStdString(document.serial);
+        const bool quote = document.isQuote();
+        if (choice == QStringLiteral("print")) {
+            co_await PdfOutput::printPdf(pdf);
+        } else if (choice == QStringLiteral("share")) {
+            const QString path = co_await PdfOutput::savePdfToFile(pdf, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial);
+            co_await PdfOutput::sharePdfFile(path, (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
+        }
+    } catch (...) {
+        if (self)
+            showAppSnack(self, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
+    }
+    if (self)
+        co_await self->load();
+}
+
+QCoro::Task<> InstDocumentDetail::trash()
+{
+    if (!begin())
+        co_return;
+    QPointer<InstDocumentDetail> self(this);
+    const bool yes = co_await AppDialog::confirm(this, QString(), itr(m_language, QStringLiteral("delete_doc_confirm")),
+                                                 itr(m_language, QStringLiteral("cancel")), itr(m_language, QStringLiteral("delete")));
+    if (!self)
+        co_return;
+    if (!yes) {
+        end();
+        co_return;
+    }
+    const InstDocsWrite written = co_await InstDocsService::instance().trash(m_id, actor());
+    if (!self)
+        co_return;
+    end();
+    if (!written.ok) {
+        showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
+        co_return;
+    }
+    SnackBar moved;
+    moved.message = itr(m_language, QStringLiteral("moved_to_trash"));
+    showAppSnack(window(), moved);
+    Navigator::closeRoute(this, true);
+}
+
+void InstDocumentDetail::openEditor()
+{
+    if (!m_doc || m_running)
+        return;
+    QPointer<InstDocumentDetail> self(this);
+    auto* editor = new InstDocumentEditor(m_state, QString::fromStdString(m_doc->docType), *m_doc, m_hasStock, m_hasProjects);
+    [](QPointer<InstDocumentDetail> self, QWidget* editor, QString back) -> QCoro::Task<> {
+        co_await DesktopLayout::showPage(self, editor, back);
+        if (self)
+            co_await self->load();
+    }(self, editor, LedgioLocalizations::t(m_language, QStringLiteral("nav.back")));
+}
+
+}  // namespace ledgio

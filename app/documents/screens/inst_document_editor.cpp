@@ -1,0 +1,820 @@
+#include "documents/screens/inst_document_editor.h"
+
+#include "core/app_state.h"
+#include "core/app_user.h"
+#include "core/audit.h"
+#include "core/date_time.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "documents/documents_store_lists.h"
+#include "documents/inst_docs_service.h"
+#include "documents/inst_document_draft.h"
+#include "documents/inst_inventory_service.h"
+#include "documents/inst_texts.h"
+#include "documents/screens/inst_line_sheet.h"
+#include "documents/screens/inst_product_picker.h"
+#include "kit/desktop_layout.h"
+#include "kit/message_dialog.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/pdf_output.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+const QString kContractsKey = QStringLiteral("contracts");
+const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+
+QLineEdit* field(QWidget* parent, const QString& label, const char* name, const QString& text = {})
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setPlaceholderText(label);
+    edit->setAccessibleName(label);
+    return edit;
+}
+
+// The field under a small grey caption, so that a filled field still says
+// what it holds.
+QWidget* captioned(QWidget* fieldWidget, const QString& caption)
+{
+    auto* holder = new QWidget(fieldWidget->parentWidget());
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = new QLabel(caption, holder);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: grey;"));
+    label->setBuddy(fieldWidget);
+    column->addWidget(label);
+    column->addWidget(fieldWidget);
+    return holder;
+}
+
+QLabel* sectionTitle(QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    label->setFont(bold);
+    return label;
+}
+
+QString textOfMember(const Record& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+}  // namespace
+
+InstDocumentEditor::InstDocumentEditor(AppState& state, QString docType, std::optional<InstDocument> existing, bool hasStock,
+                                       bool hasProjects, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_language(state.language()),
+      m_currency(state.currency()),
+      m_docType(std::move(docType)),
+      m_existing(existing.has_value()),
+      m_hasStock(hasStock),
+      m_hasProjects(hasProjects),
+      m_doc(existing ? existing->clone() : InstDocument(Audit::newId(), m_docType.toStdString()))
+{
+    setObjectName(QStringLiteral("instDocumentEditor"));
+    setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    build();
+    detached(loadRefs());
+}
+
+bool InstDocumentEditor::isSimpleSale() const
+{
+    return m_docType == QLatin1String(InstDocument::kInvoice) && m_hasStock && !m_hasProjects;
+}
+
+void InstDocumentEditor::build()
+{
+    const bool quote = m_docType == QLatin1String(InstDocument::kQuote);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString title = !m_existing ? itr(m_language, quote ? QStringLiteral("new_quote") : QStringLiteral("new_invoice"))
+                                      : itr(m_language, quote ? QStringLiteral("edit_quote") : QStringLiteral("edit_invoice"));
+    auto* bar = new PageTitleBar(title, {}, QString(), this);
+    m_printButton = new QPushButton(QStringLiteral("🖨  ") + itr(m_language, QStringLiteral("print")), bar);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    m_printButton->setToolTip(itr(m_language, QStringLiteral("print")));
+    m_printButton->setEnabled(false);
+    m_saveButton = new QPushButton(QStringLiteral("✓  ") + itr(m_language, QStringLiteral("save")), bar);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    bar->addTrailing(m_printButton);
+    bar->addTrailing(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { detached(save()); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { detached(printSaved()); });
+    column->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(24, 12, 24, 24);
+    form->setSpacing(10);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    m_client = field(body,
+                     isSimpleSale() ? itr(m_language, QStringLiteral("client_name")) + QStringLiteral(" (")
+                                              + itr(m_language, QStringLiteral("optional")) + QLatin1Char(')')
+                                    : itr(m_language, QStringLiteral("client_name")),
+                     "clientField", QString::fromStdString(m_doc.clientName));
+    m_phone = field(body, itr(m_language, QStringLiteral("client_phone")), "phoneField", QString::fromStdString(m_doc.clientPhone));
+    m_project = field(body, itr(m_language, QStringLiteral("project_name")), "projectField",
+                      QString::fromStdString(m_doc.projectName));
+    m_tax = field(body, itr(m_language, QStringLiteral("tax_rate")), "taxField",
+                  m_doc.taxRate > 0 ? InstDocumentDraft::fieldText(m_doc.taxRate) : QString());
+    m_tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_notes = new QPlainTextEdit(QString::fromStdString(m_doc.notes), body);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setPlaceholderText(itr(m_language, QStringLiteral("notes")));
+    m_notes->setAccessibleName(itr(m_language, QStringLiteral("notes")));
+    m_notes->setTabChangesFocus(true);
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
+    m_contract = new QComboBox(body);
+    m_contract->setObjectName(QStringLiteral("contractBox"));
+    m_contract->setAccessibleName(itr(m_language, QStringLiteral("link_contract")));
+    m_contract->hide();
+    m_issueTile = new QPushButton(body);
+    m_issueTile->setObjectName(QStringLiteral("issueDateTile"));
+    m_dueTile = new QPushButton(body);
+    m_dueTile->setObjectName(QStringLiteral("dueDateTile"));
+    connect(m_issueTile, &QPushButton::clicked, this, [this] { pickDate(false); });
+    connect(m_dueTile, &QPushButton::clicked, this, [this] { pickDate(true); });
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_issueTile);
+    dates->addWidget(m_dueTile);
+
+    auto* linesHolder = new QWidget(body);
+    linesHolder->setObjectName(QStringLiteral("lineRows"));
+    m_lines = new QVBoxLayout(linesHolder);
+    m_lines->setContentsMargins(0, 0, 0, 0);
+    m_lines->setSpacing(4);
+    m_totals = new QWidget(body);
+    m_totals->setObjectName(QStringLiteral("totalsCard"));
+    m_totals->setStyleSheet(QStringLiteral("#totalsCard { background: #F5F5F5; border-radius: 12px; }"));
+    auto* totalsGrid = new QGridLayout(m_totals);
+    totalsGrid->setColumnStretch(0, 1);
+
+    if (isSimpleSale()) {
+        m_phone->hide();
+        m_project->hide();
+        m_tax->hide();
+        m_dueTile->hide();
+        form->addWidget(captioned(m_client, m_client->placeholderText()));
+        form->addLayout(dates);
+        form->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("inst_products"))));
+        m_search = field(body, QStringLiteral("🔍  ") + itr(m_language, QStringLiteral("search_product")), "productSearch");
+        m_search->setAccessibleName(itr(m_language, QStringLiteral("search_product")));
+        form->addWidget(m_search);
+        m_matches = new QWidget(body);
+        m_matches->setObjectName(QStringLiteral("matchesCard"));
+        new QVBoxLayout(m_matches);
+        form->addWidget(m_matches);
+        connect(m_search, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
+        form->addWidget(linesHolder);
+        form->addWidget(m_totals);
+        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
+    } else {
+        form->addWidget(sectionTitle(body, itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"))));
+        form->addWidget(captioned(m_client, m_client->placeholderText()));
+        form->addWidget(captioned(m_phone, m_phone->placeholderText()));
+        form->addWidget(captioned(m_project, m_project->placeholderText()));
+        form->addWidget(m_contract);
+        form->addLayout(dates);
+        auto* linesHeader = new QHBoxLayout;
+        linesHeader->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("lines"))));
+        linesHeader->addStretch();
+        auto lineButton = [&](const QString& text, const char* name, auto onClick) {
+            auto* button = new QPushButton(text, body);
+            button->setObjectName(QString::fromLatin1(name));
+            connect(button, &QPushButton::clicked, this, onClick);
+            linesHeader->addWidget(button);
+        };
+        if (m_hasStock)
+            lineButton(QStringLiteral("📦  ") + itr(m_language, QStringLiteral("add_products")), "addProductsButton",
+                       [this] { openProductPicker(); });
+        if (m_hasProjects)
+            lineButton(QStringLiteral("🛠  ") + itr(m_language, QStringLiteral("add_service")), "addServiceButton",
+                       [this] { addServiceLine(); });
+        if (!m_hasStock && !m_hasProjects)
+            lineButton(QStringLiteral("＋  ") + itr(m_language, QStringLiteral("add_line")), "addLineButton",
+                       [this] { addServiceLine(); });
+        form->addLayout(linesHeader);
+        form->addWidget(linesHolder);
+        form->addWidget(captioned(m_tax, m_tax->placeholderText()));
+        form->addWidget(m_totals);
+        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
+        connect(m_tax, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
+    }
+    form->addStretch();
+    refreshDates();
+    refreshLines();
+}
+
+void InstDocumentEditor::refreshDates()
+{
+    const bool quote = m_docType == QLatin1String(InstDocument::kQuote);
+    m_issueTile->setText(QStringLiteral("📅  ") + itr(m_language, QStringLiteral("issue_date")) + QStringLiteral(": ")
+                         + isolatedLtr(instDate(m_doc.issueDate)));
+    m_dueTile->setText(QStringLiteral("📅  ") + itr(m_language, quote ? QStringLiteral("valid_until") : QStringLiteral("due_date"))
+                       + QStringLiteral(": ") + isolatedLtr(instDate(m_doc.dueDate)));
+}
+
+QString InstDocumentEditor::lineKey(int index) const
+{
+    const InstDocLine& line = m_doc.lines[std::size_t(index)];
+    return line.productId ? QString::fromStdString(*line.productId) : QStringLiteral("idx") + QString::number(index);
+}
+
+QLineEdit* InstDocumentEditor::qtyField(const QString& key) const
+{
+    const auto it = m_qtyFields.find(key);
+    return it == m_qtyFields.end() ? nullptr : it->second.data();
+}
+
+QWidget* InstDocumentEditor::lineRow(int index)
+{
+    const InstDocLine& line = m_doc.lines[std::size_t(index)];
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("lineRow%1").arg(index));
+    row->setFlat(true);
+    row->setMinimumHeight(52);
+    auto* layout = new QHBoxLayout(row);
+    auto* icon = new QLabel(line.kind == "product" ? QStringLiteral("📦") : QStringLiteral("🛠"), row);
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
+    title->setTextFormat(Qt::PlainText);
+    QString sub = InstDocumentDraft::quantityText(line.qty);
+    if (!line.unit.empty())
+        sub += QLatin1Char(' ') + QString::fromStdString(line.unit);
+    sub += QStringLiteral(" × ") + instMoney(m_currency, line.unitPrice);
+    auto* subtitle = new QLabel(isolatedLtr(sub), row);
+    subtitle->setObjectName(QStringLiteral("lineSubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setStyleSheet(QStringLiteral("color: grey;"));
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    auto* amount = new QLabel(isolatedLtr(instMoney(m_currency, line.amount())), row);
+    amount->setObjectName(QStringLiteral("lineAmount"));
+    amount->setTextFormat(Qt::PlainText);
+    layout->addWidget(amount);
+    auto* remove = new QPushButton(QStringLiteral("🗑"), row);
+    remove->setObjectName(QStringLiteral("removeLine"));
+    remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
+    remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setFixedWidth(40);
+    layout->addWidget(remove);
+    connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
+    connect(row, &QPushButton::clicked, this, [this, index] { editLine(index); });
+    return row;
+}
+
+QWidget* InstDocumentEditor::tillRow(int index)
+{
+    const InstDocLine& line = m_doc.lines[std::size_t(index)];
+    const QString key = lineKey(index);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("tillRow%1").arg(index));
+    auto* layout = new QHBoxLayout(row);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
+    title->setTextFormat(Qt::PlainText);
+    auto* price = new QLabel(row);
+    price->setObjectName(QStringLiteral("tillPrice"));
+    price->setTextFormat(Qt::PlainText);
+    texts->addWidget(title);
+    texts->addWidget(price);
+    layout->addLayout(texts, 1);
+    auto* qty = new QLineEdit(InstDocumentDraft::quantityText(line.qty), row);
+    qty->setObjectName(QStringLiteral("tillQty"));
+    qty->setFixedWidth(70);
+    qty->setAlignment(Qt::AlignCenter);
+    qty->setAccessibleName(itr(m_language, QStringLiteral("qty_short")));
+    qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_qtyFields[key] = qty;
+    layout->addWidget(qty);
+    auto* amount = new QLabel(row);
+    amount->setObjectName(QStringLiteral("lineAmount"));
+    amount->setTextFormat(Qt::PlainText);
+    amount->setMinimumWidth(110);
+    layout->addWidget(amount);
+    auto* remove = new QPushButton(QStringLiteral("✕"), row);
+    remove->setObjectName(QStringLiteral("removeLine"));
+    remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
+    remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setFixedWidth(40);
+    layout->addWidget(remove);
+    auto show = [this, index, price, amount] {
+        const InstDocLine& now = m_doc.lines[std::size_t(index)];
+        const bool over = InstDocumentDraft::overStock(now, m_products);
+        price->setText(isolatedLtr(instMoney(m_currency, now.unitPrice))
+                       + (over ? QStringLiteral("  ·  ") + itr(m_language, QStringLiteral("exceeds_stock")) : QString()));
+        price->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
+        amount->setText(isolatedLtr(instMoney(m_currency, now.amount())));
+    };
+    show();
+    connect(qty, &QLineEdit::textEdited, this, [this, index, show](const QString& text) {
+        if (std::size_t(index) >= m_doc.lines.size())
+            return;
+        m_doc.lines[std::size_t(index)].qty = InstDocumentDraft::typedNumber(text);
+        show();
+        refreshTotals();
+    });
+    connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
+    return row;
+}
+
+void InstDocumentEditor::refreshLines()
+{
+    while (QLayoutItem* item = m_lines->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once; deleted once the event that may
+            // have come from it is over.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_qtyFields.clear();
+    QWidget* holder = m_lines->parentWidget();
+    if (m_doc.lines.empty()) {
+        auto* empty = new QLabel(isSimpleSale() ? QStringLiteral("🧾\n") + itr(m_language, QStringLiteral("pos_empty_hint"))
+                                                : itr(m_language, QStringLiteral("no_lines")),
+                                 holder);
+        empty->setObjectName(QStringLiteral("noLines"));
+        empty->setTextFormat(Qt::PlainText);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        m_lines->addWidget(empty);
+    }
+    for (int i = 0; i < int(m_doc.lines.size()); ++i) {
+        QWidget* row = isSimpleSale() ? tillRow(i) : lineRow(i);
+        row->setParent(holder);
+        m_lines->addWidget(row);
+    }
+    refreshTotals();
+}
+
+QStringList InstDocumentEditor::totalsTexts() const
+{
+    QStringList rows;
+    auto* grid = static_cast<QGridLayout*>(m_totals->layout());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        auto* label = grid->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget()) : nullptr;
+        auto* value = grid->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget()) : nullptr;
+        if (label && value)
+            rows << label->text() + QLatin1Char('|') + withoutBidiControls(value->text());
+    }
+    return rows;
+}
+
+void InstDocumentEditor::refreshTotals()
+{
+    auto* grid = static_cast<QGridLayout*>(m_totals->layout());
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once; deleted once the event that may
+            // have come from it is over.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    int row = 0;
+    auto add = [&](const QString& label, double amount, bool strong) {
+        auto* name = new QLabel(label, m_totals);
+        name->setTextFormat(Qt::PlainText);
+        auto* figure = new QLabel(isolatedLtr(instMoney(m_currency, amount)), m_totals);
+        figure->setTextFormat(Qt::PlainText);
+        figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        if (strong) {
+            for (QLabel* label_ : {name, figure}) {
+                QFont bold = label_->font();
+                bold.setBold(true);
+                label_->setFont(bold);
+                label_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kTeal).name()));
+            }
+        }
+        grid->addWidget(name, row, 0);
+        grid->addWidget(figure, row, 1);
+        ++row;
+    };
+    const double subtotal = m_doc.subtotal();
+    if (isSimpleSale()) {
+        add(itr(m_language, QStringLiteral("grand_total")), subtotal, true);
+        return;
+    }
+    const double rate = InstDocumentDraft::typedNumber(m_tax->text());
+    const double tax = subtotal * rate / 100.0;
+    add(itr(m_language, QStringLiteral("subtotal")), subtotal, false);
+    add(itr(m_language, QStringLiteral("tax_amount")) + QStringLiteral(" (") + InstDocumentDraft::quantityText(rate)
+                + QStringLiteral("%)"),
+        tax, false);
+    add(itr(m_language, QStringLiteral("grand_total")), subtotal + tax, true);
+}
+
+QList<QPushButton*> InstDocumentEditor::matchButtons() const
+{
+    return m_matches ? m_matches->findChildren<QPushButton*>(QStringLiteral("matchRow")) : QList<QPushButton*>{};
+}
+
+void InstDocumentEditor::refreshMatches()
+{
+    if (!m_matches)
+        return;
+    auto* layout = m_matches->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QString search = m_search->text().trimmed();
+    m_matches->setVisible(!search.isEmpty());
+    if (search.isEmpty())
+        return;
+    const auto found = InstDocumentDraft::matches(m_products, search, 4);
+    if (found.empty()) {
+        auto* none = new QLabel(itr(m_language, QStringLiteral("no_products")), m_matches);
+        none->setTextFormat(Qt::PlainText);
+        none->setStyleSheet(QStringLiteral("color: grey;"));
+        layout->addWidget(none);
+    }
+    for (const InstProduct& product : found) {
+        auto* button = new QPushButton(m_matches);
+        button->setObjectName(QStringLiteral("matchRow"));
+        button->setFlat(true);
+        button->setMinimumHeight(44);
+        const bool none = product.qty <= 0;
+        button->setText(QStringLiteral("📦  ") + QString::fromStdString(product.name) + QStringLiteral("   ")
+                        + isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
+                        + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
+                        + isolatedLtr(InstDocumentDraft::quantityText(product.qty)) + QStringLiteral("   ＋"));
+        if (none)
+            button->setStyleSheet(QStringLiteral("color: #C62828; text-align: start;"));
+        const InstProduct chosen = product;
+        connect(button, &QPushButton::clicked, this, [this, chosen] {
+            const std::size_t at = InstDocumentDraft::addOneOf(m_doc, chosen);
+            const QString key = QString::fromStdString(chosen.id);
+            const bool had = qtyField(key) != nullptr;
+            if (had) {
+                qtyField(key)->setText(InstDocumentDraft::quantityText(m_doc.lines[at].qty));
+                refreshTotals();
+            }
+            // The search is cleared and the keyboard leaves the page.
+            m_search->clear();
+            if (!had)
+                refreshLines();
+            if (QWidget* focused = focusWidget())
+                focused->clearFocus();
+        });
+        layout->addWidget(button);
+    }
+}
+
+void InstDocumentEditor::message(const QString& key, QRgb colour)
+{
+    SnackBar bar;
+    bar.message = itr(m_language, key);
+    if (colour)
+        bar = SnackBar::coloured(bar.message, colour);
+    showAppSnack(this, bar);
+}
+
+QCoro::Task<> InstDocumentEditor::loadRefs()
+{
+    QPointer<InstDocumentEditor> self(this);
+    DocumentsStoreLists lists({kContractsKey, kOrgInfoKey});
+    const bool read = co_await lists.read();
+    std::vector<InstProduct> products;
+    if (m_hasStock)
+        products = co_await InstInventoryService::instance().active();
+    if (!self)
+        co_return;
+    if (read) {
+        if (!lists.unreadableKeys().contains(kContractsKey))
+            m_contracts.assign(lists.list(kContractsKey).begin(), lists.list(kContractsKey).end());
+        if (!m_existing && m_tax->text().trimmed().isEmpty() && !lists.unreadableKeys().contains(kOrgInfoKey)) {
+            if (const auto rate = InstDocumentDraft::defaultTaxRate(lists.map(kOrgInfoKey))) {
+                m_doc.taxRate = *rate;
+                m_tax->setText(InstDocumentDraft::fieldText(*rate));
+            }
+        }
+    }
+    m_products = std::move(products);
+    if (!m_contracts.empty() && !isSimpleSale()) {
+        m_contract->clear();
+        m_contract->addItem(itr(m_language, QStringLiteral("none")), QString());
+        for (const Record& contract : m_contracts) {
+            QString label = textOfMember(contract, "title");
+            if (label.isEmpty())
+                label = textOfMember(contract, "client");
+            if (label.isEmpty())
+                label = textOfMember(contract, "id");
+            m_contract->addItem(label.section(QLatin1Char('\n'), 0, 0), textOfMember(contract, "id"));
+        }
+        m_contract->setCurrentIndex(m_doc.contractId ? m_contract->findData(QString::fromStdString(*m_doc.contractId)) : 0);
+        connect(m_contract, &QComboBox::activated, this, [this](int index) {
+            const QString id = m_contract->itemData(index).toString();
+            if (id.isEmpty())
+                m_doc.contractId.reset();
+            else
+                m_doc.contractId = id.toStdString();
+        });
+        m_contract->show();
+    }
+    m_refsLoaded = true;
+    refreshLines();
+    Q_EMIT refsReady();
+}
+
+void InstDocumentEditor::addServiceLine()
+{
+    QPointer<InstDocumentEditor> self(this);
+    showAdaptiveSheet(this, [self, this](QWidget* sheet) -> QWidget* {
+        return new InstLineSheet(m_language, m_currency, std::nullopt, m_products,
+                                 [self](InstDocLine line) {
+                                     if (!self)
+                                         return;
+                                     self->m_doc.lines.push_back(std::move(line));
+                                     self->refreshLines();
+                                 },
+                                 sheet);
+    });
+}
+
+void InstDocumentEditor::editLine(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_doc.lines.size())
+        return;
+    QPointer<InstDocumentEditor> self(this);
+    const InstDocLine line = m_doc.lines[std::size_t(index)];
+    showAdaptiveSheet(this, [self, this, line, index](QWidget* sheet) -> QWidget* {
+        return new InstLineSheet(m_language, m_currency, line, m_products,
+                                 [self, index](InstDocLine edited) {
+                                     if (!self || std::size_t(index) >= self->m_doc.lines.size())
+                                         return;
+                                     self->m_doc.lines[std::size_t(index)] = std::move(edited);
+                                     self->refreshLines();
+                                 },
+                                 sheet);
+    });
+}
+
+void InstDocumentEditor::removeLine(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_doc.lines.size())
+        return;
+    m_doc.lines.erase(m_doc.lines.begin() + index);
+    refreshLines();
+}
+
+void InstDocumentEditor::openProductPicker()
+{
+    if (m_products.empty()) {
+        message(QStringLiteral("no_products"));
+        return;
+    }
+    QPointer<InstDocumentEditor> self(this);
+    showAdaptiveSheet(this, [self, this](QWidget* sheet) -> QWidget* {
+        return new InstProductPicker(m_language, m_currency, m_products,
+                                     [self](InstProductPicker::Selection chosen) {
+                                         if (!self)
+                                             return;
+                                         for (const auto& [id, qty] : chosen) {
+                                             for (const auto& product : self->m_products) {
+                                                 if (product.id == id)
+                                                     self->m_doc.lines.push_back(InstDocumentDraft::productLine(product, qty));
+                                             }
+                                         }
+                                         self->refreshLines();
+                                     },
+                                     sheet);
+    });
+}
+
+void InstDocumentEditor::setDate(bool due, int year, int month, int day)
+{
+    const std::string iso = DateTime::fromLocalParts(year, month, day).toIso();
+    if (due)
+        m_doc.dueDate = iso;
+    else
+        m_doc.issueDate = iso;
+    refreshDates();
+}
+
+void InstDocumentEditor::pickDate(bool due)
+{
+    QDate shown = QDate::currentDate();
+    const std::optional<std::string> stored = due ? m_doc.dueDate : std::optional<std::string>(m_doc.issueDate);
+    if (stored) {
+        if (const auto when = DateTime::parse(*stored)) {
+            const std::string iso = when->toLocal().toIso();
+            const QDate date = QDate::fromString(QString::fromStdString(iso.substr(0, 10)), Qt::ISODate);
+            if (date.isValid())
+                shown = date;
+        }
+    }
+    const QDate first(2020, 1, 1);
+    const QDate last(2100, 1, 1);
+    shown = std::clamp(shown, first, last);
+    QPointer<InstDocumentEditor> self(this);
+    [](QPointer<InstDocumentEditor> self, QDate shown, QDate first, QDate last, bool due) -> QCoro::Task<> {
+        const auto picked = co_await showAdaptiveSheet<QDate>(self, [=](QWidget* sheet) -> QWidget* {
+            auto* calendar = new QCalendarWidget(sheet);
+            calendar->setObjectName(QStringLiteral("datePicker"));
+            calendar->setDateRange(first, last);
+            calendar->setSelectedDate(shown);
+            calendar->setMinimumSize(360, 280);
+            QObject::connect(calendar, &QCalendarWidget::activated, calendar,
+                             [calendar](QDate date) { Navigator::closeRoute(calendar, date); });
+            QObject::connect(calendar, &QCalendarWidget::clicked, calendar,
+                             [calendar](QDate date) { Navigator::closeRoute(calendar, date); });
+            return calendar;
+        });
+        if (self && picked && picked->isValid())
+            self->setDate(due, picked->year(), picked->month(), picked->day());
+    }(self, shown, first, last, due);
+}
+
+QCoro::Task<bool> InstDocumentEditor::store()
+{
+    QPointer<InstDocumentEditor> self(this);
+    if (const auto problem = InstDocumentDraft::saveProblem(m_doc, m_client->text(), isSimpleSale())) {
+        message(*problem);
+        co_return false;
+    }
+    InstDocument working = m_doc;
+    working.clientName = m_client->text().trimmed().toStdString();
+    working.notes = m_notes->toPlainText().trimmed().toStdString();
+    if (!isSimpleSale()) {
+        working.clientPhone = m_phone->text().trimmed().toStdString();
+        working.projectName = m_project->text().trimmed().toStdString();
+        working.taxRate = InstDocumentDraft::typedNumber(m_tax->text());
+    } else if (!m_existing) {
+        // A simple sale shows no tax: a new one is stored as shown.
+        working.taxRate = 0;
+    }
+    if (isSimpleSale() && QString::fromStdString(working.serial).trimmed().isEmpty()) {
+        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(working);
+        if (!numbered.ok) {
+            if (self)
+                message(numbered.unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"), SnackBar::kFailure);
+            co_return false;
+        }
+        working.serial = numbered.serial;
+    }
+    const auto actor = InstDocumentDraft::actorOf(m_existing, m_state.role() == UserRole::Owner, m_state.currentUserName());
+    const InstDocsWrite written = co_await InstDocsService::instance().upsert(working, actor);
+    if (!self)
+        co_return written.ok;
+    if (!written.ok) {
+        // A serial already given stays with the page, so it is not taken twice.
+        m_doc.serial = working.serial;
+        message(written.unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"), SnackBar::kFailure);
+        co_return false;
+    }
+    m_doc = written.document.value_or(working);
+    m_saved = true;
+    m_printButton->setEnabled(true);
+    co_return true;
+}
+
+QCoro::Task<bool> InstDocumentEditor::save()
+{
+    if (m_saving || m_printing)
+        co_return false;
+    QPointer<InstDocumentEditor> self(this);
+    m_saving = true;
+    m_saveButton->setEnabled(false);
+    m_printButton->setEnabled(false);
+    const bool ok = co_await store();
+    if (!self)
+        co_return ok;
+    m_saving = false;
+    m_saveButton->setEnabled(true);
+    m_printButton->setEnabled(m_saved);
+    if (ok)
+        message(QStringLiteral("saved"), LedgioTheme::kTeal);
+    Q_EMIT saveEnded(ok);
+    co_return ok;
+}
+
+QCoro::Task<> InstDocumentEditor::printSaved()
+{
+    if (m_saving || m_printing || !m_saved)
+        co_return;
+    QPointer<InstDocumentEditor> self(this);
+    m_printing = true;
+    m_saveButton->setEnabled(false);
+    m_printButton->setEnabled(false);
+    struct Done
+    {
+        QPointer<InstDocumentEditor> editor;
+        ~Done()
+        {
+            if (!editor)
+                return;
+            editor->m_printing = false;
+            editor->m_saveButton->setEnabled(true);
+            editor->m_printButton->setEnabled(editor->m_saved);
+            Q_EMIT editor->printEnded();
+        }
+    } done{self};
+
+    DocumentsStoreLists lists({kOrgInfoKey});
+    const bool read = co_await lists.read();
+    if (!self)
+        co_return;
+    const Record orgInfo = read ? lists.map(kOrgInfoKey) : Json::object();
+    if (textOfMember(orgInfo, "name").trimmed().isEmpty()) {
+        co_await MessageDialog::show(this, m_language, QString(), itr(m_language, QStringLiteral("header_incomplete")));
+        co_return;
+    }
+    // What is printed is what is stored: the page is saved first.
+    if (!co_await store() || !self)
+        co_return;
+    if (QString::fromStdString(m_doc.serial).trimmed().isEmpty()) {
+        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(m_doc);
+        if (!self)
+            co_return;
+        if (!numbered.ok) {
+            message(QStringLiteral("save_failed"), SnackBar::kFailure);
+            co_return;
+        }
+        m_doc.serial = numbered.serial;
+        const InstDocsWrite written = co_await InstDocsService::instance().upsert(m_doc);
+        if (!self)
+            co_return;
+        if (!written.ok) {
+            message(QStringLiteral("save_failed"), SnackBar::kFailure);
+            co_return;
+        }
+    }
+    const InstDocument printed = m_doc;
+    const QString language = m_language;
+    try {
+        const QByteArray pdf = co_await InstDocsService::instance().buildPdfFor(printed, orgInfo, m_state.currentUserName(),
+                                                                                m_currency, language);
+        if (!self)
+            co_return;
+        const auto choice = co_await showAdaptiveSheet<QString>(this, [language](QWidget* sheet) -> QWidget* {
+            auto* content = new QWidget(sheet);
+            auto* column = new QVBoxLayout(content);
+            column->setContentsMargins(20, 16, 20, 20);
+            for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
+                auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
+                button->setObjectName(QString::fromLatin1(name));
+                button->setMinimumSize(260, 40);
+                const QString value = QString::fromLatin1(key);
+                QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
+                column->addWidget(button);
+            }
+            return content;
+        });
+        const QString serial = QString::fromStdString(printed.serial);
+        if (choice == QStringLiteral("print")) {
+            co_await PdfOutput::printPdf(pdf);
+        } else if (choice == QStringLiteral("share")) {
+            const bool quote = printed.isQuote();
+            const QString path = co_await PdfOutput::savePdfToFile(pdf, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial);
+            co_await PdfOutput::sharePdfFile(path, (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
+        }
+    } catch (...) {
+        if (self)
+            showAppSnack(self, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
+    }
+}
+
+}  // namespace ledgio

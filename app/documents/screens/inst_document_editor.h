@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/json.h"
+#include "documents/inst_document.h"
+#include "documents/inst_product.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ledgio {
+
+class AppState;
+
+// The page that writes one quote or invoice: the formal layout (client,
+// phone, project, contract link, dates, lines, tax and totals, notes) or,
+// for an invoice of an institution that sells from stock only, the simple
+// sale (product search, till rows with quantities, total without tax). It
+// works on its own copy and writes it only when saved or printed; printing
+// saves first, so a numbered PDF always shows what is stored. Closes with
+// true once something was saved. Nothing here moves stock.
+class InstDocumentEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    InstDocumentEditor(AppState& state, QString docType, std::optional<InstDocument> existing, bool hasStock,
+                       bool hasProjects, QWidget* parent = nullptr);
+
+    const InstDocument& document() const { return m_doc; }
+    bool isSimpleSale() const;
+    bool wasSaved() const { return m_saved; }
+    bool refsLoaded() const { return m_refsLoaded; }
+
+    QPushButton* saveButton() const { return m_saveButton; }
+    QPushButton* printButton() const { return m_printButton; }
+    QLineEdit* clientField() const { return m_client; }
+    QLineEdit* phoneField() const { return m_phone; }
+    QLineEdit* projectField() const { return m_project; }
+    QLineEdit* taxField() const { return m_tax; }
+    QLineEdit* searchField() const { return m_search; }
+    QComboBox* contractBox() const { return m_contract; }
+    // The totals card as "label|amount" rows.
+    QStringList totalsTexts() const;
+    // The simple sale's matches, as the buttons that add them.
+    QList<QPushButton*> matchButtons() const;
+    QLineEdit* qtyField(const QString& lineKey) const;
+
+    void addServiceLine();
+    void editLine(int index);
+    void removeLine(int index);
+    void openProductPicker();
+    void pickDate(bool due);
+    void setDate(bool due, int year, int month, int day);
+    QCoro::Task<bool> save();
+    QCoro::Task<> printSaved();
+
+Q_SIGNALS:
+    void refsReady();
+    void saveEnded(bool ok);
+    void printEnded();
+
+private:
+    void build();
+    void refreshLines();
+    void refreshTotals();
+    void refreshMatches();
+    void refreshDates();
+    void message(const QString& key, QRgb colour = 0);
+    QCoro::Task<> loadRefs();
+    QCoro::Task<bool> store();
+    QWidget* lineRow(int index);
+    QWidget* tillRow(int index);
+    QString lineKey(int index) const;
+
+    AppState& m_state;
+    QString m_language;
+    QString m_currency;
+    QString m_docType;
+    bool m_existing = false;
+    bool m_hasStock = false;
+    bool m_hasProjects = false;
+    InstDocument m_doc;
+    std::vector<Record> m_contracts;
+    std::vector<InstProduct> m_products;
+    bool m_saved = false;
+    bool m_saving = false;
+    bool m_printing = false;
+    bool m_refsLoaded = false;
+
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QLineEdit* m_client = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_project = nullptr;
+    QLineEdit* m_tax = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QComboBox* m_contract = nullptr;
+    QPushButton* m_issueTile = nullptr;
+    QPushButton* m_dueTile = nullptr;
+    QWidget* m_matches = nullptr;
+    QVBoxLayout* m_lines = nullptr;
+    QWidget* m_totals = nullptr;
+    std::map<QString, QPointer<QLineEdit>> m_qtyFields;
+};
+
+}  // namespace ledgio

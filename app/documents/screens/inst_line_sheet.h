@@ -1,0 +1,52 @@
+#pragma once
+
+#include "documents/inst_doc_line.h"
+#include "documents/inst_product.h"
+#include "kit/form_sheet.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ledgio {
+
+// The sheet of one line of a quote or invoice: the product (for a product
+// line) or the description, the quantity and unit price, and for a service
+// the unit chips. Its refusals show in a red line inside the sheet; a line
+// that passes is handed to `onSaved` and the sheet closes.
+class InstLineSheet : public FormSheet
+{
+    Q_OBJECT
+
+public:
+    InstLineSheet(const QString& language, const QString& currency, std::optional<InstDocLine> line,
+                  std::vector<InstProduct> products, std::function<void(InstDocLine)> onSaved, QWidget* parent = nullptr);
+
+    bool save() override;
+    QString errorText() const;
+    QLineEdit* descriptionField() const { return m_description; }
+    QLineEdit* qtyField() const { return m_qty; }
+    QLineEdit* priceField() const { return m_price; }
+    QComboBox* productBox() const { return m_product; }
+
+private:
+    InstDocLine m_line;
+    bool m_isProduct = false;
+    std::vector<InstProduct> m_products;
+    std::function<void(InstDocLine)> m_onSaved;
+    std::optional<std::string> m_productId;
+    std::string m_unit;
+    QComboBox* m_product = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLineEdit* m_qty = nullptr;
+    QLineEdit* m_price = nullptr;
+    QList<QPushButton*> m_chips;
+    QLabel* m_error = nullptr;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,119 @@
+#include "documents/screens/inst_payment_sheet.h"
+
+#include "core/audit.h"
+#include "core/date_time.h"
+#include "core/number_text.h"
+#include "documents/inst_document_draft.h"
+#include "documents/inst_texts.h"
+#include "kit/desktop_layout.h"
+#include "kit/navigator.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ledgio {
+
+InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& currency, std::optional<InstPayment> payment,
+                                   std::function<void(InstPayment)> onSaved, QWidget* parent)
+    : FormSheet(language, itr(language, payment ? QStringLiteral("edit_payment") : QStringLiteral("add_payment")), parent),
+      m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("instPaymentSheet"));
+    if (payment) {
+        m_payment = *payment;
+    } else {
+        m_payment.id = Audit::newId();
+    }
+    m_paidDate = m_payment.paidDate && !m_payment.paidDate->empty() ? m_payment.paidDate : std::nullopt;
+    m_dueDate = m_payment.dueDate;
+
+    m_label = new QLineEdit(QString::fromStdString(m_payment.label), this);
+    m_label->setObjectName(QStringLiteral("paymentLabel"));
+    auto* chips = new QWidget(this);
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const char* key : {"advance", "milestone", "final_payment"}) {
+        auto* chip = new QPushButton(itr(language, QString::fromLatin1(key)), chips);
+        chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
+        connect(chip, &QPushButton::clicked, this, [this, chip] { m_label->setText(chip->text()); });
+        row->addWidget(chip);
+    }
+    row->addStretch();
+    form()->addRow(chips);
+    form()->addRow(itr(language, QStringLiteral("payment_label")), m_label);
+    m_amount = new QLineEdit(m_payment.amount > 0 ? QString::fromStdString(numberText(m_payment.amount)) : QString(), this);
+    m_amount->setObjectName(QStringLiteral("paymentAmount"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    selectAllOnClick(m_amount);
+    saveOnReturn(m_amount);
+    form()->addRow(itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')'), m_amount);
+    m_paid = new QCheckBox(this);
+    m_paid->setObjectName(QStringLiteral("paidSwitch"));
+    m_paid->setChecked(m_paidDate.has_value());
+    form()->addRow(m_paid);
+    m_date = new QPushButton(this);
+    m_date->setObjectName(QStringLiteral("paymentDate"));
+    form()->addRow(m_date);
+    connect(m_paid, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && !m_paidDate)
+            m_paidDate = Clock::now().toIso();
+        showDate();
+    });
+    connect(m_date, &QPushButton::clicked, this, [this] {
+        QPointer<InstPaymentSheet> self(this);
+        [](QPointer<InstPaymentSheet> self) -> QCoro::Task<> {
+            const auto picked = co_await showAdaptiveSheet<QDate>(self, [](QWidget* sheet) -> QWidget* {
+                auto* calendar = new QCalendarWidget(sheet);
+                calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+                calendar->setMinimumSize(360, 280);
+                QObject::connect(calendar, &QCalendarWidget::clicked, calendar,
+                                 [calendar](QDate date) { Navigator::closeRoute(calendar, date); });
+                return calendar;
+            });
+            if (self && picked && picked->isValid())
+                self->pickDay(picked->year(), picked->month(), picked->day());
+        }(self);
+    });
+    showDate();
+    setFieldOrder({m_label, m_amount, m_paid, m_date});
+}
+
+void InstPaymentSheet::pickDay(int year, int month, int day)
+{
+    const std::string iso = DateTime::fromLocalParts(year, month, day).toIso();
+    if (m_paid->isChecked())
+        m_paidDate = iso;
+    else
+        m_dueDate = iso;
+    showDate();
+}
+
+void InstPaymentSheet::showDate()
+{
+    const bool paid = m_paid->isChecked();
+    m_paid->setText(itr(language(), paid ? QStringLiteral("paid") : QStringLiteral("unpaid")));
+    m_date->setText(QStringLiteral("📅  ") + itr(language(), paid ? QStringLiteral("paid_on") : QStringLiteral("planned_date"))
+                    + QStringLiteral(": ") + isolatedLtr(instDate(paid ? m_paidDate : m_dueDate)));
+}
+
+bool InstPaymentSheet::save()
+{
+    InstPayment payment = m_payment;
+    payment.label = m_label->text().trimmed().toStdString();
+    if (payment.label.empty())
+        payment.label = itr(language(), QStringLiteral("amount")).toStdString();
+    payment.amount = InstDocumentDraft::typedNumber(m_amount->text());
+    payment.dueDate = m_dueDate;
+    payment.paidDate = m_paid->isChecked() ? std::optional<std::string>(m_paidDate.value_or(Clock::now().toIso())) : std::nullopt;
+    if (payment.amount > 0 && withinNumberLimit(payment.amount) && m_onSaved)
+        m_onSaved(payment);
+    Navigator::closeRoute(this, payment.amount > 0);
+    return true;
+}
+
+}  // namespace ledgio

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "documents/inst_payment.h"
+#include "kit/form_sheet.h"
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace ledgio {
+
+// The sheet of one payment of a document's schedule: the label (with three
+// chips that fill it), the amount, paid or planned and its date. Saving an
+// amount above 0 hands the payment to `onSaved`; any other amount closes
+// the sheet with nothing stored.
+class InstPaymentSheet : public FormSheet
+{
+    Q_OBJECT
+
+public:
+    InstPaymentSheet(const QString& language, const QString& currency, std::optional<InstPayment> payment,
+                     std::function<void(InstPayment)> onSaved, QWidget* parent = nullptr);
+
+    bool save() override;
+    QLineEdit* labelField() const { return m_label; }
+    QLineEdit* amountField() const { return m_amount; }
+    QCheckBox* paidSwitch() const { return m_paid; }
+    // The day picked in the date box, at local midnight.
+    void pickDay(int year, int month, int day);
+
+private:
+    void showDate();
+
+    InstPayment m_payment;
+    QLineEdit* m_label = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QCheckBox* m_paid = nullptr;
+    QPushButton* m_date = nullptr;
+    std::optional<std::string> m_paidDate;
+    std::optional<std::string> m_dueDate;
+    std::function<void(InstPayment)> m_onSaved;
+};
+
+}  // namespace ledgio

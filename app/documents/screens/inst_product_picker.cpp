@@ -1,0 +1,207 @@
+#include "documents/screens/inst_product_picker.h"
+
+#include "core/number_text.h"
+#include "documents/inst_document_draft.h"
+#include "documents/inst_texts.h"
+#include "kit/navigator.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ledgio {
+
+InstProductPicker::InstProductPicker(const QString& language, const QString& currency, std::vector<InstProduct> products,
+                                     std::function<void(Selection)> onAdd, QWidget* parent)
+    : QWidget(parent),
+      m_language(language),
+      m_currency(currency),
+      m_products(std::move(products)),
+      m_onAdd(std::move(onAdd))
+{
+    setObjectName(QStringLiteral("instProductPicker"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* title = new QLabel(itr(language, QStringLiteral("add_products")), this);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    title->setFont(bold);
+    column->addWidget(title);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("pickerSearch"));
+    m_search->setPlaceholderText(QStringLiteral("🔍  ") + itr(language, QStringLiteral("search")));
+    m_search->setAccessibleName(itr(language, QStringLiteral("search")));
+    column->addWidget(m_search);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumSize(420, 280);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_list = new QWidget(scroll);
+    m_list->setObjectName(QStringLiteral("pickerList"));
+    m_list->setAutoFillBackground(true);
+    scroll->viewport()->setAutoFillBackground(true);
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(m_list);
+    column->addWidget(scroll, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(itr(language, QStringLiteral("cancel")), this);
+    cancel->setObjectName(QStringLiteral("pickerCancel"));
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("pickerAdd"));
+    m_add->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        Selection chosen;
+        for (const auto& entry : m_selection) {
+            if (entry.second > 0)
+                chosen.push_back(entry);
+        }
+        if (chosen.empty())
+            return;
+        if (m_onAdd)
+            m_onAdd(std::move(chosen));
+        Navigator::closeRoute(this, true);
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+double InstProductPicker::selected(const std::string& id) const
+{
+    for (const auto& [key, qty] : m_selection) {
+        if (key == id)
+            return qty;
+    }
+    return 0;
+}
+
+void InstProductPicker::set(const std::string& id, double qty)
+{
+    auto it = std::find_if(m_selection.begin(), m_selection.end(), [&](const auto& e) { return e.first == id; });
+    if (qty <= 0) {
+        if (it != m_selection.end())
+            m_selection.erase(it);
+    } else if (it == m_selection.end()) {
+        m_selection.emplace_back(id, qty);
+    } else {
+        it->second = qty;
+    }
+    refresh();
+}
+
+void InstProductPicker::tick(const std::string& id, bool on)
+{
+    set(id, on ? 1 : 0);
+}
+
+void InstProductPicker::plus(const std::string& id)
+{
+    set(id, selected(id) + 1);
+}
+
+void InstProductPicker::minus(const std::string& id)
+{
+    const double now = selected(id);
+    set(id, (now > 0 ? now : 1) - 1);
+}
+
+QString InstProductPicker::entryText(const std::string& id) const
+{
+    const auto* entry = m_list->findChild<QWidget*>(QStringLiteral("entry_") + QString::fromStdString(id));
+    if (!entry)
+        return {};
+    QStringList texts;
+    for (const auto* label : entry->findChildren<QLabel*>())
+        texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+void InstProductPicker::refresh()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once; deleted once the event that may
+            // have come from it is over.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QString wanted = m_search->text().trimmed().toLower();
+    for (const auto& product : m_products) {
+        if (!wanted.isEmpty() && !QString::fromStdString(product.name).toLower().contains(wanted)
+            && !QString::fromStdString(product.code).toLower().contains(wanted))
+            continue;
+        const std::string id = product.id;
+        const double qty = selected(id);
+        const bool over = qty > product.qty;
+        auto* entry = new QWidget(m_list);
+        entry->setObjectName(QStringLiteral("entry_") + QString::fromStdString(id));
+        if (qty > 0)
+            entry->setStyleSheet(QStringLiteral("#%1 { background: #E0F2F1; border-radius: 8px; }").arg(entry->objectName()));
+        auto* row = new QHBoxLayout(entry);
+        auto* box = new QCheckBox(entry);
+        box->setObjectName(QStringLiteral("tick"));
+        box->setChecked(qty > 0);
+        box->setAccessibleName(QString::fromStdString(product.name));
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tick(id, on); });
+        row->addWidget(box);
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel(QString::fromStdString(product.name), entry);
+        name->setTextFormat(Qt::PlainText);
+        texts->addWidget(name);
+        auto* detail = new QLabel(isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
+                                          + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
+                                          + isolatedLtr(InstDocumentDraft::quantityText(product.qty)),
+                                  entry);
+        detail->setTextFormat(Qt::PlainText);
+        detail->setObjectName(QStringLiteral("available"));
+        detail->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
+        texts->addWidget(detail);
+        if (over) {
+            auto* mark = new QLabel(itr(m_language, QStringLiteral("exceeds_stock")), entry);
+            mark->setObjectName(QStringLiteral("exceeds"));
+            mark->setTextFormat(Qt::PlainText);
+            mark->setStyleSheet(QStringLiteral("color: #C62828;"));
+            texts->addWidget(mark);
+        }
+        row->addLayout(texts, 1);
+        if (qty > 0) {
+            auto* less = new QPushButton(QStringLiteral("−"), entry);
+            less->setObjectName(QStringLiteral("minus"));
+            less->setFixedWidth(32);
+            connect(less, &QPushButton::clicked, this, [this, id] { minus(id); });
+            auto* count = new QLabel(InstDocumentDraft::quantityText(qty), entry);
+            count->setObjectName(QStringLiteral("count"));
+            auto* more = new QPushButton(QStringLiteral("+"), entry);
+            more->setObjectName(QStringLiteral("plus"));
+            more->setFixedWidth(32);
+            connect(more, &QPushButton::clicked, this, [this, id] { plus(id); });
+            row->addWidget(less);
+            row->addWidget(count);
+            row->addWidget(more);
+        }
+        m_rows->addWidget(entry);
+    }
+    m_rows->addStretch();
+    const auto count = std::count_if(m_selection.begin(), m_selection.end(), [](const auto& e) { return e.second > 0; });
+    m_add->setText(count == 0 ? itr(m_language, QStringLiteral("add"))
+                              : itr(m_language, QStringLiteral("add")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
+    m_add->setEnabled(count > 0);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,206 @@
+#include "documents/screens/institution_invoice_service.h"
+
+#include "core/audit.h"
+#include "core/detached.h"
+#include "core/institution_data_manager.h"
+#include "core/record_lists.h"
+#include "documents/documents_store_lists.h"
+#include "documents/inst_docs_service.h"
+#include "documents/inst_texts.h"
+#include "documents/institution_pdf_service.h"
+#include "documents/screens/institution_invoice_settings_screen.h"
+#include "kit/app_dialog.h"
+#include "kit/desktop_layout.h"
+#include "kit/navigator.h"
+#include "kit/pdf_output.h"
+#include "kit/snack.h"
+#include "l10n/app_localizations.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ledgio {
+
+namespace {
+
+const QString kContracts = QString::fromLatin1(InstitutionDataManager::kContracts);
+const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+
+QSet<QString>& running()
+{
+    static QSet<QString> issuing;
+    return issuing;
+}
+
+QCoro::Task<Record> loadOrgInfo()
+{
+    DocumentsStoreLists lists({kOrgInfoKey});
+    if (!co_await lists.read())
+        co_return Json::object();
+    co_return lists.map(kOrgInfoKey);
+}
+
+QString serialOf(const Json& payment)
+{
+    if (!payment.is_object() || !payment.contains("serial") || !payment["serial"].is_string())
+        return {};
+    return QString::fromStdString(payment["serial"].get<std::string>()).trimmed();
+}
+
+// The contract's instalments: its "invoices" list.
+Json* instalmentsOf(Record& contract)
+{
+    if (!contract.is_object() || !contract.contains("invoices") || !contract["invoices"].is_array())
+        return nullptr;
+    return &contract["invoices"];
+}
+
+QWidget* outputChoice(QWidget* sheet, const QString& language)
+{
+    auto* content = new QWidget(sheet);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(10);
+    auto* title = new QLabel(itr(language, QStringLiteral("instalment_sheet_title")), content);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto entry = [&](const char* name, const QString& text, const QString& value) {
+        auto* button = new QPushButton(text, content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumHeight(40);
+        button->setMinimumWidth(260);
+        QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
+        layout->addWidget(button);
+    };
+    entry("printEntry", itr(language, QStringLiteral("instalment_print")), QStringLiteral("print"));
+    entry("shareEntry", itr(language, QStringLiteral("instalment_save_share")), QStringLiteral("share"));
+    return content;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<std::string>> InstitutionInvoiceService::_nextSerial()
+{
+    // The serial of a new invoice: the counter that numbers every
+    // institution invoice, advanced and stored in one write.
+    const InstDocsWrite write = co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
+    if (!write.ok || write.serial.empty())
+        co_return std::nullopt;
+    co_return write.serial;
+}
+
+QCoro::Task<> InstitutionInvoiceService::generate(QWidget* context, RecordLists& lists, std::string contractId,
+                                                  int paymentIndex, QString currency, QString language,
+                                                  std::function<void()> serialGiven)
+{
+    const QString runKey = QString::fromStdString(contractId) + QLatin1Char('#') + QString::number(paymentIndex);
+    if (running().contains(runKey))
+        co_return;
+    running().insert(runKey);
+    struct Release
+    {
+        QString key;
+        ~Release() { running().remove(key); }
+    } release{runKey};
+
+    QPointer<QWidget> guard(context);
+    QPointer<RecordLists> heldLists(&lists);
+    // The lists are not read again under this flow: the instalment is
+    // written back into the same lists.
+    RecordLists::Busy busy = lists.busy();
+
+    const Record orgInfo = co_await loadOrgInfo();
+    if (!guard || !heldLists)
+        co_return;
+    const QString name = orgInfo.is_object() && orgInfo.contains("name") && orgInfo["name"].is_string()
+                                 ? QString::fromStdString(orgInfo["name"].get<std::string>()).trimmed()
+                                 : QString();
+    if (name.isEmpty()) {
+        const bool open = co_await AppDialog::confirm(guard, itr(language, QStringLiteral("instalment_header_title")),
+                                                      itr(language, QStringLiteral("instalment_header_text")),
+                                                      LedgioLocalizations::t(language, QStringLiteral("cancel")),
+                                                      itr(language, QStringLiteral("instalment_open_settings")), false);
+        if (open && guard)
+            co_await DesktopLayout::showPage(guard, new InstitutionInvoiceSettingsScreen(language),
+                                             LedgioLocalizations::t(language, QStringLiteral("nav.back")));
+        co_return;
+    }
+
+    std::optional<Record> contract = lists.find(kContracts, contractId);
+    if (!contract)
+        co_return;
+    const Json* instalments = instalmentsOf(*contract);
+    if (!instalments || paymentIndex < 0 || std::size_t(paymentIndex) >= instalments->size())
+        co_return;
+    Record instalment = (*instalments)[std::size_t(paymentIndex)];
+    QString serial = serialOf(instalment);
+
+    if (serial.isEmpty()) {
+        const std::optional<std::string> given = co_await _nextSerial();
+        if (!given) {
+            if (guard)
+                showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_failed")), SnackBar::kFailure));
+            co_return;
+        }
+        serial = QString::fromStdString(*given);
+        instalment["serial"] = *given;
+        if (!heldLists)
+            co_return;
+        // The instalment is found again: the list may have moved meanwhile.
+        const Record asked = (*instalments)[std::size_t(paymentIndex)];
+        bool set = false;
+        lists.update(kContracts, contractId, [&](Record& live) {
+            Json* list = instalmentsOf(live);
+            if (!list)
+                return;
+            std::size_t at = std::size_t(paymentIndex);
+            if (at >= list->size() || (*list)[at] != asked) {
+                at = 0;
+                while (at < list->size() && (*list)[at] != asked)
+                    ++at;
+            }
+            if (at < list->size()) {
+                (*list)[at]["serial"] = *given;
+                instalment = (*list)[at];
+                set = true;
+            }
+        });
+        if (set && serialGiven)
+            serialGiven();
+        contract = lists.find(kContracts, contractId);
+        if (!contract)
+            co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        const QByteArray pdf =
+                co_await InstitutionPdfService::buildInstitutionInvoicePdf(*contract, currency, instalment, language, orgInfo);
+        if (!guard)
+            co_return;
+        const auto choice = co_await showAdaptiveSheet<QString>(guard, [language](QWidget* sheet) {
+            return outputChoice(sheet, language);
+        });
+        if (choice == QStringLiteral("print")) {
+            co_await PdfOutput::printPdf(pdf);
+        } else if (choice == QStringLiteral("share")) {
+            const QString path = co_await PdfOutput::savePdfToFile(pdf, fileName(serial));
+            co_await PdfOutput::sharePdfFile(path, subject(serial));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && guard)
+        showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
+}
+
+}  // namespace ledgio

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+namespace ledgio {
+
+// Hands the bytes of a printed document to the user: the print dialog, a
+// file in the documents folder, the share sheet. Nothing is shown here:
+// failures reach the caller as exceptions.
+class PdfOutput
+{
+public:
+    // The system print dialog for the document (job "Document", A4); the
+    // bytes are handed over unchanged. Completes when the dialog is done.
+    static QCoro::Task<> printPdf(QByteArray pdf);
+
+    // Writes the bytes, flushed, to the documents folder as
+    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.
+    // Throws std::runtime_error when it cannot be written.
+    static QCoro::Task<QString> savePdfToFile(QByteArray pdf, QString name);
+
+    // The share sheet with that one file and the subject.
+    static QCoro::Task<> sharePdfFile(QString path, QString subject);
+
+    // The name part of a saved file: every run of characters other than
+    // ASCII letters and digits, "_" and the Arabic block becomes one "_";
+    // at most kMaxNameLength characters are kept.
+    static QString cleanFileName(const QString& name);
+    static constexpr int kMaxNameLength = 80;
+};
+
+}  // namespace ledgio

@@ -1,0 +1,268 @@
+// A document's page: its state actions, conversion, payments, export and
+// trash, driven as the user does.
+#include "core/app_state.h"
+#include "core/date_time.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/detached.h"
+#include "documents/inst_docs_service.h"
+#include "documents/screens/inst_document_detail.h"
+#include "documents/screens/inst_payment_sheet.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& store() { return LocalDb::named(LocalDb::kInstitutionStore); }
+void put(const char* key, const std::string& text) { await(store().setString(key, text)); }
+Json storedJson(const char* key)
+{
+    const auto text = await(store().getString(key));
+    return text ? Json::parse(*text) : Json();
+}
+QString text(const Json& value) { return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()); }
+
+InstDocument quote(const char* status = "draft")
+{
+    InstDocument d("q1", "quote");
+    d.clientName = "ACME";
+    d.status = status;
+    d.taxRate = 19;
+    d.lines = {InstDocLine{"service", "Audit", std::nullopt, 3, "h", 1500}};
+    return d;
+}
+
+}  // namespace
+
+class InstDocumentDetailTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    InstDocumentDetail* open(const std::vector<InstDocument>& documents, const char* id)
+    {
+        Json list = Json::array();
+        for (const auto& d : documents)
+            list.push_back(d.toMap());
+        put("inst_documents", list.dump());
+        m_window = screenWindow({1000, 640});
+        auto* page = new InstDocumentDetail(*m_state, id, false, true);
+        m_window->layout()->addWidget(page);
+        showExposed(m_window.get());
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
+            qWarning("the page did not load");
+        return page;
+    }
+
+    void click(InstDocumentDetail* page, const char* name)
+    {
+        QPushButton* button = nullptr;
+        QTRY_VERIFY((button = page->findChild<QPushButton*>(QString::fromLatin1(name))) != nullptr);
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(ended.size() >= 1);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_services.reset();
+        m_platform.reset();
+    }
+    void init() { Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0)); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_services->share->files.clear();
+        m_services->printing->jobs.clear();
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void quoteActionsFollowItsStatus()
+    {
+        InstDocumentDetail* page = open({quote()}, "q1");
+        QCOMPARE(page->actionNames(),
+                 (QStringList{"approveAction", "rejectAction", "convertAction", "exportAction"}));
+        click(page, "approveAction");
+        const Json stored = storedJson("inst_documents")[0];
+        QCOMPARE(text(stored["status"]), QStringLiteral("approved"));
+        QCOMPARE(text(stored["modifiedBy"]), QStringLiteral("owner"));
+        QVERIFY(stored.contains("modifiedAt"));
+        QCOMPARE(page->actionNames(), (QStringList{"convertAction", "exportAction"}));
+
+        QCOMPARE(open({quote("converted")}, "q1")->actionNames(), QStringList{"exportAction"});
+        InstDocument invoice = quote();
+        invoice.docType = "invoice";
+        QCOMPARE(open({invoice}, "q1")->actionNames(), QStringList{"exportAction"});
+        QVERIFY(open({invoice}, "nope")->findChild<QLabel*>(QStringLiteral("noneHint")));
+    }
+
+    void totalsAndLinesReadAsWritten()
+    {
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 7.5;
+        InstDocumentDetail* page = open({d}, "q1");
+        QStringList labels;
+        for (auto* label : page->findChildren<QLabel*>())
+            labels << withoutBidiControls(label->text());
+        QVERIFY(labels.contains(QStringLiteral("Tax amount (7.5%)")));
+        QVERIFY(labels.contains(QStringLiteral("🛠  Audit  ·  3 h × 1,500 USD")));
+        QVERIFY(labels.contains(QStringLiteral("4,500 USD")));
+    }
+
+    void convertingMakesOneInvoice()
+    {
+        InstDocumentDetail* page = open({quote()}, "q1");
+        QPushButton* convert = page->findChild<QPushButton*>(QStringLiteral("convertAction"));
+        QTest::mouseClick(convert, Qt::LeftButton);
+        QTest::mouseClick(convert, Qt::LeftButton);
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Invoice created from quote"));
+        QTRY_VERIFY(m_window->findChildren<InstDocumentDetail*>().size() == 2);
+        const Json stored = storedJson("inst_documents");
+        QCOMPARE(stored.size(), std::size_t(2));
+        QCOMPARE(text(stored[1]["quoteSourceId"]), QStringLiteral("q1"));
+        QCOMPARE(text(stored[0]["status"]), QStringLiteral("converted"));
+        QCOMPARE(page->badgeText(), QStringLiteral("Converted"));
+        QVERIFY(!page->actionNames().contains(QStringLiteral("convertAction")));
+    }
+
+    void paymentsAreSavedAndToggled()
+    {
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 0;
+        InstDocumentDetail* page = open({d}, "q1");
+        QCOMPARE(page->badgeText(), QStringLiteral("Unpaid"));
+
+        auto sheetOf = [&]() {
+            InstPaymentSheet* sheet = nullptr;
+            if (!QTest::qWaitFor([&] { return (sheet = topSheet<InstPaymentSheet>(page)) != nullptr; }))
+                qWarning("no payment sheet");
+            return sheet;
+        };
+        // Amount 0: closed, nothing stored.
+        page->openPaymentSheet(std::nullopt);
+        InstPaymentSheet* sheet = sheetOf();
+        sheet->amountField()->setText(QStringLiteral("0"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
+        QVERIFY(storedJson("inst_documents")[0]["payments"].empty());
+
+        // An empty label is "Amount"; paid with no date is now.
+        page->openPaymentSheet(std::nullopt);
+        sheet = sheetOf();
+        sheet->amountField()->setText(QStringLiteral("4500"));
+        sheet->paidSwitch()->setChecked(false);
+        sheet->pickDay(2026, 4, 1);
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(ended.size() >= 1);
+        Json payment = storedJson("inst_documents")[0]["payments"][0];
+        QCOMPARE(text(payment["label"]), QStringLiteral("Amount"));
+        QVERIFY(!payment.contains("paidDate"));
+        QCOMPARE(text(payment["dueDate"]).left(10), QStringLiteral("2026-04-01"));
+
+        // Toggling the only payment of the full amount.
+        const QString id = text(payment["id"]);
+        click(page, ("toggle_" + id.toStdString()).c_str());
+        QCOMPARE(page->badgeText(), QStringLiteral("Paid"));
+        QCOMPARE(page->progress()->value(), 100);
+        payment = storedJson("inst_documents")[0]["payments"][0];
+        QCOMPARE(text(payment["paidDate"]), QString::fromStdString(Clock::now().toIso()));
+        click(page, ("toggle_" + id.toStdString()).c_str());
+        payment = storedJson("inst_documents")[0]["payments"][0];
+        QVERIFY(!payment.contains("paidDate"));
+        QVERIFY(payment.contains("dueDate"));
+
+        // The sheet shows a stored 1500 as "1500.0".
+        d.payments = {InstPayment{"p9", "Advance", 1500, std::nullopt, std::nullopt, ""}};
+        page = open({d}, "q1");
+        page->openPaymentSheet(std::string("p9"));
+        sheet = sheetOf();
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500.0"));
+        sheet->paidSwitch()->setChecked(true);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(storedJson("inst_documents")[0]["payments"][0].contains("paidDate"));
+        QCOMPARE(text(storedJson("inst_documents")[0]["payments"][0]["paidDate"]), QString::fromStdString(Clock::now().toIso()));
+    }
+
+    void exportNumbersOnceAndShares()
+    {
+        put("org_info", R"({"name":" "})");
+        InstDocumentDetail* page = open({quote()}, "q1");
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("exportAction")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("messageDialog")) != nullptr);
+        QTest::keyClick(m_window->findChild<QWidget*>(QStringLiteral("messageDialog")), Qt::Key_Escape);
+        QTRY_VERIFY(page->findChild<QPushButton*>(QStringLiteral("exportAction"))->isEnabled()
+                    && page->findChild<QPushButton*>(QStringLiteral("exportAction"))->window() == m_window.get());
+        QCOMPARE(text(storedJson("inst_documents")[0]["serial"]), QString());
+
+        put("org_info", R"({"name":"Atlas"})");
+        for (const char* entry : {"shareEntry", "printEntry"}) {
+            QTRY_VERIFY(m_window->findChild<QPushButton*>(QStringLiteral("shareEntry")) == nullptr);
+            QPushButton* exportButton = nullptr;
+            QTRY_VERIFY((exportButton = page->findChild<QPushButton*>(QStringLiteral("exportAction"))) != nullptr && exportButton->isEnabled());
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+            QPushButton* choice = nullptr;
+            QTRY_VERIFY((choice = m_window->findChild<QPushButton*>(QString::fromLatin1(entry))) != nullptr);
+            QTest::mouseClick(choice, Qt::LeftButton);
+        }
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QCOMPARE(m_services->printing->jobs.first().second, QStringLiteral("Document"));
+        QCOMPARE(m_services->share->files.size(), 1);
+        QCOMPARE(text(storedJson("inst_documents")[0]["serial"]), QStringLiteral("DEV-2026-0001"));
+        QCOMPARE(text(storedJson("org_info")["nextQuoteSerial"]), QStringLiteral("2"));
+        const auto [path, subject] = m_services->share->files.first();
+        QCOMPARE(subject, QStringLiteral("Quote DEV-2026-0001"));
+        QVERIFY(QRegularExpression(QStringLiteral("^invoice_quote_DEV_2026_0001_\\d+\\.pdf$")).match(QFileInfo(path).fileName()).hasMatch());
+    }
+
+    void trashAsksFirst()
+    {
+        InstDocumentDetail* page = open({quote()}, "q1");
+        const Json before = storedJson("inst_documents");
+        detached(page->trash());
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QCOMPARE(storedJson("inst_documents").dump(), before.dump());
+        detached(page->trash());
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_COMPARE(text(storedJson("inst_documents")[0]["status"]), QStringLiteral("trashed"));
+        const Json stored = storedJson("inst_documents")[0];
+        QCOMPARE(text(stored["deletedBy"]), QStringLiteral("owner"));
+        QVERIFY(stored.contains("deletedAt"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
+        QVERIFY(await(InstDocsService::instance().all()).empty());
+    }
+};
+
+QTEST_MAIN(InstDocumentDetailTest)
+#include "test_inst_document_detail.moc"

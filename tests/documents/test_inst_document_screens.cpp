@@ -1,0 +1,361 @@
+// The documents list and the document editor, driven as the user does:
+// the formal layout with its line sheet, tax and totals, saving and
+// printing; the simple sale with its search and till rows; the product
+// picker; the list's rows and badges.
+#include "core/app_state.h"
+#include "core/date_time.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+#include "documents/inst_docs_service.h"
+#include "documents/inst_document_list_model.h"
+#include "documents/screens/inst_document_editor.h"
+#include "documents/screens/inst_documents_screen.h"
+#include "documents/screens/inst_line_sheet.h"
+#include "documents/screens/inst_product_picker.h"
+#include "kit/row_roles.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& store() { return LocalDb::named(LocalDb::kInstitutionStore); }
+
+void put(const char* key, const std::string& text) { await(store().setString(key, text)); }
+
+QString stored(const char* key)
+{
+    const auto text = await(store().getString(key));
+    return text ? QString::fromStdString(*text) : QStringLiteral("<absent>");
+}
+
+Json storedJson(const char* key)
+{
+    const auto text = await(store().getString(key));
+    return text ? Json::parse(*text) : Json();
+}
+
+std::string products(int count, double stock = 5)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(Json{{"id", "p" + std::to_string(i)}, {"name", "Tile " + std::to_string(i)}, {"code", "T" + std::to_string(i)},
+                            {"unit", "m2"}, {"sellPrice", 10.0 + i}, {"qty", stock}, {"status", "active"}});
+    return list.dump();
+}
+
+}  // namespace
+
+class InstDocumentScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    template <typename Screen>
+    Screen* show(Screen* screen)
+    {
+        m_window = screenWindow({1000, 640});
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        return screen;
+    }
+
+    InstDocumentEditor* editor(const char* type, std::optional<InstDocument> existing = std::nullopt, bool stock = false,
+                               bool projects = true)
+    {
+        auto* page = show(new InstDocumentEditor(*m_state, QString::fromLatin1(type), std::move(existing), stock, projects));
+        if (!QTest::qWaitFor([page] { return page->refsLoaded(); }))
+            qWarning("the editor did not load its references");
+        return page;
+    }
+
+    // Adds a line through the line sheet.
+    void addLine(InstDocumentEditor* page, const QString& description, const QString& qty, const QString& price,
+                 const QString& expectedError = {})
+    {
+        page->addServiceLine();
+        InstLineSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstLineSheet>(page)) != nullptr);
+        sheet->descriptionField()->setText(description);
+        sheet->qtyField()->setText(qty);
+        sheet->priceField()->setText(price);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        if (!expectedError.isEmpty()) {
+            QCOMPARE(sheet->errorText(), expectedError);
+            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(topSheet<InstLineSheet>(page) == nullptr);
+    }
+
+    bool saveAndWait(InstDocumentEditor* page)
+    {
+        QSignalSpy ended(page, &InstDocumentEditor::saveEnded);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        if (ended.isEmpty() && !ended.wait(5000))
+            return false;
+        return ended.first().first().toBool();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_services.reset();
+        m_platform.reset();
+    }
+    void init() { Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0)); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_services->share->files.clear();
+        m_services->printing->jobs.clear();
+        Clock::setFixed(std::nullopt);
+        wipeStores();
+    }
+
+    void aNewInvoiceTakesTheDefaultRateAndStoresItsFirstSave()
+    {
+        put("org_info", R"({"name":"Atlas","taxEnabled":"1","defaultTaxRate":"19"})");
+        InstDocumentEditor* page = editor("invoice");
+        QCOMPARE(page->taxField()->text(), QStringLiteral("19.0"));
+        addLine(page, QStringLiteral("Audit"), QStringLiteral("2"), QStringLiteral("100"));
+        QCOMPARE(page->totalsTexts(), (QStringList{QStringLiteral("Subtotal (before tax)|200 USD"), QStringLiteral("Tax amount (19%)|38 USD"),
+                                                   QStringLiteral("Total (incl. tax)|238 USD")}));
+        QTest::keyClicks(page->clientField(), QStringLiteral("ACME"));
+        QVERIFY(saveAndWait(page));
+        QVERIFY(page->printButton()->isEnabled());
+        Json stored = storedJson("inst_documents");
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0]["taxRate"].dump(), std::string("19.0"));
+        QCOMPARE(QString::fromStdString((stored[0]["status"]).dump()), QStringLiteral("\"draft\""));
+        QCOMPARE(QString::fromStdString((stored[0]["serial"]).dump()), QStringLiteral("\"\""));
+        QCOMPARE(QString::fromStdString((stored[0]["clientName"]).dump()), QStringLiteral("\"ACME\""));
+        QVERIFY(stored[0].contains("createdAt"));
+        QVERIFY(!stored[0].contains("modifiedBy"));
+        QVERIFY(saveAndWait(page));
+        stored = storedJson("inst_documents");
+        QCOMPARE(stored.size(), std::size_t(1));
+        QVERIFY(!stored[0].contains("modifiedBy"));
+    }
+
+    void anExistingDocumentKeepsItsRateAndIsStampedByItsEditor()
+    {
+        put("org_info", R"({"name":"Atlas","taxEnabled":"1","defaultTaxRate":"19"})");
+        InstDocument existing("d1", "quote");
+        existing.clientName = "ACME";
+        existing.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "", 50}};
+        put("inst_documents", Json::array({existing.toMap()}).dump());
+        InstDocumentEditor* page = editor("quote", existing);
+        QCOMPARE(page->taxField()->text(), QString());
+        QVERIFY(saveAndWait(page));
+        const Json stored = storedJson("inst_documents");
+        QCOMPARE(stored[0]["taxRate"].dump(), std::string("0.0"));
+        QCOMPARE(QString::fromStdString((stored[0]["modifiedBy"]).dump()), QStringLiteral("\"owner\""));
+    }
+
+    void saveAndTheLineSheetRefuseWhatIsMissing()
+    {
+        InstDocumentEditor* page = editor("invoice");
+        QSignalSpy ended(page, &InstDocumentEditor::saveEnded);
+        QVERIFY(!saveAndWait(page));
+        QCOMPARE(ended.size(), 1);
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Client name"));
+        QTest::keyClicks(page->clientField(), QStringLiteral("ACME"));
+        QVERIFY(!saveAndWait(page));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Add at least one item"));
+        QCOMPARE(stored("inst_documents"), QStringLiteral("<absent>"));
+
+        addLine(page, QStringLiteral("Audit"), QStringLiteral("0"), QStringLiteral("10"),
+                QStringLiteral("Quantity must be greater than zero"));
+        QVERIFY(page->document().lines.empty());
+        addLine(page, QStringLiteral("Free visit"), QStringLiteral("٢"), QString());
+        QCOMPARE(page->document().lines.size(), std::size_t(1));
+        QCOMPARE(page->document().lines[0].qty, 2.0);
+        QCOMPARE(page->document().lines[0].unitPrice, 0.0);
+
+        // A product line without its product.
+        InstDocLine product{"product", "Tile", std::nullopt, 1, "", 10};
+        auto* sheet = new InstLineSheet(QStringLiteral("en"), QStringLiteral("USD"), product, {}, {});
+        QVERIFY(!sheet->save());
+        QCOMPARE(sheet->errorText(), QStringLiteral("Pick a product"));
+        delete sheet;
+    }
+
+    void printAsksForTheHeaderThenSavesNumbersAndShares()
+    {
+        put("org_info", R"({"name":"  "})");
+        InstDocumentEditor* page = editor("quote");
+        QTest::keyClicks(page->clientField(), QStringLiteral("ACME"));
+        addLine(page, QStringLiteral("Audit"), QStringLiteral("1"), QStringLiteral("1000"));
+        addLine(page, QStringLiteral("Travel"), QStringLiteral("1"), QStringLiteral("50"));
+        QVERIFY(saveAndWait(page));
+        const QString before = stored("inst_documents");
+
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        QLabel* text = nullptr;
+        QTRY_VERIFY((text = [&]() -> QLabel* {
+            for (auto* label : m_window->findChildren<QLabel*>())
+                if (label->text() == QStringLiteral("Complete the institution header (at least the name) first.") && label->isVisible())
+                    return label;
+            return nullptr;
+        }()) != nullptr);
+        QTest::keyClick(text->window(), Qt::Key_Escape);
+        QTRY_VERIFY(page->printButton()->isEnabled());
+        QCOMPARE(stored("inst_documents"), before);
+        QCOMPARE(stored("org_info"), QStringLiteral(R"({"name":"  "})"));
+
+        // With a header: the line deleted after the save is gone from the
+        // stored quote too, which gets its serial.
+        put("org_info", R"({"name":"Atlas"})");
+        page->removeLine(1);
+        QSignalSpy printed(page, &InstDocumentEditor::printEnded);
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        QPushButton* share = nullptr;
+        QTRY_VERIFY((share = m_window->findChild<QPushButton*>(QStringLiteral("shareEntry"))) != nullptr);
+        QTest::mouseClick(share, Qt::LeftButton);
+        QTRY_COMPARE(m_services->share->files.size(), 1);
+        const Json stored_ = storedJson("inst_documents");
+        QCOMPARE(QString::fromStdString((stored_[0]["serial"]).dump()), QStringLiteral("\"DEV-2026-0001\""));
+        QCOMPARE(stored_[0]["lines"].size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString((storedJson("org_info")["nextQuoteSerial"]).dump()), QStringLiteral("\"2\""));
+        const auto [path, subject] = m_services->share->files.first();
+        QCOMPARE(subject, QStringLiteral("Quote DEV-2026-0001"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^invoice_quote_DEV_2026_0001_\\d+\\.pdf$")).match(QFileInfo(path).fileName()).hasMatch(),
+                 qPrintable(path));
+    }
+
+    void aSimpleSaleSearchesMergesAndNumbersOnce()
+    {
+        put("org_info", R"({"name":"Atlas","serialPrefix":"FA","nextSerial":"12","taxEnabled":"1","defaultTaxRate":"19"})");
+        put("inst_products", products(10));
+        const QString productsBefore = stored("inst_products");
+        InstDocumentEditor* page = editor("invoice", std::nullopt, true, false);
+        QVERIFY(page->isSimpleSale());
+        QTest::keyClicks(page->searchField(), QStringLiteral("tile"));
+        QCOMPARE(page->matchButtons().size(), 4);
+        QTest::mouseClick(page->matchButtons().first(), Qt::LeftButton);
+        QTRY_COMPARE(page->searchField()->text(), QString());
+        QTest::keyClicks(page->searchField(), QStringLiteral("T0"));
+        QTRY_COMPARE(page->matchButtons().size(), 1);
+        QTest::mouseClick(page->matchButtons().first(), Qt::LeftButton);
+        QCOMPARE(page->document().lines.size(), std::size_t(1));
+        QTRY_VERIFY(page->qtyField(QStringLiteral("p0")) != nullptr);
+        QCOMPARE(page->qtyField(QStringLiteral("p0"))->text(), QStringLiteral("2"));
+        QCOMPARE(page->totalsTexts(), QStringList{QStringLiteral("Total (incl. tax)|20 USD")});
+
+        // A double click stores one sale.
+        QSignalSpy ended(page, &InstDocumentEditor::saveEnded);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(ended.size(), 1);
+        const Json stored_ = storedJson("inst_documents");
+        QCOMPARE(stored_.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString((stored_[0]["serial"]).dump()), QStringLiteral("\"FA-2026-0012\""));
+        QCOMPARE(stored_[0]["taxRate"].dump(), std::string("0.0"));
+        QCOMPARE(QString::fromStdString((storedJson("org_info")["nextSerial"]).dump()), QStringLiteral("\"13\""));
+
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
+        QPushButton* print = nullptr;
+        QTRY_VERIFY((print = m_window->findChild<QPushButton*>(QStringLiteral("printEntry"))) != nullptr);
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QCOMPARE(stored("inst_products"), productsBefore);
+        QCOMPARE(QString::fromStdString((storedJson("org_info")["nextSerial"]).dump()), QStringLiteral("\"13\""));
+    }
+
+    void thePickerMarksOverStockAndAddsNewLines()
+    {
+        put("inst_products", products(2, 5));
+        InstDocument existing("d1", "invoice");
+        existing.clientName = "ACME";
+        existing.lines = {InstDocLine{"product", "Tile 0", std::string("p0"), 1, "m2", 10}};
+        InstDocumentEditor* page = editor("invoice", existing, true, true);
+        page->openProductPicker();
+        InstProductPicker* picker = nullptr;
+        QTRY_VERIFY((picker = topSheet<InstProductPicker>(page)) != nullptr);
+        QVERIFY(!picker->addButton()->isEnabled());
+        picker->tick("p0", true);
+        for (int i = 0; i < 5; ++i)
+            picker->plus("p0");
+        QCOMPARE(picker->selected("p0"), 6.0);
+        QVERIFY(picker->entryText("p0").contains(QStringLiteral("Quantity exceeds available stock")));
+        QCOMPARE(picker->addButton()->text(), QStringLiteral("Add (1)"));
+        QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(topSheet<InstProductPicker>(page) == nullptr);
+        QCOMPARE(page->document().lines.size(), std::size_t(2));
+        QCOMPARE(page->document().lines[1].qty, 6.0);
+        QCOMPARE(*page->document().lines[1].productId, std::string("p0"));
+    }
+
+    void theListShowsStatesInTheirColours()
+    {
+        InstDocument sale("i1", "invoice");
+        sale.serial = "FA-2026-0012";
+        sale.projectName = "Villa";
+        sale.status = "sent";
+        sale.issueDate = "2026-03-05T00:00:00.000";
+        sale.lines = {InstDocLine{"service", "A", std::nullopt, 1, "", 100}};
+        InstDocument bare("i2", "invoice");
+        bare.issueDate = "2026-03-04T00:00:00.000";
+        InstDocument trashed("i3", "invoice");
+        trashed.status = "trashed";
+        InstDocument converted("q1", "quote");
+        converted.status = "converted";
+        put("inst_documents", Json::array({bare.toMap(), sale.toMap(), trashed.toMap(), converted.toMap()}).dump());
+
+        auto* list = show(new InstDocumentsScreen(*m_state, QStringLiteral("invoice"), false, true));
+        QTRY_VERIFY(!list->isLoading());
+        QAbstractItemModel* model = list->view()->model();
+        QCOMPARE(model->rowCount(), 2);
+        auto at = [&](int row, int column, int role) { return model->data(model->index(row, column), role); };
+        QCOMPARE(withoutBidiControls(at(0, 0, RowRoles::SubText).toString()), QStringLiteral("FA-2026-0012  ·  Villa  ·  05/03/2026"));
+        QCOMPARE(withoutBidiControls(at(1, 0, RowRoles::SubText).toString()), QStringLiteral("04/03/2026"));
+        QCOMPARE(at(0, 1, RowRoles::Tag).toString(), QStringLiteral("Unpaid"));
+        QCOMPARE(at(0, 1, RowRoles::TagColor).value<QColor>(), QColor(0xC62828));
+        QCOMPARE(at(1, 0, Qt::DisplayRole).toString(), QStringLiteral("—"));
+
+        m_window.reset();
+        auto* quotes = show(new InstDocumentsScreen(*m_state, QStringLiteral("quote"), false, true));
+        QTRY_VERIFY(!quotes->isLoading());
+        QCOMPARE(quotes->view()->model()->rowCount(), 1);
+        const QModelIndex badge = quotes->view()->model()->index(0, 1);
+        QCOMPARE(badge.data(RowRoles::Tag).toString(), QStringLiteral("Converted"));
+        QCOMPARE(badge.data(RowRoles::TagColor).value<QColor>(), QColor(0x00897B));
+    }
+
+    void anEmptyListShowsItsHint()
+    {
+        auto* list = show(new InstDocumentsScreen(*m_state, QStringLiteral("quote"), false, true));
+        QTRY_VERIFY(!list->isLoading());
+        QVERIFY(list->emptyText().endsWith(QStringLiteral("No quotes")));
+        QVERIFY(list->newButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(InstDocumentScreensTest)
+#include "test_inst_document_screens.moc"

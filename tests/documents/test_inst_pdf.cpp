@@ -1,0 +1,426 @@
+// The institution's printed documents: the quote or invoice under the
+// header, the commercial invoice of products with its bars, the contract
+// instalment invoice, the layout choice, and issuing an instalment invoice.
+#include "core/date_time.h"
+#include "core/detached.h"
+#include "core/institution_data_manager.h"
+#include "core/local_db.h"
+#include "core/record_lists.h"
+#include "documents/inst_docs_service.h"
+#include "documents/institution_pdf_service.h"
+#include "documents/screens/institution_invoice_service.h"
+#include "kit/code128.h"
+#include "support/fake_document_services.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+LocalDb& store() { return LocalDb::named(LocalDb::kInstitutionStore); }
+
+void put(const char* key, const std::string& text) { await(store().setString(key, text)); }
+
+Record storedMap(const char* key)
+{
+    const auto text = await(store().getString(key));
+    return text ? Json::parse(*text) : Json::object();
+}
+
+QString pdfText(const QByteArray& pdf, const QStringList& options = {QStringLiteral("-layout")})
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(pdf);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), options + QStringList{path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct Word
+{
+    QString text;
+    double xMin;
+};
+
+QList<Word> pdfWords(const QByteArray& pdf)
+{
+    QList<Word> words;
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+    const QString html = pdfText(pdf, {QStringLiteral("-bbox")});
+    for (auto it = pattern.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        words.append({match.captured(2), match.captured(1).toDouble()});
+    }
+    return words;
+}
+
+// Blanks of any width (pdftotext's layout) between the parts.
+bool hasRow(const QString& text, const QString& label, const QString& value)
+{
+    const QRegularExpression row(QRegularExpression::escape(label) + QStringLiteral("[:\\s]*") + QRegularExpression::escape(value));
+    return row.match(text).hasMatch();
+}
+
+InstDocument quote(const char* type, double taxRate)
+{
+    InstDocument d("q1", type);
+    d.serial = std::string(type) == "quote" ? "DEV-2026-0001" : "FA-2026-0003";
+    d.clientName = "ACME";
+    d.issueDate = "2026-03-05T00:00:00.000";
+    d.dueDate = "2026-04-30T00:00:00.000";
+    d.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "h", 1000}};
+    d.taxRate = taxRate;
+    return d;
+}
+
+Record header(const char* name = "Bureau Atlas")
+{
+    return Json{{"name", name}, {"nif", "000123456789"}, {"rc", "16/00-1234567B21"}, {"city", "Alger"}};
+}
+
+InstDocument productInvoice()
+{
+    InstDocument d("i1", "invoice");
+    d.serial = "FA-2026-0012";
+    d.clientName = "Villa";
+    d.clientPhone = "0550 11 22 33";
+    d.issueDate = "2026-03-05T00:00:00.000";
+    d.lines = {InstDocLine{"product", "Cement", std::string("p1"), 2, "", 20},
+               InstDocLine{"product", "Sand", std::string("p2"), 1.5, "", 40}};
+    return d;
+}
+
+}  // namespace
+
+class InstPdfTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext (poppler-utils) is needed: run scripts/install-deps.sh");
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        await(LocalDb::instance().initAndMigrate());
+    }
+    void cleanupTestCase()
+    {
+        m_services.reset();
+        m_platform.reset();
+    }
+    void cleanup()
+    {
+        Clock::setFixed(std::nullopt);
+        m_services->share->files.clear();
+        m_services->printing->jobs.clear();
+        wipeStores();
+    }
+
+    void documentTexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("fr quote") << "quote" << "fr" << 19.0
+                                  << QStringList{"DEVIS", "N°: DEV-2026-0001", "Valable jusqu'au", "TVA (19%)|190.00 EUR",
+                                                 "Montant TTC|1190.00 EUR", "Mille cent quatre-vingt-dix euros",
+                                                 "Projet/Contrat|Villa", "Date: 2026-03-05"};
+        QTest::newRow("fr invoice") << "invoice" << "fr" << 19.0 << QStringList{"FACTURE", "Échéance: 2026-04-30"};
+        QTest::newRow("fr tax 0") << "quote" << "fr" << 0.0 << QStringList{"TVA (0%)|0.00 EUR", "Montant TTC|1000.00 EUR"};
+        QTest::newRow("en 7.5") << "invoice" << "en" << 7.5 << QStringList{"INVOICE", "Tax (7.5%)|75.00 EUR", "No: FA-2026-0003"};
+    }
+    void documentTexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, language);
+        QFETCH(double, rate);
+        QFETCH(QStringList, found);
+        InstDocument d = quote(type.toUtf8().constData(), rate);
+        d.projectName = "Villa";
+        const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d, language, header())));
+        for (const QString& expected : found) {
+            const QStringList parts = expected.split(QLatin1Char('|'));
+            if (parts.size() == 2)
+                QVERIFY2(hasRow(text, parts[0], parts[1]), qPrintable(expected + QStringLiteral(" in\n") + text));
+            else
+                QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + text));
+        }
+        QVERIFY(text.contains(QStringLiteral("Bureau Atlas")));
+    }
+
+    void aPhoneAloneShowsNoClientBox()
+    {
+        InstDocument d = quote("quote", 0);
+        d.clientName.clear();
+        d.clientPhone = "0550";
+        const QString html = InstitutionPdfService::documentHtml(QStringLiteral("EUR"), d, QStringLiteral("en"), header());
+        QVERIFY(!html.contains(QStringLiteral("Phone")));
+        QVERIFY(!html.contains(QStringLiteral("Client")));
+    }
+
+    void theScheduleShowsPaidAndDueDates()
+    {
+        InstDocument d = quote("invoice", 0);
+        InstPayment first{"p1", "Advance", 400, std::string("2026-03-01T00:00:00.000"), std::string("2026-03-02T00:00:00.000"), ""};
+        InstPayment second{"p2", "Balance", 600, std::string("2026-04-01T00:00:00.000"), std::nullopt, ""};
+        d.payments = {first, second};
+        const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d,
+                                                                                              QStringLiteral("en"), header())));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Advance\\s+400.00 EUR\\s+Paid\\s+2026-03-02"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Balance\\s+600.00 EUR\\s+Due\\s+2026-04-01"))), qPrintable(text));
+        QVERIFY(hasRow(text, QStringLiteral("Collected"), QStringLiteral("400.00 EUR")));
+        QVERIFY(hasRow(text, QStringLiteral("Remaining"), QStringLiteral("600.00 EUR")));
+        QVERIFY(text.contains(QStringLiteral("Signature")));
+    }
+
+    void arabicQuoteKeepsItsFiguresInOrderAndRunsRightToLeft()
+    {
+        const QByteArray pdf = await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), quote("quote", 19),
+                                                                                        QStringLiteral("ar"), header("مكتب الأطلس")));
+        const QString text = pdfText(pdf, {});
+        for (const char* figure : {"DEV-2026-0001", "2026-03-05", "1190.00 EUR"})
+            QVERIFY2(text.contains(QString::fromUtf8(figure)), qPrintable(QString::fromUtf8(figure) + QStringLiteral(" in\n") + text));
+        const auto words = pdfWords(pdf);
+        double numberX = -1, totalX = -1;
+        for (const auto& word : words) {
+            if (word.text == QStringLiteral("N°"))
+                numberX = word.xMin;
+            if (word.text == QStringLiteral("1190.00"))
+                totalX = word.xMin;
+        }
+        QVERIFY(numberX > 595.28 * 0.8);  // the first column at the right edge
+        QVERIFY(totalX >= 0 && totalX < 595.28 / 2);  // the totals box at the left
+    }
+
+    void theLayoutFollowsTheLines_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<bool>("commercial");
+        QTest::newRow("quote of products") << "quote" << "product,product" << false;
+        QTest::newRow("invoice with a service") << "invoice" << "product,service" << false;
+        QTest::newRow("invoice without lines") << "invoice" << "" << false;
+        QTest::newRow("invoice of products") << "invoice" << "product,product" << true;
+    }
+    void theLayoutFollowsTheLines()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, kinds);
+        QFETCH(bool, commercial);
+        InstDocument d = productInvoice();
+        d.docType = type.toStdString();
+        d.lines.clear();
+        for (const QString& kind : kinds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            d.lines.push_back(InstDocLine{kind.toStdString(), "X", std::string("p1"), 1, "", 10});
+        QCOMPARE(InstDocsService::printsAsCommercial(d), commercial);
+        for (const char* language : {"fr", "en", "ar"}) {
+            const QString text = pdfText(await(InstDocsService::instance().buildPdfFor(d, header(), {}, QStringLiteral("EUR"),
+                                                                                      QString::fromLatin1(language))),
+                                         {});
+            QCOMPARE(text.contains(QStringLiteral("Facture N° FA-2026-0012")), commercial);
+            QCOMPARE(text.contains(QStringLiteral("Réf")), commercial);
+        }
+    }
+
+    void commercialFigures_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("remaining");
+        QTest::newRow("full") << "full" << "100.00 USD" << "150.00 USD";
+        QTest::newRow("partial") << "partial" << "0.00 USD" << "250.00 USD";
+    }
+    void commercialFigures()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, paid);
+        QFETCH(QString, remaining);
+        // Another unpaid invoice of 150 for the same phone.
+        InstDocument other("i0", "invoice");
+        other.clientPhone = "0550 11 22 33";
+        other.lines = {InstDocLine{"service", "Old", std::nullopt, 1, "", 150}};
+        InstDocument d = productInvoice();
+        d.paymentMode = mode.toStdString();
+        put("inst_documents", Json::array({other.toMap(), d.toMap()}).dump());
+        put("inst_products", R"([{"id":"p1","name":"Cement","code":" CM-1 ","status":"active"}])");
+
+        const QString text = pdfText(await(InstDocsService::instance().buildPdfFor(d, header(), QStringLiteral("Sara"),
+                                                                                  QStringLiteral("USD"), QStringLiteral("en"))));
+        QVERIFY2(!text.contains(QStringLiteral("Subtotal")) && !text.contains(QStringLiteral("Tax")), qPrintable(text));
+        QVERIFY(hasRow(text, QStringLiteral("Total Articles"), QStringLiteral("3.5")));
+        QVERIFY(hasRow(text, QStringLiteral("Served by"), QStringLiteral("Sara")));
+        QVERIFY(hasRow(text, QStringLiteral("Old credit"), QStringLiteral("150.00 USD")));
+        QVERIFY(hasRow(text, QStringLiteral("New total"), QStringLiteral("250.00 USD")));
+        QVERIFY2(hasRow(text, QStringLiteral("Paid"), paid), qPrintable(text));
+        QVERIFY(hasRow(text, QStringLiteral("Remaining"), remaining));
+        QVERIFY(text.contains(QStringLiteral("Two hundred fifty dollars only")));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("1\\s+CM-1\\s+Cement"))), qPrintable(text));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("2\\s+Sand"))));  // no code: an empty cell
+    }
+
+    void serialBarsCarryTheSerial()
+    {
+        const auto words = Code128::codeWords(QStringLiteral("FA-2026-0012"));
+        QVERIFY(words);
+        // Start B, the characters less 32, the weighted check, stop.
+        const QString serial = QStringLiteral("FA-2026-0012");
+        long check = 104;
+        for (int i = 0; i < serial.size(); ++i)
+            check += (serial.at(i).unicode() - 32) * (i + 1);
+        QCOMPARE(words->front(), 104);
+        QCOMPARE(words->at(1), int('F') - 32);
+        QCOMPARE(words->at(words->size() - 2), int(check % 103));
+        QCOMPARE(words->back(), 106);
+        const auto widths = Code128::widths(serial);
+        QVERIFY(widths);
+        int modules = 0;
+        for (int w : *widths)
+            modules += w;
+        QCOMPARE(modules, 11 * int(words->size() - 1) + 13);
+        QVERIFY(!InstitutionPdfService::serialBars(serial).isNull());
+    }
+
+    void anArabicSerialPrintsWithoutBars()
+    {
+        InstDocument d = productInvoice();
+        d.serial = "فا-2026-0001";
+        QVERIFY(!Code128::widths(QString::fromStdString(d.serial)));
+        QVERIFY(InstitutionPdfService::serialBars(QString::fromStdString(d.serial)).isNull());
+        const QString html = InstitutionPdfService::commercialHtml({}, QStringLiteral("USD"), d, QStringLiteral("fr"), header(), {}, 0);
+        QVERIFY(!html.contains(QLatin1String(InstitutionPdfService::kBarsImage)));
+        const QString text = pdfText(await(InstitutionPdfService::buildCommercialInvoicePdf({}, QStringLiteral("USD"), d,
+                                                                                           QStringLiteral("fr"), header(), {}, 0)),
+                                     {});
+        // The text stays, in the order Arabic reads it.
+        QVERIFY2(text.contains(QStringLiteral("0001-2026-")) && text.contains(QStringLiteral("Facture N°")), qPrintable(text));
+        QVERIFY(!InstitutionPdfService::commercialHtml({}, QStringLiteral("USD"), productInvoice(), QStringLiteral("fr"), header(), {}, 0)
+                         .isEmpty());
+    }
+
+    void instalmentTexts()
+    {
+        const Record contract = Json{{"client", "ACME"}, {"title", "Maintenance"}};
+        const Record instalment = Json{{"amount", 500.0}, {"note", ""}, {"paid", "true"}, {"date", "2026-03-05T00:00:00.000"},
+                                       {"serial", "2026-0001"}};
+        const QString text = pdfText(await(InstitutionPdfService::buildInstitutionInvoicePdf(contract, QStringLiteral("USD"), instalment,
+                                                                                            QStringLiteral("en"), header())));
+        QVERIFY2(text.contains(QStringLiteral("Maintenance")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Service")));
+        QVERIFY(text.contains(QStringLiteral("Unpaid")));
+        QVERIFY(hasRow(text, QStringLiteral("No"), QStringLiteral("2026-0001")));
+        QVERIFY(text.contains(QStringLiteral("500.00 USD")));
+        QVERIFY(!text.contains(QStringLiteral("Page")));
+        QVERIFY(!text.contains(QStringLiteral("Amount in words")));
+        QVERIFY(!text.contains(QStringLiteral("Five hundred")));
+
+        const Record untitled = Json{{"client", "ACME"}};
+        for (const auto& [language, word] : {std::pair{"fr", "Service"}, std::pair{"en", "Service"}, std::pair{"ar", "خدمة"}})
+            QVERIFY(InstitutionPdfService::instalmentHtml(untitled, QStringLiteral("USD"), instalment, QString::fromLatin1(language), header())
+                            .contains(QString::fromUtf8(word)));
+    }
+
+    // ---- issuing an instalment invoice --------------------------------------
+
+    void issuingGivesOneSerialAndSharesTheFile()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
+        put("org_info", R"({"name":"Bureau Atlas"})");
+        put("contracts", R"([{"id":"c1","client":"ACME","title":"Maintenance","invoices":[{"amount":500.0,"note":"","paid":false,"date":"2026-03-05T00:00:00.000"}]}])");
+        std::unique_ptr<RecordLists> lists(InstitutionDataManager::makeLists());
+        await(lists->load());
+        auto window = screenWindow({1000, 640});
+        showExposed(window.get());
+        int given = 0;
+        auto issue = [&] {
+            detached(InstitutionInvoiceService::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
+                                                         [&given] { ++given; }));
+        };
+        issue();
+        issue();  // a double press
+        QPushButton* share = nullptr;
+        QTRY_VERIFY((share = window->findChild<QPushButton*>(QStringLiteral("shareEntry"))) != nullptr);
+        QCOMPARE(given, 1);
+        QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"2\""));
+        const Record contract = *lists->find(QStringLiteral("contracts"), "c1");
+        QCOMPARE(QString::fromStdString(contract["invoices"][0]["serial"].dump()), QStringLiteral("\"2026-0001\""));
+        QTest::mouseClick(share, Qt::LeftButton);
+        QTRY_COMPARE(m_services->share->files.size(), 1);
+        const auto [path, subject] = m_services->share->files.first();
+        QCOMPARE(subject, QStringLiteral("Invoice 2026-0001"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^invoice_invoice_2026_0001_\\d+\\.pdf$")).match(QFileInfo(path).fileName()).hasMatch(),
+                 qPrintable(path));
+
+        // Issuing again keeps the serial and the counter.
+        QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("printEntry")) == nullptr);
+        issue();
+        QPushButton* print = nullptr;
+        QTRY_VERIFY((print = window->findChild<QPushButton*>(QStringLiteral("printEntry"))) != nullptr);
+        QCOMPARE(given, 1);
+        QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"2\""));
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QCOMPARE(m_services->printing->jobs.first().second, QStringLiteral("Document"));
+    }
+
+    void instalmentsShareTheInvoiceCounter()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
+        put("org_info", R"({"name":"Bureau Atlas"})");
+        auto& docs = InstDocsService::instance();
+        QCOMPARE(await(docs.assignSerial(InstDocument("a", "invoice"))).serial, std::string("2026-0001"));
+        QCOMPARE(await(InstitutionInvoiceService::_nextSerial()), std::optional<std::string>("2026-0002"));
+        QCOMPARE(await(docs.assignSerial(InstDocument("b", "invoice"))).serial, std::string("2026-0003"));
+    }
+
+    void aBlankHeaderNameAsksForTheHeaderAndWritesNothing()
+    {
+        put("org_info", R"({"name":"  ","nextSerial":"5"})");
+        put("contracts", R"([{"id":"c1","invoices":[{"amount":500.0,"paid":false}]}])");
+        std::unique_ptr<RecordLists> lists(InstitutionDataManager::makeLists());
+        await(lists->load());
+        auto window = screenWindow({1000, 640});
+        showExposed(window.get());
+        bool given = false;
+        detached(InstitutionInvoiceService::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
+                                                     [&given] { given = true; }));
+        QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("cancelButton")) != nullptr);
+        bool titled = false;
+        for (auto* label : window->findChildren<QLabel*>())
+            titled = titled || label->text() == QStringLiteral("Set up invoice header");
+        QVERIFY(titled);
+        QVERIFY(answerQuestionIn(window.get(), false));
+        QVERIFY(!given);
+        QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"5\""));
+        QVERIFY(!lists->find(QStringLiteral("contracts"), "c1")->at("invoices")[0].contains("serial"));
+    }
+};
+
+QTEST_MAIN(InstPdfTest)
+#include "test_inst_pdf.moc"
