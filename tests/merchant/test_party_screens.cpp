@@ -236,6 +236,15 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
+        // The question names the customer and the debt that goes with them,
+        // over a delete button in white on red.
+        QCOMPARE(dialog->detail(), QStringLiteral("Delete the customer \u2068Omar K\u2069?\n"
+                                                  "Their debt to you of \u206690.00 USD\u2069 is deleted with them."));
+        QTRY_VERIFY(dialog->deleteButton()->isVisible());
+        const QImage button = dialog->deleteButton()->grab().toImage();
+        const QColor face = button.pixelColor(6, button.height() / 2);
+        QVERIFY2(face.red() > 150 && face.green() < 120 && face.blue() < 120, qPrintable(face.name()));
+        QCOMPARE(dialog->deleteButton()->palette().color(QPalette::ButtonText), QColor(Qt::white));
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QCOMPARE(customers.size(), std::size_t(2));
         QVERIFY(customers[0]["name"] == Json("Khalil"));
@@ -312,6 +321,8 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
+        QCOMPARE(dialog->detail(), QStringLiteral("Delete the supplier \u2068Bolt\u2069?\n"
+                                                  "Your debt to them of \u2066300.00 USD\u2069 is deleted with them."));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QCOMPARE(suppliers.size(), std::size_t(2));
     }

@@ -657,7 +657,7 @@ void PurchasesTest::purchaseTextLayout()
     const QStringList expected = {
         QStringLiteral("📦 Purchase Order"),
         rule,
-        QStringLiteral("Select supplier: Ali"),
+        QStringLiteral("Supplier: Ali"),
         rule,
         QStringLiteral("• Rice  ×5  ×20.00 USD  = 100.00 USD"),
         QStringLiteral("• Sugar  ×2  ×7.50 USD  = 15.00 USD"),
@@ -676,7 +676,7 @@ void PurchasesTest::purchaseTextOfOlderOrders()
     const Record legacy = json(R"({"product":"Tea","price":2.0,"date":"not a date"})");
     const QString text = PurchaseExportService::buildText(legacy, QStringLiteral("EUR"), QStringLiteral("en"));
     QVERIFY(text.contains(QStringLiteral("• Tea  ×0  ×2.00 EUR  = 0.00 EUR\n")));
-    QVERIFY(text.contains(QStringLiteral("Select supplier: \n")));
+    QVERIFY(text.contains(QStringLiteral("Supplier: \n")));
     QVERIFY(text.endsWith(QStringLiteral("Total: 0.00 EUR\nPayment: Cash\n")));
     QCOMPARE(PurchaseExportService::pdfName(legacy), QStringLiteral("purchase_Tea"));
     QCOMPARE(PurchaseExportService::pdfName(json(R"({"items":[]})")), QStringLiteral("purchase_purchase"));
@@ -709,6 +709,8 @@ void PurchasesTest::listShowsTotalsAndReceives()
                                                QStringLiteral("Received Purchases|30.00 USD"),
                                                QStringLiteral("Purchases|2")}));
     auto* model = screen->view()->model();
+    // The first column is headed by what it shows, not by the editor's prompt.
+    QCOMPARE(model->headerData(PurchaseListModel::SupplierColumn, Qt::Horizontal).toString(), QStringLiteral("Supplier"));
     QCOMPARE(model->index(0, PurchaseListModel::SupplierColumn).data(RowRoles::SubText).toString(),
              QStringLiteral("2 Total Items"));
     QCOMPARE(model->index(0, PurchaseListModel::DateColumn).data().toString(), QStringLiteral("2025-03-01 08:00"));
