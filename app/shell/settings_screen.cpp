@@ -121,6 +121,8 @@ QPixmap roundAvatar(const QString& path, int size)
 QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tuple<QString, QString, QString, bool>>& rows)
 {
     auto* content = new QWidget(sheet);
+    // Wide enough for its entries and their marks, never a narrow strip.
+    content->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 12, 16, 16);
     auto* title = new QLabel(heading, content);

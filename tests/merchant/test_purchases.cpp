@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -860,7 +861,10 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Create Purchase Order"));
     QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
-    QVERIFY(find<QPushButton>("cashChip")->isChecked());
+    QVERIFY(find<QAbstractButton>("cashChip")->isChecked());
+    // Cash or credit is one single choice, as a screen reader hears it.
+    for (const char* chip : {"cashChip", "creditChip"})
+        QCOMPARE(QAccessible::queryAccessibleInterface(find<QAbstractButton>(chip))->role(), QAccessible::RadioButton);
     QVERIFY(!m_window->findChild<QToolButton*>(QStringLiteral("toolAction")));
 
     // Search, add 3 at the buy price, then 2 at 7.5.
@@ -925,7 +929,7 @@ void PurchasesTest::editorLineFieldsFollowEnter()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Edit Order"));
-    QVERIFY(find<QPushButton>("creditChip")->isChecked());
+    QVERIFY(find<QAbstractButton>("creditChip")->isChecked());
     QLineEdit* qty = editor->qtyField(QStringLiteral("Rice"));
     QLineEdit* price = editor->priceField(QStringLiteral("Rice"));
     QVERIFY(qty && price);

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,6 +167,28 @@ private Q_SLOTS:
         choose(QStringLiteral("currencyTile"), QStringLiteral("USD"));
         QTRY_VERIFY(!find(QStringLiteral("choice_USD")));
         QCOMPARE(changes.count(), 0);
+    }
+
+    // The language list is wide enough for its entries, in the application's own look.
+    void theLanguageListFitsItsEntries()
+    {
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        LedgioTheme::apply(false, QStringLiteral("en"));
+        const auto restore = qScopeGuard([font, palette] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+        });
+        openSettings();
+        click(find<SettingsTile>(QStringLiteral("languageTile")));
+        QTRY_VERIFY(find(QStringLiteral("choice_fr")));
+        QTest::qWait(300);  // shown in full
+        for (const char* code : {"ar", "en", "fr"}) {
+            auto* entry = find(QStringLiteral("choice_") + QLatin1String(code));
+            QVERIFY(entry->width() >= entry->sizeHint().width());
+            QVERIFY2(entry->width() >= 260, qPrintable(QString::number(entry->width())));
+        }
     }
 
     void frenchShowsAtOnce()

@@ -92,6 +92,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* fields = new QWidget(scroll);
         fields->setObjectName(QStringLiteral("shopSettingsFields"));
+        fields->setMinimumWidth(380);
         auto* column = new QVBoxLayout(fields);
         column->setContentsMargins(20, 8, 20, 8);
         outer->addWidget(scroll, 1);
