@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace ledgio;
@@ -259,6 +260,10 @@ private Q_SLOTS:
         clickRow(screen->view(), 0);
         auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
         QVERIFY(page);
+        // The way back shows in the brand colour on the page's light bar.
+        auto* back = page->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY(back && back->isVisible());
+        QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
         QCOMPARE(page->emptyText(), QStringLiteral("No debts"));
         QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30.00 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("I Owe"));

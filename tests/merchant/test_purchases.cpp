@@ -860,6 +860,10 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Create Purchase Order"));
+    // The way back shows in the brand colour on the editor's light bar.
+    auto* back = editor->findChild<QToolButton*>(QStringLiteral("backButton"));
+    QVERIFY(back && back->isVisible());
+    QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
     QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
     QVERIFY(find<QAbstractButton>("cashChip")->isChecked());
     // Cash or credit is one single choice, as a screen reader hears it.
