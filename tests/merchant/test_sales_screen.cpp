@@ -261,6 +261,7 @@ void SalesScreenTest::saveThenPrintAndExport()
     click("printButton");
     QTRY_COMPARE(m_services->printing->jobs.size(), 1);
     QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+    QCOMPARE(m_services->printing->jobs[0].second, QStringLiteral("Walk-in"));
     click("exportButton");
     QTRY_COMPARE(m_services->share->files.size(), 1);
     QVERIFY(m_services->share->files[0].first.contains(QStringLiteral("invoice_Walk_in_")));

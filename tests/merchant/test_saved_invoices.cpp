@@ -347,6 +347,8 @@ private Q_SLOTS:
         QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Print));
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);
         QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+        // A sale without a name prints under the invoice's default name.
+        QCOMPARE(m_services->printing->jobs[0].second, QStringLiteral("Invoice Name or Customer"));
         QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
     }
 

@@ -76,7 +76,7 @@ using Kit = LineEditorKit;
 QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
 {
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-    co_await InvoiceExportService::printPdf(pdf);
+    co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(record, language));
 }
 
 QCoro::Task<> exportInvoice(QString currency, Record record, QString language, Record shop, QString name)
