@@ -160,14 +160,34 @@ void Navigator::open(Entry* entry)
 
 void Navigator::focusContent(RouteFrame* route)
 {
-    if (QWidget* content = route->content()) {
-        content->setFocus(Qt::OtherFocusReason);
-        if (!content->hasFocus())
-            route->setFocus(Qt::OtherFocusReason);
-        if (QWidget* next = content->nextInFocusChain(); next && content->isAncestorOf(next)
-                                                          && content->focusPolicy() == Qt::NoFocus)
-            next->setFocus(Qt::TabFocusReason);
+    QWidget* content = route->content();
+    if (!content)
+        return;
+    // The keyboard starts on the first control in reading order (the tab
+    // order the screen set); the close button of a title bar is not where
+    // anyone starts, Tab reaches it after the rest.
+    const auto inTitleBar = [content](const QWidget* widget) {
+        for (const QWidget* w = widget; w && w != content; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("popupTitleBar"))
+                return true;
+        }
+        return false;
+    };
+    QWidget* first = nullptr;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+        if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled()
+            && w->isVisibleTo(route) && !w->focusProxy() && !inTitleBar(w)) {
+            first = w;
+            break;
+        }
     }
+    if (first) {
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    content->setFocus(Qt::OtherFocusReason);
+    if (!content->hasFocus())
+        route->setFocus(Qt::OtherFocusReason);
 }
 
 bool Navigator::maybePop(Result result)

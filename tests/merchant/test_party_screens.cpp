@@ -23,6 +23,7 @@
 #include "kit/record_row_delegate.h"
 #include "kit/theme.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -189,6 +190,45 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(CustomerRecord::balanceOf(customers[0]), 12.5);
         QCOMPARE(m_saves, 1);
+    }
+
+    // A sheet opens with the keyboard on its first field in reading order.
+    void aSheetOpensOnItsFirstField_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("new expense") << QStringLiteral("expense");
+        QTest::newRow("new customer") << QStringLiteral("customer");
+        QTest::newRow("customer entry") << QStringLiteral("entry");
+    }
+    void aSheetOpensOnItsFirstField()
+    {
+        QFETCH(QString, sheet);
+        RecordList expenses;
+        RecordList customers = {party("balance", "Ali", "", 0)};
+        QWidget* first = nullptr;
+        if (sheet == QLatin1String("expense")) {
+            auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            auto* opened = topSheet<ExpenseSheet>(screen);
+            QVERIFY(opened);
+            first = opened->noteField();
+        } else if (sheet == QLatin1String("customer")) {
+            auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            auto* opened = topSheet<PartyFormSheet>(screen);
+            QVERIFY(opened);
+            first = opened->nameField();
+        } else {
+            auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+            clickRow(screen->view(), 0);
+            auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+            QVERIFY(page);
+            QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+            auto* opened = topSheet<AmountNoteSheet>(page);
+            QVERIFY(opened);
+            first = opened->amountField();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), first);
     }
 
     void anExpenseDatePickedCountsAsInput()
