@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
@@ -205,8 +206,18 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(DesktopLayout::popupTitleBar(card));
-    if (QWidget* content = builder ? builder(card) : nullptr)
+    QString name;
+    if (QWidget* content = builder ? builder(card) : nullptr) {
         column->addWidget(content, 1);
+        // A screen reader names the sheet as the sheet names itself: its
+        // own name, else its heading (the first text it shows).
+        name = content->accessibleName();
+        for (const QLabel* label : content->findChildren<QLabel*>()) {
+            if (!name.isEmpty())
+                break;
+            name = label->text().trimmed();
+        }
+    }
 
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 115);
@@ -230,6 +241,7 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
         return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.2)), size);
     }, host);
     route->setObjectName(QStringLiteral("adaptiveSheet"));
+    route->setAccessibleName(name);
     route->setLayoutDirection(context->layoutDirection());
     Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);

@@ -156,7 +156,8 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
                                            {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
                                            {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
                                           true, 0, filled));
-    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    filledColumn->addWidget(
+            Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("items_in_order")), filled), 1);
     m_note = new QLineEdit(m_editor->openingNote(), filled);
     m_note->setObjectName(QStringLiteral("noteInput"));
     m_note->setPlaceholderText(LedgioLocalizations::t(m_language, QStringLiteral("note")));

@@ -148,7 +148,8 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
                                            {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
                                            {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
                                           false, 32, filled));
-    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    filledColumn->addWidget(
+            Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("sales.cart_lines")), filled), 1);
     m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
     m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(QColor(LedgioTheme::kTeal).name()));
