@@ -171,6 +171,7 @@ void RouteFrame::enter()
 
 void RouteFrame::leave()
 {
+    m_leaving = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_animation)
         m_animation->stop();

@@ -52,6 +52,8 @@ public:
     void enter();
     // Plays the closing transition, then deletes the frame.
     void leave();
+    // Whether it is closing: nothing in it takes the keyboard any more.
+    bool leaving() const { return m_leaving; }
 
     void relayout();
 
@@ -84,6 +86,7 @@ private:
     double m_progress = 1.0;
     QGraphicsOpacityEffect* m_opacity = nullptr;
     QWidget* m_shade = nullptr;  // the faint layer over solid content
+    bool m_leaving = false;
     QVariantAnimation* m_animation = nullptr;
 };
 
