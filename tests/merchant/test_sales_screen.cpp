@@ -607,6 +607,9 @@ void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel()
         QVERIFY(field->height() >= field->minimumSizeHint().height());
     auto* scroll = find<QScrollArea>("shopSettingsScroll");
     QVERIFY(scroll);
+    // Wide enough for its fields: nothing is cut at the side.
+    QVERIFY2(scroll->viewport()->width() >= scroll->widget()->minimumWidth(),
+             qPrintable(QStringLiteral("%1 of %2").arg(scroll->viewport()->width()).arg(scroll->widget()->minimumWidth())));
     scroll->ensureWidgetVisible(preview, 0, 0);
     QCoreApplication::processEvents();
     const QRect shown(preview->mapTo(scroll->viewport(), QPoint()), preview->size());

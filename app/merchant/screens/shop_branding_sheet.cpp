@@ -43,12 +43,12 @@ public:
 
     QSize sizeHint() const override
     {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
         return inner + QSize(verticalScrollBar()->sizeHint().width(), 0);
     }
     QSize minimumSizeHint() const override
     {
-        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize();
+        const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
         return {inner.width() + verticalScrollBar()->sizeHint().width(), 120};
     }
 };
