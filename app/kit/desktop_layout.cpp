@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -40,6 +42,36 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
                             .arg(radius));
     return card;
 }
+
+// A frameless scrolling area that asks for the whole size of what it holds:
+// a sheet takes that size where the window has it, and scrolls where it has
+// not, so that no field in it is squeezed flat or cut.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    explicit FittingScrollArea(QWidget* inner, QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("sheetScroll"));
+        // The keyboard goes to the fields; Tab scrolls the one it reaches into sight.
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(inner);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return inner + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), qMin(inner.height(), 120)};
+    }
+};
 
 // Whether `widget` lies in a route drawn see-through.
 bool insideSeeThroughRoute(const QWidget* widget)
@@ -208,7 +240,12 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     column->addWidget(DesktopLayout::popupTitleBar(card));
     QString name;
     if (QWidget* content = builder ? builder(card) : nullptr) {
-        column->addWidget(content, 1);
+        // What does not fit the window scrolls; a sheet that scrolls its own
+        // part (and keeps its buttons in sight) says so.
+        if (content->property("scrollsItself").toBool())
+            column->addWidget(content, 1);
+        else
+            column->addWidget(new FittingScrollArea(content, card), 1);
         // A screen reader names the sheet as the sheet names itself: its
         // own name, else its heading (the first text it shows).
         name = content->accessibleName();

@@ -180,6 +180,7 @@ private Q_SLOTS:
     void thePaymentSheetIsTabbedInReadingOrder();
     void clickingANumberSelectsAllOfIt();
     void choiceChipsAreOneSingleChoiceGroup();
+    void thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow();
     void theShopSettingsSheetShowsEveryFieldWithItsLabel_data();
     void theShopSettingsSheetShowsEveryFieldWithItsLabel();
 };
@@ -552,6 +553,47 @@ void SalesScreenTest::clickingANumberSelectsAllOfIt()
     QTest::mouseClick(quantity, Qt::LeftButton, {}, QPoint(4, quantity->height() / 2));
     QTRY_VERIFY(quantity->hasFocus());
     QTRY_COMPARE(quantity->selectedText(), quantity->text());
+}
+
+void SalesScreenTest::thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow()
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    LedgioTheme::apply(false, QStringLiteral("en"));
+    const auto restore = qScopeGuard([font, palette] {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
+    m_window->resize(1000, 640);
+    m_screen = new SalesScreen(*m_state, *m_lists);
+    detached(DesktopLayout::showModulePopup(m_window.get(), m_screen));
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    click("status_partial");
+    QTest::qWait(300);  // shown in full
+    auto* payment = find<QWidget>("paymentDialog");
+    // No field is squeezed: each has the height it asks for (give or take
+    // the focused one's thicker frame) ...
+    const auto fields = payment->findChildren<QLineEdit*>();
+    QVERIFY(fields.size() >= 4);
+    for (auto* field : fields)
+        QVERIFY2(field->height() + 2 >= field->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(field->objectName()).arg(field->height())
+                                    .arg(field->minimumSizeHint().height())));
+    // ... and Tab brings each one into sight in turn, Save last.
+    auto* scroll = qobject_cast<QScrollArea*>(payment->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    find<QLineEdit>("invoiceNameInput")->setFocus();
+    for (const char* name : {"status_paid", "customerNameInput", "customerPhoneInput", "paidAmountInput", "paymentCancel",
+                             "saveButton"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        QCOMPARE(now->objectName(), QLatin1String(name));
+        const QRect shown(now->mapTo(scroll->viewport(), QPoint()), now->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+    }
 }
 
 void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel_data()

@@ -83,6 +83,8 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
     co_await showAdaptiveSheet(context, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("shopSettingsSheet"));
+        // Its fields scroll under Cancel and Save, which stay in sight.
+        content->setProperty("scrollsItself", true);
         auto* outer = new QVBoxLayout(content);
         outer->setContentsMargins(0, 0, 0, 20);
         auto* scroll = new FittingScrollArea(content);
