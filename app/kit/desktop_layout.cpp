@@ -5,6 +5,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +71,15 @@ public:
     {
         const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
         return {inner.width() + verticalScrollBar()->sizeHint().width(), qMin(inner.height(), 120)};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Fields shown or hidden inside change the size the sheet asks for.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 

@@ -571,9 +571,13 @@ void SalesScreenTest::thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow()
     m_screen->addScannedCode(QStringLiteral("333"));
     pressTool(QStringLiteral("Save"));
     QTRY_VERIFY(find<QWidget>("paymentDialog"));
-    click("status_partial");
-    QTest::qWait(300);  // shown in full
     auto* payment = find<QWidget>("paymentDialog");
+    QTest::qWait(300);  // shown in full
+    const int paidHeight = payment->window()->findChild<QWidget*>(QStringLiteral("adaptiveSheetCard"))->height();
+    click("status_partial");
+    QTest::qWait(300);
+    // The sheet grows for the customer fields, as far as the window lets it.
+    QVERIFY(find<QWidget>("adaptiveSheetCard")->height() > paidHeight);
     // No field is squeezed: each has the height it asks for (give or take
     // the focused one's thicker frame) ...
     const auto fields = payment->findChildren<QLineEdit*>();
