@@ -5,12 +5,14 @@
 
 #include "l10n/app_localizations.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
 namespace ledgio {
 
-ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent)
+ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<void()> onDelete, QWidget* parent,
+                                         const QString& detail)
     : QMessageBox(parent)
 {
     setObjectName(QStringLiteral("confirmDeleteDialog"));
@@ -20,10 +22,18 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<
     setWindowTitle(title);
     setText(title);
     setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        setInformativeText(detail);
+        // User text (a name) stays plain, whatever it looks like.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     m_cancel = addButton(LedgioLocalizations::t(language, QStringLiteral("cancel")), QMessageBox::RejectRole);
     m_delete = addButton(LedgioLocalizations::t(language, QStringLiteral("delete")), QMessageBox::DestructiveRole);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
-    m_delete->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRedText).name()));
+    // White on the theme's red: readable at a glance, and plainly the button that removes.
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }")
+                                .arg(QColor(LedgioTheme::kRedText).name()));
     setDefaultButton(m_cancel);
     setEscapeButton(m_cancel);
     connect(this, &QMessageBox::buttonClicked, this, [this, onDelete = std::move(onDelete)](QAbstractButton* button) {
@@ -32,16 +42,23 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<
     });
 }
 
-ConfirmDeleteDialog* ConfirmDeleteDialog::ask(QWidget* parent, const QString& language, std::function<void()> onDelete)
+QString ConfirmDeleteDialog::detail() const
 {
-    auto* dialog = new ConfirmDeleteDialog(language, std::move(onDelete), parent);
+    return informativeText();
+}
+
+ConfirmDeleteDialog* ConfirmDeleteDialog::ask(QWidget* parent, const QString& language, std::function<void()> onDelete,
+                                              const QString& detail)
+{
+    auto* dialog = new ConfirmDeleteDialog(language, std::move(onDelete), parent, detail);
     dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
     dialog->open();
     return dialog;
 }
 
 ConfirmDeleteDialog* ConfirmDeleteDialog::askToRemove(QWidget* parent, const QString& language, RecordList& list,
-                                                      int position, std::function<void()> onRemoved)
+                                                      int position, std::function<void()> onRemoved,
+                                                      const QString& detail)
 {
     if (position < 0 || position >= static_cast<int>(list.size()))
         return nullptr;
@@ -58,7 +75,7 @@ ConfirmDeleteDialog* ConfirmDeleteDialog::askToRemove(QWidget* parent, const QSt
         records->erase(records->begin() + static_cast<std::ptrdiff_t>(*at));
         if (onRemoved)
             onRemoved();
-    });
+    }, detail);
 }
 
 }  // namespace ledgio

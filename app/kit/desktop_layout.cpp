@@ -5,10 +5,14 @@
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -39,6 +43,45 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
                             .arg(radius));
     return card;
 }
+
+// A frameless scrolling area that asks for the whole size of what it holds:
+// a sheet takes that size where the window has it, and scrolls where it has
+// not, so that no field in it is squeezed flat or cut.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    explicit FittingScrollArea(QWidget* inner, QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("sheetScroll"));
+        // The keyboard goes to the fields; Tab scrolls the one it reaches into sight.
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(inner);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return inner + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), qMin(inner.height(), 120)};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Fields shown or hidden inside change the size the sheet asks for.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // Whether `widget` lies in a route drawn see-through.
 bool insideSeeThroughRoute(const QWidget* widget)
@@ -205,8 +248,23 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(DesktopLayout::popupTitleBar(card));
-    if (QWidget* content = builder ? builder(card) : nullptr)
-        column->addWidget(content, 1);
+    QString name;
+    if (QWidget* content = builder ? builder(card) : nullptr) {
+        // What does not fit the window scrolls; a sheet that scrolls its own
+        // part (and keeps its buttons in sight) says so.
+        if (content->property("scrollsItself").toBool())
+            column->addWidget(content, 1);
+        else
+            column->addWidget(new FittingScrollArea(content, card), 1);
+        // A screen reader names the sheet as the sheet names itself: its
+        // own name, else its heading (the first text it shows).
+        name = content->accessibleName();
+        for (const QLabel* label : content->findChildren<QLabel*>()) {
+            if (!name.isEmpty())
+                break;
+            name = label->text().trimmed();
+        }
+    }
 
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 115);
@@ -230,6 +288,7 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
         return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.2)), size);
     }, host);
     route->setObjectName(QStringLiteral("adaptiveSheet"));
+    route->setAccessibleName(name);
     route->setLayoutDirection(context->layoutDirection());
     Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);

@@ -51,7 +51,8 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
 
 // A dialog sheet on the nearest navigator: opened from inside a module
 // popup it stays within the popup. The builder makes the content, given the
-// sheet itself as its parent and context.
+// sheet itself as its parent and context. Content taller than the window
+// leaves scrolls, unless it has the property "scrollsItself" set to true.
 template <typename T = QVariant>
 QCoro::Task<std::optional<T>> showAdaptiveSheet(QWidget* context, std::function<QWidget*(QWidget* sheet)> builder)
 {

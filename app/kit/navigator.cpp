@@ -158,16 +158,69 @@ void Navigator::open(Entry* entry)
     focusContent(route);
 }
 
+namespace {
+
+// Whether `widget` lies in a route that is closing.
+bool inLeavingRoute(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* frame = qobject_cast<const RouteFrame*>(w); frame && frame->leaving())
+            return true;
+    }
+    return false;
+}
+
+// The first control of `area` in reading order (the tab order its screen
+// set) that takes the keyboard, outside `skip`; the close button of a title
+// bar is not where anyone starts, Tab reaches it after the rest.
+QWidget* firstControl(QWidget* area, const QWidget* skip)
+{
+    const auto inTitleBar = [area](const QWidget* widget) {
+        for (const QWidget* w = widget; w && w != area; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("popupTitleBar"))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled()
+            && w->isVisibleTo(area) && !w->focusProxy() && !inTitleBar(w) && !(skip && skip->isAncestorOf(w))
+            && !inLeavingRoute(w))
+            return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void Navigator::focusContent(RouteFrame* route)
 {
-    if (QWidget* content = route->content()) {
-        content->setFocus(Qt::OtherFocusReason);
-        if (!content->hasFocus())
-            route->setFocus(Qt::OtherFocusReason);
-        if (QWidget* next = content->nextInFocusChain(); next && content->isAncestorOf(next)
-                                                          && content->focusPolicy() == Qt::NoFocus)
-            next->setFocus(Qt::TabFocusReason);
+    QWidget* content = route->content();
+    if (!content)
+        return;
+    if (QWidget* first = firstControl(content, nullptr)) {
+        first->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    content->setFocus(Qt::OtherFocusReason);
+    if (!content->hasFocus())
+        route->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::refocusAfter(RouteFrame* route, QWidget* before)
+{
+    RouteFrame* now = top();
+    if (before && before->isVisible() && before->isEnabled() && !(route && route->isAncestorOf(before))
+        && !inLeavingRoute(before) && (!now || now->isAncestorOf(before))) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (now) {
+        focusContent(now);
+        return;
+    }
+    if (QWidget* first = firstControl(m_host, route))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 bool Navigator::maybePop(Result result)
@@ -190,12 +243,14 @@ void Navigator::remove(RouteFrame* route, Result result)
         m_routes.removeAt(i);
         disconnect(entry->watch);
         const QPointer<QWidget> focusBefore = entry->focusBefore;
-        entry->done.complete(std::move(result));
-        delete entry;
         if (route)
             route->leave();
-        if (focusBefore && i == m_routes.size() && !m_blocked)
-            focusBefore->setFocus(Qt::OtherFocusReason);
+        // The keyboard leaves the closing route first; whoever waited for
+        // the route may then put it where it wants.
+        if (i == m_routes.size() && !m_blocked)
+            refocusAfter(route, focusBefore);
+        entry->done.complete(std::move(result));
+        delete entry;
         return;
     }
 }

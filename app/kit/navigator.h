@@ -84,6 +84,10 @@ private:
     struct Entry;
     void open(Entry* entry);
     void focusContent(RouteFrame* route);
+    // Gives the keyboard a place once `route` closes: `before` (where it was
+    // when the route opened) while that still takes it, else the first
+    // control of what is now on top.
+    void refocusAfter(RouteFrame* route, QWidget* before);
 
     QWidget* m_host;
     QList<Entry*> m_routes;

@@ -12,9 +12,11 @@
 
 namespace ledgio {
 
-QCoro::Task<> PdfOutput::printPdf(QByteArray pdf)
+QCoro::Task<> PdfOutput::printPdf(QByteArray pdf, QString name)
 {
-    co_await Printing::get().printPdf(std::move(pdf), QStringLiteral("Document"));
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Document");
+    co_await Printing::get().printPdf(std::move(pdf), std::move(name));
 }
 
 QString PdfOutput::cleanFileName(const QString& name)

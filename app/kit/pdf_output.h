@@ -12,9 +12,10 @@ namespace ledgio {
 class PdfOutput
 {
 public:
-    // The system print dialog for the document (job "Document", A4); the
-    // bytes are handed over unchanged. Completes when the dialog is done.
-    static QCoro::Task<> printPdf(QByteArray pdf);
+    // The system print dialog for the document, titled and named after it
+    // ("Document" when it has no name), A4; the bytes are handed over
+    // unchanged. Completes when the dialog is done.
+    static QCoro::Task<> printPdf(QByteArray pdf, QString name = {});
 
     // Writes the bytes, flushed, to the documents folder as
     // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.

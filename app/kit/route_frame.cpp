@@ -11,6 +11,31 @@
 
 namespace ledgio {
 
+namespace {
+
+// A faint colour laid over a card: lets clicks, keys and screen readers through.
+class ShadeLayer : public QWidget
+{
+public:
+    explicit ShadeLayer(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("routeShade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), colour);
+    }
+};
+
+}  // namespace
+
 RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const QSize&)> place, QWidget* host)
     : QWidget(host), m_content(content), m_style(style), m_place(std::move(place))
 {
@@ -48,6 +73,10 @@ void RouteFrame::relayout()
         rect.translate(fromLeft ? -offset : offset, 0);
     }
     m_content->setGeometry(rect);
+    if (m_shade) {
+        m_shade->setGeometry(rect);
+        m_shade->raise();
+    }
     applyMask();
     update();
 }
@@ -58,13 +87,44 @@ void RouteFrame::applyMask()
         return;
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_content->size())), m_style.cornerRadius, m_style.cornerRadius);
-    m_content->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    const QRegion mask(path.toFillPolygon().toPolygon());
+    m_content->setMask(mask);
+    if (m_shade)
+        m_shade->setMask(mask);
+}
+
+QColor RouteFrame::bodyShade() const
+{
+    const QColor body = m_content ? m_content->palette().color(QPalette::Base) : QColor(Qt::white);
+    const QColor barrier = m_style.barrier;
+    const double a = barrier.alphaF();
+    return QColor::fromRgbF(body.redF() * (1 - a) + barrier.redF() * a, body.greenF() * (1 - a) + barrier.greenF() * a,
+                            body.blueF() * (1 - a) + barrier.blueF() * a);
 }
 
 void RouteFrame::applyOpacity(double opacity)
 {
     if (!m_content)
         return;
+    // Content with a solid body, once shown, is drawn solid under the shade
+    // it would let through. The effect is kept for the fading in and out
+    // alone: it mixes in whatever was last drawn behind a part of the
+    // content that fills its own background, not the body.
+    const bool shaded = m_style.opaqueBody && opacity < 1.0 && m_progress >= 1.0;
+    if (shaded) {
+        if (!m_shade)
+            m_shade = new ShadeLayer(this);
+        QColor colour = bodyShade();
+        colour.setAlphaF(1.0 - opacity);
+        static_cast<ShadeLayer*>(m_shade)->colour = colour;
+        m_shade->setGeometry(m_content->geometry());
+        m_shade->show();
+        m_shade->raise();
+        applyMask();
+        opacity = 1.0;
+    } else if (m_shade) {
+        m_shade->hide();
+    }
     // Fully opaque content is drawn without an effect: an effect inside
     // another one (a sheet in a see-through popup) is not drawn reliably.
     if (opacity >= 1.0) {
@@ -111,6 +171,7 @@ void RouteFrame::enter()
 
 void RouteFrame::leave()
 {
+    m_leaving = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_animation)
         m_animation->stop();

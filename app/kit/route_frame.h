@@ -34,6 +34,9 @@ public:
         // A card body in the content's base colour, shaded like the backdrop,
         // is painted under see-through content: the content's own look stays
         // faintly translucent while nothing behind it can be read through.
+        // Once shown, such content is drawn solid under a faint layer of that
+        // shade, which looks the same: what is drawn again behind it later
+        // (a dashboard built anew) never mixes into it.
         bool opaqueBody = false;
     };
 
@@ -49,6 +52,8 @@ public:
     void enter();
     // Plays the closing transition, then deletes the frame.
     void leave();
+    // Whether it is closing: nothing in it takes the keyboard any more.
+    bool leaving() const { return m_leaving; }
 
     void relayout();
 
@@ -71,12 +76,17 @@ private:
     void setProgress(double progress);
     void applyOpacity(double opacity);
     void applyMask();
+    // The colour under see-through content with a solid body: the body
+    // with the backdrop over it.
+    QColor bodyShade() const;
 
     QPointer<QWidget> m_content;
     Style m_style;
     std::function<QRect(const QSize&)> m_place;
     double m_progress = 1.0;
     QGraphicsOpacityEffect* m_opacity = nullptr;
+    QWidget* m_shade = nullptr;  // the faint layer over solid content
+    bool m_leaving = false;
     QVariantAnimation* m_animation = nullptr;
 };
 

@@ -296,9 +296,14 @@ QString InvoiceExportService::invoiceHtml(const QString& currency, const Record&
     return saleInvoicePage(invoiceInput(currency, sale, language, shop)).html;
 }
 
-QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf)
+QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf, QString name)
 {
-    co_await PdfOutput::printPdf(std::move(pdf));
+    co_await PdfOutput::printPdf(std::move(pdf), std::move(name));
+}
+
+QString InvoiceExportService::documentName(const Record& sale, const QString& language)
+{
+    return withoutBidiControls(saleFigures(sale, language).invoiceName).trimmed();
 }
 
 QString InvoiceExportService::cleanFileName(const QString& name)

@@ -25,9 +25,13 @@ public:
     // The HTML that buildPdf lays out, without the logo.
     static QString invoiceHtml(const QString& currency, const Record& sale, const QString& language, const Record& shop);
 
-    // The system print dialog for the document (job "Document", A4); the
-    // bytes are handed over unchanged. Completes when the dialog is done.
-    static QCoro::Task<> printPdf(QByteArray pdf);
+    // The system print dialog for the document, titled and its job named
+    // `name` (the invoice's name); the bytes are handed over unchanged.
+    // Completes when the dialog is done.
+    static QCoro::Task<> printPdf(QByteArray pdf, QString name);
+    // The name a sale's invoice goes by: its invoice name, or the default
+    // one, without bidi controls.
+    static QString documentName(const Record& sale, const QString& language);
 
     // Writes the bytes, flushed, to the documents folder as
     // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.

@@ -92,7 +92,7 @@ Writer::Page purchasePage(const PdfInput& in)
     // Supplier and payment.
     const QString supplier = QStringLiteral("<div%1 style=\"font-size:10pt; color:#757575\">%2</div>"
                                             "<div%1 style=\"font-size:14pt; font-weight:bold\">%3</div>")
-                                 .arg(dir, label("select_supplier"), doc.userText(in.supplier));
+                                 .arg(dir, label("purchases.supplier"), doc.userText(in.supplier));
     const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), badgeColours(LedgioTheme::kRedText, LedgioTheme::kRedTint))
                                         : badge(in.texts.value(QStringLiteral("on_cash")), badgeColours(LedgioTheme::kGreenText, LedgioTheme::kGreenTint));
     html += doc.endsTable(supplier, payment);
@@ -140,7 +140,7 @@ PdfInput purchaseInput(const Record& order, const QString& currency, const QStri
         input.lines.append({toQString(textOf(item, "product")), PurchaseOrder::lineQuantity(item),
                             PurchaseOrder::linePrice(item), PurchaseOrder::lineTotal(item)});
     }
-    for (const char* key : {"purchase_order", "purchase_pending", "purchase_received", "select_supplier", "on_credit",
+    for (const char* key : {"purchase_order", "purchase_pending", "purchase_received", "purchases.supplier", "on_credit",
                             "on_cash", "product", "quantity", "buy_price", "total"})
         input.texts.insert(QString::fromLatin1(key), LedgioLocalizations::t(language, key));
     return input;
@@ -155,7 +155,7 @@ QString PurchaseExportService::buildText(const Record& order, const QString& cur
     const QString credit = LedgioLocalizations::t(language, PurchaseOrder::isOnCredit(order) ? "on_credit" : "on_cash");
     line(QStringLiteral("📦 ") + LedgioLocalizations::t(language, QStringLiteral("purchase_order")));
     line(kRule);
-    line(LedgioLocalizations::t(language, QStringLiteral("select_supplier")) + QStringLiteral(": ")
+    line(LedgioLocalizations::t(language, QStringLiteral("purchases.supplier")) + QStringLiteral(": ")
          + PurchaseOrder::supplierOf(order));
     line(kRule);
     for (const Record& item : PurchaseOrder::linesOf(order)) {

@@ -77,7 +77,7 @@ QVariant PurchaseListModel::heading(int section) const
 {
     switch (section) {
     case SupplierColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("select_supplier"));
+        return LedgioLocalizations::t(m_language, QStringLiteral("purchases.supplier"));
     case DateColumn:
         return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case TotalColumn:

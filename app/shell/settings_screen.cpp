@@ -48,6 +48,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QMenu>
+#include <QStyleOptionButton>
+#include <QStyle>
 #include <QCoroSignal>
 
 namespace ledgio {
@@ -118,9 +120,42 @@ QPixmap roundAvatar(const QString& path, int size)
 }
 
 // A list of choices in a dialog sheet; a click closes it with the row's value.
+// A switch with its title, and under it what it does, wrapped to the width
+// of the panel: a switch's own text never wraps and would widen the panel.
+QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* list, QVBoxLayout* rows)
+{
+    auto* row = new QWidget(list);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, subtitle.isEmpty() ? 0 : 8);
+    column->setSpacing(0);
+    auto* box = new QCheckBox(title, row);
+    box->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px %1px 16px; }").arg(subtitle.isEmpty() ? 10 : 2));
+    // As wide as its mark and title, where a click toggles it.
+    column->addWidget(box, 0, Qt::AlignLeading);
+    if (!subtitle.isEmpty()) {
+        box->setAccessibleDescription(subtitle);
+        auto* note = new QLabel(subtitle, row);
+        note->setObjectName(QStringLiteral("switchNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        // Under the title, past the switch's mark.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const int indent = 16 + box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box)
+                           + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+        note->setContentsMargins(indent, 0, 16, 0);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+        column->addWidget(note);
+    }
+    rows->addWidget(row);
+    return box;
+}
+
 QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tuple<QString, QString, QString, bool>>& rows)
 {
     auto* content = new QWidget(sheet);
+    // Wide enough for its entries and their marks, never a narrow strip.
+    content->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 12, 16, 16);
     auto* title = new QLabel(heading, content);
@@ -231,35 +266,28 @@ void SettingsScreen::build()
     connect(m_currencyTile, &QAbstractButton::clicked, this, [this] { pickCurrencyInline(); });
     addTile(m_currencyTile);
 
-    m_darkSwitch = new QCheckBox(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.darkMode")), list);
+    m_darkSwitch = switchRow(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.darkMode")), QString(),
+                             list, m_list);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
-    m_darkSwitch->setContentsMargins(16, 8, 16, 8);
     connect(m_darkSwitch, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_state.darkMode())
             m_state.setDarkMode(on);
     });
-    m_list->addWidget(m_darkSwitch);
-    m_lockSwitch = new QCheckBox(
-            LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lock")) + QStringLiteral("\n")
-                    + LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lockSub")),
-            list);
+    m_lockSwitch = switchRow(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lock")),
+                             LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lockSub")), list, m_list);
     m_lockSwitch->setObjectName(QStringLiteral("lockSwitch"));
     connect(m_lockSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleLock(on); });
-    m_list->addWidget(m_lockSwitch);
-    for (QCheckBox* box : {m_darkSwitch, m_lockSwitch})
-        box->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px; }"));
 
     // The inventory password: a switch that shows whether it is on, and,
     // while it is on, the tiles that change the password and the phone.
     addDivider();
     addHeading(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_lock_title")));
-    m_inventorySwitch = new QCheckBox(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")) + QStringLiteral("\n") + LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")), list);
+    m_inventorySwitch = switchRow(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")),
+                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")), list,
+                                  m_list);
     m_inventorySwitch->setObjectName(QStringLiteral("inventoryPasswordSwitch"));
     m_inventorySwitch->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")));
-    m_inventorySwitch->setAccessibleDescription(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_sub")));
-    m_inventorySwitch->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px; }"));
     connect(m_inventorySwitch, &QCheckBox::clicked, this, [this](bool on) { detached(toggleInventoryPassword(on)); });
-    m_list->addWidget(m_inventorySwitch);
     auto* changePassword = new SettingsTile(QStringLiteral("🔑"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_title")), QString(), LedgioTheme::kTeal, list);
     changePassword->setObjectName(QStringLiteral("inventoryChangePasswordTile"));
     connect(changePassword, &QAbstractButton::clicked, this, [this, changePassword] {

@@ -71,6 +71,15 @@ bool QtPrinting::paintPages(QPrinter& printer, const QString& pdfPath, int from,
     return painter.end();
 }
 
+QPrintDialog* QtPrinting::makeDialog(QPrinter* printer, const QString& jobName, int pageCount, QWidget* parent)
+{
+    auto* dialog = new QPrintDialog(printer, parent);
+    dialog->setWindowTitle(jobName);
+    dialog->setMinMax(1, pageCount);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog;
+}
+
 QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
 {
     // The renderer reads from a file: a private temporary one, removed when
@@ -105,10 +114,7 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
                                            QMarginsF()));
     }
 
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), PluginTexts::dialogParent());
-    dialog->setWindowTitle(jobName);
-    dialog->setMinMax(1, pageCount);
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    QPointer<QPrintDialog> dialog = makeDialog(printer.get(), jobName, pageCount, PluginTexts::dialogParent());
     const int result = dialog->exec();
     const bool accepted = dialog && result == QDialog::Accepted;
     delete dialog.data();

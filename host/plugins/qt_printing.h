@@ -2,7 +2,9 @@
 
 #include "core/platform/printing.h"
 
+class QPrintDialog;
 class QPrinter;
+class QWidget;
 
 namespace ledgio {
 
@@ -17,6 +19,9 @@ public:
     // sheet each. False when the file cannot be read or the printer refuses.
     // Safe on a worker thread.
     static bool paintPages(QPrinter& printer, const QString& pdfPath, int from, int to);
+    // The print dialog for `printer`, titled `jobName` (the document's
+    // name), offering pages 1 to `pageCount`.
+    static QPrintDialog* makeDialog(QPrinter* printer, const QString& jobName, int pageCount, QWidget* parent);
 };
 
 }  // namespace ledgio

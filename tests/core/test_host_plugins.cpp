@@ -19,6 +19,7 @@
 #include "core/platform/sqlite_databases.h"
 #include "core/platform/url_launcher.h"
 #include "support/test_platform.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,11 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QLibraryInfo>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -102,6 +107,8 @@ private slots:
     void windowManagerSizesAndCentresTheWindow_data();
     void windowManagerSizesAndCentresTheWindow();
     void printingDrawsTheChosenPagesInOrder();
+    void thePrintDialogIsNamedAndKeepsItsButtonsWhole_data();
+    void thePrintDialogIsNamedAndKeepsItsButtonsWhole();
     void shareLinksCarryTheTextUnchanged_data();
     void shareLinksCarryTheTextUnchanged();
     void shareDialogSpeaksTheChosenLanguage_data();
@@ -469,6 +476,45 @@ void HostPluginsTest::shareDialogSpeaksTheChosenLanguage()
     for (const QPushButton* button : dialog->findChildren<QPushButton*>())
         shown << button->text();
     QCOMPARE(shown, buttons);
+}
+
+void HostPluginsTest::thePrintDialogIsNamedAndKeepsItsButtonsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ar") << QStringLiteral("ar");
+    QTest::newRow("en") << QStringLiteral("en");
+}
+
+void HostPluginsTest::thePrintDialogIsNamedAndKeepsItsButtonsWhole()
+{
+    QFETCH(QString, language);
+    // The application's look and the toolkit's texts in that language.
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    LedgioTheme::apply(false, language);
+    QTranslator toolkit;
+    if (toolkit.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&toolkit);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&toolkit);
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+
+    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrintDialog> dialog(QtPrinting::makeDialog(&printer, QStringLiteral("Ali"), 3, nullptr));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Ali"));
+    QStringList cut;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() && button->width() < button->sizeHint().width())
+            cut << QStringLiteral("%1 (%2 of %3)").arg(button->text()).arg(button->width()).arg(button->sizeHint().width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    dialog->reject();
 }
 
 int main(int argc, char** argv)

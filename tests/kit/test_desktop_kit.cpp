@@ -22,7 +22,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -303,6 +305,65 @@ private Q_SLOTS:
         QVERIFY2(overBlack.pixelColor(inSheet).lightness() > 230, qPrintable(overBlack.pixelColor(inSheet).name()));
         // The sheet over the see-through popup is not see-through itself.
         QCOMPARE(Navigator::of(screen)->top()->style().opacity, 1.0);
+    }
+
+    // What the user sees is what the window's store holds, not a fresh
+    // drawing: the dashboard behind a module popup is built again on every
+    // save, and an empty list in the popup (whose rows area fills its own
+    // background) must not let the new dashboard be read through it.
+    void aDashboardBuiltAgainBehindAPopupDoesNotShowThroughIt()
+    {
+        QWidget* host = window(QSize(1000, 640));
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Stripes of black and white across the whole window, built anew each time.
+        QPointer<QWidget> dashboard;
+        const auto buildDashboard = [&](bool blackFirst) {
+            delete dashboard.data();
+            dashboard = new QWidget(host);
+            auto* stripes = new QVBoxLayout(dashboard);
+            stripes->setContentsMargins(0, 0, 0, 0);
+            stripes->setSpacing(0);
+            for (int i = 0; i < 16; ++i) {
+                auto* stripe = new QWidget(dashboard);
+                stripe->setAutoFillBackground(true);
+                QPalette palette = stripe->palette();
+                palette.setColor(QPalette::Window, (i % 2 == 0) == blackFirst ? Qt::black : Qt::white);
+                stripe->setPalette(palette);
+                stripes->addWidget(stripe);
+            }
+            layout->addWidget(dashboard);
+            dashboard->lower();
+            dashboard->show();
+        };
+        buildDashboard(true);
+        QTest::qWait(50);
+        auto* screen = new QWidget;
+        auto* column = new QVBoxLayout(screen);
+        auto* rows = new QTableView(screen);  // an empty list
+        rows->setModel(new QStandardItemModel(0, 3, rows));
+        column->addWidget(rows);
+        auto popup = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(host, screen), popup);
+        QTest::qWait(400);  // fully shown
+        const QRect area(rows->viewport()->mapTo(host, QPoint(20, 20)), rows->viewport()->size() - QSize(40, 40));
+        QVERIFY(area.height() > 200);
+        for (const bool blackFirst : {false, true, false}) {
+            buildDashboard(blackFirst);
+            QTest::qWait(100);
+            const QImage seen = host->screen()->grabWindow(host->winId()).toImage();
+            QVERIFY(!seen.isNull());
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = area.top(); y <= area.bottom(); y += 7) {
+                const int lightness = seen.pixelColor(area.center().x(), y).lightness();
+                darkest = qMin(darkest, lightness);
+                lightest = qMax(lightest, lightness);
+            }
+            // The same faint shade over every stripe: nothing behind can be read.
+            QVERIFY2(lightest - darkest <= 2, qPrintable(QStringLiteral("%1 to %2").arg(darkest).arg(lightest)));
+            QVERIFY(darkest > 200);
+        }
     }
 
     // What a frame opens works on what the frame lent it: it closes with the

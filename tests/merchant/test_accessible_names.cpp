@@ -6,11 +6,16 @@
 #include "core/local_db.h"
 #include "kit/navigator.h"
 #include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/sales_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
 #include <QTest>
 
 #include <functional>
@@ -45,8 +50,9 @@ QString roleName(QAccessible::Role role)
 }
 
 // One line for each shown control without a name under `root`: its class,
-// object name and role, and for a cell its row and column.
-QStringList namelessControls(QAccessibleInterface* root, int& checked)
+// object name and role, and for a cell its row and column. `reached` gets
+// the object of each control walked.
+QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QObject*>* reached = nullptr)
 {
     QStringList found;
     std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
@@ -58,6 +64,8 @@ QStringList namelessControls(QAccessibleInterface* root, int& checked)
         const QAccessible::Role role = node->role();
         const bool control = state.focusable || actionable(role);
         checked += control ? 1 : 0;
+        if (control && reached && node->object())
+            reached->append(node->object());
         if (control && node->text(QAccessible::Name).trimmed().isEmpty()) {
             QObject* object = node->object();
             QString where;
@@ -167,6 +175,69 @@ private Q_SLOTS:
         QTRY_VERIFY((checked = 0, nameless = namelessControls(QAccessible::queryAccessibleInterface(top), checked),
                      checked > 0));
         QVERIFY2(nameless.isEmpty(), qPrintable(QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "))));
+    }
+
+    // The sale popup is walked as it is used: the search with its found
+    // products, the cart's lines with their price, quantity, steppers and
+    // delete, the tool bar's save, then the payment sheet over it.
+    void everyControlOfTheSalePopupHasAName()
+    {
+        m_window = screenWindow({1280, 800});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        MerchantScreen::navigate(QStringLiteral("sales"));
+        QTRY_COMPARE(screen->openScreens(), 1);
+        auto* sale = m_window->findChild<SalesScreen*>();
+        QVERIFY(sale);
+        sale->addScannedCode(QStringLiteral("123"));
+        sale->addScannedCode(QStringLiteral("123"));
+        QTest::keyClicks(sale->searchInput(), QStringLiteral("r"));
+        QTRY_VERIFY(sale->resultsView()->isVisible());
+        QTest::qWait(50);  // laid out
+
+        const auto walk = [](QWidget* top, const QList<QWidget*>& expected) {
+            int checked = 0;
+            QList<QObject*> reached;
+            const QStringList nameless =
+                    namelessControls(QAccessible::queryAccessibleInterface(top), checked, &reached);
+            QVERIFY2(nameless.isEmpty(), qPrintable(QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "))));
+            for (QWidget* control : expected) {
+                QVERIFY(control);
+                QVERIFY2(reached.contains(control), qPrintable(control->metaObject()->className()
+                                                                + QStringLiteral(" \"") + control->accessibleName()
+                                                                + QLatin1Char('"')));
+            }
+        };
+        auto* quantity = [sale]() -> QLineEdit* {
+            for (auto* field : sale->findChildren<QLineEdit*>())
+                if (field->accessibleName() == QLatin1String("Quantity") && field->isVisible())
+                    return field;
+            return nullptr;
+        }();
+        QToolButton* save = nullptr;
+        for (auto* tool : m_window->findChildren<QToolButton*>(QStringLiteral("toolAction")))
+            if (tool->toolTip() == QLatin1String("Save"))
+                save = tool;
+        QList<QWidget*> cartControls = {sale->searchInput(), sale->resultsView(), quantity, save};
+        for (auto* button : quantity->parentWidget()->findChildren<QToolButton*>())
+            cartControls << button;  // − and +
+        walk(Navigator::find(m_window.get())->top(), cartControls);
+
+        // The payment sheet, with every field shown.
+        save->click();
+        QWidget* payment = nullptr;
+        QTRY_VERIFY((payment = m_window->findChild<QWidget*>(QStringLiteral("paymentDialog"))));
+        m_window->findChild<QAbstractButton*>(QStringLiteral("status_partial"))->click();
+        QTest::qWait(50);
+        RouteFrame* sheet = Navigator::of(payment)->top();
+        QVERIFY(sheet->isAncestorOf(payment));
+        QList<QWidget*> paymentControls;
+        for (const char* name : {"invoiceNameInput", "status_paid", "status_partial", "status_debt", "customerNameInput",
+                                 "customerPhoneInput", "paidAmountInput", "paymentCancel", "saveButton"})
+            paymentControls << payment->findChild<QWidget*>(QLatin1String(name));
+        walk(sheet, paymentControls);
     }
 };
 

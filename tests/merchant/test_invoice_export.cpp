@@ -1,5 +1,6 @@
 // The sale invoice PDF and the ways a PDF reaches the user.
 #include "merchant/invoice_export_service.h"
+#include "l10n/app_localizations.h"
 #include "kit/pdf_document_writer.h"
 #include "merchant/purchase_export_service.h"
 #include "support/fake_document_services.h"
@@ -457,11 +458,15 @@ void InvoiceExportTest::savedFileHoldsTheBytes()
 void InvoiceExportTest::printAndShareHandOverTheBytes()
 {
     const QByteArray bytes("%PDF-1.4 same bytes");
-    await(InvoiceExportService::printPdf(bytes));
-    await(InvoiceExportService::printPdf(bytes));
+    await(InvoiceExportService::printPdf(bytes, QStringLiteral("Ali")));
+    await(InvoiceExportService::printPdf(bytes, QStringLiteral("Ali")));
     QCOMPARE(m_services->printing->jobs.size(), 2);
     QCOMPARE(m_services->printing->jobs[1].first, bytes);
-    QCOMPARE(m_services->printing->jobs[1].second, QStringLiteral("Document"));
+    QCOMPARE(m_services->printing->jobs[1].second, QStringLiteral("Ali"));
+    // The print dialog and job go by the invoice's name.
+    const auto named = [](const char* sale) { return InvoiceExportService::documentName(*parseJson(sale), QStringLiteral("en")); };
+    QCOMPARE(named(R"({"invoiceName":"\u202eWalk-in "})"), QStringLiteral("Walk-in"));
+    QCOMPARE(named(R"({"total":3.0})"), LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("invoice_name")));
 
     await(InvoiceExportService::sharePdfFile(QStringLiteral("/docs/a.pdf"), QStringLiteral("Invoice 7")));
     QCOMPARE(m_services->share->files.last(), qMakePair(QStringLiteral("/docs/a.pdf"), QStringLiteral("Invoice 7")));

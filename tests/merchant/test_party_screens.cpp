@@ -23,6 +23,7 @@
 #include "kit/record_row_delegate.h"
 #include "kit/theme.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace ledgio;
@@ -190,6 +192,45 @@ private Q_SLOTS:
         QCOMPARE(m_saves, 1);
     }
 
+    // A sheet opens with the keyboard on its first field in reading order.
+    void aSheetOpensOnItsFirstField_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("new expense") << QStringLiteral("expense");
+        QTest::newRow("new customer") << QStringLiteral("customer");
+        QTest::newRow("customer entry") << QStringLiteral("entry");
+    }
+    void aSheetOpensOnItsFirstField()
+    {
+        QFETCH(QString, sheet);
+        RecordList expenses;
+        RecordList customers = {party("balance", "Ali", "", 0)};
+        QWidget* first = nullptr;
+        if (sheet == QLatin1String("expense")) {
+            auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            auto* opened = topSheet<ExpenseSheet>(screen);
+            QVERIFY(opened);
+            first = opened->noteField();
+        } else if (sheet == QLatin1String("customer")) {
+            auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            auto* opened = topSheet<PartyFormSheet>(screen);
+            QVERIFY(opened);
+            first = opened->nameField();
+        } else {
+            auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+            clickRow(screen->view(), 0);
+            auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+            QVERIFY(page);
+            QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+            auto* opened = topSheet<AmountNoteSheet>(page);
+            QVERIFY(opened);
+            first = opened->amountField();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+    }
+
     void anExpenseDatePickedCountsAsInput()
     {
         RecordList expenses;
@@ -236,6 +277,15 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, CustomerListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
+        // The question names the customer and the debt that goes with them,
+        // over a delete button in white on red.
+        QCOMPARE(dialog->detail(), QStringLiteral("Delete the customer \u2068Omar K\u2069?\n"
+                                                  "Their debt to you of \u206690.00 USD\u2069 is deleted with them."));
+        QTRY_VERIFY(dialog->deleteButton()->isVisible());
+        const QImage button = dialog->deleteButton()->grab().toImage();
+        const QColor face = button.pixelColor(6, button.height() / 2);
+        QVERIFY2(face.red() > 150 && face.green() < 120 && face.blue() < 120, qPrintable(face.name()));
+        QCOMPARE(dialog->deleteButton()->palette().color(QPalette::ButtonText), QColor(Qt::white));
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
         QCOMPARE(customers.size(), std::size_t(2));
         QVERIFY(customers[0]["name"] == Json("Khalil"));
@@ -250,6 +300,10 @@ private Q_SLOTS:
         clickRow(screen->view(), 0);
         auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
         QVERIFY(page);
+        // The way back shows in the brand colour on the page's light bar.
+        auto* back = page->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY(back && back->isVisible());
+        QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
         QCOMPARE(page->emptyText(), QStringLiteral("No debts"));
         QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30.00 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("I Owe"));
@@ -312,6 +366,8 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
+        QCOMPARE(dialog->detail(), QStringLiteral("Delete the supplier \u2068Bolt\u2069?\n"
+                                                  "Your debt to them of \u2066300.00 USD\u2069 is deleted with them."));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QCOMPARE(suppliers.size(), std::size_t(2));
     }

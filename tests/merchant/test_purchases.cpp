@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -657,7 +658,7 @@ void PurchasesTest::purchaseTextLayout()
     const QStringList expected = {
         QStringLiteral("📦 Purchase Order"),
         rule,
-        QStringLiteral("Select supplier: Ali"),
+        QStringLiteral("Supplier: Ali"),
         rule,
         QStringLiteral("• Rice  ×5  ×20.00 USD  = 100.00 USD"),
         QStringLiteral("• Sugar  ×2  ×7.50 USD  = 15.00 USD"),
@@ -676,7 +677,7 @@ void PurchasesTest::purchaseTextOfOlderOrders()
     const Record legacy = json(R"({"product":"Tea","price":2.0,"date":"not a date"})");
     const QString text = PurchaseExportService::buildText(legacy, QStringLiteral("EUR"), QStringLiteral("en"));
     QVERIFY(text.contains(QStringLiteral("• Tea  ×0  ×2.00 EUR  = 0.00 EUR\n")));
-    QVERIFY(text.contains(QStringLiteral("Select supplier: \n")));
+    QVERIFY(text.contains(QStringLiteral("Supplier: \n")));
     QVERIFY(text.endsWith(QStringLiteral("Total: 0.00 EUR\nPayment: Cash\n")));
     QCOMPARE(PurchaseExportService::pdfName(legacy), QStringLiteral("purchase_Tea"));
     QCOMPARE(PurchaseExportService::pdfName(json(R"({"items":[]})")), QStringLiteral("purchase_purchase"));
@@ -709,6 +710,8 @@ void PurchasesTest::listShowsTotalsAndReceives()
                                                QStringLiteral("Received Purchases|30.00 USD"),
                                                QStringLiteral("Purchases|2")}));
     auto* model = screen->view()->model();
+    // The first column is headed by what it shows, not by the editor's prompt.
+    QCOMPARE(model->headerData(PurchaseListModel::SupplierColumn, Qt::Horizontal).toString(), QStringLiteral("Supplier"));
     QCOMPARE(model->index(0, PurchaseListModel::SupplierColumn).data(RowRoles::SubText).toString(),
              QStringLiteral("2 Total Items"));
     QCOMPARE(model->index(0, PurchaseListModel::DateColumn).data().toString(), QStringLiteral("2025-03-01 08:00"));
@@ -857,8 +860,15 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Create Purchase Order"));
+    // The way back shows in the brand colour on the editor's light bar.
+    auto* back = editor->findChild<QToolButton*>(QStringLiteral("backButton"));
+    QVERIFY(back && back->isVisible());
+    QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
     QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
-    QVERIFY(find<QPushButton>("cashChip")->isChecked());
+    QVERIFY(find<QAbstractButton>("cashChip")->isChecked());
+    // Cash or credit is one single choice, as a screen reader hears it.
+    for (const char* chip : {"cashChip", "creditChip"})
+        QCOMPARE(QAccessible::queryAccessibleInterface(find<QAbstractButton>(chip))->role(), QAccessible::RadioButton);
     QVERIFY(!m_window->findChild<QToolButton*>(QStringLiteral("toolAction")));
 
     // Search, add 3 at the buy price, then 2 at 7.5.
@@ -923,7 +933,7 @@ void PurchasesTest::editorLineFieldsFollowEnter()
     auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
     QVERIFY(editor);
     QCOMPARE(editor->title(), QStringLiteral("Edit Order"));
-    QVERIFY(find<QPushButton>("creditChip")->isChecked());
+    QVERIFY(find<QAbstractButton>("creditChip")->isChecked());
     QLineEdit* qty = editor->qtyField(QStringLiteral("Rice"));
     QLineEdit* price = editor->priceField(QStringLiteral("Rice"));
     QVERIFY(qty && price);

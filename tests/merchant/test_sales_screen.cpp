@@ -13,6 +13,7 @@
 #include "core/completer.h"
 #include "core/detached.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QAccessible>
 #include <QTest>
 #include <QToolButton>
@@ -177,6 +180,9 @@ private Q_SLOTS:
     void thePaymentSheetIsTabbedInReadingOrder();
     void clickingANumberSelectsAllOfIt();
     void choiceChipsAreOneSingleChoiceGroup();
+    void thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow();
+    void theShopSettingsSheetShowsEveryFieldWithItsLabel_data();
+    void theShopSettingsSheetShowsEveryFieldWithItsLabel();
 };
 
 void SalesScreenTest::searchAndAddWithATypedPrice()
@@ -256,6 +262,7 @@ void SalesScreenTest::saveThenPrintAndExport()
     click("printButton");
     QTRY_COMPARE(m_services->printing->jobs.size(), 1);
     QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+    QCOMPARE(m_services->printing->jobs[0].second, QStringLiteral("Walk-in"));
     click("exportButton");
     QTRY_COMPARE(m_services->share->files.size(), 1);
     QVERIFY(m_services->share->files[0].first.contains(QStringLiteral("invoice_Walk_in_")));
@@ -546,6 +553,116 @@ void SalesScreenTest::clickingANumberSelectsAllOfIt()
     QTest::mouseClick(quantity, Qt::LeftButton, {}, QPoint(4, quantity->height() / 2));
     QTRY_VERIFY(quantity->hasFocus());
     QTRY_COMPARE(quantity->selectedText(), quantity->text());
+}
+
+void SalesScreenTest::thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow()
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    LedgioTheme::apply(false, QStringLiteral("en"));
+    const auto restore = qScopeGuard([font, palette] {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
+    m_window->resize(1000, 640);
+    m_screen = new SalesScreen(*m_state, *m_lists);
+    detached(DesktopLayout::showModulePopup(m_window.get(), m_screen));
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    auto* payment = find<QWidget>("paymentDialog");
+    QTest::qWait(300);  // shown in full
+    const int paidHeight = payment->window()->findChild<QWidget*>(QStringLiteral("adaptiveSheetCard"))->height();
+    click("status_partial");
+    QTest::qWait(300);
+    // The sheet grows for the customer fields, as far as the window lets it.
+    QVERIFY(find<QWidget>("adaptiveSheetCard")->height() > paidHeight);
+    // No field is squeezed: each has the height it asks for (give or take
+    // the focused one's thicker frame) ...
+    const auto fields = payment->findChildren<QLineEdit*>();
+    QVERIFY(fields.size() >= 4);
+    for (auto* field : fields)
+        QVERIFY2(field->height() + 2 >= field->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(field->objectName()).arg(field->height())
+                                    .arg(field->minimumSizeHint().height())));
+    // ... and Tab brings each one into sight in turn, Save last.
+    auto* scroll = qobject_cast<QScrollArea*>(payment->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    find<QLineEdit>("invoiceNameInput")->setFocus();
+    for (const char* name : {"status_paid", "customerNameInput", "customerPhoneInput", "paidAmountInput", "paymentCancel",
+                             "saveButton"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        QCOMPARE(now->objectName(), QLatin1String(name));
+        const QRect shown(now->mapTo(scroll->viewport(), QPoint()), now->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+    }
+}
+
+void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("usual window") << QSize(1280, 800);
+    QTest::newRow("smallest window") << QSize(1000, 640);
+}
+
+void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel()
+{
+    QFETCH(QSize, window);
+    // The application's own look: its font and paddings make the sheet tall.
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    LedgioTheme::apply(false, QStringLiteral("en"));
+    const auto restore = qScopeGuard([font, palette] {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
+    m_window->resize(window);
+    m_lists->shop["name"] = "Nour";
+    m_lists->shop["address"] = "12 Long Street, by the market, next to the old mosque";
+    m_lists->shop["phone"] = "0550 11 22 33";
+    m_lists->shop["whatsapp"] = "+213 550 11 22 33";
+    m_screen = new SalesScreen(*m_state, *m_lists);
+    detached(DesktopLayout::showModulePopup(m_window.get(), m_screen));
+    auto done = std::make_shared<bool>(false);
+    flagWhenDone(m_screen->showShopSettings(), done);
+    QTRY_VERIFY(find<QWidget>("shopSettingsSheet"));
+    QTest::qWait(300);  // shown in full
+    auto* sheet = find<QWidget>("shopSettingsSheet");
+    // The sheet lies inside the window.
+    QVERIFY(QRect(QPoint(), m_window->size()).contains(QRect(sheet->mapTo(m_window.get(), QPoint()), sheet->size())));
+
+    // The WhatsApp number keeps a visible label once typed in.
+    auto* whatsapp = find<QLineEdit>("shopWhatsAppInput");
+    QVERIFY(!whatsapp->text().isEmpty());
+    QStringList labels;
+    for (auto* label : sheet->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("WhatsApp number")), qPrintable(labels.join(QLatin1Char('|'))));
+
+    // Nothing is squeezed: each part has the height it asks for, and the
+    // preview can be scrolled into full sight above Cancel and Save.
+    auto* preview = find<QWidget>("invoicePreview");
+    auto* previewText = find<QLabel>("invoicePreviewText");
+    QVERIFY(previewText->text().contains(QStringLiteral("+213 550 11 22 33")));
+    QVERIFY(preview->height() >= preview->minimumSizeHint().height());
+    QVERIFY(previewText->height() >= previewText->heightForWidth(previewText->width()));
+    for (auto* field : sheet->findChildren<QLineEdit*>())
+        QVERIFY(field->height() >= field->minimumSizeHint().height());
+    auto* scroll = find<QScrollArea>("shopSettingsScroll");
+    QVERIFY(scroll);
+    // Wide enough for its fields: nothing is cut at the side.
+    QVERIFY2(scroll->viewport()->width() >= scroll->widget()->minimumWidth(),
+             qPrintable(QStringLiteral("%1 of %2").arg(scroll->viewport()->width()).arg(scroll->widget()->minimumWidth())));
+    scroll->ensureWidgetVisible(preview, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect shown(preview->mapTo(scroll->viewport(), QPoint()), preview->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5 high")
+        .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).arg(scroll->viewport()->height())));
+    auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    QVERIFY(save->isVisible() && save->visibleRegion().boundingRect().size() == save->size());
 }
 
 QTEST_MAIN(SalesScreenTest)

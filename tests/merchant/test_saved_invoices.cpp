@@ -16,6 +16,7 @@
 #include "merchant/merchant_lists.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "l10n/app_localizations.h"
 #include "support/test_platform.h"
 #include "kit/snack.h"
 #include "kit/elided_label.h"
@@ -347,6 +348,8 @@ private Q_SLOTS:
         QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Print));
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);
         QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
+        // A sale without a name prints under the invoice's default name.
+        QCOMPARE(m_services->printing->jobs[0].second, QStringLiteral("Invoice Name or Customer"));
         QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
     }
 
@@ -473,6 +476,52 @@ private Q_SLOTS:
 
         m_window->resize(700, 640);
         QTRY_VERIFY(!dashboard->panelsSideBySide());
+    }
+
+    // In Arabic the recent invoices' dates and totals, written left to
+    // right, are drawn under their Arabic headings: flush with the same edge.
+    void theRecentInvoicesSitUnderTheirHeadingsInArabic()
+    {
+        const RecordList sales = {rec(R"({"date":"2026-03-05T09:00:00.000","total":40.0,"customerName":"Sara"})")};
+        auto* dashboard = new MerchantDashboardDesktop(QStringLiteral("ar"), QStringLiteral("USD"), QString(), QString(),
+                                                       {}, sales, 0.0, {}, {}, {}, m_window.get());
+        m_window->setLayoutDirection(Qt::RightToLeft);
+        m_window->resize(1280, 800);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->addWidget(dashboard);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+        // Where a label's ink lies across the window.
+        const QImage seen = m_window->grab().toImage();
+        const auto ink = [&](QWidget* label) {
+            const QRect area(label->mapTo(m_window.get(), QPoint()), label->size());
+            int left = area.right(), right = area.left();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (seen.pixelColor(x, y).lightness() < 170) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+                }
+            }
+            return std::pair{left, right};
+        };
+        const auto labelOf = [dashboard](const QString& text) {
+            for (auto* label : dashboard->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return label;
+            return static_cast<QLabel*>(nullptr);
+        };
+        QLabel* dateHeading = labelOf(LedgioLocalizations::t(QStringLiteral("ar"), QStringLiteral("dashboard.date")));
+        QLabel* totalHeading = labelOf(LedgioLocalizations::t(QStringLiteral("ar"), QStringLiteral("dashboard.total")));
+        QVERIFY(dateHeading && totalHeading);
+        const auto [dateLeft, dateRight] = ink(dashboard->findChild<QLabel*>(QStringLiteral("recentDate")));
+        const auto [totalLeft, totalRight] = ink(dashboard->findChild<QLabel*>(QStringLiteral("recentTotal")));
+        QVERIFY2(qAbs(dateRight - ink(dateHeading).second) <= 12,
+                 qPrintable(QStringLiteral("date ends at %1, its heading at %2").arg(dateRight).arg(ink(dateHeading).second)));
+        QVERIFY2(qAbs(totalLeft - ink(totalHeading).first) <= 12,
+                 qPrintable(QStringLiteral("total starts at %1, its heading at %2").arg(totalLeft).arg(ink(totalHeading).first)));
     }
 
     void theWideFrameShowsTheDashboardAndOpensTheInvoices()

@@ -37,7 +37,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,6 +170,64 @@ private Q_SLOTS:
         choose(QStringLiteral("currencyTile"), QStringLiteral("USD"));
         QTRY_VERIFY(!find(QStringLiteral("choice_USD")));
         QCOMPARE(changes.count(), 0);
+    }
+
+    // The language list is wide enough for its entries, in the application's own look.
+    void theLanguageListFitsItsEntries()
+    {
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        LedgioTheme::apply(false, QStringLiteral("en"));
+        const auto restore = qScopeGuard([font, palette] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+        });
+        openSettings();
+        click(find<SettingsTile>(QStringLiteral("languageTile")));
+        QTRY_VERIFY(find(QStringLiteral("choice_fr")));
+        QTest::qWait(300);  // shown in full
+        for (const char* code : {"ar", "en", "fr"}) {
+            auto* entry = find(QStringLiteral("choice_") + QLatin1String(code));
+            QVERIFY(entry->width() >= entry->sizeHint().width());
+            QVERIFY2(entry->width() >= 260, qPrintable(QString::number(entry->width())));
+        }
+    }
+
+    // The panel is as wide as the side panel: no row is cut at the side and
+    // nothing scrolls sideways, in any language.
+    void thePanelFitsItsWidth_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en", "fr", "ar"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void thePanelFitsItsWidth()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        LedgioTheme::apply(false, language);
+        const auto restore = qScopeGuard([font, palette] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        SettingsScreen* screen = openSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+        auto* scroll = screen->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(scroll->widget()->minimumSizeHint().width())
+                                    .arg(scroll->viewport()->width())));
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        for (const char* name : {"lockSwitch", "inventoryPasswordSwitch"}) {
+            auto* box = find<QCheckBox>(QLatin1String(name));
+            QVERIFY(box->width() >= box->sizeHint().width());
+        }
     }
 
     void frenchShowsAtOnce()

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +67,21 @@ void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate:
     const QRect cell = view->visualRect(view->model()->index(row, column));
     const QRect button = RecordRowDelegate::actionRect(cell, action, view->layoutDirection(), withEdit);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+}
+
+int pixelsNear(QWidget* widget, const QColor& colour, int tolerance)
+{
+    const QImage drawn = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor seen = drawn.pixelColor(x, y);
+            if (qAbs(seen.red() - colour.red()) <= tolerance && qAbs(seen.green() - colour.green()) <= tolerance
+                && qAbs(seen.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
 }
 
 }  // namespace ledgio::test

@@ -40,6 +40,10 @@ bool answerQuestionIn(QWidget* window, bool yes);
 void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate::Action action,
                        bool withEdit = true);
 
+// How many pixels of `widget`, drawn afresh, lie within `tolerance` of
+// `colour` in each channel: whether a glyph shows in that colour.
+int pixelsNear(QWidget* widget, const QColor& colour, int tolerance = 40);
+
 // The sheet of that type on top of the navigator of `context`, if any.
 template <typename Sheet>
 Sheet* topSheet(QWidget* context)

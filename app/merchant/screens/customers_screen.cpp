@@ -134,4 +134,9 @@ QWidget* CustomersScreen::detailsPage(Record& customer, std::function<void()> on
     return new CustomerDetailScreen(state(), customer, currency(), std::move(onChanged));
 }
 
+QString CustomersScreen::deleteDetail(const Record& customer) const
+{
+    return debtDetail(customer, "party.delete_customer", CustomerRecord::balanceOf(customer));
+}
+
 }  // namespace ledgio

@@ -41,6 +41,7 @@ protected:
     void refreshControls() override;
     QList<DesktopKpi> cards() const override;
     QWidget* detailsPage(Record& customer, std::function<void()> onChanged) override;
+    QString deleteDetail(const Record& customer) const override;
     int positionAtRow(int row) const override;
 
 private:

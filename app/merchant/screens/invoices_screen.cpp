@@ -291,7 +291,7 @@ QCoro::Task<> InvoicesScreen::printInvoice(std::size_t position)
     std::exception_ptr failure;
     try {
         const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
-        co_await InvoiceExportService::printPdf(pdf);
+        co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(sale, language));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -113,9 +113,10 @@ QWidget* LineEditorKit::headings(const QList<QPair<QString, int>>& columns, bool
     return band;
 }
 
-QScrollArea* LineEditorKit::rowsArea(QVBoxLayout*& rows, QWidget* parent)
+QScrollArea* LineEditorKit::rowsArea(QVBoxLayout*& rows, const QString& name, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->setAccessibleName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* host = new QWidget(scroll);

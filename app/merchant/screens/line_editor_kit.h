@@ -53,8 +53,9 @@ public:
     // (see columnCell); `trailingSpace` keeps room after the last heading.
     static QWidget* headings(const QList<QPair<QString, int>>& columns, bool sharedWidths, int trailingSpace,
                              QWidget* parent);
-    // A frameless scrolling area; rows go into `rows`, above its last stretch.
-    static QScrollArea* rowsArea(QVBoxLayout*& rows, QWidget* parent);
+    // A frameless scrolling area named `name` for screen readers; rows go
+    // into `rows`, above its last stretch.
+    static QScrollArea* rowsArea(QVBoxLayout*& rows, const QString& name, QWidget* parent);
     // Makes a cell's width come from its column's share of the row alone, so
     // that headings and rows line up.
     static QWidget* columnCell(QWidget* widget);

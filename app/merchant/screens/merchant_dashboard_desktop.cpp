@@ -120,10 +120,16 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         auto* rows = new QVBoxLayout(content);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(2);
-        auto addColumns = [](QHBoxLayout* row, QLabel* date, QWidget* customer, QLabel* total) {
+        // Each value sits on its heading's side whatever its own script: a
+        // date or an amount, left to right, under an Arabic heading too.
+        const bool rightToLeft = m_language == QLatin1String("ar");
+        const Qt::Alignment start = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment end = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+        auto addColumns = [start, end](QHBoxLayout* row, QLabel* date, QWidget* customer, QLabel* total) {
+            date->setAlignment(start | Qt::AlignVCenter);
             row->addWidget(date, 2);
             row->addWidget(customer, 3);
-            total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            total->setAlignment(end | Qt::AlignVCenter);
             row->addWidget(total, 2);
         };
         auto* header = new QHBoxLayout;

@@ -10,6 +10,9 @@
 #include "kit/page_title_bar.h"
 #include "merchant/screens/party_form_sheet.h"
 #include "kit/record_table_view.h"
+#include "core/number_text.h"
+
+#include <cmath>
 
 #include <QLabel>
 #include <QPointer>
@@ -141,11 +144,30 @@ void PartyListScreen::showAdd(std::optional<int> position)
 
 void PartyListScreen::confirmDelete(int position)
 {
+    if (position < 0 || position >= static_cast<int>(m_parties.size()))
+        return;
     QPointer<PartyListScreen> self(this);
-    ConfirmDeleteDialog::askToRemove(this, m_language, m_parties, position, [self] {
-        if (self)
-            self->changed();
-    });
+    ConfirmDeleteDialog::askToRemove(
+            this, m_language, m_parties, position,
+            [self] {
+                if (self)
+                    self->changed();
+            },
+            deleteDetail(m_parties[static_cast<std::size_t>(position)]));
+}
+
+QString PartyListScreen::debtDetail(const Record& party, const char* questionKey, double owedToShop) const
+{
+    QString detail = LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QLatin1String(questionKey)),
+                                               {{QStringLiteral("{name}"), isolatedText(PartyRecord::nameOf(party))}});
+    const QString amount = formatMoney(std::abs(owedToShop), 2, m_currency);
+    if (amount != formatMoney(0, 2, m_currency)) {
+        const char* key = owedToShop > 0 ? "party.delete_owes_you" : "party.delete_you_owe";
+        detail += QLatin1Char('\n')
+                  + LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QLatin1String(key)),
+                                              {{QStringLiteral("{amount}"), isolatedLtr(amount)}});
+    }
+    return detail;
 }
 
 void PartyListScreen::openDetails(int position)

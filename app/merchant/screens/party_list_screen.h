@@ -79,6 +79,12 @@ protected:
     virtual QList<DesktopKpi> cards() const = 0;
     // The page of one party; `onChanged` after it recorded an entry.
     virtual QWidget* detailsPage(Record& party, std::function<void()> onChanged) = 0;
+    // What the delete question says is removed: the party by name, and the
+    // debt either way that goes with them.
+    virtual QString deleteDetail(const Record& party) const = 0;
+    // The lines of that detail: `questionKey` with the name, then the debt
+    // (above 0 they owe the shop, below 0 the shop owes them) when there is one.
+    QString debtDetail(const Record& party, const char* questionKey, double owedToShop) const;
     // The stored position of a shown row; -1 when out of range.
     virtual int positionAtRow(int row) const { return row; }
 

@@ -13,6 +13,7 @@
 #include "core/date_time.h"
 #include "core/detached.h"
 #include "kit/glyph_icon.h"
+#include "kit/choice_chips.h"
 #include "core/number_text.h"
 #include "kit/snack.h"
 #include "kit/elided_label.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -102,18 +104,14 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     m_supplier->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")));
     m_supplier->setMinimumWidth(200);
     supplierLabel->setBuddy(m_supplier);
-    m_cash = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("on_cash")), body);
+    // Cash or credit: one single choice, the chosen one filled.
+    auto* payment = ChoiceChips::group(body);
+    m_cash = ChoiceChips::make(LedgioLocalizations::t(m_language, QStringLiteral("on_cash")),
+                               QColor(LedgioTheme::kGreenText), payment, body);
     m_cash->setObjectName(QStringLiteral("cashChip"));
-    m_credit = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("on_credit")), body);
+    m_credit = ChoiceChips::make(LedgioLocalizations::t(m_language, QStringLiteral("on_credit")),
+                                 QColor(LedgioTheme::kRedText), payment, body);
     m_credit->setObjectName(QStringLiteral("creditChip"));
-    for (QPushButton* chip : {m_cash, m_credit}) {
-        chip->setCheckable(true);
-        QFont bold = chip->font();
-        bold.setBold(true);
-        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 40);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #B0BEC5; border-radius: 14px; padding: 6px 14px; }"
-                                           "QPushButton:checked { border: 2px solid #00897B; background: #E0F2F1; font-weight: bold; }"));
-    }
     firstRow->addWidget(supplierLabel);
     firstRow->addWidget(m_supplier, 1);
     firstRow->addSpacing(12);
@@ -158,7 +156,8 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
                                            {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
                                            {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
                                           true, 0, filled));
-    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    filledColumn->addWidget(
+            Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("items_in_order")), filled), 1);
     m_note = new QLineEdit(m_editor->openingNote(), filled);
     m_note->setObjectName(QStringLiteral("noteInput"));
     m_note->setPlaceholderText(LedgioLocalizations::t(m_language, QStringLiteral("note")));
@@ -185,11 +184,11 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
         m_cash->setChecked(!m_editor->onCredit());
         m_credit->setChecked(m_editor->onCredit());
     };
-    connect(m_cash, &QPushButton::clicked, this, [this, showCredit] {
+    connect(m_cash, &QAbstractButton::clicked, this, [this, showCredit] {
         m_editor->setOnCredit(false);
         showCredit();
     });
-    connect(m_credit, &QPushButton::clicked, this, [this, showCredit] {
+    connect(m_credit, &QAbstractButton::clicked, this, [this, showCredit] {
         m_editor->setOnCredit(true);
         showCredit();
     });

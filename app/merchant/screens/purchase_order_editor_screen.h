@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class QAbstractButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -80,8 +81,8 @@ private:
     QHBoxLayout* m_frameLayout = nullptr;
     QWidget* m_toolbar = nullptr;
     QComboBox* m_supplier = nullptr;
-    QPushButton* m_cash = nullptr;
-    QPushButton* m_credit = nullptr;
+    QAbstractButton* m_cash = nullptr;
+    QAbstractButton* m_credit = nullptr;
     QLineEdit* m_search = nullptr;
     QListView* m_results = nullptr;
     ProductResultsModel* m_resultsModel = nullptr;

@@ -76,7 +76,7 @@ using Kit = LineEditorKit;
 QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
 {
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-    co_await InvoiceExportService::printPdf(pdf);
+    co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(record, language));
 }
 
 QCoro::Task<> exportInvoice(QString currency, Record record, QString language, Record shop, QString name)
@@ -148,7 +148,8 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
                                            {LedgioLocalizations::t(m_language, QStringLiteral("quantity")), 2},
                                            {LedgioLocalizations::t(m_language, QStringLiteral("total")), 1}},
                                           false, 32, filled));
-    filledColumn->addWidget(Kit::rowsArea(m_rowsLayout, filled), 1);
+    filledColumn->addWidget(
+            Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("sales.cart_lines")), filled), 1);
     m_totalLabel = Kit::plainLabel(QString(), filled, true);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
     m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(QColor(LedgioTheme::kTeal).name()));
@@ -295,13 +296,23 @@ void SalesScreen::rebuildRows()
         layout->setContentsMargins(8, 2, 8, 2);
         layout->addWidget(Kit::plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
         auto* priceButton = new QPushButton(row.widget);
+        priceButton->setObjectName(QStringLiteral("linePriceButton"));
         priceButton->setFlat(true);
+        // The price reads as a figure one can change: brand-coloured text on
+        // a light outline, not a filled button that hides it.
+        priceButton->setStyleSheet(QStringLiteral("QPushButton#linePriceButton { background: transparent; color: %1;"
+                                                  " border: 1px solid #CFD8DC; border-radius: 8px; padding: 4px 6px; }"
+                                                  "QPushButton#linePriceButton:focus { border: 2px solid %2; }")
+                                       .arg(QColor(LedgioTheme::kTealDeep).name(), QColor(LedgioTheme::kTeal).name()));
         priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
         priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
         auto* priceText = Kit::plainLabel(QString(), priceButton);
         priceText->setObjectName(QStringLiteral("linePrice"));
+        priceText->setAlignment(Qt::AlignCenter);
+        priceText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        priceText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kTealDeep).name()));
         auto* priceLayout = new QHBoxLayout(priceButton);
-        priceLayout->setContentsMargins(0, 0, 0, 0);
+        priceLayout->setContentsMargins(6, 2, 6, 2);
         priceLayout->addWidget(priceText);
         row.price = priceText;
         layout->addWidget(priceButton, 1);

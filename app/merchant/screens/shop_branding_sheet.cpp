@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +32,26 @@ namespace {
 
 
 using Kit = LineEditorKit;
+
+// A frameless scrolling area that asks for the whole height of what it
+// holds: the sheet takes that height where the window has it, and scrolls
+// where it has not, so nothing in it is squeezed or cut.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return inner + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), 120};
+    }
+};
 
 // The logo pick of the branding sheet: a copy in the documents folder
 // becomes the sheet's logo; a cancelled pick or a failed copy changes nothing.
@@ -61,24 +83,37 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
     co_await showAdaptiveSheet(context, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("shopSettingsSheet"));
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(20, 8, 20, 20);
+        // Its fields scroll under Cancel and Save, which stay in sight.
+        content->setProperty("scrollsItself", true);
+        auto* outer = new QVBoxLayout(content);
+        outer->setContentsMargins(0, 0, 0, 20);
+        auto* scroll = new FittingScrollArea(content);
+        scroll->setObjectName(QStringLiteral("shopSettingsScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* fields = new QWidget(scroll);
+        fields->setObjectName(QStringLiteral("shopSettingsFields"));
+        fields->setMinimumWidth(380);
+        auto* column = new QVBoxLayout(fields);
+        column->setContentsMargins(20, 8, 20, 8);
+        outer->addWidget(scroll, 1);
         column->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), content, true));
-        auto* hint = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), content);
+                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), fields, true));
+        auto* hint = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), fields);
         hint->setStyleSheet(QStringLiteral("color: #78909C;"));
         column->addWidget(hint);
 
-        auto* logoButton = new QToolButton(content);
+        auto* logoButton = new QToolButton(fields);
         logoButton->setObjectName(QStringLiteral("logoButton"));
         logoButton->setFixedSize(110, 110);
         logoButton->setIconSize(QSize(106, 106));
         logoButton->setAutoRaise(true);
         logoButton->setToolTip(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
         logoButton->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
-        auto* logoCaption = Kit::plainLabel(QString(), content);
+        auto* logoCaption = Kit::plainLabel(QString(), fields);
         logoCaption->setAlignment(Qt::AlignCenter);
-        auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), content);
+        auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), fields);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
         removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         column->addWidget(logoButton, 0, Qt::AlignHCenter);
@@ -86,12 +121,12 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
 
         auto section = [&](const QString& text) {
-            auto* label = Kit::plainLabel(text, content, true);
+            auto* label = Kit::plainLabel(text, fields, true);
             label->setStyleSheet(QStringLiteral("color: #00897B;"));
             column->addWidget(label);
         };
         auto input = [&](const char* key, const char* objectName, const std::string& value) {
-            auto* line = new QLineEdit(toQString(value), content);
+            auto* line = new QLineEdit(toQString(value), fields);
             line->setObjectName(QLatin1String(objectName));
             line->setPlaceholderText(LedgioLocalizations::t(language, key));
             line->setAccessibleName(LedgioLocalizations::t(language, key));
@@ -104,14 +139,17 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
                 + LedgioLocalizations::t(language, QStringLiteral("shop_address")));
         auto* phoneInput = input("shop_phone", "shopPhoneInput", textOf(shop, "phone"));
         auto* addressInput = input("shop_address", "shopAddressInput", textOf(shop, "address"));
+        // Each field keeps a visible label once something is typed in it.
+        section(LedgioLocalizations::t(language, QStringLiteral("shop_whatsapp")));
         auto* whatsappInput = input("shop_whatsapp", "shopWhatsAppInput", textOf(shop, "whatsapp"));
         section(LedgioLocalizations::t(language, QStringLiteral("invoice_preview")));
-        auto* preview = new QFrame(content);
+        auto* preview = new QFrame(fields);
         preview->setObjectName(QStringLiteral("invoicePreview"));
         preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
         auto* previewLayout = new QVBoxLayout(preview);
         auto* previewText = Kit::plainLabel(QString(), preview);
         previewText->setObjectName(QStringLiteral("invoicePreviewText"));
+        previewText->setWordWrap(true);
         auto* previewLogo = new QLabel(preview);
         auto* previewRow = new QHBoxLayout;
         previewRow->addWidget(previewLogo);
@@ -168,7 +206,11 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(language),
                                   [logoPath, openingLogo = *logoPath] { return *logoPath != openingLogo; });
 
-        auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
+        scroll->setWidget(fields);
+        auto* foot = new QVBoxLayout;
+        foot->setContentsMargins(20, 0, 20, 0);
+        outer->addLayout(foot);
+        auto* save = Kit::cancelAndSave(content, foot, LedgioLocalizations::t(language, QStringLiteral("cancel")),
                                         LedgioLocalizations::t(language, QStringLiteral("save")), QString(), false);
         QObject::connect(save, &QPushButton::clicked, content, [=] {
             if (lists) {

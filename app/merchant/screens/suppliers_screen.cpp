@@ -37,4 +37,9 @@ QWidget* SuppliersScreen::detailsPage(Record& supplier, std::function<void()> on
     return new SupplierDetailScreen(state(), supplier, currency(), std::move(onChanged));
 }
 
+QString SuppliersScreen::deleteDetail(const Record& supplier) const
+{
+    return debtDetail(supplier, "party.delete_supplier", -SupplierRecord::debtOf(supplier));
+}
+
 }  // namespace ledgio

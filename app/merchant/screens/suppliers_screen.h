@@ -29,6 +29,7 @@ public:
 protected:
     QList<DesktopKpi> cards() const override;
     QWidget* detailsPage(Record& supplier, std::function<void()> onChanged) override;
+    QString deleteDetail(const Record& supplier) const override;
 
 private:
     SupplierListModel* m_model = nullptr;
