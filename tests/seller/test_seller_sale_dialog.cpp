@@ -131,7 +131,8 @@ public:
     QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override
     {
         ++invoiceAsks;
-        co_return invoices;
+        std::vector<SellerInvoiceLite> copy = invoices;  // a copy: the member itself stays
+        co_return copy;
     }
     QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }
 };
@@ -439,6 +440,282 @@ private Q_SLOTS:
         open();
         QVERIFY(m_dialog->cart().isEmpty());
         QVERIFY(visible(QStringLiteral("emptyCart")));
+    }
+    // --- payment, saving and returns -------------------------------------------------
+
+    void saveChecksSpeakInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("status");  // statusPaid, statusPartial, statusDebt
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("partial abc") << "statusPartial" << "abc" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 0") << "statusPartial" << "0" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 100") << "statusPartial" << "100" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 50 no name") << "statusPartial" << "50" << "" << "Customer name required for debt/partial";
+        QTest::newRow("partial invalid no name") << "statusPartial" << "x" << "" << "Paid amount must be between 0 and total";
+        QTest::newRow("debt blank name") << "statusDebt" << "" << "   " << "Customer name required for debt/partial";
+    }
+    void saveChecksSpeakInTheirOrder()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, paid);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(status);
+        if (!paid.isEmpty())
+            setField(QStringLiteral("paidField"), paid);
+        setField(QStringLiteral("customerName"), name);
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), message);
+        // The default colour, not red or green.
+        QVERIFY(!snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(!snackStyleIn(m_window.get()).contains(kGreen));
+        QVERIFY(m_source->sales.empty());
+        QVERIFY(find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
+    }
+
+    void anEmptyCartIsNotSaved()
+    {
+        open();
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), QStringLiteral("Add at least one item"));
+        QVERIFY(m_source->sales.empty());
+    }
+
+    void aPartialSaleOneBelowTheTotalSaves()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("99"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumRemaining"))->text(), isolatedLtr(QStringLiteral("1 USD")));
+        click(QStringLiteral("methodCard"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 99.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Partial);
+        QCOMPARE(m_source->sales[0].method, SellerPayMethod::Card);
+        QCOMPARE(m_source->sales[0].name, QStringLiteral("Ali"));
+    }
+
+    void aPaidSaleIsRecordedOnceAndTheDialogCloses()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->saleGate.emplace();
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(3);
+        QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("saleNote")), QStringLiteral("gift wrap"));
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseDClick(save, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        // Disabled from the first click until the sale is written.
+        QVERIFY(!save->isEnabled());
+        m_source->saleGate->complete(true);
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        QCOMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 100.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Paid);
+        QCOMPARE(m_source->sales[0].note, QStringLiteral("gift wrap"));
+        QCOMPARE(m_source->sales[0].lines.size(), std::size_t(1));
+        QCOMPARE(m_changes, 1);
+        QCOMPARE(snack(), QStringLiteral("Invoice saved"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kGreen));
+    }
+
+    void aDebtSaleStoresNothingPaid()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("40"));
+        click(QStringLiteral("statusDebt"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 0.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Debt);
+    }
+
+    void thePaidFieldAndOldCreditFollowTheChoices()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->credits[QStringLiteral("Ali")] = 50;
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        auto* paid = find<QLineEdit>(QStringLiteral("paidField"));
+        QVERIFY(!visible(QStringLiteral("customerName")));
+        click(QStringLiteral("statusPaid"));
+        QCOMPARE(paid->text(), QStringLiteral("100"));
+        click(QStringLiteral("statusDebt"));
+        QCOMPARE(paid->text(), QStringLiteral("0"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumRemaining"))->text(), isolatedLtr(QStringLiteral("100 USD")));
+        click(QStringLiteral("statusPartial"));
+        QCOMPARE(paid->text(), QStringLiteral("0"));
+
+        QVERIFY(!visible(QStringLiteral("sumCredit")));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        QTRY_VERIFY(visible(QStringLiteral("sumCredit")));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumCredit"))->text(), isolatedLtr(QStringLiteral("50 USD")));
+        QVERIFY(find<QLabel>(QStringLiteral("sumCredit"))->styleSheet().contains(
+            QColor(LedgioTheme::kOrangeText).name()));
+        // A save right after debt, with "0" as the amount, is refused.
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), QStringLiteral("Paid amount must be between 0 and total"));
+        // Back to paid: the row stays; a name owing nothing hides it.
+        click(QStringLiteral("statusPaid"));
+        QVERIFY(visible(QStringLiteral("sumCredit")));
+        click(QStringLiteral("statusDebt"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Omar"));
+        QTRY_VERIFY(!visible(QStringLiteral("sumCredit")));
+    }
+
+    void aFailedSaveSaysWhyAndRecordsNoSecondSale()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->saleFailure = SellerDataError::kUnreadable;
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("The shop's data could not be read; nothing was saved"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(m_window->findChild<SellerSaleDialog*>());
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        save->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_changes, 0);
+    }
+
+    void aSaleWaitsForAPullThatRuns()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        // The home's quiet pull holds the turn.
+        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
+        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+            -> QCoro::Task<> { out->emplace(co_await turns->take()); };
+        detached(takeIt(m_turns.get(), pull));
+        QTRY_VERIFY(pull->has_value());
+        click(QStringLiteral("saveButton"));
+        QTest::qWait(0);
+        QVERIFY(m_source->sales.empty());
+        QVERIFY(!find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
+        pull->reset();
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        // Its turn ended with it.
+        QTRY_VERIFY(!m_turns->busy());
+    }
+
+    void returnsFromARecentInvoice()
+    {
+        SellerInvoiceLite invoice;
+        invoice.id = QStringLiteral("1714550000000001");
+        invoice.date = QStringLiteral("2024-05-01T10:15:30.250");
+        SellerSaleLine item;
+        item.productId = item.name = QStringLiteral("Pen");
+        item.qty = 2;
+        item.maxQty = 2;
+        item.unitPrice = 10;
+        invoice.items = {item};
+        m_source->invoices = {invoice};
+        open();
+        addToCart(QStringLiteral("book"), QStringLiteral("1"));
+        goToTab(3);
+        QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("saleNote")), QStringLiteral("torn"));
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("invoiceTitle"))->text(),
+                 isolatedText(QStringLiteral("#1714550000000001")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("invoiceDay"))->text(), isolatedLtr(QStringLiteral("2024-05-01")));
+
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("0 / 2")));
+        // Nothing taken back: nothing recorded, the sheet stays.
+        click(QStringLiteral("returnConfirm"));
+        QVERIFY(find(QStringLiteral("returnSheet")));
+        QVERIFY(m_source->returns.empty());
+        click(QStringLiteral("returnPlus"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("1 / 2")));
+        const int asked = m_source->invoiceAsks;
+        click(QStringLiteral("returnConfirm"));
+        QTRY_VERIFY(!find(QStringLiteral("returnSheet")));
+        QCOMPARE(m_source->returns.size(), std::size_t(1));
+        QCOMPARE(m_source->returns[0].saleId, invoice.id);
+        QCOMPARE(m_source->returns[0].lines.size(), std::size_t(1));
+        QCOMPARE(m_source->returns[0].lines[0].qty, 1.0);
+        QCOMPARE(m_source->returns[0].note, QStringLiteral("torn"));
+        QCOMPARE(snack(), QStringLiteral("Return recorded"));
+        QCOMPARE(m_changes, 1);
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        // The invoices are asked again: one is left to return, and no more.
+        QTRY_VERIFY(m_source->invoiceAsks > asked);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        click(QStringLiteral("returnPlus"));
+        click(QStringLiteral("returnPlus"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("1 / 1")));
+    }
+
+    void aRefusedReturnSaysAlreadyReturned_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << "en" << "Already returned";
+        QTest::newRow("fr") << "fr" << "Déjà retourné";
+        QTest::newRow("ar") << "ar" << "تم إرجاعه من قبل";
+    }
+    void aRefusedReturnSaysAlreadyReturned()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        SellerInvoiceLite invoice;
+        invoice.id = QStringLiteral("9");
+        invoice.invoiceName = QStringLiteral("Ali");
+        SellerSaleLine item;
+        item.productId = item.name = QStringLiteral("Pen");
+        item.qty = item.maxQty = 1;
+        invoice.items = {item};
+        m_source->invoices = {invoice};
+        m_source->returnFailure = SellerDataError::kAlreadyReturned;
+        open(language);
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        click(QStringLiteral("returnPlus"));
+        click(QStringLiteral("returnConfirm"));
+        QTRY_COMPARE(snack(), message);
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        // The sheet stays, ready for another try.
+        QVERIFY(find(QStringLiteral("returnSheet")));
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("returnConfirm"))->isEnabled());
+        QCOMPARE(m_changes, 0);
+    }
+
+    void noInvoicesSaySo()
+    {
+        open();
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("noInvoices")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("noInvoices"))->text(), QStringLiteral("No previous invoices"));
     }
 };
 
