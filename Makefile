@@ -24,6 +24,7 @@ bench: build
 	@$(BUILD_DIR)/bench/inventory_filter_bench
 	@$(BUILD_DIR)/bench/invoice_list_bench
 	@$(BUILD_DIR)/bench/pos_bench
+	@$(BUILD_DIR)/bench/seller_sale_bench
 
 clean:
 	@rm -rf $(BUILD_DIR)
