@@ -19,7 +19,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,13 +261,11 @@ QWidget* SellerSaleDialog::buildDetailsTab()
 
     m_resultsBox = new QFrame(tab);
     m_resultsBox->setObjectName(QStringLiteral("resultsBox"));
-    m_resultsBox->setStyleSheet(QStringLiteral("QFrame#resultsBox { background: white; border-radius: 8px; }"));
+    // A light shadow drawn by the border: a graphics effect would leave
+    // traces behind while the box grows and shrinks under the popup.
+    m_resultsBox->setStyleSheet(QStringLiteral("QFrame#resultsBox { background: white; border: 1px solid #E6E9EB;"
+                                               " border-bottom: 2px solid #D5DADD; border-radius: 8px; }"));
     m_resultsBox->setMaximumHeight(240);
-    auto* shadow = new QGraphicsDropShadowEffect(m_resultsBox);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    m_resultsBox->setGraphicsEffect(shadow);
     auto* boxColumn = new QVBoxLayout(m_resultsBox);
     boxColumn->setContentsMargins(4, 4, 4, 4);
     m_noProducts = plainLabel(t(QStringLiteral("no_products")), m_resultsBox, QStringLiteral("noProducts"));
