@@ -622,6 +622,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_turns->busy());
     }
 
+    void closingWhileTheSaleWaitsStillRecordsItOnce()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
+        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+            -> QCoro::Task<> { out->emplace(co_await turns->take()); };
+        detached(takeIt(m_turns.get(), pull));
+        QTRY_VERIFY(pull->has_value());
+        click(QStringLiteral("saveButton"));
+        Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>()->click();
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        pull->reset();
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].lines.size(), std::size_t(1));
+        QTRY_COMPARE(m_changes, 1);
+    }
+
     void returnsFromARecentInvoice()
     {
         SellerInvoiceLite invoice;

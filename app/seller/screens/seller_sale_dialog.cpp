@@ -1050,9 +1050,10 @@ QCoro::Task<> SellerSaleDialog::recordReturnFrom(QString invoiceId, std::vector<
     const QString note = m_note->toPlainText();
     const QString sellerId = m_sellerId;
     const QString sellerName = m_sellerName;
+    const Changed onChange = m_onChange;
     std::optional<SellerStoreTurns::Turn> turn;
-    if (m_turns)
-        turn = co_await m_turns->take();
+    if (QPointer<SellerStoreTurns> turns = m_turns)
+        turn = co_await turns->take();
     std::exception_ptr failure;
     try {
         co_await source->recordReturn(invoiceId, std::move(lines), note, sellerId, sellerName);
@@ -1068,8 +1069,8 @@ QCoro::Task<> SellerSaleDialog::recordReturnFrom(QString invoiceId, std::vector<
             confirm->setEnabled(true);
         co_return;
     }
-    if (self && self->m_onChange)
-        self->m_onChange();
+    if (onChange)
+        onChange();
     if (!sheet)
         co_return;
     Navigator::closeRoute(sheet);
@@ -1100,13 +1101,22 @@ QCoro::Task<> SellerSaleDialog::save()
     m_saveButton->setIcon(GlyphIcon::make(QStringLiteral("⏳"), Qt::white));
     const auto source = m_source;
     const Changed onChange = m_onChange;
+    // The sale as it stands at the click: the dialog may close while it waits its turn.
+    const QString name = m_customerName->text();
+    const QString phone = m_customerPhone->text();
+    std::vector<SellerSaleLine> lines = m_cart.lines();
+    const SellerPayMethod method = m_method;
+    const QString note = m_note->toPlainText();
+    const QString sellerId = m_sellerId;
+    const QString sellerName = m_sellerName;
+    const SellerPayStatus status = m_status;
     std::optional<SellerStoreTurns::Turn> turn;
-    if (m_turns)
-        turn = co_await m_turns->take();
+    if (QPointer<SellerStoreTurns> turns = m_turns)
+        turn = co_await turns->take();
     std::exception_ptr failure;
     try {
-        co_await source->recordSale(m_customerName->text(), m_customerPhone->text(), m_cart.lines(), m_method,
-                                    m_note->toPlainText(), check.paidAmount, m_sellerId, m_sellerName, m_status);
+        co_await source->recordSale(name, phone, std::move(lines), method, note, check.paidAmount, sellerId,
+                                    sellerName, status);
     } catch (...) {
         failure = std::current_exception();
     }
