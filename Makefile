@@ -25,6 +25,7 @@ bench: build
 	@$(BUILD_DIR)/bench/invoice_list_bench
 	@$(BUILD_DIR)/bench/pos_bench
 	@$(BUILD_DIR)/bench/shop_bench
+	@$(BUILD_DIR)/bench/seller_sale_bench
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -11,7 +11,7 @@
 #include "kit/snack.h"
 #include "kit/app_dialog.h"
 #include "kit/navigator.h"
-#include "kit/placeholder_page.h"
+#include "seller/screens/seller_cashboxes_overview.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -108,8 +108,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     layout->addLayout(header);
     connect(boxes, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) {
-            navigator->push(new PlaceholderPage(QStringLiteral("SellerCashboxesOverview"), QStringLiteral("cashbox"),
-                                                m_state));
+            navigator->push(SellerCashboxesOverview::forState(m_state));
         }
     });
 

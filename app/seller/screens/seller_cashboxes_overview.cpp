@@ -1,0 +1,231 @@
+#include "seller/screens/seller_cashboxes_overview.h"
+
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "core/seller_service.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+#include "seller/seller_source_choice.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = QString())
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+// Figures with no source: every account closed at 0.
+class NoSource : public SellerDataSource
+{
+public:
+    QString dbName() const override { return QStringLiteral("ledgio"); }
+    QCoro::Task<SellerBrand> brand() override { co_return SellerBrand{}; }
+    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString) override { co_return {}; }
+    QCoro::Task<std::vector<SellerCustomerLite>> customers() override { co_return {}; }
+    QCoro::Task<double> oldCreditFor(QString, QString) override { co_return 0.0; }
+    QCoro::Task<> recordSale(QString, QString, std::vector<SellerSaleLine>, SellerPayMethod, QString, double, QString,
+                             QString, SellerPayStatus) override
+    {
+        throw SellerDataError(SellerDataError::kStoreFailed);
+        co_return;
+    }
+    QCoro::Task<> recordReturn(QString, std::vector<SellerSaleLine>, QString, QString, QString) override
+    {
+        throw SellerDataError(SellerDataError::kStoreFailed);
+        co_return;
+    }
+    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override { co_return {}; }
+    QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }
+};
+
+}  // namespace
+
+SellerCashboxesOverview::SellerCashboxesOverview(std::shared_ptr<SellerDataSource> source,
+                                                 SellerCashboxRows::OpenSessionLookup openSession, QString language,
+                                                 QString currency, QWidget* parent)
+    : QWidget(parent),
+      m_source(source ? std::move(source) : std::make_shared<NoSource>()),
+      m_openSession(std::move(openSession)),
+      m_language(std::move(language)),
+      m_currency(std::move(currency))
+{
+    setObjectName(QStringLiteral("sellerCashboxesOverview"));
+    setAccessibleName(t(QStringLiteral("title")));
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    QPointer<SellerCashboxesOverview> self(this);
+    auto* bar = new PageTitleBar(t(QStringLiteral("title")), [self] {
+        if (self)
+            Navigator::closeRoute(self.data());
+    }, LedgioLocalizations::t(m_language, QStringLiteral("sale"), QStringLiteral("close")), this);
+    auto* reload = new QToolButton(bar);
+    reload->setObjectName(QStringLiteral("refreshButton"));
+    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    reload->setAutoRaise(true);
+    reload->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
+    reload->setAccessibleName(reload->toolTip());
+    bar->addTrailing(reload);
+    column->addWidget(bar);
+    connect(reload, &QToolButton::clicked, this, [this] { detached(refresh()); });
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, [this] { detached(refresh()); });
+
+    m_stack = new QStackedWidget(this);
+    auto* loading = new QWidget(m_stack);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* ring = new QProgressBar(loading);
+    ring->setObjectName(QStringLiteral("loading"));
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setMaximumWidth(200);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
+    loadingColumn->addStretch();
+    m_stack->addWidget(loading);
+    auto* empty = plainLabel(t(QStringLiteral("empty")), m_stack, QStringLiteral("emptyText"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGrey).name()));
+    m_stack->addWidget(empty);
+    auto* scroll = new QScrollArea(m_stack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    m_cards = new QVBoxLayout(list);
+    m_cards->setContentsMargins(0, 8, 0, 8);
+    m_cards->setSpacing(10);
+    m_cards->addStretch();
+    scroll->setWidget(list);
+    m_stack->addWidget(scroll);
+    column->addWidget(m_stack, 1);
+    detached(refresh());
+}
+
+SellerCashboxesOverview* SellerCashboxesOverview::forState(const AppState& state, QWidget* parent)
+{
+    std::shared_ptr<SellerDataSource> source = resolveSellerDataSource(state);
+    const QString dbName = source ? source->dbName() : QStringLiteral("ledgio");
+    return new SellerCashboxesOverview(std::move(source), SellerCashboxRows::storedSessions(dbName), state.language(),
+                                       state.currency(), parent);
+}
+
+QString SellerCashboxesOverview::t(const QString& key) const
+{
+    return LedgioLocalizations::t(m_language, QStringLiteral("cashboxes"), key);
+}
+
+QCoro::Task<> SellerCashboxesOverview::refresh()
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    QPointer<SellerCashboxesOverview> self(this);
+    const auto source = m_source;
+    const auto openSession = m_openSession;
+    std::vector<SellerCashboxRow> rows;
+    try {
+        auto all = co_await SellerService::instance().all();
+        rows = co_await SellerCashboxRows::load(std::move(all), source, openSession, Clock::now());
+    } catch (...) {
+        // The ring stays at the first loading, the last rows on a refresh.
+        if (self)
+            self->m_loading = false;
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->m_loading = false;
+    self->showRows(rows);
+}
+
+void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows)
+{
+    while (m_cards->count() > 1) {
+        QLayoutItem* item = m_cards->takeAt(0);
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (rows.empty()) {
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    QWidget* parent = m_cards->parentWidget();
+    for (const SellerCashboxRow& row : rows) {
+        auto* card = new QFrame(parent);
+        card->setObjectName(QStringLiteral("cashboxCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#cashboxCard { background: white; border: 1px solid #E0E0E0;"
+                                           " border-radius: 12px; }"));
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(14, 10, 14, 12);
+        auto* head = new QHBoxLayout;
+        const QString name = row.account.name;
+        auto* badge = plainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), card,
+                                 QStringLiteral("cardBadge"));
+        badge->setFixedSize(36, 36);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 18px; font-weight: bold;")
+                                 .arg(QColor(LedgioTheme::kTeal).name()));
+        head->addWidget(badge);
+        auto* nameLabel = plainLabel(isolatedText(name), card, QStringLiteral("cardName"));
+        QFont bold = nameLabel->font();
+        bold.setBold(true);
+        nameLabel->setFont(bold);
+        head->addWidget(nameLabel, 1);
+        const QColor stateColour(row.open ? LedgioTheme::kGreenText : LedgioTheme::kGreyText);
+        auto* lock = new QLabel(card);
+        lock->setPixmap(GlyphIcon::make(row.open ? QStringLiteral("🔓") : QStringLiteral("🔒"), stateColour)
+                            .pixmap(18, 18));
+        head->addWidget(lock);
+        auto* state = plainLabel(t(row.open ? QStringLiteral("open") : QStringLiteral("closed")), card,
+                                 QStringLiteral("cardState"));
+        state->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(stateColour.name()));
+        head->addWidget(state);
+        column->addLayout(head);
+
+        auto* figures = new QGridLayout;
+        auto figure = [&](int at, const QString& label, const QString& value, const QString& valueName) {
+            auto* caption = plainLabel(label, card);
+            caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                                       .arg(QColor(LedgioTheme::kGreyText).name()));
+            figures->addWidget(caption, 0, at);
+            auto* number = plainLabel(value, card, valueName);
+            number->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            figures->addWidget(number, 1, at);
+        };
+        figure(0, t(QStringLiteral("today")), isolatedLtr(formatMoney(row.todaySales(), 0, m_currency)),
+               QStringLiteral("cardToday"));
+        figure(1, t(QStringLiteral("net")), isolatedLtr(formatMoney(row.boxNet(), 0, m_currency)),
+               QStringLiteral("cardNet"));
+        figure(2, QString(), isolatedLtr(QString::number(row.totals.invoiceCount)) + QLatin1Char(' ')
+                                 + t(QStringLiteral("invoices")),
+               QStringLiteral("cardInvoices"));
+        column->addLayout(figures);
+        m_cards->insertWidget(m_cards->count() - 1, card);
+    }
+    m_stack->setCurrentIndex(2);
+}
+
+}  // namespace ledgio

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/seller_account.h"
+#include "seller/seller_data_source.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ledgio {
+
+// One account's cashbox as the owner sees it: whether a session is open and
+// the takings of its current period (the open session, else today).
+struct SellerCashboxRow
+{
+    SellerAccount account;
+    bool open = false;
+    SellerDayTotals totals;
+
+    // What the customers paid and still owe.
+    double todaySales() const { return totals.cash + totals.card + totals.debt; }
+    // Cash in the box less what went back; the opening float is not in it.
+    double boxNet() const { return totals.cash - totals.returns; }
+};
+
+class SellerCashboxRows
+{
+public:
+    // When the account's open cash session was opened; nothing when none is open.
+    using OpenSessionLookup = std::function<QCoro::Task<std::optional<DateTime>>(QString sellerId)>;
+
+    // The rows of `accounts`, in their order, one after the other; a failure
+    // of the source or the lookup reaches the caller.
+    static QCoro::Task<std::vector<SellerCashboxRow>> load(std::vector<SellerAccount> accounts,
+                                                           std::shared_ptr<SellerDataSource> source,
+                                                           OpenSessionLookup openSession, DateTime now);
+
+    // Today at 00:00 local time.
+    static DateTime startOfDay(const DateTime& now);
+
+    // The open session of a seller as the cash sessions of the store `dbName`
+    // ("ledgio" the main store) hold it under "seller_cash_sessions": the
+    // first of the seller's sessions, newest first, with no readable closing
+    // time; opened now when its opening time cannot be read.
+    static OpenSessionLookup storedSessions(QString dbName);
+
+    static constexpr char kSessionsKey[] = "seller_cash_sessions";
+};
+
+}  // namespace ledgio

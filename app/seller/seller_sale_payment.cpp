@@ -1,0 +1,120 @@
+#include "seller/seller_sale_payment.h"
+
+#include "core/number_text.h"
+
+#include <algorithm>
+
+namespace ledgio {
+
+double SellerSalePayment::paidShown(SellerPayStatus status, const QString& paidText, double total)
+{
+    switch (status) {
+    case SellerPayStatus::Paid:
+        return total;
+    case SellerPayStatus::Debt:
+        return 0.0;
+    case SellerPayStatus::Partial:
+        break;
+    }
+    return readTypedNumber(paidText).value.value_or(0.0);
+}
+
+double SellerSalePayment::remaining(SellerPayStatus status, const QString& paidText, double total)
+{
+    return std::max(0.0, total - paidShown(status, paidText, total));
+}
+
+QString SellerSalePayment::paidTextFor(SellerPayStatus status, double total, const QString& current)
+{
+    switch (status) {
+    case SellerPayStatus::Paid:
+        return formatAmount(total, 0);
+    case SellerPayStatus::Debt:
+        return QStringLiteral("0");
+    case SellerPayStatus::Partial:
+        break;
+    }
+    return current;
+}
+
+SellerSalePayment::Check SellerSalePayment::check(bool cartEmpty, SellerPayStatus status, const QString& paidText,
+                                                  double total, const QString& customerName)
+{
+    Check result;
+    if (cartEmpty) {
+        result.errorKey = QStringLiteral("empty_err");
+        return result;
+    }
+    switch (status) {
+    case SellerPayStatus::Paid:
+        result.paidAmount = total;
+        break;
+    case SellerPayStatus::Debt:
+        result.paidAmount = 0.0;
+        break;
+    case SellerPayStatus::Partial: {
+        const double paid = readTypedNumber(paidText).value.value_or(-1.0);
+        if (!(paid > 0.0 && paid < total)) {
+            result.errorKey = QStringLiteral("paid_invalid");
+            return result;
+        }
+        result.paidAmount = paid;
+        break;
+    }
+    }
+    if (status != SellerPayStatus::Paid && customerName.trimmed().isEmpty())
+        result.errorKey = QStringLiteral("cust_required");
+    return result;
+}
+
+std::vector<SellerSaleLine> SellerSalePayment::returnLines(const SellerInvoiceLite& invoice)
+{
+    std::vector<SellerSaleLine> lines;
+    lines.reserve(invoice.items.size());
+    for (const SellerSaleLine& item : invoice.items) {
+        SellerSaleLine line = item;
+        line.qty = 0.0;
+        line.maxQty = std::max(0.0, item.maxQty);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<SellerSaleLine> SellerSalePayment::takenBack(const std::vector<SellerSaleLine>& lines)
+{
+    std::vector<SellerSaleLine> taken;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(taken),
+                 [](const SellerSaleLine& line) { return line.qty > 0.0; });
+    return taken;
+}
+
+QString SellerSalePayment::invoiceTitle(const SellerInvoiceLite& invoice)
+{
+    return invoice.invoiceName.isEmpty() ? QStringLiteral("#") + invoice.id : invoice.invoiceName;
+}
+
+QString SellerSalePayment::invoiceDay(const QString& date)
+{
+    const qsizetype t = date.indexOf(QLatin1Char('T'));
+    return t < 0 ? date : date.left(t);
+}
+
+QString SellerSalePayment::failureKey(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const SellerDataError& error) {
+        const std::string code = error.code();
+        for (const char* known : {SellerDataError::kUnreadable, SellerDataError::kChangedElsewhere,
+                                  SellerDataError::kAlreadyReturned, SellerDataError::kSaleNotFound,
+                                  SellerDataError::kInvalidLine, SellerDataError::kStoreFailed}) {
+            if (code == known)
+                return QString::fromLatin1(known);
+        }
+    } catch (...) {
+    }
+    return QString::fromLatin1(SellerDataError::kStoreFailed);
+}
+
+}  // namespace ledgio

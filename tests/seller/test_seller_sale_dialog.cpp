@@ -1,0 +1,742 @@
+// The seller's sale dialog driven through its widgets over a fake source:
+// search, scanning, tiers, the cart, payment, returns and saving.
+#include "core/completer.h"
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "kit/theme.h"
+#include "kit/barcode_wedge_listener.h"
+#include "kit/desktop_window_close_button.h"
+#include "kit/navigator.h"
+#include "seller/screens/seller_sale_dialog.h"
+#include "seller/seller_store_turns.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <map>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const QString kRed = QColor(LedgioTheme::kRed).name(QColor::HexArgb);
+const QString kGreen = QColor(LedgioTheme::kGreen).name(QColor::HexArgb);
+
+SellerProduct product(const char* name, const char* code, double available, double p1, double p2 = -1,
+                      double p3 = -1)
+{
+    SellerProduct p;
+    p.id = p.name = QString::fromUtf8(name);
+    p.code = QString::fromUtf8(code);
+    p.available = available;
+    p.price1 = p1;
+    p.price2 = p2 < 0 ? p1 : p2;
+    p.price3 = p3 < 0 ? p1 : p3;
+    return p;
+}
+
+struct RecordedSale
+{
+    QString name;
+    QString phone;
+    std::vector<SellerSaleLine> lines;
+    SellerPayMethod method;
+    QString note;
+    double paid;
+    SellerPayStatus status;
+};
+
+struct RecordedReturn
+{
+    QString saleId;
+    std::vector<SellerSaleLine> lines;
+    QString note;
+};
+
+// A source over lists in memory; searches may be held back per query, and
+// a sale or return may wait or fail.
+class FakeSellerSource : public SellerDataSource
+{
+public:
+    std::vector<SellerProduct> products;
+    std::map<QString, Completer<bool>> heldSearches;
+    QStringList searches;
+    std::map<QString, double> credits;
+    std::vector<SellerInvoiceLite> invoices;
+    int invoiceAsks = 0;
+    std::vector<RecordedSale> sales;
+    std::vector<RecordedReturn> returns;
+    std::optional<Completer<bool>> saleGate;
+    const char* saleFailure = nullptr;
+    const char* returnFailure = nullptr;
+
+    QString dbName() const override { return QStringLiteral("ledgio"); }
+    QCoro::Task<SellerBrand> brand() override { co_return SellerBrand{}; }
+    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) override
+    {
+        searches << query;
+        if (auto held = heldSearches.find(query); held != heldSearches.end())
+            co_await held->second.future();
+        const QString key = query.trimmed().toLower();
+        std::vector<SellerProduct> found;
+        for (const SellerProduct& p : products)
+            if (key.isEmpty() || p.name.toLower().contains(key) || p.code.toLower().contains(key))
+                found.push_back(p);
+        co_return found;
+    }
+    QCoro::Task<std::vector<SellerCustomerLite>> customers() override { co_return {}; }
+    QCoro::Task<double> oldCreditFor(QString name, QString) override
+    {
+        const auto it = credits.find(name.trimmed());
+        co_return it == credits.end() ? 0.0 : it->second;
+    }
+    QCoro::Task<> recordSale(QString name, QString phone, std::vector<SellerSaleLine> lines, SellerPayMethod method,
+                             QString note, double paid, QString, QString, SellerPayStatus status) override
+    {
+        sales.push_back({name, phone, lines, method, note, paid, status});
+        if (saleGate)
+            co_await saleGate->future();
+        if (saleFailure)
+            throw SellerDataError(saleFailure);
+    }
+    QCoro::Task<> recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note, QString,
+                               QString) override
+    {
+        if (returnFailure)
+            throw SellerDataError(returnFailure);
+        returns.push_back({saleId, lines, note});
+        // What is left to return of the sale goes down, as the real sources do.
+        for (auto& invoice : invoices) {
+            if (invoice.id != saleId)
+                continue;
+            for (auto& item : invoice.items)
+                for (const auto& line : lines)
+                    if (line.productId == item.productId)
+                        item.maxQty -= line.qty;
+        }
+        co_return;
+    }
+    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override
+    {
+        ++invoiceAsks;
+        std::vector<SellerInvoiceLite> copy = invoices;  // a copy: the member itself stays
+        co_return copy;
+    }
+    QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }
+};
+
+}  // namespace
+
+class SellerSaleDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<FakeSellerSource> m_source;
+    std::unique_ptr<SellerStoreTurns> m_turns;
+    int m_changes = 0;
+    QPointer<SellerSaleDialog> m_dialog;
+
+    SellerSaleDialog* open(const QString& language = QStringLiteral("en"))
+    {
+        detached(SellerSaleDialog::show(m_window.get(), QStringLiteral("USD"), m_source, language,
+                                        [this] { ++m_changes; }, QStringLiteral("17"), QStringLiteral("Sara"),
+                                        m_turns.get()));
+        QCoreApplication::processEvents();
+        m_dialog = m_window->findChild<SellerSaleDialog*>();
+        return m_dialog;
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return m_window->findChild<T*>(name);
+    }
+    template <typename T = QWidget>
+    T* visible(const QString& name) const
+    {
+        for (T* widget : m_window->findChildren<T*>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+    void click(const QString& name)
+    {
+        auto* button = visible<QAbstractButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QWidget* addSheet() const { return find(QStringLiteral("saleAddSheet")); }
+    // Types `text` into the search field and opens the sheet of the first result.
+    void openSheetFor(const QString& text)
+    {
+        m_dialog->searchField()->clear();
+        QTest::keyClicks(m_dialog->searchField(), text);
+        QTRY_VERIFY(m_dialog->resultsView()->model()->rowCount() > 0);
+        auto* view = m_dialog->resultsView();
+        Q_EMIT view->clicked(view->model()->index(0, 0));
+        QCoreApplication::processEvents();
+    }
+    void setField(const QString& name, const QString& text)
+    {
+        auto* field = visible<QLineEdit>(name);
+        QVERIFY2(field, qPrintable(name));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    // Puts `qty` of the first product matching `text` in the cart at its first price.
+    void addToCart(const QString& text, const QString& qty)
+    {
+        openSheetFor(text);
+        QTRY_VERIFY(addSheet());
+        auto* field = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        field->setText(qty);
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+    }
+    QString snack() const { return snackTextIn(m_window.get()); }
+    void goToTab(int index)
+    {
+        find<QTabWidget>(QStringLiteral("saleTabs"))->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_platform = std::make_unique<TestPlatform>(); }
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 800);
+        showExposed(m_window.get());
+        m_source = std::make_shared<FakeSellerSource>();
+        m_source->products = {product("Pen", "ABC123", 5, 10, 10, 8), product("Book", "B-1", 9, 15),
+                              product("Ink", "I-9", 0, 3)};
+        m_turns = std::make_unique<SellerStoreTurns>();
+        m_changes = 0;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QCoreApplication::processEvents();
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void theDetailsTabShowsItsPieces()
+    {
+        open();
+        QVERIFY(m_dialog);
+        QCOMPARE(find<QLabel>(QStringLiteral("saleTitle"))->text(), QStringLiteral("New sale invoice"));
+        auto* tabs = find<QTabWidget>(QStringLiteral("saleTabs"));
+        QCOMPARE(tabs->count(), 4);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Payment"));
+        QVERIFY(visible(QStringLiteral("emptyCart")));
+        QCOMPARE(find<QLabel>(QStringLiteral("saleTotal"))->text(), isolatedLtr(QStringLiteral("0 USD")));
+        // Blank text: the box is hidden though every product is at hand.
+        QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 3);
+        QVERIFY(!find(QStringLiteral("resultsBox"))->isVisible());
+        QTest::keyClicks(m_dialog->searchField(), QStringLiteral("zzz"));
+        QTRY_VERIFY(visible(QStringLiteral("noProducts")));
+        QVERIFY(find(QStringLiteral("resultsBox"))->maximumHeight() <= 240);
+        m_dialog->searchField()->clear();
+        QTest::keyClicks(m_dialog->searchField(), QStringLiteral("ink"));
+        QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
+        // Out of stock: shown, but it cannot be chosen.
+        QVERIFY(!(m_dialog->resultsView()->model()->flags(m_dialog->resultsView()->model()->index(0, 0))
+                  & Qt::ItemIsEnabled));
+        QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("Available: ")));
+    }
+
+    void tierChipsAndTypedPrices_data()
+    {
+        QTest::addColumn<QString>("typed");  // after clicking chip 3; "" types nothing
+        QTest::addColumn<double>("price");
+        QTest::newRow("chip 3") << "" << 8.0;
+        QTest::newRow("typed 9.5") << "9.5" << 9.5;
+        QTest::newRow("typed -3") << "-3" << 8.0;
+        QTest::newRow("typed inf") << "inf" << 8.0;
+        QTest::newRow("typed 0") << "0" << 0.0;
+    }
+    void tierChipsAndTypedPrices()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, price);
+        open();
+        openSheetFor(QStringLiteral("pen"));
+        QTRY_VERIFY(addSheet());
+        QVERIFY(find(QStringLiteral("tierChip1")) && find(QStringLiteral("tierChip3")));
+        QVERIFY(!find(QStringLiteral("tierChip2")));
+        auto* priceField = find<QLineEdit>(QStringLiteral("salePriceInput"));
+        QCOMPARE(priceField->text(), QStringLiteral("10.00"));
+        click(QStringLiteral("tierChip3"));
+        QCOMPARE(priceField->text(), QStringLiteral("8.00"));
+        if (!typed.isEmpty()) {
+            priceField->selectAll();
+            QTest::keyClicks(priceField, typed);
+        }
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        QCOMPARE(m_dialog->cart().lines()[0].unitPrice, price);
+        // The search starts afresh after an addition.
+        QCOMPARE(m_dialog->searchField()->text(), QString());
+        QCOMPARE(m_source->searches.last(), QString());
+    }
+
+    void stockBesideTheCart()
+    {
+        open();
+        addToCart(QStringLiteral("pen"), QStringLiteral("3"));
+        openSheetFor(QStringLiteral("pen"));
+        QTRY_VERIFY(addSheet());
+        find<QLineEdit>(QStringLiteral("saleQtyInput"))->setText(QStringLiteral("3"));
+        click(QStringLiteral("saleAddButton"));
+        QCOMPARE(snack(), QStringLiteral("Out of stock"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(addSheet());
+        click(QStringLiteral("tierChip3"));
+        find<QLineEdit>(QStringLiteral("saleQtyInput"))->setText(QStringLiteral("2"));
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 5.0);
+        QCOMPARE(m_dialog->cart().lines()[0].unitPrice, 8.0);
+        QCOMPARE(m_dialog->cart().lines()[0].maxQty, 5.0);
+        // All five in the cart: the sheet does not open.
+        openSheetFor(QStringLiteral("pen"));
+        QVERIFY(!addSheet());
+        QCOMPARE(snack(), QStringLiteral("Out of stock"));
+    }
+
+    void blankQuantityAddsOneAndZeroDoesNothing()
+    {
+        open();
+        openSheetFor(QStringLiteral("book"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        // Digits only.
+        qty->clear();
+        QTest::keyClicks(qty, QStringLiteral("1.5x"));
+        QCOMPARE(qty->text(), QStringLiteral("15"));
+        qty->setText(QStringLiteral("0"));
+        click(QStringLiteral("saleAddButton"));
+        QVERIFY(addSheet());
+        QVERIFY(m_dialog->cart().isEmpty());
+        QCOMPARE(snack(), QString());
+        qty->clear();
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 1.0);
+    }
+
+    void lineButtonsAndTheTotal()
+    {
+        open();
+        addToCart(QStringLiteral("book"), QStringLiteral("3"));
+        QCOMPARE(find<QLabel>(QStringLiteral("saleTotal"))->text(), isolatedLtr(QStringLiteral("45 USD")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("lineTotal"))->text(), isolatedLtr(QStringLiteral("45 USD")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("lineSub"))->text(),
+                 isolatedText(QStringLiteral("B-1")) + QStringLiteral(" • ") + isolatedLtr(QStringLiteral("15 USD")));
+        for (int i = 0; i < 8; ++i) {
+            click(QStringLiteral("linePlus"));
+            QTRY_VERIFY(visible(QStringLiteral("linePlus")));
+        }
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 9.0);  // stops at what was on hand
+        QCOMPARE(find<QLabel>(QStringLiteral("saleTotal"))->text(), isolatedLtr(QStringLiteral("135 USD")));
+
+        // The bin asks, with the name; Cancel keeps the line.
+        click(QStringLiteral("lineDelete"));
+        QTRY_VERIFY(find(QStringLiteral("removeLineQuestion")));
+        QCOMPARE(find<QLabel>(QStringLiteral("removeLineText"))->text(),
+                 QStringLiteral("Remove this item from the invoice?\n") + isolatedText(QStringLiteral("Book")));
+        click(QStringLiteral("removeLineCancel"));
+        QTRY_VERIFY(!find(QStringLiteral("removeLineQuestion")));
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+
+        // Minus down to 1, then the line goes without a question.
+        while (m_dialog->cart().lines().size() == 1 && m_dialog->cart().lines()[0].qty > 1) {
+            click(QStringLiteral("lineMinus"));
+            QTRY_VERIFY(visible(QStringLiteral("lineMinus")));
+        }
+        click(QStringLiteral("lineMinus"));
+        QVERIFY(!find(QStringLiteral("removeLineQuestion")));
+        QTRY_VERIFY(m_dialog->cart().isEmpty());
+        QTRY_VERIFY(visible(QStringLiteral("emptyCart")));
+        QCOMPARE(find<QLabel>(QStringLiteral("saleTotal"))->text(), isolatedLtr(QStringLiteral("0 USD")));
+
+        addToCart(QStringLiteral("book"), QStringLiteral("1"));
+        click(QStringLiteral("lineDelete"));
+        QTRY_VERIFY(find(QStringLiteral("removeLineQuestion")));
+        click(QStringLiteral("removeLineDelete"));
+        QTRY_VERIFY(m_dialog->cart().isEmpty());
+    }
+
+    void aWedgeScanOpensTheSheetOfThatCode()
+    {
+        open();
+        std::int64_t now = 1'700'000'000'000;
+        m_dialog->wedge()->setClock([&now] { return now; });
+        auto scan = [&](const QString& code) {
+            m_dialog->searchField()->setFocus();
+            for (QChar c : code) {
+                now += 20;
+                QTest::keyClick(m_dialog->searchField(), c.toLatin1());
+            }
+            now += 20;
+            QTest::keyClick(m_dialog->searchField(), Qt::Key_Return);
+        };
+        scan(QStringLiteral(" abc123"));
+        QTRY_VERIFY(addSheet());
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+        QCOMPARE(m_dialog->searchField()->text(), QString());
+        Navigator::closeRoute(addSheet());
+        QTRY_VERIFY(!addSheet());
+
+        scan(QStringLiteral("ABC12"));
+        QTRY_COMPARE(snack(), QStringLiteral("Product not in inventory: ABC12"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(!addSheet());
+        QCOMPARE(m_dialog->searchField()->text(), QString());
+    }
+
+    void aLateAnswerToAnEarlierSearchIsDropped()
+    {
+        m_source->products = {product("ab one", "", 3, 1), product("a two", "", 3, 1)};
+        open();
+        QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 2);
+        m_source->heldSearches[QStringLiteral("a")];
+        QTest::keyClicks(m_dialog->searchField(), QStringLiteral("ab"));
+        QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
+        m_source->heldSearches[QStringLiteral("a")].complete(true);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
+        QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("ab one")));
+    }
+
+    void everyOpeningStartsEmptyAndClosingStoresNothing()
+    {
+        open();
+        addToCart(QStringLiteral("book"), QStringLiteral("2"));
+        auto* close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();
+        QVERIFY(close);
+        close->click();
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        QVERIFY(!find(QStringLiteral("confirmDialog")));
+        QVERIFY(m_source->sales.empty());
+        QCOMPARE(m_changes, 0);
+        open();
+        QVERIFY(m_dialog->cart().isEmpty());
+        QVERIFY(visible(QStringLiteral("emptyCart")));
+    }
+    // --- payment, saving and returns -------------------------------------------------
+
+    void saveChecksSpeakInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("status");  // statusPaid, statusPartial, statusDebt
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("partial abc") << "statusPartial" << "abc" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 0") << "statusPartial" << "0" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 100") << "statusPartial" << "100" << "Ali" << "Paid amount must be between 0 and total";
+        QTest::newRow("partial 50 no name") << "statusPartial" << "50" << "" << "Customer name required for debt/partial";
+        QTest::newRow("partial invalid no name") << "statusPartial" << "x" << "" << "Paid amount must be between 0 and total";
+        QTest::newRow("debt blank name") << "statusDebt" << "" << "   " << "Customer name required for debt/partial";
+    }
+    void saveChecksSpeakInTheirOrder()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, paid);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(status);
+        if (!paid.isEmpty())
+            setField(QStringLiteral("paidField"), paid);
+        setField(QStringLiteral("customerName"), name);
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), message);
+        // The default colour, not red or green.
+        QVERIFY(!snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(!snackStyleIn(m_window.get()).contains(kGreen));
+        QVERIFY(m_source->sales.empty());
+        QVERIFY(find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
+    }
+
+    void anEmptyCartIsNotSaved()
+    {
+        open();
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), QStringLiteral("Add at least one item"));
+        QVERIFY(m_source->sales.empty());
+    }
+
+    void aPartialSaleOneBelowTheTotalSaves()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("99"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumRemaining"))->text(), isolatedLtr(QStringLiteral("1 USD")));
+        click(QStringLiteral("methodCard"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 99.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Partial);
+        QCOMPARE(m_source->sales[0].method, SellerPayMethod::Card);
+        QCOMPARE(m_source->sales[0].name, QStringLiteral("Ali"));
+    }
+
+    void aPaidSaleIsRecordedOnceAndTheDialogCloses()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->saleGate.emplace();
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(3);
+        QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("saleNote")), QStringLiteral("gift wrap"));
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseDClick(save, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        // Disabled from the first click until the sale is written.
+        QVERIFY(!save->isEnabled());
+        m_source->saleGate->complete(true);
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        QCOMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 100.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Paid);
+        QCOMPARE(m_source->sales[0].note, QStringLiteral("gift wrap"));
+        QCOMPARE(m_source->sales[0].lines.size(), std::size_t(1));
+        QCOMPARE(m_changes, 1);
+        QCOMPARE(snack(), QStringLiteral("Invoice saved"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kGreen));
+    }
+
+    void aDebtSaleStoresNothingPaid()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("40"));
+        click(QStringLiteral("statusDebt"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 0.0);
+        QCOMPARE(m_source->sales[0].status, SellerPayStatus::Debt);
+    }
+
+    void thePaidFieldAndOldCreditFollowTheChoices()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->credits[QStringLiteral("Ali")] = 50;
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        auto* paid = find<QLineEdit>(QStringLiteral("paidField"));
+        QVERIFY(!visible(QStringLiteral("customerName")));
+        click(QStringLiteral("statusPaid"));
+        QCOMPARE(paid->text(), QStringLiteral("100"));
+        click(QStringLiteral("statusDebt"));
+        QCOMPARE(paid->text(), QStringLiteral("0"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumRemaining"))->text(), isolatedLtr(QStringLiteral("100 USD")));
+        click(QStringLiteral("statusPartial"));
+        QCOMPARE(paid->text(), QStringLiteral("0"));
+
+        QVERIFY(!visible(QStringLiteral("sumCredit")));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        QTRY_VERIFY(visible(QStringLiteral("sumCredit")));
+        QCOMPARE(find<QLabel>(QStringLiteral("sumCredit"))->text(), isolatedLtr(QStringLiteral("50 USD")));
+        QVERIFY(find<QLabel>(QStringLiteral("sumCredit"))->styleSheet().contains(
+            QColor(LedgioTheme::kOrangeText).name()));
+        // A save right after debt, with "0" as the amount, is refused.
+        click(QStringLiteral("saveButton"));
+        QCOMPARE(snack(), QStringLiteral("Paid amount must be between 0 and total"));
+        // Back to paid: the row stays; a name owing nothing hides it.
+        click(QStringLiteral("statusPaid"));
+        QVERIFY(visible(QStringLiteral("sumCredit")));
+        click(QStringLiteral("statusDebt"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Omar"));
+        QTRY_VERIFY(!visible(QStringLiteral("sumCredit")));
+    }
+
+    void aFailedSaveSaysWhyAndRecordsNoSecondSale()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        m_source->saleFailure = SellerDataError::kUnreadable;
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("The shop's data could not be read; nothing was saved"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        QVERIFY(m_window->findChild<SellerSaleDialog*>());
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        save->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_changes, 0);
+    }
+
+    void aSaleWaitsForAPullThatRuns()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        // The home's quiet pull holds the turn.
+        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
+        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+            -> QCoro::Task<> { out->emplace(co_await turns->take()); };
+        detached(takeIt(m_turns.get(), pull));
+        QTRY_VERIFY(pull->has_value());
+        click(QStringLiteral("saveButton"));
+        QTest::qWait(0);
+        QVERIFY(m_source->sales.empty());
+        QVERIFY(!find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
+        pull->reset();
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        // Its turn ended with it.
+        QTRY_VERIFY(!m_turns->busy());
+    }
+
+    void closingWhileTheSaleWaitsStillRecordsItOnce()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
+        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+            -> QCoro::Task<> { out->emplace(co_await turns->take()); };
+        detached(takeIt(m_turns.get(), pull));
+        QTRY_VERIFY(pull->has_value());
+        click(QStringLiteral("saveButton"));
+        Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>()->click();
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        pull->reset();
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].lines.size(), std::size_t(1));
+        QTRY_COMPARE(m_changes, 1);
+    }
+
+    void returnsFromARecentInvoice()
+    {
+        SellerInvoiceLite invoice;
+        invoice.id = QStringLiteral("1714550000000001");
+        invoice.date = QStringLiteral("2024-05-01T10:15:30.250");
+        SellerSaleLine item;
+        item.productId = item.name = QStringLiteral("Pen");
+        item.qty = 2;
+        item.maxQty = 2;
+        item.unitPrice = 10;
+        invoice.items = {item};
+        m_source->invoices = {invoice};
+        open();
+        addToCart(QStringLiteral("book"), QStringLiteral("1"));
+        goToTab(3);
+        QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("saleNote")), QStringLiteral("torn"));
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("invoiceTitle"))->text(),
+                 isolatedText(QStringLiteral("#1714550000000001")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("invoiceDay"))->text(), isolatedLtr(QStringLiteral("2024-05-01")));
+
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("0 / 2")));
+        // Nothing taken back: nothing recorded, the sheet stays.
+        click(QStringLiteral("returnConfirm"));
+        QVERIFY(find(QStringLiteral("returnSheet")));
+        QVERIFY(m_source->returns.empty());
+        click(QStringLiteral("returnPlus"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("1 / 2")));
+        const int asked = m_source->invoiceAsks;
+        click(QStringLiteral("returnConfirm"));
+        QTRY_VERIFY(!find(QStringLiteral("returnSheet")));
+        QCOMPARE(m_source->returns.size(), std::size_t(1));
+        QCOMPARE(m_source->returns[0].saleId, invoice.id);
+        QCOMPARE(m_source->returns[0].lines.size(), std::size_t(1));
+        QCOMPARE(m_source->returns[0].lines[0].qty, 1.0);
+        QCOMPARE(m_source->returns[0].note, QStringLiteral("torn"));
+        QCOMPARE(snack(), QStringLiteral("Return recorded"));
+        QCOMPARE(m_changes, 1);
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        // The invoices are asked again: one is left to return, and no more.
+        QTRY_VERIFY(m_source->invoiceAsks > asked);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        click(QStringLiteral("returnPlus"));
+        click(QStringLiteral("returnPlus"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("1 / 1")));
+    }
+
+    void aRefusedReturnSaysAlreadyReturned_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << "en" << "Already returned";
+        QTest::newRow("fr") << "fr" << "Déjà retourné";
+        QTest::newRow("ar") << "ar" << "تم إرجاعه من قبل";
+    }
+    void aRefusedReturnSaysAlreadyReturned()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        SellerInvoiceLite invoice;
+        invoice.id = QStringLiteral("9");
+        invoice.invoiceName = QStringLiteral("Ali");
+        SellerSaleLine item;
+        item.productId = item.name = QStringLiteral("Pen");
+        item.qty = item.maxQty = 1;
+        invoice.items = {item};
+        m_source->invoices = {invoice};
+        m_source->returnFailure = SellerDataError::kAlreadyReturned;
+        open(language);
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(find(QStringLiteral("returnSheet")));
+        click(QStringLiteral("returnPlus"));
+        click(QStringLiteral("returnConfirm"));
+        QTRY_COMPARE(snack(), message);
+        QVERIFY(snackStyleIn(m_window.get()).contains(kRed));
+        // The sheet stays, ready for another try.
+        QVERIFY(find(QStringLiteral("returnSheet")));
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("returnConfirm"))->isEnabled());
+        QCOMPARE(m_changes, 0);
+    }
+
+    void noInvoicesSaySo()
+    {
+        open();
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("noInvoices")));
+        QCOMPARE(visible<QLabel>(QStringLiteral("noInvoices"))->text(), QStringLiteral("No previous invoices"));
+    }
+};
+
+QTEST_MAIN(SellerSaleDialogTest)
+#include "test_seller_sale_dialog.moc"
