@@ -287,6 +287,7 @@ private Q_SLOTS:
         QTest::newRow("one element nested too deep") << QStringLiteral("deep") << false;
         QTest::newRow("a text never closed") << QStringLiteral("open") << false;
         QTest::newRow("a map, not a list") << QStringLiteral("map") << true;
+        QTest::newRow("a byte order mark before an element") << QStringLiteral("bom") << false;
     }
     void longListsReadAndWriteAsOneReaderDoes()
     {
@@ -316,6 +317,8 @@ private Q_SLOTS:
             text.replace(text.rfind('"'), 1, "x");
         } else if (change == QLatin1String("map")) {
             text = "{\"list\":" + text + "}";
+        } else if (change == QLatin1String("bom")) {
+            text.insert(text.find("{\"id\":\"3000\""), "\xEF\xBB\xBF");
         }
         const std::optional<Json> read = parseJson(text);
         const Json single = Json::parse(text, nullptr, false);
