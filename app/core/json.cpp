@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -30,9 +32,20 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     // Parts are handed out one at a time: a thread the system leaves
     // waiting holds up the others for one part only.
     std::atomic<std::size_t> next{0};
+    // The first failure of any part ends the handing out and is thrown
+    // here once every thread has stopped.
+    std::exception_ptr failure;
+    std::mutex failureLock;
     const auto run = [&] {
-        for (std::size_t part = next++; part < parts; part = next++)
-            work(part);
+        try {
+            for (std::size_t part = next++; part < parts; part = next++)
+                work(part);
+        } catch (...) {
+            next = parts;
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
     };
     const std::size_t threads =
         std::min<std::size_t>(parts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
@@ -48,6 +61,8 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     run();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit)
