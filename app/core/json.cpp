@@ -2,7 +2,11 @@
 #include "core/json_list_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,20 +29,40 @@ bool isSpace(char c)
 
 void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
 {
+    // Parts are handed out one at a time: a thread the system leaves
+    // waiting holds up the others for one part only.
+    std::atomic<std::size_t> next{0};
+    // The first failure of any part ends the handing out and is thrown
+    // here once every thread has stopped.
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto run = [&] {
+        try {
+            for (std::size_t part = next++; part < parts; part = next++)
+                work(part);
+        } catch (...) {
+            next = parts;
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     const std::size_t threads =
         std::min<std::size_t>(parts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
     std::vector<std::thread> helpers;
     helpers.reserve(threads > 0 ? threads - 1 : 0);
     for (std::size_t t = 1; t < threads; ++t) {
-        helpers.emplace_back([&work, t, threads, parts] {
-            for (std::size_t part = t; part < parts; part += threads)
-                work(part);
-        });
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running share the rest
+        }
     }
-    for (std::size_t part = 0; part < parts; part += std::max<std::size_t>(threads, 1))
-        work(part);
+    run();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit)
@@ -93,6 +117,11 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
             }
             break;
         default:
+            // JSON is plain ASCII outside its texts. An element read alone
+            // would skip a byte order mark at its start, which the whole
+            // text may not carry there: such a text is left to parseJson.
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return std::nullopt;
             break;
         }
     }

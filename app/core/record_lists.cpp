@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -48,18 +49,37 @@ void giveBackFreedMemory()
 #endif
 }
 
-// After saves of long lists, once they have stopped for a moment: giving
-// memory back takes the allocator's locks for a while, which a save, and
-// the screens that follow it, should not wait on.
+// Saves running in any holder: memory is not given back while one runs.
+std::atomic<int> g_savesRunning{0};
+
+struct SaveRunning
+{
+    SaveRunning() { ++g_savesRunning; }
+    ~SaveRunning() { --g_savesRunning; }
+    SaveRunning(const SaveRunning&) = delete;
+    SaveRunning& operator=(const SaveRunning&) = delete;
+};
+
+// After a load or saves of long lists, once saves have stopped for a
+// moment: giving memory back takes the allocator's locks for a while, which
+// a save, and the screens that follow it, should not wait on. A save that
+// runs when the moment comes puts it off again.
 void giveBackFreedMemorySoon()
 {
-    static QTimer* timer = [] {
-        auto* made = new QTimer(QCoreApplication::instance());
-        made->setSingleShot(true);
-        made->setInterval(1000);
-        QObject::connect(made, &QTimer::timeout, [] { (void)QtConcurrent::run(giveBackFreedMemory); });
-        return made;
-    }();
+    if (!QCoreApplication::instance())
+        return;
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(1000);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (g_savesRunning > 0)
+                timer->start();
+            else
+                (void)QtConcurrent::run(giveBackFreedMemory);
+        });
+    }
     timer->start();
 }
 
@@ -290,7 +310,9 @@ QCoro::Task<> RecordLists::load()
             co_return;
     } while (!m_pulledWhileReading.isEmpty());
     QSet<QString> unreadable;
+    bool longList = false;  // the load read or replaced megabytes
     for (std::size_t i = 0; i < m_held.size(); ++i) {
+        longList = longList || reads[i].list.size() >= kLongList || m_held[i].list.size() >= kLongList;
         Held& held = m_held[i];
         std::swap(held.list, reads[i].list);
         std::swap(held.map, reads[i].map);
@@ -304,8 +326,9 @@ QCoro::Task<> RecordLists::load()
     (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
                                  std::move(reads), std::move(snapshots))]() mutable {
         old.reset();
-        giveBackFreedMemory();
     });
+    if (longList)
+        giveBackFreedMemorySoon();
     m_unreadable = std::move(unreadable);
     m_outdated.clear();  // nothing was pulled since the keys were read
     m_pulledWhileReading.clear();
@@ -452,6 +475,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         keys << held->entry.key;
     }
     Busy running = busy();
+    const SaveRunning counted;
     // The lists as they stand now; later changes go with a later save. What
     // changed is told before the save shows, whether it is written or not:
     // the snapshot stands for the lists as they are, not as they are stored.
@@ -541,7 +565,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
-    if (longList && QCoreApplication::instance())
+    if (longList)
         giveBackFreedMemorySoon();
     if (self)
         Q_EMIT saveFinished(outcome);

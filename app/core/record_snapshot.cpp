@@ -37,22 +37,11 @@ void inChunks(std::size_t count, const Work& work)
     // Short runs: a thread the system leaves waiting holds up the others
     // for one run only.
     constexpr std::size_t kRun = 512;
-    const std::size_t chunks = (count + kRun - 1) / kRun;
-    const std::size_t threads = std::min<std::size_t>(chunks, std::max<unsigned>(1, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
-            const std::size_t end = std::min(count, (chunk + 1) * kRun);
-            for (std::size_t i = chunk * kRun; i < end; ++i)
-                work(i);
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    inParts((count + kRun - 1) / kRun, [&](std::size_t chunk) {
+        const std::size_t end = std::min(count, (chunk + 1) * kRun);
+        for (std::size_t i = chunk * kRun; i < end; ++i)
+            work(i);
+    });
 }
 
 // Two 64-bit lanes, each a chain of full 64x64->128 multiplications: every

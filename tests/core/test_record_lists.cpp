@@ -141,6 +141,41 @@ private Q_SLOTS:
         QVERIFY(again.list("notes") == lists.list("notes"));
     }
 
+    // A long list is read on several threads, yet it loads or is refused
+    // exactly as the one-thread reader decides for the same text.
+    void aLongListLoadsOnlyWhenTheOneThreadReaderWould_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("as written") << QString() << true;
+        QTest::newRow("a byte order mark before a record") << QStringLiteral("bom") << false;
+        QTest::newRow("a record that is not a map") << QStringLiteral("number") << false;
+        QTest::newRow("text after the list") << QStringLiteral("trailing") << false;
+    }
+    void aLongListLoadsOnlyWhenTheOneThreadReaderWould()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, readable);
+        std::string text = "[";
+        for (int i = 0; i < 12000; ++i)
+            text += (i > 0 ? "," : "") + ("{\"id\":\"n" + std::to_string(i) + "\",\"pad\":\"" + std::string(90, 'x') + "\"}");
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        const std::size_t at = text.find("{\"id\":\"n6000\"");
+        if (change == QLatin1String("bom"))
+            text.insert(at, "\xEF\xBB\xBF");
+        else if (change == QLatin1String("number"))
+            text.insert(at, "7,");
+        else if (change == QLatin1String("trailing"))
+            text += ",";
+        QCOMPARE(!Json::parse(text, nullptr, false).is_discarded() && change != QLatin1String("number"), readable);
+        store("lab_notes", text.c_str());
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QCOMPARE(!lists.unreadableKeys().contains(QStringLiteral("lab_notes")), readable);
+        QCOMPARE(lists.list("notes").size(), readable ? std::size_t(12000) : std::size_t(0));
+    }
+
     void recordsAreChangedByIdAndOnlyTheChangedKeyIsWritten()
     {
         store("lab_notes", R"([{"id":"a","text":"x"},{"id":"b","text":"y"}])");

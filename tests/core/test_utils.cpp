@@ -1,12 +1,16 @@
 // Number texts, money display and the microsecond time type.
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/json_list_text.h"
 #include "core/number_text.h"
 
 #include <QDateTime>
 #include <QTest>
 
+#include <atomic>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 using namespace ledgio;
 
@@ -275,6 +279,25 @@ private Q_SLOTS:
     // A long list is read and written on several threads: the value and the
     // text are the ones a single reader and writer give, and a list that one
     // reader refuses is refused.
+    // The parts of a long list are worked on several threads: each part
+    // once, and a part that fails makes the whole fail on the caller's
+    // thread instead of ending the program.
+    void partsRunOnceEachAndAFailureReachesTheCaller()
+    {
+        std::vector<std::atomic<int>> runs(500);
+        inParts(runs.size(), [&](std::size_t part) { ++runs[part]; });
+        for (const std::atomic<int>& count : runs)
+            QCOMPARE(count.load(), 1);
+
+        std::atomic<int> started{0};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, inParts(500, [&](std::size_t part) {
+            ++started;
+            if (part == 7)
+                throw std::runtime_error("no room");
+        }));
+        QVERIFY(started.load() >= 8);
+    }
+
     void longListsReadAndWriteAsOneReaderDoes_data()
     {
         QTest::addColumn<QString>("change");
@@ -287,6 +310,7 @@ private Q_SLOTS:
         QTest::newRow("one element nested too deep") << QStringLiteral("deep") << false;
         QTest::newRow("a text never closed") << QStringLiteral("open") << false;
         QTest::newRow("a map, not a list") << QStringLiteral("map") << true;
+        QTest::newRow("a byte order mark before an element") << QStringLiteral("bom") << false;
     }
     void longListsReadAndWriteAsOneReaderDoes()
     {
@@ -316,6 +340,8 @@ private Q_SLOTS:
             text.replace(text.rfind('"'), 1, "x");
         } else if (change == QLatin1String("map")) {
             text = "{\"list\":" + text + "}";
+        } else if (change == QLatin1String("bom")) {
+            text.insert(text.find("{\"id\":\"3000\""), "\xEF\xBB\xBF");
         }
         const std::optional<Json> read = parseJson(text);
         const Json single = Json::parse(text, nullptr, false);
