@@ -6,6 +6,7 @@
 #include "core/record_lists.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_lists.h"
+#include "seller/seller_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,11 @@
 namespace ledgio {
 
 namespace {
+
+using SellerRecords::checkLines;
+using SellerRecords::newMicrosId;
+using SellerRecords::textForm;
+using SellerRecords::validAmount;
 
 const QString kInventory = QStringLiteral("inventory");
 const QString kSales = QStringLiteral("sales");
@@ -60,20 +66,6 @@ QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
     co_return lists;
 }
 
-// A member in text form: a text as it is, nothing for a missing or null
-// member, any other value as its JSON text.
-QString textForm(const Record& record, const char* key)
-{
-    if (!record.is_object())
-        return {};
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
-}
-
 double numberOf(const Record& record, const char* key)
 {
     return InventoryItem::numberOf(record, key);
@@ -115,21 +107,6 @@ std::optional<std::int64_t> soldOf(const Record& product)
     return InventoryItem::wholeUnits(product, "sold");
 }
 
-bool validAmount(double value)
-{
-    return withinNumberLimit(value) && value >= 0.0;
-}
-
-void checkLines(const std::vector<SellerSaleLine>& lines)
-{
-    if (lines.empty())
-        throw SellerDataError(SellerDataError::kInvalidLine);
-    for (const SellerSaleLine& line : lines) {
-        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
-            throw SellerDataError(SellerDataError::kInvalidLine);
-    }
-}
-
 // The stored item of a line: name, price, whole quantity, total of the full quantity.
 Json itemOf(const SellerSaleLine& line)
 {
@@ -139,15 +116,6 @@ Json itemOf(const SellerSaleLine& line)
     item["qty"] = wholeUnits(line.qty);
     item["total"] = line.total();
     return item;
-}
-
-// A new record id: the microseconds since the epoch of `now`, moved on past
-// the last one given in this run so that two records never share one.
-std::string newMicrosId(const DateTime& now)
-{
-    static std::int64_t last = 0;
-    last = std::max(now.microsSinceEpoch(), last + 1);
-    return std::to_string(last);
 }
 
 // Quantities of each item already returned from each sale.
