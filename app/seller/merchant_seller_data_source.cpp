@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace ledgio {
 
@@ -116,6 +117,28 @@ Json itemOf(const SellerSaleLine& line)
     item["qty"] = wholeUnits(line.qty);
     item["total"] = line.total();
     return item;
+}
+
+// The lines as stored sale items with their total; each product's "sold"
+// moves by its line's whole units, up for a sale (`direction` +1), down for
+// a return (-1) but never below 0. "unreadable" when a "sold" is stored as
+// anything but a number.
+std::pair<double, Json> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines, int direction)
+{
+    double total = 0.0;
+    Json items = Json::array();
+    for (const SellerSaleLine& line : lines) {
+        total += line.total();
+        items.push_back(itemOf(line));
+        if (Record* product = productNamed(inventory, line.productId)) {
+            const auto sold = soldOf(*product);
+            if (!sold)
+                throw SellerDataError(SellerDataError::kUnreadable);
+            const std::int64_t moved = *sold + direction * wholeUnits(line.qty);
+            (*product)["sold"] = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
+        }
+    }
+    return {total, std::move(items)};
 }
 
 // Quantities of each item already returned from each sale.
@@ -246,19 +269,7 @@ QCoro::Task<> MerchantSellerDataSource::recordSale(QString customerName, QString
         if (!lists->unreadableKeys().isEmpty())
             throw SellerDataError(SellerDataError::kUnreadable);
 
-        double total = 0.0;
-        Json items = Json::array();
-        RecordList& inventory = lists->edit(kInventory);
-        for (const SellerSaleLine& line : lines) {
-            total += line.total();
-            items.push_back(itemOf(line));
-            if (Record* product = productNamed(inventory, line.productId)) {
-                const auto sold = soldOf(*product);
-                if (!sold)
-                    throw SellerDataError(SellerDataError::kUnreadable);
-                (*product)["sold"] = *sold + wholeUnits(line.qty);
-            }
-        }
+        auto [total, items] = moveSold(lists->edit(kInventory), lines, +1);
         if (!withinNumberLimit(total))
             throw SellerDataError(SellerDataError::kInvalidLine);
 
@@ -324,19 +335,7 @@ QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector
                 throw SellerDataError(SellerDataError::kAlreadyReturned);
         }
 
-        double total = 0.0;
-        Json items = Json::array();
-        RecordList& inventory = lists->edit(kInventory);
-        for (const SellerSaleLine& line : lines) {
-            total += line.total();
-            items.push_back(itemOf(line));
-            if (Record* product = productNamed(inventory, line.productId)) {
-                const auto sold = soldOf(*product);
-                if (!sold)
-                    throw SellerDataError(SellerDataError::kUnreadable);
-                (*product)["sold"] = std::max<std::int64_t>(0, *sold - wholeUnits(line.qty));
-            }
-        }
+        auto [total, items] = moveSold(lists->edit(kInventory), lines, -1);
 
         const DateTime now = Clock::now();
         Record entry = Json::object();
