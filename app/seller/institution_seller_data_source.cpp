@@ -377,10 +377,7 @@ QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentS
             line.name = toQString(docLine.description);
             line.qty = docLine.qty;
             line.unitPrice = docLine.unitPrice;
-            double& back = gone[productId];
-            const double taken = std::clamp(back, 0.0, std::max(0.0, line.qty));
-            back -= taken;
-            line.maxQty = std::max(0.0, line.qty - taken);
+            line.maxQty = SellerRecords::leftToReturn(line.qty, gone[productId]);
             invoice.items.push_back(std::move(line));
         }
         invoices.push_back(std::move(invoice));

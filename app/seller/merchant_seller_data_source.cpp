@@ -379,10 +379,7 @@ QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSell
                 line.productId = line.name = textForm(item, "name");
                 line.qty = numberOf(item, "qty");
                 line.unitPrice = numberOf(item, "price");
-                double& gone = back[line.name];
-                const double taken = std::clamp(gone, 0.0, std::max(0.0, line.qty));
-                gone -= taken;
-                line.maxQty = std::max(0.0, line.qty - taken);
+                line.maxQty = SellerRecords::leftToReturn(line.qty, back[line.name]);
                 invoice.items.push_back(std::move(line));
             }
         }

@@ -34,6 +34,13 @@ void checkLines(const std::vector<SellerSaleLine>& lines)
     }
 }
 
+double leftToReturn(double qty, double& returned)
+{
+    const double taken = std::clamp(returned, 0.0, std::max(0.0, qty));
+    returned -= taken;
+    return std::max(0.0, qty - taken);
+}
+
 std::string newMicrosId(const DateTime& now)
 {
     static std::int64_t last = 0;

@@ -26,6 +26,11 @@ bool validAmount(double value);
 // quantity, price or total is negative, not finite or beyond the number limit.
 void checkLines(const std::vector<SellerSaleLine>& lines);
 
+// What is left to return of an invoice line of `qty`: what already came back
+// of its product (`returned`, shared by the invoice's lines in their order)
+// is set against it first and taken off `returned`.
+double leftToReturn(double qty, double& returned);
+
 // A new record id: the microseconds since the epoch of `now`, moved on past
 // the last one given in this run so that two records never share one.
 std::string newMicrosId(const DateTime& now);
