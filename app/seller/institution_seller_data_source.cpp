@@ -7,6 +7,7 @@
 #include "documents/inst_inventory_service.h"
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
+#include "seller/seller_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,11 @@
 namespace ledgio {
 
 namespace {
+
+using SellerRecords::checkLines;
+using SellerRecords::newMicrosId;
+using SellerRecords::textForm;
+using SellerRecords::validAmount;
 
 const QString kDocuments = QString::fromLatin1(DocumentsStoreLists::kDocuments);
 const QString kProducts = QString::fromLatin1(DocumentsStoreLists::kProducts);
@@ -43,18 +49,6 @@ void requireReadable(const DocumentsStoreLists& lists, const QStringList& keys)
     }
 }
 
-QString textForm(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return {};
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
-}
-
 double numberOf(const Json& record, const char* key)
 {
     if (!record.is_object())
@@ -64,30 +58,6 @@ double numberOf(const Json& record, const char* key)
         return 0.0;
     const double value = it->get<double>();
     return std::isfinite(value) ? value : 0.0;
-}
-
-bool validAmount(double value)
-{
-    return withinNumberLimit(value) && value >= 0.0;
-}
-
-void checkLines(const std::vector<SellerSaleLine>& lines)
-{
-    if (lines.empty())
-        throw SellerDataError(SellerDataError::kInvalidLine);
-    for (const SellerSaleLine& line : lines) {
-        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
-            throw SellerDataError(SellerDataError::kInvalidLine);
-    }
-}
-
-// A new record id: the microseconds since the epoch of `now`, moved on past
-// the last one given in this run so that two records never share one.
-std::string newMicrosId(const DateTime& now)
-{
-    static std::int64_t last = 0;
-    last = std::max(now.microsSinceEpoch(), last + 1);
-    return std::to_string(last);
 }
 
 // The quantity of each product the lines hold together.
@@ -407,10 +377,7 @@ QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentS
             line.name = toQString(docLine.description);
             line.qty = docLine.qty;
             line.unitPrice = docLine.unitPrice;
-            double& back = gone[productId];
-            const double taken = std::clamp(back, 0.0, std::max(0.0, line.qty));
-            back -= taken;
-            line.maxQty = std::max(0.0, line.qty - taken);
+            line.maxQty = SellerRecords::leftToReturn(line.qty, gone[productId]);
             invoice.items.push_back(std::move(line));
         }
         invoices.push_back(std::move(invoice));

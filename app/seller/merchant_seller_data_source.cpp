@@ -6,15 +6,22 @@
 #include "core/record_lists.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_lists.h"
+#include "seller/seller_records.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace ledgio {
 
 namespace {
+
+using SellerRecords::checkLines;
+using SellerRecords::newMicrosId;
+using SellerRecords::textForm;
+using SellerRecords::validAmount;
 
 const QString kInventory = QStringLiteral("inventory");
 const QString kSales = QStringLiteral("sales");
@@ -60,20 +67,6 @@ QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
     co_return lists;
 }
 
-// A member in text form: a text as it is, nothing for a missing or null
-// member, any other value as its JSON text.
-QString textForm(const Record& record, const char* key)
-{
-    if (!record.is_object())
-        return {};
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
-}
-
 double numberOf(const Record& record, const char* key)
 {
     return InventoryItem::numberOf(record, key);
@@ -115,21 +108,6 @@ std::optional<std::int64_t> soldOf(const Record& product)
     return InventoryItem::wholeUnits(product, "sold");
 }
 
-bool validAmount(double value)
-{
-    return withinNumberLimit(value) && value >= 0.0;
-}
-
-void checkLines(const std::vector<SellerSaleLine>& lines)
-{
-    if (lines.empty())
-        throw SellerDataError(SellerDataError::kInvalidLine);
-    for (const SellerSaleLine& line : lines) {
-        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
-            throw SellerDataError(SellerDataError::kInvalidLine);
-    }
-}
-
 // The stored item of a line: name, price, whole quantity, total of the full quantity.
 Json itemOf(const SellerSaleLine& line)
 {
@@ -141,13 +119,26 @@ Json itemOf(const SellerSaleLine& line)
     return item;
 }
 
-// A new record id: the microseconds since the epoch of `now`, moved on past
-// the last one given in this run so that two records never share one.
-std::string newMicrosId(const DateTime& now)
+// The lines as stored sale items with their total; each product's "sold"
+// moves by its line's whole units, up for a sale (`direction` +1), down for
+// a return (-1) but never below 0. "unreadable" when a "sold" is stored as
+// anything but a number.
+std::pair<double, Json> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines, int direction)
 {
-    static std::int64_t last = 0;
-    last = std::max(now.microsSinceEpoch(), last + 1);
-    return std::to_string(last);
+    double total = 0.0;
+    Json items = Json::array();
+    for (const SellerSaleLine& line : lines) {
+        total += line.total();
+        items.push_back(itemOf(line));
+        if (Record* product = productNamed(inventory, line.productId)) {
+            const auto sold = soldOf(*product);
+            if (!sold)
+                throw SellerDataError(SellerDataError::kUnreadable);
+            const std::int64_t moved = *sold + direction * wholeUnits(line.qty);
+            (*product)["sold"] = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
+        }
+    }
+    return {total, std::move(items)};
 }
 
 // Quantities of each item already returned from each sale.
@@ -278,19 +269,7 @@ QCoro::Task<> MerchantSellerDataSource::recordSale(QString customerName, QString
         if (!lists->unreadableKeys().isEmpty())
             throw SellerDataError(SellerDataError::kUnreadable);
 
-        double total = 0.0;
-        Json items = Json::array();
-        RecordList& inventory = lists->edit(kInventory);
-        for (const SellerSaleLine& line : lines) {
-            total += line.total();
-            items.push_back(itemOf(line));
-            if (Record* product = productNamed(inventory, line.productId)) {
-                const auto sold = soldOf(*product);
-                if (!sold)
-                    throw SellerDataError(SellerDataError::kUnreadable);
-                (*product)["sold"] = *sold + wholeUnits(line.qty);
-            }
-        }
+        auto [total, items] = moveSold(lists->edit(kInventory), lines, +1);
         if (!withinNumberLimit(total))
             throw SellerDataError(SellerDataError::kInvalidLine);
 
@@ -356,19 +335,7 @@ QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector
                 throw SellerDataError(SellerDataError::kAlreadyReturned);
         }
 
-        double total = 0.0;
-        Json items = Json::array();
-        RecordList& inventory = lists->edit(kInventory);
-        for (const SellerSaleLine& line : lines) {
-            total += line.total();
-            items.push_back(itemOf(line));
-            if (Record* product = productNamed(inventory, line.productId)) {
-                const auto sold = soldOf(*product);
-                if (!sold)
-                    throw SellerDataError(SellerDataError::kUnreadable);
-                (*product)["sold"] = std::max<std::int64_t>(0, *sold - wholeUnits(line.qty));
-            }
-        }
+        auto [total, items] = moveSold(lists->edit(kInventory), lines, -1);
 
         const DateTime now = Clock::now();
         Record entry = Json::object();
@@ -412,10 +379,7 @@ QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSell
                 line.productId = line.name = textForm(item, "name");
                 line.qty = numberOf(item, "qty");
                 line.unitPrice = numberOf(item, "price");
-                double& gone = back[line.name];
-                const double taken = std::clamp(gone, 0.0, std::max(0.0, line.qty));
-                gone -= taken;
-                line.maxQty = std::max(0.0, line.qty - taken);
+                line.maxQty = SellerRecords::leftToReturn(line.qty, back[line.name]);
                 invoice.items.push_back(std::move(line));
             }
         }

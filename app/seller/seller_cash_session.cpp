@@ -1,20 +1,14 @@
 #include "seller/seller_cash_session.h"
 
+#include "seller/seller_records.h"
+
 #include <cmath>
 
 namespace ledgio {
 
 namespace {
 
-QString textForm(const Json& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
-}
+using SellerRecords::textForm;
 
 // False for a number stored as another kind of value.
 bool readNumber(const Json& record, const char* key, double& out)

@@ -1,31 +1,10 @@
 #include "seller/seller_cashbox_rows.h"
 
-#include "core/json.h"
-#include "core/local_db.h"
+#include "seller/seller_cashbox_service.h"
 
 #include <QDateTime>
 
 namespace ledgio {
-
-namespace {
-
-QString textOfMember(const Record& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    return it->is_string() ? toQString(it->get<std::string>()) : toQString(dumpJson(*it));
-}
-
-std::optional<DateTime> timeOf(const Record& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_string())
-        return std::nullopt;
-    return DateTime::parse(it->get<std::string>());
-}
-
-}  // namespace
 
 DateTime SellerCashboxRows::startOfDay(const DateTime& now)
 {
@@ -55,16 +34,9 @@ QCoro::Task<std::vector<SellerCashboxRow>> SellerCashboxRows::load(std::vector<S
 SellerCashboxRows::OpenSessionLookup SellerCashboxRows::storedSessions(QString dbName)
 {
     return [dbName](QString sellerId) -> QCoro::Task<std::optional<DateTime>> {
-        LocalDb& db = dbName == QLatin1String("ledgio") ? LocalDb::instance() : LocalDb::named(toStd(dbName));
-        const RecordList sessions = co_await db.loadList(kSessionsKey);
-        for (const Record& session : sessions) {
-            if (!session.is_object() || textOfMember(session, "sellerId") != sellerId)
-                continue;
-            if (timeOf(session, "closedAt"))
-                continue;
-            co_return timeOf(session, "openedAt").value_or(Clock::now());
-        }
-        co_return std::nullopt;
+        SellerCashboxService sessions(dbName);
+        const std::optional<SellerCashSession> open = co_await sessions.openSessionFor(sellerId);
+        co_return open ? std::optional<DateTime>(open->openedAt) : std::nullopt;
     };
 }
 

@@ -43,13 +43,10 @@ public:
     // Today at 00:00 local time.
     static DateTime startOfDay(const DateTime& now);
 
-    // The open session of a seller as the cash sessions of the store `dbName`
-    // ("ledgio" the main store) hold it under "seller_cash_sessions": the
-    // first of the seller's sessions, newest first, with no readable closing
-    // time; opened now when its opening time cannot be read.
+    // The open session of a seller as the cashbox service of the store
+    // `dbName` ("ledgio" the main store) finds it: opened now when its
+    // opening time cannot be read.
     static OpenSessionLookup storedSessions(QString dbName);
-
-    static constexpr char kSessionsKey[] = "seller_cash_sessions";
 };
 
 }  // namespace ledgio

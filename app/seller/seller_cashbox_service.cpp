@@ -3,6 +3,7 @@
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
+#include "seller/seller_records.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +11,8 @@
 namespace ledgio {
 
 namespace {
+
+using SellerRecords::newMicrosId;
 
 const QString kSessions = QStringLiteral("sessions");
 
@@ -70,13 +73,6 @@ bool saved(const ListsSaveOutcome& outcome)
     return outcome.outdated.isEmpty();
 }
 
-std::string newMicrosId(const DateTime& now)
-{
-    static std::int64_t last = 0;
-    last = std::max(now.microsSinceEpoch(), last + 1);
-    return std::to_string(last);
-}
-
 }  // namespace
 
 SellerCashboxService::SellerCashboxService(QString dbName)
@@ -101,7 +97,7 @@ QCoro::Task<std::optional<SellerCashSession>> SellerCashboxService::openSessionF
 
 QCoro::Task<SellerCashSession> SellerCashboxService::open(QString sellerId, QString sellerName, double openingFloat)
 {
-    if (!withinNumberLimit(openingFloat) || openingFloat < 0.0)
+    if (!SellerRecords::validAmount(openingFloat))
         throw CashboxError(CashboxError::kInvalidAmount);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const auto lists = co_await read(m_dbName);

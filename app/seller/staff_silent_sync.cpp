@@ -2,6 +2,7 @@
 
 #include "core/server_sync_service.h"
 #include "kit/app_lifecycle.h"
+#include "seller/seller_store_turns.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,8 +15,8 @@ std::chrono::milliseconds& StaffSilentSync::interval()
     return every;
 }
 
-StaffSilentSync::StaffSilentSync(QObject* parent)
-    : QObject(parent)
+StaffSilentSync::StaffSilentSync(SellerStoreTurns* turns, QObject* parent)
+    : QObject(parent), m_turns(turns ? turns : new SellerStoreTurns(this))
 {
     m_timer = new QTimer(this);
     m_timer->setInterval(interval());
@@ -36,8 +37,13 @@ QCoro::Task<> StaffSilentSync::run()
         co_return;
     m_lastAttempt = now;
     QPointer<StaffSilentSync> self(this);
+    QPointer<SellerStoreTurns> turns(m_turns);
     bool pulled = false;
     try {
+        // A sale or return that runs ends before the pull merges anything.
+        auto turn = co_await turns->take();
+        if (!self)
+            co_return;  // the home closed while the pull waited
         pulled = co_await ServerSyncService::pullAndMerge();
     } catch (...) {
         pulled = false;

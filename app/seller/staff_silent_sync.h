@@ -14,12 +14,16 @@ class QTimer;
 
 namespace ledgio {
 
+class SellerStoreTurns;
+
 // The quiet pull of a staff home: every tick of its timer and whenever the
 // application comes back to the front, the owner's data is pulled from the
 // service, never when the home opens. A pull is skipped when the last one
 // began less than 30 seconds earlier (the time is taken before the pull, so
 // failed pulls count too). While the home holds something open (a popup, a
 // sheet, a dialog) no pull starts: that turn is skipped and not counted.
+// A pull takes its turn among the home's store changes (a sale, a return)
+// and waits for one that runs, so that it never lands inside one.
 class StaffSilentSync : public QObject
 {
     Q_OBJECT
@@ -29,7 +33,8 @@ public:
     // Between two ticks; read when a sync is made (tests shorten or lengthen it).
     static std::chrono::milliseconds& interval();
 
-    explicit StaffSilentSync(QObject* parent = nullptr);
+    // Without `turns` the pull keeps turns of its own.
+    explicit StaffSilentSync(SellerStoreTurns* turns, QObject* parent = nullptr);
 
     // Asked before every pull: true holds it back.
     void setHeldBack(std::function<bool()> heldBack) { m_heldBack = std::move(heldBack); }
@@ -44,6 +49,7 @@ Q_SIGNALS:
     void pullEnded(bool succeeded);
 
 private:
+    SellerStoreTurns* m_turns = nullptr;
     QTimer* m_timer = nullptr;
     std::function<bool()> m_heldBack;
     std::optional<DateTime> m_lastAttempt;

@@ -1,5 +1,6 @@
 // The seller's cashbox page driven through its widgets: what it shows of an
 // open box, and what opening and closing store.
+#include "core/detached.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "kit/navigator.h"
@@ -172,6 +173,47 @@ private Q_SLOTS:
         QCOMPARE(shown("statusText"), QStringLiteral("Opened at: 2026-03-10 00:05"));
         QCOMPARE(stored("seller_cash_sessions"), before);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("This cashbox was opened on another computer"));
+    }
+
+    void aTypedFloatIsNotLostByAStrayClose()
+    {
+        open();
+        Navigator* navigator = Navigator::find(m_window.get());
+        auto openDialog = [&] {
+            QTest::mouseClick(button("openButton"), Qt::LeftButton);
+            QLineEdit* field = nullptr;
+            (void)QTest::qWaitFor([&] {
+                for (auto* shown : m_window->findChildren<QLineEdit*>(QStringLiteral("openingFloat")))
+                    if (shown->isVisible())
+                        field = shown;
+                return field != nullptr;
+            });
+            return field;
+        };
+        QLineEdit* field = openDialog();
+        QVERIFY(field);
+        detached(Navigator::dismissRoute(field));  // nothing typed: closes at once
+        QTRY_COMPARE(navigator->depth(), 0);
+        QTRY_VERIFY(button("openButton")->isEnabled());
+
+        field = openDialog();
+        QVERIFY(field);
+        QCOMPARE(navigator->depth(), 1);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("150"));
+        detached(Navigator::dismissRoute(field));
+        // The question's own buttons: the opening dialog has a cancel button too.
+        QWidget* question = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (question = m_window->findChild<QWidget*>(QStringLiteral("confirmDialog"))); }));
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);  // keep it
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(field->text(), QStringLiteral("150"));
+        detached(Navigator::dismissRoute(field));
+        QVERIFY(answerQuestionIn(m_window.get(), true));  // throw it away
+        QTRY_COMPARE(navigator->depth(), 0);
+        QVERIFY(sessions().empty());
+        QTRY_VERIFY(button("openButton")->isEnabled());
     }
 
     void anUnreadableSessionListRefusesTheOpening()

@@ -1,5 +1,6 @@
 // The owner's cashboxes overview over the stored accounts, sales and cash
 // sessions: one card per account with its state and the takings of its period.
+#include "core/app_state.h"
 #include "core/date_time.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
@@ -112,6 +113,30 @@ private Q_SLOTS:
         // 70 in cash less 10 back; the opening float is not in it.
         QCOMPARE(texts("cardNet")[0], isolatedLtr(QStringLiteral("60 USD")));
         QCOMPARE(texts("cardInvoices")[0], isolatedLtr(QStringLiteral("2")) + QStringLiteral(" invoices"));
+    }
+
+    void anInstitutionOwnerSeesTheInstitutionTakings()
+    {
+        put("ledgio_app_users", kAccounts);
+        put("ledgio_sales", kSales);  // the shop's sales are not this owner's
+        LocalDb& institution = LocalDb::named(LocalDb::kInstitutionStore);
+        await(institution.setString("inst_documents",
+                                    R"([{"id":"i1","docType":"invoice","status":"sent","issueDate":"2024-05-01T09:00:00.000",)"
+                                    R"("sellerId":"17","lines":[{"qty":2,"unitPrice":35}],)"
+                                    R"("payments":[{"id":"p","label":"L","amount":70,"paidDate":"2024-05-01"}]}])"));
+        await(institution.setString("seller_cash_sessions",
+                                    R"([{"id":"a","sellerId":"17","sellerName":"sara","openedAt":"2024-05-01T08:00:00.000",)"
+                                    R"("openingFloat":5.0,"cashTotal":0.0,"cardTotal":0.0,"debtTotal":0.0,"note":""}])"));
+        auto state = startEnglishState();
+        await(state->setActiveSection(QStringLiteral("institution")));
+        await(state->setOwnerSession());
+        auto* screen = SellerCashboxesOverview::forState(*state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        QTRY_COMPARE(texts("cardName").size(), 2);
+        QCOMPARE(texts("cardState"), (QStringList{QStringLiteral("Open"), QStringLiteral("Closed")}));
+        QCOMPARE(texts("cardToday")[0], isolatedLtr(QStringLiteral("70 USD")));
+        QCOMPARE(texts("cardNet")[0], isolatedLtr(QStringLiteral("70 USD")));
+        QCOMPARE(texts("cardInvoices")[0], isolatedLtr(QStringLiteral("1")) + QStringLiteral(" invoices"));
     }
 
     void noAccountsAndTheRefresh()

@@ -10,9 +10,11 @@
 #include "kit/navigator.h"
 #include "seller/screens/seller_caisse_screen.h"
 #include "seller/screens/seller_home_screen.h"
+#include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_sales_page.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/seller_customer_list_model.h"
+#include "seller/seller_store_turns.h"
 #include "seller/staff_silent_sync.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -68,7 +71,14 @@ class SellerHomeTest : public QObject
 
     std::size_t pulls() { return m_standin.requestsTo("/api/sync/pull").size(); }
 
-    QTableWidget* invoiceList() const { return m_window->findChild<QTableWidget*>(QStringLiteral("invoices")); }
+    QTableWidget* invoiceList() const
+    {
+        // The list of the page shown; a renewed page's old one may linger hidden.
+        for (auto* list : m_window->findChildren<QTableWidget*>(QStringLiteral("invoices")))
+            if (list->isVisible())
+                return list;
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -186,6 +196,43 @@ private Q_SLOTS:
         QTRY_COMPARE(pulls(), std::size_t(2));
         QTest::qWait(50);
         QCOMPARE(renewed.size(), 1);  // the failed pull changed nothing
+    }
+
+    void newSaleRecordsASaleTheSalesPageThenShows()
+    {
+        store("ledgio_inventory", R"([{"name":"Pen","code":"P-1","sellPrice":10.0,"quantity":9,"sold":0}])");
+        SellerHomeScreen* home = open();
+        QVERIFY(!invoiceList() || invoiceList()->rowCount() == 0);
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("newSaleButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<SellerSaleDialog*>());
+        auto* dialog = m_window->findChild<SellerSaleDialog*>();
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("pen"));
+        QTRY_COMPARE(dialog->resultsView()->model()->rowCount(), 1);
+        Q_EMIT dialog->resultsView()->clicked(dialog->resultsView()->model()->index(0, 0));
+        QTRY_VERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("saleQtyInput")));
+        m_window->findChild<QLineEdit*>(QStringLiteral("saleQtyInput"))->setText(QStringLiteral("2"));
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("saleAddButton")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("saleAddSheet")));
+        QCOMPARE(dialog->cart().lines().size(), std::size_t(1));
+        QSignalSpy renewed(home, &SellerHomeScreen::pageRenewed);
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        QTRY_VERIFY(renewed.size() >= 1);
+        QTRY_VERIFY(invoiceList() && invoiceList()->rowCount() == 1);
+        QCOMPARE(shownText(invoiceList()->item(0, 2)->text()), QStringLiteral("20 USD"));
+        QVERIFY(await(LocalDb::instance().getString("ledgio_inventory"))->find(R"("sold":2)") != std::string::npos);
+    }
+
+    void theQuietPullWaitsForASaleThatRuns()
+    {
+        SellerHomeScreen* home = open();
+        auto turn = await(home->storeTurns().take());  // a sale or return running
+        home->silentSync().run();
+        QTest::qWait(50);
+        QCOMPARE(pulls(), std::size_t(0));
+        turn.release();
+        QTRY_COMPARE(pulls(), std::size_t(1));
+        QTRY_VERIFY(!home->storeTurns().busy());
     }
 
     void signingOutAsksNothingAndKeepsTheStores()

@@ -411,6 +411,50 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->searchField()->text(), QString());
     }
 
+    void aScanWhileASheetIsOpenOpensNoSecondSheet()
+    {
+        open();
+        std::int64_t now = 1'700'000'000'000;
+        m_dialog->wedge()->setClock([&now] { return now; });
+        // The scanner types into whatever has the focus: here the sheet's quantity.
+        auto scan = [&](const QString& code) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            for (QChar c : code) {
+                now += 20;
+                QTest::keyClick(target, c.toLatin1());
+            }
+            now += 20;
+            QTest::keyClick(target, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        m_dialog->searchField()->setFocus();
+        scan(QStringLiteral("ABC123"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        QTRY_VERIFY(qty->hasFocus());
+        QCOMPARE(qty->text(), QStringLiteral("1"));
+
+        // The same code again: one more on the open sheet, the digits it typed taken back.
+        scan(QStringLiteral("abc123"));
+        QTRY_COMPARE(qty->text(), QStringLiteral("2"));
+        QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("saleAddSheet")).size(), qsizetype(1));
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+
+        // Another product's code: refused with a word, the sheet as it was.
+        now += 1000;
+        scan(QStringLiteral("B-1B-1"));
+        QTRY_COMPARE(snack(), QStringLiteral("Finish the open item first, then scan the next"));
+        QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("saleAddSheet")).size(), qsizetype(1));
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+        QCOMPARE(qty->text(), QStringLiteral("2"));
+
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 2.0);
+    }
+
     void aLateAnswerToAnEarlierSearchIsDropped()
     {
         m_source->products = {product("ab one", "", 3, 1), product("a two", "", 3, 1)};

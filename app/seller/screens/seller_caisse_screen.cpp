@@ -6,6 +6,7 @@
 #include "kit/navigator.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
 #include <QDateTime>
@@ -240,6 +241,8 @@ QCoro::Task<> SellerCaisseScreen::openBox()
     });
     connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    // A float typed and not confirmed is not lost by a stray Escape or click beside.
+    UnsavedInput::watchFields(content, UnsavedInput::discardQuestion(m_language));
 
     const Navigator::Result answer = co_await AppDialog::show(this, content);
     if (!self)

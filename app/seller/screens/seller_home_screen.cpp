@@ -1,18 +1,20 @@
 #include "seller/screens/seller_home_screen.h"
 
 #include "core/app_state.h"
+#include "core/detached.h"
 #include "core/number_text.h"
-#include "kit/app_dialog.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/glyph_icon.h"
-#include "kit/placeholder_page.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 #include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_sales_page.h"
 #include "seller/screens/seller_tiers_screen.h"
+#include "seller/screens/staff_home_bar.h"
 #include "seller/seller_data_source.h"
 #include "seller/seller_source_choice.h"
+#include "seller/seller_store_turns.h"
 #include "seller/staff_silent_sync.h"
 
 #include <QButtonGroup>
@@ -32,7 +34,7 @@ constexpr int kRailWidth = 220;
 }  // namespace
 
 SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_source(resolveSellerDataSource(state))
+    : QWidget(parent), m_state(state), m_source(resolveSellerDataSource(state)), m_turns(new SellerStoreTurns(this))
 {
     setObjectName(QStringLiteral("SellerHomeScreen"));
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -110,7 +112,7 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     row->addWidget(main, 1);
     renewPage();
 
-    m_sync = new StaffSilentSync(this);
+    m_sync = new StaffSilentSync(m_turns, this);
     connect(m_sync, &StaffSilentSync::pullEnded, this, [this](bool succeeded) {
         if (succeeded)
             afterChange();
@@ -189,28 +191,20 @@ QCoro::Task<> SellerHomeScreen::loadBrand()
     m_banner = banner;
 }
 
-QCoro::Task<> SellerHomeScreen::newSale()
+void SellerHomeScreen::newSale()
 {
-    // The sale itself comes with the sale dialog; until then the popup says so.
-    auto* content = new PlaceholderPage(QStringLiteral("SellerSaleDialog"), QStringLiteral("seller_home.new_sale"),
-                                        m_state);
-    content->setMinimumSize(420, 260);
     QPointer<SellerHomeScreen> self(this);
-    co_await AppDialog::show(this, content);
+    detached(SellerSaleDialog::show(this, m_state.currency(), m_source, m_state.language(),
+                                    [self] {
+                                        if (self)
+                                            self->afterChange();
+                                    },
+                                    m_state.currentSellerId(), m_state.currentUserName(), m_turns));
 }
 
 QCoro::Task<> SellerHomeScreen::signOut()
 {
-    QPointer<SellerHomeScreen> self(this);
-    m_signOut->setEnabled(false);
-    try {
-        co_await m_state.setLoggedIn(false);
-    } catch (...) {
-    }
-    // The root screen normally replaces this home; if it is still here the
-    // button works again.
-    if (self)
-        m_signOut->setEnabled(true);
+    co_await StaffHomeBar::endSession(m_state, m_signOut);
 }
 
 }  // namespace ledgio

@@ -36,6 +36,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
 namespace ledgio {
 
 namespace {
@@ -170,6 +176,87 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
 }
 
 SellerSaleDialog::~SellerSaleDialog() = default;
+
+class SellerSaleDialog::SheetOpen
+{
+public:
+    explicit SheetOpen(SellerSaleDialog* dialog)
+        : m_dialog(dialog)
+    {
+        ++dialog->m_sheetsOpen;
+    }
+    ~SheetOpen()
+    {
+        if (m_dialog)
+            --m_dialog->m_sheetsOpen;
+    }
+    SheetOpen(const SheetOpen&) = delete;
+    SheetOpen& operator=(const SheetOpen&) = delete;
+
+private:
+    QPointer<SellerSaleDialog> m_dialog;
+};
+
+namespace {
+
+// Runs `write` once every earlier change of `turns` (when there are any) has
+// ended, holding the turn until it ends; what it threw, if anything.
+struct Written
+{
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Written> writeInTurn(QPointer<SellerStoreTurns> turns, std::function<QCoro::Task<>()> write)
+{
+    std::optional<SellerStoreTurns::Turn> turn;
+    if (turns)
+        turn = co_await turns->take();
+    Written written;
+    try {
+        co_await write();
+    } catch (...) {
+        written.failure = std::current_exception();
+    }
+    co_return written;
+}
+
+qint64 steadyMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool SellerSaleDialog::takeScanIntoOpenSheet(const QString& code)
+{
+    if (m_sheetsOpen == 0)
+        return false;
+    const auto quantity = m_sheetQuantity;
+    if (quantity && quantity->field) {
+        // Keys of the scan that reached the quantity are taken back.
+        QString settled = quantity->current;
+        if (steadyMillis() - quantity->changedAt <= 3 * BarcodeWedgeListener::kMaxGapMs)
+            settled = quantity->beforeBurst;
+        const QString key = code.trimmed().toLower();
+        if (!key.isEmpty() && quantity->code.trimmed().toLower() == key) {
+            const TypedNumber typed = readTypedNumber(settled);
+            const double now = settled.trimmed().isEmpty() || !typed.value ? 1.0 : *typed.value;
+            settled = QString::number(std::min<qint64>(static_cast<qint64>(now) + 1, 999'999'999));
+        } else {
+            showRed(t(QStringLiteral("scan_sheet_open")));
+        }
+        const QSignalBlocker blocker(quantity->field.data());
+        quantity->field->setText(settled);
+        quantity->current = settled;
+        quantity->beforeBurst = settled;
+        quantity->changedAt = -1'000'000;  // the next key starts afresh
+        quantity->field->selectAll();
+        return true;
+    }
+    showRed(t(QStringLiteral("scan_sheet_open")));
+    return true;
+}
 
 QCoro::Task<> SellerSaleDialog::show(QWidget* context, QString currency, std::shared_ptr<SellerDataSource> source,
                                      QString language, Changed onChange, QString sellerId, QString sellerName,
@@ -357,6 +444,8 @@ QCoro::Task<> SellerSaleDialog::scanCode()
 
 QCoro::Task<> SellerSaleDialog::handleScannedCode(QString code)
 {
+    if (takeScanIntoOpenSheet(code))
+        co_return;
     QPointer<SellerSaleDialog> self(this);
     const auto source = m_source;
     std::vector<SellerProduct> found;
@@ -389,7 +478,8 @@ QCoro::Task<> SellerSaleDialog::handleScannedCode(QString code)
                                                 {{QStringLiteral("{code}"), code}}));
         co_return;
     }
-    co_await self->showAddSheet(*match);
+    if (!self->takeScanIntoOpenSheet(code))  // a sheet opened meanwhile
+        co_await self->showAddSheet(*match);
 }
 
 QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
@@ -399,6 +489,7 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
         showRed(t(QStringLiteral("out_of_stock")));
         co_return;
     }
+    const SheetOpen sheetOpen(this);
     const double inCartAtOpen = m_cart.inCart(product.id);
     struct SheetState
     {
@@ -449,6 +540,19 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
         qtyInput->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{0,9}")), qtyInput));
         SelectAllOnFocus::install(qtyInput);
+        auto quantity = std::make_shared<SheetQuantity>();
+        quantity->field = qtyInput;
+        quantity->code = product.code;
+        quantity->current = qtyInput->text();
+        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [quantity](const QString& text) {
+            const qint64 now = steadyMillis();
+            if (now - quantity->changedAt > BarcodeWedgeListener::kMaxGapMs)
+                quantity->beforeBurst = quantity->current;
+            quantity->current = text;
+            quantity->changedAt = now;
+        });
+        if (self)
+            self->m_sheetQuantity = quantity;
         auto focusQuantity = [qtyInput] {
             QTimer::singleShot(0, qtyInput, [qtyInput] {
                 qtyInput->setFocus();
@@ -522,6 +626,7 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
     added = *addedFlag;
     if (!self)
         co_return;
+    self->m_sheetQuantity.reset();
     if (added) {
         {
             const QSignalBlocker blocker(self->m_search);
@@ -619,6 +724,7 @@ QCoro::Task<> SellerSaleDialog::confirmRemoveLine(std::size_t position)
                              + isolatedText(m_cart.lines()[position].name);
     const QString cancelText = t(QStringLiteral("cancel"));
     const QString deleteText = t(QStringLiteral("delete"));
+    const SheetOpen sheetOpen(this);
     const auto answer = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("removeLineQuestion"));
@@ -964,6 +1070,7 @@ QCoro::Task<> SellerSaleDialog::openReturnSheet(SellerInvoiceLite invoice)
     const QString title = t(QStringLiteral("pick_items"));
     const QString closeText = t(QStringLiteral("close"));
     const QString confirmText = t(QStringLiteral("do_return"));
+    const SheetOpen sheetOpen(this);
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("returnSheet"));
@@ -1051,16 +1158,9 @@ QCoro::Task<> SellerSaleDialog::recordReturnFrom(QString invoiceId, std::vector<
     const QString sellerId = m_sellerId;
     const QString sellerName = m_sellerName;
     const Changed onChange = m_onChange;
-    std::optional<SellerStoreTurns::Turn> turn;
-    if (QPointer<SellerStoreTurns> turns = m_turns)
-        turn = co_await turns->take();
-    std::exception_ptr failure;
-    try {
-        co_await source->recordReturn(invoiceId, std::move(lines), note, sellerId, sellerName);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    turn.reset();
+    const std::exception_ptr failure = (co_await writeInTurn(m_turns, [=]() mutable {
+        return source->recordReturn(invoiceId, std::move(lines), note, sellerId, sellerName);
+    })).failure;
     if (failure) {
         // Nothing was recorded: the sheet stays, ready for another try.
         if (self)
@@ -1110,17 +1210,11 @@ QCoro::Task<> SellerSaleDialog::save()
     const QString sellerId = m_sellerId;
     const QString sellerName = m_sellerName;
     const SellerPayStatus status = m_status;
-    std::optional<SellerStoreTurns::Turn> turn;
-    if (QPointer<SellerStoreTurns> turns = m_turns)
-        turn = co_await turns->take();
-    std::exception_ptr failure;
-    try {
-        co_await source->recordSale(name, phone, std::move(lines), method, note, check.paidAmount, sellerId,
-                                    sellerName, status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    turn.reset();
+    const double paidAmount = check.paidAmount;
+    const std::exception_ptr failure = (co_await writeInTurn(m_turns, [=]() mutable {
+        return source->recordSale(name, phone, std::move(lines), method, note, paidAmount, sellerId, sellerName,
+                                  status);
+    })).failure;
     if (failure) {
         if (self)
             self->showRed(self->t(SellerSalePayment::failureKey(failure)));

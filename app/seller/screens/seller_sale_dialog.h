@@ -61,10 +61,26 @@ public:
     QListView* resultsView() const { return m_resultsView; }
 
     // A code from a scanner: the product whose code is exactly that text
-    // (blanks and letter case aside) gets its add sheet.
+    // (blanks and letter case aside) gets its add sheet. While a sheet is
+    // open no other opens: the same code again counts one more on the open
+    // add sheet, anything else is refused with a short message.
     QCoro::Task<> handleScannedCode(QString code);
 
 private:
+    // The quantity of the open add sheet as it was before the keys of a
+    // scan reached it: the scanner types into the focused field.
+    struct SheetQuantity
+    {
+        QPointer<QLineEdit> field;
+        QString code;
+        QString beforeBurst;
+        QString current;
+        qint64 changedAt = -1'000'000;
+    };
+    // Counts the sheets open over the dialog while it lives.
+    class SheetOpen;
+
+    bool takeScanIntoOpenSheet(const QString& code);
     QWidget* buildDetailsTab();
     QWidget* buildPayTab();
     QWidget* buildReturnTab();
@@ -106,6 +122,8 @@ private:
     int m_creditAsked = 0;
     int m_invoicesAsked = 0;
     bool m_saving = false;
+    int m_sheetsOpen = 0;
+    std::shared_ptr<SheetQuantity> m_sheetQuantity;
 
     BarcodeWedgeListener* m_wedge = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -116,14 +116,21 @@ QCoro::Task<> StaffHomeBar::signOut()
             co_return;
         }
     }
+    co_await endSession(m_state, m_signOut);
+}
+
+QCoro::Task<> StaffHomeBar::endSession(AppState& state, QPointer<QPushButton> button)
+{
+    if (button)
+        button->setEnabled(false);
     try {
-        co_await m_state.setLoggedIn(false);
+        co_await state.setLoggedIn(false);
     } catch (...) {
     }
     // The root screen normally replaces this home; if it is still here the
     // button works again.
-    if (self)
-        m_signOut->setEnabled(true);
+    if (button)
+        button->setEnabled(true);
 }
 
 }  // namespace ledgio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -27,6 +28,9 @@ public:
     QString title() const { return m_title; }
     // Signing out first asks this question; Cancel keeps the session.
     void setSignOutQuestion(const QString& question, const QString& cancelText);
+    // Ends the staff session; `button` stays disabled while it ends and works
+    // again if the home is still shown afterwards.
+    static QCoro::Task<> endSession(AppState& state, QPointer<QPushButton> button);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -62,7 +62,8 @@ SupervisorHomeScreen::SupervisorHomeScreen(AppState& state, QWidget* parent)
         QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
     });
 
-    m_sync = new StaffSilentSync(this);
+    // Nothing here sells: the pull keeps turns of its own.
+    m_sync = new StaffSilentSync(nullptr, this);
     m_sync->setHeldBack([this] { return somethingOpen(); });
     loadBrand();
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/json.h"
+#include "seller/seller_data_source.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace ledgio {
+
+// What the cash register's sources and its cashbox read and write alike in
+// the owner's stored records.
+namespace SellerRecords {
+
+// A member in text form: a text as it is, nothing for a missing or null
+// member (or a record that is no object), any other value as its JSON text.
+QString textForm(const Json& record, const char* key);
+
+// An amount a sale or return may hold: 0 or more, finite, within the number limit.
+bool validAmount(double value);
+
+// Throws SellerDataError "invalid_line" for no lines, or a line whose
+// quantity, price or total is negative, not finite or beyond the number limit.
+void checkLines(const std::vector<SellerSaleLine>& lines);
+
+// What is left to return of an invoice line of `qty`: what already came back
+// of its product (`returned`, shared by the invoice's lines in their order)
+// is set against it first and taken off `returned`.
+double leftToReturn(double qty, double& returned);
+
+// A new record id: the microseconds since the epoch of `now`, moved on past
+// the last one given in this run so that two records never share one.
+std::string newMicrosId(const DateTime& now);
+
+}  // namespace SellerRecords
+
+}  // namespace ledgio
