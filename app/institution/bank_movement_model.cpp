@@ -3,7 +3,6 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "institution/bank_accounts.h"
-#include "institution/day_text.h"
 #include "institution/inst_fields.h"
 #include "kit/row_roles.h"
 #include "kit/theme.h"
@@ -69,7 +68,7 @@ QVariant BankMovementModel::data(const QModelIndex& index, int role) const
     case DateColumn:
         if (role == Qt::DisplayRole) {
             const std::optional<DateTime> date = inst::date(movement, "date");
-            return dayText(date ? *date : Clock::now());
+            return inst::fmtDate(date ? *date : Clock::now());
         }
         return {};
     case AmountColumn:

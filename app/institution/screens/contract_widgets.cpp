@@ -4,7 +4,7 @@
 #include "core/detached.h"
 #include "core/institution_data_manager.h"
 #include "core/record_lists.h"
-#include "institution/contract_finance.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -12,9 +12,7 @@
 #include "kit/snack.h"
 #include "l10n/app_localizations.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -110,30 +108,8 @@ QWidget* stat(const QString& label, const QString& value, const QColor& color, c
 QDialog* openDayPicker(QWidget* parent, const QString& language, const QDate& shown, const QDate& first,
                        const QDate& last, std::function<void(const QDate&)> onPicked)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(LedgioLocalizations::t(language, QStringLiteral("date")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(ContractFinance::nearestPickable(shown, first, last));
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
-        if (onPicked)
-            onPicked(calendar->selectedDate());
-    });
-    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
-    dialog->open();
-    return dialog;
+    return inst::openCalendar(parent, LedgioLocalizations::t(language, QStringLiteral("date")), language, shown,
+                              {first, last}, std::move(onPicked));
 }
 
 bool changeContract(RecordLists& lists, const std::string& id, const std::function<void(Record&)>& change,

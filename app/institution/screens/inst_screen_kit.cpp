@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QCalendarWidget>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledgio::inst {
 
@@ -44,32 +47,42 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
     QObject::connect(field, &QPushButton::clicked, field, [field, current, onPicked, pastOnly, language, label] {
         const QDate today = localDay(Clock::now());
         const PickableDays days = pickableDays(pastOnly, today);
-        auto* dialog = new QDialog(field);
-        dialog->setObjectName(QStringLiteral("datePicker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(label);
-        dialog->setLayoutDirection(field->layoutDirection());
-        auto* column = new QVBoxLayout(dialog);
-        auto* calendar = new QCalendarWidget(dialog);
-        calendar->setObjectName(QStringLiteral("calendar"));
-        calendar->setDateRange(days.first, days.last);
-        calendar->setSelectedDate(firstShownDay(current, days, today));
-        column->addWidget(calendar);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
-        buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
-        column->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-        QObject::connect(dialog, &QDialog::accepted, field, [calendar, onPicked] {
-            const QDate day = calendar->selectedDate();
-            if (onPicked && day.isValid())
+        openCalendar(field, label, language, firstShownDay(current, days, today), days, [onPicked](const QDate& day) {
+            if (onPicked)
                 onPicked(DateTime::fromLocalParts(day.year(), day.month(), day.day()));
         });
-        dialog->open();
     });
     return field;
+}
+
+QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
+                      const PickableDays& days, std::function<void(const QDate&)> onPicked)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(days.first, days.last);
+    calendar->setSelectedDate(shown.isValid() ? std::clamp(shown, days.first, days.last) : days.first);
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
+        const QDate day = calendar->selectedDate();
+        if (onPicked && day.isValid())
+            onPicked(day);
+    });
+    dialog->open();
+    return dialog;
 }
 
 QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,

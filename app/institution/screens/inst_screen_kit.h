@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QString>
 
+#include "institution/inst_fields.h"
+
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +29,13 @@ namespace inst {
 // no date: its caller stores the date and builds the field again.
 QPushButton* datePicker(QWidget* context, const QString& label, const std::optional<QDate>& current,
                         std::function<void(const DateTime&)> onPicked, bool pastOnly, const QString& language);
+
+// A calendar offering `days`, titled `title` and opened on `shown` held
+// inside them (the first day when `shown` is not a date), in the reading
+// direction of `parent`. A picked day is handed to `onPicked`; closing it
+// picks nothing.
+QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
+                      const PickableDays& days, std::function<void(const QDate&)> onPicked);
 
 // A small card: the icon in the colour, the label in small grey letters and
 // the value in bold letters of the colour, each on one line cut with an
