@@ -1,0 +1,112 @@
+#include "institution/screens/inst_list_screen.h"
+
+#include "core/record_lists.h"
+#include "institution/screens/list_save.h"
+#include "kit/page_title_bar.h"
+#include "kit/record_table_view.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+InstListScreen::InstListScreen(RecordLists& lists, QString word, QString language, QString currency,
+                               std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent), m_lists(lists), m_word(std::move(word)), m_language(std::move(language)),
+      m_currency(std::move(currency)), m_onChanged(std::move(onChanged))
+{
+    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setAutoFillBackground(true);
+}
+
+QString InstListScreen::t(const char* key) const
+{
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(key));
+}
+
+QVBoxLayout* InstListScreen::buildFrame(const QString& name, const char* titleKey, const char* addKey,
+                                        const QString& addName, std::function<void()> onAdd)
+{
+    setObjectName(name);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new PageTitleBar(t(titleKey), {}, QString(), this);
+    m_add = title->addAddButton(t(addKey), addName);
+    connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] { onAdd(); });
+    column->addWidget(title);
+
+    auto* content = new QVBoxLayout();
+    content->setContentsMargins(16, 0, 16, 12);
+    content->setSpacing(12);
+    column->addLayout(content, 1);
+    m_body = new QStackedWidget(this);
+    return content;
+}
+
+void InstListScreen::setRows(QVBoxLayout* content, RecordTableView* rows, const char* emptyKey)
+{
+    m_view = rows;
+    m_body->addWidget(m_view);
+    m_empty = new QLabel(t(emptyKey), m_body);
+    m_empty->setObjectName(QStringLiteral("emptyHint"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_body->addWidget(m_empty);
+    content->addWidget(m_body, 1);
+    setTabOrder(m_add, m_view);
+    connect(&m_lists, &RecordLists::loaded, this, [this] { refresh(); });
+}
+
+void InstListScreen::tintHeader(QTableView* rows)
+{
+    rows->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+}
+
+QString InstListScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+void InstListScreen::showRows(int count)
+{
+    m_body->setCurrentWidget(count == 0 ? static_cast<QWidget*>(m_empty) : m_view);
+}
+
+void InstListScreen::changed()
+{
+    refresh();
+    if (m_onChanged)
+        m_onChanged();
+}
+
+QCoro::Task<> InstListScreen::commit(InstListScreen* screen, bool ok)
+{
+    QPointer<InstListScreen> self(screen);
+    if (!self)
+        co_return;
+    if (!ok) {
+        tellNotChanged(self, self->m_word, self->m_language);
+        co_return;
+    }
+    self->refresh();
+    self->m_writing = true;
+    co_await saveInstitutionList(self, self->m_lists, self->m_word, self->m_word, self->m_language);
+    if (!self)
+        co_return;
+    self->m_writing = false;
+    // The frame hears of the change once it is stored, so that it has
+    // nothing left to write.
+    if (self->m_onChanged)
+        self->m_onChanged();
+}
+
+}  // namespace ledgio
