@@ -7,6 +7,7 @@
 #include "institution/asset_register.h"
 #include "institution/screens/asset_sheet.h"
 #include "institution/screens/figure_card.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
@@ -55,7 +56,7 @@ InstAssetsScreen::InstAssetsScreen(RecordLists& lists, QString language, QString
     rows->setObjectName(QStringLiteral("assetRows"));
     rows->setAccessibleName(t("assets"));
     rows->horizontalHeader()->resizeSection(AssetListModel::ActionsColumn, 100);
-    tintHeader(rows);
+    inst::tintHeader(rows);
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { remove(row); });
     setRows(content, rows, "no_assets");

@@ -9,6 +9,7 @@
 #include "institution/screens/figure_card.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_bank_detail_screen.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
@@ -52,7 +53,7 @@ InstBanksScreen::InstBanksScreen(RecordLists& lists, QString language, QString c
     auto* delegate = new FramedRowDelegate(t("edit"), t("delete"), BankAccountListModel::BelowZeroRole, rows);
     rows->setItemDelegate(delegate);
     rows->horizontalHeader()->resizeSection(BankAccountListModel::ActionsColumn, 100);
-    tintHeader(rows);
+    inst::tintHeader(rows);
     connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this, [this](const QModelIndex& index) { remove(index.row()); });
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });

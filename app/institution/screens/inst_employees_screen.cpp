@@ -6,6 +6,7 @@
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
 #include "institution/screens/framed_row_delegate.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "institution/screens/employee_sheet.h"
 #include "institution/screens/figure_card.h"
@@ -63,7 +64,7 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     rows->horizontalHeader()->setSectionResizeMode(EmployeeListModel::AvatarColumn, QHeaderView::Fixed);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::AvatarColumn, 52);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::ActionsColumn, 100);
-    tintHeader(rows);
+    inst::tintHeader(rows);
     connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });

@@ -4,10 +4,8 @@
 #include "institution/screens/list_save.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_table_view.h"
-#include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -61,14 +59,6 @@ void InstListScreen::setRows(QVBoxLayout* content, RecordTableView* rows, const 
     content->addWidget(m_body, 1);
     setTabOrder(m_add, m_view);
     connect(&m_lists, &RecordLists::loaded, this, [this] { refresh(); });
-}
-
-void InstListScreen::tintHeader(QTableView* rows)
-{
-    rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
-                           "font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
 }
 
 QString InstListScreen::emptyText() const

@@ -50,8 +50,6 @@ protected:
     void setRows(QVBoxLayout* content, RecordTableView* rows, const char* emptyKey);
     // Shows the rows, or the hint when `count` is 0.
     void showRows(int count);
-    // The green header of the rows of accounts and staff.
-    static void tintHeader(QTableView* rows);
     // After a change of the record list: refresh() then `onChanged`.
     void changed();
     // After a change of the list: shows and stores it; `ok` false when the

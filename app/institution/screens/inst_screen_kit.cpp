@@ -12,9 +12,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,6 +85,14 @@ QDialog* openCalendar(QWidget* parent, const QString& title, const QString& lang
     });
     dialog->open();
     return dialog;
+}
+
+void tintHeader(QTableView* rows)
+{
+    rows->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
 }
 
 QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,

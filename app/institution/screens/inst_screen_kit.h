@@ -12,6 +12,7 @@
 
 class QDialog;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace ledgio {
@@ -36,6 +37,9 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
 // picks nothing.
 QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
                       const PickableDays& days, std::function<void(const QDate&)> onPicked);
+
+// The green header of the institution's tables.
+void tintHeader(QTableView* rows);
 
 // A small card: the icon in the colour, the label in small grey letters and
 // the value in bold letters of the colour, each on one line cut with an
