@@ -24,21 +24,6 @@
 
 namespace ledgio {
 
-namespace {
-
-// A filled button of the colour, with white glyph and label.
-QPushButton* filledButton(const QString& text, const QColor& color, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
-                                         "border-radius: 8px; padding: 6px 14px; }")
-                                  .arg(color.name()));
-    return button;
-}
-
-}  // namespace
-
 InstDetailScreen::InstDetailScreen(RecordLists& lists, QString word, std::string id, QString language,
                                    QString currency, std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent), m_lists(lists), m_word(std::move(word)), m_id(std::move(id)), m_language(std::move(language)),
@@ -95,11 +80,11 @@ void InstDetailScreen::build(const Layout& layout)
     sideColumn->addSpacing(4);
     for (const Action& action : layout.actions) {
         const QString type = QString::fromLatin1(action.type);
-        auto* button = filledButton(QString::fromUtf8(action.glyph) + QLatin1Char(' ') + t(action.textKey),
-                                    QColor(action.color), side);
+        auto* button = inst::actionBtn({}, QColor(action.color),
+                                       QString::fromUtf8(action.glyph) + QLatin1Char(' ') + t(action.textKey),
+                                       [onAction = layout.onAction, type] { onAction(type); }, side);
         button->setObjectName(type + QStringLiteral("Button"));
         button->setProperty("entryType", type);
-        connect(button, &QPushButton::clicked, this, [onAction = layout.onAction, type] { onAction(type); });
         sideColumn->addWidget(button);
         m_actions << button;
     }
@@ -178,17 +163,13 @@ void InstDetailScreen::showBalance(double balance, QRgb color, int entries)
 
 QCoro::Task<> InstDetailScreen::commit(InstDetailScreen* screen, bool ok)
 {
-    QPointer<InstDetailScreen> self(screen);
-    if (!self)
+    if (!screen)
         co_return;
-    if (!ok) {
-        tellNotChanged(self, self->m_word, self->m_language);
-        co_return;
-    }
-    self->refresh();
-    co_await saveInstitutionList(self, self->m_lists, self->m_word, self->m_word, self->m_language);
-    if (self && self->m_onChanged)
-        self->m_onChanged();
+    co_await storeChange(screen, screen->m_lists, screen->m_word, screen->m_language, ok, [screen] { screen->refresh(); },
+                       [screen] {
+                           if (screen->m_onChanged)
+                               screen->m_onChanged();
+                       });
 }
 
 }  // namespace ledgio

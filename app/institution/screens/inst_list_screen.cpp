@@ -80,23 +80,19 @@ void InstListScreen::changed()
 
 QCoro::Task<> InstListScreen::commit(InstListScreen* screen, bool ok)
 {
-    QPointer<InstListScreen> self(screen);
-    if (!self)
+    if (!screen)
         co_return;
-    if (!ok) {
-        tellNotChanged(self, self->m_word, self->m_language);
-        co_return;
-    }
-    self->refresh();
-    self->m_writing = true;
-    co_await saveInstitutionList(self, self->m_lists, self->m_word, self->m_word, self->m_language);
-    if (!self)
-        co_return;
-    self->m_writing = false;
-    // The frame hears of the change once it is stored, so that it has
-    // nothing left to write.
-    if (self->m_onChanged)
-        self->m_onChanged();
+    co_await storeChange(
+            screen, screen->m_lists, screen->m_word, screen->m_language, ok,
+            [screen] {
+                screen->refresh();
+                screen->m_writing = true;
+            },
+            [screen] {
+                screen->m_writing = false;
+                if (screen->m_onChanged)
+                    screen->m_onChanged();
+            });
 }
 
 }  // namespace ledgio

@@ -132,10 +132,10 @@ QPushButton* actionBtn(const QIcon& icon, const QColor& color, const QString& la
     button->setObjectName(QStringLiteral("instActionBtn"));
     button->setIcon(icon);
     button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                         "padding: 8px 16px; font-weight: bold; } QPushButton:disabled { background: %2; }")
-                              .arg(color.name(), rgba(color, 0.5)));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
+                                         "border-radius: 8px; padding: 6px 14px; } "
+                                         "QPushButton:disabled { background: %2; }")
+                                  .arg(color.name(), rgba(color, 0.5)));
     if (action)
         QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
     return button;

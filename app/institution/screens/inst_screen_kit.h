@@ -47,8 +47,8 @@ void tintHeader(QTableView* rows);
 QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
                      QWidget* parent = nullptr);
 
-// A filled button of the colour with a white icon and label, at least 44
-// points high.
+// A filled button of the colour with a white icon and label in bold, at
+// least 44 points high; `action` runs on a click.
 QPushButton* actionBtn(const QIcon& icon, const QColor& color, const QString& label, std::function<void()> action,
                        QWidget* parent = nullptr);
 
