@@ -6,6 +6,7 @@
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_payment_sheet.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -176,10 +177,7 @@ void ContractCustomerBoxScreen::refresh()
     rows->setSpacing(8);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
     if (list.empty()) {
-        auto* empty = new QLabel(shown ? t("no_payments") : t("contracts.gone"), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* empty = inst::emptyHint(shown ? t("no_payments") : t("contracts.gone"), m_rows);
         rows->addWidget(empty, 1);
         return;
     }

@@ -5,6 +5,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/deal_expense_sheet.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/snack.h"
@@ -109,10 +110,7 @@ void ContractDealExpensesScreen::rebuild()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
     if (expenses().empty()) {
-        auto* empty = new QLabel(readable() ? t("no_deal_expenses") : QString(), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* empty = inst::emptyHint(readable() ? t("no_deal_expenses") : QString(), m_rows);
         rows->addWidget(empty, 1);
         return;
     }

@@ -10,6 +10,7 @@
 #include "institution/screens/contract_deal_expenses_screen.h"
 #include "institution/screens/contract_deal_report_screen.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_kpi_cards.h"
 #include "kit/desktop_kpi_row.h"
 #include "kit/elided_label.h"
@@ -96,18 +97,8 @@ std::optional<Record> InstContractDetailScreen::contract() const
 
 void InstContractDetailScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     m_bar = new PageTitleBar(QString(), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     reportActions(m_bar);
     column->addWidget(m_bar);
@@ -232,10 +223,7 @@ void InstContractDetailScreen::refresh()
     rows->setSpacing(6);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
     if (list.empty()) {
-        auto* empty = new QLabel(shown ? t("no_invoices_in_contract") : t("contracts.gone"), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* empty = inst::emptyHint(shown ? t("no_invoices_in_contract") : t("contracts.gone"), m_rows);
         rows->addWidget(empty, 1);
         return;
     }

@@ -102,9 +102,7 @@ void InstDetailScreen::build(const Layout& layout)
     m_view->setItemDelegate(new RecordRowDelegate(t("edit"), t("delete"), m_view));
     m_view->setAccessibleName(t(layout.rowsKey));
     m_body->addWidget(m_view);
-    m_empty = new QLabel(t(layout.emptyKey), m_body);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_empty = inst::emptyHint(t(layout.emptyKey), m_body);
     m_body->addWidget(m_empty);
     content->addWidget(m_body, 1);
     static_cast<QVBoxLayout*>(this->layout())->addLayout(content, 1);

@@ -10,6 +10,7 @@
 #include "institution/inst_period_report.h"
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/inst_expense_sheet.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -84,18 +85,8 @@ InstExpensesScreen::InstExpensesScreen(RecordLists& lists, AppState& state, std:
 
 void InstExpensesScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     auto* bar = new PageTitleBar(t("expenses"), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     m_add = bar->addAddButton(t("add_expense"), QStringLiteral("addExpenseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
@@ -149,10 +140,7 @@ void InstExpensesScreen::build()
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { deleteExpense(row); });
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(t("no_expenses"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_empty = inst::emptyHint(t("no_expenses"), m_body);
     m_body->addWidget(m_empty);
     content->addWidget(m_body, 1);
     column->addLayout(content, 1);

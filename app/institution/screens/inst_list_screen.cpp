@@ -1,6 +1,7 @@
 #include "institution/screens/inst_list_screen.h"
 
 #include "core/record_lists.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_table_view.h"
@@ -51,10 +52,7 @@ void InstListScreen::setRows(QVBoxLayout* content, RecordTableView* rows, const 
 {
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(t(emptyKey), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_empty = inst::emptyHint(t(emptyKey), m_body);
     m_body->addWidget(m_empty);
     content->addWidget(m_body, 1);
     setTabOrder(m_add, m_view);

@@ -9,6 +9,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/choice_chips.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -84,18 +85,8 @@ QCoro::Task<> InstReportsScreen::loadDealExpenses()
 
 void InstReportsScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     m_bar = new PageTitleBar(QString(), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     column->addWidget(m_bar);
 
@@ -268,10 +259,7 @@ void InstReportsScreen::refresh()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     if (f.topExpenses.empty()) {
-        auto* empty = new QLabel(t("no_expenses"), m_top);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* empty = inst::emptyHint(t("no_expenses"), m_top);
         rows->addWidget(empty);
         return;
     }

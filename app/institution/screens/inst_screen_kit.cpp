@@ -1,5 +1,6 @@
 #include "institution/screens/inst_screen_kit.h"
 
+#include "core/app_state.h"
 #include "core/date_time.h"
 #include "institution/inst_fields.h"
 #include "kit/elided_label.h"
@@ -85,6 +86,31 @@ QDialog* openCalendar(QWidget* parent, const QString& title, const QString& lang
     });
     dialog->open();
     return dialog;
+}
+
+QVBoxLayout* renewPage(QWidget* screen, AppState& state, QString& language, QString& currency, QWidget*& content)
+{
+    language = state.language();
+    currency = state.currency();
+    screen->setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (content) {
+        screen->layout()->removeWidget(content);
+        content->deleteLater();
+    }
+    content = new QWidget(screen);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+QLabel* emptyHint(const QString& text, QWidget* parent)
+{
+    auto* hint = new QLabel(text, parent);
+    hint->setObjectName(QStringLiteral("emptyHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: grey;"));
+    return hint;
 }
 
 void tintHeader(QTableView* rows)

@@ -11,12 +11,15 @@
 #include <optional>
 
 class QDialog;
+class QLabel;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace ledgio {
 
+class AppState;
 class DateTime;
 
 // The small pieces every institution administration screen shares.
@@ -37,6 +40,17 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
 // picks nothing.
 QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
                       const PickableDays& days, std::function<void(const QDate&)> onPicked);
+
+// Starts a screen's page afresh in the language, currency and reading
+// direction of `state` (kept in `language` and `currency`): the previous
+// page `content` is put away and a new empty one takes its place; hands back
+// its column (no margins, 8 apart). The caller adds the page to the screen's
+// layout once it is filled.
+QVBoxLayout* renewPage(QWidget* screen, AppState& state, QString& language, QString& currency, QWidget*& content);
+
+// The grey hint, centred, that stands where a list has no rows; named
+// "emptyHint".
+QLabel* emptyHint(const QString& text, QWidget* parent);
 
 // The green header of the institution's tables.
 void tintHeader(QTableView* rows);
