@@ -86,20 +86,13 @@ QVariant EntryHistoryModel::data(const QModelIndex& index, int role) const
 
 QVariant EntryHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The glyph column has no heading.
+    static constexpr const char* kHeadings[ColumnCount] = {"", "type", "note", "date", "amount"};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    switch (section) {
-    case TypeColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("type"));
-    case NoteColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("note"));
-    case DateColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("date"));
-    case AmountColumn:
-        return LedgioLocalizations::t(m_language, QStringLiteral("amount"));
-    default:
+    if (section <= GlyphColumn || section >= ColumnCount)
         return QString();
-    }
+    return LedgioLocalizations::t(m_language, QString::fromLatin1(kHeadings[section]));
 }
 
 }  // namespace ledgio

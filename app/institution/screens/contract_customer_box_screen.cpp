@@ -157,15 +157,15 @@ void ContractCustomerBoxScreen::refresh()
     const double paid = shown ? ContractFinance::totalPaid(*shown) : 0.0;
     const double remaining = value - paid;
     const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
-    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(value), QColor(LedgioTheme::kTeal),
-                                          QStringLiteral("🤝"), m_stats);
+    QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(value),
+                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
-    QWidget* collected = ContractWidgets::stat(t("total_collected"), money(paid), QColor(LedgioTheme::kGreenText),
-                                               QStringLiteral("✔"), m_stats);
+    QWidget* collected = inst::summaryCard(QStringLiteral("stat"), t("total_collected"), money(paid),
+                                           QColor(LedgioTheme::kGreenText), QStringLiteral("✔"), m_stats);
     collected->setProperty("figure", QStringLiteral("collected"));
-    QWidget* rest = ContractWidgets::stat(t("remaining_amount"), money(remaining),
-                                          QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
-                                          QStringLiteral("⏳"), m_stats);
+    QWidget* rest = inst::summaryCard(QStringLiteral("stat"), t("remaining_amount"), money(remaining),
+                                      QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
+                                      QStringLiteral("⏳"), m_stats);
     rest->setProperty("figure", QStringLiteral("remaining"));
     grid->addWidget(deal, 0, 0);
     grid->addWidget(collected, 0, 1);

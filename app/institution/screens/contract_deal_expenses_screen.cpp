@@ -91,15 +91,15 @@ void ContractDealExpensesScreen::rebuild()
     auto* grid = new QGridLayout(m_stats);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
-    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(f.dealValue), QColor(LedgioTheme::kTeal),
-                                          QStringLiteral("🤝"), m_stats);
+    QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(f.dealValue),
+                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
-    QWidget* spent = ContractWidgets::stat(t("total_expenses"), money(f.totalExpenses), QColor(LedgioTheme::kRed),
-                                           QStringLiteral("💸"), m_stats);
+    QWidget* spent = inst::summaryCard(QStringLiteral("stat"), t("total_expenses"), money(f.totalExpenses),
+                                       QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_stats);
     spent->setProperty("figure", QStringLiteral("expenses"));
-    QWidget* net = ContractWidgets::stat(t("net_profit"), money(f.netProfit),
-                                         QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
-                                         QStringLiteral("📈"), m_stats);
+    QWidget* net = inst::summaryCard(QStringLiteral("stat"), t("net_profit"), money(f.netProfit),
+                                     QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
+                                     QStringLiteral("📈"), m_stats);
     net->setProperty("figure", QStringLiteral("net"));
     grid->addWidget(deal, 0, 0);
     grid->addWidget(spent, 0, 1);

@@ -63,48 +63,6 @@ QString contractsWord()
     return QString::fromLatin1(InstitutionDataManager::kContracts);
 }
 
-QWidget* stat(const QString& label, const QString& value, const QColor& color, const QString& glyph,
-              QWidget* parent)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("statCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = color;
-    tint.setAlpha(28);
-    card->setStyleSheet(QStringLiteral("#statCard { background: %1; border-radius: 12px; }")
-                            .arg(tint.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(GlyphIcon::make(glyph, color, 48).pixmap(26, 26));
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto* name = new QLabel(label, card);
-    name->setTextFormat(Qt::PlainText);
-    QFont small = name->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    name->setFont(small);
-    name->setStyleSheet(QStringLiteral("color: grey;"));
-    auto* figure = new QLabel(value, card);
-    figure->setObjectName(QStringLiteral("statValue"));
-    figure->setTextFormat(Qt::PlainText);
-    QFont bold = figure->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    figure->setFont(bold);
-    figure->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    // The figure sits under its label, at the start side, in either direction.
-    figure->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
-                         | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    texts->addWidget(name);
-    texts->addWidget(figure);
-    row->addLayout(texts, 1);
-    card->setAccessibleName(label + QStringLiteral(": ") + value);
-    return card;
-}
-
 QDialog* openDayPicker(QWidget* parent, const QString& language, const QDate& shown, const QDate& first,
                        const QDate& last, std::function<void(const QDate&)> onPicked)
 {

@@ -18,16 +18,9 @@ namespace ledgio {
 class AppState;
 class RecordLists;
 
-// Pieces the contract-finance screens share: the figure card, the day
-// picker, the save of the contract list, and the page that stands for a
-// screen still to come.
+// Pieces the contract-finance screens share: the day picker, the save of
+// the contract list, and the page that stands for a screen still to come.
 namespace ContractWidgets {
-
-// One figure: the icon and, under the label in small grey type, the value in
-// bold in `color`, on a light tint of that colour. The value label is named
-// "statValue".
-QWidget* stat(const QString& label, const QString& value, const QColor& color, const QString& glyph,
-              QWidget* parent);
 
 // A calendar offering [first, last], opened on `shown` or the nearest day it
 // offers. A picked day is handed to `onPicked`; closing it picks nothing.

@@ -6,7 +6,6 @@
 #include "institution/asset_list_model.h"
 #include "institution/asset_register.h"
 #include "institution/screens/asset_sheet.h"
-#include "institution/screens/figure_card.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
@@ -43,12 +42,12 @@ InstAssetsScreen::InstAssetsScreen(RecordLists& lists, QString language, QString
                                       [this] { showAdd(); });
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(figureCard(QStringLiteral("currentValueCard"), t("total_assets_value"), AssetListModel::brown(),
-                                QStringLiteral("💼"), &m_cards[0], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("accumulatedCard"), t("accumulated_depreciation"),
-                                QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), &m_cards[1], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("costCard"), t("asset_cost"), QColor(0x54, 0x6E, 0x7A),
-                                QStringLiteral("💵"), &m_cards[2], this), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("currentValue"), t("total_assets_value"), QString(),
+                                       AssetListModel::brown(), QStringLiteral("💼"), this, &m_cards[0]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("accumulated"), t("accumulated_depreciation"), QString(),
+                                       QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), this, &m_cards[1]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("cost"), t("asset_cost"), QString(), QColor(0x54, 0x6E, 0x7A),
+                                       QStringLiteral("💵"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 
     m_model = new AssetListModel(m_lists.list(word()), m_language, m_currency, this);

@@ -6,7 +6,6 @@
 #include "institution/bank_account_list_model.h"
 #include "institution/bank_accounts.h"
 #include "institution/screens/bank_account_sheet.h"
-#include "institution/screens/figure_card.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_bank_detail_screen.h"
 #include "institution/screens/inst_screen_kit.h"
@@ -43,8 +42,8 @@ InstBanksScreen::InstBanksScreen(RecordLists& lists, QString language, QString c
     QVBoxLayout* content = buildFrame(QStringLiteral("instBanksScreen"), "banks", "add_account",
                                       QStringLiteral("addAccountButton"),
                                       [this] { showAdd(); });
-    content->addWidget(figureCard(QStringLiteral("totalCashCard"), t("total_cash"), QColor(LedgioTheme::kTeal),
-                                  QStringLiteral("🐖"), &m_total, this));
+    content->addWidget(inst::summaryCard(QStringLiteral("totalCash"), t("total_cash"), QString(),
+                                         QColor(LedgioTheme::kTeal), QStringLiteral("🐖"), this, &m_total));
 
     m_model = new BankAccountListModel(m_lists.list(word()), m_language, m_currency, this);
     auto* rows = new RecordTableView(m_model, BankAccountListModel::ActionsColumn, 56, true, m_language, m_body);

@@ -6,7 +6,6 @@
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
 #include "institution/screens/employee_sheet.h"
-#include "institution/screens/figure_card.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_employee_detail_screen.h"
 #include "institution/screens/inst_screen_kit.h"
@@ -47,12 +46,12 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
                                       [this] { showAdd(); });
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(figureCard(QStringLiteral("totalSalariesCard"), t("total_salaries"),
-                                 QColor(LedgioTheme::kTeal), QStringLiteral("💵"), &m_cards[0], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("employeeCountCard"), t("employees"),
-                                 QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), &m_cards[1], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("owedCard"), t("employee_balance"), QColor(LedgioTheme::kRedText),
-                                 QStringLiteral("⚠"), &m_cards[2], this), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("totalSalaries"), t("total_salaries"), QString(),
+                                       QColor(LedgioTheme::kTeal), QStringLiteral("💵"), this, &m_cards[0]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("employeeCount"), t("employees"), QString(),
+                                       QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), this, &m_cards[1]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("owed"), t("employee_balance"), QString(),
+                                       QColor(LedgioTheme::kRedText), QStringLiteral("⚠"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 
     m_model = new EmployeeListModel(m_lists.list(word()), m_language, m_currency, this);

@@ -166,10 +166,9 @@ void InstExpensesScreen::refresh()
     ContractWidgets::clear(m_total);
     auto* holder = new QHBoxLayout(m_total);
     holder->setContentsMargins(0, 0, 0, 0);
-    QWidget* card = ContractWidgets::stat(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")),
-                                          isolatedLtr(totalText()), QColor(LedgioTheme::kRed), QStringLiteral("💸"),
-                                          m_total);
-    card->setObjectName(QStringLiteral("statCard"));
+    QWidget* card = inst::summaryCard(QStringLiteral("stat"),
+                                      LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")),
+                                      isolatedLtr(totalText()), QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_total);
     holder->addWidget(card);
     m_body->setCurrentWidget(m_filtered.empty() ? static_cast<QWidget*>(m_empty) : m_view);
 }

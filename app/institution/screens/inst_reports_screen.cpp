@@ -234,8 +234,8 @@ void InstReportsScreen::refresh()
     };
     int index = 0;
     for (const Card& card : cards) {
-        QWidget* stat = ContractWidgets::stat(card.label, money(card.amount), QColor(card.colour),
-                                              QString::fromUtf8(card.glyph), m_cards);
+        QWidget* stat = inst::summaryCard(QStringLiteral("stat"), card.label, money(card.amount), QColor(card.colour),
+                                          QString::fromUtf8(card.glyph), m_cards);
         stat->setProperty("figure", QString::fromLatin1(card.name));
         grid->addWidget(stat, index / 2, index % 2, 1, index == 4 ? 2 : 1);
         ++index;
@@ -245,11 +245,11 @@ void InstReportsScreen::refresh()
     bold.setBold(true);
     flow->setFont(bold);
     grid->addWidget(flow, 3, 0, 1, 2);
-    QWidget* in = ContractWidgets::stat(t("deposit") + QStringLiteral(" +"), money(f.cashIn),
-                                        QColor(LedgioTheme::kGreenText), QStringLiteral("⬇"), m_cards);
+    QWidget* in = inst::summaryCard(QStringLiteral("stat"), t("deposit") + QStringLiteral(" +"), money(f.cashIn),
+                                    QColor(LedgioTheme::kGreenText), QStringLiteral("⬇"), m_cards);
     in->setProperty("figure", QStringLiteral("cashIn"));
-    QWidget* out = ContractWidgets::stat(t("withdraw") + QStringLiteral(" -"), money(f.cashOut),
-                                         QColor(LedgioTheme::kRed), QStringLiteral("⬆"), m_cards);
+    QWidget* out = inst::summaryCard(QStringLiteral("stat"), t("withdraw") + QStringLiteral(" -"), money(f.cashOut),
+                                     QColor(LedgioTheme::kRed), QStringLiteral("⬆"), m_cards);
     out->setProperty("figure", QStringLiteral("cashOut"));
     grid->addWidget(in, 4, 0);
     grid->addWidget(out, 4, 1);

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,33 +122,44 @@ void tintHeader(QTableView* rows)
                     .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
 }
 
-QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
-                     QWidget* parent)
+QWidget* summaryCard(const QString& name, const QString& label, const QString& value, const QColor& color,
+                     const QString& glyph, QWidget* parent, QLabel** figure)
 {
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("instSummaryCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#instSummaryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(rgba(color, 0.08), rgba(color, 0.20)));
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                .arg(card->objectName(), rgba(color, 0.08), rgba(color, 0.20)));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     auto* mark = new QLabel(card);
-    mark->setPixmap(icon.pixmap(24, 24));
-    mark->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    row->addWidget(mark, 0, Qt::AlignVCenter);
+    mark->setPixmap(GlyphIcon::make(glyph, color, 48).pixmap(26, 26));
+    row->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* labelLine = new ElidedLabel(label, card);
-    labelLine->setObjectName(QStringLiteral("summaryLabel"));
-    labelLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; background: transparent; border: none;"));
-    auto* valueLine = new ElidedLabel(value, card);
-    valueLine->setObjectName(QStringLiteral("summaryValue"));
-    valueLine->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent; border: none;")
-                                 .arg(color.name()));
-    texts->addWidget(labelLine);
-    texts->addWidget(valueLine);
+    auto* caption = new ElidedLabel(label, card);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    caption->setFont(small);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    auto* shown = new QLabel(value, card);
+    shown->setObjectName(name + QStringLiteral("Value"));
+    shown->setTextFormat(Qt::PlainText);
+    QFont bold = shown->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    shown->setFont(bold);
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // Figures read left to right: the start side is set, not taken from them.
+    shown->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                        | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    texts->addWidget(caption);
+    texts->addWidget(shown);
     row->addLayout(texts, 1);
-    card->setAccessibleName(label + QStringLiteral(": ") + value);
+    if (!value.isEmpty())
+        card->setAccessibleName(label + QStringLiteral(": ") + value);
+    if (figure)
+        *figure = shown;
     return card;
 }
 

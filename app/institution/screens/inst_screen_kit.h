@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QDate>
-#include <QIcon>
 #include <QString>
 
 #include "institution/inst_fields.h"
@@ -55,11 +54,14 @@ QLabel* emptyHint(const QString& text, QWidget* parent);
 // The green header of the institution's tables.
 void tintHeader(QTableView* rows);
 
-// A small card: the icon in the colour, the label in small grey letters and
-// the value in bold letters of the colour, each on one line cut with an
-// ellipsis, on the colour at 8% over a border of the colour at 20%.
-QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
-                     QWidget* parent = nullptr);
+// A small card of one figure: the glyph in the colour, the label in small
+// grey letters cut with an ellipsis and, under it, the figure in bold
+// letters of the colour at the start side in either direction; on the
+// colour at 8% over a border of the colour at 20%. The card is named
+// `name` + "Card" and its figure `name` + "Value"; the figure's label is
+// handed back in `figure` for a screen that updates it.
+QWidget* summaryCard(const QString& name, const QString& label, const QString& value, const QColor& color,
+                     const QString& glyph, QWidget* parent, QLabel** figure = nullptr);
 
 // A filled button of the colour with a white icon and label in bold, at
 // least 44 points high; `action` runs on a click.
