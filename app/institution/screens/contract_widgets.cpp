@@ -5,11 +5,11 @@
 #include "core/institution_data_manager.h"
 #include "core/record_lists.h"
 #include "institution/screens/inst_screen_kit.h"
+#include "institution/screens/list_save.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
-#include "kit/snack.h"
 #include "l10n/app_localizations.h"
 
 #include <QDialog>
@@ -23,25 +23,17 @@ namespace ledgio::ContractWidgets {
 
 namespace {
 
-QCoro::Task<> runSave(RecordLists* listsPtr, QPointer<QWidget> working, QString language, std::function<void()> after)
+QCoro::Task<> runSave(RecordLists* lists, QPointer<QWidget> working, QString language, std::function<void()> after)
 {
-    QPointer<RecordLists> lists(listsPtr);
     if (working) {
         working->setEnabled(false);
         working->setCursor(Qt::BusyCursor);
     }
-    const ListsSaveOutcome outcome = co_await lists->save({contractsWord()});
+    co_await saveInstitutionList(working, *lists, contractsWord(), QStringLiteral("contracts"), language);
     if (!working)
         co_return;
     working->setEnabled(true);
     working->unsetCursor();
-    if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
-        showAppSnack(working, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("contracts.save_refused")),
-                                                 SnackBar::kFailure));
-    } else if (!outcome.ok()) {
-        showAppSnack(working, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("contracts.save_failed")),
-                                                 SnackBar::kFailure));
-    }
     if (after)
         after();
 }
