@@ -302,23 +302,15 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
 
 void InstContractDetailScreen::togglePaid(int index)
 {
-    const std::optional<Record> shown = contract();
-    const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        return;
-    const Record asked = list[static_cast<std::size_t>(index)];
-    QPointer<InstContractDetailScreen> self(this);
-    if (ContractWidgets::changeContract(
-                m_lists, m_id,
-                [&](Record& contract) { ContractFinance::togglePaid(contract, static_cast<std::size_t>(index), asked); },
-                this, m_language, [self] {
-                    if (self)
-                        self->saved();
-                }))
-        refresh();
+    changePayment(index, &ContractFinance::togglePaid);
 }
 
 void InstContractDetailScreen::deletePayment(int index)
+{
+    changePayment(index, &ContractFinance::removePayment);
+}
+
+void InstContractDetailScreen::changePayment(int index, PaymentChange change)
 {
     const std::optional<Record> shown = contract();
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
@@ -327,8 +319,7 @@ void InstContractDetailScreen::deletePayment(int index)
     const Record asked = list[static_cast<std::size_t>(index)];
     QPointer<InstContractDetailScreen> self(this);
     if (ContractWidgets::changeContract(
-                m_lists, m_id,
-                [&](Record& contract) { ContractFinance::removePayment(contract, static_cast<std::size_t>(index), asked); },
+                m_lists, m_id, [&](Record& contract) { change(contract, static_cast<std::size_t>(index), asked); },
                 this, m_language, [self] {
                     if (self)
                         self->saved();
