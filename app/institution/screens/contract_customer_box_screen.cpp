@@ -171,19 +171,9 @@ void ContractCustomerBoxScreen::refresh()
     grid->addWidget(collected, 0, 1);
     grid->addWidget(rest, 1, 0, 1, 2);
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (list.empty()) {
-        auto* empty = inst::emptyHint(shown ? t("no_payments") : t("contracts.gone"), m_rows);
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        rows->addWidget(paymentCard(list[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 8, list.size(), shown ? t("no_payments") : t("contracts.gone"),
+                              [&](int i) { return paymentCard(list[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index)

@@ -105,18 +105,8 @@ void ContractDealExpensesScreen::rebuild()
     grid->addWidget(spent, 0, 1);
     grid->addWidget(net, 1, 0, 1, 2);
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    if (expenses().empty()) {
-        auto* empty = inst::emptyHint(readable() ? t("no_deal_expenses") : QString(), m_rows);
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < expenses().size(); ++i)
-        rows->addWidget(expenseCard(expenses()[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 8, expenses().size(), readable() ? t("no_deal_expenses") : QString(),
+                              [&](int i) { return expenseCard(expenses()[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense, int index)

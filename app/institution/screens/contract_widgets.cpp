@@ -50,6 +50,22 @@ void clear(QWidget* holder)
     }
 }
 
+void fillRows(QWidget* holder, int spacing, std::size_t count, const QString& emptyText,
+              const std::function<QWidget*(int)>& row)
+{
+    clear(holder);
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(spacing);
+    if (count == 0) {
+        rows->addWidget(inst::emptyHint(emptyText, holder), 1);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        rows->addWidget(row(static_cast<int>(i)));
+    rows->addStretch(1);
+}
+
 QString contractsWord()
 {
     return QString::fromLatin1(InstitutionDataManager::kContracts);

@@ -45,6 +45,11 @@ QWidget* placeholderPage(const QString& screenName, const QString& titleKey, App
 // rows is still in its click.
 void clear(QWidget* holder);
 
+// Fills `holder` afresh with `count` rows made by `row` (given the position),
+// `spacing` apart from the top down; or, with none, the hint `emptyText`.
+void fillRows(QWidget* holder, int spacing, std::size_t count, const QString& emptyText,
+              const std::function<QWidget*(int)>& row);
+
 // The word of the contract list in the institution's lists.
 QString contractsWord();
 

@@ -217,19 +217,9 @@ void InstContractDetailScreen::refresh()
                         QColor(LedgioTheme::kOrangeText), QString()}},
             {}, m_cards));
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (list.empty()) {
-        auto* empty = inst::emptyHint(shown ? t("no_invoices_in_contract") : t("contracts.gone"), m_rows);
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        rows->addWidget(paymentRow(list[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 6, list.size(), shown ? t("no_invoices_in_contract") : t("contracts.gone"),
+                              [&](int i) { return paymentRow(list[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
