@@ -68,13 +68,7 @@ InstContractDetailScreen::InstContractDetailScreen(RecordLists& lists, std::stri
       m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractDetailScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractDetailScreen::refresh);
 }
 

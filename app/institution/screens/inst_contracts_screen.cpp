@@ -83,13 +83,7 @@ InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, st
     : QWidget(parent), m_lists(lists), m_state(state), m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractsScreen::refresh);
     connect(&m_lists, &RecordLists::saveFinished, this, &InstContractsScreen::refresh);
 }

@@ -73,13 +73,7 @@ InstExpensesScreen::InstExpensesScreen(RecordLists& lists, AppState& state, std:
       m_month(InstPeriodReport::firstOfMonth(ContractFinance::dayOf(Clock::now())))
 {
     setObjectName(QStringLiteral("instExpensesScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstExpensesScreen::refresh);
 }
 

@@ -50,14 +50,8 @@ InstReportsScreen::InstReportsScreen(RecordLists& lists, AppState& state, QWidge
     : QWidget(parent), m_lists(lists), m_state(state), m_period{InstPeriodReport::Kind::Month, today()}
 {
     setObjectName(QStringLiteral("instReportsScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-        else
-            refresh();  // the role may have changed
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); }, [this] {
+        refresh();  // the role may have changed
     });
     connect(&m_lists, &RecordLists::loaded, this, &InstReportsScreen::refresh);
     detached(loadDealExpenses());

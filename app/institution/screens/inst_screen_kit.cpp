@@ -89,6 +89,20 @@ QDialog* openCalendar(QWidget* parent, const QString& title, const QString& lang
     return dialog;
 }
 
+void followState(QWidget* screen, AppState& state, const QString& language, const QString& currency,
+                 std::function<void()> build, std::function<void()> otherwise)
+{
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    build();
+    QObject::connect(&state, &AppState::changed, screen, [&state, &language, &currency, build, otherwise] {
+        if (state.language() != language || state.currency() != currency)
+            build();
+        else if (otherwise)
+            otherwise();
+    });
+}
+
 QVBoxLayout* renewPage(QWidget* screen, AppState& state, QString& language, QString& currency, QWidget*& content)
 {
     language = state.language();

@@ -40,6 +40,13 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
 QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
                       const PickableDays& days, std::function<void(const QDate&)> onPicked);
 
+// Lays `screen` out in one column without margins, builds it, and builds it
+// again whenever the language or the currency of `state` is no longer the
+// screen's own `language` and `currency` (read at each change); on any
+// other change of the state `otherwise` runs.
+void followState(QWidget* screen, AppState& state, const QString& language, const QString& currency,
+                 std::function<void()> build, std::function<void()> otherwise = {});
+
 // Starts a screen's page afresh in the language, currency and reading
 // direction of `state` (kept in `language` and `currency`): the previous
 // page `content` is put away and a new empty one takes its place; hands back
