@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
@@ -126,6 +127,16 @@ QLabel* emptyHint(const QString& text, QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setStyleSheet(QStringLiteral("color: grey;"));
     return hint;
+}
+
+QString amountProblem(const QString& typed, const QString& language)
+{
+    const TypedNumber number = readTypedNumber(typed);
+    if (number.value && *number.value < 0)
+        return numberProblemText(NumberProblem::Negative, language);
+    if (number.value || number.problem == NumberProblem::Blank)
+        return LedgioLocalizations::t(language, QStringLiteral("amount_required"));
+    return numberProblemText(number.problem, language);
 }
 
 void tintHeader(QTableView* rows)

@@ -58,6 +58,10 @@ QVBoxLayout* renewPage(QWidget* screen, AppState& state, QString& language, QStr
 // "emptyHint".
 QLabel* emptyHint(const QString& text, QWidget* parent);
 
+// Why a typed amount that is no entry cannot be taken: a negative figure,
+// none at all (or zero), or the number problem of the text.
+QString amountProblem(const QString& typed, const QString& language);
+
 // The green header of the institution's tables.
 void tintHeader(QTableView* rows);
 
