@@ -2,7 +2,6 @@
 
 #include "core/number_text.h"
 #include "institution/asset_register.h"
-#include "institution/day_text.h"
 #include "institution/inst_fields.h"
 #include "kit/row_roles.h"
 #include "kit/theme.h"
@@ -49,7 +48,7 @@ QVariant AssetListModel::cell(const Record& asset, int column, int role) const
         return {};
     case PurchaseDateColumn:
         if (role == Qt::DisplayRole)
-            return dayText(inst::text(asset, "purchaseDate"));
+            return inst::fmtDateOpt(inst::text(asset, "purchaseDate"));
         return {};
     case AnnualColumn:
         if (role == Qt::DisplayRole)

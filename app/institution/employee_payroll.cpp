@@ -1,11 +1,10 @@
 #include "institution/employee_payroll.h"
 
 #include "core/number_text.h"
-#include "institution/day_text.h"
+#include "institution/inst_fields.h"
 #include "institution/derived_values.h"
 #include "institution/employee_transaction.h"
 #include "institution/inst_employee.h"
-#include "institution/inst_fields.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -145,7 +144,7 @@ QString EmployeePayroll::entryTitleKey(const QString& type)
 
 QString EmployeePayroll::dateText(const QString& stored)
 {
-    return dayText(stored);
+    return inst::fmtDateOpt(stored);
 }
 
 }  // namespace ledgio

@@ -8,7 +8,7 @@
 #include "institution/asset_list_model.h"
 #include "institution/bank_account_list_model.h"
 #include "institution/bank_movement_model.h"
-#include "institution/day_text.h"
+#include "institution/inst_fields.h"
 #include "institution/screens/asset_sheet.h"
 #include "institution/screens/bank_account_sheet.h"
 #include "institution/screens/bank_movement_sheet.h"

@@ -2,6 +2,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
@@ -90,15 +91,7 @@ bool BankMovementSheet::save()
     const BankAccounts::Problem problem = m_check ? m_check(amount, target) : BankAccounts::Problem::None;
     switch (problem) {
     case BankAccounts::Problem::NoAmount: {
-        const TypedNumber typed = readTypedNumber(m_amount->text());
-        QString message;
-        if (typed.value && *typed.value < 0)
-            message = numberProblemText(NumberProblem::Negative, language());
-        else if (typed.value || typed.problem == NumberProblem::Blank)
-            message = LedgioLocalizations::t(language(), QStringLiteral("amount_required"));
-        else
-            message = numberProblemText(typed.problem, language());
-        FieldProblem::show(m_amount, message);
+        FieldProblem::show(m_amount, inst::amountProblem(m_amount->text(), language()));
         return false;
     }
     case BankAccounts::Problem::ExceedsBalance:

@@ -6,6 +6,7 @@
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_payment_sheet.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -156,36 +157,23 @@ void ContractCustomerBoxScreen::refresh()
     const double paid = shown ? ContractFinance::totalPaid(*shown) : 0.0;
     const double remaining = value - paid;
     const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
-    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(value), QColor(LedgioTheme::kTeal),
-                                          QStringLiteral("🤝"), m_stats);
+    QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(value),
+                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
-    QWidget* collected = ContractWidgets::stat(t("total_collected"), money(paid), QColor(LedgioTheme::kGreenText),
-                                               QStringLiteral("✔"), m_stats);
+    QWidget* collected = inst::summaryCard(QStringLiteral("stat"), t("total_collected"), money(paid),
+                                           QColor(LedgioTheme::kGreenText), QStringLiteral("✔"), m_stats);
     collected->setProperty("figure", QStringLiteral("collected"));
-    QWidget* rest = ContractWidgets::stat(t("remaining_amount"), money(remaining),
-                                          QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
-                                          QStringLiteral("⏳"), m_stats);
+    QWidget* rest = inst::summaryCard(QStringLiteral("stat"), t("remaining_amount"), money(remaining),
+                                      QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
+                                      QStringLiteral("⏳"), m_stats);
     rest->setProperty("figure", QStringLiteral("remaining"));
     grid->addWidget(deal, 0, 0);
     grid->addWidget(collected, 0, 1);
     grid->addWidget(rest, 1, 0, 1, 2);
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (list.empty()) {
-        auto* empty = new QLabel(shown ? t("no_payments") : t("contracts.gone"), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        rows->addWidget(paymentCard(list[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 8, list.size(), shown ? t("no_payments") : t("contracts.gone"),
+                              [&](int i) { return paymentCard(list[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index)

@@ -5,6 +5,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/deal_expense_sheet.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/snack.h"
@@ -90,35 +91,22 @@ void ContractDealExpensesScreen::rebuild()
     auto* grid = new QGridLayout(m_stats);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
-    QWidget* deal = ContractWidgets::stat(t("deal_amount"), money(f.dealValue), QColor(LedgioTheme::kTeal),
-                                          QStringLiteral("🤝"), m_stats);
+    QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(f.dealValue),
+                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
-    QWidget* spent = ContractWidgets::stat(t("total_expenses"), money(f.totalExpenses), QColor(LedgioTheme::kRed),
-                                           QStringLiteral("💸"), m_stats);
+    QWidget* spent = inst::summaryCard(QStringLiteral("stat"), t("total_expenses"), money(f.totalExpenses),
+                                       QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_stats);
     spent->setProperty("figure", QStringLiteral("expenses"));
-    QWidget* net = ContractWidgets::stat(t("net_profit"), money(f.netProfit),
-                                         QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
-                                         QStringLiteral("📈"), m_stats);
+    QWidget* net = inst::summaryCard(QStringLiteral("stat"), t("net_profit"), money(f.netProfit),
+                                     QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
+                                     QStringLiteral("📈"), m_stats);
     net->setProperty("figure", QStringLiteral("net"));
     grid->addWidget(deal, 0, 0);
     grid->addWidget(spent, 0, 1);
     grid->addWidget(net, 1, 0, 1, 2);
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    if (expenses().empty()) {
-        auto* empty = new QLabel(readable() ? t("no_deal_expenses") : QString(), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < expenses().size(); ++i)
-        rows->addWidget(expenseCard(expenses()[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 8, expenses().size(), readable() ? t("no_deal_expenses") : QString(),
+                              [&](int i) { return expenseCard(expenses()[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense, int index)

@@ -4,17 +4,15 @@
 #include "core/detached.h"
 #include "core/institution_data_manager.h"
 #include "core/record_lists.h"
-#include "institution/contract_finance.h"
+#include "institution/screens/inst_screen_kit.h"
+#include "institution/screens/list_save.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
-#include "kit/snack.h"
 #include "l10n/app_localizations.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,25 +23,17 @@ namespace ledgio::ContractWidgets {
 
 namespace {
 
-QCoro::Task<> runSave(RecordLists* listsPtr, QPointer<QWidget> working, QString language, std::function<void()> after)
+QCoro::Task<> runSave(RecordLists* lists, QPointer<QWidget> working, QString language, std::function<void()> after)
 {
-    QPointer<RecordLists> lists(listsPtr);
     if (working) {
         working->setEnabled(false);
         working->setCursor(Qt::BusyCursor);
     }
-    const ListsSaveOutcome outcome = co_await lists->save({contractsWord()});
+    co_await saveInstitutionList(working, *lists, contractsWord(), QStringLiteral("contracts"), language);
     if (!working)
         co_return;
     working->setEnabled(true);
     working->unsetCursor();
-    if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
-        showAppSnack(working, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("contracts.save_refused")),
-                                                 SnackBar::kFailure));
-    } else if (!outcome.ok()) {
-        showAppSnack(working, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("contracts.save_failed")),
-                                                 SnackBar::kFailure));
-    }
     if (after)
         after();
 }
@@ -60,80 +50,32 @@ void clear(QWidget* holder)
     }
 }
 
+void fillRows(QWidget* holder, int spacing, std::size_t count, const QString& emptyText,
+              const std::function<QWidget*(int)>& row)
+{
+    clear(holder);
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(spacing);
+    if (count == 0) {
+        rows->addWidget(inst::emptyHint(emptyText, holder), 1);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        rows->addWidget(row(static_cast<int>(i)));
+    rows->addStretch(1);
+}
+
 QString contractsWord()
 {
     return QString::fromLatin1(InstitutionDataManager::kContracts);
 }
 
-QWidget* stat(const QString& label, const QString& value, const QColor& color, const QString& glyph,
-              QWidget* parent)
-{
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("statCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = color;
-    tint.setAlpha(28);
-    card->setStyleSheet(QStringLiteral("#statCard { background: %1; border-radius: 12px; }")
-                            .arg(tint.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(GlyphIcon::make(glyph, color, 48).pixmap(26, 26));
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto* name = new QLabel(label, card);
-    name->setTextFormat(Qt::PlainText);
-    QFont small = name->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    name->setFont(small);
-    name->setStyleSheet(QStringLiteral("color: grey;"));
-    auto* figure = new QLabel(value, card);
-    figure->setObjectName(QStringLiteral("statValue"));
-    figure->setTextFormat(Qt::PlainText);
-    QFont bold = figure->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    figure->setFont(bold);
-    figure->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    // The figure sits under its label, at the start side, in either direction.
-    figure->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
-                         | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    texts->addWidget(name);
-    texts->addWidget(figure);
-    row->addLayout(texts, 1);
-    card->setAccessibleName(label + QStringLiteral(": ") + value);
-    return card;
-}
-
 QDialog* openDayPicker(QWidget* parent, const QString& language, const QDate& shown, const QDate& first,
                        const QDate& last, std::function<void(const QDate&)> onPicked)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(LedgioLocalizations::t(language, QStringLiteral("date")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(ContractFinance::nearestPickable(shown, first, last));
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
-        if (onPicked)
-            onPicked(calendar->selectedDate());
-    });
-    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
-    dialog->open();
-    return dialog;
+    return inst::openCalendar(parent, LedgioLocalizations::t(language, QStringLiteral("date")), language, shown,
+                              {first, last}, std::move(onPicked));
 }
 
 bool changeContract(RecordLists& lists, const std::string& id, const std::function<void(Record&)>& change,

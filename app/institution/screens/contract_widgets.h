@@ -18,16 +18,9 @@ namespace ledgio {
 class AppState;
 class RecordLists;
 
-// Pieces the contract-finance screens share: the figure card, the day
-// picker, the save of the contract list, and the page that stands for a
-// screen still to come.
+// Pieces the contract-finance screens share: the day picker, the save of
+// the contract list, and the page that stands for a screen still to come.
 namespace ContractWidgets {
-
-// One figure: the icon and, under the label in small grey type, the value in
-// bold in `color`, on a light tint of that colour. The value label is named
-// "statValue".
-QWidget* stat(const QString& label, const QString& value, const QColor& color, const QString& glyph,
-              QWidget* parent);
 
 // A calendar offering [first, last], opened on `shown` or the nearest day it
 // offers. A picked day is handed to `onPicked`; closing it picks nothing.
@@ -51,6 +44,11 @@ QWidget* placeholderPage(const QString& screenName, const QString& titleKey, App
 // control is back in the event loop: the button whose click rebuilt the
 // rows is still in its click.
 void clear(QWidget* holder);
+
+// Fills `holder` afresh with `count` rows made by `row` (given the position),
+// `spacing` apart from the top down; or, with none, the hint `emptyText`.
+void fillRows(QWidget* holder, int spacing, std::size_t count, const QString& emptyText,
+              const std::function<QWidget*(int)>& row);
 
 // The word of the contract list in the institution's lists.
 QString contractsWord();

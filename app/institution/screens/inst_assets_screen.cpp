@@ -6,7 +6,7 @@
 #include "institution/asset_list_model.h"
 #include "institution/asset_register.h"
 #include "institution/screens/asset_sheet.h"
-#include "institution/screens/figure_card.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
@@ -35,70 +35,36 @@ QString word()
 
 InstAssetsScreen::InstAssetsScreen(RecordLists& lists, QString language, QString currency,
                                    std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_language(std::move(language)), m_currency(std::move(currency)),
-      m_onChanged(std::move(onChanged))
+    : InstListScreen(lists, word(), std::move(language), std::move(currency), std::move(onChanged), parent)
 {
-    setObjectName(QStringLiteral("instAssetsScreen"));
-    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* title = new PageTitleBar(t("assets"), {}, QString(), this);
-    m_add = title->addAddButton(t("add_asset"), QStringLiteral("addAssetButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
-    column->addWidget(title);
-
-    auto* content = new QVBoxLayout();
-    content->setContentsMargins(16, 0, 16, 12);
-    content->setSpacing(12);
+    QVBoxLayout* content = buildFrame(QStringLiteral("instAssetsScreen"), "assets", "add_asset",
+                                      QStringLiteral("addAssetButton"),
+                                      [this] { showAdd(); });
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(figureCard(QStringLiteral("currentValueCard"), t("total_assets_value"), AssetListModel::brown(),
-                                QStringLiteral("💼"), &m_cards[0], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("accumulatedCard"), t("accumulated_depreciation"),
-                                QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), &m_cards[1], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("costCard"), t("asset_cost"), QColor(0x54, 0x6E, 0x7A),
-                                QStringLiteral("💵"), &m_cards[2], this), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("currentValue"), t("total_assets_value"), QString(),
+                                       AssetListModel::brown(), QStringLiteral("💼"), this, &m_cards[0]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("accumulated"), t("accumulated_depreciation"), QString(),
+                                       QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), this, &m_cards[1]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("cost"), t("asset_cost"), QString(), QColor(0x54, 0x6E, 0x7A),
+                                       QStringLiteral("💵"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 
     m_model = new AssetListModel(m_lists.list(word()), m_language, m_currency, this);
-    m_body = new QStackedWidget(this);
     auto* rows = new RecordTableView(m_model, AssetListModel::ActionsColumn, 56, false, m_language, m_body);
     rows->setObjectName(QStringLiteral("assetRows"));
     rows->setAccessibleName(t("assets"));
     rows->horizontalHeader()->resizeSection(AssetListModel::ActionsColumn, 100);
-    rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
-                           "font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+    inst::tintHeader(rows);
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { remove(row); });
-    m_view = rows;
-    m_body->addWidget(m_view);
-    m_empty = new QLabel(t("no_assets"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
-    m_body->addWidget(m_empty);
-    content->addWidget(m_body, 1);
-    column->addLayout(content, 1);
-    setTabOrder(m_add, m_view);
-
-    connect(&m_lists, &RecordLists::loaded, this, &InstAssetsScreen::refresh);
+    setRows(content, rows, "no_assets");
     refresh();
 }
 
 QString InstAssetsScreen::cardValue(int card) const
 {
     return card >= 0 && card < 3 ? m_cards[card]->text() : QString();
-}
-
-QString InstAssetsScreen::emptyText() const
-{
-    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
 }
 
 void InstAssetsScreen::refresh()
@@ -108,27 +74,7 @@ void InstAssetsScreen::refresh()
     m_cards[0]->setText(formatMoney(totals.current, 0, m_currency));
     m_cards[1]->setText(formatMoney(totals.accumulated, 0, m_currency));
     m_cards[2]->setText(formatMoney(totals.cost, 0, m_currency));
-    m_body->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
-}
-
-QCoro::Task<> InstAssetsScreen::commit(QPointer<InstAssetsScreen> self, bool ok)
-{
-    if (!self)
-        co_return;
-    if (!ok) {
-        tellNotChanged(self, QStringLiteral("assets"), self->m_language);
-        co_return;
-    }
-    self->refresh();
-    self->m_writing = true;
-    co_await saveInstitutionList(self, self->m_lists, word(), QStringLiteral("assets"), self->m_language);
-    if (!self)
-        co_return;
-    self->m_writing = false;
-    // The frame hears of the change once it is stored, so that it has
-    // nothing left to write.
-    if (self->m_onChanged)
-        self->m_onChanged();
+    showRows(m_model->rowCount());
 }
 
 void InstAssetsScreen::showAdd(int position)

@@ -6,9 +6,9 @@
 #include "institution/bank_account_list_model.h"
 #include "institution/bank_accounts.h"
 #include "institution/screens/bank_account_sheet.h"
-#include "institution/screens/figure_card.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_bank_detail_screen.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
@@ -37,57 +37,28 @@ QString word()
 
 InstBanksScreen::InstBanksScreen(RecordLists& lists, QString language, QString currency,
                                  std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_language(std::move(language)), m_currency(std::move(currency)),
-      m_onChanged(std::move(onChanged))
+    : InstListScreen(lists, word(), std::move(language), std::move(currency), std::move(onChanged), parent)
 {
-    setObjectName(QStringLiteral("instBanksScreen"));
-    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* title = new PageTitleBar(t("banks"), {}, QString(), this);
-    m_add = title->addAddButton(t("add_account"), QStringLiteral("addAccountButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
-    column->addWidget(title);
-
-    auto* content = new QVBoxLayout();
-    content->setContentsMargins(16, 0, 16, 12);
-    content->setSpacing(12);
-    content->addWidget(figureCard(QStringLiteral("totalCashCard"), t("total_cash"), QColor(LedgioTheme::kTeal),
-                                  QStringLiteral("🐖"), &m_total, this));
+    QVBoxLayout* content = buildFrame(QStringLiteral("instBanksScreen"), "banks", "add_account",
+                                      QStringLiteral("addAccountButton"),
+                                      [this] { showAdd(); });
+    content->addWidget(inst::summaryCard(QStringLiteral("totalCash"), t("total_cash"), QString(),
+                                         QColor(LedgioTheme::kTeal), QStringLiteral("🐖"), this, &m_total));
 
     m_model = new BankAccountListModel(m_lists.list(word()), m_language, m_currency, this);
-    m_body = new QStackedWidget(this);
     auto* rows = new RecordTableView(m_model, BankAccountListModel::ActionsColumn, 56, true, m_language, m_body);
     rows->setObjectName(QStringLiteral("accountRows"));
     rows->setAccessibleName(t("banks"));
     auto* delegate = new FramedRowDelegate(t("edit"), t("delete"), BankAccountListModel::BelowZeroRole, rows);
     rows->setItemDelegate(delegate);
     rows->horizontalHeader()->resizeSection(BankAccountListModel::ActionsColumn, 100);
-    rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
-                           "font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+    inst::tintHeader(rows);
     connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this, [this](const QModelIndex& index) { remove(index.row()); });
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { remove(row); });
     connect(rows, &RecordTableView::openRequested, this, [this](int row) { openDetail(row); });
-    m_view = rows;
-    m_body->addWidget(m_view);
-    m_empty = new QLabel(t("no_accounts"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
-    m_body->addWidget(m_empty);
-    content->addWidget(m_body, 1);
-    column->addLayout(content, 1);
-    setTabOrder(m_add, m_view);
-
-    connect(&m_lists, &RecordLists::loaded, this, &InstBanksScreen::refresh);
+    setRows(content, rows, "no_accounts");
     refresh();
 }
 
@@ -96,42 +67,11 @@ QString InstBanksScreen::totalText() const
     return m_total->text();
 }
 
-QString InstBanksScreen::emptyText() const
-{
-    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
-}
-
 void InstBanksScreen::refresh()
 {
     m_model->reload();
     m_total->setText(formatMoney(m_model->totalCash(), 0, m_currency));
-    m_body->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
-}
-
-void InstBanksScreen::changed()
-{
-    refresh();
-    if (m_onChanged)
-        m_onChanged();
-}
-
-QCoro::Task<> InstBanksScreen::commit(QPointer<InstBanksScreen> self, bool ok)
-{
-    if (!self)
-        co_return;
-    if (!ok) {
-        tellNotChanged(self, QStringLiteral("banks"), self->m_language);
-        co_return;
-    }
-    self->refresh();
-    self->m_writing = true;
-    co_await saveInstitutionList(self, self->m_lists, word(), QStringLiteral("banks"), self->m_language);
-    if (self)
-        self->m_writing = false;
-    // The frame hears of the change once it is stored, so that it has
-    // nothing left to write.
-    if (self && self->m_onChanged)
-        self->m_onChanged();
+    showRows(m_model->rowCount());
 }
 
 void InstBanksScreen::showAdd(int position)

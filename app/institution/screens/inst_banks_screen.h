@@ -1,18 +1,15 @@
 #pragma once
 
 #include "core/json.h"
+#include "institution/screens/inst_list_screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
 
 namespace ledgio {
 
@@ -24,12 +21,8 @@ class RecordLists;
 // its type and balance (framed in red below zero). Add and edit open the
 // account sheet, delete removes the account at once, and a click on a row
 // opens the account's page inside the same popup.
-//
-// Changes are made on the holder's "banks" list, addressed by id, and each
-// is saved at once through RecordLists::save, one transaction per save; a
-// save that writes nothing says so in red. `onChanged` runs after every
-// change, once its save has ended.
-class InstBanksScreen : public QWidget
+// Changes are stored as InstListScreen tells.
+class InstBanksScreen : public InstListScreen
 {
     Q_OBJECT
 
@@ -39,7 +32,7 @@ public:
     InstBanksScreen(RecordLists& lists, QString language, QString currency, std::function<void()> onChanged = {},
                     QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
     // The account sheet: a new account, or the one at that list position.
     void showAdd(int position = -1);
     // Deletes the account at that list position, without a question; not
@@ -48,27 +41,11 @@ public:
     // The account's page over the list, inside the same popup.
     QWidget* openDetail(int position);
 
-    QTableView* view() const { return m_view; }
-    QPushButton* addButton() const { return m_add; }
     QString totalText() const;
-    QString emptyText() const;
 
 private:
-    void changed();
-    static QCoro::Task<> commit(QPointer<InstBanksScreen> self, bool ok);
-
-    RecordLists& m_lists;
-    QString m_language;
-    QString m_currency;
-    std::function<void()> m_onChanged;
-    bool m_writing = false;  // a change is being stored
-
     BankAccountListModel* m_model = nullptr;
-    QPushButton* m_add = nullptr;
     QLabel* m_total = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QTableView* m_view = nullptr;
-    QLabel* m_empty = nullptr;
 };
 
 }  // namespace ledgio

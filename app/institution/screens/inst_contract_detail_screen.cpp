@@ -10,6 +10,7 @@
 #include "institution/screens/contract_deal_expenses_screen.h"
 #include "institution/screens/contract_deal_report_screen.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_kpi_cards.h"
 #include "kit/desktop_kpi_row.h"
 #include "kit/elided_label.h"
@@ -67,13 +68,7 @@ InstContractDetailScreen::InstContractDetailScreen(RecordLists& lists, std::stri
       m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractDetailScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractDetailScreen::refresh);
 }
 
@@ -96,18 +91,8 @@ std::optional<Record> InstContractDetailScreen::contract() const
 
 void InstContractDetailScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     m_bar = new PageTitleBar(QString(), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     reportActions(m_bar);
     column->addWidget(m_bar);
@@ -226,22 +211,9 @@ void InstContractDetailScreen::refresh()
                         QColor(LedgioTheme::kOrangeText), QString()}},
             {}, m_cards));
 
-    ContractWidgets::clear(m_rows);
-    auto* rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (list.empty()) {
-        auto* empty = new QLabel(shown ? t("no_invoices_in_contract") : t("contracts.gone"), m_rows);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
-        rows->addWidget(empty, 1);
-        return;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        rows->addWidget(paymentRow(list[i], static_cast<int>(i)));
-    rows->addStretch(1);
+    ContractWidgets::fillRows(m_rows, 6, list.size(), shown ? t("no_invoices_in_contract") : t("contracts.gone"),
+                              [&](int i) { return paymentRow(list[static_cast<std::size_t>(i)], i); });
 }
 
 QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
@@ -314,23 +286,15 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
 
 void InstContractDetailScreen::togglePaid(int index)
 {
-    const std::optional<Record> shown = contract();
-    const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        return;
-    const Record asked = list[static_cast<std::size_t>(index)];
-    QPointer<InstContractDetailScreen> self(this);
-    if (ContractWidgets::changeContract(
-                m_lists, m_id,
-                [&](Record& contract) { ContractFinance::togglePaid(contract, static_cast<std::size_t>(index), asked); },
-                this, m_language, [self] {
-                    if (self)
-                        self->saved();
-                }))
-        refresh();
+    changePayment(index, &ContractFinance::togglePaid);
 }
 
 void InstContractDetailScreen::deletePayment(int index)
+{
+    changePayment(index, &ContractFinance::removePayment);
+}
+
+void InstContractDetailScreen::changePayment(int index, PaymentChange change)
 {
     const std::optional<Record> shown = contract();
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
@@ -339,8 +303,7 @@ void InstContractDetailScreen::deletePayment(int index)
     const Record asked = list[static_cast<std::size_t>(index)];
     QPointer<InstContractDetailScreen> self(this);
     if (ContractWidgets::changeContract(
-                m_lists, m_id,
-                [&](Record& contract) { ContractFinance::removePayment(contract, static_cast<std::size_t>(index), asked); },
+                m_lists, m_id, [&](Record& contract) { change(contract, static_cast<std::size_t>(index), asked); },
                 this, m_language, [self] {
                     if (self)
                         self->saved();

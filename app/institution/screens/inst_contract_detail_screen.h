@@ -53,6 +53,10 @@ private:
     void financeButtons(QWidget* holder);
     void reportActions(PageTitleBar* bar);
     QWidget* paymentRow(const Record& payment, int index);
+    // Changes the payment at `index` as the list shows it (`change` is handed
+    // the contract, the index and the payment shown) and saves the contracts.
+    using PaymentChange = bool (*)(Record& contract, std::size_t hint, const Json& asked);
+    void changePayment(int index, PaymentChange change);
     void openPage(QWidget* page);
     bool isOwner() const;
 

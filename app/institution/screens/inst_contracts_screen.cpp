@@ -10,6 +10,7 @@
 #include "institution/screens/contract_sheet.h"
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/inst_contract_detail_screen.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_kpi_cards.h"
 #include "kit/desktop_kpi_row.h"
 #include "kit/desktop_layout.h"
@@ -82,13 +83,7 @@ InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, st
     : QWidget(parent), m_lists(lists), m_state(state), m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
     setObjectName(QStringLiteral("instContractsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractsScreen::refresh);
     connect(&m_lists, &RecordLists::saveFinished, this, &InstContractsScreen::refresh);
 }
@@ -104,18 +99,8 @@ void InstContractsScreen::saved()
 
 void InstContractsScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     auto* title = new PageTitleBar(t("contracts"), {}, QString(), m_content);
     m_add = title->addAddButton(t("add_contract"), QStringLiteral("addContractButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
@@ -145,10 +130,7 @@ void InstContractsScreen::build()
     connect(rows, &RecordTableView::openRequested, this, [this](int row) { openDetail(row); });
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(QStringLiteral("📄\n") + t("no_contracts"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_empty = inst::emptyHint(QStringLiteral("📄\n") + t("no_contracts"), m_body);
     m_body->addWidget(m_empty);
     content->addWidget(m_body, 1);
     column->addLayout(content, 1);

@@ -5,11 +5,11 @@
 #include "core/record_lists.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
-#include "institution/screens/framed_row_delegate.h"
-#include "institution/screens/list_save.h"
 #include "institution/screens/employee_sheet.h"
-#include "institution/screens/figure_card.h"
+#include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_employee_detail_screen.h"
+#include "institution/screens/inst_screen_kit.h"
+#include "institution/screens/list_save.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
@@ -39,37 +39,22 @@ QString word()
 
 InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, QString currency,
                                          std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), m_lists(lists), m_language(std::move(language)), m_currency(std::move(currency)),
-      m_onChanged(std::move(onChanged))
+    : InstListScreen(lists, word(), std::move(language), std::move(currency), std::move(onChanged), parent)
 {
-    setObjectName(QStringLiteral("instEmployeesScreen"));
-    setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* title = new PageTitleBar(t("employees"), {}, QString(), this);
-    m_add = title->addAddButton(t("add_employee"), QStringLiteral("addEmployeeButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
-    column->addWidget(title);
-
-    auto* content = new QVBoxLayout();
-    content->setContentsMargins(16, 0, 16, 12);
-    content->setSpacing(12);
+    QVBoxLayout* content = buildFrame(QStringLiteral("instEmployeesScreen"), "employees", "add_employee",
+                                      QStringLiteral("addEmployeeButton"),
+                                      [this] { showAdd(); });
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(figureCard(QStringLiteral("totalSalariesCard"), t("total_salaries"),
-                                 QColor(LedgioTheme::kTeal), QStringLiteral("💵"), &m_cards[0], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("employeeCountCard"), t("employees"),
-                                 QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), &m_cards[1], this), 1);
-    cards->addWidget(figureCard(QStringLiteral("owedCard"), t("employee_balance"), QColor(LedgioTheme::kRedText),
-                                 QStringLiteral("⚠"), &m_cards[2], this), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("totalSalaries"), t("total_salaries"), QString(),
+                                       QColor(LedgioTheme::kTeal), QStringLiteral("💵"), this, &m_cards[0]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("employeeCount"), t("employees"), QString(),
+                                       QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), this, &m_cards[1]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("owed"), t("employee_balance"), QString(),
+                                       QColor(LedgioTheme::kRedText), QStringLiteral("⚠"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 
     m_model = new EmployeeListModel(m_lists.list(word()), m_language, m_currency, this);
-    m_body = new QStackedWidget(this);
     auto* rows = new RecordTableView(m_model, EmployeeListModel::ActionsColumn, 60, true, m_language, m_body);
     rows->setObjectName(QStringLiteral("employeeRows"));
     rows->setAccessibleName(t("employees"));
@@ -78,29 +63,14 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     rows->horizontalHeader()->setSectionResizeMode(EmployeeListModel::AvatarColumn, QHeaderView::Fixed);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::AvatarColumn, 52);
     rows->horizontalHeader()->resizeSection(EmployeeListModel::ActionsColumn, 100);
-    rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
-                           "font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+    inst::tintHeader(rows);
     connect(delegate, &RecordRowDelegate::editRequested, this, [this](const QModelIndex& index) { showAdd(index.row()); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });
     connect(rows, &RecordTableView::editRequested, this, [this](int row) { showAdd(row); });
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(row); });
     connect(rows, &RecordTableView::openRequested, this, [this](int row) { openDetail(row); });
-    m_view = rows;
-    m_body->addWidget(m_view);
-    m_empty = new QLabel(t("no_employees"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
-    m_body->addWidget(m_empty);
-    content->addWidget(m_body, 1);
-    column->addLayout(content, 1);
-    setTabOrder(m_add, m_view);
-
-    // A list read again (a pull, a restore) shows at once.
-    connect(&m_lists, &RecordLists::loaded, this, &InstEmployeesScreen::refresh);
+    setRows(content, rows, "no_employees");
     refresh();
 }
 
@@ -109,46 +79,18 @@ QString InstEmployeesScreen::cardValue(int card) const
     return card >= 0 && card < 3 ? m_cards[card]->text() : QString();
 }
 
-QString InstEmployeesScreen::emptyText() const
-{
-    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
-}
-
 void InstEmployeesScreen::refresh()
 {
     m_model->reload();
     m_cards[0]->setText(formatMoney(m_model->totalSalaries(), 0, m_currency));
     m_cards[1]->setText(QString::number(m_model->rowCount()));
     m_cards[2]->setText(QString::number(m_model->owedCount()));
-    m_body->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
-}
-
-void InstEmployeesScreen::changed()
-{
-    refresh();
-    if (m_onChanged)
-        m_onChanged();
+    showRows(m_model->rowCount());
 }
 
 QCoro::Task<bool> InstEmployeesScreen::saveEmployees(QWidget* context, RecordLists& lists, QString language)
 {
     return saveInstitutionList(context, lists, word(), QStringLiteral("employees"), std::move(language));
-}
-
-QCoro::Task<> InstEmployeesScreen::commit(QPointer<InstEmployeesScreen> self, bool ok)
-{
-    if (!self)
-        co_return;
-    if (!ok) {
-        tellNotChanged(self, QStringLiteral("employees"), self->m_language);
-        co_return;
-    }
-    self->refresh();
-    co_await saveEmployees(self, self->m_lists, self->m_language);
-    // The frame hears of the change once it is stored, so that it has
-    // nothing left to write.
-    if (self && self->m_onChanged)
-        self->m_onChanged();
 }
 
 void InstEmployeesScreen::showAdd(int position)

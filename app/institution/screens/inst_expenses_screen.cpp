@@ -10,6 +10,7 @@
 #include "institution/inst_period_report.h"
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/inst_expense_sheet.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -72,30 +73,14 @@ InstExpensesScreen::InstExpensesScreen(RecordLists& lists, AppState& state, std:
       m_month(InstPeriodReport::firstOfMonth(ContractFinance::dayOf(Clock::now())))
 {
     setObjectName(QStringLiteral("instExpensesScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-    });
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstExpensesScreen::refresh);
 }
 
 void InstExpensesScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     auto* bar = new PageTitleBar(t("expenses"), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     m_add = bar->addAddButton(t("add_expense"), QStringLiteral("addExpenseButton"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAdd(); });
@@ -149,10 +134,7 @@ void InstExpensesScreen::build()
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { deleteExpense(row); });
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(t("no_expenses"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
+    m_empty = inst::emptyHint(t("no_expenses"), m_body);
     m_body->addWidget(m_empty);
     content->addWidget(m_body, 1);
     column->addLayout(content, 1);
@@ -178,10 +160,9 @@ void InstExpensesScreen::refresh()
     ContractWidgets::clear(m_total);
     auto* holder = new QHBoxLayout(m_total);
     holder->setContentsMargins(0, 0, 0, 0);
-    QWidget* card = ContractWidgets::stat(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")),
-                                          isolatedLtr(totalText()), QColor(LedgioTheme::kRed), QStringLiteral("💸"),
-                                          m_total);
-    card->setObjectName(QStringLiteral("statCard"));
+    QWidget* card = inst::summaryCard(QStringLiteral("stat"),
+                                      LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")),
+                                      isolatedLtr(totalText()), QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_total);
     holder->addWidget(card);
     m_body->setCurrentWidget(m_filtered.empty() ? static_cast<QWidget*>(m_empty) : m_view);
 }

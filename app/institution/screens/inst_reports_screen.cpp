@@ -9,6 +9,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_widgets.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/choice_chips.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
@@ -49,14 +50,8 @@ InstReportsScreen::InstReportsScreen(RecordLists& lists, AppState& state, QWidge
     : QWidget(parent), m_lists(lists), m_state(state), m_period{InstPeriodReport::Kind::Month, today()}
 {
     setObjectName(QStringLiteral("instReportsScreen"));
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
-    build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.language() != m_language || m_state.currency() != m_currency)
-            build();
-        else
-            refresh();  // the role may have changed
+    inst::followState(this, m_state, m_language, m_currency, [this] { build(); }, [this] {
+        refresh();  // the role may have changed
     });
     connect(&m_lists, &RecordLists::loaded, this, &InstReportsScreen::refresh);
     detached(loadDealExpenses());
@@ -84,18 +79,8 @@ QCoro::Task<> InstReportsScreen::loadDealExpenses()
 
 void InstReportsScreen::build()
 {
-    m_language = m_state.language();
-    m_currency = m_state.currency();
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QVBoxLayout* column = inst::renewPage(this, m_state, m_language, m_currency, m_content);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
-    if (m_content) {
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     m_bar = new PageTitleBar(QString(), [this] { Navigator::closeRoute(this); }, t("close"), m_content);
     column->addWidget(m_bar);
 
@@ -243,8 +228,8 @@ void InstReportsScreen::refresh()
     };
     int index = 0;
     for (const Card& card : cards) {
-        QWidget* stat = ContractWidgets::stat(card.label, money(card.amount), QColor(card.colour),
-                                              QString::fromUtf8(card.glyph), m_cards);
+        QWidget* stat = inst::summaryCard(QStringLiteral("stat"), card.label, money(card.amount), QColor(card.colour),
+                                          QString::fromUtf8(card.glyph), m_cards);
         stat->setProperty("figure", QString::fromLatin1(card.name));
         grid->addWidget(stat, index / 2, index % 2, 1, index == 4 ? 2 : 1);
         ++index;
@@ -254,11 +239,11 @@ void InstReportsScreen::refresh()
     bold.setBold(true);
     flow->setFont(bold);
     grid->addWidget(flow, 3, 0, 1, 2);
-    QWidget* in = ContractWidgets::stat(t("deposit") + QStringLiteral(" +"), money(f.cashIn),
-                                        QColor(LedgioTheme::kGreenText), QStringLiteral("⬇"), m_cards);
+    QWidget* in = inst::summaryCard(QStringLiteral("stat"), t("deposit") + QStringLiteral(" +"), money(f.cashIn),
+                                    QColor(LedgioTheme::kGreenText), QStringLiteral("⬇"), m_cards);
     in->setProperty("figure", QStringLiteral("cashIn"));
-    QWidget* out = ContractWidgets::stat(t("withdraw") + QStringLiteral(" -"), money(f.cashOut),
-                                         QColor(LedgioTheme::kRed), QStringLiteral("⬆"), m_cards);
+    QWidget* out = inst::summaryCard(QStringLiteral("stat"), t("withdraw") + QStringLiteral(" -"), money(f.cashOut),
+                                     QColor(LedgioTheme::kRed), QStringLiteral("⬆"), m_cards);
     out->setProperty("figure", QStringLiteral("cashOut"));
     grid->addWidget(in, 4, 0);
     grid->addWidget(out, 4, 1);
@@ -268,10 +253,7 @@ void InstReportsScreen::refresh()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     if (f.topExpenses.empty()) {
-        auto* empty = new QLabel(t("no_expenses"), m_top);
-        empty->setObjectName(QStringLiteral("emptyHint"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* empty = inst::emptyHint(t("no_expenses"), m_top);
         rows->addWidget(empty);
         return;
     }

@@ -1,6 +1,8 @@
 #include "institution/screens/inst_screen_kit.h"
 
+#include "core/app_state.h"
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
@@ -8,13 +10,19 @@
 #include "l10n/app_localizations.h"
 
 #include <QCalendarWidget>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledgio::inst {
 
@@ -44,61 +52,139 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
     QObject::connect(field, &QPushButton::clicked, field, [field, current, onPicked, pastOnly, language, label] {
         const QDate today = localDay(Clock::now());
         const PickableDays days = pickableDays(pastOnly, today);
-        auto* dialog = new QDialog(field);
-        dialog->setObjectName(QStringLiteral("datePicker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(label);
-        dialog->setLayoutDirection(field->layoutDirection());
-        auto* column = new QVBoxLayout(dialog);
-        auto* calendar = new QCalendarWidget(dialog);
-        calendar->setObjectName(QStringLiteral("calendar"));
-        calendar->setDateRange(days.first, days.last);
-        calendar->setSelectedDate(firstShownDay(current, days, today));
-        column->addWidget(calendar);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
-        buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
-        column->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-        QObject::connect(dialog, &QDialog::accepted, field, [calendar, onPicked] {
-            const QDate day = calendar->selectedDate();
-            if (onPicked && day.isValid())
+        openCalendar(field, label, language, firstShownDay(current, days, today), days, [onPicked](const QDate& day) {
+            if (onPicked)
                 onPicked(DateTime::fromLocalParts(day.year(), day.month(), day.day()));
         });
-        dialog->open();
     });
     return field;
 }
 
-QWidget* summaryCard(const QString& label, const QString& value, const QColor& color, const QIcon& icon,
-                     QWidget* parent)
+QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
+                      const PickableDays& days, std::function<void(const QDate&)> onPicked)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(days.first, days.last);
+    calendar->setSelectedDate(shown.isValid() ? std::clamp(shown, days.first, days.last) : days.first);
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
+        const QDate day = calendar->selectedDate();
+        if (onPicked && day.isValid())
+            onPicked(day);
+    });
+    dialog->open();
+    return dialog;
+}
+
+void followState(QWidget* screen, AppState& state, const QString& language, const QString& currency,
+                 std::function<void()> build, std::function<void()> otherwise)
+{
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    build();
+    QObject::connect(&state, &AppState::changed, screen, [&state, &language, &currency, build, otherwise] {
+        if (state.language() != language || state.currency() != currency)
+            build();
+        else if (otherwise)
+            otherwise();
+    });
+}
+
+QVBoxLayout* renewPage(QWidget* screen, AppState& state, QString& language, QString& currency, QWidget*& content)
+{
+    language = state.language();
+    currency = state.currency();
+    screen->setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (content) {
+        screen->layout()->removeWidget(content);
+        content->deleteLater();
+    }
+    content = new QWidget(screen);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+QLabel* emptyHint(const QString& text, QWidget* parent)
+{
+    auto* hint = new QLabel(text, parent);
+    hint->setObjectName(QStringLiteral("emptyHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: grey;"));
+    return hint;
+}
+
+QString amountProblem(const QString& typed, const QString& language)
+{
+    const TypedNumber number = readTypedNumber(typed);
+    if (number.value && *number.value < 0)
+        return numberProblemText(NumberProblem::Negative, language);
+    if (number.value || number.problem == NumberProblem::Blank)
+        return LedgioLocalizations::t(language, QStringLiteral("amount_required"));
+    return numberProblemText(number.problem, language);
+}
+
+void tintHeader(QTableView* rows)
+{
+    rows->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
+                           "font-weight: bold; }")
+                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+}
+
+QWidget* summaryCard(const QString& name, const QString& label, const QString& value, const QColor& color,
+                     const QString& glyph, QWidget* parent, QLabel** figure)
 {
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("instSummaryCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#instSummaryCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(rgba(color, 0.08), rgba(color, 0.20)));
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                .arg(card->objectName(), rgba(color, 0.08), rgba(color, 0.20)));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     auto* mark = new QLabel(card);
-    mark->setPixmap(icon.pixmap(24, 24));
-    mark->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    row->addWidget(mark, 0, Qt::AlignVCenter);
+    mark->setPixmap(GlyphIcon::make(glyph, color, 48).pixmap(26, 26));
+    row->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* labelLine = new ElidedLabel(label, card);
-    labelLine->setObjectName(QStringLiteral("summaryLabel"));
-    labelLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; background: transparent; border: none;"));
-    auto* valueLine = new ElidedLabel(value, card);
-    valueLine->setObjectName(QStringLiteral("summaryValue"));
-    valueLine->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; background: transparent; border: none;")
-                                 .arg(color.name()));
-    texts->addWidget(labelLine);
-    texts->addWidget(valueLine);
+    auto* caption = new ElidedLabel(label, card);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    caption->setFont(small);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    auto* shown = new QLabel(value, card);
+    shown->setObjectName(name + QStringLiteral("Value"));
+    shown->setTextFormat(Qt::PlainText);
+    QFont bold = shown->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    shown->setFont(bold);
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // Figures read left to right: the start side is set, not taken from them.
+    shown->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                        | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    texts->addWidget(caption);
+    texts->addWidget(shown);
     row->addLayout(texts, 1);
-    card->setAccessibleName(label + QStringLiteral(": ") + value);
+    if (!value.isEmpty())
+        card->setAccessibleName(label + QStringLiteral(": ") + value);
+    if (figure)
+        *figure = shown;
     return card;
 }
 
@@ -109,10 +195,10 @@ QPushButton* actionBtn(const QIcon& icon, const QColor& color, const QString& la
     button->setObjectName(QStringLiteral("instActionBtn"));
     button->setIcon(icon);
     button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                         "padding: 8px 16px; font-weight: bold; } QPushButton:disabled { background: %2; }")
-                              .arg(color.name(), rgba(color, 0.5)));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
+                                         "border-radius: 8px; padding: 6px 14px; } "
+                                         "QPushButton:disabled { background: %2; }")
+                                  .arg(color.name(), rgba(color, 0.5)));
     if (action)
         QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
     return button;

@@ -26,13 +26,10 @@
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <utility>
 
 namespace ledgio {
 
@@ -115,7 +112,8 @@ QString shownLogo(const QString& path)
 InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     : QWidget(parent),
       m_state(state),
-      m_lists(new InstitutionLists(this))
+      m_lists(new InstitutionLists(this)),
+      m_popups(*m_lists)
 {
     setObjectName(QStringLiteral("InstitutionScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -123,17 +121,7 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
 
-    auto* loading = new QWidget(m_pages);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("institutionLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
-    m_pages->addWidget(loading);
+    m_pages->addWidget(loadingPage(QStringLiteral("institutionLoading"), m_pages));
 
     m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("institutionHome"));
@@ -147,20 +135,13 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     connect(m_lists, &RecordLists::loadFailed, this, &InstitutionScreen::settled);
     connect(m_lists, &RecordLists::replacedElsewhere, this, &InstitutionScreen::onStoreReplaced);
     connect(m_lists, &InstitutionLists::changesSaved, this, &InstitutionScreen::report);
+    connect(&m_popups, &OpenScreens::closed, this, &InstitutionScreen::settled);
     connect(&desktopInstitutionModule(), &ValueNotifier::valueChanged, this,
             &InstitutionScreen::onDesktopModuleSelected);
     detached(m_lists->load());
 }
 
-InstitutionScreen::~InstitutionScreen()
-{
-    // The open popups close as the frame goes (they borrow its lists),
-    // after this frame's members are gone: they must not call back.
-    for (const QPointer<QWidget>& popup : std::exchange(m_popups, {})) {
-        if (popup)
-            disconnect(popup, nullptr, this, nullptr);
-    }
-}
+InstitutionScreen::~InstitutionScreen() = default;
 
 QString InstitutionScreen::listNames(const QStringList& storeKeys) const
 {
@@ -257,34 +238,17 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
             co_return;
     }
     QWidget* screen = moduleWidget(key);
-    holdWhileOpen(screen);
+    m_popups.hold(screen);
     if (screen->accessibleName().isEmpty())
         screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
     co_await DesktopLayout::showModulePopup(this, screen);
-}
-
-void InstitutionScreen::holdWhileOpen(QWidget* screen)
-{
-    // A closed popup stays on screen while it fades out: it counts as open,
-    // and holds the lists, until it is deleted with what it opened.
-    m_popups.append(screen);
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
-    connect(screen, &QObject::destroyed, this, [this, screen, busy] {
-        busy->release();
-        m_popups.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
-        Q_EMIT settled();
-    });
 }
 
 void InstitutionScreen::onStoreReplaced()
 {
     // A restore replaced the lists the popups hold: their next save would
     // write them back. They close, and the lists are read again.
-    const QList<QPointer<QWidget>> popups = m_popups;
-    for (const QPointer<QWidget>& popup : popups) {
-        if (popup)
-            Navigator::closeRoute(popup);
-    }
+    m_popups.closeAll();
 }
 
 void InstitutionScreen::rebuild()

@@ -2,6 +2,7 @@
 
 #include "core/record_lists.h"
 #include "institution/institution_lists.h"
+#include "kit/open_screens.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -45,7 +46,7 @@ public:
     // The change callback handed to the module screens.
     std::function<void()> refreshCallback();
     // Module popups opened from this frame and not gone yet.
-    int openPopups() const { return m_popups.size(); }
+    int openPopups() const { return m_popups.count(); }
 
 Q_SIGNALS:
     // A load, a save or a popup ended: what waited on it may go on.
@@ -57,7 +58,6 @@ private:
     void report(const ListsSaveOutcome& outcome);
     void onDesktopModuleSelected(const QVariant& value);
     QCoro::Task<> openModulePopup(QString key);
-    void holdWhileOpen(QWidget* screen);
     void onStoreReplaced();
     void rebuild();
     QString listNames(const QStringList& storeKeys) const;
@@ -66,7 +66,7 @@ private:
     InstitutionLists* m_lists;
     QStackedWidget* m_pages = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QList<QPointer<QWidget>> m_popups;
+    OpenScreens m_popups;  // declared after m_lists: it holds them
 };
 
 }  // namespace ledgio

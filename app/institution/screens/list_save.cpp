@@ -25,6 +25,24 @@ QCoro::Task<bool> saveInstitutionList(QWidget* context, RecordLists& lists, QStr
     co_return false;
 }
 
+QCoro::Task<> storeChange(QWidget* context, RecordLists& lists, QString word, QString language, bool ok,
+                          std::function<void()> shown, std::function<void()> after)
+{
+    QPointer<QWidget> guard(context);
+    if (!guard)
+        co_return;
+    if (!ok) {
+        tellNotChanged(guard, word, language);
+        co_return;
+    }
+    shown();
+    co_await saveInstitutionList(guard, lists, word, word, language);
+    // The frame hears of the change once it is stored, so that it has
+    // nothing left to write.
+    if (guard)
+        after();
+}
+
 void tellNotChanged(QWidget* context, const QString& part, const QString& language)
 {
     showAppSnack(context, SnackBar::coloured(LedgioLocalizations::t(language, part + QStringLiteral(".not_changed")),

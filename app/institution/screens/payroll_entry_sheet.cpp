@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "institution/employee_history_model.h"
 #include "institution/employee_payroll.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
@@ -47,15 +48,7 @@ bool PayrollEntrySheet::save()
     const std::optional<double> amount = EmployeePayroll::readEntryAmount(m_amount->text());
     if (!amount) {
         // Nothing or zero is no entry; a negative or unusable figure says why.
-        const TypedNumber typed = readTypedNumber(m_amount->text());
-        QString message;
-        if (typed.value && *typed.value < 0)
-            message = numberProblemText(NumberProblem::Negative, language());
-        else if (typed.value || typed.problem == NumberProblem::Blank)
-            message = LedgioLocalizations::t(language(), QStringLiteral("amount_required"));
-        else
-            message = numberProblemText(typed.problem, language());
-        FieldProblem::show(m_amount, message);
+        FieldProblem::show(m_amount, inst::amountProblem(m_amount->text(), language()));
         return false;
     }
     m_saving = true;

@@ -30,12 +30,12 @@
 #include "kit/theme.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/navigator.h"
+#include "kit/open_screens.h"
 #include "kit/placeholder_page.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -102,7 +102,8 @@ const QStringList kOwnerOnlyScreens = {"audit_log", "trash"};
 MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     : QWidget(parent),
       m_state(state),
-      m_lists(new MerchantLists(this))
+      m_lists(new MerchantLists(this)),
+      m_screens(*m_lists)
 {
     setObjectName(QStringLiteral("MerchantScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -110,17 +111,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
 
-    auto* loading = new QWidget(m_pages);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("merchantLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
-    m_pages->addWidget(loading);
+    m_pages->addWidget(loadingPage(QStringLiteral("merchantLoading"), m_pages));
 
     m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("merchantCards"));
@@ -137,20 +128,13 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     // once, and its failures once the lists tell the outcome.
     connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
     connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
+    connect(&m_screens, &OpenScreens::closed, this, &MerchantScreen::settle);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(m_lists->load());
 }
 
-MerchantScreen::~MerchantScreen()
-{
-    // The open module screens close as the frame goes (they borrow its
-    // lists), after this frame's members are gone: they must not call back.
-    for (const QPointer<QWidget>& screen : std::exchange(m_screens, {})) {
-        if (screen)
-            disconnect(screen, nullptr, this, nullptr);
-    }
-}
+MerchantScreen::~MerchantScreen() = default;
 
 QString MerchantScreen::listNames(const QStringList& storeKeys) const
 {
@@ -285,7 +269,7 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
         showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_outdated")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
                                       8000));
-        closeModuleScreens();
+        m_screens.closeAll();
     } else if (!outcome.failedKey.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
     }
@@ -332,7 +316,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
             co_return;
     }
     QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
-    holdWhileOpen(screen);
+    m_screens.hold(screen);
     if (screen->accessibleName().isEmpty())
         screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
     if (asPopup) {
@@ -343,36 +327,12 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     }
 }
 
-void MerchantScreen::holdWhileOpen(QWidget* screen)
-{
-    // A closed popup or page stays on screen while it fades out: the screen
-    // counts as open until it is deleted, with everything it opened inside.
-    ++m_openScreens;
-    m_screens.append(screen);
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists->busy());
-    connect(screen, &QObject::destroyed, this, [this, screen, busy] {
-        --m_openScreens;
-        busy->release();
-        m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
-        settle();
-    });
-}
-
 void MerchantScreen::onStoreReplaced()
 {
     // The open module screens hold lists the restore replaced: their next
     // save would write them back. They close, and the lists are read again
     // once they are gone.
-    closeModuleScreens();
-}
-
-void MerchantScreen::closeModuleScreens()
-{
-    const QList<QPointer<QWidget>> screens = m_screens;
-    for (const QPointer<QWidget>& screen : screens) {
-        if (screen)
-            Navigator::closeRoute(screen);
-    }
+    m_screens.closeAll();
 }
 
 void MerchantScreen::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "merchant/sales_cart.h"
+#include "kit/open_screens.h"
 #include "merchant/merchant_lists.h"
+#include "merchant/sales_cart.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -62,7 +63,7 @@ public:
     static void navigate(const QString& key);
 
     // Module popups and pages opened from this frame and not gone yet.
-    int openScreens() const { return m_openScreens; }
+    int openScreens() const { return m_screens.count(); }
 
 Q_SIGNALS:
     // A save of the lists ended (and its failures were shown).
@@ -76,14 +77,11 @@ protected:
 private:
     void onLoaded();
     void settle();
-    // Counts `screen` as open until it is deleted.
-    void holdWhileOpen(QWidget* screen);
     void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
     void onDesktopModuleSelected(const QVariant& value);
     void openMerchantModulePopup(const QString& key);
     void onStoreReplaced();
-    void closeModuleScreens();
     void rebuild();
     // Shows the lists as a save starts.
     void showSaveStarting();
@@ -102,8 +100,7 @@ private:
     QWidget* m_content = nullptr;
     int m_columns = 0;
     bool m_wide = false;
-    int m_openScreens = 0;
-    QList<QPointer<QWidget>> m_screens;  // the open module screens
+    OpenScreens m_screens;  // the open module screens; declared after m_lists: it holds them
     bool m_rebuildDue = false;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace ledgio {
+
+class RecordLists;
+
+// The module screens (popups, pages) a frame opened over its record lists.
+// Each holds the lists busy until it is deleted, so that a pull landing
+// meanwhile is not overwritten by the screen's next save: the lists are read
+// again once every screen is gone. A screen that was closed but still fades
+// out counts as open. When the holder goes first, the screens still open no
+// longer call back.
+class OpenScreens : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OpenScreens(RecordLists& lists, QObject* parent = nullptr);
+    ~OpenScreens() override;
+
+    // Holds the lists while `screen` lives.
+    void hold(QWidget* screen);
+    int count() const { return static_cast<int>(m_screens.size()); }
+    // Closes every open screen (each fades out, then lets the lists go).
+    void closeAll();
+
+Q_SIGNALS:
+    // A held screen was deleted and let the lists go.
+    void closed();
+
+private:
+    QPointer<RecordLists> m_lists;
+    QList<QPointer<QWidget>> m_screens;
+};
+
+// The page a frame shows while its lists are first read: a busy bar named
+// `name`, centred.
+QWidget* loadingPage(const QString& name, QWidget* parent);
+
+}  // namespace ledgio
