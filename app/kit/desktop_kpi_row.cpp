@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -24,7 +25,7 @@ public:
         setObjectName(QStringLiteral("kpiValue"));
         setTextFormat(Qt::PlainText);
         setText(text);
-        setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        alignToStart();
         setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
         setMinimumWidth(10);
         m_base = font();
@@ -35,6 +36,12 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            alignToStart();
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
@@ -45,6 +52,15 @@ protected:
     }
 
 private:
+    // Figures read left to right and are isolated, so a plain leading
+    // alignment would follow their direction: the page's start side is
+    // set outright.
+    void alignToStart()
+    {
+        setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                     | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
+
     QFont m_base;
 };
 

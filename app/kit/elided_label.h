@@ -5,7 +5,8 @@
 
 namespace ledgio {
 
-// One line of plain text, cut with an ellipsis when it does not fit.
+// One line of plain text, cut with an ellipsis at the end of the text's own
+// direction when it does not fit, and flush with the layout's start side.
 class ElidedLabel : public QFrame
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "kit/elided_label.h"
 #include "kit/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,7 +21,7 @@ PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, c
     if (onBack) {
         m_back = new QToolButton(this);
         m_back->setObjectName(QStringLiteral("backButton"));
-        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        showBackArrow();
         m_back->setToolTip(backText);
         m_back->setAccessibleName(backText);
         m_back->setAutoRaise(true);
@@ -38,6 +39,27 @@ PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, c
     bold.setPointSizeF(bold.pointSizeF() * 1.35);
     m_title->setFont(bold);
     m_row->addWidget(m_title, 1);
+}
+
+void PageTitleBar::showBackArrow()
+{
+    if (m_back)
+        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+}
+
+void PageTitleBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        showBackArrow();
+}
+
+void PageTitleBar::setBackText(const QString& backText)
+{
+    if (!m_back)
+        return;
+    m_back->setToolTip(backText);
+    m_back->setAccessibleName(backText);
 }
 
 void PageTitleBar::setTitle(const QString& title)

@@ -24,13 +24,20 @@ public:
                  QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // The back button's name, for a page that takes a new language.
+    void setBackText(const QString& backText);
     QString title() const;
     void addTrailing(QWidget* widget);
     // A "+ text" button at the end, named `objectName`.
     QPushButton* addAddButton(const QString& text, const QString& objectName);
     QToolButton* backButton() const { return m_back; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showBackArrow();
+
     QHBoxLayout* m_row = nullptr;
     QToolButton* m_back = nullptr;
     class ElidedLabel* m_title = nullptr;

@@ -46,6 +46,8 @@ public:
 
     bool isPending() const;
     const Question& question() const { return m_question; }
+    // For a holder that takes a new language.
+    void setQuestion(Question question) { m_question = std::move(question); }
 
     // The first holder inside `area` (`area` itself included) that holds
     // unsaved input; null when none does.

@@ -85,9 +85,12 @@ QString PersonalEntry::descriptionText(const Record& entry, const QString& lang)
 
 QString PersonalEntry::amountText(const Record& entry, const QString& currency)
 {
+    // A negative amount (stored by an older version or another device)
+    // counts against its type in the totals, so it shows with the other
+    // sign: one sign, then the size of the amount.
     const double amount = amountOf(entry);
-    const QString sign = isIncome(entry) ? QStringLiteral("+") : QStringLiteral("-");
-    return sign + formatMoney(amount, 0, currency);
+    const bool adds = isIncome(entry) != (amount < 0);
+    return (adds ? QStringLiteral("+") : QStringLiteral("-")) + formatMoney(std::fabs(amount), 0, currency);
 }
 
 QDate PersonalEntry::lastPickableDay(const DateTime& now)

@@ -42,7 +42,8 @@ public:
     static QString dateText(const Record& entry);
     // The trimmed description, or the category's name when it is blank.
     static QString descriptionText(const Record& entry, const QString& lang);
-    // "+" for income, "-" for anything else, then the rounded amount and the currency.
+    // "+" for income, "-" for anything else, then the rounded amount and the
+    // currency; a negative amount turns the sign over and shows one sign.
     static QString amountText(const Record& entry, const QString& currency);
 
     // The date picker's range: from 1 January 2020 to today.

@@ -8,10 +8,12 @@
 #include "documents/inst_docs_service.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_payment_sheet.h"
+#include "kit/navigator.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -213,6 +215,37 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(storedJson("inst_documents")[0]["payments"][0].contains("paidDate"));
         QCOMPARE(text(storedJson("inst_documents")[0]["payments"][0]["paidDate"]), QString::fromStdString(Clock::now().toIso()));
+    }
+
+    // The date box opens its calendar on the day chosen so far: the planned
+    // day, or the paid day once the payment is marked paid.
+    void theDateCalendarOpensOnTheChosenDay()
+    {
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.payments = {InstPayment{"p9", "Advance", 1500, DateTime::fromLocalParts(2026, 4, 17).toIso(),
+                                  std::nullopt, ""}};
+        InstDocumentDetail* page = open({d}, "q1");
+        const auto calendarShows = [&](InstPaymentSheet* sheet) {
+            QTest::mouseClick(sheet->dateButton(), Qt::LeftButton);
+            QCalendarWidget* calendar = nullptr;
+            if (!QTest::qWaitFor([&] { return (calendar = m_window->findChild<QCalendarWidget*>("paymentCalendar")) != nullptr; }))
+                return QDate();
+            const QDate shown = calendar->selectedDate();
+            Navigator::closeRoute(calendar, QDate(2026, 6, 2));
+            return shown;
+        };
+        page->openPaymentSheet(std::string("p9"));
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        QCOMPARE(calendarShows(sheet), QDate(2026, 4, 17));
+        QTRY_VERIFY(!m_window->findChild<QCalendarWidget*>("paymentCalendar"));
+        QCOMPARE(sheet->chosenDay(), std::optional<QDate>(QDate(2026, 6, 2)));
+        QCOMPARE(calendarShows(sheet), QDate(2026, 6, 2));
+        QTRY_VERIFY(!m_window->findChild<QCalendarWidget*>("paymentCalendar"));
+        sheet->paidSwitch()->setChecked(true);
+        sheet->pickDay(2026, 5, 9);
+        QCOMPARE(calendarShows(sheet), QDate(2026, 5, 9));
     }
 
     void exportNumbersOnceAndShares()

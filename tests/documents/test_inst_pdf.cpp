@@ -60,17 +60,18 @@ struct Word
 {
     QString text;
     double xMin;
+    double xMax;
 };
 
 QList<Word> pdfWords(const QByteArray& pdf)
 {
     QList<Word> words;
     static const QRegularExpression pattern(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
     const QString html = pdfText(pdf, {QStringLiteral("-bbox")});
     for (auto it = pattern.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
-        words.append({match.captured(2), match.captured(1).toDouble()});
+        words.append({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
     }
     return words;
 }
@@ -217,6 +218,29 @@ private Q_SLOTS:
         }
         QVERIFY(numberX > 595.28 * 0.8);  // the first column at the right edge
         QVERIFY(totalX >= 0 && totalX < 595.28 / 2);  // the totals box at the left
+    }
+
+    // Latin labels of an Arabic page (a line's description, a payment's
+    // label) end at the right edge of their cells, like the Arabic ones.
+    void latinLabelsOfAnArabicPageSitAtTheRight()
+    {
+        InstDocument d = quote("invoice", 0);
+        d.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "h", 1000}};
+        d.payments = {InstPayment{"p1", "Advance", 400, std::string("2026-03-01T00:00:00.000"), std::nullopt, ""}};
+        const QByteArray pdf = await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d,
+                                                                                        QStringLiteral("ar"), header("مكتب الأطلس")));
+        double auditEnd = -1, advanceEnd = -1;
+        for (const auto& word : pdfWords(pdf)) {
+            if (word.text == QStringLiteral("Audit"))
+                auditEnd = word.xMax;
+            if (word.text == QStringLiteral("Advance"))
+                advanceEnd = word.xMax;
+        }
+        const double width = 595.28;
+        // The description is the second column from the right (after 6% for N°).
+        QVERIFY2(auditEnd > width * 0.8, qPrintable(QString::number(auditEnd)));
+        // The payment's label is the first of four columns, at the right.
+        QVERIFY2(advanceEnd > width * 0.9, qPrintable(QString::number(advanceEnd)));
     }
 
     void theLayoutFollowsTheLines_data()

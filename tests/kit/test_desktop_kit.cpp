@@ -6,12 +6,14 @@
 #include "kit/desktop_kpi_row.h"
 #include "kit/desktop_topbar.h"
 #include "core/ledgio_notification_service.h"
+#include "core/number_text.h"
 #include "support/test_platform.h"
 #include "core/value_notifier.h"
 #include "kit/app_dialog.h"
 #include "kit/chevron_label.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/dashboard_header_banner.h"
+#include "kit/elided_label.h"
 #include "kit/keyboard_habits.h"
 #include "kit/record_table_view.h"
 #include "kit/unsaved_input.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -50,6 +53,46 @@ QCoro::Task<> track(QCoro::Task<Navigator::Result> task, std::shared_ptr<Opened>
 {
     into->result = co_await std::move(task);
     into->done = true;
+}
+
+// The columns and rows a widget inks, against the colour of its corner.
+struct Ink
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+    int apexRow = -1;  // a row inked in the leftmost inked column
+    bool any() const { return left >= 0; }
+};
+
+Ink inkOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb ground = image.pixel(0, 0);
+    Ink ink;
+    const auto inked = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground))
+               > 120;
+    };
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (!inked(x, y))
+                continue;
+            if (ink.left < 0) {
+                ink.left = x;
+                ink.apexRow = y;
+            }
+            ink.right = x;
+            ink.top = ink.top < 0 ? y : std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    const qreal ratio = image.devicePixelRatio();
+    ink.left = int(ink.left / ratio);
+    ink.right = int(ink.right / ratio);
+    ink.top = int(ink.top / ratio);
+    ink.bottom = int(ink.bottom / ratio);
+    ink.apexRow = int(ink.apexRow / ratio);
+    return ink;
 }
 
 QWidget* cardOf(RouteFrame* route)
@@ -804,6 +847,83 @@ private Q_SLOTS:
                 QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(5, 5));
         }
         QCOMPARE(tapped, QStringList{QStringLiteral("inventory")});
+    }
+
+    // On a right-to-left page the figures start at the right, whatever
+    // their own direction; the chevron of a card that is a link is drawn
+    // pointing left, its tip (leftmost ink) halfway down.
+    void kpiCardsFollowTheDirection_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void kpiCardsFollowTheDirection()
+    {
+        QFETCH(bool, rtl);
+        const QList<DesktopKpi> kpis{
+            {QStringLiteral("Sales"), isolatedLtr(QStringLiteral("120 USD")), QIcon(), Qt::blue, QString()},
+            {QStringLiteral("Stock"), QStringLiteral("3"), QIcon(), Qt::red, QStringLiteral("inventory")}};
+        QWidget window;
+        window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(900, 140);
+        auto* layout = new QVBoxLayout(&window);
+        // Built first, then placed in the window, as the dashboards do.
+        auto* row = new DesktopKpiRow(kpis, [](const QString&) {});
+        layout->addWidget(row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QLabel* value : row->findChildren<QLabel*>(QStringLiteral("kpiValue"))) {
+            const Ink ink = inkOf(value);
+            QVERIFY(ink.any());
+            if (rtl)
+                QVERIFY2(ink.right > value->width() * 0.8 && ink.left > value->width() * 0.4, qPrintable(value->text()));
+            else
+                QVERIFY2(ink.left < value->width() * 0.2 && ink.right < value->width() * 0.6, qPrintable(value->text()));
+        }
+        auto* chevron = row->findChild<ChevronLabel*>(QStringLiteral("kpiChevron"));
+        const Ink ink = inkOf(chevron);
+        QVERIFY(ink.any());
+        const int middle = (ink.top + ink.bottom) / 2;
+        const bool tipAtLeft = std::abs(ink.apexRow - middle) <= (ink.bottom - ink.top) / 4;
+        QCOMPARE(tipAtLeft, rtl);
+    }
+
+    // A text too long for its label keeps its first words and loses its
+    // last, in the text's own direction and whatever the layout's; on a
+    // right-to-left page an English title still ends in the ellipsis, at
+    // the right.
+    void longTextsAreCutAtTheirEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rtl");
+        const QString english = QStringLiteral("Quarterly statement of the northern warehouse and its branches");
+        const QString arabic = QStringLiteral("كشف الحساب الربعي للمستودع الشمالي وفروعه في المدينة");
+        QTest::newRow("English, left to right") << english << false;
+        QTest::newRow("English, right to left") << english << true;
+        QTest::newRow("isolated English, right to left") << isolatedText(english) << true;
+        QTest::newRow("Arabic, right to left") << arabic << true;
+        QTest::newRow("Arabic, left to right") << arabic << false;
+    }
+    void longTextsAreCutAtTheirEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, rtl);
+        // Without isolates, and the joiner that keeps an Arabic letter's shape before the ellipsis.
+        const auto plain = [](QString shown) {
+            return shown.remove(QRegularExpression(QStringLiteral("[\x{2066}-\x{2069}\x{200D}]")));
+        };
+        QWidget window;
+        window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* label = new ElidedLabel(text, &window);
+        label->setGeometry(0, 0, 160, 30);
+        window.resize(400, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString shown = plain(label->shownText());
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(plain(text).startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(shown.size() > 5);
     }
 
     void chevronsPointToTheEndSideOnceInTheirWindow()

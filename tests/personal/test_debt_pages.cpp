@@ -179,6 +179,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_pages.clear();
+        await(m_state->setLanguage(QStringLiteral("en")));
         Clock::setFixed(std::nullopt);
         wipeStores();
     }
@@ -436,7 +437,39 @@ private Q_SLOTS:
         QVERIFY(page->findChild<QPushButton*>("recordButton")->isEnabled());
     }
 
+    // Opened over the dashboard, the detail page takes a new language at
+    // once and keeps the typed payment.
+    void theDetailPageFollowsTheLanguage()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        DebtDetailScreen* page = openDetail(id);
+        typeAmount(page, QStringLiteral("40"));
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_COMPARE(page->findChild<PageTitleBar*>()->title(), QStringLiteral("Détails de la créance"));
+        QCOMPARE(page->findChild<PageTitleBar*>()->backButton()->accessibleName(), QStringLiteral("Retour"));
+        QCOMPARE(text(page, "remainingLine"), QStringLiteral("Restant: 100 USD"));
+        QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->accessibleName(), QStringLiteral("Montant payé (USD)"));
+        QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->text(), QStringLiteral("40"));
+        QCOMPARE(page->layoutDirection(), Qt::LeftToRight);
+        await(m_state->setLanguage(QStringLiteral("ar")));
+        QTRY_COMPARE(page->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(page->findChild<PageTitleBar*>()->backButton()->text(), QStringLiteral("→"));
+        QCOMPARE(page->findChild<PageTitleBar*>()->title(), QStringLiteral("تفاصيل الذمة"));
+    }
+
     // --- the profile -------------------------------------------------------
+
+    void theProfileFollowsTheLanguage()
+    {
+        addDebt("lend", "p1", 1000, at(2025, 6, 1));
+        PersonProfileScreen* profile = openProfile("p1");
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_COMPARE(profile->findChild<PageTitleBar*>()->title(), QStringLiteral("Profil de la personne"));
+        QCOMPARE(profile->findChild<QPushButton*>("quickPaymentButton")->text(),
+                 QStringLiteral("💸 Enregistrer un paiement"));
+        QCOMPARE(text(profile, "personName"), QStringLiteral("Ali"));
+        QVERIFY(text(profile, "firstStatCaption") != QStringLiteral("Remaining owed to you"));
+    }
 
     void aLendingPersonsFiguresAndTimeline()
     {

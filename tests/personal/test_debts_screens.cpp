@@ -147,6 +147,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_pages.clear();
+        await(m_state->setLanguage(QStringLiteral("en")));
         Clock::setFixed(std::nullopt);
         wipeStores();
     }
@@ -165,6 +166,29 @@ private Q_SLOTS:
         QVERIFY(!list->findChild<QWidget*>("loadingIndicator")->isVisible());
         QVERIFY(!list->findChild<QLabel*>("urgentBadge")->isVisible());
         QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
+    }
+
+    // The list and the trash, opened over the dashboard, take a new
+    // language at once.
+    void theListAndTheTrashFollowTheLanguage()
+    {
+        DebtsListScreen* list = openList();
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_COMPARE(list->findChild<PageTitleBar*>()->title(), QStringLiteral("Créances"));
+        QVERIFY(text(list, "netTitle").endsWith(QStringLiteral("Total net")));
+        QCOMPARE(list->findChild<QToolButton*>("trashButton")->accessibleName(), QStringLiteral("Corbeille"));
+
+        auto* trash = new DebtsTrashScreen(*m_state);
+        QSignalSpy loaded(trash, &DebtsTrashScreen::reloaded);
+        m_pages.push_back(Navigator::find(m_window.get())->push(trash));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.size() > 0, 5000);
+        QCOMPARE(text(trash, "trashEmpty"), QStringLiteral("La corbeille est vide"));
+        await(m_state->setLanguage(QStringLiteral("ar")));
+        QTRY_COMPARE(text(trash, "trashEmpty"), QStringLiteral("سلة المحذوفات فارغة"));
+        QCOMPARE(trash->findChild<PageTitleBar*>()->title(), QStringLiteral("سلة المحذوفات"));
+        QCOMPARE(trash->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(list->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(list->findChild<PageTitleBar*>()->title(), QStringLiteral("الذمم"));
     }
 
     void aNegativeNetIsWhatTheUserOwes()

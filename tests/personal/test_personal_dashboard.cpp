@@ -255,6 +255,9 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr);
         QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("food"));
         QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 9/3/2025"));
+        // The date button spans the field column like the fields above it.
+        QTRY_VERIFY(sheet->dateButton()->isVisible());
+        QCOMPARE(sheet->dateButton()->width(), sheet->descriptionField()->width());
         QDialog* picker = sheet->openDatePicker();
         auto* calendar = picker->findChild<QCalendarWidget*>("calendar");
         QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
@@ -275,8 +278,8 @@ private Q_SLOTS:
         QCOMPARE(texts(dashboard, "recentDescription"), QStringList{"Food"});
     }
 
-    // Nothing is added for an amount that is empty or no finite number;
-    // the sheet stays open and says why, except for an empty amount.
+    // Nothing is added for an amount that is empty, negative or no finite
+    // number; the sheet stays open and says why, except for an empty amount.
     void amountsThatAreNoNumberAddNothing_data()
     {
         QTest::addColumn<QString>("typed");
@@ -286,6 +289,8 @@ private Q_SLOTS:
         QTest::newRow("nan") << "nan" << true;
         QTest::newRow("1e400") << "1e400" << true;
         QTest::newRow("words") << "twelve" << true;
+        QTest::newRow("negative") << "-20" << true;
+        QTest::newRow("negative Arabic-Indic") << "-٢٠" << true;
     }
     void amountsThatAreNoNumberAddNothing()
     {
@@ -297,6 +302,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(topSheet<PersonalEntrySheet>(m_window.get()), sheet);
         QCOMPARE(FieldProblem::shown(sheet->amountField()).isEmpty(), !told);
+        if (typed.startsWith(QLatin1Char('-')))
+            QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("The number cannot be negative."));
         QVERIFY(sheet->saveButton()->isEnabled());
         QCOMPARE(stored("transactions"), QStringLiteral("<absent>"));
         QVERIFY(dashboard->entries().empty());
@@ -345,6 +352,16 @@ private Q_SLOTS:
         QCOMPARE(texts(dashboard, "kpiLabel"), (QStringList{"Solde", "Revenu", "Dépense", "Budget"}));
         QVERIFY(dashboard->findChild<QPushButton*>("backLink")->text().contains(QStringLiteral("Choisir un service")));
         QCOMPARE(dashboard->layoutDirection(), Qt::LeftToRight);
+    }
+
+    // A negative amount stored by an older version counts against its type
+    // and shows with one sign.
+    void aStoredNegativeAmountShowsOneSign()
+    {
+        storeEntries({expense(-20), toQString(entryText("income", -5, "salary")), expense(7)});
+        PersonalDashboard* dashboard = openDashboard();
+        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"+20 USD", "-5 USD", "-7 USD"}));
+        QCOMPARE(texts(dashboard, "kpiValue").mid(0, 3), (QStringList{"8 USD", "-5 USD", "-13 USD"}));
     }
 
     void withoutExpensesThereIsNoChart()

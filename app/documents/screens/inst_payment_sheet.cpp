@@ -10,6 +10,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -67,9 +68,14 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
     connect(m_date, &QPushButton::clicked, this, [this] {
         QPointer<InstPaymentSheet> self(this);
         [](QPointer<InstPaymentSheet> self) -> QCoro::Task<> {
-            const auto picked = co_await showAdaptiveSheet<QDate>(self, [](QWidget* sheet) -> QWidget* {
+            // It opens on the day chosen so far, today when there is none.
+            const QDate shown = self->chosenDay().value_or(
+                QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).date());
+            const auto picked = co_await showAdaptiveSheet<QDate>(self, [shown](QWidget* sheet) -> QWidget* {
                 auto* calendar = new QCalendarWidget(sheet);
+                calendar->setObjectName(QStringLiteral("paymentCalendar"));
                 calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+                calendar->setSelectedDate(shown);
                 calendar->setMinimumSize(360, 280);
                 QObject::connect(calendar, &QCalendarWidget::clicked, calendar,
                                  [calendar](QDate date) { Navigator::closeRoute(calendar, date); });
@@ -91,6 +97,17 @@ void InstPaymentSheet::pickDay(int year, int month, int day)
     else
         m_dueDate = iso;
     showDate();
+}
+
+std::optional<QDate> InstPaymentSheet::chosenDay() const
+{
+    const std::optional<std::string>& iso = m_paid->isChecked() ? m_paidDate : m_dueDate;
+    if (!iso || iso->empty())
+        return std::nullopt;
+    const auto when = DateTime::parse(*iso);
+    if (!when)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(when->millisSinceEpoch()).date();
 }
 
 void InstPaymentSheet::showDate()

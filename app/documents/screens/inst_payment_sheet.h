@@ -3,7 +3,10 @@
 #include "documents/inst_payment.h"
 #include "kit/form_sheet.h"
 
+#include <QDate>
+
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -29,6 +32,9 @@ public:
     QCheckBox* paidSwitch() const { return m_paid; }
     // The day picked in the date box, at local midnight.
     void pickDay(int year, int month, int day);
+    // The local day of the date shown (paid on, or planned), if any.
+    std::optional<QDate> chosenDay() const;
+    QPushButton* dateButton() const { return m_date; }
 
 private:
     void showDate();

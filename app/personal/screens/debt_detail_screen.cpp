@@ -101,13 +101,14 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QPointer<DebtDetailScreen> self(this);
-    column->addWidget(new PageTitleBar(
+    m_title = new PageTitleBar(
         dtr(m_lang, QStringLiteral("debt_detail")), [self] {
             if (self)
                 self->leave();
         },
-        dtr(m_lang, QStringLiteral("back")), this));
-    UnsavedInput::watch(
+        dtr(m_lang, QStringLiteral("back")), this);
+    column->addWidget(m_title);
+    m_unsaved = UnsavedInput::watch(
         this,
         [self] {
             return self && !self->m_busy && self->m_amount
@@ -174,6 +175,41 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
         if (m_loadStarted)
             detached(reload());
     });
+    // A new language or currency is taken at once, as on the dashboard.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_lang == m_state.language() && m_currency == m_state.currency())
+            return;
+        m_lang = m_state.language();
+        m_currency = m_state.currency();
+        takeLanguage();
+    });
+}
+
+void DebtDetailScreen::takeLanguage()
+{
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_title->setTitle(dtr(m_lang, QStringLiteral("debt_detail")));
+    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
+    m_unsaved->setQuestion(UnsavedInput::discardQuestion(m_lang));
+    // The new payment keeps what was typed; only its words change.
+    m_payHeading->setText(dtr(m_lang, QStringLiteral("new_payment")));
+    const QString label = amountLabelText();
+    m_amountLabel->setText(label);
+    m_amount->setAccessibleName(label);
+    m_proofHeading->setText(dtr(m_lang, QStringLiteral("proof_opt")));
+    m_record->setText(dtr(m_lang, QStringLiteral("record_payment")));
+    m_settle->setText(dtr(m_lang, QStringLiteral("settle_full")));
+    m_delete->setText(dtr(m_lang, QStringLiteral("delete")));
+    refreshAttachment();
+    if (debt())
+        rebuild();
+    else
+        refreshPayment();
+}
+
+QString DebtDetailScreen::amountLabelText() const
+{
+    return dtr(m_lang, QStringLiteral("paid_amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
 }
 
 void DebtDetailScreen::showEvent(QShowEvent* event)
@@ -448,9 +484,11 @@ QWidget* DebtDetailScreen::newPaymentCard()
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(8);
-    column->addWidget(heading(dtr(m_lang, QStringLiteral("new_payment")), frame));
-    const QString label = dtr(m_lang, QStringLiteral("paid_amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
-    column->addWidget(plainLabel(label, frame));
+    m_payHeading = heading(dtr(m_lang, QStringLiteral("new_payment")), frame);
+    column->addWidget(m_payHeading);
+    const QString label = amountLabelText();
+    m_amountLabel = plainLabel(label, frame);
+    column->addWidget(m_amountLabel);
     m_amount = new QLineEdit(frame);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setMaxLength(24);
@@ -477,7 +515,8 @@ QWidget* DebtDetailScreen::newPaymentCard()
     connect(m_dateButton, &QPushButton::clicked, this, [this] { detached(pickPayDate()); });
     column->addWidget(m_dateButton);
 
-    column->addWidget(heading(dtr(m_lang, QStringLiteral("proof_opt")), frame));
+    m_proofHeading = heading(dtr(m_lang, QStringLiteral("proof_opt")), frame);
+    column->addWidget(m_proofHeading);
     m_attachBox = new QVBoxLayout;
     column->addLayout(m_attachBox);
 

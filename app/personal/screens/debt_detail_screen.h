@@ -19,6 +19,8 @@ namespace ledgio {
 
 class AppState;
 class DebtsService;
+class PageTitleBar;
+class UnsavedInput;
 
 // The full page of one debt: the debt with its person, due state, note,
 // picture and progress, the payments made on it and, while it is active,
@@ -55,6 +57,8 @@ protected:
 private:
     const Debt* debt() const;
     void rebuild();
+    void takeLanguage();
+    QString amountLabelText() const;
     QWidget* mainCard(const Debt& debt, const DebtsData& data);
     QWidget* paymentsLog(const Debt& debt, const DebtsData& data);
     QWidget* newPaymentCard();
@@ -85,6 +89,11 @@ private:
     bool m_loadStarted = false;
     int m_loadRun = 0;
 
+    PageTitleBar* m_title = nullptr;
+    UnsavedInput* m_unsaved = nullptr;
+    QLabel* m_payHeading = nullptr;
+    QLabel* m_amountLabel = nullptr;
+    QLabel* m_proofHeading = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_loadError = nullptr;
     QWidget* m_scroll = nullptr;

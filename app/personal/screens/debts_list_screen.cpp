@@ -139,11 +139,33 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
                                    .arg(DebtPalette::teal().name()));
     connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
+    // A new language or currency is taken at once, as on the dashboard.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_lang == m_state.language() && m_currency == m_state.currency())
+            return;
+        m_lang = m_state.language();
+        m_currency = m_state.currency();
+        takeLanguage();
+    });
     // What another device wrote shows as soon as it lands.
     connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
         if (m_loadStarted)
             detached(reload());
     });
+}
+
+void DebtsListScreen::takeLanguage()
+{
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_title->setTitle(dtr(m_lang, QStringLiteral("debts")));
+    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
+    m_urgentBadge->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
+    m_trashButton->setToolTip(dtr(m_lang, QStringLiteral("trash")));
+    m_trashButton->setAccessibleName(dtr(m_lang, QStringLiteral("trash")));
+    m_addButton->setToolTip(dtr(m_lang, QStringLiteral("add_tooltip")));
+    m_addButton->setAccessibleName(dtr(m_lang, QStringLiteral("add_tooltip")));
+    placeAddButton();
+    rebuild();
 }
 
 void DebtsListScreen::showEvent(QShowEvent* event)

@@ -53,6 +53,7 @@ protected:
 
 private:
     void rebuild();
+    void takeLanguage();
     void placeAddButton();
     QWidget* netBanner(const DebtsData& data);
     QWidget* netCards(const DebtsData& data);

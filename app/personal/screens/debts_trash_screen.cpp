@@ -106,6 +106,24 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
         if (m_loadStarted)
             detached(reload());
     });
+    // A new language or currency is taken at once, as on the dashboard.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_lang == m_state.language() && m_currency == m_state.currency())
+            return;
+        m_lang = m_state.language();
+        m_currency = m_state.currency();
+        takeLanguage();
+    });
+}
+
+void DebtsTrashScreen::takeLanguage()
+{
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_title->setTitle(dtr(m_lang, QStringLiteral("trash")));
+    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
+    m_emptyButton->setToolTip(dtr(m_lang, QStringLiteral("empty_trash")));
+    m_emptyButton->setAccessibleName(dtr(m_lang, QStringLiteral("empty_trash")));
+    rebuild();
 }
 
 void DebtsTrashScreen::showEvent(QShowEvent* event)

@@ -43,6 +43,7 @@ protected:
 
 private:
     void rebuild();
+    void takeLanguage();
     QWidget* trashCard(const Debt& debt, const DebtsData& data);
     QCoro::Task<> restore(std::string id);
     QCoro::Task<> deleteForever(std::string id);

@@ -181,6 +181,30 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
         if (m_loadStarted)
             detached(reload());
     });
+    // A new language or currency is taken at once, as on the dashboard.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_lang == m_state.language() && m_currency == m_state.currency())
+            return;
+        m_lang = m_state.language();
+        m_currency = m_state.currency();
+        takeLanguage();
+    });
+}
+
+void PersonProfileScreen::takeLanguage()
+{
+    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_title->setTitle(dtr(m_lang, QStringLiteral("person_profile")));
+    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
+    for (const auto& [button, key] : {std::pair{m_edit, QStringLiteral("edit_person")},
+                                      std::pair{m_remove, QStringLiteral("delete_person")}}) {
+        button->setToolTip(dtr(m_lang, key));
+        button->setAccessibleName(dtr(m_lang, key));
+    }
+    m_payButton->setText(dtr(m_lang, QStringLiteral("record_payment_btn")));
+    m_newDebtButton->setText(dtr(m_lang, QStringLiteral("new_debt_with")));
+    if (m_data)
+        rebuild();
 }
 
 void PersonProfileScreen::showEvent(QShowEvent* event)

@@ -51,6 +51,7 @@ protected:
 private:
     const Person* person() const;
     void rebuild();
+    void takeLanguage();
     QWidget* header(const Person& person, const DebtsData& data);
     QWidget* statsRow(const DebtsData& data);
     QWidget* pressingBanner(const DebtsData& data);

@@ -60,6 +60,8 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
     m_reminderTitle->setObjectName(QStringLiteral("reminderTitleField"));
     m_dateButton = new QPushButton(this);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    // As wide as the fields above it.
+    m_dateButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { openDatePicker(); });
 
     const QString amountLabel = withCurrency(ptr(lang, QStringLiteral("amount")), currency);
@@ -136,6 +138,11 @@ bool PersonalEntrySheet::save()
     const TypedNumber amount = readTypedNumber(m_amount->text());
     if (!amount.value) {
         FieldProblem::show(m_amount, numberProblemText(amount.problem, language()));
+        return false;
+    }
+    // An expense is an expense by its type, never by a minus sign.
+    if (*amount.value < 0) {
+        FieldProblem::show(m_amount, numberProblemText(NumberProblem::Negative, language()));
         return false;
     }
     const QString reminder = m_reminder->isChecked() ? m_reminderTitle->text() : QString();
