@@ -1,4 +1,5 @@
 #include "core/google_desktop_auth.h"
+#include "core/next_signal.h"
 
 #include "core/platform/secure_store.h"
 #include "core/platform/url_launcher.h"
@@ -202,7 +203,7 @@ QCoro::Task<std::shared_ptr<GoogleAuthorizedClient>> GoogleDesktopAuth::desktopC
 
     // One browser consent at a time; a second caller takes its outcome.
     if (m_consentRunning) {
-        co_await qCoro(this, &GoogleDesktopAuth::consentEnded);
+        co_await nextSignal(this, &GoogleDesktopAuth::consentEnded);
         std::shared_ptr<GoogleAuthorizedClient> held = m_client;
         co_return held;
     }

@@ -1,4 +1,5 @@
 #include "institution/contract_finance_service.h"
+#include "core/next_signal.h"
 
 #include "core/audit.h"
 #include "core/local_db.h"
@@ -54,7 +55,7 @@ LocalDb& ContractFinanceService::store()
 QCoro::Task<> ContractFinanceService::takeTurn()
 {
     while (m_busy)
-        co_await qCoro(this, &ContractFinanceService::turnEnded);
+        co_await nextSignal(this, &ContractFinanceService::turnEnded);
     m_busy = true;
 }
 

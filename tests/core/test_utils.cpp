@@ -2,9 +2,14 @@
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/json_list_text.h"
+#include "core/next_signal.h"
 #include "core/number_text.h"
+#include "core/off_thread.h"
+#include "support/test_platform.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QTest>
 
 #include <atomic>
@@ -13,6 +18,15 @@
 #include <vector>
 
 using namespace ledgio;
+
+class Ping : public QObject
+{
+    Q_OBJECT
+public:
+    bool heard() const { return isSignalConnected(QMetaMethod::fromSignal(&Ping::ping)); }
+Q_SIGNALS:
+    void ping();
+};
 
 class UtilsTest : public QObject
 {
@@ -351,6 +365,41 @@ private Q_SLOTS:
             return;
         QCOMPARE(dumpJson(*read), single.dump());
         QCOMPARE(dumpJson(*read), change == QLatin1String("map") ? text : list.dump());
+    }
+
+    // Two emissions in a row, as when one turn ends and the next ends at
+    // once: the waiter moves on once, and nothing is left queued for it.
+    void aSignalWaiterResumesOnceAndLeavesNothingBehind()
+    {
+        Ping ping;
+        int resumed = 0;
+        auto waiter = [](Ping* sender, int* count) -> QCoro::Task<> {
+            co_await nextSignal(sender, &Ping::ping);
+            ++*count;
+        };
+        {
+            QCoro::Task<> task = waiter(&ping, &resumed);
+            QCOMPARE(resumed, 0);
+            Q_EMIT ping.ping();
+            Q_EMIT ping.ping();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(resumed, 1);
+        QVERIFY(!ping.heard());
+    }
+
+    void workOffThreadGivesItsResultOrItsFailure()
+    {
+        auto run = [](bool fail) -> QCoro::Task<int> {
+            co_return co_await offThread([fail]() {
+                if (fail)
+                    throw std::runtime_error("refused");
+                return 42;
+            });
+        };
+        QCOMPARE(test::await(run(false)), 42);
+        // The pool hands a failure back as an exception, of its own kind.
+        QVERIFY_THROWS_EXCEPTION(std::exception, test::await(run(true)));
     }
 };
 

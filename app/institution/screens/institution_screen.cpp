@@ -1,4 +1,5 @@
 #include "institution/screens/institution_screen.h"
+#include "core/next_signal.h"
 
 #include "core/app_state.h"
 #include "core/detached.h"
@@ -233,7 +234,7 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
     // A popup over lists not read yet, or older than the store, would save
     // them over the stored ones: it waits until they are read.
     while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
-        co_await qCoro(this, &InstitutionScreen::settled);
+        co_await nextSignal(this, &InstitutionScreen::settled);
         if (!self)
             co_return;
     }

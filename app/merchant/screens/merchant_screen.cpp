@@ -1,4 +1,5 @@
 #include "merchant/screens/merchant_screen.h"
+#include "core/next_signal.h"
 #include "core/detached.h"
 
 #include "merchant/screens/cash_box_screen.h"
@@ -311,7 +312,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     // A screen opened over lists not read yet, or older than the store,
     // would save them over the stored ones: wait until they are read.
     while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
-        co_await qCoro(this, &MerchantScreen::settled);
+        co_await nextSignal(this, &MerchantScreen::settled);
         if (!self)
             co_return;
     }
