@@ -13,6 +13,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/attachment.h"
 #include "personal/screens/debt_dialogs.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,23 +29,8 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QLabel* heading(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = plainLabel(text, parent, name);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
+using personal_ui::plainLabel;
+using personal_ui::heading;
 
 QString chipStyle(bool selected, const QColor& colour = QColor(0x00, 0x89, 0x7B))
 {
@@ -97,14 +83,7 @@ AddDebtScreen::AddDebtScreen(AppState& state, std::optional<std::string> personI
                        || !self->m_note->toPlainText().trimmed().isEmpty() || self->m_attachment.has_value());
         },
         UnsavedInput::discardQuestion(m_lang));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             " QProgressBar::chunk { background: %1; }")
-                                  .arg(DebtPalette::teal().name()));
+    m_progress = personal_ui::loadingBar(this);
     column->addWidget(m_progress);
     column->addStretch(1);
 }

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "personal/debt_format.h"
 #include "personal/debts_list_model.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -16,35 +17,7 @@ namespace ledgio {
 
 namespace {
 
-// The card's upper part: a click anywhere on it opens the person.
-class OpenBand : public QFrame
-{
-public:
-    OpenBand(std::function<void()> onClick, QWidget* parent) : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
+using personal_ui::plainLabel;
 
 QString pill(const QColor& colour)
 {
@@ -87,7 +60,7 @@ DebtCard::DebtCard(const Debt& debt, const DebtsData& data, const QString& lang,
     column->setSpacing(8);
 
     // 1. The person and what remains.
-    auto* band = new OpenBand(actions.open, this);
+    auto* band = new personal_ui::ClickableFrame(actions.open, this);
     band->setObjectName(QStringLiteral("openBand"));
     const bool rtl = lang == QLatin1String("ar");
     // Isolated user text reads as neither direction, so sides are set outright.

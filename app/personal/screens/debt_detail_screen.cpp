@@ -14,6 +14,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/attachment.h"
 #include "personal/screens/debt_dialogs.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,31 +29,14 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
+using personal_ui::plainLabel;
+// The detail page's headings stand a little larger than the body text.
 QLabel* heading(const QString& text, QWidget* parent, const QString& name = {})
 {
-    auto* label = plainLabel(text, parent, name);
-    QFont bold = label->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.1);
-    label->setFont(bold);
-    return label;
+    return personal_ui::heading(text, parent, name, 1.1);
 }
 
-QString tint(const QColor& colour, int alpha = 31)
-{
-    QColor ground = colour;
-    ground.setAlpha(alpha);
-    return ground.name(QColor::HexArgb);
-}
+using personal_ui::tint;
 
 QString badgeStyle(const QColor& colour)
 {
@@ -116,19 +100,9 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
         },
         UnsavedInput::discardQuestion(m_lang));
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             " QProgressBar::chunk { background: %1; }")
-                                  .arg(DebtPalette::teal().name()));
+    m_progress = personal_ui::loadingBar(this);
     column->addWidget(m_progress);
-    m_loadError = plainLabel(QString(), this, QStringLiteral("loadError"));
-    m_loadError->setWordWrap(true);
-    m_loadError->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
-    m_loadError->hide();
+    m_loadError = personal_ui::loadErrorLabel(this);
     column->addWidget(m_loadError);
 
     auto* scroll = new QScrollArea(this);

@@ -14,6 +14,7 @@
 #include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debts_trash_screen.h"
 #include "personal/screens/person_profile_screen.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -31,27 +32,14 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
+using personal_ui::plainLabel;
+using personal_ui::tint;
 
 QString redBadgeStyle()
 {
     return QStringLiteral("QLabel { background: %1; color: white; border-radius: 9px; padding: 0px 6px;"
                           " font-weight: bold; font-size: 11px; }")
         .arg(DebtPalette::owe().name());
-}
-
-QString tint(const QColor& colour, int alpha)
-{
-    QColor ground = colour;
-    ground.setAlpha(alpha);
-    return ground.name(QColor::HexArgb);
 }
 
 }  // namespace
@@ -85,16 +73,8 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_urgentBadge->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
     m_urgentBadge->hide();
     m_title->addTrailing(m_urgentBadge);
-    m_trashButton = new QToolButton(m_title);
-    m_trashButton->setObjectName(QStringLiteral("trashButton"));
-    m_trashButton->setText(QStringLiteral("🗑"));
-    m_trashButton->setToolTip(dtr(m_lang, QStringLiteral("trash")));
-    m_trashButton->setAccessibleName(dtr(m_lang, QStringLiteral("trash")));
-    m_trashButton->setFixedSize(40, 36);
-    m_trashButton->setAutoRaise(true);
-    QFont bigger = m_trashButton->font();
-    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
-    m_trashButton->setFont(bigger);
+    m_trashButton = personal_ui::titleButton(QStringLiteral("🗑"), dtr(m_lang, QStringLiteral("trash")),
+                                             QStringLiteral("trashButton"), m_title);
     m_trashBadge = plainLabel(QString(), m_trashButton, QStringLiteral("trashBadge"));
     m_trashBadge->setStyleSheet(redBadgeStyle());
     m_trashBadge->setFixedHeight(18);
@@ -105,19 +85,9 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_title->addTrailing(m_trashButton);
     column->addWidget(m_title);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             " QProgressBar::chunk { background: %1; }")
-                                  .arg(DebtPalette::teal().name()));
+    m_progress = personal_ui::loadingBar(this);
     column->addWidget(m_progress);
-    m_loadError = plainLabel(QString(), this, QStringLiteral("loadError"));
-    m_loadError->setWordWrap(true);
-    m_loadError->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
-    m_loadError->hide();
+    m_loadError = personal_ui::loadErrorLabel(this);
     column->addWidget(m_loadError);
 
     auto* scroll = new QScrollArea(this);

@@ -9,6 +9,7 @@
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
 #include "personal/screens/debt_dialogs.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,14 +23,7 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
+using personal_ui::plainLabel;
 
 QPushButton* outlined(const QString& text, const QColor& colour, const QString& name, QWidget* parent)
 {
@@ -67,34 +61,16 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
                 Navigator::closeRoute(self, QVariant(self->m_changed));
         },
         dtr(m_lang, QStringLiteral("back")), this);
-    m_emptyButton = new QToolButton(m_title);
-    m_emptyButton->setObjectName(QStringLiteral("emptyTrashButton"));
-    m_emptyButton->setText(QStringLiteral("🧹"));
-    m_emptyButton->setToolTip(dtr(m_lang, QStringLiteral("empty_trash")));
-    m_emptyButton->setAccessibleName(dtr(m_lang, QStringLiteral("empty_trash")));
-    m_emptyButton->setAutoRaise(true);
-    m_emptyButton->setFixedSize(40, 36);
-    QFont bigger = m_emptyButton->font();
-    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
-    m_emptyButton->setFont(bigger);
+    m_emptyButton = personal_ui::titleButton(QStringLiteral("🧹"), dtr(m_lang, QStringLiteral("empty_trash")),
+                                             QStringLiteral("emptyTrashButton"), m_title);
     m_emptyButton->hide();
     connect(m_emptyButton, &QToolButton::clicked, this, [this] { detached(emptyTrash()); });
     m_title->addTrailing(m_emptyButton);
     column->addWidget(m_title);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             " QProgressBar::chunk { background: %1; }")
-                                  .arg(DebtPalette::teal().name()));
+    m_progress = personal_ui::loadingBar(this);
     column->addWidget(m_progress);
-    m_loadError = plainLabel(QString(), this, QStringLiteral("loadError"));
-    m_loadError->setWordWrap(true);
-    m_loadError->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
-    m_loadError->hide();
+    m_loadError = personal_ui::loadErrorLabel(this);
     column->addWidget(m_loadError);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -300,45 +276,27 @@ QCoro::Task<> DebtsTrashScreen::restore(std::string id)
 
 QCoro::Task<> DebtsTrashScreen::deleteForever(std::string id)
 {
-    QPointer<DebtsTrashScreen> self(this);
-    setWorking(true);
-    const bool sure = co_await confirmDebtQuestion(this, m_lang, dtr(m_lang, QStringLiteral("delete_debt_q")),
-                                                   dtr(m_lang, QStringLiteral("delete_forever")));
-    if (!self)
-        co_return;
-    if (sure) {
-        try {
-            co_await m_service.removeDebt(id);
-        } catch (const std::exception& error) {
-            if (self) {
-                setWorking(false);
-                showFailure(error);
-                Q_EMIT changeEnded();
-            }
-            co_return;
-        }
-        if (!self)
-            co_return;
-        markChanged();
-        co_await reload();
-        if (!self)
-            co_return;
-    }
-    setWorking(false);
-    Q_EMIT changeEnded();
+    co_await confirmThenWrite(dtr(m_lang, QStringLiteral("delete_debt_q")), dtr(m_lang, QStringLiteral("delete_forever")),
+                              [this, id]() { return m_service.removeDebt(id); });
 }
 
 QCoro::Task<> DebtsTrashScreen::emptyTrash()
 {
+    co_await confirmThenWrite(dtr(m_lang, QStringLiteral("empty_trash_confirm")),
+                              dtr(m_lang, QStringLiteral("empty_trash")), [this]() { return m_service.emptyTrash(); });
+}
+
+QCoro::Task<> DebtsTrashScreen::confirmThenWrite(QString question, QString confirmText,
+                                                 std::function<QCoro::Task<>()> write)
+{
     QPointer<DebtsTrashScreen> self(this);
     setWorking(true);
-    const bool sure = co_await confirmDebtQuestion(this, m_lang, dtr(m_lang, QStringLiteral("empty_trash_confirm")),
-                                                   dtr(m_lang, QStringLiteral("empty_trash")));
+    const bool sure = co_await confirmDebtQuestion(this, m_lang, question, confirmText);
     if (!self)
         co_return;
     if (sure) {
         try {
-            co_await m_service.emptyTrash();
+            co_await write();
         } catch (const std::exception& error) {
             if (self) {
                 setWorking(false);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -48,6 +49,9 @@ private:
     QCoro::Task<> restore(std::string id);
     QCoro::Task<> deleteForever(std::string id);
     QCoro::Task<> emptyTrash();
+    // Asks `question`; on the confirming answer runs `write`, then reloads.
+    // The page stays working from the first click until it all ends.
+    QCoro::Task<> confirmThenWrite(QString question, QString confirmText, std::function<QCoro::Task<>()> write);
     void markChanged();
     void setWorking(bool working);
     void showFailure(const std::exception& error);

@@ -15,6 +15,7 @@
 #include "personal/screens/attachment.h"
 #include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debt_dialogs.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,56 +32,14 @@ namespace ledgio {
 
 namespace {
 
-// A timeline row: a click anywhere on it opens its debt.
-class ClickableRow : public QFrame
-{
-public:
-    ClickableRow(std::function<void()> onClick, QWidget* parent) : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
+using personal_ui::plainLabel;
+using personal_ui::tint;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QString tint(const QColor& colour, int alpha = 31)
-{
-    QColor ground = colour;
-    ground.setAlpha(alpha);
-    return ground.name(QColor::HexArgb);
-}
-
+// The profile's title buttons show a pointing hand.
 QToolButton* titleButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(glyph);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFixedSize(40, 36);
-    button->setAutoRaise(true);
+    QToolButton* button = personal_ui::titleButton(glyph, tip, name, parent);
     button->setCursor(Qt::PointingHandCursor);
-    QFont bigger = button->font();
-    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
-    button->setFont(bigger);
     return button;
 }
 
@@ -117,19 +76,9 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     m_title->addTrailing(m_remove);
     column->addWidget(m_title);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadingIndicator"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                             " QProgressBar::chunk { background: %1; }")
-                                  .arg(DebtPalette::teal().name()));
+    m_progress = personal_ui::loadingBar(this);
     column->addWidget(m_progress);
-    m_loadError = plainLabel(QString(), this, QStringLiteral("loadError"));
-    m_loadError->setWordWrap(true);
-    m_loadError->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
-    m_loadError->hide();
+    m_loadError = personal_ui::loadErrorLabel(this);
     column->addWidget(m_loadError);
 
     auto* scroll = new QScrollArea(this);
@@ -415,7 +364,7 @@ QWidget* PersonProfileScreen::timeline(const DebtsData& data)
     QPointer<PersonProfileScreen> self(this);
     for (const PersonProfileModel::Event& event : events) {
         const std::string debtId = event.debtId;
-        auto* row = new ClickableRow([self, debtId] {
+        auto* row = new personal_ui::ClickableFrame([self, debtId] {
             if (self && !self->m_busy)
                 detached(self->openDebt(debtId));
         }, frame);

@@ -7,6 +7,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/personal_dashboard.h"
 #include "personal/screens/debts_list_screen.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -23,45 +24,7 @@ namespace {
 constexpr int kSideBySideWidth = 620;
 constexpr int kPortalWidth = 760;
 
-// A card that reacts to a click anywhere on it.
-class ClickableCard : public QFrame
-{
-public:
-    ClickableCard(std::function<void()> onClick, QWidget* parent) : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-            m_onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && m_onClick) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
+using personal_ui::plainLabel;
 
 }  // namespace
 
@@ -163,7 +126,7 @@ void PersonalScreen::buildPortal()
 QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, const QString& title,
                                      const QString& subtitle, std::function<void()> onClick, QLabel** badge)
 {
-    auto* card = new ClickableCard(std::move(onClick), m_cards);
+    auto* card = new personal_ui::ClickableFrame(std::move(onClick), m_cards, true);
     card->setObjectName(name);
     card->setAccessibleName(title);
     card->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid #E0E0E0; border-radius: 16px; }"

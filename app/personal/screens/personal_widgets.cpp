@@ -1,0 +1,102 @@
+#include "personal/screens/personal_widgets.h"
+
+#include "personal/debt_format.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace ledgio::personal_ui {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent, const QString& name, qreal scale)
+{
+    auto* label = plainLabel(text, parent, name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    if (scale != 1.0)
+        bold.setPointSizeF(bold.pointSizeF() * scale);
+    label->setFont(bold);
+    return label;
+}
+
+QString tint(const QColor& colour, int alpha)
+{
+    QColor ground = colour;
+    ground.setAlpha(alpha);
+    return ground.name(QColor::HexArgb);
+}
+
+QProgressBar* loadingBar(QWidget* parent)
+{
+    auto* progress = new QProgressBar(parent);
+    progress->setObjectName(QStringLiteral("loadingIndicator"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(4);
+    progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                           " QProgressBar::chunk { background: %1; }")
+                                .arg(DebtPalette::teal().name()));
+    return progress;
+}
+
+QLabel* loadErrorLabel(QWidget* parent)
+{
+    auto* label = plainLabel(QString(), parent, QStringLiteral("loadError"));
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
+    label->hide();
+    return label;
+}
+
+QToolButton* titleButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFixedSize(40, 36);
+    button->setAutoRaise(true);
+    QFont bigger = button->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
+    button->setFont(bigger);
+    return button;
+}
+
+ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard)
+    : QFrame(parent), m_onClick(std::move(onClick)), m_keyboard(keyboard)
+{
+    setCursor(Qt::PointingHandCursor);
+    if (keyboard)
+        setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClickableFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+        m_onClick();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ClickableFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keyboard && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && m_onClick) {
+        m_onClick();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+}  // namespace ledgio::personal_ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+class QWidget;
+
+namespace ledgio::personal_ui {
+
+// A label that shows its text as it stands (never as rich text), named
+// `name` when one is given.
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {});
+
+// A bold plainLabel; `scale` enlarges its font (1.0 keeps the size).
+QLabel* heading(const QString& text, QWidget* parent, const QString& name = {}, qreal scale = 1.0);
+
+// `colour` made see-through (alpha out of 255), as a style-sheet colour.
+QString tint(const QColor& colour, int alpha = 31);
+
+// The thin busy line under a page's title bar while the book loads.
+QProgressBar* loadingBar(QWidget* parent);
+
+// The red line that says why the book could not be loaded; hidden at first.
+QLabel* loadErrorLabel(QWidget* parent);
+
+// A title bar button showing `glyph` a little larger, with `tip` as its
+// tooltip and accessible name.
+QToolButton* titleButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent);
+
+// A frame that runs `onClick` on a left click released over it; with
+// `keyboard` it also takes focus and answers Return, Enter and Space.
+class ClickableFrame : public QFrame
+{
+public:
+    ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard = false);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> m_onClick;
+    bool m_keyboard = false;
+};
+
+}  // namespace ledgio::personal_ui
