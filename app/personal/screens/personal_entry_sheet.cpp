@@ -29,6 +29,18 @@ QString withCurrency(const QString& label, const QString& currency)
     return QStringLiteral("%1 (%2)").arg(label, currency);
 }
 
+// A sheet that is saving keeps its buttons off and cannot be closed.
+void showSheetWorking(FormSheet* sheet, bool working)
+{
+    sheet->saveButton()->setEnabled(!working);
+    sheet->cancelButton()->setEnabled(!working);
+    sheet->setProperty("blocksPop", working);
+    if (working)
+        sheet->setCursor(Qt::BusyCursor);
+    else
+        sheet->unsetCursor();
+}
+
 }  // namespace
 
 PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& currency, const QString& type,
@@ -157,13 +169,7 @@ bool PersonalEntrySheet::save()
 void PersonalEntrySheet::setWorking(bool working)
 {
     m_working = working;
-    saveButton()->setEnabled(!working);
-    cancelButton()->setEnabled(!working);
-    setProperty("blocksPop", working);
-    if (working)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
+    showSheetWorking(this, working);
 }
 
 PersonalBudgetSheet::PersonalBudgetSheet(const QString& lang, const QString& currency, double budget, OnSave onSave,
@@ -199,13 +205,7 @@ bool PersonalBudgetSheet::save()
 void PersonalBudgetSheet::setWorking(bool working)
 {
     m_working = working;
-    saveButton()->setEnabled(!working);
-    cancelButton()->setEnabled(!working);
-    setProperty("blocksPop", working);
-    if (working)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
+    showSheetWorking(this, working);
 }
 
 }  // namespace ledgio
