@@ -582,9 +582,11 @@ QCoro::Task<> DebtDetailScreen::close(bool result)
         Navigator::closeRoute(self, QVariant(result));
 }
 
-void DebtDetailScreen::showFailure(const std::exception& error)
+void DebtDetailScreen::endFailedWrite(const std::exception& error)
 {
+    setBusy(false);
     showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    Q_EMIT changeEnded();
 }
 
 QCoro::Task<> DebtDetailScreen::recordPayment()
@@ -602,9 +604,7 @@ QCoro::Task<> DebtDetailScreen::recordPayment()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setBusy(false);
-        showFailure(error);
-        Q_EMIT changeEnded();
+        endFailedWrite(error);
         co_return;
     }
     if (!self)
@@ -652,9 +652,7 @@ QCoro::Task<> DebtDetailScreen::settleFull()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setBusy(false);
-        showFailure(error);
-        Q_EMIT changeEnded();
+        endFailedWrite(error);
         co_return;
     }
     if (!self)
@@ -687,9 +685,7 @@ QCoro::Task<> DebtDetailScreen::deleteDebt()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setBusy(false);
-        showFailure(error);
-        Q_EMIT changeEnded();
+        endFailedWrite(error);
         co_return;
     }
     if (!self)

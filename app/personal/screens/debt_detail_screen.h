@@ -73,7 +73,9 @@ private:
     QCoro::Task<> settleFull();
     QCoro::Task<> deleteDebt();
     QCoro::Task<> close(bool result);
-    void showFailure(const std::exception& error);
+    // A write failed: the page is usable again and a red line says that
+    // nothing was changed.
+    void endFailedWrite(const std::exception& error);
 
     AppState& m_state;
     DebtsService& m_service;

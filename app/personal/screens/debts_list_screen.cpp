@@ -419,9 +419,10 @@ void DebtsListScreen::setCardWorking(const std::string& id, bool working)
     }
 }
 
-void DebtsListScreen::showFailure(const std::exception& error)
+void DebtsListScreen::endFailedWrite(const std::exception& error)
 {
     showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    Q_EMIT changeEnded();
 }
 
 QCoro::Task<> DebtsListScreen::settle(std::string id)
@@ -433,8 +434,7 @@ QCoro::Task<> DebtsListScreen::settle(std::string id)
     } catch (const std::exception& error) {
         if (self) {
             setCardWorking(id, false);
-            showFailure(error);
-            Q_EMIT changeEnded();
+            endFailedWrite(error);
         }
         co_return;
     }
@@ -463,8 +463,7 @@ QCoro::Task<> DebtsListScreen::moveToTrash(std::string id)
     } catch (const std::exception& error) {
         if (self) {
             setCardWorking(id, false);
-            showFailure(error);
-            Q_EMIT changeEnded();
+            endFailedWrite(error);
         }
         co_return;
     }
@@ -492,8 +491,7 @@ QCoro::Task<> DebtsListScreen::undoTrash(std::string id)
         co_await m_service.restoreDebt(id);
     } catch (const std::exception& error) {
         if (self) {
-            showFailure(error);
-            Q_EMIT changeEnded();
+            endFailedWrite(error);
         }
         co_return;
     }

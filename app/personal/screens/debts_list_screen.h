@@ -68,7 +68,9 @@ private:
     QCoro::Task<> openAdd();
     // A page over the list; the list reads the book again when it closes with true.
     QCoro::Task<> openPage(QWidget* page);
-    void showFailure(const std::exception& error);
+    // A write failed: a red line says that nothing was changed, and the
+    // change counts as ended.
+    void endFailedWrite(const std::exception& error);
     void setCardWorking(const std::string& id, bool working);
 
     AppState& m_state;

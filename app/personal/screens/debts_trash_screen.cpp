@@ -241,9 +241,11 @@ void DebtsTrashScreen::setWorking(bool working)
     setCursor(working ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
-void DebtsTrashScreen::showFailure(const std::exception& error)
+void DebtsTrashScreen::endFailedWrite(const std::exception& error)
 {
+    setWorking(false);
     showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    Q_EMIT changeEnded();
 }
 
 QCoro::Task<> DebtsTrashScreen::restore(std::string id)
@@ -255,9 +257,7 @@ QCoro::Task<> DebtsTrashScreen::restore(std::string id)
         restored = co_await m_service.restoreDebt(id);
     } catch (const std::exception& error) {
         if (self) {
-            setWorking(false);
-            showFailure(error);
-            Q_EMIT changeEnded();
+            endFailedWrite(error);
         }
         co_return;
     }
@@ -299,9 +299,7 @@ QCoro::Task<> DebtsTrashScreen::confirmThenWrite(QString question, QString confi
             co_await write();
         } catch (const std::exception& error) {
             if (self) {
-                setWorking(false);
-                showFailure(error);
-                Q_EMIT changeEnded();
+                endFailedWrite(error);
             }
             co_return;
         }

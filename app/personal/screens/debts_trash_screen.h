@@ -54,7 +54,9 @@ private:
     QCoro::Task<> confirmThenWrite(QString question, QString confirmText, std::function<QCoro::Task<>()> write);
     void markChanged();
     void setWorking(bool working);
-    void showFailure(const std::exception& error);
+    // A write failed: the page is usable again and a red line says that
+    // nothing was changed.
+    void endFailedWrite(const std::exception& error);
 
     AppState& m_state;
     DebtsService& m_service;

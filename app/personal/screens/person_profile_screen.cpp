@@ -428,9 +428,11 @@ void PersonProfileScreen::setBusy(bool busy)
         unsetCursor();
 }
 
-void PersonProfileScreen::showFailure(const std::exception& error)
+void PersonProfileScreen::endFailedWrite(const std::exception& error)
 {
+    setBusy(false);
     showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    Q_EMIT changeEnded();
 }
 
 QCoro::Task<> PersonProfileScreen::reloadAfter(Navigator::Result result)
@@ -533,9 +535,7 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setBusy(false);
-        showFailure(error);
-        Q_EMIT changeEnded();
+        endFailedWrite(error);
         co_return;
     }
     if (!self)
@@ -577,9 +577,7 @@ QCoro::Task<> PersonProfileScreen::deletePerson()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setBusy(false);
-        showFailure(error);
-        Q_EMIT changeEnded();
+        endFailedWrite(error);
         co_return;
     }
     if (!self)
