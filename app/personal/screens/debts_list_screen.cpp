@@ -110,13 +110,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
     // A new language or currency is taken at once, as on the dashboard.
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_lang == m_state.language() && m_currency == m_state.currency())
-            return;
-        m_lang = m_state.language();
-        m_currency = m_state.currency();
-        takeLanguage();
-    });
+    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
     // What another device wrote shows as soon as it lands.
     connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
         if (m_loadStarted)

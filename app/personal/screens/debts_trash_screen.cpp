@@ -83,13 +83,7 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
             detached(reload());
     });
     // A new language or currency is taken at once, as on the dashboard.
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_lang == m_state.language() && m_currency == m_state.currency())
-            return;
-        m_lang = m_state.language();
-        m_currency = m_state.currency();
-        takeLanguage();
-    });
+    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
 }
 
 void DebtsTrashScreen::takeLanguage()

@@ -23,6 +23,7 @@
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/expense_donut.h"
 #include "personal/screens/personal_entry_sheet.h"
+#include "personal/screens/personal_widgets.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -73,13 +74,7 @@ PersonalDashboard::PersonalDashboard(AppState& state, QWidget* parent)
     outer->addWidget(m_scroll);
     rebuild();
 
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_lang == m_state.language() && m_currency == m_state.currency())
-            return;
-        m_lang = m_state.language();
-        m_currency = m_state.currency();
-        rebuild();
-    });
+    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { rebuild(); });
     connect(&PersonalEntriesService::instance(), &PersonalEntriesService::changedElsewhere, this,
             [this] { detached(reload()); });
     detached(reload());

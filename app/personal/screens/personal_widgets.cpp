@@ -1,5 +1,6 @@
 #include "personal/screens/personal_widgets.h"
 
+#include "core/app_state.h"
 #include "personal/debt_format.h"
 
 #include <QKeyEvent>
@@ -72,6 +73,18 @@ QToolButton* titleButton(const QString& glyph, const QString& tip, const QString
     bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
     button->setFont(bigger);
     return button;
+}
+
+void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QString& currency,
+                               std::function<void()> retranslate)
+{
+    QObject::connect(&state, &AppState::changed, page, [&state, &lang, &currency, retranslate = std::move(retranslate)] {
+        if (lang == state.language() && currency == state.currency())
+            return;
+        lang = state.language();
+        currency = state.currency();
+        retranslate();
+    });
 }
 
 ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard)

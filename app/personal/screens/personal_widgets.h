@@ -7,9 +7,14 @@
 #include <functional>
 
 class QLabel;
+class QObject;
 class QProgressBar;
 class QToolButton;
 class QWidget;
+
+namespace ledgio {
+class AppState;
+}
 
 namespace ledgio::personal_ui {
 
@@ -32,6 +37,12 @@ QLabel* loadErrorLabel(QWidget* parent);
 // A title bar button showing `glyph` a little larger, with `tip` as its
 // tooltip and accessible name.
 QToolButton* titleButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent);
+
+// Keeps `page`'s `lang` and `currency` on the app's: when either changes,
+// both are taken and `retranslate` runs. `lang` and `currency` are members
+// of `page`, which ends the following when it goes.
+void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QString& currency,
+                               std::function<void()> retranslate);
 
 // A frame that runs `onClick` on a left click released over it; with
 // `keyboard` it also takes focus and answers Return, Enter and Space.
