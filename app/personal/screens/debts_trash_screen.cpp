@@ -109,19 +109,12 @@ QCoro::Task<> DebtsTrashScreen::reload()
 {
     QPointer<DebtsTrashScreen> self(this);
     const int run = ++m_loadRun;
-    try {
-        DebtsData data = co_await m_service.load();
-        if (!self || run != m_loadRun)
-            co_return;
-        m_data = std::move(data);
-        m_loadError->hide();
+    const personal_ui::BookLoad landed = co_await personal_ui::loadBookInto(
+        m_service, [self, run] { return self && run == self->m_loadRun; }, m_data, m_loadError, m_lang);
+    if (landed == personal_ui::BookLoad::Stale)
+        co_return;
+    if (landed == personal_ui::BookLoad::Loaded)
         rebuild();
-    } catch (const std::exception& error) {
-        if (!self || run != m_loadRun)
-            co_return;
-        m_loadError->setText(debtLoadFailureText(m_lang, error));
-        m_loadError->show();
-    }
     m_progress->hide();
     Q_EMIT reloaded();
 }

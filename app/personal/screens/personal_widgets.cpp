@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "personal/debt_format.h"
+#include "personal/debts_service.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +86,25 @@ void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QS
         currency = state.currency();
         retranslate();
     });
+}
+
+QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> current,
+                                   std::optional<DebtsData>& data, QLabel* loadError, const QString& lang)
+{
+    try {
+        DebtsData loaded = co_await service.load();
+        if (!current())
+            co_return BookLoad::Stale;
+        data = std::move(loaded);
+        loadError->hide();
+        co_return BookLoad::Loaded;
+    } catch (const std::exception& error) {
+        if (!current())
+            co_return BookLoad::Stale;
+        loadError->setText(debtLoadFailureText(lang, error));
+        loadError->show();
+        co_return BookLoad::Failed;
+    }
 }
 
 ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "personal/debts_data.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QObject;
@@ -14,6 +19,7 @@ class QWidget;
 
 namespace ledgio {
 class AppState;
+class DebtsService;
 }
 
 namespace ledgio::personal_ui {
@@ -43,6 +49,19 @@ QToolButton* titleButton(const QString& glyph, const QString& tip, const QString
 // of `page`, which ends the following when it goes.
 void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QString& currency,
                                std::function<void()> retranslate);
+
+// How one load of the debts book ended for a page.
+enum class BookLoad {
+    Stale,   // the page went, or a later load began: leave everything alone
+    Loaded,  // `data` holds the book
+    Failed,  // `loadError` shows why
+};
+
+// Loads the book into `data`. `current` says whether the page is still
+// there and this load is its latest; only then are `data` and `loadError`
+// (members of the page, as is `lang`) touched.
+QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> current,
+                                   std::optional<DebtsData>& data, QLabel* loadError, const QString& lang);
 
 // A frame that runs `onClick` on a left click released over it; with
 // `keyboard` it also takes focus and answers Return, Enter and Space.
