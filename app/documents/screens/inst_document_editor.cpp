@@ -13,6 +13,7 @@
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_line_sheet.h"
 #include "documents/screens/inst_product_picker.h"
+#include "kit/calendar_language.h"
 #include "kit/desktop_layout.h"
 #include "kit/message_dialog.h"
 #include "kit/navigator.h"
@@ -651,8 +652,10 @@ void InstDocumentEditor::pickDate(bool due)
     shown = std::clamp(shown, first, last);
     QPointer<InstDocumentEditor> self(this);
     [](QPointer<InstDocumentEditor> self, QDate shown, QDate first, QDate last, bool due) -> QCoro::Task<> {
+        const QString language = self->m_language;
         const auto picked = co_await showAdaptiveSheet<QDate>(self, [=](QWidget* sheet) -> QWidget* {
             auto* calendar = new QCalendarWidget(sheet);
+            setCalendarLanguage(calendar, language);
             calendar->setObjectName(QStringLiteral("datePicker"));
             calendar->setDateRange(first, last);
             calendar->setSelectedDate(shown);

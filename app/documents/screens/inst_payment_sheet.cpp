@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
+#include "kit/calendar_language.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
 
@@ -71,8 +72,10 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
             // It opens on the day chosen so far, today when there is none.
             const QDate shown = self->chosenDay().value_or(
                 QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).date());
-            const auto picked = co_await showAdaptiveSheet<QDate>(self, [shown](QWidget* sheet) -> QWidget* {
+            const QString language = self->language();
+            const auto picked = co_await showAdaptiveSheet<QDate>(self, [shown, language](QWidget* sheet) -> QWidget* {
                 auto* calendar = new QCalendarWidget(sheet);
+                setCalendarLanguage(calendar, language);
                 calendar->setObjectName(QStringLiteral("paymentCalendar"));
                 calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
                 calendar->setSelectedDate(shown);

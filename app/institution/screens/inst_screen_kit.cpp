@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
+#include "kit/calendar_language.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
@@ -70,6 +71,7 @@ QDialog* openCalendar(QWidget* parent, const QString& title, const QString& lang
     dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
+    setCalendarLanguage(calendar, language);
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setDateRange(days.first, days.last);
     calendar->setSelectedDate(shown.isValid() ? std::clamp(shown, days.first, days.last) : days.first);

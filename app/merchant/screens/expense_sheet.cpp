@@ -1,6 +1,7 @@
 #include "merchant/screens/expense_sheet.h"
 
 #include "core/number_text.h"
+#include "kit/calendar_language.h"
 #include "kit/field_problem.h"
 #include "kit/snack.h"
 
@@ -68,6 +69,7 @@ QDialog* ExpenseSheet::openDatePicker()
     dialog->setWindowTitle(LedgioLocalizations::t(language(), QStringLiteral("date")));
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
+    setCalendarLanguage(calendar, language());
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setDateRange(MerchantExpense::firstPickableDay(), MerchantExpense::lastPickableDay(Clock::now()));
     calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());

@@ -1,5 +1,6 @@
 #include "personal/screens/debt_dialogs.h"
 
+#include "kit/calendar_language.h"
 #include "kit/app_dialog.h"
 #include "kit/navigator.h"
 #include "personal/add_debt_rules.h"
@@ -39,6 +40,7 @@ QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QD
     title->setFont(bold);
     column->addWidget(title);
     auto* calendar = new QCalendarWidget(content);
+    setCalendarLanguage(calendar, lang);
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setMinimumDate(AddDebtRules::firstPickableDay());
     calendar->setMaximumDate(AddDebtRules::lastPickableDay());

@@ -1,6 +1,7 @@
 #include "personal/screens/personal_entry_sheet.h"
 
 #include "core/number_text.h"
+#include "kit/calendar_language.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
@@ -116,6 +117,7 @@ QDialog* PersonalEntrySheet::openDatePicker()
     dialog->setWindowTitle(ptr(language(), QStringLiteral("date")));
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
+    setCalendarLanguage(calendar, language());
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setDateRange(PersonalEntry::firstPickableDay(), PersonalEntry::lastPickableDay(Clock::now()));
     calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());
