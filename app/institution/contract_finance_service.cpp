@@ -1,30 +1,12 @@
 #include "institution/contract_finance_service.h"
-#include "core/next_signal.h"
 
 #include "core/audit.h"
 #include "core/local_db.h"
 #include "core/store_events.h"
 
-#include <QCoroSignal>
-
 #include <algorithm>
 
 namespace ledgio {
-
-namespace {
-
-// Ends the service's turn however the operation ends.
-struct Turn
-{
-    std::function<void()> end;
-    ~Turn()
-    {
-        if (end)
-            end();
-    }
-};
-
-}  // namespace
 
 ContractFinanceService::ContractFinanceService(QObject* parent) : QObject(parent)
 {
@@ -50,19 +32,6 @@ ContractFinanceService& ContractFinanceService::instance()
 LocalDb& ContractFinanceService::store()
 {
     return LocalDb::named(LocalDb::kInstitutionStore);
-}
-
-QCoro::Task<> ContractFinanceService::takeTurn()
-{
-    while (m_busy)
-        co_await nextSignal(this, &ContractFinanceService::turnEnded);
-    m_busy = true;
-}
-
-void ContractFinanceService::endTurn()
-{
-    m_busy = false;
-    Q_EMIT turnEnded();
 }
 
 ContractFinanceService::Expenses ContractFinanceService::parse(const std::optional<std::string>& text)
@@ -103,8 +72,7 @@ QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::read()
 
 QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::allExpenses()
 {
-    co_await takeTurn();
-    Turn turn{[this] { endTurn(); }};
+    Turns::Turn turn = co_await m_turns.take();
     co_return co_await read();
 }
 
@@ -125,8 +93,7 @@ QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::addExpense(
                                                                                 QString description, DateTime date,
                                                                                 double amount)
 {
-    co_await takeTurn();
-    Turn turn{[this] { endTurn(); }};
+    Turns::Turn turn = co_await m_turns.take();
     Expenses all = co_await read();
     if (!all.readable)
         co_return Outcome::Unreadable;
@@ -151,8 +118,7 @@ QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::removeExpen
 
 QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::removeExpense(ContractExpense asked)
 {
-    co_await takeTurn();
-    Turn turn{[this] { endTurn(); }};
+    Turns::Turn turn = co_await m_turns.take();
     Expenses all = co_await read();
     if (!all.readable)
         co_return Outcome::Unreadable;

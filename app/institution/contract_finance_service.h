@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/turns.h"
 #include "institution/contract_expense.h"
 
 #include <QCoroTask>
@@ -53,19 +54,16 @@ public:
     static void sortNewestFirst(std::vector<ContractExpense>& expenses);
 
 Q_SIGNALS:
-    void turnEnded();
     // The stored expenses changed: through this service, a pull or a restore.
     void changed();
 
 private:
     explicit ContractFinanceService(QObject* parent = nullptr);
     static LocalDb& store();
-    QCoro::Task<> takeTurn();
-    void endTurn();
     QCoro::Task<Expenses> read();
     QCoro::Task<> saveExpenses(std::vector<ContractExpense> expenses);
 
-    bool m_busy = false;
+    Turns m_turns;  // its changes, one after another
 };
 
 }  // namespace ledgio

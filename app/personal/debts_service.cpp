@@ -39,24 +39,6 @@ public:
     QString lastLoadError;
 };
 
-// The service's turn: the next waiting change starts when it ends.
-class DebtsService::Turn
-{
-public:
-    explicit Turn(DebtsService* service) : m_service(service) {}
-    Turn(Turn&& other) noexcept : m_service(std::exchange(other.m_service, nullptr)) {}
-    Turn& operator=(Turn&&) = delete;
-    Turn(const Turn&) = delete;
-    ~Turn()
-    {
-        if (m_service)
-            m_service->endTurn();
-    }
-
-private:
-    QPointer<DebtsService> m_service;
-};
-
 struct DebtsService::Read
 {
     std::vector<Debt> debts;
@@ -131,29 +113,6 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
 
 DebtsService::~DebtsService() = default;
 
-QCoro::Task<DebtsService::Turn> DebtsService::takeTurn()
-{
-    if (m_running) {
-        Completer<bool> turn;
-        m_waiting.push_back(turn);
-        co_await turn.future();
-    }
-    m_running = true;
-    co_return Turn(this);
-}
-
-void DebtsService::endTurn()
-{
-    if (m_waiting.empty()) {
-        m_running = false;
-        return;
-    }
-    // Handed on: the service stays taken.
-    Completer<bool> next = m_waiting.front();
-    m_waiting.pop_front();
-    next.complete(true);
-}
-
 QCoro::Task<DebtsService::Read> DebtsService::read()
 {
     m_lists->lastLoadError.clear();
@@ -220,7 +179,7 @@ QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> key
 
 QCoro::Task<DebtsData> DebtsService::load()
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     if (!book.givenIds.empty()) {
         // The ids just given are kept, so that a change by id finds its
@@ -277,7 +236,7 @@ QCoro::Task<Debt> DebtsService::addDebt(std::string type, std::string personId, 
                                         DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
                                         std::optional<std::string> note, std::optional<std::string> attachmentPath)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     Debt debt = newDebt(std::move(type), std::move(personId), amount, borrowOrLendDate, dueDate,
                         std::move(reminderOffset), std::move(note), std::move(attachmentPath));
@@ -305,7 +264,7 @@ const Person* DebtsService::findPerson(const Read& read, const QString& name,
 
 QCoro::Task<Person> DebtsService::ensurePerson(QString name, std::optional<std::string> personId)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     if (const Person* found = findPerson(book, name, personId))
         co_return *found;
@@ -320,7 +279,7 @@ QCoro::Task<Debt> DebtsService::addDebtFor(QString name, std::optional<std::stri
                                            std::string reminderOffset, std::optional<std::string> note,
                                            std::optional<std::string> attachmentPath)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     std::vector<std::string> keys;
     std::string person;
@@ -342,7 +301,7 @@ QCoro::Task<Debt> DebtsService::addDebtFor(QString name, std::optional<std::stri
 QCoro::Task<DebtPayment> DebtsService::addPayment(std::string debtId, double amount, DateTime paymentDate,
                                                   std::optional<std::string> attachmentPath)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     DebtPayment payment;
     payment.id = Audit::newId();
@@ -359,7 +318,7 @@ QCoro::Task<DebtPayment> DebtsService::addPayment(std::string debtId, double amo
 
 QCoro::Task<bool> DebtsService::changeDebt(std::string id, std::function<void(Debt&)> change)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     const auto it = std::find_if(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) { return debt.id == id; });
     if (it == book.debts.end()) {
@@ -399,7 +358,7 @@ QCoro::Task<bool> DebtsService::markDone(std::string id)
 
 QCoro::Task<bool> DebtsService::updatePerson(std::string id, QString name)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     const auto it =
         std::find_if(book.persons.begin(), book.persons.end(), [&id](const Person& person) { return person.id == id; });
@@ -418,7 +377,7 @@ QCoro::Task<bool> DebtsService::updatePerson(std::string id, QString name)
 
 QCoro::Task<> DebtsService::removeDebt(std::string id)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     std::erase_if(book.debts, [&id](const Debt& debt) { return debt.id == id; });
     const std::size_t payments =
@@ -431,7 +390,7 @@ QCoro::Task<> DebtsService::removeDebt(std::string id)
 
 QCoro::Task<> DebtsService::emptyTrash()
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     std::set<std::string> trashed;
     for (const Debt& debt : book.debts) {
@@ -451,7 +410,7 @@ QCoro::Task<> DebtsService::emptyTrash()
 
 QCoro::Task<bool> DebtsService::removePerson(std::string id)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read book = co_await read();
     // Read as it stands now: a debt with him may have arrived from another device.
     if (book.unreadable.count(kDebts))

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/completer.h"
+#include "core/turns.h"
 #include "personal/debts_data.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,11 +86,8 @@ Q_SIGNALS:
     void changedElsewhere();
 
 private:
-    class Turn;
     struct Read;
 
-    QCoro::Task<Turn> takeTurn();
-    void endTurn();
     // Reads the three keys; throws when the store fails.
     QCoro::Task<Read> read();
     // Writes the given lists in one transaction; throws when refused or failed.
@@ -103,8 +99,7 @@ private:
     QCoro::Task<bool> changeDebt(std::string id, std::function<void(Debt&)> change);
 
     std::unique_ptr<DebtBookLists> m_lists;
-    bool m_running = false;
-    std::deque<Completer<bool>> m_waiting;
+    Turns m_turns;  // its changes, one after another
 };
 
 }  // namespace ledgio

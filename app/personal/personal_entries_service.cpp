@@ -32,23 +32,6 @@ public:
     QString lastLoadError;
 };
 
-class PersonalEntriesService::Turn
-{
-public:
-    explicit Turn(PersonalEntriesService* service) : m_service(service) {}
-    Turn(Turn&& other) noexcept : m_service(std::exchange(other.m_service, nullptr)) {}
-    Turn& operator=(Turn&&) = delete;
-    Turn(const Turn&) = delete;
-    ~Turn()
-    {
-        if (m_service)
-            m_service->endTurn();
-    }
-
-private:
-    QPointer<PersonalEntriesService> m_service;
-};
-
 namespace {
 
 // A stored number text as a finite number; 0 for anything else.
@@ -101,28 +84,6 @@ PersonalEntriesService::PersonalEntriesService(LocalDb& store, LocalDb& mainStor
 
 PersonalEntriesService::~PersonalEntriesService() = default;
 
-QCoro::Task<PersonalEntriesService::Turn> PersonalEntriesService::takeTurn()
-{
-    if (m_running) {
-        Completer<bool> turn;
-        m_waiting.push_back(turn);
-        co_await turn.future();
-    }
-    m_running = true;
-    co_return Turn(this);
-}
-
-void PersonalEntriesService::endTurn()
-{
-    if (m_waiting.empty()) {
-        m_running = false;
-        return;
-    }
-    Completer<bool> next = m_waiting.front();
-    m_waiting.pop_front();
-    next.complete(true);
-}
-
 QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
 {
     const QString word = QString::fromLatin1(kEntries);
@@ -160,7 +121,7 @@ QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
 
 QCoro::Task<PersonalBook> PersonalEntriesService::load()
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read stored = co_await read();
     PersonalBook book;
     book.entries = std::move(stored.stored);
@@ -171,7 +132,7 @@ QCoro::Task<PersonalBook> PersonalEntriesService::load()
 
 QCoro::Task<> PersonalEntriesService::addEntries(RecordList entries)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     Read stored = co_await read();
     if (stored.unreadable)
         throw UnreadableValueError(std::string(kEntries));
@@ -182,7 +143,7 @@ QCoro::Task<> PersonalEntriesService::addEntries(RecordList entries)
 
 QCoro::Task<> PersonalEntriesService::setBudget(double budget)
 {
-    Turn turn = co_await takeTurn();
+    Turns::Turn turn = co_await m_turns.take();
     co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/completer.h"
+#include "core/turns.h"
 #include "core/json.h"
 
 #include <QCoroTask>
 #include <QObject>
 
-#include <deque>
 #include <memory>
 
 namespace ledgio {
@@ -63,7 +62,6 @@ Q_SIGNALS:
     void changedElsewhere();
 
 private:
-    class Turn;
     struct Read
     {
         RecordList stored;
@@ -71,15 +69,12 @@ private:
         double budget = 0;
     };
 
-    QCoro::Task<Turn> takeTurn();
-    void endTurn();
     QCoro::Task<Read> read();
 
     LocalDb& m_store;
     LocalDb& m_mainStore;
     std::unique_ptr<PersonalEntryLists> m_lists;
-    bool m_running = false;
-    std::deque<Completer<bool>> m_waiting;
+    Turns m_turns;  // its changes, one after another
 };
 
 }  // namespace ledgio

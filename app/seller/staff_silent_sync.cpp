@@ -2,7 +2,7 @@
 
 #include "core/server_sync_service.h"
 #include "kit/app_lifecycle.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -15,8 +15,8 @@ std::chrono::milliseconds& StaffSilentSync::interval()
     return every;
 }
 
-StaffSilentSync::StaffSilentSync(SellerStoreTurns* turns, QObject* parent)
-    : QObject(parent), m_turns(turns ? turns : new SellerStoreTurns(this))
+StaffSilentSync::StaffSilentSync(Turns* turns, QObject* parent)
+    : QObject(parent), m_turns(turns ? turns : new Turns(this))
 {
     m_timer = new QTimer(this);
     m_timer->setInterval(interval());
@@ -37,7 +37,7 @@ QCoro::Task<> StaffSilentSync::run()
         co_return;
     m_lastAttempt = now;
     QPointer<StaffSilentSync> self(this);
-    QPointer<SellerStoreTurns> turns(m_turns);
+    QPointer<Turns> turns(m_turns);
     bool pulled = false;
     try {
         // A sale or return that runs ends before the pull merges anything.

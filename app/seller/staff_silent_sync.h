@@ -14,7 +14,7 @@ class QTimer;
 
 namespace ledgio {
 
-class SellerStoreTurns;
+class Turns;
 
 // The quiet pull of a staff home: every tick of its timer and whenever the
 // application comes back to the front, the owner's data is pulled from the
@@ -34,7 +34,7 @@ public:
     static std::chrono::milliseconds& interval();
 
     // Without `turns` the pull keeps turns of its own.
-    explicit StaffSilentSync(SellerStoreTurns* turns, QObject* parent = nullptr);
+    explicit StaffSilentSync(Turns* turns, QObject* parent = nullptr);
 
     // Asked before every pull: true holds it back.
     void setHeldBack(std::function<bool()> heldBack) { m_heldBack = std::move(heldBack); }
@@ -49,7 +49,7 @@ Q_SIGNALS:
     void pullEnded(bool succeeded);
 
 private:
-    SellerStoreTurns* m_turns = nullptr;
+    Turns* m_turns = nullptr;
     QTimer* m_timer = nullptr;
     std::function<bool()> m_heldBack;
     std::optional<DateTime> m_lastAttempt;

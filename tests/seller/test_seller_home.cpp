@@ -14,7 +14,7 @@
 #include "seller/screens/seller_sales_page.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/seller_customer_list_model.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 #include "seller/staff_silent_sync.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"

@@ -8,7 +8,7 @@
 #include "kit/desktop_window_close_button.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_sale_dialog.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -146,7 +146,7 @@ class SellerSaleDialogTest : public QObject
     std::unique_ptr<TestPlatform> m_platform;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<FakeSellerSource> m_source;
-    std::unique_ptr<SellerStoreTurns> m_turns;
+    std::unique_ptr<Turns> m_turns;
     int m_changes = 0;
     QPointer<SellerSaleDialog> m_dialog;
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         m_source = std::make_shared<FakeSellerSource>();
         m_source->products = {product("Pen", "ABC123", 5, 10, 10, 8), product("Book", "B-1", 9, 15),
                               product("Ink", "I-9", 0, 3)};
-        m_turns = std::make_unique<SellerStoreTurns>();
+        m_turns = std::make_unique<Turns>();
         m_changes = 0;
     }
     void cleanup()
@@ -650,8 +650,8 @@ private Q_SLOTS:
         open();
         addToCart(QStringLiteral("box"), QStringLiteral("2"));
         // The home's quiet pull holds the turn.
-        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
-        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+        auto pull = std::make_shared<std::optional<Turns::Turn>>();
+        auto takeIt = [](Turns* turns, std::shared_ptr<std::optional<Turns::Turn>> out)
             -> QCoro::Task<> { out->emplace(co_await turns->take()); };
         detached(takeIt(m_turns.get(), pull));
         QTRY_VERIFY(pull->has_value());
@@ -671,8 +671,8 @@ private Q_SLOTS:
         m_source->products = {product("Box", "", 10, 50)};
         open();
         addToCart(QStringLiteral("box"), QStringLiteral("2"));
-        auto pull = std::make_shared<std::optional<SellerStoreTurns::Turn>>();
-        auto takeIt = [](SellerStoreTurns* turns, std::shared_ptr<std::optional<SellerStoreTurns::Turn>> out)
+        auto pull = std::make_shared<std::optional<Turns::Turn>>();
+        auto takeIt = [](Turns* turns, std::shared_ptr<std::optional<Turns::Turn>> out)
             -> QCoro::Task<> { out->emplace(co_await turns->take()); };
         detached(takeIt(m_turns.get(), pull));
         QTRY_VERIFY(pull->has_value());

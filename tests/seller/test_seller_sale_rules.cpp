@@ -3,7 +3,7 @@
 // return lines and the one-change-at-a-time turns.
 #include "seller/seller_sale_cart.h"
 #include "seller/seller_sale_payment.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 #include "support/test_platform.h"
 
 #include <QTest>
@@ -25,7 +25,7 @@ SellerProduct product(const char* id, double available, double p1 = 15.0, double
     return p;
 }
 
-QCoro::Task<> holdAndLog(SellerStoreTurns& turns, QStringList& log, QString name, Completer<bool> release)
+QCoro::Task<> holdAndLog(Turns& turns, QStringList& log, QString name, Completer<bool> release)
 {
     auto turn = co_await turns.take();
     log << name + QStringLiteral(" starts");
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
     void turnsRunOneAfterTheOther()
     {
-        SellerStoreTurns turns;
+        Turns turns;
         QStringList log;
         Completer<bool> pullDone;
         Completer<bool> saleDone;

@@ -14,7 +14,7 @@
 #include "seller/screens/staff_home_bar.h"
 #include "seller/seller_data_source.h"
 #include "seller/seller_source_choice.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 #include "seller/staff_silent_sync.h"
 
 #include <QButtonGroup>
@@ -34,7 +34,7 @@ constexpr int kRailWidth = 220;
 }  // namespace
 
 SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_source(resolveSellerDataSource(state)), m_turns(new SellerStoreTurns(this))
+    : QWidget(parent), m_state(state), m_source(resolveSellerDataSource(state)), m_turns(new Turns(this))
 {
     setObjectName(QStringLiteral("SellerHomeScreen"));
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -14,7 +14,7 @@ namespace ledgio {
 
 class AppState;
 class SellerDataSource;
-class SellerStoreTurns;
+class Turns;
 class StaffSilentSync;
 
 // The whole window of a signed-in seller: a rail with the seller's name,
@@ -34,7 +34,7 @@ public:
     ~SellerHomeScreen() override;
 
     StaffSilentSync& silentSync() { return *m_sync; }
-    SellerStoreTurns& storeTurns() { return *m_turns; }
+    Turns& storeTurns() { return *m_turns; }
     QWidget* page() const { return m_page; }
     Page selected() const { return m_selected; }
     void select(Page page);
@@ -54,7 +54,7 @@ private:
     AppState& m_state;
     std::shared_ptr<SellerDataSource> m_source;
     // One store change at a time: the sales, returns and the quiet pull.
-    SellerStoreTurns* m_turns = nullptr;
+    Turns* m_turns = nullptr;
     QVBoxLayout* m_main = nullptr;
     QWidget* m_banner = nullptr;
     QPointer<QWidget> m_page;

@@ -14,7 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "seller/seller_product_results_model.h"
 #include "seller/seller_sale_payment.h"
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -123,7 +123,7 @@ void clearRows(QVBoxLayout* rows)
 }  // namespace
 
 SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QString sellerId, QString sellerName,
-                                   QString language, QString currency, Changed onChange, SellerStoreTurns* turns,
+                                   QString language, QString currency, Changed onChange, Turns* turns,
                                    QWidget* parent)
     : QWidget(parent),
       m_source(std::move(source)),
@@ -206,9 +206,9 @@ struct Written
     std::exception_ptr failure;
 };
 
-QCoro::Task<Written> writeInTurn(QPointer<SellerStoreTurns> turns, std::function<QCoro::Task<>()> write)
+QCoro::Task<Written> writeInTurn(QPointer<Turns> turns, std::function<QCoro::Task<>()> write)
 {
-    std::optional<SellerStoreTurns::Turn> turn;
+    std::optional<Turns::Turn> turn;
     if (turns)
         turn = co_await turns->take();
     Written written;
@@ -260,7 +260,7 @@ bool SellerSaleDialog::takeScanIntoOpenSheet(const QString& code)
 
 QCoro::Task<> SellerSaleDialog::show(QWidget* context, QString currency, std::shared_ptr<SellerDataSource> source,
                                      QString language, Changed onChange, QString sellerId, QString sellerName,
-                                     SellerStoreTurns* turns)
+                                     Turns* turns)
 {
     auto* dialog = new SellerSaleDialog(std::move(source), std::move(sellerId), std::move(sellerName),
                                         std::move(language), std::move(currency), std::move(onChange), turns);

@@ -24,7 +24,7 @@ namespace ledgio {
 
 class BarcodeWedgeListener;
 class SellerProductResultsModel;
-class SellerStoreTurns;
+class Turns;
 
 // The seller's cash register for one new sale: the products are searched,
 // scanned and put in the cart on the details tab, the payment is chosen on
@@ -43,14 +43,14 @@ public:
     // `turns`, when given, is shared with the staff home's quiet pull: a
     // sale or return waits for a pull that runs, and a pull for them.
     SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QString sellerId, QString sellerName, QString language,
-                     QString currency, Changed onChange, SellerStoreTurns* turns = nullptr, QWidget* parent = nullptr);
+                     QString currency, Changed onChange, Turns* turns = nullptr, QWidget* parent = nullptr);
     ~SellerSaleDialog() override;
 
     // Opens the dialog in a module popup over the window of `context`;
     // completes when it closes.
     static QCoro::Task<> show(QWidget* context, QString currency, std::shared_ptr<SellerDataSource> source,
                               QString language, Changed onChange, QString sellerId, QString sellerName,
-                              SellerStoreTurns* turns = nullptr);
+                              Turns* turns = nullptr);
 
     // The dialog's own text of `key`, in its language.
     QString t(const QString& key) const;
@@ -111,7 +111,7 @@ private:
     QString m_language;
     QString m_currency;
     Changed m_onChange;
-    QPointer<SellerStoreTurns> m_turns;
+    QPointer<Turns> m_turns;
 
     SellerSaleCart m_cart;
     QString m_latestQuery;

@@ -9,11 +9,12 @@
 
 namespace ledgio {
 
-// One change of the owner's data at a time on this computer: a sale, a
-// return and the staff home's quiet pull each take a turn, and the one that
-// comes second waits until the first has ended. A pull can then never land
-// between the read and the write of a sale.
-class SellerStoreTurns : public QObject
+// One change at a time: each change takes a turn, and the one that comes
+// second waits until the first has ended, in the order they asked. A sale,
+// a return and the staff home's quiet pull share one, so a pull can never
+// land between the read and the write of a sale; a service whose changes
+// each read and then write its lists keeps one so no write is lost.
+class Turns : public QObject
 {
     Q_OBJECT
 
@@ -29,13 +30,13 @@ public:
         void release();
 
     private:
-        friend class SellerStoreTurns;
-        explicit Turn(SellerStoreTurns* owner) : m_owner(owner) {}
-        QPointer<SellerStoreTurns> m_owner;
+        friend class Turns;
+        explicit Turn(Turns* owner) : m_owner(owner) {}
+        QPointer<Turns> m_owner;
     };
 
     using QObject::QObject;
-    ~SellerStoreTurns() override;
+    ~Turns() override;
 
     // Completes once every earlier turn has ended.
     QCoro::Task<Turn> take();

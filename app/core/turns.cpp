@@ -1,4 +1,4 @@
-#include "seller/seller_store_turns.h"
+#include "core/turns.h"
 
 #include "core/completer.h"
 
@@ -6,17 +6,17 @@
 
 namespace ledgio {
 
-struct SellerStoreTurns::Waiter
+struct Turns::Waiter
 {
     Completer<bool> ready;
 };
 
-SellerStoreTurns::Turn::Turn(Turn&& other) noexcept
+Turns::Turn::Turn(Turn&& other) noexcept
     : m_owner(std::exchange(other.m_owner, nullptr))
 {
 }
 
-SellerStoreTurns::Turn& SellerStoreTurns::Turn::operator=(Turn&& other) noexcept
+Turns::Turn& Turns::Turn::operator=(Turn&& other) noexcept
 {
     if (this != &other) {
         release();
@@ -25,25 +25,25 @@ SellerStoreTurns::Turn& SellerStoreTurns::Turn::operator=(Turn&& other) noexcept
     return *this;
 }
 
-SellerStoreTurns::Turn::~Turn()
+Turns::Turn::~Turn()
 {
     release();
 }
 
-void SellerStoreTurns::Turn::release()
+void Turns::Turn::release()
 {
     if (auto owner = std::exchange(m_owner, nullptr))
         owner->pass();
 }
 
-SellerStoreTurns::~SellerStoreTurns()
+Turns::~Turns()
 {
     // Whoever still waits goes on: there is nobody left to wait for.
     for (const auto& waiter : m_waiting)
         waiter->ready.complete(false);
 }
 
-QCoro::Task<SellerStoreTurns::Turn> SellerStoreTurns::take()
+QCoro::Task<Turns::Turn> Turns::take()
 {
     if (!m_busy) {
         m_busy = true;
@@ -51,12 +51,12 @@ QCoro::Task<SellerStoreTurns::Turn> SellerStoreTurns::take()
     }
     auto waiter = std::make_shared<Waiter>();
     m_waiting.push_back(waiter);
-    QPointer<SellerStoreTurns> self(this);
+    QPointer<Turns> self(this);
     const bool handedOver = co_await waiter->ready.future();
     co_return handedOver && self ? Turn(self.data()) : Turn();
 }
 
-void SellerStoreTurns::pass()
+void Turns::pass()
 {
     if (m_waiting.empty()) {
         m_busy = false;
