@@ -1,7 +1,5 @@
 #include "institution/deal_report.h"
 
-#include "core/off_thread.h"
-
 #include "core/number_text.h"
 #include "institution/contract_finance.h"
 #include "institution/inst_fields.h"
@@ -10,6 +8,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ledgio {
 
@@ -199,7 +198,7 @@ QCoro::Task<QByteArray> DealReport::pdf(QString html, QString language, QString 
     page.marginPt = kMarginPt;
     page.pageWord = LedgioLocalizations::t(language, QStringLiteral("page"));
     page.title = std::move(title);
-    co_return co_await offThread([page = std::move(page)]() { return PdfDocumentWriter::render(page); });
+    co_return co_await QtConcurrent::run([page = std::move(page)]() { return PdfDocumentWriter::render(page); });
 }
 
 }  // namespace ledgio

@@ -4,8 +4,6 @@
 #include "core/json_list_text.h"
 #include "core/next_signal.h"
 #include "core/number_text.h"
-#include "core/off_thread.h"
-#include "support/test_platform.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -388,19 +386,6 @@ private Q_SLOTS:
         QVERIFY(!ping.heard());
     }
 
-    void workOffThreadGivesItsResultOrItsFailure()
-    {
-        auto run = [](bool fail) -> QCoro::Task<int> {
-            co_return co_await offThread([fail]() {
-                if (fail)
-                    throw std::runtime_error("refused");
-                return 42;
-            });
-        };
-        QCOMPARE(test::await(run(false)), 42);
-        // The pool hands a failure back as an exception, of its own kind.
-        QVERIFY_THROWS_EXCEPTION(std::exception, test::await(run(true)));
-    }
 };
 
 QTEST_GUILESS_MAIN(UtilsTest)
