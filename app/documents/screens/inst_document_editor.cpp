@@ -13,7 +13,7 @@
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_line_sheet.h"
 #include "documents/screens/inst_product_picker.h"
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
 #include "kit/message_dialog.h"
 #include "kit/navigator.h"

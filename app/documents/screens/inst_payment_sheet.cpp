@@ -5,7 +5,7 @@
 #include "core/number_text.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
 

@@ -4,16 +4,14 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
-#include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,32 +62,7 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
 QDialog* openCalendar(QWidget* parent, const QString& title, const QString& language, const QDate& shown,
                       const PickableDays& days, std::function<void(const QDate&)> onPicked)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    dialog->setLayoutDirection(parent ? parent->layoutDirection() : Qt::LeftToRight);
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    setCalendarLanguage(calendar, language);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(days.first, days.last);
-    calendar->setSelectedDate(shown.isValid() ? std::clamp(shown, days.first, days.last) : days.first);
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
-        const QDate day = calendar->selectedDate();
-        if (onPicked && day.isValid())
-            onPicked(day);
-    });
-    dialog->open();
-    return dialog;
+    return openDayPicker(parent, title, language, shown, days.first, days.last, std::move(onPicked));
 }
 
 void followState(QWidget* screen, AppState& state, const QString& language, const QString& currency,

@@ -1,7 +1,7 @@
 #include "merchant/screens/expense_sheet.h"
 
 #include "core/number_text.h"
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/field_problem.h"
 #include "kit/snack.h"
 
@@ -10,11 +10,9 @@
 #include "kit/navigator.h"
 #include "kit/unsaved_input.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,34 +61,16 @@ void ExpenseSheet::showDate()
 
 QDialog* ExpenseSheet::openDatePicker()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(LedgioLocalizations::t(language(), QStringLiteral("date")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    setCalendarLanguage(calendar, language());
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(MerchantExpense::firstPickableDay(), MerchantExpense::lastPickableDay(Clock::now()));
-    calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language(), QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language(), QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     QPointer<ExpenseSheet> self(this);
-    connect(dialog, &QDialog::accepted, this, [self, calendar] {
-        if (!self)
-            return;
-        self->m_date = MerchantExpense::midnightOf(calendar->selectedDate());
-        self->showDate();
-    });
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->open();
-    return dialog;
+    return openDayPicker(this, LedgioLocalizations::t(language(), QStringLiteral("date")), language(),
+                         QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date(),
+                         MerchantExpense::firstPickableDay(), MerchantExpense::lastPickableDay(Clock::now()),
+                         [self](const QDate& day) {
+                             if (!self)
+                                 return;
+                             self->m_date = MerchantExpense::midnightOf(day);
+                             self->showDate();
+                         });
 }
 
 bool ExpenseSheet::save()

@@ -1,6 +1,6 @@
 #include "personal/screens/debt_dialogs.h"
 
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/app_dialog.h"
 #include "kit/navigator.h"
 #include "personal/add_debt_rules.h"

@@ -1,7 +1,7 @@
 #include "personal/screens/personal_entry_sheet.h"
 
 #include "core/number_text.h"
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
@@ -9,12 +9,10 @@
 #include "personal/debt_format.h"
 #include "personal/personal_entry.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -111,34 +109,16 @@ void PersonalEntrySheet::showDate()
 
 QDialog* PersonalEntrySheet::openDatePicker()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(ptr(language(), QStringLiteral("date")));
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    setCalendarLanguage(calendar, language());
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setDateRange(PersonalEntry::firstPickableDay(), PersonalEntry::lastPickableDay(Clock::now()));
-    calendar->setSelectedDate(QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date());
-    column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(ptr(language(), QStringLiteral("save")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(ptr(language(), QStringLiteral("cancel")));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     QPointer<PersonalEntrySheet> self(this);
-    connect(dialog, &QDialog::accepted, this, [self, calendar] {
-        if (!self)
-            return;
-        self->m_date = PersonalEntry::midnightOf(calendar->selectedDate());
-        self->showDate();
-    });
-    dialog->setLayoutDirection(layoutDirection());
-    dialog->open();
-    return dialog;
+    return openDayPicker(this, ptr(language(), QStringLiteral("date")), language(),
+                         QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date(),
+                         PersonalEntry::firstPickableDay(), PersonalEntry::lastPickableDay(Clock::now()),
+                         [self](const QDate& day) {
+                             if (!self)
+                                 return;
+                             self->m_date = PersonalEntry::midnightOf(day);
+                             self->showDate();
+                         });
 }
 
 bool PersonalEntrySheet::save()

@@ -1,4 +1,4 @@
-#include "kit/calendar_language.h"
+#include "kit/day_picker.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -36,4 +36,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(CalendarLanguageTest)
-#include "test_calendar_language.moc"
+#include "test_day_picker.moc"
