@@ -128,31 +128,27 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
     return std::nullopt;
 }
 
-namespace {
-
-// The compact text of a list, the same as dump() gives; a long list is
-// written on several threads, each a run of its elements.
-std::string dumpList(const Json::array_t& elements)
+std::string dumpList(const Json* elements, std::size_t count)
 {
     std::string text = "[";
-    if (elements.size() < kParallelRecords) {
-        for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (count < kParallelRecords) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (i > 0)
                 text.push_back(',');
-            text += elements[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+            elements[i].dumpTo(text);
         }
     } else {
         // Each thread writes a run of elements; the runs are joined in order.
-        const std::size_t parts = std::min<std::size_t>(64, elements.size() / 256 + 1);
+        const std::size_t parts = std::min<std::size_t>(64, count / 256 + 1);
         std::vector<std::string> runs(parts);
         inParts(parts, [&](std::size_t part) {
-            const std::size_t from = elements.size() * part / parts;
-            const std::size_t to = elements.size() * (part + 1) / parts;
+            const std::size_t from = count * part / parts;
+            const std::size_t to = count * (part + 1) / parts;
             std::string& run = runs[part];
             for (std::size_t i = from; i < to; ++i) {
                 if (i > 0)
                     run.push_back(',');
-                run += elements[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+                elements[i].dumpTo(run);
             }
         });
         std::size_t size = 2;
@@ -168,21 +164,9 @@ std::string dumpList(const Json::array_t& elements)
     return text;
 }
 
-}  // namespace
-
 void fitToSize(Json& value)
 {
-    if (value.is_object()) {
-        auto& members = value.get_ref<Json::object_t&>();
-        members.shrink_to_fit();
-        for (auto& member : members)
-            fitToSize(member.second);
-    } else if (value.is_array()) {
-        auto& elements = value.get_ref<Json::array_t&>();
-        elements.shrink_to_fit();
-        for (Json& element : elements)
-            fitToSize(element);
-    }
+    value.fitToSize();
 }
 
 namespace {
@@ -194,7 +178,7 @@ std::optional<Json> parseLongList(std::string_view text)
     const auto elements = listElements(text, kMaxJsonDepth);
     if (!elements || elements->size() < kParallelRecords)
         return std::nullopt;
-    Json::array_t values(elements->size());
+    std::vector<Json> values(elements->size());
     const std::size_t parts = std::min<std::size_t>(64, elements->size() / 256 + 1);
     std::vector<char> failed(parts, 0);
     inParts(parts, [&](std::size_t part) {
@@ -271,8 +255,8 @@ std::optional<Json> parseJson(std::string_view text)
 std::string dumpJson(const Json& value)
 {
     if (value.is_array() && value.size() >= kParallelRecords)
-        return dumpList(value.get_ref<const Json::array_t&>());
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return dumpList(value.elements(), value.size());
+    return value.dump();
 }
 
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "core/json_value.h"
 
 #include <optional>
 #include <string>
@@ -10,10 +10,7 @@
 
 namespace ledgio {
 
-// Records are JSON objects that keep the order in which their keys were
-// written and tell integers (3) from reals (3.0), as stored data and the
-// account's other devices expect.
-using Json = nlohmann::ordered_json;
+// A record is a JSON object (see Json).
 using Record = Json;
 using RecordList = std::vector<Record>;
 

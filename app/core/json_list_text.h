@@ -24,6 +24,10 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
 // thrown by any part stops the parts not yet begun and is thrown again here.
 void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
 
+// The compact text of a list of `count` values, as dumpJson writes it; a
+// long list is written on several threads.
+std::string dumpList(const Json* elements, std::size_t count);
+
 // Gives back the room that reading left unused in the value's lists and
 // maps: a long list is kept for the whole session.
 void fitToSize(Json& value);

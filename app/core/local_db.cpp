@@ -186,6 +186,10 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
         for (const auto& value : values) {
             current = value.key;
             const auto stored = readData(db, value.key);
+            if (value.asStored && stored) {
+                texts.emplace_back();
+                continue;
+            }
             const auto* records = std::get_if<RecordSnapshot>(&value.value);
             const Json* json = std::get_if<Json>(&value.value);
             std::string text = records ? records->dump() : dumpJson(*json);

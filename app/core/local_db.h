@@ -102,6 +102,9 @@ struct ValueToSave
     // When set, the key's serverWrites() when the value was read: a run in
     // which a server's copy of any such key was written since is refused.
     std::optional<std::uint64_t> serverWritesSeen = std::nullopt;
+    // The value is exactly what the stored text reads as: when the key
+    // holds a text it is left as it is.
+    bool asStored = false;
 };
 
 // A store file this program must not touch: written by a newer version, or

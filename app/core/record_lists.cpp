@@ -108,13 +108,11 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
     const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
         // A long list is read with its snapshot, each record's stored text.
         if (kind == RecordLists::Kind::List) {
-            auto stored = std::make_shared<const std::string>(std::move(text));
-            if (auto both = RecordSnapshot::readList(stored)) {
+            if (auto both = RecordSnapshot::readList(text)) {
                 read.list = std::move(both->first);
                 read.snapshot = std::move(both->second);
                 return true;
             }
-            text = *stored;
         }
         std::optional<Json> value = valueOf(kind, text);
         if (!value)
@@ -288,12 +286,14 @@ QCoro::Task<> RecordLists::load()
             std::vector<RecordSnapshot> made;
             for (std::size_t i = 0; i < reads.size(); ++i) {
                 std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
+                std::size_t gaveIds = 0;
                 if (entries[i].giveIds) {
                     RecordList& list = reads[i].list;
                     for (std::size_t k = 0; k < list.size(); ++k) {
                         if (!textOf(list[k], "id").empty())
                             continue;
                         Audit::ensureId(list[k]);
+                        ++gaveIds;
                         if (reads[i].snapshot)
                             given.emplace_back(k, list[k]);
                     }
@@ -301,7 +301,7 @@ QCoro::Task<> RecordLists::load()
                 if (reads[i].snapshot)
                     made.push_back(reads[i].snapshot->with(std::move(given)));
                 else
-                    made.push_back(RecordSnapshot::copyOf(reads[i].list));
+                    made.push_back(RecordSnapshot::copyOf(reads[i].list, gaveIds == 0));
                 reads[i].snapshot.reset();
             }
             return made;
@@ -510,7 +510,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         const Entry& entry = held->entry;
         if (entry.kind == Kind::List) {
             longList = longList || held->lastSnapshot.size() >= kLongList;
-            values.push_back({toStd(entry.key), toWrite(entry.word, held->lastSnapshot), held->serverWritesSeen});
+            RecordSnapshot toStore = toWrite(entry.word, held->lastSnapshot);
+            // A list still exactly as its stored text read is not written
+            // again: the stored text stays as it is, byte for byte.
+            const bool asStored = toStore.asStored() && !held->fromOlder;
+            values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored});
         } else {
             values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
         }

@@ -47,7 +47,7 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const Day
     const auto date = sale.find("date");
     if (date == sale.end() || !date->is_string())
         return false;
-    const std::string& text = date->get_ref<const std::string&>();
+    const std::string_view text = date->str();
     // A date read as local time falls on the day it is written with, or
     // next to it in a time change; a date of any other day is not today's
     // whatever its zone, which shifts it by less than a day. Only a date

@@ -40,7 +40,7 @@ std::optional<DateTime> PartyTransaction::dateOf(const Json& entry)
     const auto it = entry.find("date");
     if (it == entry.end() || !it->is_string())
         return std::nullopt;
-    return DateTime::parse(it->get_ref<const std::string&>());
+    return DateTime::parse(it->str());
 }
 
 const Json* PartyTransaction::entriesOf(const Record& record)

@@ -115,7 +115,7 @@ QString PurchaseOrder::supplierPhone(const RecordList& suppliers, const Record& 
 {
     const std::string supplier = textOf(order, "supplier");
     for (const Record& candidate : suppliers) {
-        if (!isTextMember(candidate, "name") || candidate["name"].get_ref<const std::string&>() != supplier)
+        if (!isTextMember(candidate, "name") || candidate["name"].str() != supplier)
             continue;
         const std::string phone = textOf(candidate, "phone");
         if (!phone.empty())
@@ -148,7 +148,7 @@ std::optional<std::size_t> PurchaseOrder::supplierByName(const RecordList& suppl
 {
     const std::string wanted = toStd(name);
     for (std::size_t i = 0; i < suppliers.size(); ++i) {
-        if (isTextMember(suppliers[i], "name") && suppliers[i]["name"].get_ref<const std::string&>() == wanted)
+        if (isTextMember(suppliers[i], "name") && suppliers[i]["name"].str() == wanted)
             return i;
     }
     return std::nullopt;

@@ -97,7 +97,7 @@ std::vector<std::size_t> SalesCart::search(const RecordList& inventory, const QS
         const auto it = product.find("name");
         if (it == product.end() || !it->is_string())
             continue;
-        const std::string& name = it->get_ref<const std::string&>();
+        const std::string_view name = it->str();
         if (QString::fromUtf8(name.data(), qsizetype(name.size())).contains(needle, Qt::CaseInsensitive))
             found.push_back(i);
     }

@@ -47,7 +47,7 @@ std::optional<DateTime> optionalTime(const Json& map, const char* key)
 std::optional<std::string> optionalText(const Json& map, const char* key)
 {
     const auto it = map.find(key);
-    if (it == map.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+    if (it == map.end() || !it->is_string() || it->str().empty())
         return std::nullopt;
     return it->get<std::string>();
 }

@@ -53,7 +53,7 @@ namespace {
 bool lacksId(const Json& record)
 {
     const auto it = record.find("id");
-    return it == record.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty());
+    return it == record.end() || it->is_null() || (it->is_string() && it->str().empty());
 }
 
 // The records of a key, or nothing when one of them cannot be read.
