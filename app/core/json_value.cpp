@@ -48,6 +48,11 @@ KeyTable& keyTable()
 
 }  // namespace
 
+std::uint64_t hashOfText(std::string_view text)
+{
+    return hashOf(text);
+}
+
 const Key* internKey(std::string_view name)
 {
     // A small cache per thread in front of the shared table: a long list is
@@ -573,6 +578,11 @@ std::size_t Json::memberCount() const noexcept
 std::string_view Json::memberName(std::size_t index) const noexcept
 {
     return objectNode()->items()[index].key->view();
+}
+
+const json_detail::Key* Json::memberKey(std::size_t index) const noexcept
+{
+    return objectNode()->items()[index].key;
 }
 
 const Json& Json::memberValue(std::size_t index) const noexcept
@@ -1337,6 +1347,88 @@ std::ostream& operator<<(std::ostream& out, const Json& value)
 
 namespace {
 
+thread_local bool sharingRepeats = false;
+
+std::uint64_t mixHash(std::uint64_t hash, std::uint64_t word)
+{
+    hash ^= word + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    return hash * 0xff51afd7ed558ccdULL;
+}
+
+// Texts and small maps met again while a long list is read share one node:
+// a sale repeats its shop's header and the names and prices of the products
+// it sold. A fixed table per thread, each slot holding the last value that
+// fell on it.
+class Repeats
+{
+public:
+    static constexpr std::size_t kSlots = 16384;
+
+    Repeats()
+        : m_texts(kSlots),
+          m_maps(kSlots)
+    {
+    }
+
+    // Forgets what an earlier read met: its values may be long gone.
+    void startRead(std::uint64_t read)
+    {
+        if (read == m_read)
+            return;
+        m_read = read;
+        for (Json& slot : m_texts)
+            slot = Json();
+        for (Json& slot : m_maps)
+            slot = Json();
+    }
+
+    Json text(std::string_view value)
+    {
+        Json& slot = m_texts[json_detail::hashOfText(value) & (kSlots - 1)];
+        if (slot.is_string() && slot.str() == value)
+            return slot.share();
+        slot = Json(value);
+        return slot.share();
+    }
+
+    // The map, or one the same as it met before.
+    Json map(Json made)
+    {
+        const std::size_t count = made.memberCount();
+        if (count == 0 || count > 8)
+            return made;
+        std::uint64_t hash = 0x243f6a8885a308d3ULL;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Json& value = made.memberValue(i);
+            if (value.is_structured())
+                return made;
+            hash = mixHash(hash, reinterpret_cast<std::uintptr_t>(made.memberKey(i)));
+            hash = mixHash(hash, static_cast<std::uint64_t>(value.type()));
+            if (value.is_string())
+                hash = mixHash(hash, json_detail::hashOfText(value.str()));
+            else
+                hash = mixHash(hash, value.unsignedValue());
+        }
+        Json& slot = m_maps[hash & (kSlots - 1)];
+        if (!Json::same(slot, made))
+            slot = std::move(made);
+        return slot.share();
+    }
+
+private:
+    std::vector<Json> m_texts;
+    std::vector<Json> m_maps;
+    std::uint64_t m_read = 0;
+};
+
+std::atomic<std::uint64_t> sharingRead{0};
+
+Repeats& repeats()
+{
+    thread_local Repeats table;
+    return table;
+}
+
 // Builds values from the reader's events: each list or map is made once its
 // end is read, at its exact size.
 class Builder
@@ -1344,12 +1436,26 @@ class Builder
 public:
     using Reference = nlohmann::json;
 
+    void reset()
+    {
+        m_frames.clear();
+        m_values.clear();
+        m_names.clear();
+        m_error.clear();
+        m_errorId = 101;
+    }
+
     bool null() { return add(Json()); }
     bool boolean(bool value) { return add(Json(value)); }
     bool number_integer(std::int64_t value) { return add(Json(value)); }
     bool number_unsigned(std::uint64_t value) { return add(Json(value)); }
     bool number_float(double value, const std::string&) { return add(Json(value)); }
-    bool string(std::string& value) { return add(Json(std::string_view(value))); }
+    bool string(std::string& value)
+    {
+        if (sharingRepeats && value.size() > 14)
+            return add(repeats().text(value));
+        return add(Json(std::string_view(value)));
+    }
     bool binary(Reference::binary_t&) { return false; }
     bool start_object(std::size_t)
     {
@@ -1369,6 +1475,9 @@ public:
                                      m_values.size() - frame.values);
         m_values.resize(frame.values);
         m_names.resize(frame.names);
+        // A record itself is never shared with another: only maps inside it.
+        if (sharingRepeats && !m_frames.empty())
+            return add(repeats().map(std::move(made)));
         return add(std::move(made));
     }
     bool start_array(std::size_t)
@@ -1424,7 +1533,10 @@ private:
 
 Json Json::parse(std::string_view text, std::nullptr_t, bool allowExceptions, bool ignoreComments)
 {
-    Builder builder;
+    // Kept by the thread: its room is used again by the next value read.
+    thread_local Builder reused;
+    Builder& builder = reused;
+    builder.reset();
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
@@ -1441,6 +1553,23 @@ Json Json::parse(std::string_view text, std::nullptr_t, bool allowExceptions, bo
         return Json(value_t::discarded);
     }
     return builder.take();
+}
+
+std::uint64_t Json::SharingRepeats::newRead()
+{
+    return ++sharingRead;
+}
+
+Json::SharingRepeats::SharingRepeats(std::uint64_t read)
+    : m_was(sharingRepeats)
+{
+    repeats().startRead(read);
+    sharingRepeats = true;
+}
+
+Json::SharingRepeats::~SharingRepeats()
+{
+    sharingRepeats = m_was;
 }
 
 }  // namespace ledgio

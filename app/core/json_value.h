@@ -45,6 +45,7 @@ struct Key
     std::string_view view() const { return {data, size}; }
 };
 const Key* internKey(std::string_view name);
+std::uint64_t hashOfText(std::string_view text);
 
 struct StringNode;
 struct ArrayNode;
@@ -412,6 +413,22 @@ public:
     // Gives back unused room in lists and maps, all the way down.
     void fitToSize();
 
+    // While one lives, values read on this thread share texts and small maps
+    // with the same ones read before them in the same read (of a long list
+    // of records, on several threads: newRead() names it).
+    class SharingRepeats
+    {
+    public:
+        static std::uint64_t newRead();
+        explicit SharingRepeats(std::uint64_t read);
+        ~SharingRepeats();
+        SharingRepeats(const SharingRepeats&) = delete;
+        SharingRepeats& operator=(const SharingRepeats&) = delete;
+
+    private:
+        bool m_was;
+    };
+
     // Raw access for the reader and writer.
     std::int64_t integerValue() const noexcept;
     std::uint64_t unsignedValue() const noexcept;
@@ -420,6 +437,7 @@ public:
     // The members of a map: (name, value) in order.
     std::size_t memberCount() const noexcept;
     std::string_view memberName(std::size_t index) const noexcept;
+    const json_detail::Key* memberKey(std::size_t index) const noexcept;
     const Json& memberValue(std::size_t index) const noexcept;
     Json& memberValueToChange(std::size_t index);
     const Json* elements() const noexcept;
