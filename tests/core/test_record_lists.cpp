@@ -141,6 +141,22 @@ private Q_SLOTS:
         QVERIFY(again.list("notes") == lists.list("notes"));
     }
 
+    // A list saved as it was read is not written again, so a text another
+    // writer spaced or spelled differently stays byte for byte; once a
+    // record changes the list is written as this program writes it.
+    void aListSavedAsItWasReadKeepsItsStoredText()
+    {
+        const char* text = R"([ {"id":"a", "paid":1.50, "n":1e2} ,{"id":"b","paid":2}])";
+        store("lab_notes", text);
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).unchanged, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"), QString::fromUtf8(text));
+        QVERIFY(lists.update(QStringLiteral("notes"), "b", [](Record& changed) { changed["paid"] = 3; }));
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).written, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","paid":1.5,"n":100.0},{"id":"b","paid":3}])"));
+    }
+
     // A long list is read on several threads, yet it loads or is refused
     // exactly as the one-thread reader decides for the same text.
     void aLongListLoadsOnlyWhenTheOneThreadReaderWould_data()

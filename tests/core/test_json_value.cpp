@@ -1,0 +1,159 @@
+// The record value: its text is the reference JSON writer text byte for
+// byte, its kinds are those the stored data and the other devices expect,
+// and a shared copy never sees a change made to the value it came from, nor
+// the other way round.
+#include "core/json.h"
+#include "core/json_list_text.h"
+#include "core/record_snapshot.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
+#include <bit>
+#include <random>
+
+using namespace ledgio;
+
+namespace {
+
+using Reference = nlohmann::ordered_json;
+
+std::string referenceText(const Reference& value, int indent = -1)
+{
+    return value.dump(indent, ' ', false, Reference::error_handler_t::replace);
+}
+
+}  // namespace
+
+class JsonValueTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAndWritesAsTheReferenceWriter_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const char* cases[] = {
+            "null", "true", "0", "-0", "-0.0", "150.0", "1.5", "0.1", "1e2", "1E400", "-1e-400", "123e10",
+            "123456789012345678901234", "18446744073709551615", "9223372036854775807", "-9223372036854775808",
+            "\"\"", "\"short\"", "\"a\\u0001b\\n\\t\\\"\\\\\\/\\b\\f\\r\"", "\"\\u00e9\\ud83d\\ude00 مرحبا بكم في المتجر\"",
+            "\"\\u007f\"", "[]", "{}", "[1,[2,[3,{}]],[]]", "{\"b\":1,\"a\":{\"c\":[1,2.0,\"x\"]},\"b\":5}",
+            " { \"z\" : 1 , \"a\" : [ 2 , 3 ] } ", "{\"k\":\"a text longer than fourteen bytes\"}",
+            "[1,]", "{\"a\"}", "\"\\ud800\"", "01", "", "[1] x", "\xEF\xBB\xBF[1]"};
+        for (const char* text : cases)
+            QTest::newRow(text) << QByteArray(text);
+    }
+    void readsAndWritesAsTheReferenceWriter()
+    {
+        QFETCH(QByteArray, text);
+        const Reference reference = Reference::parse(text.toStdString(), nullptr, false);
+        const Json value = Json::parse(text.toStdString(), nullptr, false);
+        QCOMPARE(value.is_discarded(), reference.is_discarded());
+        QCOMPARE(parseJson(text.toStdString()).has_value(), !reference.is_discarded());
+        if (reference.is_discarded())
+            return;
+        QCOMPARE(value.dump(), referenceText(reference));
+        QCOMPARE(value.dump(2), referenceText(reference, 2));
+        QCOMPARE(value.is_number_float(), reference.is_number_float());
+        QCOMPARE(value.is_number_unsigned(), reference.is_number_unsigned());
+        const Json copy = value;
+        QVERIFY(Json::same(copy, value));
+        QVERIFY(copy == value);
+    }
+
+    // Texts with broken UTF-8 and control characters, and reals of every
+    // bit pattern, written as the reference writer writes them.
+    void writesAnyTextAndRealAsTheReferenceWriter()
+    {
+        std::mt19937_64 random(7);
+        for (int n = 0; n < 20000; ++n) {
+            std::string text;
+            const int length = int(random() % 24);
+            for (int i = 0; i < length; ++i)
+                text.push_back(char(random() % 256));
+            if (Json(text).dump() != referenceText(Reference(text)))
+                QFAIL(qPrintable(QString::fromStdString("text " + referenceText(Reference(text)))));
+            const double real = std::bit_cast<double>(std::uint64_t(random()));
+            if (Json(real).dump() != referenceText(Reference(real)))
+                QFAIL(qPrintable(QString::fromStdString("real " + referenceText(Reference(real)))));
+        }
+    }
+
+    void keepsKindsAndOrder()
+    {
+        Json record = Json::object();
+        record["z"] = 150.0;
+        record["a"] = 150;
+        record["m"] = "x";
+        QCOMPARE(record.dump(), std::string("{\"z\":150.0,\"a\":150,\"m\":\"x\"}"));
+        QVERIFY(record["z"] == record["a"]);              // equal as numbers,
+        QVERIFY(!Json::same(record["z"], record["a"]));   // yet not the same
+        QCOMPARE(record["a"].type(), Json::value_t::number_integer);
+        QCOMPARE(Json::parse("150").type(), Json::value_t::number_unsigned);
+        record.erase("z");
+        record["z"] = 1;
+        QCOMPARE(record.dump(), std::string("{\"a\":150,\"m\":\"x\",\"z\":1}"));
+        const Json built{{"name", "Tea"}, {"lines", {1, 2.5}}, {"tags", {"a"}}};
+        QCOMPARE(built.dump(), std::string("{\"name\":\"Tea\",\"lines\":[1,2.5],\"tags\":[\"a\"]}"));
+        QCOMPARE(built.value("missing", 3), 3);
+        QCOMPARE(built.value("name", ""), std::string("Tea"));
+        QVERIFY_THROWS_EXCEPTION(JsonError, (void)built.value("name", 0));
+        QVERIFY_THROWS_EXCEPTION(JsonError, (void)built.at("missing"));
+    }
+
+    // A shared copy and its original part at the first change on either
+    // side, however deep the change.
+    void aSharedCopyNeverSeesAChange()
+    {
+        Json record = Json::parse("{\"id\":\"1\",\"items\":[{\"name\":\"Tea green long name\",\"qty\":2}],\"total\":3.5}");
+        const Json frozen = record.share();
+        QVERIFY(record.sharesNodeWith(frozen));
+        record["items"][0]["qty"] = 5;
+        record["items"].push_back(Json{{"name", "Milk"}});
+        record["total"] = 7.0;
+        QCOMPARE(frozen.dump(), std::string("{\"id\":\"1\",\"items\":[{\"name\":\"Tea green long name\",\"qty\":2}],\"total\":3.5}"));
+        QVERIFY(!record.sharesNodeWith(frozen));
+
+        Json copy = frozen.share();
+        copy["items"][0].erase("name");
+        QCOMPARE(frozen["items"][0].value("name", ""), std::string("Tea green long name"));
+
+        // A deep copy shares nothing it could change.
+        Json deep = record;
+        deep["items"][0]["qty"] = 9;
+        QCOMPARE(record["items"][0]["qty"].get<int>(), 5);
+    }
+
+    // Records of a long list that repeat a map share it as they are read;
+    // a change to one record's map leaves the others' alone.
+    void repeatedMapsOfALongListPartOnChange()
+    {
+        std::string text = "[";
+        for (int i = 0; i < 12000; ++i)
+            text += std::string(i ? "," : "") + "{\"id\":\"" + std::to_string(i) +
+                    "\",\"shop\":{\"name\":\"The corner shop of the square\",\"phone\":\"0550\"},\"pad\":\"" + std::string(80, 'x') +
+                    "\"}";
+        text += "]";
+        auto read = RecordSnapshot::readList(text);
+        QVERIFY(read);
+        RecordList& list = read->first;
+        QVERIFY(list[1]["shop"].sharesNodeWith(list[2]["shop"]) || list[2]["shop"].sharesNodeWith(list[3]["shop"]));
+        QVERIFY(!list[1].sharesNodeWith(list[2]));
+        list[2]["shop"]["name"] = "Renamed";
+        QCOMPARE(list[1]["shop"]["name"].get<std::string>(), std::string("The corner shop of the square"));
+        QCOMPARE(list[3]["shop"]["name"].get<std::string>(), std::string("The corner shop of the square"));
+        QCOMPARE(read->second.at(2)["shop"]["name"].get<std::string>(), std::string("The corner shop of the square"));
+        QCOMPARE(read->second.dump(), text);
+
+        RecordSnapshot::Changes changes;
+        const RecordSnapshot next = RecordSnapshot::take(list, read->second, &changes);
+        QCOMPARE(changes.came, std::vector<std::size_t>{2});
+        QCOMPARE(changes.gone, std::vector<std::size_t>{2});
+        QVERIFY(!next.asStored());
+        QVERIFY(read->second.asStored());
+    }
+};
+
+QTEST_GUILESS_MAIN(JsonValueTest)
+#include "test_json_value.moc"
