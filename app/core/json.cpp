@@ -47,8 +47,9 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
                 failure = std::current_exception();
         }
     };
-    const std::size_t threads =
-        std::min<std::size_t>(parts, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    // One core is left to the interface thread, which goes on meanwhile.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t threads = std::min<std::size_t>(parts, std::max<unsigned>(1, cores > 2 ? cores - 1 : cores));
     std::vector<std::thread> helpers;
     helpers.reserve(threads > 0 ? threads - 1 : 0);
     for (std::size_t t = 1; t < threads; ++t) {

@@ -20,7 +20,8 @@ namespace ledgio {
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit);
 
 // Runs `work(part)` for parts 0..parts-1 on as many threads as there are
-// cores, this one included, and waits for all of them. The first exception
+// cores but one (left to the interface), this one included, and waits for
+// all of them. The first exception
 // thrown by any part stops the parts not yet begun and is thrown again here.
 void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
 

@@ -461,6 +461,21 @@ QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
     });
 }
 
+QCoro::Task<std::vector<std::string>> LocalDb::stamps(std::vector<std::string> keys)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, keys = std::move(keys)]() {
+        std::vector<std::string> stamps;
+        SqliteStatement query(db, "SELECT updated_at, rowid FROM kv_blobs WHERE key = ?1 LIMIT 1");
+        for (const std::string& key : keys) {
+            query.reset();
+            query.bind(1, key);
+            stamps.push_back(query.step() ? query.text(0) + "#" + std::to_string(query.integer(1)) : std::string());
+        }
+        return stamps;
+    });
+}
+
 QCoro::Task<> LocalDb::remove(std::string key)
 {
     sqlite3* db = co_await database();

@@ -176,6 +176,9 @@ public:
     // Writes an entry that came from the server, with its time; nothing is pushed.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
+    // For each key, a text that changes with every write of it (its time and
+    // row), "" when absent; read without reading the values.
+    QCoro::Task<std::vector<std::string>> stamps(std::vector<std::string> keys);
 
     // Writes each pulled entry whose time is later than the local one, in
     // order, each compared and written without a gap; nothing at all when

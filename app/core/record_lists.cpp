@@ -1,5 +1,7 @@
 #include "core/record_lists.h"
 
+#include <QScopeGuard>
+
 #include "core/audit.h"
 #include "core/local_db.h"
 #include "core/store_events.h"
@@ -476,6 +478,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     }
     Busy running = busy();
     const SaveRunning counted;
+    ++m_saving;
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            --self->m_saving;
+    });
     // The lists as they stand now; later changes go with a later save. What
     // changed is told before the save shows, whether it is written or not:
     // the snapshot stands for the lists as they are, not as they are stored.

@@ -150,6 +150,8 @@ public:
 
     Busy busy();
     bool isBusy() const { return m_busy > 0; }
+    // Whether a save of these lists has started and not ended.
+    bool saving() const { return m_saving > 0; }
 
 Q_SIGNALS:
     // A load ended and the lists were replaced.
@@ -227,6 +229,7 @@ private:
     bool m_loaded = false;
     bool m_reading = false;
     int m_busy = 0;
+    int m_saving = 0;
 };
 
 // Finds again, after a dialog, the record a screen asked about at `hint`:

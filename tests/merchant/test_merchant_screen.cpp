@@ -7,6 +7,7 @@
 #include "kit/desktop_nav.h"
 #include "core/value_notifier.h"
 #include "merchant/screens/merchant_screen.h"
+#include "merchant/merchant_dashboard_cache.h"
 #include "merchant/screens/customers_screen.h"
 #include "merchant/customer_list_model.h"
 #include "merchant/screens/audit_log_screen.h"
@@ -23,10 +24,13 @@
 #include "kit/theme.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFloat16>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -155,6 +159,63 @@ private Q_SLOTS:
         QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
         QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n131 USD"));
         QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
+    }
+
+    // A start whose store is as the last session left it shows that
+    // session's dashboard while the lists are read. A write to one of the
+    // lists since, here or by a pull, or another day, shows the loading page
+    // until the lists are read.
+    void theLastDashboardShowsWhileTheListsAreRead_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a write") << QStringLiteral("write");
+        QTest::newRow("a pull") << QStringLiteral("pull");
+        QTest::newRow("another day") << QStringLiteral("day");
+    }
+    void theLastDashboardShowsWhileTheListsAreRead()
+    {
+        QFETCH(QString, since);
+        QFile::remove(MerchantDashboardCache::path());
+        std::string sales = "[";
+        for (int i = 0; i < 20000; ++i)
+            sales += std::string(i ? "," : "") + "{\"id\":\"s" + std::to_string(i) +
+                     "\",\"total\":10.0,\"date\":\"2024-05-01T10:00:00.000\",\"customerName\":\"Someone\"}";
+        sales += "]";
+        store("ledgio_sales", sales.c_str());
+        store("ledgio_customers", R"([{"id":"c1","name":"Ali"}])");
+        open();
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n20000"));
+        m_window.reset();
+        QTRY_VERIFY(QFile::exists(MerchantDashboardCache::path()));
+
+        const char* two = R"([{"id":"c1","name":"Ali"},{"id":"c2","name":"Omar"}])";
+        if (since == QLatin1String("write"))
+            store("ledgio_customers", two);
+        else if (since == QLatin1String("pull"))
+            merge(LocalDb::kMainStore, "ledgio_customers", two, -60);
+        else if (since == QLatin1String("day"))
+            Clock::setFixed(Clock::now().addMicros(std::int64_t(24) * 3600 * 1'000'000));
+        const auto realClock = qScopeGuard([] { Clock::setFixed(std::nullopt); });
+
+        m_window = screenWindow({800, 640});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        m_window->show();
+        QString shownWhileReading;
+        QElapsedTimer clock;
+        clock.start();
+        while (screen->lists().loading() && clock.elapsed() < 20000) {
+            if (auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_customers")); card && card->isVisible())
+                shownWhileReading = card->text();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        QVERIFY(!screen->lists().loading());
+        QCOMPARE(shownWhileReading, since.isEmpty() ? QStringLiteral("Customers\n1") : QString());
+        const bool added = since == QLatin1String("write") || since == QLatin1String("pull");
+        QCOMPARE(cardText("customers"), added ? QStringLiteral("Customers\n2") : QStringLiteral("Customers\n1"));
+        QCOMPARE(cardText("sales"), QStringLiteral("Sales\n20000"));
     }
 
     void theTrashRestoresThroughTheFrame()

@@ -1,4 +1,5 @@
 #include "merchant/screens/merchant_screen.h"
+
 #include "core/next_signal.h"
 #include "core/detached.h"
 
@@ -34,11 +35,13 @@
 #include "kit/open_screens.h"
 #include "kit/placeholder_page.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -132,10 +135,70 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(&m_screens, &OpenScreens::closed, this, &MerchantScreen::settle);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
-    detached(m_lists->load());
+    detached(start());
 }
 
 MerchantScreen::~MerchantScreen() = default;
+
+std::vector<std::string> MerchantScreen::storeKeys() const
+{
+    std::vector<std::string> keys;
+    for (const QString& word : m_lists->words())
+        keys.push_back(toStd(m_lists->keyOf(word)));
+    return keys;
+}
+
+QCoro::Task<> MerchantScreen::start()
+{
+    QPointer<MerchantScreen> self(this);
+    // The remembered dashboard's stamps are asked for before the lists are
+    // read: a long list takes a while.
+    auto remembered = MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
+    detached(m_lists->load());
+    std::optional<MerchantDashboardFacts> facts;
+    try {
+        facts = co_await std::move(remembered);
+    } catch (const std::exception&) {
+        // Nothing to show before the lists are read.
+    }
+    if (!self || !facts || !m_lists->loading())
+        co_return;
+    m_remembered = std::move(facts);
+    rebuild();
+}
+
+MerchantDashboardFacts MerchantScreen::shownFacts() const
+{
+    if (m_lists->loading() && m_remembered)
+        return *m_remembered;
+    return MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
+}
+
+void MerchantScreen::rememberDashboardSoon()
+{
+    if (std::exchange(m_rememberDue, true))
+        return;
+    // At the next turn: the save that asked for it has ended by then.
+    QTimer::singleShot(0, this, [this] {
+        m_rememberDue = false;
+        rememberDashboard();
+    });
+}
+
+void MerchantScreen::rememberDashboard()
+{
+    // Only lists exactly as stored are remembered with the stamps of the
+    // store: none being read, written or changed since their last save.
+    const MerchantLists& lists = *m_lists;
+    if (lists.loading() || lists.saving() || !lists.notLoadedKeys().isEmpty() || !lists.outdatedKeys().isEmpty())
+        return;
+    for (const QString& word : lists.words()) {
+        if (lists.changedSinceTaken(word))
+            return;
+    }
+    detached(MerchantDashboardCache::write(m_lists->store(), storeKeys(),
+                                           MerchantDashboardFacts::of(*m_lists, MerchantFigures::today())));
+}
 
 QString MerchantScreen::listNames(const QStringList& storeKeys) const
 {
@@ -152,7 +215,9 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
 
 void MerchantScreen::onLoaded()
 {
+    m_remembered.reset();
     rebuild();
+    rememberDashboard();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
@@ -180,24 +245,23 @@ QStringList MerchantScreen::cardKeys() const
 
 QString MerchantScreen::countText(const QString& key) const
 {
-    const MerchantLists& l = *m_lists;
-    const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
+    const MerchantDashboardFacts facts = shownFacts();
     if (key == QLatin1String("inventory"))
-        return QString::number(figures.liveProducts()) + QStringLiteral(" items");
+        return QString::number(facts.liveProducts) + QStringLiteral(" items");
     if (key == QLatin1String("sales"))
-        return QString::number(figures.activeSales());
+        return QString::number(facts.activeSales);
     if (key == QLatin1String("customers"))
-        return QString::number(l.customers.size());
+        return QString::number(facts.customers);
     if (key == QLatin1String("suppliers"))
-        return QString::number(l.suppliers.size());
+        return QString::number(facts.suppliers);
     if (key == QLatin1String("purchases"))
-        return QString::number(l.purchases.size());
+        return QString::number(facts.purchases);
     if (key == QLatin1String("expenses"))
-        return QString::number(l.expenses.size());
+        return QString::number(facts.expenses);
     if (key == QLatin1String("cashbox"))
-        return formatMoney(figures.cashBalance(), 0, m_state.currency());
+        return formatMoney(facts.cashBalance, 0, m_state.currency());
     if (key == QLatin1String("trash"))
-        return QString::number(figures.trash());
+        return QString::number(facts.trash);
     return {};
 }
 
@@ -274,6 +338,8 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
     } else if (!outcome.failedKey.isEmpty()) {
         showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
     }
+    if (!outcome.written.isEmpty())
+        rememberDashboardSoon();
     Q_EMIT saveFinished(outcome);
     settle();
 }
@@ -311,10 +377,14 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     QPointer<MerchantScreen> self(this);
     // A screen opened over lists not read yet, or older than the store,
     // would save them over the stored ones: wait until they are read.
-    while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
-        co_await nextSignal(this, &MerchantScreen::settled);
-        if (!self)
-            co_return;
+    if (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
+            co_await nextSignal(this, &MerchantScreen::settled);
+            if (!self)
+                co_return;
+        }
     }
     QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
     m_screens.hold(screen);
@@ -341,14 +411,14 @@ void MerchantScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
     const bool wide = event->size().width() > kWideWidth;
-    if ((columns != m_columns || wide != m_wide) && !m_lists->loading())
+    if ((columns != m_columns || wide != m_wide) && (!m_lists->loading() || m_remembered))
         rebuild();
 }
 
 void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
 {
-    column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(m_lists->shop, "name"),
-                                                ShopInfo::trimmed(m_lists->shop, "logo"),
+    const Record shop = shownFacts().shop;
+    column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(shop, "name"), ShopInfo::trimmed(shop, "logo"),
                                                 QColor(LedgioTheme::kSeed), content));
 
     const QStringList keys = cardKeys();
@@ -403,10 +473,11 @@ void MerchantScreen::rebuildSoon()
 void MerchantScreen::rebuild()
 {
     m_rebuildDue = false;
-    if (m_lists->loading()) {
+    if (m_lists->loading() && !m_remembered) {
         m_pages->setCurrentIndex(0);
         return;
     }
+    const MerchantDashboardFacts facts = shownFacts();
     m_columns = width() > kThreeColumnWidth ? 3 : 2;
     m_wide = width() > kWideWidth;
     auto* content = new QWidget;
@@ -415,7 +486,7 @@ void MerchantScreen::rebuild()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    if (!m_lists->notLoadedKeys().isEmpty()) {
+    if (!m_lists->loading() && !m_lists->notLoadedKeys().isEmpty()) {
         auto* warning = new QLabel(content);
         warning->setObjectName(QStringLiteral("unreadableLists"));
         warning->setTextFormat(Qt::PlainText);
@@ -447,16 +518,15 @@ void MerchantScreen::rebuild()
     };
     if (m_wide) {
         // The figures as the lists keep them: no pass over every sale.
-        const MerchantFigures& figures = m_lists->figures(MerchantFigures::today());
         column->addWidget(new MerchantDashboardDesktop(
-            m_state.language(), m_state.currency(), ShopInfo::trimmed(m_lists->shop, "name"),
-            ShopInfo::trimmed(m_lists->shop, "logo"), figures.todaySales(), figures.lowStock(), m_lists->sales,
-            figures.cashBalance(), &MerchantScreen::navigate, openNotifications, openSettings, content));
+            m_state.language(), m_state.currency(), ShopInfo::trimmed(facts.shop, "name"),
+            ShopInfo::trimmed(facts.shop, "logo"), facts.todaySales, facts.lowStock, facts.recentSales,
+            facts.cashBalance, &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
         column->addWidget(
                 new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
-                                  ShopInfo::trimmed(m_lists->shop, "name"), QDate::currentDate(), openNotifications,
-                                  openSettings, ShopInfo::trimmed(m_lists->shop, "logo"), content));
+                                  ShopInfo::trimmed(facts.shop, "name"), QDate::currentDate(), openNotifications,
+                                  openSettings, ShopInfo::trimmed(facts.shop, "logo"), content));
         addCards(column, content);
     }
     column->addStretch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/open_screens.h"
+#include "merchant/merchant_dashboard_cache.h"
 #include "merchant/merchant_lists.h"
 #include "merchant/sales_cart.h"
 
@@ -75,7 +76,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Reads the lists; meanwhile the dashboard shows what it showed last,
+    // when the store is still as it was then.
+    QCoro::Task<> start();
     void onLoaded();
+    // What the dashboard shows: the lists' figures, or the remembered ones
+    // while the lists are read.
+    MerchantDashboardFacts shownFacts() const;
+    // Keeps what the dashboard shows for the next start, once the lists are
+    // as stored.
+    void rememberDashboardSoon();
+    void rememberDashboard();
+    std::vector<std::string> storeKeys() const;
     void settle();
     void report(const MerchantSaveOutcome& outcome);
     QCoro::Task<> showScreen(QString key, bool asPopup);
@@ -102,6 +114,8 @@ private:
     bool m_wide = false;
     OpenScreens m_screens;  // the open module screens; declared after m_lists: it holds them
     bool m_rebuildDue = false;
+    bool m_rememberDue = false;
+    std::optional<MerchantDashboardFacts> m_remembered;  // shown while the lists are read
 };
 
 // The sales that are not in the trash, in their order.
