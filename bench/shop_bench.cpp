@@ -1,7 +1,10 @@
 // A large shop (10,000 products, 50,000 sales) through the program's own
 // paths: the program started anew until its home window shows the merchant
 // dashboard with its figures, and the home window opened in a running
-// program, each against an empty store; ten sales saved through the sales screen's payment
+// program, each against an empty store (a start shows what the session
+// before it remembered while the lists are read; the first start over the
+// stores as written has nothing remembered, and is shown apart, as is the
+// time until every list is read); ten sales saved through the sales screen's payment
 // dialog in the merchant frame, with the longest stretch the interface thread
 // was kept busy and how long the dialog stayed up after Save; and the
 // process's memory with the shop open and after the sales, against the
@@ -264,27 +267,35 @@ double medianOf(std::vector<double> values)
 
 struct StartUp
 {
+    double firstMs = 0;  // the first start over the stores as written: nothing remembered yet
     double shownMs = 0;
     double listsMs = 0;
 };
 
+// The first start over the stores as written, then the median of kRuns
+// starts, each showing what the one before it remembered.
 StartUp startUp(AppState& state)
 {
     std::vector<double> shown;
     std::vector<double> lists;
-    for (int run = 0; run < kRuns; ++run) {
+    double first = 0;
+    for (int run = -1; run < kRuns; ++run) {
         Opened opened = openHome(state);
-        shown.push_back(opened.ms);
         if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS"))
             std::fprintf(stderr, "run: shown %.1f ms, lists read %.1f ms\n", opened.ms, opened.listsMs);
-        lists.push_back(opened.listsMs);
+        if (run < 0) {
+            first = opened.ms;
+        } else {
+            shown.push_back(opened.ms);
+            lists.push_back(opened.listsMs);
+        }
         opened.window.reset();
         // A moment between two starts, as between two sessions: what the
         // last one left to write is written.
         waitUntil([] { return false; }, 300);
         malloc_trim(0);
     }
-    return {medianOf(shown), medianOf(lists)};
+    return {first, medianOf(shown), medianOf(lists)};
 }
 
 QToolButton* tool(QWidget* window, const QString& tip)
@@ -476,6 +487,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
                 largeMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, empty store", empty.firstMs, "");
+    std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, large shop", large.firstMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, empty store", empty.listsMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, large shop", large.listsMs, "");
     std::printf("%-46s %9.1f MB %12s\n", "memory: empty shop open (RSS)", emptyMb, "");

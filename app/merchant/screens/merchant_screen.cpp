@@ -151,20 +151,23 @@ std::vector<std::string> MerchantScreen::storeKeys() const
 QCoro::Task<> MerchantScreen::start()
 {
     QPointer<MerchantScreen> self(this);
-    // The remembered dashboard's stamps are asked for before the lists are
-    // read: a long list takes a while.
-    auto remembered = MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
-    detached(m_lists->load());
     std::optional<MerchantDashboardFacts> facts;
     try {
-        facts = co_await std::move(remembered);
+        facts = co_await MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
     } catch (const std::exception&) {
         // Nothing to show before the lists are read.
     }
-    if (!self || !facts || !m_lists->loading())
+    if (!self)
         co_return;
+    if (!facts) {
+        detached(m_lists->load());
+        co_return;
+    }
     m_remembered = std::move(facts);
     rebuild();
+    // Reading a long list keeps every core but one busy: it starts once the
+    // dashboard is on screen.
+    QTimer::singleShot(0, this, [this] { detached(m_lists->load()); });
 }
 
 MerchantDashboardFacts MerchantScreen::shownFacts() const
