@@ -101,10 +101,12 @@ RecordSnapshot RecordSnapshot::take(const RecordList& live, const RecordSnapshot
                 return;
             }
         }
+        // A record copied for a change that left it as it was: the snapshot
+        // takes the live copy, so that the earlier one can go.
         for (std::int64_t guess : guesses) {
             const std::int64_t k = i + guess;
             if (k >= 0 && k < m && Json::same(record, before[std::size_t(k)]) && claim(k)) {
-                (*records)[index] = before[std::size_t(k)].share();
+                (*records)[index] = record.share();
                 return;
             }
         }
