@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 namespace ledgio {
 
@@ -59,13 +55,7 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     helpers.reserve(threads > 0 ? threads - 1 : 0);
     for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back([&run] {
-                // Behind the interface thread when both want a core.
-#if defined(__linux__)
-                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
-#endif
-                run();
-            });
+            helpers.emplace_back(run);
         } catch (const std::system_error&) {
             break;  // no more threads to be had: the ones running share the rest
         }

@@ -1347,47 +1347,34 @@ std::ostream& operator<<(std::ostream& out, const Json& value)
 
 namespace {
 
-thread_local bool sharingRepeats = false;
-
 std::uint64_t mixHash(std::uint64_t hash, std::uint64_t word)
 {
     hash ^= word + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     return hash * 0xff51afd7ed558ccdULL;
 }
 
+}  // namespace
+
 // Texts and small maps met again while a long list is read share one node:
 // a sale repeats its shop's header and the names and prices of the products
-// it sold. A fixed table per thread, each slot holding the last value that
-// fell on it.
-class Repeats
+// it sold. One table for every thread of the read, each slot holding the
+// last value that fell on it, behind one of a few locks.
+struct Json::RepeatedValues::Table
 {
-public:
-    static constexpr std::size_t kSlots = 16384;
+    static constexpr std::size_t kSlots = 65536;
+    static constexpr std::size_t kLocks = 64;
 
-    Repeats()
-        : m_texts(kSlots),
-          m_maps(kSlots)
-    {
-    }
-
-    // Forgets what an earlier read met: its values may be long gone.
-    void startRead(std::uint64_t read)
-    {
-        if (read == m_read)
-            return;
-        m_read = read;
-        for (Json& slot : m_texts)
-            slot = Json();
-        for (Json& slot : m_maps)
-            slot = Json();
-    }
+    std::vector<Json> texts = std::vector<Json>(kSlots);
+    std::vector<Json> maps = std::vector<Json>(kSlots);
+    std::mutex locks[kLocks];
 
     Json text(std::string_view value)
     {
-        Json& slot = m_texts[json_detail::hashOfText(value) & (kSlots - 1)];
-        if (slot.is_string() && slot.str() == value)
-            return slot.share();
-        slot = Json(value);
+        const std::size_t at = json_detail::hashOfText(value) & (kSlots - 1);
+        const std::lock_guard hold(locks[at % kLocks]);
+        Json& slot = texts[at];
+        if (!slot.is_string() || slot.str() != value)
+            slot = Json(value);
         return slot.share();
     }
 
@@ -1409,25 +1396,25 @@ public:
             else
                 hash = mixHash(hash, value.unsignedValue());
         }
-        Json& slot = m_maps[hash & (kSlots - 1)];
+        const std::size_t at = hash & (kSlots - 1);
+        const std::lock_guard hold(locks[at % kLocks]);
+        Json& slot = maps[at];
         if (!Json::same(slot, made))
             slot = std::move(made);
         return slot.share();
     }
-
-private:
-    std::vector<Json> m_texts;
-    std::vector<Json> m_maps;
-    std::uint64_t m_read = 0;
 };
 
-std::atomic<std::uint64_t> sharingRead{0};
-
-Repeats& repeats()
+Json::RepeatedValues::RepeatedValues()
+    : m_table(std::make_unique<Table>())
 {
-    thread_local Repeats table;
-    return table;
 }
+
+Json::RepeatedValues::~RepeatedValues() = default;
+
+namespace {
+
+thread_local Json::RepeatedValues::Table* sharingInto = nullptr;
 
 // Builds values from the reader's events: each list or map is made once its
 // end is read, at its exact size.
@@ -1452,8 +1439,8 @@ public:
     bool number_float(double value, const std::string&) { return add(Json(value)); }
     bool string(std::string& value)
     {
-        if (sharingRepeats && value.size() > 14)
-            return add(repeats().text(value));
+        if (sharingInto && value.size() > 14)
+            return add(sharingInto->text(value));
         return add(Json(std::string_view(value)));
     }
     bool binary(Reference::binary_t&) { return false; }
@@ -1476,8 +1463,8 @@ public:
         m_values.resize(frame.values);
         m_names.resize(frame.names);
         // A record itself is never shared with another: only maps inside it.
-        if (sharingRepeats && !m_frames.empty())
-            return add(repeats().map(std::move(made)));
+        if (sharingInto && !m_frames.empty())
+            return add(sharingInto->map(std::move(made)));
         return add(std::move(made));
     }
     bool start_array(std::size_t)
@@ -1555,21 +1542,15 @@ Json Json::parse(std::string_view text, std::nullptr_t, bool allowExceptions, bo
     return builder.take();
 }
 
-std::uint64_t Json::SharingRepeats::newRead()
+Json::SharingRepeats::SharingRepeats(RepeatedValues& values)
+    : m_was(sharingInto)
 {
-    return ++sharingRead;
-}
-
-Json::SharingRepeats::SharingRepeats(std::uint64_t read)
-    : m_was(sharingRepeats)
-{
-    repeats().startRead(read);
-    sharingRepeats = true;
+    sharingInto = values.m_table.get();
 }
 
 Json::SharingRepeats::~SharingRepeats()
 {
-    sharingRepeats = m_was;
+    sharingInto = m_was;
 }
 
 }  // namespace ledgio

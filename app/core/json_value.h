@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -413,20 +414,34 @@ public:
     // Gives back unused room in lists and maps, all the way down.
     void fitToSize();
 
+    class SharingRepeats;
+    // The texts and small maps met while reading a long list of records,
+    // on any number of threads, so that one met again shares their nodes.
+    class RepeatedValues
+    {
+    public:
+        RepeatedValues();
+        ~RepeatedValues();
+        RepeatedValues(const RepeatedValues&) = delete;
+        RepeatedValues& operator=(const RepeatedValues&) = delete;
+        struct Table;
+
+    private:
+        friend class Json::SharingRepeats;
+        std::unique_ptr<Table> m_table;
+    };
     // While one lives, values read on this thread share texts and small maps
-    // with the same ones read before them in the same read (of a long list
-    // of records, on several threads: newRead() names it).
+    // with those `values` met before.
     class SharingRepeats
     {
     public:
-        static std::uint64_t newRead();
-        explicit SharingRepeats(std::uint64_t read);
+        explicit SharingRepeats(RepeatedValues& values);
         ~SharingRepeats();
         SharingRepeats(const SharingRepeats&) = delete;
         SharingRepeats& operator=(const SharingRepeats&) = delete;
 
     private:
-        bool m_was;
+        RepeatedValues::Table* m_was;
     };
 
     // Raw access for the reader and writer.

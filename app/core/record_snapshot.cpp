@@ -153,9 +153,9 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readList(st
     auto records = std::make_shared<Records>(elements->size());
     const std::size_t parts = std::min<std::size_t>(256, elements->size() / 256 + 1);
     std::vector<char> failed(parts, 0);
-    const std::uint64_t read = Json::SharingRepeats::newRead();
+    Json::RepeatedValues repeated;
     inParts(parts, [&](std::size_t part) {
-        const Json::SharingRepeats sharing(read);
+        const Json::SharingRepeats sharing(repeated);
         const std::size_t from = elements->size() * part / parts;
         const std::size_t to = elements->size() * (part + 1) / parts;
         for (std::size_t i = from; i < to && !failed[part]; ++i) {
