@@ -102,23 +102,47 @@ void* allocate(std::size_t bytes)
     return memory;
 }
 
-ArrayNode* newArray(std::uint32_t capacity)
+// The item of a node: an element of a list, a member of a map.
+Json& valueOf(Json& item)
 {
-    auto* node = static_cast<ArrayNode*>(allocate(16 + std::size_t(capacity) * sizeof(Json)));
+    return item;
+}
+
+Json& valueOf(Member& item)
+{
+    return item.value;
+}
+
+template <typename Node>
+using ItemOf = std::remove_reference_t<decltype(*std::declval<Node&>().items())>;
+
+template <typename Node>
+Node* newNode(std::uint32_t capacity)
+{
+    auto* node = static_cast<Node*>(allocate(16 + std::size_t(capacity) * sizeof(ItemOf<Node>)));
     new (&node->refs) std::atomic<std::uint32_t>(1);
     node->size = 0;
     node->capacity = capacity;
     return node;
 }
 
-ObjectNode* newObject(std::uint32_t capacity)
+// The node moved into one of another capacity, at least its size.
+template <typename Node>
+Node* resized(Node* node, std::uint32_t capacity)
 {
-    auto* node = static_cast<ObjectNode*>(allocate(16 + std::size_t(capacity) * sizeof(Member)));
-    new (&node->refs) std::atomic<std::uint32_t>(1);
-    node->size = 0;
-    node->capacity = capacity;
-    return node;
+    Node* moved = newNode<Node>(capacity);
+    if (node) {
+        std::memcpy(static_cast<void*>(moved->items()), static_cast<const void*>(node->items()),
+                    std::size_t(node->size) * sizeof(ItemOf<Node>));
+        moved->size = node->size;
+        std::free(node);
+    }
+    return moved;
 }
+
+// A copy of the node whose items are deep copies, or shared ones.
+template <typename Node>
+Node* copied(Node* node, bool deep);
 
 // Whether the node may be changed in place: nobody else holds it.
 template <typename Node>
@@ -131,6 +155,38 @@ template <typename Node>
 void hold(Node* node)
 {
     node->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void copyItem(Json* into, const Json& from, bool deep)
+{
+    new (into) Json(deep ? Json(from) : from.share());
+}
+
+void copyItem(Member* into, const Member& from, bool deep)
+{
+    new (into) Member{from.key, deep ? Json(from.value) : from.value.share()};
+}
+
+template <typename Node>
+Node* copied(Node* node, bool deep)
+{
+    Node* copy = newNode<Node>(node->size);
+    for (std::uint32_t i = 0; i < node->size; ++i) {
+        copyItem(&copy->items()[i], node->items()[i], deep);
+        copy->size = i + 1;
+    }
+    return copy;
+}
+
+// Gives the node up; the last holder destroys its items and frees it.
+template <typename Node>
+void dropNode(Node* node) noexcept
+{
+    if (!node || node->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    for (std::uint32_t i = 0; i < node->size; ++i)
+        valueOf(node->items()[i]).~Json();
+    std::free(node);
 }
 
 const Json& nullValue()
@@ -187,7 +243,7 @@ Json::Json(std::vector<Json>&& values)
     setType(value_t::array);
     if (values.empty())
         return;
-    ArrayNode* node = newArray(static_cast<std::uint32_t>(values.size()));
+    ArrayNode* node = newNode<ArrayNode>(static_cast<std::uint32_t>(values.size()));
     std::memcpy(static_cast<void*>(node->items()), static_cast<const void*>(values.data()), values.size() * sizeof(Json));
     node->size = static_cast<std::uint32_t>(values.size());
     for (Json& value : values)
@@ -255,41 +311,14 @@ void Json::copyFrom(const Json& other, bool deep)
         if (heapString())
             hold(static_cast<StringNode*>(pointer()));
         break;
-    case value_t::array: {
-        ArrayNode* node = other.arrayNode();
-        if (!node)
-            break;
-        if (!deep) {
-            hold(node);
-            break;
-        }
-        ArrayNode* copy = newArray(node->size);
-        for (std::uint32_t i = 0; i < node->size; ++i) {
-            new (&copy->items()[i]) Json();
-            copy->items()[i].copyFrom(node->items()[i], true);
-            copy->size = i + 1;
-        }
-        copy->size = node->size;
-        setPointer(copy);
+    case value_t::array:
+        if (ArrayNode* node = other.arrayNode())
+            deep ? setPointer(copied(node, true)) : hold(node);
         break;
-    }
-    case value_t::object: {
-        ObjectNode* node = other.objectNode();
-        if (!node)
-            break;
-        if (!deep) {
-            hold(node);
-            break;
-        }
-        ObjectNode* copy = newObject(node->size);
-        for (std::uint32_t i = 0; i < node->size; ++i) {
-            Member* member = new (&copy->items()[i]) Member{node->items()[i].key, Json()};
-            member->value.copyFrom(node->items()[i].value, true);
-            copy->size = i + 1;
-        }
-        setPointer(copy);
+    case value_t::object:
+        if (ObjectNode* node = other.objectNode())
+            deep ? setPointer(copied(node, true)) : hold(node);
         break;
-    }
     default:
         break;
     }
@@ -306,22 +335,10 @@ void Json::release() noexcept
         }
         break;
     case value_t::array:
-        if (ArrayNode* node = arrayNode()) {
-            if (node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                for (std::uint32_t i = 0; i < node->size; ++i)
-                    node->items()[i].~Json();
-                std::free(node);
-            }
-        }
+        dropNode(arrayNode());
         break;
     case value_t::object:
-        if (ObjectNode* node = objectNode()) {
-            if (node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                for (std::uint32_t i = 0; i < node->size; ++i)
-                    node->items()[i].value.~Json();
-                std::free(node);
-            }
-        }
+        dropNode(objectNode());
         break;
     default:
         break;
@@ -363,102 +380,57 @@ std::string_view Json::str() const noexcept
 
 // ----- nodes to change -----
 
-ArrayNode* Json::arrayToChange()
+template <typename Node>
+Node* Json::nodeToChange(Node* node)
 {
-    ArrayNode* node = arrayNode();
     if (!node || ownedAlone(node))
         return node;
-    ArrayNode* copy = newArray(node->size);
-    for (std::uint32_t i = 0; i < node->size; ++i) {
-        new (&copy->items()[i]) Json();
-        copy->items()[i].copyFrom(node->items()[i], false);
-    }
-    copy->size = node->size;
+    Node* copy = copied(node, false);
+    const value_t kind = type();
     release();
-    setType(value_t::array);
+    setType(kind);
     setPointer(copy);
     return copy;
 }
 
+ArrayNode* Json::arrayToChange()
+{
+    return nodeToChange(arrayNode());
+}
+
 ObjectNode* Json::objectToChange()
 {
-    ObjectNode* node = objectNode();
-    if (!node || ownedAlone(node))
-        return node;
-    ObjectNode* copy = newObject(node->size);
-    for (std::uint32_t i = 0; i < node->size; ++i) {
-        Member* member = new (&copy->items()[i]) Member{node->items()[i].key, Json()};
-        member->value.copyFrom(node->items()[i].value, false);
-    }
-    copy->size = node->size;
-    release();
-    setType(value_t::object);
-    setPointer(copy);
-    return copy;
+    return nodeToChange(objectNode());
 }
 
 void Json::reserve(std::size_t count)
 {
     if (is_null())
         setType(value_t::array);
-    if (is_array()) {
-        ArrayNode* node = arrayToChange();
-        if (node && node->capacity >= count)
-            return;
-        ArrayNode* grown = newArray(static_cast<std::uint32_t>(count));
-        if (node) {
-            std::memcpy(static_cast<void*>(grown->items()), static_cast<const void*>(node->items()),
-                        std::size_t(node->size) * sizeof(Json));
-            grown->size = node->size;
-            std::free(node);
-        }
-        setPointer(grown);
-    } else if (is_object()) {
-        ObjectNode* node = objectToChange();
-        if (node && node->capacity >= count)
-            return;
-        ObjectNode* grown = newObject(static_cast<std::uint32_t>(count));
-        if (node) {
-            std::memcpy(static_cast<void*>(grown->items()), static_cast<const void*>(node->items()),
-                        std::size_t(node->size) * sizeof(Member));
-            grown->size = node->size;
-            std::free(node);
-        }
-        setPointer(grown);
-    }
+    const auto grow = [this, count](auto* node) {
+        if (!node || node->capacity < count)
+            setPointer(resized(node, static_cast<std::uint32_t>(count)));
+    };
+    if (is_array())
+        grow(arrayToChange());
+    else if (is_object())
+        grow(objectToChange());
 }
 
 void Json::fitToSize()
 {
-    if (is_array()) {
-        ArrayNode* node = arrayNode();
+    const auto fit = [this](auto* node) {
         if (!node || !ownedAlone(node))
             return;
         for (std::uint32_t i = 0; i < node->size; ++i)
-            node->items()[i].fitToSize();
-        if (node->capacity > node->size) {
-            ArrayNode* fitted = newArray(node->size);
-            std::memcpy(static_cast<void*>(fitted->items()), static_cast<const void*>(node->items()),
-                        std::size_t(node->size) * sizeof(Json));
-            fitted->size = node->size;
-            std::free(node);
-            setPointer(fitted);
-        }
-    } else if (is_object()) {
-        ObjectNode* node = objectNode();
-        if (!node || !ownedAlone(node))
-            return;
-        for (std::uint32_t i = 0; i < node->size; ++i)
-            node->items()[i].value.fitToSize();
-        if (node->capacity > node->size) {
-            ObjectNode* fitted = newObject(node->size);
-            std::memcpy(static_cast<void*>(fitted->items()), static_cast<const void*>(node->items()),
-                        std::size_t(node->size) * sizeof(Member));
-            fitted->size = node->size;
-            std::free(node);
-            setPointer(fitted);
-        }
-    }
+            valueOf(node->items()[i]).fitToSize();
+        if (node->capacity > node->size)
+            setPointer(resized(node, node->size));
+    };
+    if (is_array())
+        fit(arrayNode());
+    else if (is_object())
+        fit(objectNode());
 }
 
 // ----- kind and size -----
@@ -908,7 +880,7 @@ Json Json::objectFrom(const Key* const* names, Json* values, std::size_t count)
     Json result(value_t::object);
     if (count == 0)
         return result;
-    ObjectNode* node = newObject(static_cast<std::uint32_t>(count));
+    ObjectNode* node = newNode<ObjectNode>(static_cast<std::uint32_t>(count));
     result.setPointer(node);
     // A name given twice keeps its first place and its last value.
     std::unordered_set<const Key*> seen;
@@ -944,7 +916,7 @@ Json Json::arrayFrom(Json* values, std::size_t count)
     Json result(value_t::array);
     if (count == 0)
         return result;
-    ArrayNode* node = newArray(static_cast<std::uint32_t>(count));
+    ArrayNode* node = newNode<ArrayNode>(static_cast<std::uint32_t>(count));
     std::memcpy(static_cast<void*>(node->items()), static_cast<const void*>(values), count * sizeof(Json));
     for (std::size_t i = 0; i < count; ++i)
         values[i].clearBytes();
@@ -1271,36 +1243,11 @@ void writeValue(const Json& value, std::string& out, int indent, char indentChar
     case Json::value_t::binary:
         out += "null";
         return;
-    case Json::value_t::array: {
-        const std::size_t n = value.size();
-        if (n == 0) {
-            out += "[]";
-            return;
-        }
-        out.push_back('[');
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                out.push_back(',');
-            if (indent >= 0) {
-                out.push_back('\n');
-                out.append(std::size_t(indent) * (level + 1), indentChar);
-            }
-            writeValue(value.elements()[i], out, indent, indentChar, ensureAscii, level + 1);
-        }
-        if (indent >= 0) {
-            out.push_back('\n');
-            out.append(std::size_t(indent) * level, indentChar);
-        }
-        out.push_back(']');
-        return;
-    }
+    case Json::value_t::array:
     case Json::value_t::object: {
-        const std::size_t n = value.memberCount();
-        if (n == 0) {
-            out += "{}";
-            return;
-        }
-        out.push_back('{');
+        const bool map = value.is_object();
+        const std::size_t n = map ? value.memberCount() : value.size();
+        out.push_back(map ? '{' : '[');
         for (std::size_t i = 0; i < n; ++i) {
             if (i > 0)
                 out.push_back(',');
@@ -1308,17 +1255,20 @@ void writeValue(const Json& value, std::string& out, int indent, char indentChar
                 out.push_back('\n');
                 out.append(std::size_t(indent) * (level + 1), indentChar);
             }
-            writeString(value.memberName(i), out, ensureAscii);
-            out.push_back(':');
-            if (indent >= 0)
-                out.push_back(' ');
-            writeValue(value.memberValue(i), out, indent, indentChar, ensureAscii, level + 1);
+            if (map) {
+                writeString(value.memberName(i), out, ensureAscii);
+                out.push_back(':');
+                if (indent >= 0)
+                    out.push_back(' ');
+            }
+            writeValue(map ? value.memberValue(i) : value.elements()[i], out, indent, indentChar, ensureAscii,
+                       level + 1);
         }
-        if (indent >= 0) {
+        if (indent >= 0 && n > 0) {
             out.push_back('\n');
             out.append(std::size_t(indent) * level, indentChar);
         }
-        out.push_back('}');
+        out.push_back(map ? '}' : ']');
         return;
     }
     }

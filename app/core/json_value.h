@@ -502,6 +502,8 @@ private:
     // The node of this list or map, copied first when it is shared.
     json_detail::ArrayNode* arrayToChange();
     json_detail::ObjectNode* objectToChange();
+    template <typename Node>
+    Node* nodeToChange(Node* node);
     void release() noexcept;
     void copyFrom(const Json& other, bool deep);
     Json& member(std::string_view key);
