@@ -461,18 +461,56 @@ QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
     });
 }
 
-QCoro::Task<std::vector<std::string>> LocalDb::stamps(std::vector<std::string> keys)
+namespace {
+
+// Notes live in a table of their own, made when first needed: files of
+// earlier versions read the same.
+void ensureNotesTable(sqlite3* db)
+{
+    sqliteExec(db, "CREATE TABLE IF NOT EXISTS local_notes (name TEXT PRIMARY KEY, data TEXT NOT NULL, "
+                   "stamps TEXT NOT NULL)");
+}
+
+// A line per key that changes with every write of it (its time and row),
+// without reading its value.
+std::string stampsOf(sqlite3* db, const std::vector<std::string>& keys)
+{
+    std::string stamps;
+    SqliteStatement query(db, "SELECT updated_at, rowid FROM kv_blobs WHERE key = ?1 LIMIT 1");
+    for (const std::string& key : keys) {
+        query.reset();
+        query.bind(1, key);
+        stamps += key + '=' + (query.step() ? query.text(0) + "#" + std::to_string(query.integer(1)) : std::string()) +
+                  '\n';
+    }
+    return stamps;
+}
+
+}  // namespace
+
+QCoro::Task<> LocalDb::keepNote(std::string name, std::string text, std::vector<std::string> keys)
 {
     sqlite3* db = co_await database();
-    co_return co_await onDbThread([db, keys = std::move(keys)]() {
-        std::vector<std::string> stamps;
-        SqliteStatement query(db, "SELECT updated_at, rowid FROM kv_blobs WHERE key = ?1 LIMIT 1");
-        for (const std::string& key : keys) {
-            query.reset();
-            query.bind(1, key);
-            stamps.push_back(query.step() ? query.text(0) + "#" + std::to_string(query.integer(1)) : std::string());
-        }
-        return stamps;
+    co_await onDbThread([db, name = std::move(name), text = std::move(text), keys = std::move(keys)]() {
+        ensureNotesTable(db);
+        SqliteStatement(db, "INSERT OR REPLACE INTO local_notes (name, data, stamps) VALUES (?1, ?2, ?3)")
+            .bind(1, name)
+            .bind(2, text)
+            .bind(3, stampsOf(db, keys))
+            .run();
+    });
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::noteIfCurrent(std::string name, std::vector<std::string> keys)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, name = std::move(name), keys = std::move(keys)]() -> std::optional<std::string> {
+        ensureNotesTable(db);
+        SqliteStatement query(db, "SELECT data, stamps FROM local_notes WHERE name = ?1 LIMIT 1");
+        query.bind(1, name);
+        if (!query.step() || query.text(1) != stampsOf(db, keys))
+            return std::nullopt;
+        return query.text(0);
     });
 }
 
@@ -645,6 +683,7 @@ QCoro::Task<> LocalDb::wipeAll()
         sqliteExec(db, "DELETE FROM kv_blobs");
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
     });
 }
 

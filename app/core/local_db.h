@@ -176,9 +176,12 @@ public:
     // Writes an entry that came from the server, with its time; nothing is pushed.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
-    // For each key, a text that changes with every write of it (its time and
-    // row), "" when absent; read without reading the values.
-    QCoro::Task<std::vector<std::string>> stamps(std::vector<std::string> keys);
+    // A note this program keeps for itself beside the data (never synced nor
+    // backed up, and wiped with the data), good while none of `keys` is
+    // written: noteIfCurrent() answers it only while each key still holds
+    // what it held when the note was kept, read without reading the values.
+    QCoro::Task<> keepNote(std::string name, std::string text, std::vector<std::string> keys);
+    QCoro::Task<std::optional<std::string>> noteIfCurrent(std::string name, std::vector<std::string> keys);
 
     // Writes each pulled entry whose time is later than the local one, in
     // order, each compared and written without a gap; nothing at all when

@@ -1,12 +1,8 @@
 #include "merchant/merchant_dashboard_cache.h"
 
-#include "core/file_io.h"
 #include "core/local_db.h"
-#include "core/platform/folders.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_lists.h"
-
-#include <QDir>
 
 #include <cmath>
 
@@ -14,16 +10,9 @@ namespace ledgio {
 
 namespace {
 
-// Written into the file: a file of another layout is not read.
+constexpr const char* kNote = "merchant_dashboard";
+// Written into the note: a note of another layout is not read.
 constexpr int kLayout = 1;
-
-Json stampsJson(const std::vector<std::string>& keys, const std::vector<std::string>& stamps)
-{
-    Json json = Json::object();
-    for (std::size_t i = 0; i < keys.size() && i < stamps.size(); ++i)
-        json[keys[i]] = stamps[i];
-    return json;
-}
 
 bool isCount(const Json& value)
 {
@@ -56,11 +45,6 @@ MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QD
     for (const std::size_t at : MerchantDashboardFigures::recentInvoices(lists.sales))
         facts.recentSales.push_back(lists.sales[at]);
     return facts;
-}
-
-QString MerchantDashboardCache::path()
-{
-    return QDir(Folders::get().applicationSupport()).filePath(QStringLiteral("merchant_dashboard.json"));
 }
 
 Json MerchantDashboardCache::toJson(const MerchantDashboardFacts& facts)
@@ -122,18 +106,11 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
                                                                               std::vector<std::string> keys,
                                                                               QDate today)
 {
-    // Both are asked for before this returns: the stamps come before any
-    // read or write asked for after this call.
-    auto stamps = store.stamps(keys);
-    auto bytes = readFileAsync(path());
-    const std::optional<QByteArray> text = co_await bytes;
-    const std::vector<std::string> now = co_await stamps;
+    const std::optional<std::string> text = co_await store.noteIfCurrent(kNote, std::move(keys));
     if (!text)
         co_return std::nullopt;
-    const std::optional<Json> json = parseJson(std::string_view(text->constData(), std::size_t(text->size())));
-    if (!json || !json->is_object() || !json->contains("stamps") || (*json)["stamps"] != stampsJson(keys, now))
-        co_return std::nullopt;
-    std::optional<MerchantDashboardFacts> facts = fromJson((*json)["facts"]);
+    const std::optional<Json> json = parseJson(*text);
+    std::optional<MerchantDashboardFacts> facts = json ? fromJson(*json) : std::nullopt;
     if (!facts || facts->day != today)
         co_return std::nullopt;
     co_return facts;
@@ -141,17 +118,7 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
 
 QCoro::Task<> MerchantDashboardCache::write(LocalDb& store, std::vector<std::string> keys, MerchantDashboardFacts facts)
 {
-    auto stamps = store.stamps(keys);
-    Json json = Json::object();
-    json["facts"] = toJson(facts);
-    const std::vector<std::string> now = co_await stamps;
-    json["stamps"] = stampsJson(keys, now);
-    co_await writeFileAsync(path(), QByteArray::fromStdString(dumpJson(json)));
-}
-
-QCoro::Task<> MerchantDashboardCache::forget()
-{
-    co_await removeFileAsync(path());
+    co_await store.keepNote(kNote, dumpJson(toJson(facts)), std::move(keys));
 }
 
 }  // namespace ledgio

@@ -38,25 +38,21 @@ struct MerchantDashboardFacts
     static MerchantDashboardFacts of(MerchantLists& lists, const QDate& today);
 };
 
-// The dashboard's facts, kept in a file beside the stores with the stamps of
-// the store keys they were worked out from. A start whose store still has
-// those stamps, on the same day, shows the dashboard from them at once,
-// while the lists are read; any write to one of the keys since, here or by a
-// pull or a restore, changes its stamp and the file is not used.
+// The dashboard's facts, kept as a note of the store that holds the shop's
+// keys, good while none of them is written. A start whose store still holds
+// them as they were, on the same day, shows the dashboard from the note at
+// once while the lists are read; a write to one of the keys since, here or
+// by a pull or a restore, leaves the note unused.
 class MerchantDashboardCache
 {
 public:
-    // The keys' stamps are asked for at once, before anything asked for
-    // after this call.
     static QCoro::Task<std::optional<MerchantDashboardFacts>> read(LocalDb& store, std::vector<std::string> keys,
                                                                    QDate today);
-    // Asks for the keys' stamps at once: the facts must be those of the
-    // stored lists, with no save of them running or queued before.
+    // The facts must be those of the stored lists, with no save of them
+    // running: the note is kept against the keys as they stand when the
+    // store gets to it, after every write asked for before this call.
     static QCoro::Task<> write(LocalDb& store, std::vector<std::string> keys, MerchantDashboardFacts facts);
-    // Removes the file (an account's data wiped, say).
-    static QCoro::Task<> forget();
 
-    static QString path();
     static Json toJson(const MerchantDashboardFacts& facts);
     static std::optional<MerchantDashboardFacts> fromJson(const Json& json);
 };

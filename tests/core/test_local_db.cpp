@@ -460,6 +460,43 @@ private Q_SLOTS:
         QCOMPARE(await(NotificationStore(main()).unreadCount()), 0);
     }
 
+    // A note is answered while its keys hold what they held when it was
+    // kept, absent ones included; any write of one since, a pull, or a
+    // wipe of the data ends it. It is never exported with the data.
+    void aNoteLastsWhileItsKeysAreUnchanged_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a write") << QStringLiteral("write");
+        QTest::newRow("the same text written again") << QStringLiteral("same");
+        QTest::newRow("an absent key written") << QStringLiteral("absent");
+        QTest::newRow("a pull") << QStringLiteral("pull");
+        QTest::newRow("a wipe") << QStringLiteral("wipe");
+    }
+    void aNoteLastsWhileItsKeysAreUnchanged()
+    {
+        QFETCH(QString, since);
+        await(main().setString("a", "[1]"));
+        await(main().setString("b", "[2]"));
+        const std::vector<std::string> keys{"a", "b", "c"};
+        await(main().keepNote("figures", "{\"n\":3}", keys));
+        if (since == QLatin1String("write"))
+            await(main().setString("b", "[2,3]"));
+        else if (since == QLatin1String("same"))
+            await(main().setString("a", "[1]"));
+        else if (since == QLatin1String("absent"))
+            await(main().setString("c", "[]"));
+        else if (since == QLatin1String("pull"))
+            await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kMainStore, "a", "[9]", Clock::now().toUtc().addMicros(60'000'000)}}, {}));
+        else if (since == QLatin1String("wipe"))
+            await(main().wipeAll());
+        const std::optional<std::string> note = await(main().noteIfCurrent("figures", keys));
+        QCOMPARE(note.has_value(), since.isEmpty());
+        if (note)
+            QCOMPARE(*note, std::string("{\"n\":3}"));
+        QVERIFY(!await(main().exportAll()).contains("figures"));
+    }
+
     void hasAnyData()
     {
         await(main().setString("a", ""));
