@@ -166,11 +166,6 @@ std::string dumpList(const Json* elements, std::size_t count)
     return text;
 }
 
-void fitToSize(Json& value)
-{
-    value.fitToSize();
-}
-
 namespace {
 
 // A long list read element by element on several threads: the same value

@@ -29,8 +29,4 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
 // long list is written on several threads.
 std::string dumpList(const Json* elements, std::size_t count);
 
-// Gives back the room that reading left unused in the value's lists and
-// maps: a long list is kept for the whole session.
-void fitToSize(Json& value);
-
 }  // namespace ledgio

@@ -417,22 +417,6 @@ void Json::reserve(std::size_t count)
         grow(objectToChange());
 }
 
-void Json::fitToSize()
-{
-    const auto fit = [this](auto* node) {
-        if (!node || !ownedAlone(node))
-            return;
-        for (std::uint32_t i = 0; i < node->size; ++i)
-            valueOf(node->items()[i]).fitToSize();
-        if (node->capacity > node->size)
-            setPointer(resized(node, node->size));
-    };
-    if (is_array())
-        fit(arrayNode());
-    else if (is_object())
-        fit(objectNode());
-}
-
 // ----- kind and size -----
 
 const char* Json::type_name() const noexcept
@@ -560,11 +544,6 @@ const json_detail::Key* Json::memberKey(std::size_t index) const noexcept
 const Json& Json::memberValue(std::size_t index) const noexcept
 {
     return objectNode()->items()[index].value;
-}
-
-Json& Json::memberValueToChange(std::size_t index)
-{
-    return objectToChange()->items()[index].value;
 }
 
 const Json* Json::elements() const noexcept

@@ -81,7 +81,10 @@ struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type
 // they hold, with member names kept once for the whole program. Copies are
 // deep, as with any value; share() makes a copy that shares the nodes until
 // either side is changed (a frozen copy of a long list costs one counter per
-// record), and a change to a shared node copies that node first.
+// record), and a change to a shared node copies that node first. A reference
+// into a list or map (from operator[], at() or an iterator) is for use at
+// once: kept across a share() of a value holding it, a write through it would
+// reach the shared copy too. Change a record through the value itself.
 //
 // The interface follows the usual C++ JSON value (operator[], value(),
 // contains(), get<T>(), items(), dump(), parse()).
@@ -411,8 +414,6 @@ public:
     // The node of a list or map, to tell shared ones apart; nullptr for any
     // other value and an empty list or map.
     const void* node() const noexcept { return is_structured() ? pointer() : nullptr; }
-    // Gives back unused room in lists and maps, all the way down.
-    void fitToSize();
 
     class SharingRepeats;
     // The texts and small maps met while reading a long list of records,
@@ -454,7 +455,6 @@ public:
     std::string_view memberName(std::size_t index) const noexcept;
     const json_detail::Key* memberKey(std::size_t index) const noexcept;
     const Json& memberValue(std::size_t index) const noexcept;
-    Json& memberValueToChange(std::size_t index);
     const Json* elements() const noexcept;
 
     // Builds a map from names and values the reader collected.
