@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 #include <QToolButton>
 
 using namespace ledgio;
@@ -316,16 +318,22 @@ private Q_SLOTS:
         QCOMPARE(reloads.size(), 1);
     }
 
-    void aFailedLoadShowsWhy()
+    void aFailedLoadShowsWhyAndALanguageChangeTriesAgain()
     {
-        StoreSaboteur saboteur(storePath());
-        saboteur.refuseReads();
+        auto saboteur = std::make_unique<StoreSaboteur>(storePath());
+        saboteur->refuseReads();
         auto* list = new DebtsListScreen(*m_state);
         m_pages.push_back(Navigator::attach(m_window.get())->push(list));
         // The store gives up on the locked file after its busy wait.
         QTRY_VERIFY_WITH_TIMEOUT(list->findChild<QLabel*>("loadError")->isVisible(), 20000);
         QVERIFY(text(list, "loadError").startsWith(QStringLiteral("The debts could not be read:")));
         QVERIFY(!list->findChild<QWidget*>("loadingIndicator")->isVisible());
+        // Once the store reads again, a language change reads the book
+        // again instead of keeping the old language's failure.
+        saboteur.reset();
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->findChild<QLabel*>("loadError")->isVisible(), 20000);
+        await(m_state->setLanguage(QStringLiteral("en")));
     }
 
     void theTrashRestoresDeletesAndEmpties()

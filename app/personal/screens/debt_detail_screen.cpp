@@ -155,6 +155,9 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
 
 void DebtDetailScreen::takeLanguage()
 {
+    // A failed read is tried again, so that why it failed shows in the new language.
+    if (!m_loadError->isHidden())
+        detached(reload());
     setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     m_title->setTitle(dtr(m_lang, QStringLiteral("debt_detail")));
     m_title->setBackText(dtr(m_lang, QStringLiteral("back")));

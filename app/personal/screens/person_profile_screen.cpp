@@ -136,6 +136,9 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
 
 void PersonProfileScreen::takeLanguage()
 {
+    // A failed read is tried again, so that why it failed shows in the new language.
+    if (!m_loadError->isHidden())
+        detached(reload());
     setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     m_title->setTitle(dtr(m_lang, QStringLiteral("person_profile")));
     m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
