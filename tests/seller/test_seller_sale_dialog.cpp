@@ -399,7 +399,7 @@ private Q_SLOTS:
         };
         scan(QStringLiteral(" abc123"));
         QTRY_VERIFY(addSheet());
-        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), isolatedText(QStringLiteral("Pen")));
         QCOMPARE(m_dialog->searchField()->text(), QString());
         Navigator::closeRoute(addSheet());
         QTRY_VERIFY(!addSheet());
@@ -439,14 +439,14 @@ private Q_SLOTS:
         scan(QStringLiteral("abc123"));
         QTRY_COMPARE(qty->text(), QStringLiteral("2"));
         QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("saleAddSheet")).size(), qsizetype(1));
-        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), isolatedText(QStringLiteral("Pen")));
 
         // Another product's code: refused with a word, the sheet as it was.
         now += 1000;
         scan(QStringLiteral("B-1B-1"));
         QTRY_COMPARE(snack(), QStringLiteral("Finish the open item first, then scan the next"));
         QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("saleAddSheet")).size(), qsizetype(1));
-        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), QStringLiteral("Pen"));
+        QCOMPARE(find<QLabel>(QStringLiteral("sheetProductName"))->text(), isolatedText(QStringLiteral("Pen")));
         QCOMPARE(qty->text(), QStringLiteral("2"));
 
         click(QStringLiteral("saleAddButton"));
@@ -735,6 +735,28 @@ private Q_SLOTS:
         click(QStringLiteral("returnPlus"));
         click(QStringLiteral("returnPlus"));
         QCOMPARE(visible<QLabel>(QStringLiteral("returnQty"))->text(), isolatedLtr(QStringLiteral("1 / 1")));
+    }
+
+    // A Latin name sits at the start of an Arabic sheet, isolated from the
+    // text around it.
+    void theAddSheetNamesTheProductAtTheStartOfTheReadingOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("side");
+        QTest::newRow("en") << "en" << int(Qt::AlignLeft);
+        QTest::newRow("ar") << "ar" << int(Qt::AlignRight);
+    }
+    void theAddSheetNamesTheProductAtTheStartOfTheReadingOrder()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, side);
+        open(language);
+        openSheetFor(QStringLiteral("Pen"));
+        QTRY_VERIFY(addSheet());
+        auto* name = find<QLabel>(QStringLiteral("sheetProductName"));
+        QCOMPARE(name->text(), isolatedText(QStringLiteral("Pen")));
+        QCOMPARE(int(name->alignment() & (Qt::AlignLeft | Qt::AlignRight)), side);
+        QVERIFY(name->alignment() & Qt::AlignAbsolute);
     }
 
     void aRefusedReturnSaysAlreadyReturned_data()

@@ -520,7 +520,10 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
         handle->setFixedSize(40, 4);
         handle->setStyleSheet(QStringLiteral("background: #CFD8DC; border-radius: 2px;"));
         column->addWidget(handle, 0, Qt::AlignHCenter);
-        auto* name = plainLabel(product.name, content, QStringLiteral("sheetProductName"));
+        auto* name = plainLabel(isolatedText(product.name), content, QStringLiteral("sheetProductName"));
+        // At the start of the reading order, whatever the name's own script.
+        name->setAlignment((language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                           Qt::AlignVCenter);
         setBold(name, 2);
         column->addWidget(name);
         column->addWidget(plainLabel(availableText, content, QStringLiteral("sheetAvailable")));
