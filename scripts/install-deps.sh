@@ -12,7 +12,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   fonts-noto-color-emoji qt6-translations-l10n
   xvfb xauth dbus-x11 tzdata
-  poppler-utils python3
+  poppler-utils python3 zbar-tools
 )
 
 missing=()

@@ -331,6 +331,62 @@ private Q_SLOTS:
         QVERIFY(!InstitutionPdfService::serialBars(serial).isNull());
     }
 
+    // The printed bars scan back to the serial with a reader of its own
+    // (zbarimg), whatever printable characters the serial holds.
+    void serialBarsScanBackToTheSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("invoice") << QStringLiteral("FA-2026-0012");
+        QTest::newRow("digits") << QStringLiteral("0123456789");
+        QTest::newRow("lower case and blanks") << QStringLiteral("inv 7 / b");
+        QTest::newRow("punctuation") << QStringLiteral("A_B.C~{x}|#@!");
+        QTest::newRow("one character") << QStringLiteral("Z");
+        QTest::newRow("long") << QStringLiteral("DEVIS-2026-000123-CLIENT-OMAR");
+    }
+    void serialBarsScanBackToTheSerial()
+    {
+        QFETCH(QString, serial);
+        const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        QVERIFY2(!reader.isEmpty(), "zbarimg (zbar-tools) is installed by scripts/install-deps.sh");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bars.png"));
+        for (const QImage& bars : {InstitutionPdfService::serialBars(serial), Code128::image(serial, 2, 60)}) {
+            QVERIFY(!bars.isNull());
+            QVERIFY(bars.save(file));
+            QProcess scan;
+            scan.start(reader, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                QStringLiteral("-Scode128.enable"), file});
+            QVERIFY(scan.waitForFinished(30000));
+            QCOMPARE(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), serial);
+        }
+    }
+
+    // On the printed page too: the commercial invoice, drawn at 300 dpi,
+    // scans back to its serial.
+    void theBarsOfAPrintedInvoiceScan()
+    {
+        const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        QVERIFY2(!reader.isEmpty(), "zbarimg (zbar-tools) is installed by scripts/install-deps.sh");
+        const QByteArray pdf = await(InstitutionPdfService::buildCommercialInvoicePdf(
+            {}, QStringLiteral("USD"), productInvoice(), QStringLiteral("fr"), header(), {}, 0));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("invoice.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        file.close();
+        QProcess draw;
+        draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), QStringLiteral("-singlefile"), file.fileName(),
+                                                dir.filePath(QStringLiteral("page"))});
+        QVERIFY(draw.waitForFinished(60000));
+        QProcess scan;
+        scan.start(reader, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                            QStringLiteral("-Scode128.enable"), dir.filePath(QStringLiteral("page.png"))});
+        QVERIFY(scan.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), QStringLiteral("FA-2026-0012"));
+    }
+
     void anArabicSerialPrintsWithoutBars()
     {
         InstDocument d = productInvoice();
