@@ -70,28 +70,11 @@ QFrame* card(const QString& name, QWidget* parent)
 }  // namespace
 
 DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget* parent)
-    : QWidget(parent),
-      m_state(state),
-      m_service(DebtsService::instance()),
-      m_lang(state.language()),
-      m_currency(state.currency()),
+    : DebtBookPage(state, QStringLiteral("debtDetailScreen"), QStringLiteral("debt_detail"), parent),
       m_debtId(std::move(debtId)),
       m_payDate(Clock::now())
 {
-    setObjectName(QStringLiteral("debtDetailScreen"));
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QPointer<DebtDetailScreen> self(this);
-    m_title = new PageTitleBar(
-        dtr(m_lang, QStringLiteral("debt_detail")), [self] {
-            if (self)
-                self->leave();
-        },
-        dtr(m_lang, QStringLiteral("back")), this);
-    column->addWidget(m_title);
     m_unsaved = UnsavedInput::watch(
         this,
         [self] {
@@ -100,18 +83,13 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
         },
         UnsavedInput::discardQuestion(m_lang));
 
-    m_progress = personal_ui::loadingBar(this);
-    column->addWidget(m_progress);
-    m_loadError = personal_ui::loadErrorLabel(this);
-    column->addWidget(m_loadError);
-
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("detailScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll = scroll;
-    column->addWidget(scroll, 1);
+    column()->addWidget(scroll, 1);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("detailBody"));
@@ -143,24 +121,10 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
     holderColumn->addLayout(actions);
     holderColumn->addStretch(1);
     scroll->setWidget(body);
-
-    // What another device wrote shows as soon as it lands.
-    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
-        if (m_loadStarted)
-            detached(reload());
-    });
-    // A new language or currency is taken at once, as on the dashboard.
-    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
 }
 
 void DebtDetailScreen::takeLanguage()
 {
-    // A failed read is tried again, so that why it failed shows in the new language.
-    if (!m_loadError->isHidden())
-        detached(reload());
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    m_title->setTitle(dtr(m_lang, QStringLiteral("debt_detail")));
-    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
     m_unsaved->setQuestion(UnsavedInput::discardQuestion(m_lang));
     // The new payment keeps what was typed; only its words change.
     m_payHeading->setText(dtr(m_lang, QStringLiteral("new_payment")));
@@ -183,15 +147,6 @@ QString DebtDetailScreen::amountLabelText() const
     return dtr(m_lang, QStringLiteral("paid_amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
 }
 
-void DebtDetailScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        detached(reload());
-    }
-}
-
 const Debt* DebtDetailScreen::debt() const
 {
     return m_data ? m_data->debtById(m_debtId) : nullptr;
@@ -203,19 +158,13 @@ void DebtDetailScreen::setPaymentDate(const DateTime& when)
     refreshPayment();
 }
 
-QCoro::Task<> DebtDetailScreen::reload()
+void DebtDetailScreen::read(bool loaded)
 {
-    QPointer<DebtDetailScreen> self(this);
-    const int run = ++m_loadRun;
-    const personal_ui::BookLoad landed = co_await personal_ui::loadBookInto(
-        m_service, [self, run] { return self && run == self->m_loadRun; }, m_data, m_loadError, m_lang);
-    if (landed == personal_ui::BookLoad::Stale)
-        co_return;
-    if (landed == personal_ui::BookLoad::Loaded)
+    // Once the debt is read, the page shows it in place of the loading line.
+    if (loaded)
         rebuild();
     else
         m_progress->hide();
-    Q_EMIT reloaded();
 }
 
 void DebtDetailScreen::rebuild()

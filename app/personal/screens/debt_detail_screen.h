@@ -1,6 +1,6 @@
 #pragma once
 
-#include "personal/debts_data.h"
+#include "personal/screens/debt_book_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -11,15 +11,12 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace ledgio {
 
 class AppState;
-class DebtsService;
-class PageTitleBar;
 class UnsavedInput;
 
 // The full page of one debt: the debt with its person, due state, note,
@@ -27,7 +24,7 @@ class UnsavedInput;
 // a new payment, Settle in full and Delete. Recording a payment or moving
 // the debt to the trash closes the page with true; Back and the link to
 // the person close it with whether the debt was settled here.
-class DebtDetailScreen : public QWidget
+class DebtDetailScreen : public DebtBookPage
 {
     Q_OBJECT
 
@@ -41,23 +38,20 @@ public:
     const DateTime& paymentDate() const { return m_payDate; }
     void setPaymentDate(const DateTime& when);
 
-    QCoro::Task<> reload();
-
 Q_SIGNALS:
-    // A load ended and the page was drawn again.
-    void reloaded();
     // A change ended without closing the page (written, refused or failed).
     void changeEnded();
     // A pick of a picture ended.
     void attachEnded();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void leave() override;
+    void rebuild() override;
+    void takeLanguage() override;
+    void read(bool loaded) override;
 
 private:
     const Debt* debt() const;
-    void rebuild();
-    void takeLanguage();
     QString amountLabelText() const;
     QWidget* mainCard(const Debt& debt, const DebtsData& data);
     QWidget* paymentsLog(const Debt& debt, const DebtsData& data);
@@ -65,7 +59,6 @@ private:
     void refreshPayment();
     void refreshAttachment();
     void setBusy(bool busy);
-    void leave();
 
     QCoro::Task<> recordPayment();
     QCoro::Task<> attachPayment();
@@ -77,27 +70,17 @@ private:
     // nothing was changed.
     void endFailedWrite(const std::exception& error);
 
-    AppState& m_state;
-    DebtsService& m_service;
-    QString m_lang;
-    QString m_currency;
     std::string m_debtId;
     DateTime m_payDate;
     std::optional<QString> m_payAttachment;
-    std::optional<DebtsData> m_data;
     bool m_changed = false;
     bool m_busy = false;
     bool m_attaching = false;
-    bool m_loadStarted = false;
-    int m_loadRun = 0;
 
-    PageTitleBar* m_title = nullptr;
     UnsavedInput* m_unsaved = nullptr;
     QLabel* m_payHeading = nullptr;
     QLabel* m_amountLabel = nullptr;
     QLabel* m_proofHeading = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_loadError = nullptr;
     QWidget* m_scroll = nullptr;
     QWidget* m_holder = nullptr;
     QPointer<QWidget> m_info;

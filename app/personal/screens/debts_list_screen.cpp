@@ -19,7 +19,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,26 +44,8 @@ QString redBadgeStyle()
 }  // namespace
 
 DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
-    : QWidget(parent),
-      m_state(state),
-      m_service(DebtsService::instance()),
-      m_lang(state.language()),
-      m_currency(state.currency())
+    : DebtBookPage(state, QStringLiteral("debtsListScreen"), QStringLiteral("debts"), parent)
 {
-    setObjectName(QStringLiteral("debtsListScreen"));
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    QPointer<DebtsListScreen> self(this);
-    m_title = new PageTitleBar(
-        dtr(m_lang, QStringLiteral("debts")), [self] {
-            if (self)
-                Navigator::closeRoute(self);
-        },
-        dtr(m_lang, QStringLiteral("back")), this);
     m_urgentBadge = plainLabel(QString(), m_title, QStringLiteral("urgentBadge"));
     m_urgentBadge->setStyleSheet(redBadgeStyle());
     m_urgentBadge->setFixedHeight(20);
@@ -83,12 +64,6 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_trashBadge->hide();
     connect(m_trashButton, &QToolButton::clicked, this, [this] { detached(openTrash()); });
     m_title->addTrailing(m_trashButton);
-    column->addWidget(m_title);
-
-    m_progress = personal_ui::loadingBar(this);
-    column->addWidget(m_progress);
-    m_loadError = personal_ui::loadErrorLabel(this);
-    column->addWidget(m_loadError);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("debtsScroll"));
@@ -96,7 +71,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll = scroll;
-    column->addWidget(scroll, 1);
+    column()->addWidget(scroll, 1);
 
     m_addButton = new QPushButton(QStringLiteral("+"), this);
     m_addButton->setObjectName(QStringLiteral("addDebtButton"));
@@ -109,23 +84,10 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
                                    .arg(DebtPalette::teal().name()));
     connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
-    // A new language or currency is taken at once, as on the dashboard.
-    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
-    // What another device wrote shows as soon as it lands.
-    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
-        if (m_loadStarted)
-            detached(reload());
-    });
 }
 
 void DebtsListScreen::takeLanguage()
 {
-    // A failed read is tried again, so that why it failed shows in the new language.
-    if (!m_loadError->isHidden())
-        detached(reload());
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    m_title->setTitle(dtr(m_lang, QStringLiteral("debts")));
-    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
     m_urgentBadge->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
     m_trashButton->setToolTip(dtr(m_lang, QStringLiteral("trash")));
     m_trashButton->setAccessibleName(dtr(m_lang, QStringLiteral("trash")));
@@ -137,12 +99,8 @@ void DebtsListScreen::takeLanguage()
 
 void DebtsListScreen::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    DebtBookPage::showEvent(event);
     placeAddButton();
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        detached(reload());
-    }
 }
 
 void DebtsListScreen::resizeEvent(QResizeEvent* event)
@@ -169,20 +127,6 @@ void DebtsListScreen::setFilter(DebtsListModel::Filter filter)
         return;
     m_filter = filter;
     rebuild();
-}
-
-QCoro::Task<> DebtsListScreen::reload()
-{
-    QPointer<DebtsListScreen> self(this);
-    const int run = ++m_loadRun;
-    const personal_ui::BookLoad landed = co_await personal_ui::loadBookInto(
-        m_service, [self, run] { return self && run == self->m_loadRun; }, m_data, m_loadError, m_lang);
-    if (landed == personal_ui::BookLoad::Stale)
-        co_return;
-    if (landed == personal_ui::BookLoad::Loaded)
-        rebuild();
-    m_progress->hide();
-    Q_EMIT reloaded();
 }
 
 void DebtsListScreen::rebuild()

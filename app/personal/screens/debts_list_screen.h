@@ -1,7 +1,7 @@
 #pragma once
 
-#include "personal/debts_data.h"
 #include "personal/debts_list_model.h"
+#include "personal/screens/debt_book_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -18,8 +17,6 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
-class DebtsService;
-class PageTitleBar;
 
 // The home of the debts book, a full page: where the user stands (the net
 // banner, the owe and lend totals), the four filters and the debts in
@@ -27,7 +24,7 @@ class PageTitleBar;
 // the trash, the add form, the debt and the person open as pages over it,
 // and the list reads the book again when one of them changed it. Closes
 // with no result.
-class DebtsListScreen : public QWidget
+class DebtsListScreen : public DebtBookPage
 {
     Q_OBJECT
 
@@ -39,11 +36,7 @@ public:
     // The snapshot shown; none until the first load ended.
     const std::optional<DebtsData>& snapshot() const { return m_data; }
 
-    QCoro::Task<> reload();
-
 Q_SIGNALS:
-    // A load ended and the page was drawn again.
-    void reloaded();
     // A change ended, written or refused.
     void changeEnded();
 
@@ -51,9 +44,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+    void rebuild() override;
+    void takeLanguage() override;
+
 private:
-    void rebuild();
-    void takeLanguage();
     void placeAddButton();
     QWidget* netBanner(const DebtsData& data);
     QWidget* netCards(const DebtsData& data);
@@ -73,22 +67,11 @@ private:
     void endFailedWrite(const std::exception& error);
     void setCardWorking(const std::string& id, bool working);
 
-    AppState& m_state;
-    DebtsService& m_service;
-    QString m_lang;
-    QString m_currency;
     DebtsListModel::Filter m_filter = DebtsListModel::Filter::All;
-    std::optional<DebtsData> m_data;
-    bool m_loadStarted = false;
-    int m_loadRun = 0;
-
-    PageTitleBar* m_title = nullptr;
     QLabel* m_urgentBadge = nullptr;
     QToolButton* m_trashButton = nullptr;
     QLabel* m_trashBadge = nullptr;
     QPushButton* m_addButton = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_loadError = nullptr;
     QWidget* m_scroll = nullptr;
     QPointer<QWidget> m_body;
 };

@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -42,84 +41,32 @@ QPushButton* outlined(const QString& text, const QColor& colour, const QString& 
 }  // namespace
 
 DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
-    : QWidget(parent),
-      m_state(state),
-      m_service(DebtsService::instance()),
-      m_lang(state.language()),
-      m_currency(state.currency())
+    : DebtBookPage(state, QStringLiteral("debtsTrashScreen"), QStringLiteral("trash"), parent)
 {
-    setObjectName(QStringLiteral("debtsTrashScreen"));
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QPointer<DebtsTrashScreen> self(this);
-    m_title = new PageTitleBar(
-        dtr(m_lang, QStringLiteral("trash")), [self] {
-            if (self)
-                Navigator::closeRoute(self, QVariant(self->m_changed));
-        },
-        dtr(m_lang, QStringLiteral("back")), this);
     m_emptyButton = personal_ui::titleButton(QStringLiteral("🧹"), dtr(m_lang, QStringLiteral("empty_trash")),
                                              QStringLiteral("emptyTrashButton"), m_title);
     m_emptyButton->hide();
     connect(m_emptyButton, &QToolButton::clicked, this, [this] { detached(emptyTrash()); });
     m_title->addTrailing(m_emptyButton);
-    column->addWidget(m_title);
 
-    m_progress = personal_ui::loadingBar(this);
-    column->addWidget(m_progress);
-    m_loadError = personal_ui::loadErrorLabel(this);
-    column->addWidget(m_loadError);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll = scroll;
-    column->addWidget(scroll, 1);
-    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
-        if (m_loadStarted)
-            detached(reload());
-    });
-    // A new language or currency is taken at once, as on the dashboard.
-    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
+    column()->addWidget(scroll, 1);
+}
+
+void DebtsTrashScreen::leave()
+{
+    Navigator::closeRoute(this, QVariant(m_changed));
 }
 
 void DebtsTrashScreen::takeLanguage()
 {
-    // A failed read is tried again, so that why it failed shows in the new language.
-    if (!m_loadError->isHidden())
-        detached(reload());
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    m_title->setTitle(dtr(m_lang, QStringLiteral("trash")));
-    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
     m_emptyButton->setToolTip(dtr(m_lang, QStringLiteral("empty_trash")));
     m_emptyButton->setAccessibleName(dtr(m_lang, QStringLiteral("empty_trash")));
     rebuild();
-}
-
-void DebtsTrashScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        detached(reload());
-    }
-}
-
-QCoro::Task<> DebtsTrashScreen::reload()
-{
-    QPointer<DebtsTrashScreen> self(this);
-    const int run = ++m_loadRun;
-    const personal_ui::BookLoad landed = co_await personal_ui::loadBookInto(
-        m_service, [self, run] { return self && run == self->m_loadRun; }, m_data, m_loadError, m_lang);
-    if (landed == personal_ui::BookLoad::Stale)
-        co_return;
-    if (landed == personal_ui::BookLoad::Loaded)
-        rebuild();
-    m_progress->hide();
-    Q_EMIT reloaded();
 }
 
 void DebtsTrashScreen::rebuild()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "personal/debts_data.h"
+#include "personal/screens/debt_book_page.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -9,20 +9,16 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QProgressBar;
 class QToolButton;
 
 namespace ledgio {
 
 class AppState;
-class DebtsService;
-class PageTitleBar;
 
 // The debts moved to the trash, the most recently trashed first, each with
 // its whole amount: restore one, delete one for good, or empty the trash.
 // A full page that closes with whether it changed the book.
-class DebtsTrashScreen : public QWidget
+class DebtsTrashScreen : public DebtBookPage
 {
     Q_OBJECT
 
@@ -31,20 +27,18 @@ public:
 
     bool changed() const { return m_changed; }
     const std::optional<DebtsData>& snapshot() const { return m_data; }
-    QCoro::Task<> reload();
 
 Q_SIGNALS:
     // The first change the page made to the book; it closes with true.
     void bookChanged();
-    void reloaded();
     void changeEnded();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void leave() override;
+    void rebuild() override;
+    void takeLanguage() override;
 
 private:
-    void rebuild();
-    void takeLanguage();
     QWidget* trashCard(const Debt& debt, const DebtsData& data);
     QCoro::Task<> restore(std::string id);
     QCoro::Task<> deleteForever(std::string id);
@@ -58,19 +52,8 @@ private:
     // nothing was changed.
     void endFailedWrite(const std::exception& error);
 
-    AppState& m_state;
-    DebtsService& m_service;
-    QString m_lang;
-    QString m_currency;
-    std::optional<DebtsData> m_data;
     bool m_changed = false;
-    bool m_loadStarted = false;
-    int m_loadRun = 0;
-
-    PageTitleBar* m_title = nullptr;
     QToolButton* m_emptyButton = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_loadError = nullptr;
     QWidget* m_scroll = nullptr;
     QPointer<QWidget> m_body;
 };

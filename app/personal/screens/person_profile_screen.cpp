@@ -46,26 +46,9 @@ QToolButton* titleButton(const QString& glyph, const QString& tip, const QString
 }  // namespace
 
 PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, QWidget* parent)
-    : QWidget(parent),
-      m_state(state),
-      m_service(DebtsService::instance()),
-      m_lang(state.language()),
-      m_currency(state.currency()),
+    : DebtBookPage(state, QStringLiteral("personProfileScreen"), QStringLiteral("person_profile"), parent),
       m_personId(std::move(personId))
 {
-    setObjectName(QStringLiteral("personProfileScreen"));
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QPointer<PersonProfileScreen> self(this);
-    m_title = new PageTitleBar(
-        dtr(m_lang, QStringLiteral("person_profile")), [self] {
-            if (self)
-                Navigator::closeRoute(self, QVariant(self->m_changed));
-        },
-        dtr(m_lang, QStringLiteral("back")), this);
     m_edit = titleButton(QStringLiteral("✏️"), dtr(m_lang, QStringLiteral("edit_person")), QStringLiteral("editPersonButton"),
                          m_title);
     m_remove = titleButton(QStringLiteral("🗑"), dtr(m_lang, QStringLiteral("delete_person")),
@@ -74,12 +57,6 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     connect(m_remove, &QToolButton::clicked, this, [this] { detached(deletePerson()); });
     m_title->addTrailing(m_edit);
     m_title->addTrailing(m_remove);
-    column->addWidget(m_title);
-
-    m_progress = personal_ui::loadingBar(this);
-    column->addWidget(m_progress);
-    m_loadError = personal_ui::loadErrorLabel(this);
-    column->addWidget(m_loadError);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
@@ -87,7 +64,7 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll = scroll;
-    column->addWidget(scroll, 1);
+    column()->addWidget(scroll, 1);
 
     // The fixed bar under the body.
     m_bottomBar = new QFrame(this);
@@ -124,24 +101,16 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     connect(m_payButton, &QPushButton::clicked, this, [this] { detached(quickPayment()); });
     connect(m_newDebtButton, &QPushButton::clicked, this, [this] { detached(addDebtWith()); });
     m_bottomBar->hide();
-    column->addWidget(m_bottomBar);
+    column()->addWidget(m_bottomBar);
+}
 
-    connect(&m_service, &DebtsService::changedElsewhere, this, [this] {
-        if (m_loadStarted)
-            detached(reload());
-    });
-    // A new language or currency is taken at once, as on the dashboard.
-    personal_ui::followLanguageAndCurrency(this, m_state, m_lang, m_currency, [this] { takeLanguage(); });
+void PersonProfileScreen::leave()
+{
+    Navigator::closeRoute(this, QVariant(m_changed));
 }
 
 void PersonProfileScreen::takeLanguage()
 {
-    // A failed read is tried again, so that why it failed shows in the new language.
-    if (!m_loadError->isHidden())
-        detached(reload());
-    setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    m_title->setTitle(dtr(m_lang, QStringLiteral("person_profile")));
-    m_title->setBackText(dtr(m_lang, QStringLiteral("back")));
     for (const auto& [button, key] : {std::pair{m_edit, QStringLiteral("edit_person")},
                                       std::pair{m_remove, QStringLiteral("delete_person")}}) {
         button->setToolTip(dtr(m_lang, key));
@@ -153,33 +122,18 @@ void PersonProfileScreen::takeLanguage()
         rebuild();
 }
 
-void PersonProfileScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        detached(reload());
-    }
-}
-
 const Person* PersonProfileScreen::person() const
 {
     return m_data ? m_data->personById(m_personId) : nullptr;
 }
 
-QCoro::Task<> PersonProfileScreen::reload()
+void PersonProfileScreen::read(bool loaded)
 {
-    QPointer<PersonProfileScreen> self(this);
-    const int run = ++m_loadRun;
-    const personal_ui::BookLoad landed = co_await personal_ui::loadBookInto(
-        m_service, [self, run] { return self && run == self->m_loadRun; }, m_data, m_loadError, m_lang);
-    if (landed == personal_ui::BookLoad::Stale)
-        co_return;
-    if (landed == personal_ui::BookLoad::Loaded)
+    // Once the person is read, the page shows them in place of the loading line.
+    if (loaded)
         rebuild();
     else
         m_progress->hide();
-    Q_EMIT reloaded();
 }
 
 void PersonProfileScreen::rebuild()
