@@ -11,6 +11,7 @@
 #include "kit/desktop_topbar.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
+#include "kit/recent_rows_table.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -24,16 +25,6 @@
 namespace ledgio {
 
 namespace {
-
-QLabel* cell(const QString& text, QWidget* parent, bool header = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
-                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
-    return label;
-}
 
 struct QuickAction
 {
@@ -135,60 +126,29 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
     if (recent.empty()) {
         content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("no_data")));
     } else {
-        content = new QWidget;
-        content->setObjectName(QStringLiteral("recentExpenses"));
-        auto* rows = new QVBoxLayout(content);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(2);
-        // Dates and amounts read left to right even in Arabic, so their
-        // sides are set absolutely: the start and the end of the line.
-        const bool rtl = m_language == QLatin1String("ar");
-        const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-        const Qt::Alignment end = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
-        auto addColumns = [start, end](QHBoxLayout* row, QLabel* date, QWidget* description, QLabel* amount) {
-            date->setAlignment(start);
-            row->addWidget(date, 2);
-            row->addWidget(description, 4);
-            amount->setAlignment(end);
-            row->addWidget(amount, 2);
-        };
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(8, 0, 8, 0);
-        addColumns(header, cell(LedgioLocalizations::t(m_language, QStringLiteral("date")), content, true),
-                   cell(LedgioLocalizations::t(m_language, QStringLiteral("description")), content, true),
-                   cell(LedgioLocalizations::t(m_language, QStringLiteral("amount")), content, true));
-        rows->addLayout(header);
-        auto* divider = new QFrame(content);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
-        rows->addWidget(divider);
+        std::vector<RecentRow> rows;
         for (const std::size_t position : recent) {
             const Record& expense = expenses[position];
             const QString dateText = inst::fmtDateOpt(inst::text(expense, "date"));
             bool translated = false;
             const QString described = InstitutionDashboardFigures::description(expense, translated);
-            const QString description =
-                translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described);
-            auto* row = new QWidget(content);
-            row->setObjectName(QStringLiteral("recentExpenseRow"));
-            row->setMinimumHeight(36);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(8, 4, 8, 4);
-            auto* dateLabel = cell(dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText), row);
-            dateLabel->setObjectName(QStringLiteral("recentExpenseDate"));
-            auto* descriptionLabel = new ElidedLabel(description, row);
-            descriptionLabel->setObjectName(QStringLiteral("recentExpenseDescription"));
-            descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            descriptionLabel->setStyleSheet(QStringLiteral("color: #212121; border: none; background: transparent;"));
-            auto* amountLabel = cell(isolatedLtr(formatMoney(inst::number(expense, "amount"), 0, m_currency)), row);
-            amountLabel->setObjectName(QStringLiteral("recentExpenseAmount"));
-            amountLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none; background: transparent;")
-                                           .arg(QColor(LedgioTheme::kRedText).name()));
-            addColumns(line, dateLabel, descriptionLabel, amountLabel);
-            row->setAccessibleName(dateLabel->text() + QStringLiteral(", ") + description + QStringLiteral(", ")
-                                   + amountLabel->text());
-            rows->addWidget(row);
+            rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
+                            translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described),
+                            isolatedLtr(formatMoney(inst::number(expense, "amount"), 0, m_currency))});
         }
+        content = RecentRowsTable{m_language,
+                                  {LedgioLocalizations::t(m_language, QStringLiteral("date")),
+                                   LedgioLocalizations::t(m_language, QStringLiteral("description")),
+                                   LedgioLocalizations::t(m_language, QStringLiteral("amount"))},
+                                  QStringLiteral("recentExpenses"),
+                                  QStringLiteral("recentExpenseRow"),
+                                  QStringLiteral("recentExpenseDate"),
+                                  QStringLiteral("recentExpenseDescription"),
+                                  QStringLiteral("recentExpenseAmount"),
+                                  QColor(LedgioTheme::kRedText),
+                                  4,
+                                  {}}
+                      .build(rows);
     }
     const auto select = m_select;
     auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("expenses")),

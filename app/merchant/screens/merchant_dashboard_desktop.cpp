@@ -13,6 +13,7 @@
 #include "kit/glyph_icon.h"
 #include "core/number_text.h"
 #include "kit/elided_label.h"
+#include "kit/recent_rows_table.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -23,22 +24,6 @@
 #include <QResizeEvent>
 
 namespace ledgio {
-
-namespace {
-
-
-QLabel* cell(const QString& text, QWidget* parent, bool header = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
-                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
-    return label;
-}
-
-}  // namespace
 
 MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString currency, QString shopName,
                                                    QString shopLogo, const RecordList& inventory,
@@ -115,75 +100,34 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
     if (recent.empty()) {
         content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.no_invoices")));
     } else {
-        content = new QWidget;
-        content->setObjectName(QStringLiteral("recentInvoices"));
-        auto* rows = new QVBoxLayout(content);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(2);
-        // Each value sits on its heading's side whatever its own script: a
-        // date or an amount, left to right, under an Arabic heading too.
-        const bool rightToLeft = m_language == QLatin1String("ar");
-        const Qt::Alignment start = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        const Qt::Alignment end = Qt::AlignAbsolute | (rightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-        auto addColumns = [start, end](QHBoxLayout* row, QLabel* date, QWidget* customer, QLabel* total) {
-            date->setAlignment(start | Qt::AlignVCenter);
-            row->addWidget(date, 2);
-            row->addWidget(customer, 3);
-            total->setAlignment(end | Qt::AlignVCenter);
-            row->addWidget(total, 2);
-        };
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(8, 0, 8, 0);
-        addColumns(header, cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.date")), content, true),
-                   cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.customer")), content, true),
-                   cell(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.total")), content, true));
-        rows->addLayout(header);
-        auto* divider = new QFrame(content);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
-        rows->addWidget(divider);
-        const auto navigate = m_navigate;
+        std::vector<RecentRow> rows;
         for (const std::size_t position : recent) {
             const Record& sale = sales[position];
             // The date and the total are isolated: each keeps its own order
-            // ("150 USD") in Arabic and, with no letter of their own to set
-            // the line's direction, sits on the same side as its header.
+            // ("150 USD") in Arabic.
             const QString dateText = MerchantDashboardFigures::dateText(sale);
-            const QString date = dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText);
             const QString customer = MerchantDashboardFigures::customerText(sale);
-            const QString total = isolatedLtr(formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency));
-            auto* row = new QPushButton(content);
-            row->setObjectName(QStringLiteral("recentInvoiceRow"));
-            row->setFlat(true);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setMinimumHeight(40);
-            row->setAccessibleName(date + QStringLiteral(", ") + customer + QStringLiteral(", ") + total);
-            row->setStyleSheet(QStringLiteral("QPushButton#recentInvoiceRow { background: transparent; border: none; "
-                                              "border-radius: 8px; text-align: left; }"
-                                              "QPushButton#recentInvoiceRow:hover, QPushButton#recentInvoiceRow:focus "
-                                              "{ background: #E0F2F1; }"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(8, 4, 8, 4);
-            // One line, cut with an ellipsis where the column ends.
-            const bool named = customer != QStringLiteral("—");
-            auto* customerLabel = new ElidedLabel(named ? isolatedText(customer) : customer, row);
-            customerLabel->setObjectName(QStringLiteral("recentCustomer"));
-            customerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-            customerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            customerLabel->setStyleSheet(QStringLiteral("color: #212121; border: none; background: transparent;"));
-            auto* dateLabel = cell(date, row);
-            dateLabel->setObjectName(QStringLiteral("recentDate"));
-            auto* totalLabel = cell(total, row);
-            totalLabel->setObjectName(QStringLiteral("recentTotal"));
-            totalLabel->setStyleSheet(QStringLiteral("color: #00897B; font-weight: bold; border: none; "
-                                                     "background: transparent;"));
-            addColumns(line, dateLabel, customerLabel, totalLabel);
-            connect(row, &QPushButton::clicked, this, [navigate] {
-                if (navigate)
-                    navigate(QStringLiteral("invoices"));
-            });
-            rows->addWidget(row);
+            rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
+                            customer == QStringLiteral("—") ? customer : isolatedText(customer),
+                            isolatedLtr(formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency))});
         }
+        const auto navigate = m_navigate;
+        content = RecentRowsTable{m_language,
+                                  {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.date")),
+                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.customer")),
+                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.total"))},
+                                  QStringLiteral("recentInvoices"),
+                                  QStringLiteral("recentInvoiceRow"),
+                                  QStringLiteral("recentDate"),
+                                  QStringLiteral("recentCustomer"),
+                                  QStringLiteral("recentTotal"),
+                                  QColor(LedgioTheme::kTeal),
+                                  3,
+                                  [navigate] {
+                                      if (navigate)
+                                          navigate(QStringLiteral("invoices"));
+                                  }}
+                      .build(rows);
     }
     const auto navigate = m_navigate;
     auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.recent_invoices")), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)), content,
