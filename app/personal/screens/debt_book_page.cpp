@@ -4,6 +4,7 @@
 #include "core/detached.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/snack.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
 #include "personal/screens/personal_widgets.h"
@@ -89,6 +90,13 @@ QCoro::Task<> DebtBookPage::reload()
         co_return;
     read(landed == personal_ui::BookLoad::Loaded);
     Q_EMIT reloaded();
+}
+
+void DebtBookPage::endFailedWrite(const std::exception& error)
+{
+    setWorking(false);
+    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    Q_EMIT changeEnded();
 }
 
 void DebtBookPage::read(bool loaded)

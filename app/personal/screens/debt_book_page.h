@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -35,6 +36,8 @@ public:
 Q_SIGNALS:
     // A read of the book ended (the page shows it or why it failed).
     void reloaded();
+    // A change the page made ended: written, refused or failed.
+    void changeEnded();
 
 protected:
     DebtBookPage(AppState& state, const QString& objectName, const QString& titleKey, QWidget* parent);
@@ -48,6 +51,11 @@ protected:
     virtual void takeLanguage() {}
     // A read ended; `loaded` tells whether the book is in `m_data`.
     virtual void read(bool loaded);
+    // The page's controls off, with a busy cursor, while a change runs.
+    virtual void setWorking(bool working) { Q_UNUSED(working); }
+    // A write failed: the page is usable again, a red line says that
+    // nothing was changed, and the change ends.
+    void endFailedWrite(const std::exception& error);
     void showEvent(QShowEvent* event) override;
 
     AppState& m_state;

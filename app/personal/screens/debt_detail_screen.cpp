@@ -496,13 +496,13 @@ void DebtDetailScreen::refreshAttachment()
     }
 }
 
-void DebtDetailScreen::setBusy(bool busy)
+void DebtDetailScreen::setWorking(bool working)
 {
-    m_busy = busy;
-    m_settle->setEnabled(!busy);
-    m_delete->setEnabled(!busy);
-    m_record->setEnabled(!busy && AddDebtRules::readAmount(m_amount->text()).has_value());
-    if (busy)
+    m_busy = working;
+    m_settle->setEnabled(!working);
+    m_delete->setEnabled(!working);
+    m_record->setEnabled(!working && AddDebtRules::readAmount(m_amount->text()).has_value());
+    if (working)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
@@ -522,20 +522,13 @@ QCoro::Task<> DebtDetailScreen::close(bool result)
         Navigator::closeRoute(self, QVariant(result));
 }
 
-void DebtDetailScreen::endFailedWrite(const std::exception& error)
-{
-    setBusy(false);
-    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
-    Q_EMIT changeEnded();
-}
-
 QCoro::Task<> DebtDetailScreen::recordPayment()
 {
     QPointer<DebtDetailScreen> self(this);
     const std::optional<double> amount = AddDebtRules::readAmount(m_amount->text());
     if (m_busy || !amount || !debt())
         co_return;
-    setBusy(true);
+    setWorking(true);
     std::optional<std::string> attachment;
     if (m_payAttachment)
         attachment = m_payAttachment->toStdString();
@@ -585,7 +578,7 @@ QCoro::Task<> DebtDetailScreen::settleFull()
     QPointer<DebtDetailScreen> self(this);
     if (m_busy)
         co_return;
-    setBusy(true);
+    setWorking(true);
     bool settled = false;
     try {
         settled = co_await m_service.markDone(m_debtId);
@@ -602,7 +595,7 @@ QCoro::Task<> DebtDetailScreen::settleFull()
     co_await reload();
     if (!self)
         co_return;
-    setBusy(false);
+    setWorking(false);
     Q_EMIT changeEnded();
 }
 
@@ -611,12 +604,12 @@ QCoro::Task<> DebtDetailScreen::deleteDebt()
     QPointer<DebtDetailScreen> self(this);
     if (m_busy)
         co_return;
-    setBusy(true);
+    setWorking(true);
     const bool sure = co_await confirmDelete(this, m_lang, dtr(m_lang, QStringLiteral("move_to_trash_q")));
     if (!self)
         co_return;
     if (!sure) {
-        setBusy(false);
+        setWorking(false);
         Q_EMIT changeEnded();
         co_return;
     }

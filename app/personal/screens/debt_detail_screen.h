@@ -39,8 +39,6 @@ public:
     void setPaymentDate(const DateTime& when);
 
 Q_SIGNALS:
-    // A change ended without closing the page (written, refused or failed).
-    void changeEnded();
     // A pick of a picture ended.
     void attachEnded();
 
@@ -58,7 +56,7 @@ private:
     QWidget* newPaymentCard();
     void refreshPayment();
     void refreshAttachment();
-    void setBusy(bool busy);
+    void setWorking(bool working) override;
 
     QCoro::Task<> recordPayment();
     QCoro::Task<> attachPayment();
@@ -66,9 +64,6 @@ private:
     QCoro::Task<> settleFull();
     QCoro::Task<> deleteDebt();
     QCoro::Task<> close(bool result);
-    // A write failed: the page is usable again and a red line says that
-    // nothing was changed.
-    void endFailedWrite(const std::exception& error);
 
     std::string m_debtId;
     DateTime m_payDate;

@@ -353,12 +353,6 @@ void DebtsListScreen::setCardWorking(const std::string& id, bool working)
     }
 }
 
-void DebtsListScreen::endFailedWrite(const std::exception& error)
-{
-    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
-    Q_EMIT changeEnded();
-}
-
 QCoro::Task<> DebtsListScreen::settle(std::string id)
 {
     QPointer<DebtsListScreen> self(this);

@@ -36,10 +36,6 @@ public:
     // The snapshot shown; none until the first load ended.
     const std::optional<DebtsData>& snapshot() const { return m_data; }
 
-Q_SIGNALS:
-    // A change ended, written or refused.
-    void changeEnded();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -62,9 +58,6 @@ private:
     QCoro::Task<> openAdd();
     // A page over the list; the list reads the book again when it closes with true.
     QCoro::Task<> openPage(QWidget* page);
-    // A write failed: a red line says that nothing was changed, and the
-    // change counts as ended.
-    void endFailedWrite(const std::exception& error);
     void setCardWorking(const std::string& id, bool working);
 
     DebtsListModel::Filter m_filter = DebtsListModel::Filter::All;

@@ -178,13 +178,6 @@ void DebtsTrashScreen::setWorking(bool working)
     setCursor(working ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
-void DebtsTrashScreen::endFailedWrite(const std::exception& error)
-{
-    setWorking(false);
-    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
-    Q_EMIT changeEnded();
-}
-
 QCoro::Task<> DebtsTrashScreen::restore(std::string id)
 {
     QPointer<DebtsTrashScreen> self(this);

@@ -31,7 +31,6 @@ public:
 Q_SIGNALS:
     // The first change the page made to the book; it closes with true.
     void bookChanged();
-    void changeEnded();
 
 protected:
     void leave() override;
@@ -47,10 +46,7 @@ private:
     // The page stays working from the first click until it all ends.
     QCoro::Task<> confirmThenWrite(QString question, QString confirmText, std::function<QCoro::Task<>()> write);
     void markChanged();
-    void setWorking(bool working);
-    // A write failed: the page is usable again and a red line says that
-    // nothing was changed.
-    void endFailedWrite(const std::exception& error);
+    void setWorking(bool working) override;
 
     bool m_changed = false;
     QToolButton* m_emptyButton = nullptr;

@@ -362,22 +362,15 @@ QWidget* PersonProfileScreen::timeline(const DebtsData& data)
     return frame;
 }
 
-void PersonProfileScreen::setBusy(bool busy)
+void PersonProfileScreen::setWorking(bool working)
 {
-    m_busy = busy;
+    m_busy = working;
     for (QWidget* widget : std::initializer_list<QWidget*>{m_edit, m_remove, m_payButton, m_newDebtButton})
-        widget->setEnabled(!busy);
-    if (busy)
+        widget->setEnabled(!working);
+    if (working)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
-}
-
-void PersonProfileScreen::endFailedWrite(const std::exception& error)
-{
-    setBusy(false);
-    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
-    Q_EMIT changeEnded();
 }
 
 QCoro::Task<> PersonProfileScreen::reloadAfter(Navigator::Result result)
@@ -473,7 +466,7 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     const QString name = typed->trimmed();
     if (name.isEmpty())
         co_return;
-    setBusy(true);
+    setWorking(true);
     bool renamed = false;
     try {
         renamed = co_await m_service.updatePerson(m_personId, name);
@@ -490,7 +483,7 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     co_await reload();
     if (!self)
         co_return;
-    setBusy(false);
+    setWorking(false);
     Q_EMIT changeEnded();
 }
 
@@ -507,12 +500,12 @@ QCoro::Task<> PersonProfileScreen::deletePerson()
         refuse();
         co_return;
     }
-    setBusy(true);
+    setWorking(true);
     const bool sure = co_await confirmDelete(this, m_lang, dtr(m_lang, QStringLiteral("delete_person_q")));
     if (!self)
         co_return;
     if (!sure) {
-        setBusy(false);
+        setWorking(false);
         Q_EMIT changeEnded();
         co_return;
     }
@@ -529,7 +522,7 @@ QCoro::Task<> PersonProfileScreen::deletePerson()
         co_return;
     if (!removed) {
         // A debt with him arrived meanwhile: he stays.
-        setBusy(false);
+        setWorking(false);
         refuse();
         co_await reload();
         co_return;

@@ -32,10 +32,6 @@ public:
     const std::optional<DebtsData>& snapshot() const { return m_data; }
     bool changed() const { return m_changed; }
 
-Q_SIGNALS:
-    // A change ended without closing the page (written, refused or failed).
-    void changeEnded();
-
 protected:
     void leave() override;
     void rebuild() override;
@@ -48,7 +44,7 @@ private:
     QWidget* statsRow(const DebtsData& data);
     QWidget* pressingBanner(const DebtsData& data);
     QWidget* timeline(const DebtsData& data);
-    void setBusy(bool busy);
+    void setWorking(bool working) override;
 
     QCoro::Task<> openDebt(std::string debtId);
     QCoro::Task<> quickPayment();
@@ -56,9 +52,6 @@ private:
     QCoro::Task<> editPerson();
     QCoro::Task<> deletePerson();
     QCoro::Task<> reloadAfter(Navigator::Result result);
-    // A write failed: the page is usable again and a red line says that
-    // nothing was changed.
-    void endFailedWrite(const std::exception& error);
 
     std::string m_personId;
     bool m_changed = false;
