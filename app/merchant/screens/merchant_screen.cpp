@@ -248,7 +248,11 @@ QStringList MerchantScreen::cardKeys() const
 
 QString MerchantScreen::countText(const QString& key) const
 {
-    const MerchantDashboardFacts facts = shownFacts();
+    return countText(key, shownFacts());
+}
+
+QString MerchantScreen::countText(const QString& key, const MerchantDashboardFacts& facts) const
+{
     if (key == QLatin1String("inventory"))
         return QString::number(facts.liveProducts) + QStringLiteral(" items");
     if (key == QLatin1String("sales"))
@@ -418,9 +422,9 @@ void MerchantScreen::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
-void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
+void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content, const MerchantDashboardFacts& facts)
 {
-    const Record shop = shownFacts().shop;
+    const Record& shop = facts.shop;
     column->addWidget(new DashboardHeaderBanner(ShopInfo::trimmed(shop, "name"), ShopInfo::trimmed(shop, "logo"),
                                                 QColor(LedgioTheme::kSeed), content));
 
@@ -430,7 +434,7 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content)
         row->setSpacing(12);
         for (qsizetype i = start; i < qMin(start + m_columns, keys.size()); ++i) {
             const QString key = keys.at(i);
-            const QString count = countText(key);
+            const QString count = countText(key, facts);
             auto* card = new QPushButton(content);
             card->setObjectName(QStringLiteral("card_") + key);
             // Numbers with a Latin word or a currency code keep their own
@@ -530,7 +534,7 @@ void MerchantScreen::rebuild()
                 new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
                                   ShopInfo::trimmed(facts.shop, "name"), QDate::currentDate(), openNotifications,
                                   openSettings, ShopInfo::trimmed(facts.shop, "logo"), content));
-        addCards(column, content);
+        addCards(column, content, facts);
     }
     column->addStretch();
 

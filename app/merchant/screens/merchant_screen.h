@@ -101,7 +101,9 @@ private:
     // meanwhile.
     void rebuildSoon();
     void layoutCards();
-    void addCards(QVBoxLayout* column, QWidget* content);
+    // The cards, with the counts of the facts the dashboard shows.
+    void addCards(QVBoxLayout* column, QWidget* content, const MerchantDashboardFacts& facts);
+    QString countText(const QString& key, const MerchantDashboardFacts& facts) const;
     bool ownerOnly(const QString& key) const;
     QString listNames(const QStringList& storeKeys) const;
 
