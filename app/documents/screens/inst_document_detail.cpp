@@ -5,20 +5,18 @@
 #include "core/date_time.h"
 #include "core/detached.h"
 #include "core/number_text.h"
-#include "documents/documents_store_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_document_list_model.h"
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_document_editor.h"
+#include "documents/screens/inst_document_output.h"
 #include "documents/screens/inst_payment_sheet.h"
 #include "kit/app_dialog.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
-#include "kit/message_dialog.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
-#include "kit/pdf_output.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -36,8 +34,6 @@
 namespace ledgio {
 
 namespace {
-
-const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& style = {})
 {
@@ -430,67 +426,14 @@ QCoro::Task<> InstDocumentDetail::exportPdf()
                 page->end();
         }
     } done{self};
-    DocumentsStoreLists lists({kOrgInfoKey});
-    const bool read = co_await lists.read();
-    if (!self)
+    const std::optional<Record> header = co_await printableHeader(this, m_language);
+    if (!self || !header)
         co_return;
-    const Record orgInfo = read ? lists.map(kOrgInfoKey) : Json::object();
-    const auto nameIt = orgInfo.find("name");
-    if (nameIt == orgInfo.end() || !nameIt->is_string() || QString::fromStdString(nameIt->get<std::string>()).trimmed().isEmpty()) {
-        co_await MessageDialog::show(this, m_language, QString(), itr(m_language, QStringLiteral("header_incomplete")));
+    const std::optional<InstDocument> document = co_await numberedDocument(this, *m_doc, m_language);
+    if (!self || !document)
         co_return;
-    }
-    InstDocument document = *m_doc;
-    if (QString::fromStdString(document.serial).trimmed().isEmpty()) {
-        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(document);
-        if (!self)
-            co_return;
-        if (!numbered.ok) {
-            showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
-            co_return;
-        }
-        document.serial = numbered.serial;
-        const InstDocsWrite written = co_await InstDocsService::instance().upsert(document);
-        if (!self)
-            co_return;
-        if (!written.ok) {
-            showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
-            co_return;
-        }
-        m_doc = document;
-    }
-    const QString language = m_language;
-    try {
-        const QByteArray pdf = co_await InstDocsService::instance().buildPdfFor(document, orgInfo, m_state.currentUserName(),
-                                                                                m_currency, language);
-        if (!self)
-            co_return;
-        const auto choice = co_await showAdaptiveSheet<QString>(this, [language](QWidget* sheet) -> QWidget* {
-            auto* content = new QWidget(sheet);
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(20, 16, 20, 20);
-            for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
-                auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
-                button->setObjectName(QString::fromLatin1(name));
-                button->setMinimumSize(260, 40);
-                const QString value = QString::fromLatin1(key);
-                QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
-                column->addWidget(button);
-            }
-            return content;
-        });
-        const QString serial = QString::fromStdString(document.serial);
-        const bool quote = document.isQuote();
-        if (choice == QStringLiteral("print")) {
-            co_await PdfOutput::printPdf(pdf);
-        } else if (choice == QStringLiteral("share")) {
-            const QString path = co_await PdfOutput::savePdfToFile(pdf, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial);
-            co_await PdfOutput::sharePdfFile(path, (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
-        }
-    } catch (...) {
-        if (self)
-            showAppSnack(self, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
-    }
+    m_doc = *document;
+    co_await printOrShareDocument(this, *document, *header, m_state.currentUserName(), m_currency, m_language);
     if (self)
         co_await self->load();
 }

@@ -11,14 +11,13 @@
 #include "documents/inst_document_draft.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_texts.h"
+#include "documents/screens/inst_document_output.h"
 #include "documents/screens/inst_line_sheet.h"
 #include "documents/screens/inst_product_picker.h"
 #include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
-#include "kit/message_dialog.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
-#include "kit/pdf_output.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -756,68 +755,17 @@ QCoro::Task<> InstDocumentEditor::printSaved()
         }
     } done{self};
 
-    DocumentsStoreLists lists({kOrgInfoKey});
-    const bool read = co_await lists.read();
-    if (!self)
+    const std::optional<Record> header = co_await printableHeader(this, m_language);
+    if (!self || !header)
         co_return;
-    const Record orgInfo = read ? lists.map(kOrgInfoKey) : Json::object();
-    if (textOfMember(orgInfo, "name").trimmed().isEmpty()) {
-        co_await MessageDialog::show(this, m_language, QString(), itr(m_language, QStringLiteral("header_incomplete")));
-        co_return;
-    }
     // What is printed is what is stored: the page is saved first.
     if (!co_await store() || !self)
         co_return;
-    if (QString::fromStdString(m_doc.serial).trimmed().isEmpty()) {
-        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(m_doc);
-        if (!self)
-            co_return;
-        if (!numbered.ok) {
-            message(QStringLiteral("save_failed"), SnackBar::kFailure);
-            co_return;
-        }
-        m_doc.serial = numbered.serial;
-        const InstDocsWrite written = co_await InstDocsService::instance().upsert(m_doc);
-        if (!self)
-            co_return;
-        if (!written.ok) {
-            message(QStringLiteral("save_failed"), SnackBar::kFailure);
-            co_return;
-        }
-    }
-    const InstDocument printed = m_doc;
-    const QString language = m_language;
-    try {
-        const QByteArray pdf = co_await InstDocsService::instance().buildPdfFor(printed, orgInfo, m_state.currentUserName(),
-                                                                                m_currency, language);
-        if (!self)
-            co_return;
-        const auto choice = co_await showAdaptiveSheet<QString>(this, [language](QWidget* sheet) -> QWidget* {
-            auto* content = new QWidget(sheet);
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(20, 16, 20, 20);
-            for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
-                auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
-                button->setObjectName(QString::fromLatin1(name));
-                button->setMinimumSize(260, 40);
-                const QString value = QString::fromLatin1(key);
-                QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
-                column->addWidget(button);
-            }
-            return content;
-        });
-        const QString serial = QString::fromStdString(printed.serial);
-        if (choice == QStringLiteral("print")) {
-            co_await PdfOutput::printPdf(pdf);
-        } else if (choice == QStringLiteral("share")) {
-            const bool quote = printed.isQuote();
-            const QString path = co_await PdfOutput::savePdfToFile(pdf, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial);
-            co_await PdfOutput::sharePdfFile(path, (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
-        }
-    } catch (...) {
-        if (self)
-            showAppSnack(self, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
-    }
+    const std::optional<InstDocument> numbered = co_await numberedDocument(this, m_doc, m_language);
+    if (!self || !numbered)
+        co_return;
+    m_doc = *numbered;
+    co_await printOrShareDocument(this, m_doc, *header, m_state.currentUserName(), m_currency, m_language);
 }
 
 }  // namespace ledgio
