@@ -1,5 +1,7 @@
 #include "kit/route_frame.h"
 
+#include "kit/page_title_bar.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -7,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 namespace ledgio {
@@ -254,6 +257,13 @@ void RouteFrame::keyPressEvent(QKeyEvent* event)
                 event->ignore();
                 return;
             }
+        }
+        // At the top, a full page leaves through its own back control: it
+        // asks before typed input is thrown away and closes with its answer.
+        if (m_content) {
+            const auto* bar = m_content->findChild<PageTitleBar*>(QString(), Qt::FindDirectChildrenOnly);
+            if (bar && bar->backButton() && bar->backButton()->isVisible() && bar->backButton()->isEnabled())
+                bar->backButton()->click();
         }
         event->accept();
         return;

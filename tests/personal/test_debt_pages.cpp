@@ -421,6 +421,24 @@ private Q_SLOTS:
         QCOMPARE(stored("debt_payments"), QStringLiteral("<absent>"));
     }
 
+    // Escape leaves a page as its back arrow does: the typed payment is
+    // asked about first, and the page closes with its own answer.
+    void escapeLeavesThePageThroughItsBackArrow()
+    {
+        const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        auto closed = std::make_shared<std::optional<Navigator::Result>>();
+        DebtDetailScreen* page = openDetail(id, closed);
+        typeAmount(page, QStringLiteral("5"));
+        QTest::keyClick(page->findChild<QLineEdit*>("paymentAmount"), Qt::Key_Escape);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QVERIFY(!closed->has_value());
+        QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->text(), QStringLiteral("5"));
+        QTest::keyClick(page->findChild<QLineEdit*>("paymentAmount"), Qt::Key_Escape);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_VERIFY(closed->has_value());
+        QCOMPARE(**closed, Navigator::Result(QVariant(false)));
+    }
+
     void aPulledPaymentShowsAndTheTypedAmountStays()
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
