@@ -22,6 +22,8 @@ constexpr int kPadding = 12;
 constexpr int kBadge = 40;
 constexpr int kButton = 34;
 constexpr int kGap = 10;
+constexpr int kChevron = 14;
+constexpr int kHeadingHeight = 40;
 
 // The card inside the row, and the rectangle a logical (left-to-right)
 // rectangle takes on screen in the row's direction.
@@ -42,14 +44,49 @@ RecordCardDelegate::RecordCardDelegate(QList<Action> actions, QObject* parent)
 {
 }
 
-QRect RecordCardDelegate::actionRect(const QRect& rowRect, Qt::LayoutDirection direction, int action) const
+QRect RecordCardDelegate::slotRect(const QRect& rowRect, Qt::LayoutDirection direction, int slot, int count,
+                                   bool chevron) const
 {
     const QRect card = cardRect(rowRect);
-    const int count = static_cast<int>(m_actions.size());
-    // Buttons sit at the end of the card, in list order.
-    const int right = card.right() - kPadding - (count - 1 - action) * (kButton + 4);
+    // Buttons sit at the end of the card, in list order, before the chevron.
+    const int end = card.right() - kPadding - (chevron ? kChevron + kGap / 2 : 0);
+    const int right = end - (count - 1 - slot) * (kButton + 4);
     const QRect logical(right - kButton + 1, card.center().y() - kButton / 2, kButton, kButton);
     return place(direction, rowRect, logical);
+}
+
+QRect RecordCardDelegate::actionRect(const QRect& rowRect, Qt::LayoutDirection direction, int action) const
+{
+    return slotRect(rowRect, direction, action, static_cast<int>(m_actions.size()), false);
+}
+
+QList<int> RecordCardDelegate::shownActions(const QModelIndex& index) const
+{
+    const QVariant shown = index.data(ShownActionsRole);
+    if (!shown.isValid()) {
+        QList<int> all;
+        for (int i = 0; i < m_actions.size(); ++i)
+            all << i;
+        return all;
+    }
+    QList<int> offered;
+    for (int action : shown.value<QList<int>>()) {
+        if (action >= 0 && action < m_actions.size())
+            offered << action;
+    }
+    return offered;
+}
+
+QRect RecordCardDelegate::actionRect(const QRect& rowRect, Qt::LayoutDirection direction, const QModelIndex& index,
+                                     int action) const
+{
+    if (index.data(HeadingRole).toBool())
+        return {};
+    const QList<int> shown = shownActions(index);
+    const int slot = static_cast<int>(shown.indexOf(action));
+    if (slot < 0)
+        return {};
+    return slotRect(rowRect, direction, slot, static_cast<int>(shown.size()), index.data(ChevronRole).toBool());
 }
 
 QRect RecordCardDelegate::actionRect(const QStyleOptionViewItem& option, int action) const
@@ -57,17 +94,50 @@ QRect RecordCardDelegate::actionRect(const QStyleOptionViewItem& option, int act
     return actionRect(option.rect, option.direction, action);
 }
 
-QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 400, kRowHeight);
+    // A list stretches each row to its width; asking for more would push
+    // the buttons at the end out of sight.
+    Q_UNUSED(option);
+    return QSize(kBadge + 2 * kPadding, index.data(HeadingRole).toBool() ? kHeadingHeight : kRowHeight);
+}
+
+void RecordCardDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    painter->save();
+    QFont bold = option.font;
+    bold.setBold(true);
+    bold.setPointSizeF(option.font.pointSizeF() * 1.1);
+    painter->setFont(bold);
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QRect text = option.rect.adjusted(kOuterX + 4, 8, -kOuterX - 4, 0);
+    const Qt::Alignment side = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | side,
+                      QFontMetrics(bold).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    if (option.state & QStyle::State_HasFocus) {
+        QColor line = option.palette.color(QPalette::Highlight);
+        painter->setPen(QPen(line, 2));
+        painter->drawLine(text.bottomLeft(), text.bottomRight());
+    }
+    painter->restore();
 }
 
 void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
+    if (index.data(HeadingRole).toBool()) {
+        paintHeading(painter, option, index);
+        return;
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(option.direction);
+    const bool enabled = option.state & QStyle::State_Enabled;
+    if (!enabled)
+        painter->setOpacity(0.45);
+    else if (index.data(FadedRole).toBool())
+        painter->setOpacity(0.7);
     const Qt::LayoutDirection dir = option.direction;
     const QRect row = option.rect;
     const QRect card = cardRect(row);
@@ -100,9 +170,13 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // Text area between the badge and the buttons.
     const int textLeft = badgeLogical.right() + 1 + kGap;
+    const QList<int> shown = shownActions(index);
+    const bool chevron = index.data(ChevronRole).toBool();
     int textRight = card.right() - kPadding;
-    if (!m_actions.isEmpty())
-        textRight -= static_cast<int>(m_actions.size()) * (kButton + 4) + kGap;
+    if (chevron)
+        textRight -= kChevron + kGap / 2;
+    if (!shown.isEmpty())
+        textRight -= static_cast<int>(shown.size()) * (kButton + 4) + kGap;
     const int firstTop = card.top() + 12;
     const int lineHeight = (card.height() - 24) / 2;
 
@@ -155,8 +229,8 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                                           detailRect.width()));
 
     // Buttons.
-    for (int i = 0; i < m_actions.size(); ++i) {
-        const QRect button = actionRect(option, i);
+    for (int i : shown) {
+        const QRect button = actionRect(row, dir, index, i);
         QColor fill = m_actions[i].color;
         fill.setAlpha(30);
         painter->setPen(Qt::NoPen);
@@ -164,17 +238,29 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawEllipse(button);
         GlyphIcon::make(m_actions[i].glyph, m_actions[i].color, 48).paint(painter, button.adjusted(7, 7, -7, -7));
     }
+
+    // The chevron points the way the user reads.
+    if (chevron) {
+        const QRect logical(card.right() - kPadding - kChevron + 1, card.top(), kChevron, card.height());
+        QFont large = option.font;
+        large.setPointSizeF(option.font.pointSizeF() * 1.5);
+        painter->setFont(large);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(place(dir, row, logical), Qt::AlignCenter,
+                          dir == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
+    }
     painter->restore();
 }
 
 bool RecordCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                      const QModelIndex& index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    const bool enabled = (option.state & QStyle::State_Enabled) && (index.flags() & Qt::ItemIsEnabled);
+    if (event->type() == QEvent::MouseButtonRelease && enabled) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            for (int i = 0; i < m_actions.size(); ++i) {
-                if (actionRect(option, i).contains(mouse->position().toPoint())) {
+            for (int i : shownActions(index)) {
+                if (actionRect(option.rect, option.direction, index, i).contains(mouse->position().toPoint())) {
                     Q_EMIT actionTriggered(index, i);
                     return true;
                 }
@@ -188,8 +274,8 @@ bool RecordCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
                                    const QModelIndex& index)
 {
     if (event && event->type() == QEvent::ToolTip) {
-        for (int i = 0; i < m_actions.size(); ++i) {
-            if (actionRect(option, i).contains(event->pos())) {
+        for (int i : shownActions(index)) {
+            if (actionRect(option.rect, option.direction, index, i).contains(event->pos())) {
                 QToolTip::showText(event->globalPos(), m_actions[i].tooltip, view);
                 return true;
             }

@@ -14,7 +14,10 @@ namespace ledgio {
 // the first line, a small detail line under it, and optional icon buttons at
 // the end. A click on a button emits actionTriggered; hovering it shows its
 // tooltip.
-// The rows' data comes by the roles of CardRoles.
+// The rows' data comes by the roles of CardRoles: a row may offer only some
+// of the actions (packed at the end in list order), be drawn faded, end in
+// a chevron pointing the reading way when it opens, or be a section heading.
+// A row that is not enabled shows that it waits and takes no click.
 class RecordCardDelegate : public QStyledItemDelegate, public CardRoles
 {
     Q_OBJECT
@@ -33,7 +36,14 @@ public:
     // Where action `action` of a row is drawn, in view coordinates.
     QRect actionRect(const QStyleOptionViewItem& option, int action) const;
     QRect actionRect(const QRect& rowRect, Qt::LayoutDirection direction, int action) const;
+    // Where the row `index` draws action `action`; an empty rectangle when
+    // the row does not offer it.
+    QRect actionRect(const QRect& rowRect, Qt::LayoutDirection direction, const QModelIndex& index, int action) const;
+    // The actions row `index` offers, in list order.
+    QList<int> shownActions(const QModelIndex& index) const;
     const QList<Action>& actions() const { return m_actions; }
+    // New texts or colours for the actions, as when the language changes.
+    void setActions(QList<Action> actions) { m_actions = std::move(actions); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -46,6 +56,9 @@ Q_SIGNALS:
     void actionTriggered(const QModelIndex& index, int action);
 
 private:
+    QRect slotRect(const QRect& rowRect, Qt::LayoutDirection direction, int slot, int count, bool chevron) const;
+    void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QList<Action> m_actions;
 };
 

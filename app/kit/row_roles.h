@@ -29,6 +29,10 @@ struct CardRoles
         TrailingColorRole,               // QColor: colour of the trailing text
         TrailingPillRole,                // bool: the trailing text is a pill
         DetailRole,                      // QString: the second line
+        ShownActionsRole,                // QList<int>: the actions this row offers; absent: all
+        FadedRole,                       // bool: the card is drawn faded (a finished record)
+        ChevronRole,                     // bool: a chevron at the end says the row opens
+        HeadingRole,                     // bool: the row is a section heading, not a card
     };
 };
 

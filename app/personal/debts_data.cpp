@@ -9,6 +9,12 @@ DebtsData::DebtsData(std::vector<Debt> debts, std::vector<DebtPayment> payments,
       m_payments(std::move(payments)),
       m_persons(std::move(persons))
 {
+    m_paidByDebt.reserve(m_debts.size());
+    for (const DebtPayment& payment : m_payments)
+        m_paidByDebt[payment.debtId] += payment.amount;
+    m_personAt.reserve(m_persons.size());
+    for (std::size_t i = 0; i < m_persons.size(); ++i)
+        m_personAt.try_emplace(m_persons[i].id, i);
 }
 
 int DebtsData::daysUntilDue(const Debt& debt)
@@ -38,12 +44,8 @@ std::string DebtsData::dueState(const Debt& debt)
 
 double DebtsData::totalPaid(const Debt& debt) const
 {
-    double sum = 0;
-    for (const DebtPayment& payment : m_payments) {
-        if (payment.debtId == debt.id)
-            sum += payment.amount;
-    }
-    return sum;
+    const auto it = m_paidByDebt.find(debt.id);
+    return it == m_paidByDebt.end() ? 0.0 : it->second;
 }
 
 double DebtsData::remaining(const Debt& debt) const
@@ -133,9 +135,8 @@ const Debt* DebtsData::debtById(const std::string& id) const
 
 const Person* DebtsData::personById(const std::string& id) const
 {
-    const auto it =
-        std::find_if(m_persons.begin(), m_persons.end(), [&id](const Person& person) { return person.id == id; });
-    return it == m_persons.end() ? nullptr : &*it;
+    const auto it = m_personAt.find(id);
+    return it == m_personAt.end() ? nullptr : &m_persons[it->second];
 }
 
 std::string DebtsData::personName(const std::string& id) const

@@ -2,8 +2,10 @@
 
 #include "personal/debt.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ledgio {
@@ -57,6 +59,10 @@ private:
     std::vector<Debt> m_debts;
     std::vector<DebtPayment> m_payments;
     std::vector<Person> m_persons;
+    // What was paid on each debt and where each person stands, worked out
+    // once per snapshot so that a book of thousands of debts sums at once.
+    std::unordered_map<std::string, double> m_paidByDebt;
+    std::unordered_map<std::string, std::size_t> m_personAt;
 };
 
 }  // namespace ledgio

@@ -30,21 +30,25 @@ bool DebtsListModel::passes(const Debt& debt, Filter filter)
     return false;
 }
 
+DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
+{
+    if (debt.status == "done")
+        return Section::Done;
+    const std::string state = DebtsData::dueState(debt);
+    if (state == "overdue" || state == "urgent")
+        return Section::Urgent;
+    if (debt.type == "owe")
+        return Section::Owe;
+    return Section::Lend;
+}
+
 std::vector<DebtsListModel::Group> DebtsListModel::sections(const DebtsData& data, Filter filter)
 {
     std::vector<Group> groups{{Section::Urgent, {}}, {Section::Owe, {}}, {Section::Lend, {}}, {Section::Done, {}}};
     for (const Debt& debt : data.visibleDebts()) {
         if (!passes(debt, filter))
             continue;
-        const std::string state = DebtsData::dueState(debt);
-        Section section = Section::Lend;
-        if (debt.status == "done")
-            section = Section::Done;
-        else if (state == "overdue" || state == "urgent")
-            section = Section::Urgent;
-        else if (debt.type == "owe")
-            section = Section::Owe;
-        groups[static_cast<std::size_t>(section)].debts.push_back(debt);
+        groups[static_cast<std::size_t>(sectionOf(debt))].debts.push_back(debt);
     }
     std::stable_sort(groups.front().debts.begin(), groups.front().debts.end(),
                      [](const Debt& a, const Debt& b) { return a.dueDate < b.dueDate; });

@@ -13,7 +13,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/add_debt_screen.h"
 #include "personal/screens/attachment.h"
-#include "personal/screens/debt_card.h"
+#include "personal/debt_rows_model.h"
 #include "personal/screens/debts_list_screen.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QTest>
 #include <QToolButton>
 
@@ -137,6 +139,9 @@ class AddDebtTest : public QObject
             else
                 QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
+        // The known names offered as the name is typed are put away, as a user does with Escape.
+        if (form->personCompleter() && form->personCompleter()->popup()->isVisible())
+            QTest::keyClick(form->personCompleter()->popup(), Qt::Key_Escape);
     }
 
     static QPushButton* save(AddDebtScreen* form) { return form->findChild<QPushButton*>("saveButton"); }
@@ -224,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(form->findChild<QPushButton*>("dueDateButton")->text(), QStringLiteral("04/04/2025"));
         QCOMPARE(form->dueDate(), at(2025, 4, 4, 22, 30));
         QVERIFY(!save(form)->isEnabled());
-        QVERIFY(!form->findChild<QWidget*>("personChips"));
+        QVERIFY(!form->personCompleter());
 
         // Save closes with true and the list shows the new debt.
         QSignalSpy reloaded(list, &DebtsListScreen::reloaded);
@@ -232,7 +237,8 @@ private Q_SLOTS:
         type(form, "amountField", QStringLiteral("40"));
         QVERIFY(saveAndClose(form));
         QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, 5000);
-        QCOMPARE(list->findChildren<DebtCard*>().size(), 1);
+        QCOMPARE(list->rows()->rowCount(), 2);  // its section's heading and its card
+        QCOMPARE(list->rows()->debtIdAt(1).empty(), false);
     }
 
     void theDueDateKeepsItsTimeAcrossSummerTime()
@@ -317,18 +323,28 @@ private Q_SLOTS:
                                               R"({"id":"p3","name":"Sara"}])"));
         AddDebtScreen* form = openForm(std::string("p2"));
         QCOMPARE(form->findChild<QLineEdit*>("nameField")->text(), QStringLiteral("Ali"));
-        const auto chips = form->findChildren<QPushButton*>("personChip");
-        QCOMPARE(chips.size(), 3);
-        QVERIFY(chips.at(1)->property("selected").toBool());
+        QCOMPARE(form->personCompleter()->model()->rowCount(), 3);
+        QCOMPARE(form->selectedPersonId(), std::optional<std::string>("p2"));
         type(form, "amountField", QStringLiteral("5"));
         QVERIFY(saveAndClose(form));
         QCOMPARE(await(DebtsService::instance().load()).debts().front().personId, std::string("p2"));
 
+        // Typing offers the known names; choosing one from the keyboard takes that person.
         AddDebtScreen* second = openForm();
-        QTest::mouseClick(second->findChildren<QPushButton*>("personChip").at(2), Qt::LeftButton);
-        QCOMPARE(second->selectedPersonId(), std::optional<std::string>("p3"));
-        QTest::keyClicks(second->findChild<QLineEdit*>("nameField"), QStringLiteral("h"));
+        auto* name = second->findChild<QLineEdit*>("nameField");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("sa"));
+        QAbstractItemView* choices = second->personCompleter()->popup();
+        QTRY_VERIFY(choices->isVisible());
+        QCOMPARE(choices->model()->rowCount(), 1);
+        QTest::keyClick(choices, Qt::Key_Down);
+        QTest::keyClick(choices, Qt::Key_Return);
+        QTRY_COMPARE(second->selectedPersonId(), std::optional<std::string>("p3"));
+        QCOMPARE(name->text(), QStringLiteral("Sara"));
+        QTest::keyClicks(name, QStringLiteral("h"));
         QVERIFY(!second->selectedPersonId());
+        if (choices->isVisible())
+            QTest::keyClick(choices, Qt::Key_Escape);
         type(second, "amountField", QStringLiteral("6"));
         QVERIFY(saveAndClose(second));
         const DebtsData data = await(DebtsService::instance().load());

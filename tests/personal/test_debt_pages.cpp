@@ -10,7 +10,8 @@
 #include "personal/debts_service.h"
 #include "personal/person_profile_model.h"
 #include "personal/screens/add_debt_screen.h"
-#include "personal/screens/debt_card.h"
+#include "personal/debt_rows_model.h"
+#include "personal/person_timeline_model.h"
 #include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/person_profile_screen.h"
@@ -80,6 +81,16 @@ QStringList texts(const QWidget* in, const char* row, const char* name)
     QStringList found;
     for (const QWidget* each : in->findChildren<QFrame*>(row))
         found << text(each, name);
+    return found;
+}
+
+// One text of each row of the person's timeline, in order.
+QStringList timelineTexts(const PersonProfileScreen* profile, int role)
+{
+    QStringList found;
+    const PersonTimelineModel* rows = profile->timelineRows();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        found << rows->index(row).data(role).toString().remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
     return found;
 }
 
@@ -194,8 +205,10 @@ private Q_SLOTS:
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
         QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
-        const auto card = [&] { return list->findChild<DebtCard*>(); };
-        QTest::mouseClick(card()->findChild<QPushButton*>("partialButton"), Qt::LeftButton);
+        const auto card = [&](int role) {
+            return list->rows()->index(1).data(role).toString().remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+        };
+        QVERIFY(clickCardAction(list->list(), 1, DebtRowsModel::PartialAction));
         DebtDetailScreen* page = nullptr;
         QTRY_VERIFY((page = pageOnTop<DebtDetailScreen>()) && page->snapshot());
         QCOMPARE(page->debtId(), id);
@@ -220,8 +233,8 @@ private Q_SLOTS:
         QVERIFY2(shape.match(stored("debt_payments")).hasMatch(), qPrintable(stored("debt_payments")));
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("✅ Payment recorded"));
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ff43a047")));
-        QCOMPARE(text(card(), "remaining"), QStringLiteral("0 USD"));
-        QCOMPARE(card()->findChild<QProgressBar*>("progress")->value(), 1000);
+        QCOMPARE(card(DebtRowsModel::RemainingRole), QStringLiteral("0 USD"));
+        QCOMPARE(card(DebtRowsModel::PercentRole), QStringLiteral("100%"));
         QVERIFY(await(book().load()).debtById(id)->isActive());
     }
 
@@ -505,11 +518,7 @@ private Q_SLOTS:
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
         QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
-        DebtCard* aliCard = nullptr;
-        for (DebtCard* card : list->findChildren<DebtCard*>())
-            if (card->debtId() == active)
-                aliCard = card;
-        QTest::mouseClick(aliCard->findChild<QFrame*>("openBand"), Qt::LeftButton);
+        QVERIFY(clickCard(list->list(), list->rows()->rowOfDebt(active)));
         PersonProfileScreen* profile = nullptr;
         QTRY_VERIFY((profile = pageOnTop<PersonProfileScreen>()) && profile->snapshot());
         QCOMPARE(profile->personId(), std::string("p1"));
@@ -523,12 +532,12 @@ private Q_SLOTS:
         QCOMPARE(text(profile, "secondStatCaption"), QStringLiteral("Recovered"));
         QCOMPARE(text(profile, "secondStatAmount"), QStringLiteral("1,000 USD"));
         QCOMPARE(text(profile, "lastTransaction"), QStringLiteral("Last transaction: 05/03/2025"));
-        QCOMPARE(texts(profile, "timelineRow", "eventDate"),
+        QCOMPARE(timelineTexts(profile, PersonTimelineModel::DateTextRole),
                  (QStringList{"04/03/2025", "03/03/2025", "02/03/2025", "01/03/2025", "20/02/2025"}));
-        QCOMPARE(texts(profile, "timelineRow", "eventLabel"),
+        QCOMPARE(timelineTexts(profile, PersonTimelineModel::LabelRole),
                  (QStringList{"Payment (recovery)", "Payment (recovery)", "Payment (recovery)", "New lending",
                               "New lending"}));
-        QCOMPARE(texts(profile, "timelineRow", "eventAmount"),
+        QCOMPARE(timelineTexts(profile, PersonTimelineModel::AmountTextRole),
                  (QStringList{"+ 500 USD", "+ 200 USD", "+ 300 USD", "1,000 USD", "500 USD"}));
         QVERIFY(!profile->findChild<QLabel*>("pressingBanner"));
     }
@@ -685,7 +694,7 @@ private Q_SLOTS:
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
         PersonProfileScreen* profile = openProfile("p1");
         QSignalSpy reloads(profile, &PersonProfileScreen::reloaded);
-        QTest::mouseClick(profile->findChild<QFrame*>("timelineRow"), Qt::LeftButton);
+        QVERIFY(clickCard(profile->timelineList(), 0));
         DebtDetailScreen* detail = nullptr;
         QTRY_VERIFY((detail = pageOnTop<DebtDetailScreen>()) && detail->snapshot());
         QCOMPARE(detail->debtId(), id);
@@ -693,7 +702,7 @@ private Q_SLOTS:
         QTest::mouseClick(detail->findChild<QPushButton*>("recordButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
         QVERIFY(profile->changed());
-        QCOMPARE(texts(profile, "timelineRow", "eventLabel"), (QStringList{"Payment (partial)", "New borrowing"}));
+        QCOMPARE(timelineTexts(profile, PersonTimelineModel::LabelRole), (QStringList{"Payment (partial)", "New borrowing"}));
         QCOMPARE(text(profile, "firstStatAmount"), QStringLiteral("75 USD"));
         QCOMPARE(text(profile, "secondStatAmount"), QStringLiteral("25 USD"));
     }

@@ -1,4 +1,4 @@
-// The debts list with its cards, the debts trash and the personal portal,
+// The debts list with its rows of cards, the debts trash and the personal portal,
 // driven through their widgets over a real personal store.
 #include "core/app_state.h"
 #include "core/local_db.h"
@@ -7,7 +7,8 @@
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
 #include "personal/debts_service.h"
-#include "personal/screens/debt_card.h"
+#include "personal/debt_rows_model.h"
+#include "personal/debt_trash_rows_model.h"
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/debts_trash_screen.h"
 #include "personal/screens/personal_screen.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -68,24 +68,82 @@ QString text(const QWidget* in, const char* name)
                  : QStringLiteral("<none>");
 }
 
-// The cards shown, in the order they were laid out, as "section:person".
-QStringList cardsIn(const QWidget* screen)
+QString plain(QString shown)
+{
+    return shown.remove(QRegularExpression(QStringLiteral("[\x{2066}-\x{2069}]")));
+}
+
+// The cards shown, in the order of the list, as "section:person"; none while
+// the list gives way to its empty state.
+QStringList cardsIn(const DebtsListScreen* list)
 {
     QStringList shown;
-    for (const DebtCard* card : screen->findChildren<DebtCard*>()) {
-        if (card->isVisible() || !screen->isVisible())
-            shown << card->property("section").toString() + QLatin1Char(':') + text(card, "personName");
+    if (list->list()->isHidden())
+        return shown;
+    const DebtRowsModel* rows = list->rows();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row);
+        if (!index.data(CardRoles::HeadingRole).toBool())
+            shown << index.data(DebtRowsModel::SectionRole).toString() + QLatin1Char(':')
+                         + plain(index.data(Qt::DisplayRole).toString());
     }
     return shown;
 }
 
-DebtCard* cardOf(const QWidget* screen, const QString& person)
+// The row of the card of `person`; -1 when none shows.
+int cardOf(const DebtsListScreen* list, const QString& person)
 {
-    for (DebtCard* card : screen->findChildren<DebtCard*>()) {
-        if (text(card, "personName") == person)
-            return card;
+    const DebtRowsModel* rows = list->rows();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row);
+        if (!index.data(CardRoles::HeadingRole).toBool() && plain(index.data(Qt::DisplayRole).toString()) == person)
+            return row;
     }
-    return nullptr;
+    return -1;
+}
+
+// A text of the card of `person`.
+QString cardText(const DebtsListScreen* list, const QString& person, int role)
+{
+    const int row = cardOf(list, person);
+    return row < 0 ? QStringLiteral("<none>") : plain(list->rows()->index(row).data(role).toString());
+}
+
+bool cardEnabled(const DebtsListScreen* list, const QString& person)
+{
+    const int row = cardOf(list, person);
+    return row >= 0 && (list->rows()->index(row).flags() & Qt::ItemIsEnabled) && list->list()->isEnabled();
+}
+
+bool offers(const DebtsListScreen* list, const QString& person, int action)
+{
+    const int row = cardOf(list, person);
+    return row >= 0 && list->list()->cardDelegate()->shownActions(list->rows()->index(row)).contains(action);
+}
+
+void press(DebtsListScreen* list, const QString& person, int action)
+{
+    if (!clickCardAction(list->list(), cardOf(list, person), action))
+        qWarning("no such button on the card of %s", qPrintable(person));
+}
+
+// The trash's rows as "person amount".
+QStringList trashRows(const DebtsTrashScreen* trash)
+{
+    QStringList shown;
+    const DebtTrashRowsModel* rows = trash->rows();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown << plain(rows->index(row).data(Qt::DisplayRole).toString()) + QLatin1Char(' ')
+                     + plain(rows->index(row).data(DebtTrashRowsModel::AmountRole).toString());
+    return shown;
+}
+
+int trashRowOf(const DebtsTrashScreen* trash, const QString& person)
+{
+    for (int row = 0; row < trash->rows()->rowCount(); ++row)
+        if (plain(trash->rows()->index(row).data(Qt::DisplayRole).toString()) == person)
+            return row;
+    return -1;
 }
 
 }  // namespace
@@ -114,11 +172,11 @@ class DebtsScreensTest : public QObject
         return list;
     }
 
-    // Clicks and waits until the change has ended.
-    static void clickAndWait(QWidget* button, QObject* screen, const char* signal)
+    // Presses a button of a card and waits until the change has ended.
+    static void pressAndWait(DebtsListScreen* list, const QString& person, int action)
     {
-        QSignalSpy ended(screen, signal);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QSignalSpy ended(list, &DebtsListScreen::changeEnded);
+        press(list, person, action);
         if (ended.isEmpty() && !ended.wait(5000))
             qWarning("the change did not end");
     }
@@ -216,19 +274,22 @@ private Q_SLOTS:
         QCOMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Lina", "sec_urgent:Ali", "sec_owe:Sara",
                                              "sec_lend:Hadi"}));
         QStringList headers;
-        for (const QLabel* header : list->findChildren<QLabel*>("sectionHeader"))
-            headers << header->text();
+        for (int row = 0; row < list->rows()->rowCount(); ++row)
+            if (list->rows()->index(row).data(CardRoles::HeadingRole).toBool())
+                headers << list->rows()->index(row).data().toString();
         QCOMPARE(headers, (QStringList{"⚠️ Due soon", "🔴 I owe", "🟢 Owed to me"}));
         QCOMPARE(text(list, "urgentBadge"), QStringLiteral("3"));
-        QCOMPARE(text(cardOf(list, "Ali"), "dueBadge"), QStringLiteral("⏰ Due in 1 day(s) – 06/03/2025"));
-        QCOMPARE(text(cardOf(list, "Omar"), "dueBadge"), QStringLiteral("🚨 Overdue! was due 03/03/2025"));
-        QCOMPARE(text(cardOf(list, "Sara"), "dueBadge"), QStringLiteral("✅ Due 07/03/2025 – 2 day(s)"));
-        QCOMPARE(text(cardOf(list, "Sara"), "paidText"), QStringLiteral("Not paid yet"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("⏰ Due in 1 day(s) – 06/03/2025"));
+        QCOMPARE(cardText(list, "Omar", DebtRowsModel::DueTextRole), QStringLiteral("🚨 Overdue! was due 03/03/2025"));
+        QCOMPARE(cardText(list, "Sara", DebtRowsModel::DueTextRole), QStringLiteral("✅ Due 07/03/2025 – 2 day(s)"));
+        QCOMPARE(cardText(list, "Sara", DebtRowsModel::PaidTextRole), QStringLiteral("Not paid yet"));
+        QVERIFY(cardText(list, "Sara", CardRoles::DetailRole).contains(QStringLiteral("Not paid yet")));
 
         QTest::mouseClick(list->findChild<QPushButton*>("filterTab1"), Qt::LeftButton);
         QTRY_COMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Ali", "sec_owe:Sara"}));
         QTest::mouseClick(list->findChild<QPushButton*>("filterTab3"), Qt::LeftButton);
-        QTRY_COMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
+        QTRY_VERIFY(list->findChild<QWidget*>("emptyState")->isVisible());
+        QCOMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
         QVERIFY(cardsIn(list).isEmpty());
         QVERIFY(list->findChild<QPushButton*>("filterTab3")->isChecked());
     }
@@ -239,11 +300,11 @@ private Q_SLOTS:
         const QString before = updatedAt("debts");
         DebtsListScreen* list = openList();
         Clock::advance(5000000);
-        QTest::mouseClick(cardOf(list, "Lina")->findChild<QPushButton*>("remindButton"), Qt::LeftButton);
+        press(list, "Lina", DebtRowsModel::RemindAction);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Reminder set"));
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ff00897b")));
         QCOMPARE(updatedAt("debts"), before);
-        QVERIFY(!cardOf(list, "Lina")->findChild<QPushButton*>("partialButton"));
+        QVERIFY(!offers(list, "Lina", DebtRowsModel::PartialAction));
     }
 
     void movingToTrashAsksAndUndoBringsTheDebtBack()
@@ -253,41 +314,39 @@ private Q_SLOTS:
         DebtsListScreen* list = openList();
         const QString before = updatedAt("debts");
         Clock::advance(5000000);
-        QTest::mouseClick(cardOf(list, "Ali")->findChild<QPushButton*>("trashButton"), Qt::LeftButton);
+        press(list, "Ali", DebtRowsModel::TrashAction);
         QVERIFY(answerQuestionIn(m_window.get(), false));
-        QTRY_VERIFY(cardOf(list, "Ali") && cardOf(list, "Ali")->isEnabled());
+        QTRY_VERIFY(cardEnabled(list, "Ali"));
         QCOMPARE(updatedAt("debts"), before);
 
         QSignalSpy ended(list, &DebtsListScreen::changeEnded);
-        QTest::mouseClick(cardOf(list, "Ali")->findChild<QPushButton*>("trashButton"), Qt::LeftButton);
+        press(list, "Ali", DebtRowsModel::TrashAction);
         QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
-        QVERIFY(!cardOf(list, "Ali"));
+        QCOMPARE(cardOf(list, "Ali"), -1);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
         QCOMPARE(text(list, "trashBadge"), QStringLiteral("1"));
         auto* undo = m_window->findChild<QFrame*>("appSnack")->findChild<QPushButton*>();
         QVERIFY(undo);
         QCOMPARE(undo->text(), QStringLiteral("Undo"));
         QTest::mouseClick(undo, Qt::LeftButton);
-        QTRY_VERIFY(cardOf(list, "Ali"));
-        QCOMPARE(text(cardOf(list, "Ali"), "remaining"), QStringLiteral("70 USD"));
-        QCOMPARE(text(cardOf(list, "Ali"), "paidText"), QStringLiteral("Paid: 30 USD"));
-        QCOMPARE(text(cardOf(list, "Ali"), "percent"), QStringLiteral("30%"));
+        QTRY_VERIFY(cardOf(list, "Ali") >= 0);
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::RemainingRole), QStringLiteral("70 USD"));
+        QCOMPARE(cardText(list, "Ali", CardRoles::TrailingRole), QStringLiteral("70 USD"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::PaidTextRole), QStringLiteral("Paid: 30 USD"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::PercentRole), QStringLiteral("30%"));
     }
 
     void settlingMovesTheCardToDone()
     {
         addDebt("owe", "p1", 100, at(2025, 5, 5));
         DebtsListScreen* list = openList();
-        clickAndWait(cardOf(list, "Ali")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
-        DebtCard* card = cardOf(list, "Ali");
-        QCOMPARE(card->property("section").toString(), QStringLiteral("sec_done"));
-        QCOMPARE(text(card, "dueBadge"), QStringLiteral("✅ Settled on 05/03/2025"));
-        QCOMPARE(text(card, "typePill"), QStringLiteral("✅ Done"));
-        QVERIFY(!card->findChild<QPushButton*>("settleButton"));
-        auto* faded = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
-        QVERIFY(faded);
-        QCOMPARE(faded->opacity(), 0.7);
+        pressAndWait(list, "Ali", DebtRowsModel::SettleAction);
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::SectionRole), QStringLiteral("sec_done"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("✅ Settled on 05/03/2025"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::TypeTextRole), QStringLiteral("✅ Done"));
+        QVERIFY(!offers(list, "Ali", DebtRowsModel::SettleAction));
+        QVERIFY(list->rows()->index(cardOf(list, "Ali")).data(CardRoles::FadedRole).toBool());
         QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(0)"));
     }
 
@@ -297,11 +356,11 @@ private Q_SLOTS:
         DebtsListScreen* list = openList();
         StoreSaboteur saboteur(storePath());
         saboteur.refuseWrites("debts");
-        clickAndWait(cardOf(list, "Ali")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
+        pressAndWait(list, "Ali", DebtRowsModel::SettleAction);
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
-        QCOMPARE(cardOf(list, "Ali")->property("section").toString(), QStringLiteral("sec_owe"));
-        QVERIFY(cardOf(list, "Ali")->isEnabled());
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::SectionRole), QStringLiteral("sec_owe"));
+        QVERIFY(cardEnabled(list, "Ali"));
     }
 
     void aPulledBookShowsAtOnce()
@@ -358,29 +417,30 @@ private Q_SLOTS:
         QTest::mouseClick(list->findChild<QToolButton*>("trashButton"), Qt::LeftButton);
         DebtsTrashScreen* trash = nullptr;
         QTRY_VERIFY((trash = m_window->findChild<DebtsTrashScreen*>()) && trash->snapshot());
-        QStringList names;
-        for (const QFrame* card : trash->findChildren<QFrame*>("trashCard"))
-            names << text(card, "personName") + QLatin1Char(' ') + text(card, "amount");
-        QCOMPARE(names, (QStringList{"Lina 20 USD", "Sara 60 USD", "Ali 100 USD"}));
+        QCOMPARE(trashRows(trash), (QStringList{"Lina 20 USD", "Sara 60 USD", "Ali 100 USD"}));
 
         // Restoring the done debt brings it back done.
-        const auto cardFor = [&](const char* person) -> QFrame* {
-            for (QFrame* card : trash->findChildren<QFrame*>("trashCard"))
-                if (text(card, "personName") == QLatin1String(person))
-                    return card;
-            return nullptr;
+        const auto pressIn = [&](const char* person, int action) {
+            QVERIFY(clickCardAction(trash->list(), trashRowOf(trash, QLatin1String(person)), action));
         };
-        clickAndWait(cardFor("Sara")->findChild<QPushButton*>("restoreButton"), trash, SIGNAL(changeEnded()));
+        {
+            QSignalSpy restored(trash, &DebtsTrashScreen::changeEnded);
+            pressIn("Sara", DebtTrashRowsModel::RestoreAction);
+            QTRY_VERIFY_WITH_TIMEOUT(restored.size() > 0, 5000);
+        }
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored"));
         const DebtsData afterRestore = await(book().load());
         QVERIFY(afterRestore.debtById(done)->isDone());
         QVERIFY(afterRestore.debtById(done)->doneDate.has_value());
 
         // Deleting one for good removes its own payments only.
-        QTest::mouseClick(cardFor("Ali")->findChild<QPushButton*>("deleteForeverButton"), Qt::LeftButton);
+        pressIn("Ali", DebtTrashRowsModel::DeleteAction);
         QVERIFY(answerQuestionIn(m_window.get(), false));
-        QTRY_VERIFY(cardFor("Ali") && cardFor("Ali")->isEnabled());
-        QTest::mouseClick(cardFor("Ali")->findChild<QPushButton*>("deleteForeverButton"), Qt::LeftButton);
+        QTRY_VERIFY(trashRowOf(trash, "Ali") >= 0 && trash->list()->isEnabled());
+        // Delete on the current card asks the same question.
+        trash->list()->setCurrentIndex(trash->rows()->index(trashRowOf(trash, "Ali")));
+        trash->list()->setFocus();
+        QTest::keyClick(trash->list(), Qt::Key_Delete);
         QSignalSpy ended(trash, &DebtsTrashScreen::changeEnded);
         QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
@@ -401,7 +461,7 @@ private Q_SLOTS:
         // Leaving reloads the list, where the restored debt is done.
         QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
-        QCOMPARE(cardOf(list, "Sara")->property("section").toString(), QStringLiteral("sec_done"));
+        QCOMPARE(cardText(list, "Sara", DebtRowsModel::SectionRole), QStringLiteral("sec_done"));
         QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
     }
 
@@ -439,7 +499,7 @@ private Q_SLOTS:
         QTest::mouseClick(portal->findChild<QWidget*>("debtsCard"), Qt::LeftButton);
         DebtsListScreen* list = nullptr;
         QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
-        clickAndWait(cardOf(list, "Omar")->findChild<QPushButton*>("settleButton"), list, SIGNAL(changeEnded()));
+        pressAndWait(list, "Omar", DebtRowsModel::SettleAction);
         QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, 5000);
         QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("2"));

@@ -69,6 +69,50 @@ void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate:
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
 }
 
+namespace {
+
+// The row of `list` scrolled into view and laid out: its rectangle.
+QRect shownRow(RecordCardList* list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QRect rect;
+    QTest::qWaitFor([&] {
+        list->scrollTo(index);
+        QCoreApplication::processEvents();
+        rect = list->visualRect(index);
+        return rect.isValid() && list->viewport()->rect().contains(rect.center());
+    }, 5000);
+    return rect;
+}
+
+}  // namespace
+
+bool clickCardAction(RecordCardList* list, int row, int action)
+{
+    if (!shownRow(list, row).isValid())
+        return false;
+    const QRect button = list->actionRect(row, action);
+    if (button.isNull()) {
+        qWarning("row %d offers no action %d", row, action);
+        return false;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    return true;
+}
+
+bool clickCard(RecordCardList* list, int row)
+{
+    const QRect rect = shownRow(list, row);
+    if (!rect.isValid()) {
+        qWarning("row %d is not shown", row);
+        return false;
+    }
+    // Near the start of the card, on its title, away from its buttons.
+    const int x = list->layoutDirection() == Qt::RightToLeft ? rect.right() - 80 : rect.left() + 80;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
+    return true;
+}
+
 int pixelsNear(QWidget* widget, const QColor& colour, int tolerance)
 {
     const QImage drawn = widget->grab().toImage();

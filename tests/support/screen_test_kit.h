@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/navigator.h"
+#include "kit/record_card_list.h"
 #include "kit/record_row_delegate.h"
 #include "kit/route_frame.h"
 
@@ -39,6 +40,12 @@ bool answerQuestionIn(QWidget* window, bool yes);
 // delete button alone.
 void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate::Action action,
                        bool withEdit = true);
+
+// Clicks button `action` of card `row` of a card list, or the card itself
+// outside its buttons, once the row is scrolled into view and laid out.
+// False (with a warning) when the row does not offer that button.
+bool clickCardAction(RecordCardList* list, int row, int action);
+bool clickCard(RecordCardList* list, int row);
 
 // How many pixels of `widget`, drawn afresh, lie within `tolerance` of
 // `colour` in each channel: whether a glyph shows in that colour.

@@ -15,6 +15,9 @@
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/personal_widgets.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -162,39 +166,6 @@ void AddDebtScreen::buildForm()
     connect(m_typeLend, &QPushButton::clicked, this, [this] { setType(QStringLiteral("lend")); });
     column->addLayout(types);
 
-    // 2. The known persons.
-    if (!m_persons.empty()) {
-        auto* strip = new QScrollArea(m_form);
-        strip->setObjectName(QStringLiteral("personChips"));
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setWidgetResizable(true);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setFixedHeight(52);
-        m_chips = new QWidget;
-        auto* row = new QHBoxLayout(m_chips);
-        row->setContentsMargins(0, 4, 0, 4);
-        row->setSpacing(8);
-        for (const Person& person : m_persons) {
-            auto* chip = new QPushButton(person.avatarLetter() + QStringLiteral("  ")
-                                             + isolatedText(QString::fromStdString(person.name)),
-                                         m_chips);
-            chip->setObjectName(QStringLiteral("personChip"));
-            chip->setProperty("personId", QString::fromStdString(person.id));
-            chip->setCursor(Qt::PointingHandCursor);
-            connect(chip, &QPushButton::clicked, this, [this, person] { pickPerson(person); });
-            row->addWidget(chip);
-        }
-        auto* fresh = new QPushButton(dtr(m_lang, QStringLiteral("new_person")), m_chips);
-        fresh->setObjectName(QStringLiteral("newPersonChip"));
-        fresh->setCursor(Qt::PointingHandCursor);
-        fresh->setStyleSheet(chipStyle(false));
-        connect(fresh, &QPushButton::clicked, this, [this] { newPerson(); });
-        row->addWidget(fresh);
-        row->addStretch(1);
-        strip->setWidget(m_chips);
-        column->addWidget(strip);
-    }
-
     // 3. The name.
     column->addWidget(plainLabel(dtr(m_lang, QStringLiteral("person_name")), m_form));
     m_name = new QLineEdit(m_form);
@@ -206,6 +177,7 @@ void AddDebtScreen::buildForm()
         refresh();
     });
     column->addWidget(m_name);
+    offerPersons();
 
     // 4. The amount.
     const QString amountLabel = dtr(m_lang, QStringLiteral("amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
@@ -301,6 +273,35 @@ void AddDebtScreen::buildForm()
     m_name->setFocus();
 }
 
+void AddDebtScreen::offerPersons()
+{
+    // However many persons the book knows, they are one list the name
+    // field offers from as it is typed, not a button each.
+    if (m_persons.empty())
+        return;
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(m_persons.size()));
+    for (const Person& person : m_persons)
+        names << QString::fromStdString(person.name);
+    m_completer = new QCompleter(new QStringListModel(names, m_name), m_name);
+    m_completer->setObjectName(QStringLiteral("personCompleter"));
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchContains);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_completer->setMaxVisibleItems(8);
+    m_completer->popup()->setObjectName(QStringLiteral("personChoices"));
+    m_completer->popup()->setLayoutDirection(layoutDirection());
+    m_completer->popup()->setAccessibleName(dtr(m_lang, QStringLiteral("person_name")));
+    m_name->setCompleter(m_completer);
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        // The row chosen among those shown, in the whole list of persons.
+        const auto* shown = qobject_cast<const QAbstractProxyModel*>(index.model());
+        const int row = shown ? shown->mapToSource(index).row() : index.row();
+        if (row >= 0 && row < static_cast<int>(m_persons.size()))
+            pickPerson(m_persons[static_cast<std::size_t>(row)]);
+    });
+}
+
 void AddDebtScreen::setType(const QString& type)
 {
     m_type = type;
@@ -326,14 +327,6 @@ void AddDebtScreen::pickPerson(const Person& person)
     refresh();
 }
 
-void AddDebtScreen::newPerson()
-{
-    m_personId.reset();
-    m_name->clear();
-    m_name->setFocus();
-    refresh();
-}
-
 void AddDebtScreen::refresh()
 {
     if (!m_form)
@@ -341,13 +334,6 @@ void AddDebtScreen::refresh()
     const bool owe = m_type == QLatin1String("owe");
     m_typeOwe->setStyleSheet(chipStyle(owe, DebtPalette::owe()));
     m_typeLend->setStyleSheet(chipStyle(!owe, DebtPalette::lend()));
-    if (m_chips) {
-        for (QPushButton* chip : m_chips->findChildren<QPushButton*>(QStringLiteral("personChip"))) {
-            const bool selected = m_personId && chip->property("personId").toString().toStdString() == *m_personId;
-            chip->setProperty("selected", selected);
-            chip->setStyleSheet(chipStyle(selected));
-        }
-    }
     m_startLabel->setText(dtr(m_lang, owe ? QStringLiteral("borrow_date") : QStringLiteral("lend_date")));
     m_startButton->setText(fmtDate(m_startDate));
     m_dueButton->setText(fmtDate(m_dueDate));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,7 +23,7 @@ class AppState;
 class DebtsService;
 
 // The page on which one new debt is recorded: owe or lend, the person (one
-// of the known ones or a new name), the amount, the two dates, the reminder
+// of the known ones, offered as the name is typed, or a new name), the amount, the two dates, the reminder
 // window, a note and a picture, with a live summary. Save stores the debt
 // (and a new person) in one write and closes the page with true; Back
 // stores nothing.
@@ -40,6 +41,9 @@ public:
     const QString& reminderOffset() const { return m_offset; }
     const std::optional<QString>& attachmentPath() const { return m_attachment; }
     bool loading() const { return m_loading; }
+    // What offers the known persons as the name is typed; none when no
+    // person is known yet.
+    QCompleter* personCompleter() const { return m_completer; }
 
     void setType(const QString& type);
     void setStartDate(const DateTime& when);
@@ -61,7 +65,7 @@ private:
     void refresh();
     void refreshAttachment();
     void pickPerson(const Person& person);
-    void newPerson();
+    void offerPersons();
     QCoro::Task<> save();
     QCoro::Task<> attach();
     QCoro::Task<> pickDate(bool due);
@@ -87,7 +91,7 @@ private:
     QWidget* m_form = nullptr;
     QPushButton* m_typeOwe = nullptr;
     QPushButton* m_typeLend = nullptr;
-    QWidget* m_chips = nullptr;
+    QCompleter* m_completer = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_startLabel = nullptr;

@@ -5,11 +5,12 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/record_card_list.h"
 #include "kit/snack.h"
 #include "personal/debt_format.h"
+#include "personal/debt_rows_model.h"
 #include "personal/debts_service.h"
 #include "personal/screens/add_debt_screen.h"
-#include "personal/screens/debt_card.h"
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debts_trash_screen.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,13 +65,52 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     connect(m_trashButton, &QToolButton::clicked, this, [this] { detached(openTrash()); });
     m_title->addTrailing(m_trashButton);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("debtsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll = scroll;
-    column()->addWidget(scroll, 1);
+    // The banner, the totals and the filters over the rows, in one column
+    // no wider than a reading width.
+    auto* centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("debtsBody"));
+    centre->setMaximumWidth(880);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(centre, 100);
+    row->addStretch(1);
+    column()->addLayout(row, 1);
+    auto* inner = new QVBoxLayout(centre);
+    inner->setContentsMargins(16, 16, 16, 88);
+    inner->setSpacing(12);
+    m_top = new QWidget(centre);
+    m_top->setObjectName(QStringLiteral("debtsTop"));
+    auto* top = new QVBoxLayout(m_top);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(12);
+    inner->addWidget(m_top);
+
+    m_rows = new DebtRowsModel(this);
+    const QColor owe = DebtPalette::owe();
+    m_list = new RecordCardList({{QStringLiteral("💸"), DebtPalette::soon(), dtr(m_lang, QStringLiteral("partial_payment"))},
+                                 {QStringLiteral("🔔"), DebtPalette::teal(), dtr(m_lang, QStringLiteral("reminder_action"))},
+                                 {QStringLiteral("✓"), DebtPalette::lend(), dtr(m_lang, QStringLiteral("settled"))},
+                                 {QStringLiteral("✓"), DebtPalette::lend(), dtr(m_lang, QStringLiteral("recover"))},
+                                 {QStringLiteral("🗑"), owe, dtr(m_lang, QStringLiteral("move_to_trash_q"))}},
+                                true, DebtRowsModel::TrashAction, centre);
+    m_list->setObjectName(QStringLiteral("debtsList"));
+    m_list->setModel(m_rows);
+    m_list->setAccessibleName(dtr(m_lang, QStringLiteral("debts")));
+    m_list->setOpenText(dtr(m_lang, QStringLiteral("person_profile")));
+    m_list->hide();
+    connect(m_list, &RecordCardList::openRequested, this, [this](const QModelIndex& index) {
+        const std::string personId = m_rows->personIdAt(index.row());
+        if (!personId.empty())
+            detached(openPage(new PersonProfileScreen(m_state, personId)));
+    });
+    connect(m_list, &RecordCardList::actionTriggered, this,
+            [this](const QModelIndex& index, int action) { runAction(index, action); });
+    inner->addWidget(m_list, 1);
+    m_empty = emptyState();
+    m_empty->setParent(centre);
+    m_empty->hide();
+    inner->addWidget(m_empty, 1);
 
     m_addButton = new QPushButton(QStringLiteral("+"), this);
     m_addButton->setObjectName(QStringLiteral("addDebtButton"));
@@ -93,6 +132,19 @@ void DebtsListScreen::takeLanguage()
     m_trashButton->setAccessibleName(dtr(m_lang, QStringLiteral("trash")));
     m_addButton->setToolTip(dtr(m_lang, QStringLiteral("add_tooltip")));
     m_addButton->setAccessibleName(dtr(m_lang, QStringLiteral("add_tooltip")));
+    // The rows' texts and the empty state's follow the new language.
+    QList<RecordCardDelegate::Action> actions = m_list->cardDelegate()->actions();
+    const char* keys[] = {"partial_payment", "reminder_action", "settled", "recover", "move_to_trash_q"};
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i].tooltip = dtr(m_lang, QString::fromLatin1(keys[i]));
+    m_list->cardDelegate()->setActions(actions);
+    m_list->setAccessibleName(dtr(m_lang, QStringLiteral("debts")));
+    m_list->setOpenText(dtr(m_lang, QStringLiteral("person_profile")));
+    QWidget* empty = emptyState();
+    static_cast<QVBoxLayout*>(m_empty->parentWidget()->layout())->replaceWidget(m_empty, empty);
+    empty->setVisible(m_empty->isVisible());
+    m_empty->deleteLater();
+    m_empty = empty;
     placeAddButton();
     rebuild();
 }
@@ -126,7 +178,12 @@ void DebtsListScreen::setFilter(DebtsListModel::Filter filter)
     if (m_filter == filter)
         return;
     m_filter = filter;
-    rebuild();
+    if (m_tabs) {
+        if (QAbstractButton* tab = m_tabs->buttons().value(static_cast<int>(filter)))
+            tab->setChecked(true);
+    }
+    m_rows->setFilter(filter);
+    showRows();
 }
 
 void DebtsListScreen::rebuild()
@@ -142,28 +199,32 @@ void DebtsListScreen::rebuild()
     m_trashBadge->setVisible(trashed > 0);
     placeAddButton();
 
-    auto* scroll = static_cast<QScrollArea*>(m_scroll);
-    const int scrolled = scroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("debtsBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(16, 16, 16, 96);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(880);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-    column->addWidget(netBanner(data));
-    column->addWidget(netCards(data));
-    column->addWidget(sectionTabs());
-    addSections(column, data);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    m_body = body;
-    scroll->verticalScrollBar()->setValue(scrolled);
+    // The few widgets over the rows are built again; the rows are a model.
+    auto* top = static_cast<QVBoxLayout*>(m_top->layout());
+    while (QLayoutItem* item = top->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once; freed once the events under way are done.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    top->addWidget(netBanner(data));
+    top->addWidget(netCards(data));
+    top->addWidget(sectionTabs());
+
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_rows->show(std::make_shared<const DebtsData>(data), m_filter, m_lang, m_currency);
+    showRows();
+    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+void DebtsListScreen::showRows()
+{
+    const bool empty = m_rows->isEmpty();
+    m_list->setVisible(!empty);
+    m_empty->setVisible(empty);
 }
 
 QWidget* DebtsListScreen::netBanner(const DebtsData& data)
@@ -250,6 +311,7 @@ QWidget* DebtsListScreen::sectionTabs()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* group = new QButtonGroup(tabs);
+    m_tabs = group;
     for (const auto filter : {DebtsListModel::Filter::All, DebtsListModel::Filter::Owe, DebtsListModel::Filter::Lend,
                               DebtsListModel::Filter::Done}) {
         auto* tab = new QPushButton(dtr(m_lang, DebtsListModel::filterKey(filter)), tabs);
@@ -264,95 +326,67 @@ QWidget* DebtsListScreen::sectionTabs()
                                           " QPushButton:checked { background: %1; color: white; border-color: %1; }")
                                .arg(DebtPalette::teal().name()));
         group->addButton(tab);
-        connect(tab, &QPushButton::clicked, this, [this, filter] {
-            // Redrawn after the click has ended: the tab belongs to the body it replaces.
-            QMetaObject::invokeMethod(this, [this, filter] { setFilter(filter); }, Qt::QueuedConnection);
-        });
+        connect(tab, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
         row->addWidget(tab, 1);
     }
     return tabs;
 }
 
-void DebtsListScreen::addSections(QVBoxLayout* column, const DebtsData& data)
+QWidget* DebtsListScreen::emptyState()
 {
-    const std::vector<DebtsListModel::Group> groups = DebtsListModel::sections(data, m_filter);
-    if (groups.empty()) {
-        auto* empty = new QWidget;
-        empty->setObjectName(QStringLiteral("emptyState"));
-        auto* inner = new QVBoxLayout(empty);
-        inner->setContentsMargins(0, 40, 0, 40);
-        auto* icon = plainLabel(QStringLiteral("👛"), empty);
-        icon->setAlignment(Qt::AlignCenter);
-        QFont huge = icon->font();
-        huge.setPointSizeF(huge.pointSizeF() * 3.5);
-        icon->setFont(huge);
-        inner->addWidget(icon);
-        auto* title = plainLabel(dtr(m_lang, QStringLiteral("no_debts")), empty, QStringLiteral("emptyTitle"));
-        title->setAlignment(Qt::AlignCenter);
-        QFont bold = title->font();
-        bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.2);
-        title->setFont(bold);
-        inner->addWidget(title);
-        auto* hint = plainLabel(dtr(m_lang, QStringLiteral("no_debts_hint")), empty, QStringLiteral("emptyHint"));
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #757575;"));
-        inner->addWidget(hint);
-        column->addWidget(empty);
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("emptyState"));
+    auto* inner = new QVBoxLayout(empty);
+    inner->setContentsMargins(0, 40, 0, 40);
+    auto* icon = plainLabel(QStringLiteral("👛"), empty);
+    icon->setAlignment(Qt::AlignCenter);
+    QFont huge = icon->font();
+    huge.setPointSizeF(huge.pointSizeF() * 3.5);
+    icon->setFont(huge);
+    inner->addWidget(icon);
+    auto* title = plainLabel(dtr(m_lang, QStringLiteral("no_debts")), empty, QStringLiteral("emptyTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    inner->addWidget(title);
+    auto* hint = plainLabel(dtr(m_lang, QStringLiteral("no_debts_hint")), empty, QStringLiteral("emptyHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    inner->addWidget(hint);
+    inner->addStretch(1);
+    return empty;
+}
+
+void DebtsListScreen::runAction(const QModelIndex& index, int action)
+{
+    const std::string id = m_rows->debtIdAt(index.row());
+    if (id.empty())
         return;
-    }
-    QPointer<DebtsListScreen> self(this);
-    for (const DebtsListModel::Group& group : groups) {
-        const QString key = DebtsListModel::sectionKey(group.section);
-        auto* header = plainLabel(dtr(m_lang, key), nullptr, QStringLiteral("sectionHeader"));
-        header->setProperty("section", key);
-        QFont bold = header->font();
-        bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.1);
-        header->setFont(bold);
-        header->setContentsMargins(4, 8, 4, 0);
-        column->addWidget(header);
-        for (const Debt& debt : group.debts) {
-            const std::string id = debt.id;
-            const std::string personId = debt.personId;
-            DebtCard::Actions actions;
-            actions.open = [self, personId] {
-                if (self)
-                    detached(self->openPage(new PersonProfileScreen(self->m_state, personId)));
-            };
-            actions.partialPayment = [self, id] {
-                if (self)
-                    detached(self->openPage(new DebtDetailScreen(self->m_state, id)));
-            };
-            actions.settle = [self, id] {
-                if (self)
-                    detached(self->settle(id));
-            };
-            actions.remind = [self] {
-                if (self)
-                    self->remind();
-            };
-            actions.remove = [self, id] {
-                if (self)
-                    detached(self->moveToTrash(id));
-            };
-            auto* card = new DebtCard(debt, data, m_lang, m_currency, std::move(actions));
-            card->setProperty("section", key);
-            column->addWidget(card);
-        }
+    switch (action) {
+    case DebtRowsModel::PartialAction:
+        detached(openPage(new DebtDetailScreen(m_state, id)));
+        break;
+    case DebtRowsModel::RemindAction:
+        remind();
+        break;
+    case DebtRowsModel::SettleAction:
+    case DebtRowsModel::RecoverAction:
+        detached(settle(id));
+        break;
+    case DebtRowsModel::TrashAction:
+        detached(moveToTrash(id));
+        break;
+    default:
+        break;
     }
 }
 
 void DebtsListScreen::setCardWorking(const std::string& id, bool working)
 {
-    if (!m_body)
-        return;
-    for (DebtCard* card : m_body->findChildren<DebtCard*>()) {
-        if (card->debtId() == id)
-            card->setWorking(working);
-    }
+    m_rows->setWorking(id, working);
 }
-
 QCoro::Task<> DebtsListScreen::settle(std::string id)
 {
     QPointer<DebtsListScreen> self(this);

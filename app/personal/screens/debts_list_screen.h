@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -17,10 +18,13 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
+class DebtRowsModel;
+class RecordCardList;
 
 // The home of the debts book, a full page: where the user stands (the net
 // banner, the owe and lend totals), the four filters and the debts in
-// their sections. Settling, reminding and moving to the trash happen here;
+// their sections, one view over a model of rows however long the book is.
+// Settling, reminding and moving to the trash happen here;
 // the trash, the add form, the debt and the person open as pages over it,
 // and the list reads the book again when one of them changed it. Closes
 // with no result.
@@ -35,6 +39,9 @@ public:
     void setFilter(DebtsListModel::Filter filter);
     // The snapshot shown; none until the first load ended.
     const std::optional<DebtsData>& snapshot() const { return m_data; }
+    // The rows shown and the view that draws them.
+    DebtRowsModel* rows() const { return m_rows; }
+    RecordCardList* list() const { return m_list; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,7 +55,9 @@ private:
     QWidget* netBanner(const DebtsData& data);
     QWidget* netCards(const DebtsData& data);
     QWidget* sectionTabs();
-    void addSections(QVBoxLayout* column, const DebtsData& data);
+    QWidget* emptyState();
+    void showRows();
+    void runAction(const QModelIndex& index, int action);
 
     QCoro::Task<> settle(std::string id);
     QCoro::Task<> moveToTrash(std::string id);
@@ -65,8 +74,11 @@ private:
     QToolButton* m_trashButton = nullptr;
     QLabel* m_trashBadge = nullptr;
     QPushButton* m_addButton = nullptr;
-    QWidget* m_scroll = nullptr;
-    QPointer<QWidget> m_body;
+    QWidget* m_top = nullptr;
+    QPointer<QButtonGroup> m_tabs;
+    RecordCardList* m_list = nullptr;
+    DebtRowsModel* m_rows = nullptr;
+    QWidget* m_empty = nullptr;
 };
 
 }  // namespace ledgio

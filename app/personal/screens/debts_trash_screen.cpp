@@ -5,8 +5,10 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/record_card_list.h"
 #include "kit/snack.h"
 #include "personal/debt_format.h"
+#include "personal/debt_trash_rows_model.h"
 #include "personal/debts_service.h"
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/personal_widgets.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,20 +24,6 @@ namespace ledgio {
 namespace {
 
 using personal_ui::plainLabel;
-
-QPushButton* outlined(const QString& text, const QColor& colour, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    button->setMinimumWidth(60);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
-                                         " padding: 6px 10px; background: white; }"
-                                         " QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
-                              .arg(colour.name()));
-    return button;
-}
 
 }  // namespace
 
@@ -49,12 +36,62 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
     connect(m_emptyButton, &QToolButton::clicked, this, [this] { detached(emptyTrash()); });
     m_title->addTrailing(m_emptyButton);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll = scroll;
-    column()->addWidget(scroll, 1);
+    auto* centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("trashBody"));
+    centre->setMaximumWidth(880);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(centre, 100);
+    row->addStretch(1);
+    column()->addLayout(row, 1);
+    auto* inner = new QVBoxLayout(centre);
+    inner->setContentsMargins(16, 16, 16, 16);
+    m_rows = new DebtTrashRowsModel(this);
+    m_list = new RecordCardList({{QStringLiteral("↺"), DebtPalette::lend(), QString()},
+                                 {QStringLiteral("✕"), DebtPalette::owe(), QString()}},
+                                false, DebtTrashRowsModel::DeleteAction, centre);
+    m_list->setObjectName(QStringLiteral("trashList"));
+    m_list->setModel(m_rows);
+    m_list->hide();
+    connect(m_list, &RecordCardList::actionTriggered, this, [this](const QModelIndex& index, int action) {
+        const std::string id = m_rows->debtIdAt(index.row());
+        if (id.empty())
+            return;
+        if (action == DebtTrashRowsModel::RestoreAction)
+            detached(restore(id));
+        else
+            detached(deleteForever(id));
+    });
+    inner->addWidget(m_list, 1);
+    m_empty = new QWidget(centre);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->addStretch(1);
+    auto* icon = plainLabel(QStringLiteral("🗑"), m_empty);
+    icon->setAlignment(Qt::AlignCenter);
+    QFont huge = icon->font();
+    huge.setPointSizeF(huge.pointSizeF() * 4);
+    icon->setFont(huge);
+    icon->setEnabled(false);
+    empty->addWidget(icon);
+    auto* text = plainLabel(dtr(m_lang, QStringLiteral("trash_empty")), m_empty, QStringLiteral("trashEmpty"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
+    empty->addWidget(text);
+    empty->addStretch(1);
+    m_empty->hide();
+    inner->addWidget(m_empty, 1);
+    setActionTexts();
+}
+
+void DebtsTrashScreen::setActionTexts()
+{
+    QList<RecordCardDelegate::Action> actions = m_list->cardDelegate()->actions();
+    actions[DebtTrashRowsModel::RestoreAction].tooltip = dtr(m_lang, QStringLiteral("restore"));
+    actions[DebtTrashRowsModel::DeleteAction].tooltip = dtr(m_lang, QStringLiteral("delete_forever"));
+    m_list->cardDelegate()->setActions(actions);
+    m_list->setAccessibleName(dtr(m_lang, QStringLiteral("trash")));
+    m_empty->findChild<QLabel*>(QStringLiteral("trashEmpty"))->setText(dtr(m_lang, QStringLiteral("trash_empty")));
 }
 
 void DebtsTrashScreen::leave()
@@ -66,6 +103,7 @@ void DebtsTrashScreen::takeLanguage()
 {
     m_emptyButton->setToolTip(dtr(m_lang, QStringLiteral("empty_trash")));
     m_emptyButton->setAccessibleName(dtr(m_lang, QStringLiteral("empty_trash")));
+    setActionTexts();
     rebuild();
 }
 
@@ -73,93 +111,11 @@ void DebtsTrashScreen::rebuild()
 {
     if (!m_data)
         return;
-    const std::vector<Debt> trashed = m_data->trashedDebts();
-    m_emptyButton->setVisible(!trashed.empty());
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("trashBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(880);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-    if (trashed.empty()) {
-        column->addStretch(1);
-        auto* icon = plainLabel(QStringLiteral("🗑"), holder);
-        icon->setAlignment(Qt::AlignCenter);
-        QFont huge = icon->font();
-        huge.setPointSizeF(huge.pointSizeF() * 4);
-        icon->setFont(huge);
-        icon->setEnabled(false);
-        column->addWidget(icon);
-        auto* text = plainLabel(dtr(m_lang, QStringLiteral("trash_empty")), holder, QStringLiteral("trashEmpty"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
-        column->addWidget(text);
-        column->addStretch(1);
-    } else {
-        for (const Debt& debt : trashed)
-            column->addWidget(trashCard(debt, *m_data));
-        column->addStretch(1);
-    }
-    static_cast<QScrollArea*>(m_scroll)->setWidget(body);
-    m_body = body;
-}
-
-QWidget* DebtsTrashScreen::trashCard(const Debt& debt, const DebtsData& data)
-{
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("trashCard"));
-    card->setProperty("debtId", QString::fromStdString(debt.id));
-    card->setStyleSheet(QStringLiteral("#trashCard { background: #FFEBEE; border: 1px solid #FFCDD2; border-radius: 14px; }"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
-    const QColor colour = DebtPalette::forType(debt.type);
-    auto* top = new QHBoxLayout;
-    const QString name = QString::fromStdString(data.personName(debt.personId));
-    auto* avatar = plainLabel(firstLetter(name), card, QStringLiteral("avatar"));
-    avatar->setFixedSize(32, 32);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 16px; font-weight: bold; }")
-                              .arg(colour.name()));
-    top->addWidget(avatar);
-    auto* who = plainLabel(isolatedText(name), card, QStringLiteral("personName"));
-    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // Isolated user text reads as neither direction, so its side is set outright.
-    who->setAlignment((m_lang == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                      | Qt::AlignVCenter);
-    QFont bold = who->font();
-    bold.setBold(true);
-    who->setFont(bold);
-    top->addWidget(who, 1);
-    auto* amount = plainLabel(isolatedLtr(fmtMoney(debt.amount, m_currency)), card, QStringLiteral("amount"));
-    amount->setFont(bold);
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    top->addWidget(amount);
-    column->addLayout(top);
-    auto* when = plainLabel(dtr(m_lang, QStringLiteral("trashed_on")) + QLatin1Char(' ')
-                                + fmtDate(debt.trashedAt.value_or(debt.updatedAt)),
-                            card, QStringLiteral("trashedOn"));
-    when->setStyleSheet(QStringLiteral("color: %1;").arg(DebtPalette::owe().name()));
-    column->addWidget(when);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* restoreButton = outlined(dtr(m_lang, QStringLiteral("restore")), DebtPalette::lend(),
-                                   QStringLiteral("restoreButton"), card);
-    auto* deleteButton = outlined(dtr(m_lang, QStringLiteral("delete_forever")), DebtPalette::owe(),
-                                  QStringLiteral("deleteForeverButton"), card);
-    const std::string id = debt.id;
-    connect(restoreButton, &QPushButton::clicked, this, [this, id] { detached(restore(id)); });
-    connect(deleteButton, &QPushButton::clicked, this, [this, id] { detached(deleteForever(id)); });
-    buttons->addWidget(restoreButton, 1);
-    buttons->addWidget(deleteButton, 1);
-    column->addLayout(buttons);
-    return card;
+    m_rows->show(*m_data, m_lang, m_currency);
+    const bool empty = m_rows->rowCount() == 0;
+    m_emptyButton->setVisible(!empty);
+    m_list->setVisible(!empty);
+    m_empty->setVisible(empty);
 }
 
 void DebtsTrashScreen::markChanged()
@@ -172,8 +128,7 @@ void DebtsTrashScreen::markChanged()
 
 void DebtsTrashScreen::setWorking(bool working)
 {
-    if (m_body)
-        m_body->setEnabled(!working);
+    m_list->setEnabled(!working);
     m_emptyButton->setEnabled(!working);
     setCursor(working ? Qt::BusyCursor : Qt::ArrowCursor);
 }

@@ -14,6 +14,8 @@ class QToolButton;
 namespace ledgio {
 
 class AppState;
+class DebtTrashRowsModel;
+class RecordCardList;
 
 // The debts moved to the trash, the most recently trashed first, each with
 // its whole amount: restore one, delete one for good, or empty the trash.
@@ -27,6 +29,8 @@ public:
 
     bool changed() const { return m_changed; }
     const std::optional<DebtsData>& snapshot() const { return m_data; }
+    DebtTrashRowsModel* rows() const { return m_rows; }
+    RecordCardList* list() const { return m_list; }
 
 Q_SIGNALS:
     // The first change the page made to the book; it closes with true.
@@ -38,7 +42,7 @@ protected:
     void takeLanguage() override;
 
 private:
-    QWidget* trashCard(const Debt& debt, const DebtsData& data);
+    void setActionTexts();
     QCoro::Task<> restore(std::string id);
     QCoro::Task<> deleteForever(std::string id);
     QCoro::Task<> emptyTrash();
@@ -50,8 +54,9 @@ private:
 
     bool m_changed = false;
     QToolButton* m_emptyButton = nullptr;
-    QWidget* m_scroll = nullptr;
-    QPointer<QWidget> m_body;
+    RecordCardList* m_list = nullptr;
+    DebtTrashRowsModel* m_rows = nullptr;
+    QWidget* m_empty = nullptr;
 };
 
 }  // namespace ledgio

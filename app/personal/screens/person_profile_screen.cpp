@@ -5,12 +5,14 @@
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
 #include "kit/page_title_bar.h"
+#include "kit/record_card_list.h"
 #include "kit/snack.h"
 #include "kit/unsaved_input.h"
 #include "personal/debt_format.h"
 #include "personal/debts_list_model.h"
 #include "personal/debts_service.h"
 #include "personal/person_profile_model.h"
+#include "personal/person_timeline_model.h"
 #include "personal/screens/add_debt_screen.h"
 #include "personal/screens/attachment.h"
 #include "personal/screens/debt_detail_screen.h"
@@ -58,13 +60,32 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     m_title->addTrailing(m_edit);
     m_title->addTrailing(m_remove);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll = scroll;
-    column()->addWidget(scroll, 1);
+    // The person's header, figures and banner over the timeline, in one
+    // column no wider than a reading width.
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("profileBody"));
+    m_body->setMaximumWidth(760);
+    auto* centre = new QHBoxLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(m_body, 100);
+    centre->addStretch(1);
+    column()->addLayout(centre, 1);
+    auto* inner = new QVBoxLayout(m_body);
+    inner->setContentsMargins(16, 16, 16, 16);
+    inner->setSpacing(14);
+    m_top = new QWidget(m_body);
+    auto* top = new QVBoxLayout(m_top);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(14);
+    inner->addWidget(m_top);
+    inner->addWidget(timelineFrame(), 1);
+    m_attachNote = plainLabel(dtr(m_lang, QStringLiteral("attach_note")), m_body, QStringLiteral("attachNote"));
+    m_attachNote->setAlignment(Qt::AlignCenter);
+    m_attachNote->setWordWrap(true);
+    m_attachNote->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
+    inner->addWidget(m_attachNote);
+    m_body->hide();
 
     // The fixed bar under the body.
     m_bottomBar = new QFrame(this);
@@ -118,6 +139,7 @@ void PersonProfileScreen::takeLanguage()
     }
     m_payButton->setText(dtr(m_lang, QStringLiteral("record_payment_btn")));
     m_newDebtButton->setText(dtr(m_lang, QStringLiteral("new_debt_with")));
+    setActionTexts();
     if (m_data)
         rebuild();
 }
@@ -141,39 +163,78 @@ void PersonProfileScreen::rebuild()
     const Person* shown = person();
     m_progress->setVisible(!shown);
     m_bottomBar->setVisible(shown != nullptr);
-    auto* scroll = static_cast<QScrollArea*>(m_scroll);
-    if (!shown) {
-        if (QWidget* old = scroll->takeWidget())
-            old->deleteLater();
-        return;
+    m_body->setVisible(shown != nullptr);
+    auto* top = static_cast<QVBoxLayout*>(m_top->layout());
+    while (QLayoutItem* item = top->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the page at once; freed once the events under way are done.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
     }
+    if (!shown)
+        return;
     const DebtsData& data = *m_data;
-    const int scrolled = scroll->verticalScrollBar()->value();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("profileBody"));
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto* holder = new QWidget(body);
-    holder->setMaximumWidth(760);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    outer->addStretch(1);
-    outer->addWidget(holder, 100);
-    outer->addStretch(1);
-    column->addWidget(header(*shown, data));
-    column->addWidget(statsRow(data));
+    top->addWidget(header(*shown, data));
+    top->addWidget(statsRow(data));
     if (QWidget* banner = pressingBanner(data))
-        column->addWidget(banner);
-    column->addWidget(timeline(data));
-    auto* note = plainLabel(dtr(m_lang, QStringLiteral("attach_note")), holder, QStringLiteral("attachNote"));
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
-    column->addWidget(note);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    scroll->verticalScrollBar()->setValue(scrolled);
+        top->addWidget(banner);
+    m_timeline->show(data, m_personId, m_lang, m_currency);
+    const bool none = m_timeline->rowCount() == 0;
+    m_timelineList->setVisible(!none);
+    m_noDebts->setVisible(none);
+}
+
+QWidget* PersonProfileScreen::timelineFrame()
+{
+    auto* frame = new QFrame(m_body);
+    frame->setObjectName(QStringLiteral("timeline"));
+    frame->setStyleSheet(QStringLiteral("#timeline { background: palette(base); border: 1px solid #E0E0E0; border-radius: 14px; }"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(0);
+    m_timeline = new PersonTimelineModel(this);
+    m_timelineList = new RecordCardList({{QStringLiteral("🖼"), DebtPalette::teal(), QString()},
+                                         {QStringLiteral("🧾"), DebtPalette::teal(), QString()}},
+                                        true, -1, frame);
+    m_timelineList->setObjectName(QStringLiteral("timelineList"));
+    m_timelineList->setModel(m_timeline);
+    QPointer<PersonProfileScreen> self(this);
+    connect(m_timelineList, &RecordCardList::openRequested, this, [this](const QModelIndex& index) {
+        const PersonProfileModel::Event* event = m_timeline->eventAt(index.row());
+        if (event && !m_busy)
+            detached(openDebt(event->debtId));
+    });
+    connect(m_timelineList, &RecordCardList::actionTriggered, this, [this](const QModelIndex& index, int) {
+        const PersonProfileModel::Event* event = m_timeline->eventAt(index.row());
+        if (event && event->attachmentPath)
+            openAttachmentViewer(this, QString::fromStdString(*event->attachmentPath), m_lang);
+    });
+    column->addWidget(m_timelineList, 1);
+    m_noDebts = plainLabel(dtr(m_lang, QStringLiteral("no_debts")), frame, QStringLiteral("noDebts"));
+    m_noDebts->setAlignment(Qt::AlignCenter);
+    m_noDebts->setStyleSheet(QStringLiteral("color: #9E9E9E; padding: 16px;"));
+    m_noDebts->hide();
+    column->addWidget(m_noDebts);
+    column->addStretch(0);
+    setActionTexts();
+    return frame;
+}
+
+void PersonProfileScreen::setActionTexts()
+{
+    QList<RecordCardDelegate::Action> actions = m_timelineList->cardDelegate()->actions();
+    actions[PersonTimelineModel::ViewShotAction].tooltip = dtr(m_lang, QStringLiteral("view_shot"));
+    actions[PersonTimelineModel::ViewReceiptAction].tooltip = dtr(m_lang, QStringLiteral("view_receipt"));
+    m_timelineList->cardDelegate()->setActions(actions);
+    m_timelineList->setAccessibleName(dtr(m_lang, QStringLiteral("person_profile")));
+    m_timelineList->setOpenText(dtr(m_lang, QStringLiteral("debt_detail")));
+    if (m_noDebts)
+        m_noDebts->setText(dtr(m_lang, QStringLiteral("no_debts")));
+    if (m_attachNote)
+        m_attachNote->setText(dtr(m_lang, QStringLiteral("attach_note")));
 }
 
 QWidget* PersonProfileScreen::header(const Person& person, const DebtsData& data)
@@ -286,80 +347,6 @@ QWidget* PersonProfileScreen::pressingBanner(const DebtsData& data)
                                          " font-weight: bold; }")
                               .arg(colour.name(), tint(colour)));
     return banner;
-}
-
-QWidget* PersonProfileScreen::timeline(const DebtsData& data)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("timeline"));
-    frame->setStyleSheet(QStringLiteral("#timeline { background: palette(base); border: 1px solid #E0E0E0; border-radius: 14px; }"));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
-    const std::vector<PersonProfileModel::Event> events = PersonProfileModel::timeline(data, m_personId);
-    if (events.empty()) {
-        auto* none = plainLabel(dtr(m_lang, QStringLiteral("no_debts")), frame, QStringLiteral("noDebts"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QStringLiteral("color: #9E9E9E; padding: 16px;"));
-        column->addWidget(none);
-        return frame;
-    }
-    const bool rtl = m_lang == QLatin1String("ar");
-    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    QPointer<PersonProfileScreen> self(this);
-    for (const PersonProfileModel::Event& event : events) {
-        const std::string debtId = event.debtId;
-        auto* row = new personal_ui::ClickableFrame([self, debtId] {
-            if (self && !self->m_busy)
-                detached(self->openDebt(debtId));
-        }, frame);
-        row->setObjectName(QStringLiteral("timelineRow"));
-        row->setProperty("debtId", QString::fromStdString(debtId));
-        row->setProperty("payment", event.payment);
-        row->setStyleSheet(QStringLiteral("#timelineRow { border-radius: 10px; } #timelineRow:hover { background: #F5F5F5; }"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 8, 8, 8);
-        line->setSpacing(10);
-        const QColor colour = event.payment ? DebtPalette::lend() : DebtPalette::owe();
-        auto* dot = new QFrame(row);
-        dot->setObjectName(QStringLiteral("dot"));
-        dot->setFixedSize(12, 12);
-        dot->setStyleSheet(QStringLiteral("#dot { background: %1; border-radius: 6px; }").arg(colour.name()));
-        line->addWidget(dot, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* label = plainLabel(dtr(m_lang, event.labelKey), row, QStringLiteral("eventLabel"));
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        texts->addWidget(label);
-        auto* date = plainLabel(fmtDate(event.date), row, QStringLiteral("eventDate"));
-        // A date reads left to right, so its side is set outright.
-        date->setAlignment(start);
-        date->setStyleSheet(QStringLiteral("color: #757575;"));
-        texts->addWidget(date);
-        if (event.note && !event.note->empty()) {
-            auto* note = plainLabel(isolatedText(QString::fromStdString(*event.note)), row, QStringLiteral("eventNote"));
-            note->setWordWrap(true);
-            note->setAlignment(start);
-            texts->addWidget(note);
-        }
-        if (event.attachmentPath) {
-            auto* chip = new AttachChip(QString::fromStdString(*event.attachmentPath), m_lang, event.payment, row);
-            auto* chipRow = new QHBoxLayout;
-            chipRow->addWidget(chip);
-            chipRow->addStretch();
-            texts->addLayout(chipRow);
-        }
-        line->addLayout(texts, 1);
-        auto* amount = plainLabel(isolatedLtr(event.payment ? fmtSigned(event.amount, m_currency)
-                                                            : fmtMoney(event.amount, m_currency)),
-                                  row, QStringLiteral("eventAmount"));
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour.name()));
-        line->addWidget(amount, 0, Qt::AlignTop);
-        column->addWidget(row);
-    }
-    return frame;
 }
 
 void PersonProfileScreen::setWorking(bool working)

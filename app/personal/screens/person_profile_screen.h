@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace ledgio {
 
 class AppState;
+class PersonTimelineModel;
+class RecordCardList;
 
 // Everything the user has with one person: the name, the net with him,
 // what is left and what was paid, the most pressing debt and the timeline
@@ -31,6 +34,8 @@ public:
     const std::string& personId() const { return m_personId; }
     const std::optional<DebtsData>& snapshot() const { return m_data; }
     bool changed() const { return m_changed; }
+    PersonTimelineModel* timelineRows() const { return m_timeline; }
+    RecordCardList* timelineList() const { return m_timelineList; }
 
 protected:
     void leave() override;
@@ -43,7 +48,8 @@ private:
     QWidget* header(const Person& person, const DebtsData& data);
     QWidget* statsRow(const DebtsData& data);
     QWidget* pressingBanner(const DebtsData& data);
-    QWidget* timeline(const DebtsData& data);
+    QWidget* timelineFrame();
+    void setActionTexts();
     void setWorking(bool working) override;
 
     QCoro::Task<> openDebt(std::string debtId);
@@ -59,7 +65,12 @@ private:
 
     QToolButton* m_edit = nullptr;
     QToolButton* m_remove = nullptr;
-    QWidget* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_top = nullptr;
+    PersonTimelineModel* m_timeline = nullptr;
+    RecordCardList* m_timelineList = nullptr;
+    QLabel* m_noDebts = nullptr;
+    QLabel* m_attachNote = nullptr;
     QWidget* m_bottomBar = nullptr;
     QPushButton* m_payButton = nullptr;
     QPushButton* m_newDebtButton = nullptr;
