@@ -28,7 +28,7 @@ constexpr char activeSection[] = "activeSection";
 constexpr char institutionType[] = "institutionType";
 constexpr char lastAccountType[] = "lastAccountType";
 constexpr char lastSyncAt[] = "lastSyncAt";
-constexpr char userHandle[] = "userHandle";
+constexpr const char* userHandle = AppState::kUserHandleKey;
 constexpr const char* deviceId = AppState::kDeviceIdKey;
 constexpr char avatarPath[] = "avatarPath";
 constexpr char userEmail[] = "userEmail";
@@ -323,7 +323,8 @@ QCoro::Task<> AppState::syncAvatarFromBlob()
             const QString documents = Folders::get().documents();
             const QString file = QDir(documents).filePath(QStringLiteral("profile_avatar_synced_") + marker.left(12)
                                                           + QStringLiteral(".jpg"));
-            if (!co_await writeFileAsync(file, QByteArray::fromBase64(QByteArray::fromStdString(*data))) || !self)
+            if (!co_await writeFileAsync(file, QByteArray::fromBase64(QByteArray::fromStdString(*data)), FileModes::OwnerOnly)
+                || !self)
                 co_return;
             const QString previous = prefs().getString(Key::avatarSyncedFile).value_or(QString());
             if (!previous.isEmpty() && previous != file && isInsideFolder(previous, documents))

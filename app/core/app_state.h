@@ -25,6 +25,8 @@ public:
     static constexpr char kAvatarKey[] = "ledgio_profile_avatar";
     // The preference that holds this computer's own device ID.
     static constexpr char kDeviceIdKey[] = "deviceId";
+    // The preference that holds the signed-in account ID.
+    static constexpr char kUserHandleKey[] = "userHandle";
 
     explicit AppState(QObject* parent = nullptr);
 

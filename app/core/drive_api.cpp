@@ -73,10 +73,11 @@ QCoro::Task<std::vector<Json>> DriveApi::list(ListQuery query)
     co_return files;
 }
 
-QCoro::Task<QByteArray> DriveApi::download(QString fileId)
+QCoro::Task<QByteArray> DriveApi::download(QString fileId, std::function<void(qint64, qint64)> progress)
 {
     const HttpResponse response = co_await m_client->send(
-        "GET", withQuery(fileAddress(AppConfig::googleDriveUrl(), fileId), {{QStringLiteral("alt"), QStringLiteral("media")}}));
+        "GET", withQuery(fileAddress(AppConfig::googleDriveUrl(), fileId), {{QStringLiteral("alt"), QStringLiteral("media")}}),
+        {}, {}, std::move(progress));
     check(response, "Downloading the Drive file failed");
     co_return response.body;
 }

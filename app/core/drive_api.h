@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -40,8 +41,9 @@ public:
 
     // The "files" member of the answer (file resources), empty when absent.
     QCoro::Task<std::vector<Json>> list(ListQuery query);
-    // The file's whole content.
-    QCoro::Task<QByteArray> download(QString fileId);
+    // The file's whole content; `progress` is told the bytes received so far
+    // and the whole size (-1 while unknown).
+    QCoro::Task<QByteArray> download(QString fileId, std::function<void(qint64, qint64)> progress = {});
     // Creates a file with its metadata and content in one request; gives the new resource.
     QCoro::Task<Json> create(Json metadata, QByteArray content, QString mimeType);
     // Replaces the content and the given metadata of a file; gives the resource.

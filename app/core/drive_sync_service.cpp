@@ -11,8 +11,12 @@
 #include "core/sync_auth.h"
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/private_files.h"
+#include "core/store_events.h"
+#include "core/platform/folders.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -22,6 +26,7 @@ namespace ledgio {
 namespace {
 
 const QString kQuery = QStringLiteral("name = 'ledgio_backup.json' and trashed = false");
+const char* const kStores[] = {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore};
 const QString kMime = QStringLiteral("application/json");
 
 // Clears the busy flag however the operation ends.
@@ -67,24 +72,20 @@ QCoro::Task<> pruneOldBackups(DriveApi& drive, QString keepId)
     }
 }
 
-// A preference value written back with the kind it had.
-QCoro::Task<> restorePreference(Preferences& prefs, std::string key, Json value)
+// Keeps the three stores as they are now in the previous-copy folder,
+// replacing the copy kept before the last restore only once the new one is whole.
+QCoro::Task<> keepPreviousCopy()
 {
-    if (value.is_string()) {
-        co_await prefs.setString(key, toQString(value.get<std::string>()));
-    } else if (value.is_boolean()) {
-        co_await prefs.setBool(key, value.get<bool>());
-    } else if (value.is_number_integer()) {
-        co_await prefs.setInt(key, value.get<std::int64_t>());
-    } else if (value.is_number_float()) {
-        co_await prefs.setDouble(key, value.get<double>());
-    } else if (value.is_array()) {
-        QStringList list;
-        for (const auto& item : value)
-            list << toQString(item.is_string() ? item.get<std::string>() : dumpJson(item));
-        co_await prefs.setStringList(key, list);
-    }
-    // Anything else (null, an object) is skipped.
+    const QString finalPath = DriveSyncService::previousCopyPath();
+    const QString fresh = finalPath + QStringLiteral(".new");
+    QDir(fresh).removeRecursively();
+    if (!PrivateFiles::makeFolder(fresh))
+        throw std::runtime_error("The copy of the stores cannot be made");
+    for (const char* name : kStores)
+        co_await LocalDb::named(name).copyTo(QDir(fresh).filePath(QString::fromLatin1(name) + QStringLiteral(".db")));
+    QDir(finalPath).removeRecursively();
+    if (!QDir().rename(fresh, finalPath))
+        throw std::runtime_error("The copy of the stores cannot be kept");
 }
 
 }  // namespace
@@ -175,53 +176,116 @@ QCoro::Task<bool> DriveSyncService::runBackup()
     co_return true;
 }
 
-QCoro::Task<bool> DriveSyncService::restoreLatest()
+QString DriveSyncService::previousCopyPath()
+{
+    return QDir(Folders::get().applicationSupport()).filePath(QString::fromLatin1(kPreviousCopyFolder));
+}
+
+QCoro::Task<RestoreOutcome> DriveSyncService::restoreLatest(std::function<void(RestoreProgress)> progress)
 {
     if (m_busy)
-        co_return false;
+        co_return RestoreOutcome{RestoreOutcome::Result::Busy};
     BusyGuard busy(m_busy);
     try {
-        co_return co_await runRestore();
+        co_return co_await runRestore(std::move(progress));
     } catch (...) {
-        co_return false;
+        // Drive failed before anything was changed.
+        co_return RestoreOutcome{RestoreOutcome::Result::NoDrive};
     }
 }
 
-QCoro::Task<bool> DriveSyncService::runRestore()
+QCoro::Task<RestoreOutcome> DriveSyncService::runRestore(std::function<void(RestoreProgress)> progress)
 {
+    using Result = RestoreOutcome::Result;
+    const auto tell = [progress](RestoreProgress::Step step, int percent = -1) {
+        if (progress)
+            progress(RestoreProgress{step, percent});
+    };
     auto drive = co_await api();
     if (!drive)
-        co_return false;
+        co_return RestoreOutcome{Result::NoDrive};
+    tell(RestoreProgress::Step::Downloading);
     const auto file = co_await findBackup(*drive);
     if (!file)
-        co_return false;
-    const QByteArray bytes = co_await drive->download(toQString(textOf(*file, "id")));
-    auto parsed = co_await QtConcurrent::run([bytes]() {
-        return parseJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        co_return RestoreOutcome{Result::NoBackup};
+    QByteArray bytes = co_await drive->download(toQString(textOf(*file, "id")), [tell](qint64 received, qint64 total) {
+        tell(RestoreProgress::Step::Downloading, total > 0 ? static_cast<int>(received * 100 / total) : -1);
     });
-    if (!parsed || !parsed->is_object())
-        co_return false;
-    const Json& backup = *parsed;
 
-    auto prefMap = backup.find("prefs");
-    if (prefMap == backup.end() || prefMap->is_null())
-        prefMap = backup.find("data");
-    if (prefMap != backup.end() && prefMap->is_object()) {
-        Preferences& prefs = Preferences::get();
-        for (const auto& [key, value] : prefMap->items()) {
-            if (!isDeviceOnlyPreference(key))
-                co_await restorePreference(prefs, key, value);
+    // Read and checked whole, off the interface thread, before anything changes.
+    tell(RestoreProgress::Step::Checking);
+    const QString account = Preferences::get().getString(AppState::kUserHandleKey).value_or(QString());
+    const QString documents = Folders::get().documents();
+    auto checked = co_await QtConcurrent::run([bytes = std::move(bytes), account, documents]() {
+        return DriveBackup::check(bytes, account, documents);
+    });
+    if (auto* refusal = std::get_if<RestoreOutcome>(&checked))
+        co_return *refusal;
+
+    tell(RestoreProgress::Step::KeepingCopy);
+    try {
+        co_await keepPreviousCopy();
+    } catch (...) {
+        co_return RestoreOutcome{Result::NotWritten};
+    }
+    tell(RestoreProgress::Step::Writing);
+    co_return co_await writeRestored(std::move(std::get<DriveBackup::Contents>(checked)));
+}
+
+QCoro::Task<RestoreOutcome> DriveSyncService::writeRestored(DriveBackup::Contents contents)
+{
+    using Result = RestoreOutcome::Result;
+    LocalDb& store = LocalDb::instance();
+    Preferences& prefs = Preferences::get();
+    const DateTime now = Clock::now();
+    std::vector<std::pair<std::string, std::string>> written;
+    bool storeReplaced = false;
+    // What each preference held before, to be written back on a failure.
+    std::vector<std::pair<std::string, std::optional<Json>>> earlier;
+    bool failed = false;
+    try {
+        written = co_await store.replaceEntries(std::move(contents.mainStore), now);
+        storeReplaced = true;
+        for (auto& [key, value] : contents.preferences) {
+            std::optional<Json> before = prefs.value(key);
+            if (before && *before == value)
+                continue;
+            // A write that fails leaves the preference as it was.
+            if (!co_await prefs.setValue(key, value))
+                throw std::runtime_error("The preferences cannot be written");
+            earlier.emplace_back(key, std::move(before));
         }
+    } catch (...) {
+        failed = true;
     }
-
-    const auto db = backup.find("db");
-    if (db != backup.end() && db->is_object()) {
-        Json entries = Json::object();
-        for (const auto& [key, value] : db->items())
-            entries[key] = value.is_string() ? value.get<std::string>() : dumpJson(value);
-        co_await LocalDb::instance().importAll(std::move(entries));
+    if (failed) {
+        // Everything goes back to what it was before the restore.
+        bool putBack = true;
+        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+            bool done = false;
+            if (it->second)
+                done = co_await prefs.setValue(it->first, *it->second);
+            else
+                done = co_await prefs.remove(it->first);
+            putBack = putBack && done;
+        }
+        if (storeReplaced) {
+            const QString copy = QDir(previousCopyPath()).filePath(QString::fromLatin1(LocalDb::kMainStore) + QStringLiteral(".db"));
+            try {
+                co_await store.putBack(copy);
+            } catch (...) {
+                putBack = false;
+            }
+        }
+        if (!putBack)
+            co_return RestoreOutcome{Result::NotPutBack, QDir::toNativeSeparators(previousCopyPath())};
+        co_return RestoreOutcome{Result::NotWritten};
     }
-    co_return true;
+    // Read back and whole: now the service may have the restored lists, as
+    // this computer's own changes.
+    store.pushLocalWrites(std::move(written), now);
+    StoreEvents::instance().notifyStoreReplaced(QString::fromLatin1(LocalDb::kMainStore));
+    co_return RestoreOutcome{Result::Restored};
 }
 
 void DriveSyncService::unbind()

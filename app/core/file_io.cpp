@@ -1,5 +1,7 @@
 #include "core/file_io.h"
 
+#include "core/private_files.h"
+
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -22,16 +24,20 @@ QCoro::Task<std::optional<QByteArray>> readFileAsync(QString path)
     });
 }
 
-QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes)
+QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes, FileModes modes)
 {
-    co_return co_await QtConcurrent::run([path, bytes]() {
+    co_return co_await QtConcurrent::run([path, bytes, modes]() {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        if (file.write(bytes) != bytes.size())
+        if (modes == FileModes::OwnerOnly)
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.write(bytes) != bytes.size() || !file.commit())
             return false;
-        return file.commit();
+        if (modes == FileModes::OwnerOnly)
+            PrivateFiles::restrictFile(path);
+        return true;
     });
 }
 

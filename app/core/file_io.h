@@ -12,8 +12,12 @@ namespace ledgio {
 
 // The whole file, or nothing when it cannot be read.
 QCoro::Task<std::optional<QByteArray>> readFileAsync(QString path);
+// Who may read a file written: the user's usual modes (files he saves for
+// himself), or him alone (copies kept in the application's folders).
+enum class FileModes { Usual, OwnerOnly };
+
 // Writes the whole file atomically and flushed; false on any failure.
-QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes);
+QCoro::Task<bool> writeFileAsync(QString path, QByteArray bytes, FileModes modes = FileModes::Usual);
 // Removes the file when it exists; failures are ignored.
 QCoro::Task<> removeFileAsync(QString path);
 

@@ -17,13 +17,15 @@ constexpr int kTransferTimeoutMs = 60'000;
 constexpr std::int64_t kExpiryMarginMicros = 20'000'000;
 
 QCoro::Task<HttpResponse> perform(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray verb,
-                                  QByteArray body)
+                                  QByteArray body, GoogleAuthorizedClient::Progress progress = {})
 {
     request.setTransferTimeout(kTransferTimeoutMs);
     // Google tokens never follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = body.isNull() ? manager.sendCustomRequest(request, verb)
                                          : manager.sendCustomRequest(request, verb, body);
+    if (progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     co_await qCoro(reply).waitForFinished();
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -89,14 +91,14 @@ QCoro::Task<> GoogleAuthorizedClient::refresh()
 }
 
 QCoro::Task<HttpResponse> GoogleAuthorizedClient::send(QByteArray verb, QUrl url, QByteArray body,
-                                                       QByteArray contentType)
+                                                       QByteArray contentType, Progress progress)
 {
     const QString token = co_await accessToken();
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     if (!contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
-    co_return co_await perform(m_manager, request, verb, body);
+    co_return co_await perform(m_manager, request, verb, body, std::move(progress));
 }
 
 }  // namespace ledgio

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,9 +37,14 @@ public:
     // A current access token; throws GoogleAuthError when the refresh fails.
     QCoro::Task<QString> accessToken();
 
+    // Bytes of the reply received so far, and the whole size (-1 while unknown).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
     // One request with the bearer header. Status 0 when no reply arrived;
-    // throws GoogleAuthError when the token cannot be refreshed.
-    QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, QByteArray body = {}, QByteArray contentType = {});
+    // throws GoogleAuthError when the token cannot be refreshed. `progress`
+    // is told as the reply comes in.
+    QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, QByteArray body = {}, QByteArray contentType = {},
+                                   Progress progress = {});
 
 private:
     explicit GoogleAuthorizedClient(DriveCredentials credentials);

@@ -3,6 +3,7 @@
 #include "core/platform/folders.h"
 #include "core/date_time.h"
 #include "core/file_io.h"
+#include "core/private_files.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -43,7 +44,7 @@ QCoro::Task<QString> persistPickedImage(QString sourcePath, QString prefix, std:
         if (!isInsideFolder(copy, documents))
             co_return sourcePath;
         const auto bytes = co_await readFileAsync(sourcePath);
-        if (!bytes || !co_await writeFileAsync(copy, *bytes))
+        if (!bytes || !co_await writeFileAsync(copy, *bytes, FileModes::OwnerOnly))
             co_return sourcePath;
         if (oldPath && !oldPath->isEmpty() && *oldPath != copy && oldPath->contains(prefix + QLatin1Char('_'))
             && isInsideFolder(*oldPath, documents))
@@ -86,11 +87,13 @@ QCoro::Task<std::optional<QString>> persistScaledImage(QString sourcePath, QStri
             QSaveFile file(copy);
             if (!file.open(QIODevice::WriteOnly))
                 return false;
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QImageWriter writer(&file, "jpg");
             writer.setQuality(quality);
-            if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+            if (!writer.write(image.convertToFormat(QImage::Format_RGB32)) || !file.commit())
                 return false;
-            return file.commit();
+            PrivateFiles::restrictFile(copy);
+            return true;
         });
         if (!written)
             co_return std::nullopt;

@@ -7,9 +7,11 @@
 #include "core/db_worker.h"
 #include "core/server_sync_service.h"
 #include "core/number_text.h"
+#include "core/private_files.h"
 #include "core/sqlite_statement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 #include <cmath>
@@ -280,7 +282,12 @@ QCoro::Task<sqlite3*> LocalDb::database()
                                               -> std::variant<sqlite3*, std::exception_ptr> {
             sqlite3* db = nullptr;
             try {
-                QDir().mkpath(folder);
+                // Made for the owner alone before SQLite opens it: its
+                // journals take the file's own mode.
+                PrivateFiles::makeFolder(folder);
+                PrivateFiles::createFile(path);
+                for (const char* companion : {"-journal", "-wal", "-shm"})
+                    PrivateFiles::restrictFile(path + QLatin1String(companion));
                 db = opener->open(path);
                 createOrUpgrade(db, isMainStore, path);
                 return db;
@@ -704,6 +711,115 @@ QCoro::Task<bool> LocalDb::hasAnyData()
         }
     }
     co_return false;
+}
+
+QString LocalDb::filePath() const
+{
+    return QDir(Folders::get().applicationSupport()).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
+}
+
+QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEntries(
+    std::vector<std::pair<std::string, std::string>> entries, DateTime at)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, entries = std::move(entries), at = at.toIso()]() {
+        std::map<std::string, const std::string*> wanted;
+        for (const auto& [key, data] : entries)
+            wanted[key] = &data;
+        std::vector<std::pair<std::string, std::string>> written;
+        SqliteTransaction transaction(db);
+        std::vector<std::string> gone;
+        {
+            SqliteStatement keys(db, "SELECT key FROM kv_blobs");
+            while (keys.step()) {
+                std::string key = keys.text(0);
+                if (!wanted.count(key))
+                    gone.push_back(std::move(key));
+            }
+        }
+        for (const std::string& key : gone)
+            SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+        for (const auto& [key, data] : wanted) {
+            if (readData(db, key) == *data)
+                continue;
+            insertOrReplace(db, key, *data, at);
+            written.emplace_back(key, *data);
+        }
+        // Read back before it counts: the store holds exactly the entries.
+        std::size_t rows = 0;
+        SqliteStatement check(db, "SELECT key, data FROM kv_blobs");
+        while (check.step()) {
+            ++rows;
+            const auto it = wanted.find(check.text(0));
+            if (it == wanted.end() || check.text(1) != *it->second)
+                throw DbError("The store does not read back as written: \"" + check.text(0) + "\"");
+        }
+        if (rows != wanted.size())
+            throw DbError("The store does not read back as written: an entry is missing");
+        transaction.commit();
+        return written;
+    });
+}
+
+void LocalDb::pushLocalWrites(std::vector<std::pair<std::string, std::string>> entries, DateTime time)
+{
+    ServerSyncService::pushBlobsAsync(m_name, std::move(entries), time);
+}
+
+namespace {
+
+// Copies every page of one open database into another.
+void copyDatabase(sqlite3* from, sqlite3* into)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
+    if (!backup)
+        throw DbError(std::string("The store cannot be copied: ") + sqlite3_errmsg(into));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw DbError(std::string("The store cannot be copied: ") + sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+}
+
+// A copy's own connection, closed however the job ends.
+struct CopyConnection
+{
+    explicit CopyConnection(const QString& path, int flags)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
+            const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw DbError("The copy " + path.toStdString() + " cannot be opened: " + reason);
+        }
+    }
+    ~CopyConnection() { sqlite3_close(db); }
+    sqlite3* db = nullptr;
+};
+
+}  // namespace
+
+QCoro::Task<> LocalDb::copyTo(QString path)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, path]() {
+        QFile::remove(path);
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(companion));
+        if (!PrivateFiles::createFile(path))
+            throw DbError("The copy " + path.toStdString() + " cannot be made");
+        CopyConnection copy(path, SQLITE_OPEN_READWRITE);
+        copyDatabase(db, copy.db);
+    });
+}
+
+QCoro::Task<> LocalDb::putBack(QString path)
+{
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, path]() {
+        CopyConnection copy(path, SQLITE_OPEN_READONLY);
+        copyDatabase(copy.db, db);
+    });
+    StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));
 }
 
 }  // namespace ledgio

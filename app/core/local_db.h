@@ -222,6 +222,28 @@ public:
     QCoro::Task<std::vector<KvRow>> exportAllWithTimestamps();
     // Replaces every entry (object: key -> data text) and tells open screens.
     QCoro::Task<> importAll(Json entries);
+
+    // Makes the store hold exactly `entries` (key, data text), in one
+    // transaction: a key it does not name is removed, an entry whose text
+    // is stored already is left as it is, every other one is written with
+    // the time `at`. The store is read back before the commit; a store
+    // that does not hold exactly the entries throws and, like any failure,
+    // leaves the store as it was. Gives the entries written.
+    // Nothing is pushed and nobody is told: the caller hands the entries on
+    // with pushLocalWrites() once the whole change it belongs to has held.
+    QCoro::Task<std::vector<std::pair<std::string, std::string>>> replaceEntries(
+        std::vector<std::pair<std::string, std::string>> entries, DateTime at);
+    // Hands entries this computer wrote to the synchronisation client as
+    // local changes, as a save does after its commit.
+    void pushLocalWrites(std::vector<std::pair<std::string, std::string>> entries, DateTime time);
+    // Copies the whole store (every table) into a file of its own, made for
+    // the owner only; an earlier file there is replaced.
+    QCoro::Task<> copyTo(QString path);
+    // Makes the store what a copy made by copyTo holds, every table, and
+    // tells open screens.
+    QCoro::Task<> putBack(QString path);
+    // The store's file.
+    QString filePath() const;
     QCoro::Task<> wipeAll();
 
     static QCoro::Task<> wipeAllDatabases();

@@ -3,8 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "core/drive_sync_service.h"
-#include "core/local_db.h"
-#include "core/server_sync_service.h"
+#include "core/number_text.h"
 #include "kit/snack.h"
 
 #include <QCoroSignal>
@@ -19,20 +18,65 @@ namespace ledgio {
 
 namespace {
 
-QCoro::Task<> pushRestoredStore()
+QString tileText(const QString& language, const char* key)
 {
-    try {
-        const auto rows = co_await LocalDb::instance().exportAllWithTimestamps();
-        std::vector<SyncBlob> blobs;
-        blobs.reserve(rows.size());
-        for (const auto& row : rows)
-            blobs.push_back(SyncBlob{LocalDb::kMainStore, row.key, row.data, row.updatedAt});
-        co_await ServerSyncService::pushAllToServer(std::move(blobs));
-    } catch (...) {
-    }
+    return LedgioLocalizations::t(language, QString::fromLatin1(key));
 }
 
 }  // namespace
+
+QString DriveRestoreTile::progressText(const QString& language, const RestoreProgress& progress)
+{
+    switch (progress.step) {
+    case RestoreProgress::Step::Downloading:
+        if (progress.percent < 0)
+            return tileText(language, "restore.downloading");
+        return LedgioLocalizations::fill(tileText(language, "restore.downloading_percent"),
+                                         {{QStringLiteral("{percent}"), isolatedLtr(QString::number(progress.percent))}});
+    case RestoreProgress::Step::Checking:
+        return tileText(language, "restore.checking");
+    case RestoreProgress::Step::KeepingCopy:
+        return tileText(language, "restore.keeping_copy");
+    case RestoreProgress::Step::Writing:
+        return tileText(language, "restore.writing");
+    }
+    return QString();
+}
+
+QString DriveRestoreTile::outcomeText(const QString& language, const RestoreOutcome& outcome)
+{
+    using Result = RestoreOutcome::Result;
+    const auto filled = [&](const char* key, const char* placeholder) {
+        return LedgioLocalizations::fill(tileText(language, key),
+                                         {{QString::fromLatin1(placeholder), isolatedLtr(outcome.detail)}});
+    };
+    switch (outcome.result) {
+    case Result::Restored:
+        return tileText(language, "restore_done");
+    case Result::Busy:
+    case Result::NoBackup:
+        return tileText(language, "restore_failed");
+    case Result::NoDrive:
+        return tileText(language, "restore.no_drive");
+    case Result::Unreadable:
+        return tileText(language, "restore.unreadable");
+    case Result::Newer:
+        return tileText(language, "restore.newer");
+    case Result::NoOwner:
+        return tileText(language, "restore.no_owner");
+    case Result::OtherAccount:
+        return filled("restore.other_account", "{account}");
+    case Result::UnknownKey:
+        return filled("restore.unknown_key", "{key}");
+    case Result::WrongKind:
+        return filled("restore.wrong_kind", "{key}");
+    case Result::NotWritten:
+        return tileText(language, "restore.not_written");
+    case Result::NotPutBack:
+        return filled("restore.not_put_back", "{folder}");
+    }
+    return tileText(language, "restore_failed");
+}
 
 DriveRestoreTile::DriveRestoreTile(const QString& language, QWidget* parent)
     : SettingsTile(QStringLiteral("⟲"), LedgioLocalizations::t(language, QStringLiteral("restore_from_drive")),
@@ -90,16 +134,23 @@ QCoro::Task<> DriveRestoreTile::run()
         co_return;
     setBusy(true);
     setTitle(LedgioLocalizations::t(m_language, QStringLiteral("restoring")));
-    const bool done = co_await DriveSyncService::instance().restoreLatest();
+    const QString idleSubtitle = subtitle();
+    const QString language = m_language;
+    const RestoreOutcome outcome = co_await DriveSyncService::instance().restoreLatest(
+        [self, language](const RestoreProgress& progress) {
+            if (self)
+                self->setSubtitle(progressText(language, progress));
+        });
     if (!self)
         co_return;
-    if (done)
-        pushRestoredStore();
     setBusy(false);
     setTitle(LedgioLocalizations::t(m_language, QStringLiteral("restore_from_drive")));
+    setSubtitle(idleSubtitle);
     SnackBar bar;
-    bar.message = LedgioLocalizations::t(m_language, done ? QStringLiteral("restore_done") : QStringLiteral("restore_failed"));
-    bar.background = QColor::fromRgba(done ? SnackBar::kSuccess : SnackBar::kFailure);
+    bar.message = outcomeText(m_language, outcome);
+    bar.background = QColor::fromRgba(outcome.ok() ? SnackBar::kSuccess : SnackBar::kFailure);
+    if (!outcome.ok())
+        bar.durationMs = 8000;  // long enough to read which key or account
     showAppSnack(this, bar);
 }
 

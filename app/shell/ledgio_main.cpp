@@ -8,7 +8,9 @@
 #include "l10n/app_localizations.h"
 #include "core/platform/preferences.h"
 #include "core/db_worker.h"
+#include "core/platform/folders.h"
 #include "core/platform/sqlite_databases.h"
+#include "core/private_files.h"
 #include "core/platform/window_manager.h"
 #include "core/app_state.h"
 #include "core/ledgio_api.h"
@@ -140,6 +142,9 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     co_await WindowManager::get().ensureInitialized();
     detached(setUpWindow());
 
+    // The data folder and all in it are for this computer's user alone,
+    // also what an earlier version left readable by others.
+    PrivateFiles::secureFolder(Folders::get().applicationSupport());
     try {
         co_await LocalDb::instance().initAndMigrate();
     } catch (const StoreLayoutError& error) {

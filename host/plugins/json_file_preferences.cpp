@@ -1,5 +1,7 @@
 #include "json_file_preferences.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,9 @@ namespace ledgio {
 JsonFilePreferences::JsonFilePreferences(QString filePath)
     : m_filePath(std::move(filePath))
 {
+    // The configuration folder is for this computer's user alone, also when
+    // an earlier version made it, or its files, readable by others.
+    PrivateFiles::secureFolder(QFileInfo(m_filePath).absolutePath());
     QFile file(m_filePath);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
@@ -88,11 +93,15 @@ bool JsonFilePreferences::save() const
 {
     // A small file, written whole and in the order of the changes.
     const QByteArray bytes = QByteArray::fromStdString(m_values.dump(2, ' ', false, Json::error_handler_t::replace));
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    return file.commit();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    PrivateFiles::restrictFile(m_filePath);
+    return true;
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #include "standard_folders.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -17,7 +19,10 @@ QString made(const QString& path)
 
 QString StandardFolders::applicationSupport() const
 {
-    return made(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // The stores: for this computer's user alone.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    PrivateFiles::makeFolder(path);
+    return path;
 }
 
 QString StandardFolders::documents() const

@@ -6,10 +6,17 @@
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
 #include "core/local_db.h"
+#include "core/private_files.h"
+#include "core/server_sync_service.h"
+#include "core/platform/platform_registry.h"
+#include "shell/drive_restore_tile.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFloat16>
 #include <QLayout>
 #include <QRegularExpression>
@@ -47,6 +54,33 @@ std::pair<Json, Json> uploadParts(const Json& request)
         return part.section(QStringLiteral("\r\n\r\n"), 1).chopped(2).toStdString();
     };
     return {parseJson(partBody(parts[1])).value_or(Json()), parseJson(partBody(parts[2])).value_or(Json())};
+}
+
+const QString kAccount = QStringLiteral("LDG-AAAA-1111");
+
+// Preferences whose writes of one key fail, as a full disk would.
+class FailingPreferences : public JsonFilePreferences
+{
+public:
+    FailingPreferences(QString path, std::string failingKey)
+        : JsonFilePreferences(std::move(path)), m_failingKey(std::move(failingKey))
+    {
+    }
+    QCoro::Task<bool> setValue(std::string key, Json value) override
+    {
+        if (key == m_failingKey)
+            co_return false;
+        co_return co_await JsonFilePreferences::setValue(std::move(key), std::move(value));
+    }
+
+private:
+    std::string m_failingKey;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 std::vector<std::string> keysOf(const Json& object)
@@ -88,6 +122,54 @@ class DriveTest : public QObject
 
     std::optional<std::string> mainEntry(const char* key) { return await(LocalDb::instance().getString(key)); }
 
+    // A backup of this account as the backup tile writes it.
+    static Json backupOf(Json db, Json prefs = Json::object())
+    {
+        if (!prefs.contains("userHandle"))
+            prefs["userHandle"] = kAccount.toStdString();
+        return Json{{"v", 2}, {"taken_at", "2024-05-01T10:00:00.000"}, {"prefs", prefs}, {"db", std::move(db)},
+                    {"data", prefs}};
+    }
+
+    // Everything a restore could change: the three stores (rows with their
+    // times, and the files), the preferences file and the service's entries.
+    Json everything()
+    {
+        Json all = Json::object();
+        for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
+            Json rows = Json::array();
+            for (const KvRow& row : await(LocalDb::named(name).exportAllWithTimestamps()))
+                rows.push_back(Json::array({row.key, row.data, row.updatedAt}));
+            all[std::string("rows_") + name] = std::move(rows);
+        }
+        all["preferences"] = fileBytes(m_platform->preferencesPath()).toStdString();
+        all["entries"] = m_standin.entries(kAccount);
+        return all;
+    }
+    QByteArray storeFiles()
+    {
+        QByteArray bytes;
+        for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore})
+            bytes += fileBytes(LocalDb::named(name).filePath());
+        return bytes;
+    }
+
+    // Some data of this account in every store, on this computer and on the service.
+    void seedAccountData()
+    {
+        await(prefs().setString("language", QStringLiteral("ar")));
+        await(prefs().setString("currency", QStringLiteral("USD")));
+        await(prefs().setBool("lockEnabled", true));
+        await(prefs().setString("avatarPath", QStringLiteral("")));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"s1","total":150.0}])"));
+        await(LocalDb::instance().setString("ledgio_inventory", R"([{"id":"p1","name":"Pens","quantity":3}])"));
+        await(LocalDb::named("personal").setString("transactions", R"([{"id":"t1","amount":5.0}])"));
+        await(LocalDb::named("institution").setString("employees", R"([{"id":"e1","name":"Amina"}])"));
+        // Each write went to the service too.
+        QTRY_COMPARE(m_standin.entries(kAccount).size(), std::size_t(4));
+        QTRY_COMPARE(ServerSyncService::pushesInFlight(), 0);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -96,7 +178,9 @@ private Q_SLOTS:
         qputenv("LEDGIO_GOOGLE_DRIVE_URL", (m_standin.baseUrl() + QStringLiteral("/drive/v3")).toUtf8());
         qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
         qputenv("LEDGIO_GOOGLE_TOKEN_URL", (m_standin.baseUrl() + QStringLiteral("/token")).toUtf8());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
         await(LocalDb::instance().initAndMigrate());
+        ServerSyncService::initAuth();
         // Without stored credentials the browser consent is asked for; nobody answers it here.
         GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));
     }
@@ -110,6 +194,10 @@ private Q_SLOTS:
         drive().unbind();
         wipeStores();
         storeCredentials(Clock::nowUtc().addMicros(3'600'000'000LL));
+        await(prefs().setString("userHandle", kAccount));
+        // Signed in and pulled once: whatever a restore pushed would reach the service.
+        ServerSyncService::setIdentity(kAccount, QStringLiteral("this-computer"));
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
     }
 
     void theFirstBackupCreatesTheFileAndTheNextUpdatesItAndDeletesOtherCopies()
@@ -207,9 +295,10 @@ private Q_SLOTS:
     void withoutCredentialsNothingReachesDrive()
     {
         m_platform->secureStore->values.clear();
+        const std::size_t before = m_standin.requests().size();
         QVERIFY(!await(drive().backupNow()));
-        QVERIFY(!await(drive().restoreLatest()));
-        QCOMPARE(m_standin.requests().size(), std::size_t(0));
+        QCOMPARE(await(drive().restoreLatest()).result, RestoreOutcome::Result::NoDrive);
+        QCOMPARE(m_standin.requests().size(), before);
     }
 
     void anExpiredTokenIsRefreshedFirst_data()
@@ -256,95 +345,211 @@ private Q_SLOTS:
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/drive/v3/files")).size(), std::size_t(2));
     }
 
-    void aRestoreWritesThePreferencesWithTheirKindsAndReplacesTheMainStore_data()
+    void aRestoreTakesTheDataAndOnlyThePreferencesThatDescribeIt()
     {
-        QTest::addColumn<QString>("prefsMember");
-        QTest::newRow("prefs") << QStringLiteral("prefs");
-        QTest::newRow("data when prefs is absent") << QStringLiteral("data");
-    }
-    void aRestoreWritesThePreferencesWithTheirKindsAndReplacesTheMainStore()
-    {
-        QFETCH(QString, prefsMember);
+        const QString documents = Folders::get().documents();
+        QDir().mkpath(documents);
+        const QString inside = QDir(documents).filePath(QStringLiteral("profile_avatar_1.jpg"));
+        QFile(inside).open(QIODevice::WriteOnly);
         await(prefs().setString("lastServerSyncAt", QStringLiteral("2024-06-01T00:00:00.000Z")));
-        await(prefs().setBool("server_initial_push_done", true));
         await(prefs().setString("untouched", QStringLiteral("stays")));
         await(prefs().setString("deviceId", QStringLiteral("this-computer")));
+        await(prefs().setBool("lockEnabled", true));
+        await(prefs().setString("userEmail", QStringLiteral("me@x.com")));
         await(LocalDb::instance().setString("ledgio_old", "[1]"));
+        await(LocalDb::instance().setString("ledgio_inventory", R"([{"id":"p1"}])"));
         await(LocalDb::named("personal").setString("transactions", "[{\"a\":1}]"));
+        const auto inventoryTime = await(LocalDb::instance().getUpdatedAt("ledgio_inventory"));
 
         const Json map{{"language", "en"},
-                       {"someReal", 3.0},
-                       {"someCount", 4},
+                       {"currency", "EUR"},
+                       {"accountTypes", Json::array({"merchant"})},
+                       {"activeSection", "merchant"},
+                       {"institutionType", "both"},
+                       {"lastAccountType", "merchant"},
+                       {"avatarPath", inside.toStdString()},
                        {"darkMode", true},
-                       {"accountTypes", Json::array({"merchant", 5})},
-                       {"nested", Json::object()},
-                       {"nothing", nullptr},
+                       {"lockEnabled", false},
+                       {"isLoggedIn", false},
                        {"link_grant", "stolen"},
-                       {"drive_desktop_creds", "secret"},
                        {"lastServerSyncAt", "2020-01-01T00:00:00.000Z"},
-                       {"server_initial_push_done", false},
                        {"deviceId", "the-computer-that-backed-up"},
-                       {"userHandle", "LDG-AAAA-BBBB"}};
-        Json backup{{"v", 2}, {"taken_at", "2024-05-01T10:00:00.000"}};
-        backup[prefsMember.toStdString()] = map;
-        backup["db"] = Json{{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_invoice_seq", 7}};
-        seedDriveFile(backup.dump());
+                       {"userEmail", "other@x.com"},
+                       {"dataOwnerEmail", "other@x.com"},
+                       {"unknownChoice", "x"},
+                       {"userHandle", kAccount.toStdString()}};
+        seedDriveFile(backupOf(Json{{"ledgio_sales", "[{\"total\":1.0}]"},
+                                    {"ledgio_invoice_seq", 7},
+                                    {"ledgio_inventory", R"([{"id":"p1"}])"}},
+                               map)
+                          .dump());
 
         const DateTime restoredAt = Clock::now();
-        QVERIFY(await(drive().restoreLatest()));
+        std::vector<RestoreProgress::Step> steps;
+        const RestoreOutcome outcome =
+            await(drive().restoreLatest([&steps](const RestoreProgress& p) { steps.push_back(p.step); }));
+        QVERIFY(outcome.ok());
+        QCOMPARE(steps.front(), RestoreProgress::Step::Downloading);
+        QCOMPARE(steps.back(), RestoreProgress::Step::Writing);
 
+        // What describes the books is taken ...
         QCOMPARE(prefs().getString("language"), std::optional<QString>(QStringLiteral("en")));
-        QCOMPARE(prefs().getDouble("someReal"), std::optional<double>(3.0));
-        QCOMPARE(prefs().getInt("someCount"), std::optional<std::int64_t>(4));
-        QCOMPARE(prefs().getBool("darkMode"), std::optional<bool>(true));
-        QCOMPARE(prefs().getStringList("accountTypes"),
-                 std::optional<QStringList>(QStringList{QStringLiteral("merchant"), QStringLiteral("5")}));
-        QVERIFY(!prefs().contains("nested"));
-        QVERIFY(!prefs().contains("nothing"));
+        QCOMPARE(prefs().getString("currency"), std::optional<QString>(QStringLiteral("EUR")));
+        QCOMPARE(prefs().getStringList("accountTypes"), std::optional<QStringList>(QStringList{QStringLiteral("merchant")}));
+        QCOMPARE(prefs().getString("institutionType"), std::optional<QString>(QStringLiteral("both")));
+        QCOMPARE(prefs().getString("avatarPath"), std::optional<QString>(inside));
+        // ... identity, the lock, this computer's state and anything else never.
+        QCOMPARE(prefs().getBool("lockEnabled"), std::optional<bool>(true));
+        QVERIFY(!prefs().contains("darkMode"));
+        QVERIFY(!prefs().contains("isLoggedIn"));
         QVERIFY(!prefs().contains("link_grant"));
-        QVERIFY(!prefs().contains("drive_desktop_creds"));
-        QCOMPARE(prefs().getString("lastServerSyncAt"),
-                 std::optional<QString>(QStringLiteral("2024-06-01T00:00:00.000Z")));
-        QCOMPARE(prefs().getBool("server_initial_push_done"), std::optional<bool>(true));
-        QCOMPARE(prefs().getString("untouched"), std::optional<QString>(QStringLiteral("stays")));
-        // Two computers never share one device identity; the account is restored.
+        QVERIFY(!prefs().contains("dataOwnerEmail"));
+        QVERIFY(!prefs().contains("unknownChoice"));
+        QCOMPARE(prefs().getString("userEmail"), std::optional<QString>(QStringLiteral("me@x.com")));
         QCOMPARE(prefs().getString("deviceId"), std::optional<QString>(QStringLiteral("this-computer")));
-        QCOMPARE(prefs().getString("userHandle"), std::optional<QString>(QStringLiteral("LDG-AAAA-BBBB")));
+        QCOMPARE(prefs().getString("lastServerSyncAt"), std::optional<QString>(QStringLiteral("2024-06-01T00:00:00.000Z")));
+        QCOMPARE(prefs().getString("untouched"), std::optional<QString>(QStringLiteral("stays")));
 
         QCOMPARE(mainEntry("ledgio_old"), std::optional<std::string>());
         QCOMPARE(mainEntry("ledgio_sales"), std::optional<std::string>("[{\"total\":1.0}]"));
         QCOMPARE(mainEntry("ledgio_invoice_seq"), std::optional<std::string>("7"));
         const auto time = await(LocalDb::instance().getUpdatedAt("ledgio_sales"));
         QVERIFY(time && *DateTime::parse(*time) >= restoredAt.addMicros(-1000));
-        QCOMPARE(await(LocalDb::named("personal").getString("transactions")),
-                 std::optional<std::string>("[{\"a\":1}]"));
+        // A list the backup holds as it is stays as it was.
+        QCOMPARE(await(LocalDb::instance().getUpdatedAt("ledgio_inventory")), inventoryTime);
+        QCOMPARE(await(LocalDb::named("personal").getString("transactions")), std::optional<std::string>("[{\"a\":1}]"));
+
+        // The lists it changed reach the service as this computer's changes, once written.
+        const auto onService = [this](const char* key) {
+            for (const Json& entry : m_standin.entries(kAccount)) {
+                if (entry["key"] == Json(key))
+                    return entry["data"];
+            }
+            return Json();
+        };
+        QTRY_COMPARE(onService("ledgio_sales"), Json("[{\"total\":1.0}]"));
+        QTRY_COMPARE(onService("ledgio_invoice_seq"), Json("7"));
+
+        // The stores as they were before are kept, for the owner only.
+        const QString copy = DriveSyncService::previousCopyPath();
+        QCOMPARE(PrivateFiles::modeOf(copy), 0700);
+        for (const char* name : {"ledgio.db", "personal.db", "institution.db"})
+            QCOMPARE(PrivateFiles::modeOf(QDir(copy).filePath(QString::fromLatin1(name))), 0600);
     }
 
-    void aRestoreTakesOnlyWhatTheBackupHolds_data()
+    void aBackupThatCannotBeTrustedChangesNothing_data()
     {
-        QTest::addColumn<QString>("backup");
-        QTest::addColumn<bool>("restored");
-        QTest::addColumn<bool>("prefsWritten");
-        QTest::addColumn<bool>("storeReplaced");
-        QTest::newRow("not JSON") << "not json" << false << false << false;
-        QTest::newRow("a list") << "[{\"db\":{}}]" << false << false << false;
-        QTest::newRow("no preferences") << "{\"db\":{\"k\":\"[]\"}}" << true << false << true;
-        QTest::newRow("db not an object") << "{\"prefs\":{\"language\":\"en\"},\"db\":[]}" << true << true << false;
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QString>("message");
+        const Json good = backupOf(Json{{"ledgio_sales", "[]"}});
+        const QByteArray goodText = QByteArray::fromStdString(good.dump());
+        QTest::newRow("newer format")
+            << QByteArray(R"({"v":3,"taken_at":"2025-01-01T00:00:00.000","stores":{"ledgio":{"ledgio_sales":"[]"},"personal":{}}})")
+            << "This backup was made by a newer Ledgio. Update Ledgio to restore it. Nothing was changed.";
+        QTest::newRow("another account")
+            << QByteArray::fromStdString(
+                   backupOf(Json{{"ledgio_sales", "[]"}},
+                            Json{{"userHandle", "LDG-BBBB-2222"}, {"dataOwnerEmail", "other@x.com"}, {"userEmail", "other@x.com"}})
+                       .dump())
+            << QStringLiteral("This backup belongs to the account \u2066LDG-BBBB-2222\u2069, not to the account signed in here. "
+                              "Nothing was changed.");
+        QTest::newRow("a value that is not JSON")
+            << QByteArray::fromStdString(backupOf(Json{{"ledgio_inventory", "[]"}, {"ledgio_sales", "not json at all {"}}).dump())
+            << QStringLiteral("In the backup, “\u2066ledgio_sales\u2069” does not hold what Ledgio keeps there. Nothing was changed.");
+        QTest::newRow("a list that is not of records")
+            << QByteArray::fromStdString(backupOf(Json{{"ledgio_sales", "[1,2]"}}).dump())
+            << QStringLiteral("In the backup, “\u2066ledgio_sales\u2069” does not hold what Ledgio keeps there. Nothing was changed.");
+        QTest::newRow("an unknown key")
+            << QByteArray::fromStdString(backupOf(Json{{"ledgio_sales", "[]"}, {"../../escape", "[]"}}).dump())
+            << QStringLiteral("The backup holds “\u2066../../escape\u2069”, which is not part of Ledgio's data. Nothing was changed.");
+        QTest::newRow("truncated") << goodText.left(goodText.size() / 2) << "The backup could not be read. Nothing was changed.";
+        QTest::newRow("not a backup") << QByteArray("[{\"db\":{}}]") << "The backup could not be read. Nothing was changed.";
+        QTest::newRow("no account named")
+            << QByteArray(R"({"v":2,"prefs":{"language":"en"},"db":{"ledgio_sales":"[]"}})")
+            << "This backup does not say which account it belongs to, so it was not restored. Nothing was changed.";
     }
-    void aRestoreTakesOnlyWhatTheBackupHolds()
+    void aBackupThatCannotBeTrustedChangesNothing()
     {
-        QFETCH(QString, backup);
-        QFETCH(bool, restored);
-        QFETCH(bool, prefsWritten);
-        QFETCH(bool, storeReplaced);
-        await(prefs().setString("language", QStringLiteral("ar")));
-        await(LocalDb::instance().setString("ledgio_sales", "[{\"total\":2.0}]"));
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, message);
+        seedAccountData();
         seedDriveFile(backup.toStdString());
+        const Json before = everything();
+        const QByteArray filesBefore = storeFiles();
 
-        QCOMPARE(await(drive().restoreLatest()), restored);
-        QCOMPARE(prefs().getString("language"), std::optional<QString>(prefsWritten ? "en" : "ar"));
-        QCOMPARE(mainEntry("ledgio_sales").has_value(), !storeReplaced);
+        const RestoreOutcome outcome = await(drive().restoreLatest());
+        QVERIFY(!outcome.ok());
+        QCOMPARE(DriveRestoreTile::outcomeText(QStringLiteral("en"), outcome), message);
+        QCOMPARE(everything(), before);
+        QCOMPARE(storeFiles(), filesBefore);
         QVERIFY(!drive().isBusy());
+    }
+
+    void theLockAndPathsOutsideTheDocumentsAreNeverTakenFromABackup()
+    {
+        seedAccountData();
+        seedDriveFile(backupOf(Json{{"ledgio_sales", R"([{"id":"s1","total":150.0}])"},
+                                    {"ledgio_inventory", R"([{"id":"p1","name":"Pens","quantity":3}])"}},
+                               Json{{"language", "ar"},
+                                    {"lockEnabled", false},
+                                    {"avatarPath", "/etc/passwd"},
+                                    {"avatarSyncedFile", "/tmp/elsewhere.jpg"}})
+                          .dump());
+        const Json before = everything();
+
+        const RestoreOutcome outcome = await(drive().restoreLatest());
+        QVERIFY(outcome.ok());
+        QCOMPARE(DriveRestoreTile::outcomeText(QStringLiteral("en"), outcome), QStringLiteral("Restored — please restart the app"));
+        QCOMPARE(prefs().getBool("lockEnabled"), std::optional<bool>(true));
+        QCOMPARE(prefs().getString("avatarPath"), std::optional<QString>(QString()));
+        QVERIFY(!prefs().contains("avatarSyncedFile"));
+        QCOMPARE(everything(), before);
+    }
+
+    void aRestoreThatFailsHalfWayLeavesEveryStoreAsItWas_data()
+    {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("the preferences fail after the store was replaced") << false;
+        QTest::newRow("the store fails") << true;
+    }
+    void aRestoreThatFailsHalfWayLeavesEveryStoreAsItWas()
+    {
+        QFETCH(bool, storeFails);
+        seedAccountData();
+        seedDriveFile(backupOf(Json{{"ledgio_sales", R"([{"id":"s2","total":9.0}])"}, {"ledgio_customers", "[]"}},
+                               Json{{"language", "en"}, {"currency", "EUR"}})
+                          .dump());
+        const Json before = everything();
+
+        std::shared_ptr<FailingPreferences> failing;
+        std::unique_ptr<StoreSaboteur> saboteur;
+        if (storeFails) {
+            saboteur = std::make_unique<StoreSaboteur>(LocalDb::instance().filePath());
+            saboteur->refuseWrites("ledgio_customers");
+        } else {
+            // The language is written, then the currency fails: both are put back.
+            failing = std::make_shared<FailingPreferences>(m_platform->preferencesPath(), "currency");
+            PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, failing);
+        }
+        const RestoreOutcome outcome = await(drive().restoreLatest());
+        saboteur.reset();
+        if (failing)
+            PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, m_platform->preferences);
+
+        QCOMPARE(outcome.result, RestoreOutcome::Result::NotWritten);
+        QCOMPARE(DriveRestoreTile::outcomeText(QStringLiteral("en"), outcome),
+                 QStringLiteral("The restored data could not be written. Your data is as it was before."));
+        QCOMPARE(everything(), before);
+        QCOMPARE(JsonFilePreferences(m_platform->preferencesPath()).getString("language"),
+                 std::optional<QString>(QStringLiteral("ar")));
+    }
+
+    void theRestoreTileShowsHowFarItHasGot()
+    {
+        QCOMPARE(DriveRestoreTile::progressText(QStringLiteral("en"), {RestoreProgress::Step::Downloading, 45}),
+                 QStringLiteral("Downloading the backup… \u206645\u2069%"));
+        QCOMPARE(DriveRestoreTile::progressText(QStringLiteral("en"), {RestoreProgress::Step::Checking, -1}),
+                 QStringLiteral("Checking the backup…"));
     }
 
     void anOpenMerchantFrameSavesTheRestoredListsAfterARestore()
@@ -358,7 +563,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!frame->lists().loading());
 
         const std::string restored = R"([{"name":"Restored","quantity":4}])";
-        seedDriveFile(Json{{"v", 2}, {"db", {{"ledgio_inventory", restored}}}}.dump());
+        seedDriveFile(backupOf(Json{{"ledgio_inventory", restored}}).dump());
         QVERIFY(await(drive().restoreLatest()));
         QTRY_VERIFY(!frame->lists().loading() && frame->lists().inventory.size() == 1
                     && textOf(frame->lists().inventory.front(), "name") == "Restored");

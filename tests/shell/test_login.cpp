@@ -140,7 +140,9 @@ private Q_SLOTS:
                 c.refreshToken = QStringLiteral("r");
                 return c.toJsonText();
             }()));
-        const Json backup{{"v", 2}, {"prefs", {{"currency", "EUR"}}}, {"db", {{"ledgio_sales", "[]"}}}};
+        const Json backup{{"v", 2},
+                          {"prefs", {{"currency", "EUR"}, {"userHandle", m_state->userHandle().toStdString()}}},
+                          {"db", {{"ledgio_sales", "[]"}}}};
         m_standin.send("POST", QStringLiteral("/_standin/drive/files"),
                        QByteArray::fromStdString(
                            Json{{"name", "ledgio_backup.json"}, {"parents", {"appDataFolder"}}, {"content", backup.dump()}}

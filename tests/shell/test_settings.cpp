@@ -645,7 +645,9 @@ private Q_SLOTS:
         QVERIFY(sync->subtitle().endsWith(QChar(0x2069)));  // the date reads left to right in Arabic too
         QVERIFY(m_state->lastSyncAt().has_value());
 
-        const Json backup{{"v", 2}, {"db", {{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_empty", "[]"}}}};
+        const Json backup{{"v", 2},
+                          {"prefs", {{"userHandle", kWorkspace.toStdString()}}},
+                          {"db", {{"ledgio_sales", "[{\"total\":1.0}]"}, {"ledgio_customers", "[]"}}}};
         m_standin.send("POST", QStringLiteral("/_standin/drive/files"),
                        QByteArray::fromStdString(
                            Json{{"name", "ledgio_backup.json"}, {"parents", {"appDataFolder"}}, {"content", backup.dump()}}

@@ -7,12 +7,15 @@
 #include "core/server_sync_service.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
+#include "core/file_io.h"
 #include "core/image_store.h"
+#include "core/private_files.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFloat16>
 #include <QFontInfo>
@@ -26,6 +29,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -213,6 +218,64 @@ private Q_SLOTS:
         QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/pull"));
         QTest::qWait(200);
         QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+    }
+
+    // The books and the password hashes are for this computer's user alone:
+    // what an earlier version left readable by others is closed at the start,
+    // and what a signed-in start writes is made closed.
+    void theDataAndConfigurationFilesAreForTheOwnerOnly()
+    {
+        const QString data = m_platform->folders->applicationSupport();
+        const QString config = QFileInfo(m_platform->preferencesPath()).absolutePath();
+        await(LocalDb::instance().initAndMigrate());
+        await(m_platform->preferences->setString("language", QStringLiteral("en")));
+        const QString stray = QDir(data).filePath(QStringLiteral("left-by-an-earlier-version"));
+        QFile(stray).open(QIODevice::WriteOnly);
+        for (const QString& folder : {data, config})
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        for (const QString& file : {stray, m_platform->preferencesPath(), LocalDb::instance().filePath()})
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+
+        m_platform->reloadPreferences();  // a new start reads them again
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        start();
+        QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/pull"));
+        for (const char* store : {"ledgio", "personal", "institution"})
+            await(LocalDb::named(store).setString("ledgio_probe", "[]"));
+
+        QStringList wide;
+        for (const QString& folder : {data, config}) {
+            if (PrivateFiles::modeOf(folder) != 0700)
+                wide << folder;
+            QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (PrivateFiles::modeOf(path) != (it.fileInfo().isDir() ? 0700 : 0600))
+                    wide << path + QStringLiteral(" ") + QString::number(PrivateFiles::modeOf(path), 8);
+            }
+        }
+        QVERIFY2(wide.isEmpty(), qPrintable(wide.join(QStringLiteral(", "))));
+        QVERIFY(QFileInfo::exists(LocalDb::named("institution").filePath()));
+
+        // A picture copied into the documents folder is the owner's alone; a
+        // file the user saves there keeps his usual modes.
+        const QString picked = QDir(m_platform->root()).filePath(QStringLiteral("picked.png"));
+        {
+            QFile file(picked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("IMG");
+        }
+        const QString copy = await(persistPickedImage(picked, QStringLiteral("debt_attach")));
+        QVERIFY(copy != picked);
+        QCOMPARE(PrivateFiles::modeOf(copy), 0600);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const QString saved = QDir(m_platform->folders->documents()).filePath(QStringLiteral("invoice.pdf"));
+        QVERIFY(await(writeFileAsync(saved, QByteArray("%PDF"))));
+        QCOMPARE(PrivateFiles::modeOf(saved), int(0666 & ~mask));
+        for (const char* store : {"ledgio", "personal", "institution"})
+            await(LocalDb::named(store).remove("ledgio_probe"));
     }
 
     void anEvictedDeviceReturnsToTheLanguagePage()

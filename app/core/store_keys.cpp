@@ -1,0 +1,139 @@
+#include "core/store_keys.h"
+
+#include "core/json.h"
+#include "core/local_db.h"
+#include "core/number_text.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace ledgio::StoreKeys {
+
+namespace {
+
+using Entry = std::pair<std::string_view, Kind>;
+
+// The main store: the shop's lists, the application's own keys, the
+// seller register of a shop, and the older copies moved out of the
+// preferences once.
+constexpr std::array kMain{
+    Entry{"ledgio_inventory", Kind::Records},
+    Entry{"ledgio_customers", Kind::Records},
+    Entry{"ledgio_suppliers", Kind::Records},
+    Entry{"ledgio_sales", Kind::Records},
+    Entry{"ledgio_purchases", Kind::Records},
+    Entry{"ledgio_expenses", Kind::Records},
+    Entry{"ledgio_employees", Kind::Records},
+    Entry{"ledgio_cash_transactions", Kind::Records},
+    Entry{"ledgio_shopinfo", Kind::Map},
+    Entry{"ledgio_invoice_seq", Kind::Number},
+    Entry{"ledgio_inv_lock", Kind::Map},
+    Entry{"ledgio_profile_avatar", Kind::Base64},
+    Entry{"ledgio_app_users", Kind::Records},
+    Entry{"seller_returns", Kind::Records},
+    Entry{"seller_cash_sessions", Kind::Records},
+    Entry{"personal_transactions", Kind::Records},
+    Entry{"personal_budget", Kind::Number},
+    Entry{"inst_employees", Kind::Records},
+    Entry{"inst_expenses", Kind::Records},
+    Entry{"ledgio_cashbox", Kind::AnyJson},
+    Entry{"institution_employees", Kind::AnyJson},
+    Entry{"institution_expenses", Kind::AnyJson},
+    Entry{"inst_contracts", Kind::AnyJson},
+    Entry{"inst_banks", Kind::AnyJson},
+    Entry{"inst_assets", Kind::AnyJson},
+};
+
+constexpr std::array kPersonal{
+    Entry{"debts", Kind::Records},
+    Entry{"debt_payments", Kind::Records},
+    Entry{"persons", Kind::Records},
+    Entry{"transactions", Kind::Records},
+    Entry{"budget", Kind::Number},
+};
+
+constexpr std::array kInstitution{
+    Entry{"employees", Kind::Records},
+    Entry{"expenses", Kind::Records},
+    Entry{"contracts", Kind::Records},
+    Entry{"banks", Kind::Records},
+    Entry{"assets", Kind::Records},
+    Entry{"org_info", Kind::Map},
+    Entry{"inst_contract_expenses", Kind::Records},
+    Entry{"inst_documents", Kind::Records},
+    Entry{"inst_products", Kind::Records},
+    Entry{"seller_returns", Kind::Records},
+    Entry{"seller_cash_sessions", Kind::Records},
+};
+
+template <std::size_t N>
+std::optional<Kind> find(const std::array<Entry, N>& table, std::string_view key)
+{
+    const auto it = std::find_if(table.begin(), table.end(), [key](const Entry& e) { return e.first == key; });
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool carriesNothing(std::string_view data)
+{
+    return data.find_first_not_of(" \t\r\n") == std::string_view::npos
+           || LocalDb::isEmptyData(std::string(data));
+}
+
+bool isBase64(std::string_view data)
+{
+    if (data.size() % 4 != 0)
+        return false;
+    const auto text = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    return QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors).decodingStatus
+           == QByteArray::Base64DecodingStatus::Ok;
+}
+
+}  // namespace
+
+std::optional<Kind> kindOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kMainStore)
+        return find(kMain, key);
+    if (storeName == LocalDb::kPersonalStore)
+        return find(kPersonal, key);
+    if (storeName == LocalDb::kInstitutionStore)
+        return find(kInstitution, key);
+    return std::nullopt;
+}
+
+bool holds(Kind kind, std::string_view data)
+{
+    switch (kind) {
+    case Kind::Records:
+    case Kind::Map: {
+        if (carriesNothing(data))
+            return true;
+        const auto parsed = parseJson(data);
+        if (!parsed)
+            return false;
+        if (kind == Kind::Map)
+            return parsed->is_object();
+        return parsed->is_array()
+               && std::all_of(parsed->begin(), parsed->end(), [](const Json& e) { return e.is_object(); });
+    }
+    case Kind::Number: {
+        if (data.empty())
+            return true;
+        const auto number = parseNumber(data);
+        return number && std::isfinite(*number);
+    }
+    case Kind::Base64:
+        return data.empty() || isBase64(data);
+    case Kind::AnyJson:
+        return data.empty() || parseJson(data).has_value();
+    }
+    return false;
+}
+
+}  // namespace ledgio::StoreKeys

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ledgio {
+
+// Every key the three stores hold and the kind of value each holds, so that
+// a value that comes from outside (a backup) can be checked before it
+// replaces anything. A key that is not here is one no part of Ledgio reads
+// or writes.
+namespace StoreKeys {
+
+enum class Kind {
+    Records,  // a list of records (JSON objects)
+    Map,      // one JSON object
+    Number,   // a number as decimal text
+    Base64,   // base64 text, "" for none (the profile image)
+    AnyJson,  // older copies nothing reads: any JSON text
+};
+
+// The kind of value `key` holds in the store `storeName`, or nothing for a
+// key that store does not know.
+std::optional<Kind> kindOf(std::string_view storeName, std::string_view key);
+
+// Whether `data` reads as a value of that kind. A text that carries nothing
+// ("", "[]" or "{}") reads as an empty list or map.
+bool holds(Kind kind, std::string_view data);
+
+}  // namespace StoreKeys
+
+}  // namespace ledgio
