@@ -1,0 +1,170 @@
+// Joining what two computers did to one stored list since they last agreed.
+#include "core/json.h"
+#include "core/record_merge.h"
+
+#include <QTest>
+
+using namespace ledgio;
+
+namespace {
+
+const QString kNone = QStringLiteral("<none>");
+const QString kWhole = QStringLiteral("<whole value>");
+
+std::optional<std::string> optionalText(const QString& text)
+{
+    if (text == kNone)
+        return std::nullopt;
+    return text.toStdString();
+}
+
+}  // namespace
+
+class RecordMergeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void joinsByRecord_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("pulled");
+        QTest::addColumn<QString>("merged");
+
+        // Records added on both sides.
+        QTest::newRow("both sold the last unit: both sales kept, newest first")
+            << R"([{"id":"s0"}])" << R"([{"id":"a1","total":5.0},{"id":"s0"}])"
+            << R"([{"id":"b1","total":5.0},{"id":"s0"}])"
+            << R"([{"id":"b1","total":5.0},{"id":"a1","total":5.0},{"id":"s0"}])";
+        QTest::newRow("added at the end there goes after the record it follows")
+            << R"([{"id":"x"},{"id":"y"}])" << R"([{"id":"x"},{"id":"y"},{"id":"a"}])"
+            << R"([{"id":"x"},{"id":"b"},{"id":"y"}])" << R"([{"id":"x"},{"id":"b"},{"id":"y"},{"id":"a"}])";
+        QTest::newRow("no base yet: both lists kept") << kNone << R"([{"id":"a"}])" << R"([{"id":"b"}])"
+                                                       << R"([{"id":"b"},{"id":"a"}])";
+        QTest::newRow("an empty list on one side") << R"([])" << R"([])" << R"([{"id":"b"}])" << R"([{"id":"b"}])";
+
+        // Changes.
+        QTest::newRow("changed here only") << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B"}])"
+                                           << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B"}])";
+        QTest::newRow("changed there only") << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"A"}])"
+                                            << R"([{"id":"p","name":"C"}])" << R"([{"id":"p","name":"C"}])";
+        QTest::newRow("different fields changed on each side: both kept")
+            << R"([{"id":"p","name":"A","price":1.0}])" << R"([{"id":"p","name":"B","price":1.0}])"
+            << R"([{"id":"p","name":"A","price":2.0}])" << R"([{"id":"p","name":"B","price":2.0}])";
+        QTest::newRow("one field changed on both: the later stamp wins (here)")
+            << R"([{"id":"p","name":"A","modifiedAt":"2024-05-01T10:00:00.000"}])"
+            << R"([{"id":"p","name":"B","modifiedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"p","name":"C","modifiedAt":"2024-05-01T11:00:00.000"}])"
+            << R"([{"id":"p","name":"B","modifiedAt":"2024-05-01T12:00:00.000"}])";
+        QTest::newRow("one field changed on both: the later stamp wins (there, updatedAt)")
+            << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B","updatedAt":"2024-05-01T10:00:00.000"}])"
+            << R"([{"id":"p","name":"C","updatedAt":"2024-05-01T10:00:00.001"}])"
+            << R"([{"id":"p","name":"C","updatedAt":"2024-05-01T10:00:00.001"}])";
+        QTest::newRow("no stamp: the pulled one wins") << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B"}])"
+                                                      << R"([{"id":"p","name":"C"}])" << R"([{"id":"p","name":"C"}])";
+        QTest::newRow("stamps of another zone compare as instants")
+            << R"([{"id":"p","n":0}])" << R"([{"id":"p","n":1,"modifiedAt":"2024-05-01T10:00:00.000Z"}])"
+            << R"([{"id":"p","n":2,"modifiedAt":"2024-05-01T11:00:00.000+02:00"}])"
+            << R"([{"id":"p","n":1,"modifiedAt":"2024-05-01T10:00:00.000Z"}])";
+        QTest::newRow("a field dropped on one side is dropped")
+            << R"([{"id":"p","note":"x","n":1}])" << R"([{"id":"p","n":1}])" << R"([{"id":"p","note":"x","n":2}])"
+            << R"([{"id":"p","n":2}])";
+
+        // Counters.
+        QTest::newRow("sold moved on both: base plus both moves")
+            << R"([{"id":"p","sold":3,"quantity":2}])" << R"([{"id":"p","sold":4,"quantity":1}])"
+            << R"([{"id":"p","sold":4,"quantity":1}])" << R"([{"id":"p","sold":5,"quantity":0}])";
+        QTest::newRow("counters held as reals stay reals")
+            << R"([{"id":"c","balance":10.0,"qty":1.5}])" << R"([{"id":"c","balance":12.5,"qty":1.5}])"
+            << R"([{"id":"c","balance":7.0,"qty":2.0}])" << R"([{"id":"c","balance":9.5,"qty":2.0}])";
+        QTest::newRow("a counter moved here while the record was edited later there")
+            << R"([{"id":"p","name":"A","sold":1}])" << R"([{"id":"p","name":"A","sold":2}])"
+            << R"([{"id":"p","name":"B","sold":1,"modifiedAt":"2024-05-01T10:00:00.000"}])"
+            << R"([{"id":"p","name":"B","sold":2,"modifiedAt":"2024-05-01T10:00:00.000"}])";
+        QTest::newRow("a counter that is no number is taken as a field")
+            << R"([{"id":"p","sold":"1"}])" << R"([{"id":"p","sold":"2"}])" << R"([{"id":"p","sold":"3"}])"
+            << R"([{"id":"p","sold":"3"}])";
+
+        // Deletes.
+        QTest::newRow("deleted here, sold there: stays deleted and counts the sale")
+            << R"([{"id":"spare","name":"Spare","sold":0}])"
+            << R"([{"id":"spare","name":"Spare","sold":0,"status":"deleted","deletedBy":"A","deletedAt":"2024-05-01T10:00:00.000"}])"
+            << R"([{"id":"spare","name":"Spare","sold":1}])"
+            << R"([{"id":"spare","name":"Spare","sold":1,"status":"deleted","deletedBy":"A","deletedAt":"2024-05-01T10:00:00.000"}])";
+        QTest::newRow("trashed there, edited later here: stays trashed with the edit")
+            << R"([{"id":"s","total":1.0}])"
+            << R"([{"id":"s","total":2.0,"status":"modified","modifiedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","total":1.0,"status":"trashed","deletedAt":"2024-05-01T10:00:00.000"}])"
+            << R"([{"id":"s","total":2.0,"status":"trashed","deletedAt":"2024-05-01T10:00:00.000","modifiedAt":"2024-05-01T12:00:00.000"}])";
+        QTest::newRow("removed here from the synced copy, unchanged there: gone")
+            << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"}])" << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"}])";
+        QTest::newRow("removed there from the synced copy, unchanged here: gone")
+            << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"},{"id":"b"},{"id":"c"}])" << R"([{"id":"a"}])"
+            << R"([{"id":"a"},{"id":"c"}])";
+        QTest::newRow("removed here, changed there: kept as changed")
+            << R"([{"id":"a","n":1}])" << R"([])" << R"([{"id":"a","n":2}])" << R"([{"id":"a","n":2}])";
+        QTest::newRow("absent there but never synced: no delete")
+            << R"([{"id":"a"}])" << R"([{"id":"a"},{"id":"new"}])" << R"([{"id":"a"}])"
+            << R"([{"id":"a"},{"id":"new"}])";
+        QTest::newRow("removed on both") << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"}])" << R"([{"id":"a"}])"
+                                         << R"([{"id":"a"}])";
+
+        // Values that are not joined.
+        QTest::newRow("a map") << R"({"name":"A"})" << R"({"name":"B"})" << R"({"name":"C"})" << kWhole;
+        QTest::newRow("records without ids") << R"([{"n":1}])" << R"([{"n":2}])" << R"([{"n":3}])" << kWhole;
+        QTest::newRow("an id twice") << R"([])" << R"([{"id":"a"},{"id":"a"}])" << R"([{"id":"b"}])" << kWhole;
+        QTest::newRow("a number id") << R"([])" << R"([{"id":1}])" << R"([{"id":"b"}])" << kWhole;
+        QTest::newRow("a plain text") << "" << "abc" << "def" << kWhole;
+        QTest::newRow("a list against a map") << R"([])" << R"([{"id":"a"}])" << R"({})" << kWhole;
+        QTest::newRow("a broken list") << R"([])" << R"([{"id":"a"}])" << R"([{"id":"b"})" << kWhole;
+
+        // Serials.
+        QTest::newRow("a serial counted on by both goes on from the higher")
+            << "5.0" << "7.0" << "6.0" << "7.0";
+        QTest::newRow("a number moved down is no serial") << "5.0" << "4.0" << "6.0" << kWhole;
+        QTest::newRow("a number without a synced copy") << kNone << "4.0" << "6.0" << kWhole;
+    }
+    void joinsByRecord()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, local);
+        QFETCH(QString, pulled);
+        QFETCH(QString, merged);
+        const auto result = RecordMerge::merge(optionalText(base), local.toStdString(), pulled.toStdString());
+        QCOMPARE(result ? QString::fromStdString(*result) : kWhole, merged);
+        // Joining is the same seen from the other side, up to the order and
+        // to who wins when no stamp tells.
+        if (result && merged.startsWith(QLatin1Char('['))) {
+            const auto mirrored = RecordMerge::merge(optionalText(base), pulled.toStdString(), local.toStdString());
+            QVERIFY(mirrored.has_value());
+            QCOMPARE(Json::parse(*mirrored).size(), Json::parse(*result).size());
+        }
+    }
+
+    void aLongListIsJoinedWhole()
+    {
+        // Long enough to be read on several threads.
+        Json base = Json::array();
+        for (int i = 0; i < 5000; ++i)
+            base.push_back(Json{{"id", "s" + std::to_string(i)}, {"total", 1.0}, {"items", Json::array({Json{{"qty", 1}}})}});
+        Json local = base;
+        Json pulled = base;
+        local[10]["total"] = 2.0;
+        pulled[20]["total"] = 3.0;
+        local.insert(local.begin(), Json{{"id", "a"}});
+        pulled.insert(pulled.begin(), Json{{"id", "b"}});
+        const auto merged = RecordMerge::merge(base.dump(), local.dump(), pulled.dump());
+        QVERIFY(merged.has_value());
+        const Json value = Json::parse(*merged);
+        QCOMPARE(value.size(), std::size_t(5002));
+        QCOMPARE(value[0]["id"], Json("b"));
+        QCOMPARE(value[1]["id"], Json("a"));
+        QCOMPARE(value[12]["total"], Json(2.0));
+        QCOMPARE(value[22]["total"], Json(3.0));
+        QCOMPARE(*merged, value.dump());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordMergeTest)
+#include "test_record_merge.moc"
