@@ -1,4 +1,5 @@
 #include "shell/ledgio_main.h"
+#include "shell/account_sync.h"
 #include "shell/module_alerts.h"
 
 #include "core/number_text.h"
@@ -68,36 +69,11 @@ QCoro::Task<> setUpWindow()
     window.focus();
 }
 
-// Every local entry that carries data, handed to the one-time initial push.
-QCoro::Task<> doInitialPush()
-{
-    if (!ServerSyncService::isReady())
-        co_return;
-    std::vector<SyncBlob> blobs;
-    for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
-        const auto rows = co_await LocalDb::named(name).exportAllWithTimestamps();
-        for (const auto& row : rows) {
-            if (!LocalDb::isEmptyData(row.data))
-                blobs.push_back(SyncBlob{name, row.key, row.data, row.updatedAt});
-        }
-    }
-    co_await ServerSyncService::initialPushIfNeeded(std::move(blobs));
-}
-
 QCoro::Task<> linkThisDevice(QPointer<AppState> state)
 {
     const LinkOutcome outcome = co_await ServerSyncService::linkDevice(false);
     if (outcome == LinkOutcome::Evicted && state)
         co_await forceLogoutEvicted(*state);
-}
-
-QCoro::Task<> firstPull(QPointer<AppState> state)
-{
-    co_await ServerSyncService::pullAndMerge();
-    if (state) {
-        state->syncAvatarFromBlob();
-        state->migrateAvatarToBlobIfNeeded();
-    }
 }
 
 // A store file written by a newer version or of another layout is left as
@@ -166,11 +142,11 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 
     if (state.isLoggedIn() && !state.userHandle().isEmpty()) {
         detached(LedgioApi::registerHandle(state.deviceId(), state.userHandle()));
-        ServerSyncService::setIdentity(state.userHandle(), state.deviceId(), QStringLiteral("desktop"));
+        AccountSync::setIdentity(state, state.userHandle());
         QPointer<AppState> guard(&state);
         detached(linkThisDevice(guard));
-        detached(firstPull(guard));
-        detached(doInitialPush());
+        detached(AccountSync::pull(guard));
+        detached(AccountSync::pushOnce());
     }
 
     if (!viewGuard)

@@ -1,4 +1,5 @@
 #include "shell/login_screen.h"
+#include "shell/account_sync.h"
 #include "core/detached.h"
 
 #include "l10n/app_localizations.h"
@@ -339,9 +340,10 @@ QCoro::Task<> LoginScreen::enterAccount(QString accountId)
 
 QCoro::Task<> LoginScreen::linkAndPull(QString accountId)
 {
-    ServerSyncService::setIdentity(accountId, m_state.deviceId(), QStringLiteral("desktop"));
+    AccountSync::setIdentity(m_state, accountId);
+    QPointer<AppState> state(&m_state);
     co_await ServerSyncService::linkDevice(true);
-    detached(ServerSyncService::pullAndMerge());
+    detached(AccountSync::pullThenPushOnce(state));
 }
 
 QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogleAccount(const char* missingTokenKey)
@@ -425,8 +427,19 @@ QCoro::Task<> LoginScreen::signIn()
             }
             if (!self)
                 co_return;
+            const QString accountId = accountIdOf(*reply);
+            if (m_state.userHandle().isEmpty())
+                co_await m_state.restoreHandle(accountId);
             co_await m_state.setLoggedIn(true);
             co_await m_state.setOwnerSession();
+            // A new account syncs from now on, not from the next start: what
+            // the owner adds here reaches the shop's other computers.
+            try {
+                co_await linkAndPull(accountId);
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
         }
         co_await m_state.setDataOwnerEmail(email);
         if (!self)

@@ -9,12 +9,15 @@
 #include "core/google_desktop_auth.h"
 #include "core/ledgio_api.h"
 #include "core/local_db.h"
+#include "core/seller_account.h"
+#include "core/seller_service.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 #include "kit/theme.h"
+#include "seller/seller_sign_in.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -165,8 +168,66 @@ private Q_SLOTS:
         QVERIFY(m_state->isLoggedIn());
         QCOMPARE(m_platform->preferences->getBool("isLoggedIn"), std::optional<bool>(true));
         QCOMPARE(m_state->dataOwnerEmail(), QStringLiteral("new@x.com"));
-        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/link")).size(), std::size_t(0));
+        // Syncing starts once the restore has ended, not at the next start.
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/link")).size(), std::size_t(1));
+        QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
+        QStringList order;
+        for (const Json& request : m_standin.requests()) {
+            const QString path = toQString(request["path"].get<std::string>());
+            if (path == QLatin1String("/drive/v3/files") || path.startsWith(QLatin1String("/api/sync/")))
+                order << path;
+        }
+        QCOMPARE(order.first(), QStringLiteral("/drive/v3/files"));
         QVERIFY(!screen->isBusy());
+    }
+
+    void aNewOwnerSyncsFromTheSignInSoTheCounterFindsHisSellers()
+    {
+        signInAs(QStringLiteral("fresh@x.com"));
+        auto screen = makeScreen();
+        QSignalSpy ready(screen.get(), &LoginScreen::accountReady);
+
+        clickGoogle(*screen);
+        QTRY_COMPARE(ready.count(), 1);
+        const QString accountId = m_state->userHandle();
+        QVERIFY(LoginScreen::isAccountId(accountId));
+
+        // Without a restart: the identity is set, the device claimed, the
+        // first pull asked within seconds.
+        QCOMPARE(ServerSyncService::workspaceId(), std::optional<QString>(accountId));
+        const Json claims = m_standin.requestsTo(QStringLiteral("/api/sync/link"));
+        QCOMPARE(claims.size(), std::size_t(1));
+        QCOMPARE((*parseJson(claims[0]["body"].get<std::string>()))["claim"], Json(true));
+        QTRY_VERIFY_WITH_TIMEOUT(ServerSyncService::pulledOnce(), 10000);
+        const Json pulls = m_standin.requestsTo(QStringLiteral("/api/sync/pull"));
+        QCOMPARE(pulls.size(), std::size_t(1));
+        QCOMPARE(pulls[0]["query"]["workspace_id"], Json(toStd(accountId)));
+
+        // A seller the owner adds now reaches the service at once...
+        const SellerAccount sara = await(SellerService::instance().add(QStringLiteral("Sara"), QStringLiteral("1234"),
+                                                                        QStringLiteral("seller")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const Json& entry : m_standin.entries(accountId))
+                    if (entry.value("key", std::string()) == SellerService::kStoreKey)
+                        return true;
+                return false;
+            }(),
+            10000);
+
+        // ...so the shop's counter computer, empty, finds her through its
+        // seller login's pull.
+        screen.reset();
+        await(ServerSyncService::resetForLogout());
+        wipeStores();
+        m_platform->resetPreferences();
+        AppState counter;
+        await(counter.loadPreferences());
+        QVERIFY(counter.deviceId() != m_state->deviceId());
+        SellerSignIn::Asker asker{[] { return true; }, []() -> QCoro::Task<bool> { co_return true; }};
+        const auto outcome = await(SellerSignIn::signIn(&counter, accountId, QStringLiteral("1234"), asker));
+        QCOMPARE(outcome, SellerSignIn::Outcome::Seller);
+        QCOMPARE(counter.currentSellerId(), sara.id);
     }
 
     void anotherDataOwnerWipesTheStoresBeforeTheLink_data()

@@ -1,0 +1,51 @@
+#include "shell/account_sync.h"
+
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "core/server_sync_service.h"
+
+#include <vector>
+
+namespace ledgio {
+
+void AccountSync::setIdentity(const AppState& state, const QString& accountId)
+{
+    ServerSyncService::setIdentity(accountId, state.deviceId(), QStringLiteral("desktop"));
+}
+
+QCoro::Task<bool> AccountSync::pull(QPointer<AppState> state)
+{
+    const bool pulled = co_await ServerSyncService::pullAndMerge();
+    if (state) {
+        co_await state->syncAvatarFromBlob();
+        if (state)
+            co_await state->migrateAvatarToBlobIfNeeded();
+    }
+    co_return pulled;
+}
+
+QCoro::Task<> AccountSync::pushOnce()
+{
+    if (!ServerSyncService::isReady())
+        co_return;
+    std::vector<SyncBlob> blobs;
+    for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
+        const auto rows = co_await LocalDb::named(name).exportAllWithTimestamps();
+        for (const auto& row : rows) {
+            if (!LocalDb::isEmptyData(row.data))
+                blobs.push_back(SyncBlob{name, row.key, row.data, row.updatedAt});
+        }
+    }
+    co_await ServerSyncService::initialPushIfNeeded(std::move(blobs));
+}
+
+QCoro::Task<> AccountSync::pullThenPushOnce(QPointer<AppState> state)
+{
+    try {
+        co_await pull(state);
+    } catch (...) {
+    }
+    co_await pushOnce();
+}
+
+}  // namespace ledgio
