@@ -1,18 +1,19 @@
 // The synchronisation and service clients against the loopback stand-in.
 #include "json_file_preferences.h"
-#include "shell/ledgio_main.h"
 #include "core/app_state.h"
+#include "core/db_worker.h"
+#include "core/http_client.h"
 #include "core/ledgio_api.h"
+#include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
-#include "core/db_worker.h"
-#include "core/http_client.h"
-#include "core/ledgio_data_manager.h"
+#include "shell/ledgio_main.h"
 #include "support/raw_http_server.h"
 #include "support/standin.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFloat16>
@@ -157,8 +158,7 @@ private Q_SLOTS:
         QVERIFY(!ServerSyncService::pulledOnce());
 
         await(LocalDb::instance().setString("ledgio_sales", "[]"));
-        QTest::qWait(200);
-        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+        QVERIFY(neverWithin([&] { return !m_standin.requestsTo("/api/sync/push").empty(); }));
 
         // After a good pull every write goes out, one entry each.
         QVERIFY(pull());
@@ -398,8 +398,7 @@ private Q_SLOTS:
         QVERIFY(!marker());
         QCOMPARE(redirecting.requests().size(), 1);
         QVERIFY(redirecting.requests()[0].contains("Bearer grant-123"));
-        QTest::qWait(100);
-        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(neverWithin([&] { return !elsewhere.requests().isEmpty(); }));
     }
 
     void aReplyCutShortIsAFailure()

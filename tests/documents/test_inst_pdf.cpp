@@ -3,14 +3,15 @@
 // instalment invoice, the layout choice, and issuing an instalment invoice.
 #include "core/date_time.h"
 #include "core/detached.h"
-#include "core/institution_data_manager.h"
 #include "core/local_db.h"
 #include "core/record_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/institution_pdf_service.h"
 #include "documents/screens/institution_invoice_service.h"
+#include "core/institution_data_manager.h"
 #include "kit/code128.h"
 #include "support/fake_document_services.h"
+#include "support/pdf_text.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -40,21 +41,6 @@ Record storedMap(const char* key)
     return text ? Json::parse(*text) : Json::object();
 }
 
-QString pdfText(const QByteArray& pdf, const QStringList& options = {QStringLiteral("-layout")})
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), options + QStringList{path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 struct Word
 {
@@ -165,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         InstDocument d = quote(type.toUtf8().constData(), rate);
         d.projectName = "Villa";
-        const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d, language, header())));
+        const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d, language, header())), kPdfLayout);
         for (const QString& expected : found) {
             const QStringList parts = expected.split(QLatin1Char('|'));
             if (parts.size() == 2)
@@ -193,7 +179,7 @@ private Q_SLOTS:
         InstPayment second{"p2", "Balance", 600, std::string("2026-04-01T00:00:00.000"), std::nullopt, ""};
         d.payments = {first, second};
         const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d,
-                                                                                              QStringLiteral("en"), header())));
+                                                                                              QStringLiteral("en"), header())), kPdfLayout);
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Advance\\s+400.00 EUR\\s+Paid\\s+2026-03-02"))), qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Balance\\s+600.00 EUR\\s+Due\\s+2026-04-01"))), qPrintable(text));
         QVERIFY(hasRow(text, QStringLiteral("Collected"), QStringLiteral("400.00 EUR")));
@@ -296,7 +282,7 @@ private Q_SLOTS:
         put("inst_products", R"([{"id":"p1","name":"Cement","code":" CM-1 ","status":"active"}])");
 
         const QString text = pdfText(await(InstDocsService::instance().buildPdfFor(d, header(), QStringLiteral("Sara"),
-                                                                                  QStringLiteral("USD"), QStringLiteral("en"))));
+                                                                                  QStringLiteral("USD"), QStringLiteral("en"))), kPdfLayout);
         QVERIFY2(!text.contains(QStringLiteral("Subtotal")) && !text.contains(QStringLiteral("Tax")), qPrintable(text));
         QVERIFY(hasRow(text, QStringLiteral("Total Articles"), QStringLiteral("3.5")));
         QVERIFY(hasRow(text, QStringLiteral("Served by"), QStringLiteral("Sara")));
@@ -410,7 +396,7 @@ private Q_SLOTS:
         const Record instalment = Json{{"amount", 500.0}, {"note", ""}, {"paid", "true"}, {"date", "2026-03-05T00:00:00.000"},
                                        {"serial", "2026-0001"}};
         const QString text = pdfText(await(InstitutionPdfService::buildInstitutionInvoicePdf(contract, QStringLiteral("USD"), instalment,
-                                                                                            QStringLiteral("en"), header())));
+                                                                                            QStringLiteral("en"), header())), kPdfLayout);
         QVERIFY2(text.contains(QStringLiteral("Maintenance")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Service")));
         QVERIFY(text.contains(QStringLiteral("Unpaid")));

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "institution/contract_finance_service.h"
 #include "institution/deal_report.h"
+#include "support/pdf_text.h"
 #include "support/test_platform.h"
 
 #include <QFile>
@@ -44,21 +45,6 @@ ContractExpense expense(const char* description, double amount, DateTime day)
     return e;
 }
 
-QString pdfText(const QByteArray& pdf)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 Record villa()
 {
@@ -245,7 +231,7 @@ private Q_SLOTS:
         const QString html = report ? DealReport::reportHtml(input) : DealReport::expensesHtml(input);
         QVERIFY(html.contains(language == QLatin1String("ar") ? QStringLiteral("dir=\"rtl\"") : QStringLiteral("Deal Report")));
         const QByteArray pdf = await(DealReport::pdf(html, language, QStringLiteral("Villa")));
-        const QString text = pdfText(pdf);
+        const QString text = pdfText(pdf, kPdfLayout);
         QVERIFY(text.contains(QStringLiteral("Villa")));
         QVERIFY(text.contains(QStringLiteral("Omar")));
         QVERIFY(text.contains(QStringLiteral("10000")));

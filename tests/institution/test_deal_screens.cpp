@@ -14,6 +14,7 @@
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -188,8 +189,7 @@ private Q_SLOTS:
         sheet->descriptionField()->setText(QStringLiteral(" Cement "));
         sheet->amountField()->setText(QStringLiteral("0"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTest::qWait(50);
-        QCOMPARE(topSheet<DealExpenseSheet>(screen), sheet);
+        QVERIFY(neverWithin([&] { return topSheet<DealExpenseSheet>(screen) != sheet; }));
         QVERIFY(storedText(ContractFinanceService::kKey).empty());
 
         sheet->amountField()->setText(QStringLiteral("٢٥٠٠"));

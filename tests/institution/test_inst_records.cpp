@@ -12,6 +12,7 @@
 #include "institution/inst_expense.h"
 #include "institution/inst_fields.h"
 #include "institution/org_info.h"
+#include "support/zone_guard.h"
 
 #include <QTest>
 
@@ -32,21 +33,6 @@ std::string iso(const DateTime& time)
     return time.toLocal().toIso();
 }
 
-// Runs the body with the local zone set to `zone`, then puts the old one back.
-template <typename Body>
-void inZone(const char* zone, Body body)
-{
-    const QByteArray old = qgetenv("TZ");
-    const bool had = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    body();
-    if (had)
-        qputenv("TZ", old);
-    else
-        qunsetenv("TZ");
-    tzset();
-}
 
 }  // namespace
 
@@ -250,7 +236,8 @@ private Q_SLOTS:
     void summerTimeMovesNoDay()
     {
         QFETCH(QByteArray, zone);
-        inZone(zone.constData(), [] {
+        const test::ZoneGuard inZone(zone.constData());
+        {
             QVERIFY(DateTime::fromLocalParts(2025, 1, 1) != DateTime::fromUtcParts(2025, 1, 1));
             // Summer time starts on 9 March (New York) and 30 March (Paris) 2025.
             const DateTime now = DateTime::fromLocalParts(2025, 3, 31);
@@ -266,7 +253,7 @@ private Q_SLOTS:
             QCOMPARE(contractStatus(contract, DateTime::fromLocalParts(2025, 3, 23)), QStringLiteral("active"));
             contract["endDate"] = iso(DateTime::fromLocalParts(2025, 3, 16));
             QCOMPARE(contractStatus(contract, DateTime::fromLocalParts(2025, 3, 8)), QStringLiteral("active"));
-        });
+        }
     }
 };
 

@@ -5,10 +5,10 @@
 #include "core/app_state.h"
 #include "core/local_db.h"
 #include "core/value_notifier.h"
+#include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/institution_dashboard.h"
 #include "institution/screens/institution_modules.h"
 #include "institution/screens/institution_screen.h"
-#include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_action_button.h"
 #include "kit/desktop_nav.h"
 #include "kit/desktop_topbar.h"
@@ -21,6 +21,7 @@
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -275,8 +276,7 @@ private Q_SLOTS:
     {
         InstitutionScreen* screen = open();
         desktopInstitutionModule().setValue(QStringLiteral("home"));
-        QTest::qWait(20);
-        QCOMPARE(screen->openPopups(), 0);
+        QVERIFY(neverWithin([&] { return screen->openPopups() > 0; }));
         desktopInstitutionModule().setValue(QStringLiteral("employees"));
         QTRY_COMPARE(screen->openPopups(), 1);
         QCOMPARE(desktopInstitutionModule().value().toString(), QStringLiteral("home"));
@@ -375,8 +375,7 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->openPopups(), 1);
         Clock::advance(1'000'000);
         pull(R"([{"title":"Q","amount":7.0,"category":"rent","date":"2025-05-11T00:00:00.000"}])");
-        QTest::qWait(30);
-        QCOMPARE(screen->lists().expenses.size(), std::size_t(1));
+        QVERIFY(neverWithin([&] { return screen->lists().expenses.size() != 1; }));
         QCOMPARE(textOf(screen->lists().expenses.front(), "title"), std::string("P"));  // what the popup holds
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(kpiValue(1), QStringLiteral("7 USD"));

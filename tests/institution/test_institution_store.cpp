@@ -5,6 +5,7 @@
 #include "core/local_db.h"
 #include "institution/institution_lists.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -147,8 +148,7 @@ private Q_SLOTS:
         QCOMPARE(stored("org_info"), QStringLiteral(R"({"name":"Acme"})"));
         // Nothing changed: nothing written.
         lists.saveChanged();
-        QTest::qWait(50);
-        QCOMPARE(saved.size(), 1);
+        QVERIFY(neverWithin([&] { return saved.size() > 1; }));
     }
 
     void anUnreadableListIsRefusedAndTheOthersAreStillWritten()

@@ -1,22 +1,24 @@
 // The desktop kit: the three openers, the title bar and the dashboard pieces.
 #include "kit/desktop_layout.h"
-#include "kit/desktop_window_close_button.h"
-#include "kit/desktop_action_button.h"
-#include "kit/desktop_empty_hint.h"
-#include "kit/desktop_kpi_row.h"
-#include "kit/desktop_topbar.h"
 #include "core/ledgio_notification_service.h"
 #include "core/number_text.h"
-#include "support/test_platform.h"
 #include "core/value_notifier.h"
 #include "kit/app_dialog.h"
 #include "kit/chevron_label.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/dashboard_header_banner.h"
+#include "kit/desktop_action_button.h"
+#include "kit/desktop_empty_hint.h"
+#include "kit/desktop_kpi_row.h"
+#include "kit/desktop_topbar.h"
+#include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
 #include "kit/keyboard_habits.h"
 #include "kit/record_table_view.h"
 #include "kit/unsaved_input.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -191,8 +193,7 @@ private Q_SLOTS:
         track(DesktopLayout::showModulePopup(host, new QLabel(QStringLiteral("Customers"))), opened);
         RouteFrame* route = Navigator::rootOf(host)->top();
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(10, 10));  // on the backdrop
-        QTest::qWait(20);
-        QVERIFY(!opened->done);
+        QVERIFY(neverWithin([&] { return opened->done; }));
         QCOMPARE(Navigator::rootOf(host)->depth(), 1);
 
         auto* close = route->findChild<DesktopWindowCloseButton*>();
@@ -287,8 +288,7 @@ private Q_SLOTS:
         QCOMPARE(cardOf(route)->height(), 700);
         // A click on the backdrop does nothing; the content closes it with a value.
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(20);
-        QVERIFY(!tall->has_value());
+        QVERIFY(neverWithin([&] { return tall->has_value(); }));
         QVERIFY(Navigator::closeRoute(content, QVariant(QStringLiteral("cash"))));
         QTRY_COMPARE(tall->value_or(QString()), QStringLiteral("cash"));
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
             return sheetBody;
         }), sheet);
         QVERIFY(sheetBody);
-        QTest::qWait(400);  // both fully shown
+        QVERIFY(waitForOpenedRoutes(host));  // both fully shown
         const QPoint inPopup = popupCard->mapTo(host, QPoint(40, popupCard->height() - 40));
         const QPoint inSheet = sheetBody->mapTo(host, QPoint(sheetBody->width() / 2, sheetBody->height() / 2));
         QVERIFY(!sheetBody->geometry().isEmpty());
@@ -380,7 +380,7 @@ private Q_SLOTS:
             dashboard->show();
         };
         buildDashboard(true);
-        QTest::qWait(50);
+        QTRY_COMPARE(dashboard->geometry(), host->rect());
         auto* screen = new QWidget;
         auto* column = new QVBoxLayout(screen);
         auto* rows = new QTableView(screen);  // an empty list
@@ -388,12 +388,13 @@ private Q_SLOTS:
         column->addWidget(rows);
         auto popup = std::make_shared<Opened>();
         track(DesktopLayout::showModulePopup(host, screen), popup);
-        QTest::qWait(400);  // fully shown
+        QVERIFY(waitForOpenedRoutes(host));  // fully shown
         const QRect area(rows->viewport()->mapTo(host, QPoint(20, 20)), rows->viewport()->size() - QSize(40, 40));
         QVERIFY(area.height() > 200);
         for (const bool blackFirst : {false, true, false}) {
             buildDashboard(blackFirst);
-            QTest::qWait(100);
+            layout->activate();
+            host->repaint();  // drawn now, whatever the machine's pace
             const QImage seen = host->screen()->grabWindow(host->winId()).toImage();
             QVERIFY(!seen.isNull());
             int darkest = 255;
@@ -589,8 +590,7 @@ private Q_SLOTS:
         QTRY_VERIFY(opened->done);
         QVERIFY(!opened->result.has_value());
         // Only the topmost one: the popup under it stays open.
-        QTest::qWait(20);
-        QVERIFY(!below->done);
+        QVERIFY(neverWithin([&] { return below->done; }));
         QTest::keyClick(under->findChild<QLineEdit*>(QStringLiteral("first")), Qt::Key_Escape);
         QTRY_VERIFY(below->done);
     }
@@ -626,8 +626,7 @@ private Q_SLOTS:
         QVERIFY(sheetRoute && sheetRoute->isAncestorOf(sheetContent));
         QTRY_VERIFY(sheetRoute->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
-        QTest::qWait(20);
-        QVERIFY(!opened->done);
+        QVERIFY(neverWithin([&] { return opened->done; }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(sheet->done);
         QVERIFY(!opened->done);

@@ -2,11 +2,13 @@
 // its port, rate, connection, status and remembered settings.
 #include "json_file_preferences.h"
 #include "core/scanner_connection.h"
-#include "support/fake_serial_ports.h"
-#include "support/test_platform.h"
 #include "kit/barcode_scanner_page.h"
 #include "kit/pulsing_dot.h"
 #include "kit/scanner_sheet.h"
+#include "support/fake_serial_ports.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QFloat16>
 #include <QComboBox>
@@ -66,7 +68,8 @@ class ScannerSheetTest : public QObject
         m_capture = std::make_shared<Capture>();
         capture(m_window.get(), language, m_capture);
         auto* sheet = m_window->findChild<ScannerSheet*>();
-        QTest::qWait(1);
+        if (sheet && !waitForOpenedRoutes(sheet))
+            qWarning("The scanner sheet did not finish opening");
         return sheet;
     }
 
@@ -119,8 +122,7 @@ private Q_SLOTS:
 
         QTest::keyClicks(field, QStringLiteral("   "));
         QTest::mouseClick(part<QPushButton>(sheet, "okButton"), Qt::LeftButton);
-        QTest::qWait(10);
-        QVERIFY(!m_capture->done);
+        QVERIFY(neverWithin([&] { return m_capture->done; }));
 
         field->clear();
         // Typed key by key, as a keyboard with an Arabic layout would.
@@ -166,8 +168,7 @@ private Q_SLOTS:
         QCOMPARE(pref("scanner_com_port").value_or(Json()), Json("/dev/ttyUSB0"));
 
         m_ports->reader->feed("\r\n12");
-        QTest::qWait(5);
-        QVERIFY(!m_capture->done);
+        QVERIFY(neverWithin([&] { return m_capture->done; }));
         m_ports->reader->feed("345\r\n");
         QTRY_VERIFY(m_capture->done);
         QCOMPARE(m_capture->code.value_or(QString()), QStringLiteral("12345"));

@@ -165,7 +165,7 @@ private Q_SLOTS:
             QTRY_COMPARE(screen->openScreens(), 1);
             Navigator* navigator = Navigator::find(m_window.get());
             QVERIFY(navigator && navigator->top());
-            QTest::qWait(50);  // the popup's lists laid out
+            QVERIFY(waitForOpenedRoutes(navigator->top()));  // the popup's lists laid out
         }
         QWidget* top = module.isEmpty() ? static_cast<QWidget*>(screen)
                                         : static_cast<QWidget*>(Navigator::find(m_window.get())->top());
@@ -195,7 +195,7 @@ private Q_SLOTS:
         sale->addScannedCode(QStringLiteral("123"));
         QTest::keyClicks(sale->searchInput(), QStringLiteral("r"));
         QTRY_VERIFY(sale->resultsView()->isVisible());
-        QTest::qWait(50);  // laid out
+        QVERIFY(waitForOpenedRoutes(sale));  // laid out
 
         const auto walk = [](QWidget* top, const QList<QWidget*>& expected) {
             int checked = 0;
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QWidget* payment = nullptr;
         QTRY_VERIFY((payment = m_window->findChild<QWidget*>(QStringLiteral("paymentDialog"))));
         m_window->findChild<QAbstractButton*>(QStringLiteral("status_partial"))->click();
-        QTest::qWait(50);
+        QVERIFY(waitForOpenedRoutes(payment));
         RouteFrame* sheet = Navigator::of(payment)->top();
         QVERIFY(sheet->isAncestorOf(payment));
         QList<QWidget*> paymentControls;

@@ -1,9 +1,10 @@
 // The sale invoice PDF and the ways a PDF reaches the user.
 #include "merchant/invoice_export_service.h"
-#include "l10n/app_localizations.h"
 #include "kit/pdf_document_writer.h"
+#include "l10n/app_localizations.h"
 #include "merchant/purchase_export_service.h"
 #include "support/fake_document_services.h"
+#include "support/pdf_text.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -45,22 +46,6 @@ Json arabicShop()
                 {"whatsapp", "+213 550 12 34 56"}};
 }
 
-// pdftotext of the whole document; "-bbox" gives words with their boxes.
-QString pdfText(const QByteArray& pdf, const QStringList& options = {})
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), options + QStringList{path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 struct Word
 {

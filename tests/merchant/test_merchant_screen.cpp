@@ -4,34 +4,37 @@
 // restore, never under an open module screen.
 #include "json_file_preferences.h"
 #include "core/app_state.h"
-#include "kit/desktop_nav.h"
-#include "core/value_notifier.h"
-#include "merchant/screens/merchant_screen.h"
-#include "merchant/screens/customers_screen.h"
-#include "merchant/customer_list_model.h"
-#include "merchant/screens/audit_log_screen.h"
-#include "merchant/screens/trash_screen.h"
+#include "core/db_worker.h"
 #include "core/local_db.h"
-#include "support/screen_test_kit.h"
-#include "support/store_saboteur.h"
-#include "support/test_platform.h"
+#include "core/value_notifier.h"
+#include "kit/desktop_nav.h"
 #include "kit/navigator.h"
-#include "merchant/inventory_list_model.h"
-#include "merchant/screens/inventory_screen.h"
 #include "kit/placeholder_page.h"
 #include "kit/record_card_delegate.h"
 #include "kit/theme.h"
+#include "merchant/customer_list_model.h"
+#include "merchant/inventory_list_model.h"
+#include "merchant/screens/audit_log_screen.h"
+#include "merchant/screens/customers_screen.h"
+#include "merchant/screens/inventory_screen.h"
+#include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/trash_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFloat16>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QtConcurrent>
 #include <QToolButton>
 
 #include "shell/notifications_screen.h"
@@ -199,18 +202,30 @@ private Q_SLOTS:
 
         m_window = screenWindow({800, 640});
         auto* screen = new MerchantScreen(*m_state, m_window.get());
+        // The store's worker is held once the frame has asked for the stamps
+        // of its last dashboard: the lists are read only when the test lets
+        // them, however fast or busy the machine.
+        QSemaphore held, release;
+        (void)QtConcurrent::run(&dbThreadPool(), [&held, &release] {
+            held.release();
+            release.acquire();
+        });
+        auto letGo = qScopeGuard([&release] { release.release(); });
+        QVERIFY(held.tryAcquire(1, 60000));
         m_window->layout()->addWidget(screen);
         m_window->show();
-        QString shownWhileReading;
-        QElapsedTimer clock;
-        clock.start();
-        while (screen->lists().loading() && clock.elapsed() < 20000) {
-            if (auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_customers")); card && card->isVisible())
-                shownWhileReading = card->text();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        }
-        QVERIFY(!screen->lists().loading());
-        QCOMPARE(shownWhileReading, since.isEmpty() ? QStringLiteral("Customers\n1") : QString());
+        const auto shownCustomers = [this]() -> QString {
+            auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_customers"));
+            return card && card->isVisible() ? card->text() : QString();
+        };
+        if (since.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(shownCustomers(), QStringLiteral("Customers\n1"), 30000);
+        else
+            QVERIFY(neverWithin([&] { return !shownCustomers().isEmpty(); }));
+        QVERIFY(screen->lists().loading());
+        letGo.dismiss();
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->lists().loading(), 120000);
         const bool added = since == QLatin1String("write") || since == QLatin1String("pull");
         QCOMPARE(cardText("customers"), added ? QStringLiteral("Customers\n2") : QStringLiteral("Customers\n1"));
         QCOMPARE(cardText("sales"), QStringLiteral("Sales\n20000"));
@@ -245,8 +260,7 @@ private Q_SLOTS:
                                             "cashbox", "invoices"}));
         desktopMerchantModule().setValue(QStringLiteral("trash"));
         QCOMPARE(desktopMerchantModule().text(), QStringLiteral("home"));
-        QTest::qWait(10);
-        QCOMPARE(popupScreen(), QString());
+        QVERIFY(neverWithin([&] { return !popupScreen().isEmpty(); }));
         QCOMPARE(snackText(), QStringLiteral("Only the owner can open this page"));
         // The reports open from the dashboard's quick action all the same.
         MerchantScreen::navigate(QStringLiteral("reports"));
@@ -350,8 +364,7 @@ private Q_SLOTS:
         desktopMerchantModule().setValue(QStringLiteral("customers"));
         QTRY_COMPARE(screen->openScreens(), 1);
         merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
-        QTest::qWait(20);
-        QCOMPARE(screen->lists().customers.size(), std::size_t(1));  // still the list the popup holds
+        QVERIFY(neverWithin([&] { return screen->lists().customers.size() != 1; }));  // still the list the popup holds
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
     }

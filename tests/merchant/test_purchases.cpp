@@ -1,27 +1,28 @@
 // Purchase orders: the order rules, receiving, the shared text and PDF, the
 // purchases list and the order editor driven through their widgets.
 #include "core/audit.h"
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "core/ledgio_data_manager.h"
+#include "core/local_db.h"
+#include "kit/confirm_delete_dialog.h"
+#include "kit/navigator.h"
+#include "kit/press_and_hold.h"
+#include "kit/row_roles.h"
+#include "kit/theme.h"
+#include "merchant/merchant_lists.h"
+#include "merchant/purchase_export_service.h"
 #include "merchant/purchase_list_model.h"
 #include "merchant/purchase_order.h"
 #include "merchant/purchase_order_editor.h"
-#include "kit/row_roles.h"
-#include "core/app_state.h"
 #include "merchant/screens/merchant_screen.h"
 #include "merchant/screens/purchase_order_editor_screen.h"
+#include "merchant/screens/purchase_row_delegate.h"
 #include "merchant/screens/purchases_screen.h"
-#include "core/ledgio_data_manager.h"
-#include "core/local_db.h"
-#include "merchant/merchant_lists.h"
-#include "merchant/purchase_export_service.h"
-#include "core/detached.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
-#include "kit/press_and_hold.h"
-#include "kit/confirm_delete_dialog.h"
-#include "kit/navigator.h"
-#include "merchant/screens/purchase_row_delegate.h"
-#include "kit/theme.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -894,8 +895,7 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     auto* name = find<QWidget>("lineName");
     QVERIFY(name);
     QTest::mouseClick(name, Qt::LeftButton);
-    QTest::qWait(PressAndHold::kHoldMs + 100);
-    QVERIFY(!find<QWidget>("removeLineDialog"));
+    QVERIFY(neverWithin([&] { return find<QWidget>("removeLineDialog") != nullptr; }, PressAndHold::kHoldMs + kQuietMs));
     QTest::mousePress(name, Qt::LeftButton);
     QTRY_VERIFY(find<QWidget>("removeLineDialog"));
     QTest::mouseRelease(name, Qt::LeftButton);

@@ -369,7 +369,7 @@ void SalesScreenTest::twoSaveClicksStoreOneSale()
     QVERIFY(!save->isEnabled());
     QCOMPARE(save->text(), QStringLiteral("…"));
     QCOMPARE(save->accessibleName(), QStringLiteral("Save"));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     if (save)
         QTest::mouseClick(save, Qt::LeftButton);
 
@@ -572,12 +572,12 @@ void SalesScreenTest::thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow()
     pressTool(QStringLiteral("Save"));
     QTRY_VERIFY(find<QWidget>("paymentDialog"));
     auto* payment = find<QWidget>("paymentDialog");
-    QTest::qWait(300);  // shown in full
+    QVERIFY(waitForOpenedRoutes(payment));  // shown in full
     const int paidHeight = payment->window()->findChild<QWidget*>(QStringLiteral("adaptiveSheetCard"))->height();
     click("status_partial");
-    QTest::qWait(300);
+    QVERIFY(waitForOpenedRoutes(payment));
     // The sheet grows for the customer fields, as far as the window lets it.
-    QVERIFY(find<QWidget>("adaptiveSheetCard")->height() > paidHeight);
+    QTRY_VERIFY(find<QWidget>("adaptiveSheetCard")->height() > paidHeight);
     // No field is squeezed: each has the height it asks for (give or take
     // the focused one's thicker frame) ...
     const auto fields = payment->findChildren<QLineEdit*>();
@@ -629,7 +629,7 @@ void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel()
     auto done = std::make_shared<bool>(false);
     flagWhenDone(m_screen->showShopSettings(), done);
     QTRY_VERIFY(find<QWidget>("shopSettingsSheet"));
-    QTest::qWait(300);  // shown in full
+    QVERIFY(waitForOpenedRoutes(find<QWidget>("shopSettingsSheet")));  // shown in full
     auto* sheet = find<QWidget>("shopSettingsSheet");
     // The sheet lies inside the window.
     QVERIFY(QRect(QPoint(), m_window->size()).contains(QRect(sheet->mapTo(m_window.get(), QPoint()), sheet->size())));

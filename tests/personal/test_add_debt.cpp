@@ -19,6 +19,8 @@
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
+#include "support/zone_guard.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -81,27 +83,6 @@ QString text(const QWidget* in, const QString& name)
                  : QStringLiteral("<none>");
 }
 
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char* zone) : m_before(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_before;
-    bool m_had;
-};
 
 }  // namespace
 
@@ -360,8 +341,8 @@ private Q_SLOTS:
         QTest::mouseClick(save(form), Qt::LeftButton);
         if (guard)
             QTest::mouseClick(save(form), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 20000));
+        QVERIFY(neverWithin([] { return await(DebtsService::instance().load()).debts().size() > 1; }));
         const DebtsData data = await(DebtsService::instance().load());
         QCOMPARE(data.debts().size(), std::size_t(1));
         QCOMPARE(data.persons().size(), std::size_t(1));

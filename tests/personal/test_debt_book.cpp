@@ -8,6 +8,7 @@
 #include "personal/screens/debt_dialogs.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
+#include "support/zone_guard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,28 +51,6 @@ DateTime at(int year, int month, int day, int hour = 0, int minute = 0)
     return DateTime::fromLocalParts(year, month, day, hour, minute);
 }
 
-// Runs the test in another time zone and puts the zone back afterwards.
-class ZoneGuard
-{
-public:
-    explicit ZoneGuard(const char* zone) : m_before(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_before;
-    bool m_had;
-};
 
 Debt debtDue(const DateTime& due, const char* offset, const char* status = "active")
 {

@@ -18,6 +18,7 @@
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -616,7 +617,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->findChild<QLineEdit*>("renameField"));
         rename(QStringLiteral("   "));
         QTRY_VERIFY(!m_window->findChild<QLineEdit*>("renameField"));
-        QTest::qWait(50);
+        QVERIFY(neverWithin([&] { return ended.size() > 1; }));  // a blank name starts no change
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p1","name":"Sam"},{"id":"p2","name":"Sara"}])"));
         QTest::mouseClick(profile->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY(closed->has_value());
@@ -674,8 +675,7 @@ private Q_SLOTS:
         // Closed without a change: nothing reloads and nothing changed.
         QTest::mouseClick(detail->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(pageOnTop<PersonProfileScreen>(), profile);
-        QTest::qWait(100);
-        QCOMPARE(reloads.size(), 0);
+        QVERIFY(neverWithin([&] { return !reloads.isEmpty(); }));
         QVERIFY(!profile->changed());
     }
 

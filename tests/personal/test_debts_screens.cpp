@@ -15,6 +15,7 @@
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFrame>
@@ -373,8 +374,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
         QCOMPARE(cardsIn(list), QStringList{"sec_lend:Sara"});
         StoreEvents::instance().notifyServerWrite(QStringLiteral("ledgio"), QStringLiteral("debts"));
-        QTest::qWait(100);
-        QCOMPARE(reloads.size(), 1);
+        QVERIFY(neverWithin([&] { return reloads.size() > 1; }));
     }
 
     void aFailedLoadShowsWhyAndALanguageChangeTriesAgain()
@@ -476,8 +476,7 @@ private Q_SLOTS:
         QTRY_VERIFY((trash = m_window->findChild<DebtsTrashScreen*>()) && trash->snapshot());
         QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY(!m_window->findChild<DebtsTrashScreen*>());
-        QTest::qWait(100);
-        QCOMPARE(reloads.size(), 0);
+        QVERIFY(neverWithin([&] { return !reloads.isEmpty(); }));
     }
 
     void thePortalCountsUrgentDebtsAgainWhenTheListCloses()

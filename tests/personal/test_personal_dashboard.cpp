@@ -11,6 +11,7 @@
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -299,8 +300,7 @@ private Q_SLOTS:
         PersonalDashboard* dashboard = openDashboard();
         PersonalEntrySheet* sheet = addEntry(dashboard, QStringLiteral("expense"), typed);
         QVERIFY(sheet);
-        QTest::qWait(50);
-        QCOMPARE(topSheet<PersonalEntrySheet>(m_window.get()), sheet);
+        QVERIFY(neverWithin([&] { return topSheet<PersonalEntrySheet>(m_window.get()) != sheet; }));
         QCOMPARE(FieldProblem::shown(sheet->amountField()).isEmpty(), !told);
         if (typed.startsWith(QLatin1Char('-')))
             QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("The number cannot be negative."));

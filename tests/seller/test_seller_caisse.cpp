@@ -9,6 +9,7 @@
 #include "seller/screens/seller_caisse_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -158,8 +159,7 @@ private Q_SLOTS:
         QCOMPARE(closed["debtTotal"], Json(20.0));
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox closed"));
         Clock::advance(1'000'000);
-        QTest::qWait(20);
-        QCOMPARE(textOf(sessions()[0], "closedAt"), kNow.toIso());
+        QVERIFY(neverWithin([&] { return textOf(sessions()[0], "closedAt") != kNow.toIso(); }));
     }
 
     void aBoxOpenedElsewhereMeanwhileIsShown()

@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "core/platform/preferences.h"
 #include "core/server_sync_service.h"
+#include "core/turns.h"
 #include "kit/app_lifecycle.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_caisse_screen.h"
@@ -14,11 +15,11 @@
 #include "seller/screens/seller_sales_page.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/seller_customer_list_model.h"
-#include "core/turns.h"
 #include "seller/staff_silent_sync.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -185,16 +186,20 @@ private Q_SLOTS:
 
         // A resume 10 s after the tick's pull does not pull; 40 s after it does.
         QVERIFY(m_standin.script("GET", "/api/sync/pull", 500, Json{{"success", false}}));
+        const auto tick = home->silentSync().lastAttempt();
+        QVERIFY(tick);
         Clock::advance(10'000'000);
         AppLifecycle::instance().set(AppLifecycle::State::Paused);
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);
-        QTest::qWait(20);
+        QVERIFY(home->silentSync().lastAttempt() == tick);  // turned away on the spot
         QCOMPARE(pulls(), std::size_t(1));
+        QSignalSpy ended(&home->silentSync(), &StaffSilentSync::pullEnded);
         Clock::advance(30'000'000);
         AppLifecycle::instance().set(AppLifecycle::State::Paused);
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);
         QTRY_COMPARE(pulls(), std::size_t(2));
-        QTest::qWait(50);
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toBool(), false);
         QCOMPARE(renewed.size(), 1);  // the failed pull changed nothing
     }
 
@@ -228,8 +233,8 @@ private Q_SLOTS:
         SellerHomeScreen* home = open();
         auto turn = await(home->storeTurns().take());  // a sale or return running
         home->silentSync().run();
-        QTest::qWait(50);
-        QCOMPARE(pulls(), std::size_t(0));
+        QVERIFY(home->silentSync().lastAttempt());  // the pull began and waits for the sale
+        QVERIFY(neverWithin([&] { return pulls() > 0; }));
         turn.release();
         QTRY_COMPARE(pulls(), std::size_t(1));
         QTRY_VERIFY(!home->storeTurns().busy());

@@ -15,6 +15,7 @@
 #include "seller/staff_silent_sync.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -168,13 +169,14 @@ private Q_SLOTS:
         SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
         merchantBody(home);
         QSignalSpy pulls(&home->silentSync(), &StaffSilentSync::pullEnded);
-        QTest::qWait(10);
-        QCOMPARE(pulls.size(), 0);  // opening the window pulls nothing
+        QVERIFY(!home->silentSync().lastAttempt());
+        QVERIFY(neverWithin([&] { return !pulls.isEmpty(); }));  // opening the window pulls nothing
         home->silentSync().run();   // a tick
         QTRY_COMPARE(pulls.size(), 1);
+        const auto tick = home->silentSync().lastAttempt();
         moveClock(10);
         resume();
-        QTest::qWait(10);
+        QVERIFY(home->silentSync().lastAttempt() == tick);  // turned away on the spot
         QCOMPARE(pulls.size(), 1);
         moveClock(30);
         resume();
@@ -188,8 +190,7 @@ private Q_SLOTS:
         QSignalSpy pulls(&home->silentSync(), &StaffSilentSync::pullEnded);
         desktopMerchantModule().setValue(QStringLiteral("inventory"));
         QTRY_COMPARE(body->openScreens(), 1);
-        home->silentSync().run();
-        QTest::qWait(10);
+        await(home->silentSync().run());  // held back: over at once
         QCOMPARE(pulls.size(), 0);
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(body->openScreens(), 0);
@@ -202,8 +203,7 @@ private Q_SLOTS:
             *done = true;
         }(home, &answered);
         QTRY_VERIFY(Navigator::find(m_window.get())->depth() > 0);
-        home->silentSync().run();
-        QTest::qWait(10);
+        await(home->silentSync().run());  // held back: over at once
         QCOMPARE(pulls.size(), 0);
         QVERIFY(answerQuestionIn(m_window.get(), false));
         QTRY_VERIFY(answered);
@@ -227,8 +227,7 @@ private Q_SLOTS:
         pulled("ledgio", "ledgio_inventory",
                R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":5},)"
                R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])");
-        QTest::qWait(20);
-        QCOMPARE(renewed.size(), 0);  // not under the open popup
+        QVERIFY(neverWithin([&] { return !renewed.isEmpty(); }));  // not under the open popup
         QCOMPARE(home->body(), static_cast<QWidget*>(before));
         Navigator::find(m_window.get())->maybePop();
         QTRY_COMPARE(renewed.size(), 1);

@@ -1,19 +1,20 @@
 // The first-run pages driven through their real widgets, from the language
 // to the home window, and the institution type choice.
 #include "json_file_preferences.h"
-#include "shell/ledgio_app.h"
 #include "core/app_state.h"
-#include "shell/home_screen.h"
-#include "shell/select_account_type_screen.h"
-#include "shell/select_institution_type_screen.h"
 #include "core/local_db.h"
-#include "support/standin.h"
-#include "support/test_platform.h"
 #include "kit/app_lifecycle.h"
 #include "kit/choice_tile.h"
-#include "shell/lock_gate.h"
 #include "kit/navigator.h"
 #include "kit/selectable_card.h"
+#include "shell/home_screen.h"
+#include "shell/ledgio_app.h"
+#include "shell/lock_gate.h"
+#include "shell/select_account_type_screen.h"
+#include "shell/select_institution_type_screen.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -234,8 +235,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("HomeScreen"));
         QVERIFY(qobject_cast<HomeScreen*>(root->currentPage()));
-        QTest::qWait(50);
-        QCOMPARE(m_platform->localAuth->prompts, 0);
+        QVERIFY(neverWithin([&] { return m_platform->localAuth->prompts > 0; }));
         QCOMPARE(prefs().getString("activeSection"), std::optional<QString>(QStringLiteral("merchant")));
         QCOMPARE(prefs().getStringList("accountTypes"), std::optional<QStringList>(QStringList{"merchant"}));
         QCOMPARE(prefs().getString("lastAccountType"), std::optional<QString>(QStringLiteral("merchant")));

@@ -1,30 +1,31 @@
 // The owner's home window, its sidebar and background work, and the lock gate.
 #include "json_file_preferences.h"
-#include "kit/desktop_layout.h"
-#include "shell/ledgio_app.h"
-#include "core/platform/local_auth.h"
 #include "core/app_state.h"
-#include "kit/desktop_nav.h"
-#include "kit/desktop_sidebar.h"
-#include "shell/home_screen.h"
-#include "merchant/screens/merchant_screen.h"
-#include "shell/settings_screen.h"
-#include "merchant/screens/sales_screen.h"
-#include "kit/desktop_window_close_button.h"
+#include "core/detached.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
+#include "core/platform/local_auth.h"
 #include "core/server_sync_service.h"
+#include "core/value_notifier.h"
+#include "kit/app_lifecycle.h"
+#include "kit/desktop_layout.h"
+#include "kit/desktop_nav.h"
+#include "kit/desktop_sidebar.h"
+#include "kit/desktop_window_close_button.h"
+#include "kit/elided_label.h"
+#include "kit/placeholder_page.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/sales_screen.h"
+#include "shell/home_screen.h"
+#include "shell/ledgio_app.h"
+#include "shell/lock_gate.h"
+#include "shell/settings_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
-#include "core/detached.h"
-#include "kit/snack.h"
-#include "kit/theme.h"
-#include "core/value_notifier.h"
-#include "kit/app_lifecycle.h"
-#include "kit/elided_label.h"
-#include "shell/lock_gate.h"
-#include "kit/placeholder_page.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -409,8 +410,7 @@ private Q_SLOTS:
         LockGate* gate = openGate(signIn({{"activeSection", "merchant"}}));
         QVERIFY(qobject_cast<HomeScreen*>(gate->child()));
         QVERIFY(!gate->showsLockScreen());
-        QTest::qWait(50);
-        QCOMPARE(m_platform->localAuth->prompts, 0);
+        QVERIFY(neverWithin([&] { return m_platform->localAuth->prompts > 0; }));
         QVERIFY(m_standin.requestsTo("/api/subscriptions/app-lock-reset").empty());
         // Pausing does nothing while the lock is off.
         AppLifecycle::instance().set(AppLifecycle::State::Paused);
@@ -444,8 +444,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->localAuth->prompts, 2);
         AppLifecycle::instance().set(AppLifecycle::State::Inactive);
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);  // a prompt is open: no second one
-        QTest::qWait(20);
-        QCOMPARE(m_platform->localAuth->prompts, 2);
+        QVERIFY(neverWithin([&] { return m_platform->localAuth->prompts != 2; }));
         QCOMPARE(m_platform->localAuth->open, 1);
 
         // A failed prompt stays locked with the button enabled; the button asks again.
@@ -594,8 +593,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_platform->localAuth->open, 1);
         m_platform->localAuth->answer(LocalAuthOutcome::Cancelled);
         QTRY_COMPARE(m_platform->localAuth->open, 0);
-        QTest::qWait(20);
-        QVERIFY(m_state->lockEnabled());
+        QVERIFY(neverWithin([&] { return !m_state->lockEnabled(); }));
         QVERIFY(lockSwitch->isChecked());
     }
 
@@ -666,8 +664,7 @@ private Q_SLOTS:
         auto* saleClose = routes.first()->findChild<DesktopWindowCloseButton*>();
         QVERIFY(saleClose);
         QTest::mouseClick(saleClose, Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::qWait(50);
-        QCOMPARE(navigator->routes(), routes);
+        QVERIFY(neverWithin([&] { return navigator->routes() != routes; }));
         QCOMPARE(besideTheLock(gate), QString());
 
         QVERIFY(resumeAndUnlock(gate));
@@ -765,7 +762,7 @@ private Q_SLOTS:
             await(m_state->setLanguage(QStringLiteral("fr")));
         else
             await(m_state->setDarkMode(true));
-        QTest::qWait(50);
+        QVERIFY(neverWithin([&] { return !gate || !home || home->frame() != frame.data(); }));
         QVERIFY(gate && home);
         QCOMPARE(root->currentPage(), gate.data());
         QCOMPARE(gate->child(), home.data());
@@ -794,8 +791,7 @@ private Q_SLOTS:
         auto second = std::make_unique<HomeScreen>(state);
         QTRY_VERIFY(LedgioNotificationService::isMonitoring());
         first.reset();
-        QTest::qWait(20);
-        QVERIFY(LedgioNotificationService::isMonitoring());
+        QVERIFY(neverWithin([] { return !LedgioNotificationService::isMonitoring(); }));
         second.reset();
         QVERIFY(!LedgioNotificationService::isMonitoring());
     }
@@ -812,7 +808,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dashboard = home->findChild<QWidget*>("PersonalDashboard")));
 
         await(m_state->setLanguage(QStringLiteral("fr")));
-        QTest::qWait(50);
+        QVERIFY(neverWithin([&] { return home->frame() != frame.data() || !dashboard; }));
         QCOMPARE(home->frame(), frame.data());
         QVERIFY(dashboard);
         QTRY_VERIFY(dashboard->findChild<QPushButton*>("backLink")->text().contains(QStringLiteral("Choisir un service")));

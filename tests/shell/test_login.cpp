@@ -1,9 +1,6 @@
 // The owner's login screen driven through its widgets, against the stand-in.
 #include "json_file_preferences.h"
 #include "core/app_state.h"
-#include "shell/login_screen.h"
-#include "l10n/app_localizations.h"
-#include "shell/restore_account_dialog.h"
 #include "core/drive_credentials.h"
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
@@ -13,11 +10,15 @@
 #include "core/seller_service.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+#include "shell/login_screen.h"
+#include "shell/restore_account_dialog.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
-#include "kit/theme.h"
 #include "seller/seller_sign_in.h"
+#include "support/waits.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -321,8 +322,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->restoreButton(), Qt::LeftButton);
 
         if (sent.isEmpty()) {
-            QTest::qWait(50);
-            QCOMPARE(m_standin.requests().size(), std::size_t(0));
+            QVERIFY(neverWithin([&] { return !m_standin.requests().empty(); }));
             QVERIFY(dialog && dialog->isVisible());
             QCOMPARE(snackTextIn(screen.get()), QString());
             return;
@@ -417,8 +417,7 @@ private Q_SLOTS:
         QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
 
         auto again = makeScreen();
-        QTest::qWait(50);
-        QVERIFY(!again->findChild<QDialog*>(QStringLiteral("evictedNotice")));
+        QVERIFY(neverWithin([&] { return again->findChild<QDialog*>(QStringLiteral("evictedNotice")) != nullptr; }));
     }
 
     void everyKeyHasItsTextInEachLanguage()

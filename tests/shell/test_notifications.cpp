@@ -1,21 +1,22 @@
 // Alerts, server notices and the notifications panel.
 #include "json_file_preferences.h"
-#include "kit/desktop_layout.h"
-#include "shell/notification_list_model.h"
-#include "core/platform/preferences.h"
 #include "core/app_state.h"
-#include "shell/module_alerts.h"
-#include "shell/notifications_screen.h"
-#include "merchant/merchant_alerts.h"
 #include "core/institution_data_manager.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
 #include "core/notification_store.h"
+#include "core/platform/preferences.h"
 #include "core/sync_auth.h"
+#include "core/value_notifier.h"
+#include "kit/desktop_layout.h"
+#include "merchant/merchant_alerts.h"
+#include "shell/module_alerts.h"
+#include "shell/notification_list_model.h"
+#include "shell/notifications_screen.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
-#include "core/value_notifier.h"
+#include "support/waits.h"
 
 #include <QLabel>
 #include <QListView>
@@ -186,8 +187,7 @@ private Q_SLOTS:
         QCOMPARE(bodies(), (QStringList{QStringLiteral("Pens - only 3 left"), QStringLiteral("Pens - only 2 left")}));
         // A product of the wrong shape ends the check without an alert.
         LedgioNotificationService::inventoryChangeHook()(Json{{"name", 5}, {"lowStockThreshold", 3}});
-        QTest::qWait(20);
-        QCOMPARE(shown().shown.size(), 2);
+        QVERIFY(neverWithin([&] { return shown().shown.size() != 2; }));
     }
 
     void overdueParties_data()

@@ -1,31 +1,32 @@
 // The settings panel, logout, export, linked devices and about screens,
 // driven through their widgets against the stand-in.
 #include "json_file_preferences.h"
-#include "shell/ledgio_main.h"
-#include "core/platform/file_selector.h"
-#include "core/platform/local_auth.h"
-#include "core/platform/url_launcher.h"
 #include "core/app_state.h"
-#include "documents/screens/institution_invoice_settings_screen.h"
-#include "shell/about_screen.h"
-#include "shell/linked_devices_screen.h"
-#include "shell/settings_screen.h"
-#include "l10n/app_localizations.h"
 #include "core/drive_credentials.h"
 #include "core/drive_sync_service.h"
 #include "core/ledgio_api.h"
 #include "core/local_db.h"
 #include "core/logout_service.h"
+#include "core/platform/file_selector.h"
+#include "core/platform/local_auth.h"
+#include "core/platform/url_launcher.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
-#include "support/screen_test_kit.h"
-#include "support/standin.h"
-#include "support/test_platform.h"
+#include "documents/screens/institution_invoice_settings_screen.h"
 #include "kit/navigator.h"
 #include "kit/settings_tile.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 #include "merchant/inventory_password_service.h"
 #include "merchant/screens/inventory_password_settings.h"
+#include "shell/about_screen.h"
+#include "shell/ledgio_main.h"
+#include "shell/linked_devices_screen.h"
+#include "shell/settings_screen.h"
+#include "support/screen_test_kit.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -186,7 +187,7 @@ private Q_SLOTS:
         openSettings();
         click(find<SettingsTile>(QStringLiteral("languageTile")));
         QTRY_VERIFY(find(QStringLiteral("choice_fr")));
-        QTest::qWait(300);  // shown in full
+        QVERIFY(waitForOpenedRoutes(m_window.get()));  // shown in full
         for (const char* code : {"ar", "en", "fr"}) {
             auto* entry = find(QStringLiteral("choice_") + QLatin1String(code));
             QVERIFY(entry->width() >= entry->sizeHint().width());
@@ -278,8 +279,7 @@ private Q_SLOTS:
         auto* lockSwitch = find<QCheckBox>(QStringLiteral("lockSwitch"));
         click(lockSwitch);
         QTRY_COMPARE(m_state->lockEnabled(), locked);
-        QTest::qWait(20);
-        QCOMPARE(m_state->lockEnabled(), locked);
+        QVERIFY(neverWithin([&] { return m_state->lockEnabled() != locked; }));
         QCOMPARE(lockSwitch->isChecked(), locked);
         QCOMPARE(snackTextIn(m_window.get()), message);
         if (!colour.isEmpty())
@@ -316,8 +316,7 @@ private Q_SLOTS:
         click(lockSwitch);
         QTRY_COMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
         QTRY_COMPARE(m_state->lockEnabled(), !off);
-        QTest::qWait(20);
-        QCOMPARE(m_state->lockEnabled(), !off);
+        QVERIFY(neverWithin([&] { return m_state->lockEnabled() != !off; }));
         QCOMPARE(m_platform->preferences->getBool("lockEnabled"), std::optional<bool>(!off));
         QCOMPARE(lockSwitch->isChecked(), !off);
         QCOMPARE(snackTextIn(m_window.get()), message);
@@ -656,8 +655,8 @@ private Q_SLOTS:
         click(restore);
         QTRY_VERIFY(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm")));
         click(m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm"))->findChild<QPushButton*>(QStringLiteral("cancelButton")));
-        QTest::qWait(50);
-        QVERIFY(!restore->isBusy());
+        QTRY_VERIFY(!m_window->findChild<QDialog*>(QStringLiteral("restoreConfirm")));
+        QVERIFY(neverWithin([&] { return restore->isBusy(); }));
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/drive/v3/files/drivefile2")).size(), std::size_t(0));
 
         const std::size_t pushesBefore = m_standin.requestsTo(QStringLiteral("/api/sync/push")).size();
@@ -735,8 +734,10 @@ private Q_SLOTS:
         m_window->show();
         click(m_window->findChild<SettingsTile*>(QStringLiteral("emailRow")));
         QTRY_VERIFY(!m_launcher->opened.isEmpty());
-        QTest::qWait(20);
-        QCOMPARE(snackTextIn(m_window.get()), shown);
+        if (shown.isEmpty())
+            QVERIFY(neverWithin([&] { return !snackTextIn(m_window.get()).isEmpty(); }));
+        else
+            QTRY_COMPARE(snackTextIn(m_window.get()), shown);
         QCOMPARE(m_launcher->opened.first(), AboutScreen::emailUrl());
     }
 };

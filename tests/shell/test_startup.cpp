@@ -1,17 +1,18 @@
 // Start-up and the root screen, against the loopback stand-in.
 #include "json_file_preferences.h"
-#include "shell/ledgio_app.h"
-#include "shell/ledgio_main.h"
 #include "core/app_state.h"
+#include "core/image_store.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
-#include "support/standin.h"
-#include "support/test_platform.h"
 #include "core/file_io.h"
-#include "core/image_store.h"
 #include "core/private_files.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "shell/ledgio_app.h"
+#include "shell/ledgio_main.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,8 +118,7 @@ private Q_SLOTS:
         }
         QVERIFY2(message.contains(QStringLiteral("newer version")) && message.contains(path), qPrintable(message));
         QCOMPARE(bytes(), before);
-        QTest::qWait(200);
-        QVERIFY(m_standin.requests().empty());
+        QVERIFY(neverWithin([&] { return !m_standin.requests().empty(); }, 1000));
         QVERIFY(QFile::remove(path));
     }
 
@@ -133,8 +133,7 @@ private Q_SLOTS:
         // Centred, give or take the frame the platform adds.
         QVERIFY((window->geometry().center() - QRect(0, 0, 1920, 1080).center()).manhattanLength() <= 6);
         QVERIFY(m_window->shown > 0 && m_window->focused > 0);
-        QTest::qWait(200);
-        QVERIFY(m_standin.requests().empty());
+        QVERIFY(neverWithin([&] { return !m_standin.requests().empty(); }, 1000));
 
         // Arabic by default, laid out right to left, in the bundled Cairo font.
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
@@ -216,8 +215,7 @@ private Q_SLOTS:
         QVERIFY(m_standin.reset());
         start();
         QTRY_VERIFY(paths(m_standin.requests()).contains("/api/sync/pull"));
-        QTest::qWait(200);
-        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+        QVERIFY(neverWithin([&] { return !m_standin.requestsTo("/api/sync/push").empty(); }, 1000));
     }
 
     // The books and the password hashes are for this computer's user alone:
@@ -293,10 +291,10 @@ private Q_SLOTS:
         LedgioApp* root = start();
         QTRY_COMPARE(root->currentScreen(), QStringLiteral("SelectLanguageScreen"));
         QTRY_VERIFY(!m_standin.requestsTo("/api/sync/pull").empty());
-        QTest::qWait(600);
-        QVERIFY(!await(LocalDb::hasAnyData()));
+        QTRY_COMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
+        // The pull's answer comes 300 ms after it was asked, after the sign-out: none of it is kept.
+        QVERIFY(neverWithin([] { return await(LocalDb::hasAnyData()); }, 1500));
         QVERIFY(!m_platform->preferences->contains("lastServerSyncAt"));
-        QCOMPARE(m_platform->preferences->getBool("evicted_notice"), std::optional<bool>(true));
     }
 
     void aSignedInStartWithoutAnAccountIdStaysLocal()
@@ -441,9 +439,10 @@ private Q_SLOTS:
         // Only at the start that found them.
         m_platform->reloadPreferences();
         start();
-        QTest::qWait(50);
-        const auto notices = m_window->window()->findChildren<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
-        QVERIFY(std::none_of(notices.begin(), notices.end(), [](QMessageBox* box) { return box->isVisible(); }));
+        QVERIFY(neverWithin([&] {
+            const auto notices = m_window->window()->findChildren<QMessageBox*>(QStringLiteral("unreadableSettingsNotice"));
+            return std::any_of(notices.begin(), notices.end(), [](QMessageBox* box) { return box->isVisible(); });
+        }));
     }
 
     // Last: a failed start quits the application, which ends every event loop after it.

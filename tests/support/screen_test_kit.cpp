@@ -4,6 +4,7 @@
 #include "core/local_db.h"
 #include "support/test_platform.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledgio::test {
 
@@ -49,6 +52,27 @@ QString snackStyleIn(const QWidget* window)
 {
     const auto bars = window->findChildren<QFrame*>(QStringLiteral("appSnack"));
     return bars.isEmpty() ? QString() : bars.last()->styleSheet();
+}
+
+bool waitForOpenedRoutes(QWidget* context, int timeoutMs)
+{
+    QWidget* window = context->window();
+    const bool entered = QTest::qWaitFor(
+        [window] {
+            const auto routes = window->findChildren<RouteFrame*>();
+            return std::all_of(routes.begin(), routes.end(), [](RouteFrame* route) {
+                // A route plays its transitions as animations of its own.
+                const auto playing = route->findChildren<QAbstractAnimation*>(Qt::FindDirectChildrenOnly);
+                return route->leaving() || std::none_of(playing.begin(), playing.end(), [](QAbstractAnimation* a) {
+                           return a->state() == QAbstractAnimation::Running;
+                       });
+            });
+        },
+        timeoutMs);
+    // The layouts asked for by the last steps of the transitions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    return entered;
 }
 
 bool answerQuestionIn(QWidget* window, bool yes)

@@ -26,6 +26,11 @@ std::unique_ptr<QWidget> screenWindow(const QSize& size);
 // Shows `window` and waits until it is on the screen; a warning otherwise.
 void showExposed(QWidget* window);
 
+// Waits until every route open in the window of `context` has finished its
+// opening transition and the layouts under them have settled; false when
+// that did not happen within `timeoutMs`.
+bool waitForOpenedRoutes(QWidget* context, int timeoutMs = 10000);
+
 // The text and the style sheet of the newest bar at the bottom of `window`;
 // "" while none is shown.
 QString snackTextIn(const QWidget* window);

@@ -2,18 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <QtGlobal>
+
 #include <string>
 
 namespace ledgio::test {
 
+namespace {
+// The store under test may hold its file for a while on a busy machine; the
+// saboteur waits for it rather than giving up silently.
+constexpr int kBusyWaitMs = 60000;
+}  // namespace
+
 StoreSaboteur::StoreSaboteur(const QString& path)
 {
-    sqlite3_open(path.toUtf8().constData(), &m_db);
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open(file.constData(), &m_db) != SQLITE_OK)
+        qFatal("StoreSaboteur: cannot open %s: %s", file.constData(), m_db ? sqlite3_errmsg(m_db) : "out of memory");
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
 }
 
 StoreSaboteur::~StoreSaboteur()
 {
-    exec("ROLLBACK");
+    if (m_locked)
+        exec("ROLLBACK");
     if (m_trigger)
         exec("DROP TRIGGER IF EXISTS saboteur_refuses_writes");
     sqlite3_close(m_db);
@@ -30,11 +42,17 @@ void StoreSaboteur::refuseWrites(const char* key)
 void StoreSaboteur::refuseReads()
 {
     exec("BEGIN EXCLUSIVE");
+    m_locked = true;
 }
 
 void StoreSaboteur::exec(const char* sql)
 {
-    sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(m_db);
+        sqlite3_free(error);
+        qFatal("StoreSaboteur: \"%s\" failed: %s", sql, message.c_str());
+    }
 }
 
 }  // namespace ledgio::test
