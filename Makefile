@@ -1,8 +1,11 @@
-# Two commands: `make run` and `make test`. Both install what the build needs first.
+# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets. Each installs what the build needs first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure bench clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+
+.PHONY: run test build deps configure bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,5 +30,9 @@ bench: build
 	@$(BUILD_DIR)/bench/shop_bench
 	@$(BUILD_DIR)/bench/seller_sale_bench
 
+# Each differential fuzz target for FUZZ_SECONDS (10 minutes unless told).
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential clang cmake ninja-build ccache pkg-config
+  build-essential clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-httpserver-dev qt6-websockets-dev
   qcoro-qt6-dev qtkeychain-qt6-dev qt6-pdf-dev qt6-charts-dev libqt6opengl6-dev
   nlohmann-json3-dev libsqlite3-dev libbenchmark-dev

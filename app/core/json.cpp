@@ -26,6 +26,22 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether the byte may stand in JSON outside a text, other than a bracket,
+// a brace, a comma or a quote: blanks, the colon, what numbers are written
+// with and the letters of true, false and null.
+bool mayStandOutsideTexts(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\r': case ':':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '-': case '+': case '.': case 'e': case 'E':
+    case 't': case 'r': case 'u': case 'f': case 'a': case 'l': case 's': case 'n':
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
@@ -119,10 +135,11 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
             }
             break;
         default:
-            // JSON is plain ASCII outside its texts. An element read alone
-            // would skip a byte order mark at its start, which the whole
-            // text may not carry there: such a text is left to parseJson.
-            if (static_cast<unsigned char>(c) >= 0x80)
+            // Any other byte outside a text makes the plain reader refuse
+            // the whole text, while an element read alone could still read:
+            // it stops at a NUL as at the end, and skips a byte order mark at
+            // its start. Such a text is left to parseJson.
+            if (!mayStandOutsideTexts(c))
                 return std::nullopt;
             break;
         }
@@ -166,14 +183,10 @@ std::string dumpList(const Json* elements, std::size_t count)
     return text;
 }
 
-namespace {
-
-// A long list read element by element on several threads: the same value
-// the plain reader gives, or nothing when any element does not read.
-std::optional<Json> parseLongList(std::string_view text)
+std::optional<Json> parseListElements(std::string_view text, std::size_t fewest)
 {
     const auto elements = listElements(text, kMaxJsonDepth);
-    if (!elements || elements->size() < kParallelRecords)
+    if (!elements || elements->size() < fewest)
         return std::nullopt;
     std::vector<Json> values(elements->size());
     const std::size_t parts = std::min<std::size_t>(64, elements->size() / 256 + 1);
@@ -192,6 +205,8 @@ std::optional<Json> parseLongList(std::string_view text)
         return std::nullopt;
     return Json(std::move(values));
 }
+
+namespace {
 
 // Whether lists and maps nest deeper than `limit` anywhere in the text.
 // Brackets inside strings do not count.
@@ -234,11 +249,16 @@ bool nestsDeeperThan(std::string_view text, int limit)
 
 std::optional<Json> parseJson(std::string_view text)
 {
+    // JSON never holds a NUL byte. The parser takes one outside a text for
+    // the end of the input and would read what comes before it alone, while
+    // a save would drop what comes after it.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     // Copying, comparing and writing a value recurses once per level: a
     // value nested thousands of levels deep would overflow the stack, so it
     // reads as unreadable instead.
     if (text.size() >= kParallelBytes) {
-        if (std::optional<Json> list = parseLongList(text))
+        if (std::optional<Json> list = parseListElements(text, kParallelRecords))
             return list;
     }
     if (nestsDeeperThan(text, kMaxJsonDepth))

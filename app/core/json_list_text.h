@@ -19,6 +19,12 @@ namespace ledgio {
 // nothing for any other text, which is left to parseJson to judge.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit);
 
+// A list of at least `fewest` elements read element by element on several
+// threads: the same value the plain reader gives, or nothing when the text is
+// not one listElements cuts or an element does not read. parseJson reads long
+// texts with it.
+std::optional<Json> parseListElements(std::string_view text, std::size_t fewest);
+
 // Runs `work(part)` for parts 0..parts-1 on as many threads as there are
 // cores but one (left to the interface), this one included, and waits for
 // all of them. The first exception

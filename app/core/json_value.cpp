@@ -34,17 +34,120 @@ std::uint64_t hashOf(std::string_view text)
     return hash;
 }
 
+// The names in use, each once. A name's count changes without the lock
+// while more than the changing side's own counts remain; reaching zero, and
+// finding a name here, take the lock, so a name found here is never one
+// being freed.
 struct KeyTable
 {
     std::mutex mutex;
-    std::unordered_map<std::string_view, const Key*> keys;
+    std::unordered_map<std::string_view, Key*> keys;
 };
 
 KeyTable& keyTable()
 {
-    static KeyTable* table = new KeyTable;  // lives as long as the names it hands out
+    static KeyTable* table = new KeyTable;  // never destroyed: values in static storage outlive any order
     return *table;
 }
+
+Key* mutableKey(const Key* key)
+{
+    return const_cast<Key*>(key);
+}
+
+// Gives up `count` counts held on the name.
+void dropKeys(const Key* name, std::uint32_t count) noexcept
+{
+    Key* key = mutableKey(name);
+    std::uint32_t now = key->refs.load(std::memory_order_relaxed);
+    while (now > count) {
+        if (key->refs.compare_exchange_weak(now, now - count, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return;
+    }
+    // Every count left is ours: only a lookup in the table can add one now.
+    KeyTable& table = keyTable();
+    const std::lock_guard lock(table.mutex);
+    if (key->refs.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        table.keys.erase(key->view());
+        std::free(key);
+    }
+}
+
+// A small cache per thread in front of the shared table: a long list is read
+// on several threads, each asking for the same few names. A slot keeps a
+// stock of counts on its name, taken from the name in batches, so that
+// reading a member costs no change to a count other threads share; the
+// stock is given back when the slot takes another name or the thread ends.
+class KeyCache
+{
+public:
+    ~KeyCache()
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.key)
+                dropKeys(slot.key, slot.stock);
+        }
+    }
+
+    const Key* take(std::string_view name)
+    {
+        const std::uint64_t hash = hashOf(name);
+        Slot& slot = m_slots[hash & (kSlots - 1)];
+        if (!slot.key || slot.hash != hash || slot.key->view() != name) {
+            const Key* key = fromTable(name, kBatch + 1);
+            if (slot.key)
+                dropKeys(slot.key, slot.stock);
+            slot = {hash, key, kBatch + 1};
+        } else if (slot.stock == 1) {
+            mutableKey(slot.key)->refs.fetch_add(kBatch, std::memory_order_relaxed);
+            slot.stock += kBatch;
+        }
+        // The slot always keeps one count, so that its name stays alive.
+        --slot.stock;
+        return slot.key;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::uint32_t kBatch = 64;
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        const Key* key = nullptr;
+        std::uint32_t stock = 0;
+    };
+
+    // The name's Key with `counts` counts taken on it.
+    static const Key* fromTable(std::string_view name, std::uint32_t counts)
+    {
+        if (name.size() > 0xFFFFFFF0u)
+            throw std::length_error("name too long");
+        KeyTable& table = keyTable();
+        const std::lock_guard lock(table.mutex);
+        const auto found = table.keys.find(name);
+        if (found != table.keys.end()) {
+            found->second->refs.fetch_add(counts, std::memory_order_relaxed);
+            return found->second;
+        }
+        auto* made = static_cast<Key*>(std::malloc(sizeof(Key) + name.size()));
+        if (!made)
+            throw std::bad_alloc();
+        new (&made->refs) std::atomic<std::uint32_t>(counts);
+        made->size = static_cast<std::uint32_t>(name.size());
+        if (!name.empty())
+            std::memcpy(made->data, name.data(), name.size());
+        made->data[name.size()] = '\0';
+        try {
+            table.keys.emplace(made->view(), made);
+        } catch (...) {
+            std::free(made);
+            throw;
+        }
+        return made;
+    }
+
+    Slot m_slots[kSlots];
+};
 
 }  // namespace
 
@@ -55,39 +158,18 @@ std::uint64_t hashOfText(std::string_view text)
 
 const Key* internKey(std::string_view name)
 {
-    // A small cache per thread in front of the shared table: a long list is
-    // read on several threads, each asking for the same few names.
-    struct Slot
-    {
-        std::uint64_t hash = 0;
-        const Key* key = nullptr;
-    };
-    thread_local Slot cache[256];
-    const std::uint64_t hash = hashOf(name);
-    Slot& slot = cache[hash & 255];
-    if (slot.key && slot.hash == hash && slot.key->view() == name)
-        return slot.key;
-    KeyTable& table = keyTable();
-    const Key* key = nullptr;
-    {
-        std::lock_guard lock(table.mutex);
-        const auto found = table.keys.find(name);
-        if (found != table.keys.end()) {
-            key = found->second;
-        } else {
-            auto* made = static_cast<Key*>(std::malloc(sizeof(Key) + name.size()));
-            if (!made)
-                throw std::bad_alloc();
-            made->size = static_cast<std::uint32_t>(name.size());
-            std::memcpy(made->data, name.data(), name.size());
-            made->data[name.size()] = '\0';
-            table.keys.emplace(made->view(), made);
-            key = made;
-        }
-    }
-    slot.hash = hash;
-    slot.key = key;
-    return key;
+    thread_local KeyCache cache;
+    return cache.take(name);
+}
+
+void holdKey(const Key* key) noexcept
+{
+    mutableKey(key)->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void dropKey(const Key* key) noexcept
+{
+    dropKeys(key, 1);
 }
 
 }  // namespace json_detail
@@ -100,17 +182,6 @@ void* allocate(std::size_t bytes)
     if (!memory)
         throw std::bad_alloc();
     return memory;
-}
-
-// The item of a node: an element of a list, a member of a map.
-Json& valueOf(Json& item)
-{
-    return item;
-}
-
-Json& valueOf(Member& item)
-{
-    return item.value;
 }
 
 template <typename Node>
@@ -165,6 +236,7 @@ void copyItem(Json* into, const Json& from, bool deep)
 void copyItem(Member* into, const Member& from, bool deep)
 {
     new (into) Member{from.key, deep ? Json(from.value) : from.value.share()};
+    json_detail::holdKey(from.key);
 }
 
 template <typename Node>
@@ -176,17 +248,6 @@ Node* copied(Node* node, bool deep)
         copy->size = i + 1;
     }
     return copy;
-}
-
-// Gives the node up; the last holder destroys its items and frees it.
-template <typename Node>
-void dropNode(Node* node) noexcept
-{
-    if (!node || node->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    for (std::uint32_t i = 0; i < node->size; ++i)
-        valueOf(node->items()[i]).~Json();
-    std::free(node);
 }
 
 const Json& nullValue()
@@ -326,22 +387,56 @@ void Json::copyFrom(const Json& other, bool deep)
 
 void Json::release() noexcept
 {
-    switch (type()) {
-    case value_t::string:
-        if (heapString()) {
-            auto* node = static_cast<StringNode*>(pointer());
-            if (node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                std::free(node);
+    // Lists and maps whose last holder is gone wait in a chain to have their
+    // items given up and be freed, so that a value of any depth goes without
+    // recursion and without room of its own: a dead node's header keeps the
+    // next node of the chain where its capacity was, with 1 added for a map
+    // (nodes lie at even addresses).
+    std::uintptr_t chain = 0;
+    const auto giveUp = [&chain](const Json& value) noexcept {
+        switch (value.type()) {
+        case value_t::string:
+            if (value.heapString()) {
+                auto* node = static_cast<StringNode*>(value.pointer());
+                if (node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    std::free(node);
+            }
+            break;
+        case value_t::array:
+            if (ArrayNode* node = value.arrayNode(); node && node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::memcpy(reinterpret_cast<char*>(node) + 8, &chain, sizeof chain);
+                chain = reinterpret_cast<std::uintptr_t>(node);
+            }
+            break;
+        case value_t::object:
+            if (ObjectNode* node = value.objectNode();
+                node && node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::memcpy(reinterpret_cast<char*>(node) + 8, &chain, sizeof chain);
+                chain = reinterpret_cast<std::uintptr_t>(node) | 1;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    case value_t::array:
-        dropNode(arrayNode());
-        break;
-    case value_t::object:
-        dropNode(objectNode());
-        break;
-    default:
-        break;
+    };
+    static_assert(sizeof(std::uintptr_t) == 8 && sizeof(ArrayNode) == 12);
+    giveUp(*this);
+    while (chain) {
+        void* dead = reinterpret_cast<void*>(chain & ~std::uintptr_t(1));
+        const bool map = chain & 1;
+        std::memcpy(&chain, static_cast<char*>(dead) + 8, sizeof chain);
+        if (map) {
+            auto* node = static_cast<ObjectNode*>(dead);
+            for (std::uint32_t i = 0; i < node->size; ++i) {
+                json_detail::dropKey(node->items()[i].key);
+                giveUp(node->items()[i].value);
+            }
+        } else {
+            auto* node = static_cast<ArrayNode*>(dead);
+            for (std::uint32_t i = 0; i < node->size; ++i)
+                giveUp(node->items()[i]);
+        }
+        std::free(dead);
     }
     clearBytes();
 }
@@ -702,12 +797,12 @@ std::pair<Json::iterator, bool> Json::emplace(std::string_view key, Json value)
         objectToChange();
         return {iterator(this, std::size_t(index)), false};
     }
-    const Key* name = json_detail::internKey(key);
     ObjectNode* node = objectToChange();
     if (!node || node->size == node->capacity) {
         reserve(grownCapacity(node ? node->capacity : 0));
         node = objectNode();
     }
+    const Key* name = json_detail::internKey(key);
     new (&node->items()[node->size]) Member{name, std::move(value)};
     ++node->size;
     return {iterator(this, node->size - 1), true};
@@ -775,8 +870,10 @@ Json::iterator Json::erase(const_iterator first, const_iterator last)
     } else if (is_object()) {
         ObjectNode* node = objectToChange();
         Member* items = node->items();
-        for (std::size_t i = from; i < to; ++i)
+        for (std::size_t i = from; i < to; ++i) {
+            json_detail::dropKey(items[i].key);
             items[i].value.~Json();
+        }
         std::memmove(static_cast<void*>(&items[from]), static_cast<const void*>(&items[to]),
                      (node->size - to) * sizeof(Member));
         node->size -= static_cast<std::uint32_t>(to - from);
@@ -880,6 +977,7 @@ Json Json::objectFrom(const Key* const* names, Json* values, std::size_t count)
         }
         if (earlier >= 0) {
             members[earlier].value = std::move(values[i]);
+            json_detail::dropKey(names[i]);
             continue;
         }
         new (&members[node->size]) Member{names[i], Json()};
@@ -1175,6 +1273,301 @@ void writeString(std::string_view text, std::string& out, bool ensureAscii)
     out.push_back('"');
 }
 
+// ----- real numbers -----
+
+// A real is written as the shortest digits the method of Loitsch's "Grisu2"
+// finds between its neighbours' midpoints (a text that reads back to the
+// same value), placed as stored data has always had them: 15 figures before
+// the point at most, three zeros after it at most, otherwise 1.5e+16.
+namespace real_text {
+
+// A 64-bit significand and a binary exponent: f * 2^e.
+struct Fp
+{
+    std::uint64_t f;
+    int e;
+};
+
+Fp minus(Fp x, Fp y)
+{
+    return {x.f - y.f, x.e};
+}
+
+// The product, its significand rounded half up to 64 bits.
+Fp times(Fp x, Fp y)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(x.f) * y.f + (std::uint64_t(1) << 63);
+    return {static_cast<std::uint64_t>(product >> 64), x.e + y.e + 64};
+}
+
+Fp normalized(Fp x)
+{
+    const int shift = std::countl_zero(x.f);
+    return {x.f << shift, x.e - shift};
+}
+
+Fp withExponent(Fp x, int e)
+{
+    return {x.f << (x.e - e), e};
+}
+
+// 10^k as f * 2^e, f rounded to 64 bits, for k = -300, -292, ..., 324.
+struct CachedPower
+{
+    std::uint64_t f;
+    int e;
+    int k;
+};
+constexpr CachedPower kPowers[] = {
+    {0xAB70FE17C79AC6CA, -1060, -300},
+    {0xFF77B1FCBEBCDC4F, -1034, -292},
+    {0xBE5691EF416BD60C, -1007, -284},
+    {0x8DD01FAD907FFC3C, -980, -276},
+    {0xD3515C2831559A83, -954, -268},
+    {0x9D71AC8FADA6C9B5, -927, -260},
+    {0xEA9C227723EE8BCB, -901, -252},
+    {0xAECC49914078536D, -874, -244},
+    {0x823C12795DB6CE57, -847, -236},
+    {0xC21094364DFB5637, -821, -228},
+    {0x9096EA6F3848984F, -794, -220},
+    {0xD77485CB25823AC7, -768, -212},
+    {0xA086CFCD97BF97F4, -741, -204},
+    {0xEF340A98172AACE5, -715, -196},
+    {0xB23867FB2A35B28E, -688, -188},
+    {0x84C8D4DFD2C63F3B, -661, -180},
+    {0xC5DD44271AD3CDBA, -635, -172},
+    {0x936B9FCEBB25C996, -608, -164},
+    {0xDBAC6C247D62A584, -582, -156},
+    {0xA3AB66580D5FDAF6, -555, -148},
+    {0xF3E2F893DEC3F126, -529, -140},
+    {0xB5B5ADA8AAFF80B8, -502, -132},
+    {0x87625F056C7C4A8B, -475, -124},
+    {0xC9BCFF6034C13053, -449, -116},
+    {0x964E858C91BA2655, -422, -108},
+    {0xDFF9772470297EBD, -396, -100},
+    {0xA6DFBD9FB8E5B88F, -369, -92},
+    {0xF8A95FCF88747D94, -343, -84},
+    {0xB94470938FA89BCF, -316, -76},
+    {0x8A08F0F8BF0F156B, -289, -68},
+    {0xCDB02555653131B6, -263, -60},
+    {0x993FE2C6D07B7FAC, -236, -52},
+    {0xE45C10C42A2B3B06, -210, -44},
+    {0xAA242499697392D3, -183, -36},
+    {0xFD87B5F28300CA0E, -157, -28},
+    {0xBCE5086492111AEB, -130, -20},
+    {0x8CBCCC096F5088CC, -103, -12},
+    {0xD1B71758E219652C, -77, -4},
+    {0x9C40000000000000, -50, 4},
+    {0xE8D4A51000000000, -24, 12},
+    {0xAD78EBC5AC620000, 3, 20},
+    {0x813F3978F8940984, 30, 28},
+    {0xC097CE7BC90715B3, 56, 36},
+    {0x8F7E32CE7BEA5C70, 83, 44},
+    {0xD5D238A4ABE98068, 109, 52},
+    {0x9F4F2726179A2245, 136, 60},
+    {0xED63A231D4C4FB27, 162, 68},
+    {0xB0DE65388CC8ADA8, 189, 76},
+    {0x83C7088E1AAB65DB, 216, 84},
+    {0xC45D1DF942711D9A, 242, 92},
+    {0x924D692CA61BE758, 269, 100},
+    {0xDA01EE641A708DEA, 295, 108},
+    {0xA26DA3999AEF774A, 322, 116},
+    {0xF209787BB47D6B85, 348, 124},
+    {0xB454E4A179DD1877, 375, 132},
+    {0x865B86925B9BC5C2, 402, 140},
+    {0xC83553C5C8965D3D, 428, 148},
+    {0x952AB45CFA97A0B3, 455, 156},
+    {0xDE469FBD99A05FE3, 481, 164},
+    {0xA59BC234DB398C25, 508, 172},
+    {0xF6C69A72A3989F5C, 534, 180},
+    {0xB7DCBF5354E9BECE, 561, 188},
+    {0x88FCF317F22241E2, 588, 196},
+    {0xCC20CE9BD35C78A5, 614, 204},
+    {0x98165AF37B2153DF, 641, 212},
+    {0xE2A0B5DC971F303A, 667, 220},
+    {0xA8D9D1535CE3B396, 694, 228},
+    {0xFB9B7CD9A4A7443C, 720, 236},
+    {0xBB764C4CA7A44410, 747, 244},
+    {0x8BAB8EEFB6409C1A, 774, 252},
+    {0xD01FEF10A657842C, 800, 260},
+    {0x9B10A4E5E9913129, 827, 268},
+    {0xE7109BFBA19C0C9D, 853, 276},
+    {0xAC2820D9623BF429, 880, 284},
+    {0x80444B5E7AA7CF85, 907, 292},
+    {0xBF21E44003ACDD2D, 933, 300},
+    {0x8E679C2F5E44FF8F, 960, 308},
+    {0xD433179D9C8CB841, 986, 316},
+    {0x9E19DB92B4E31BA9, 1013, 324},
+};
+
+// The cached power c = 10^-k with -60 <= e + c.e + 64 <= -32: multiplied by
+// it, a value of binary exponent e has its integral digits in 32 bits.
+CachedPower powerFor(int e)
+{
+    constexpr int kAlpha = -60;
+    const int f = kAlpha - e - 1;
+    // ceil(f * log10(2))
+    const int k = (f * 78913) / (1 << 18) + (f > 0 ? 1 : 0);
+    const int index = (300 + k + 7) / 8;
+    return kPowers[index];
+}
+
+// How many decimal digits n has, and the power of ten of its first one.
+int digitsOf(std::uint32_t n, std::uint32_t& power)
+{
+    int digits = 10;
+    power = 1000000000;
+    while (digits > 1 && n < power) {
+        --digits;
+        power /= 10;
+    }
+    return digits;
+}
+
+// Moves the last digit towards the value while the text stays within the
+// bounds and gets closer.
+void roundTowards(char* digits, int length, std::uint64_t distance, std::uint64_t delta, std::uint64_t rest,
+                  std::uint64_t tenK)
+{
+    while (rest < distance && delta - rest >= tenK &&
+           (rest + tenK < distance || distance - rest > rest + tenK - distance)) {
+        --digits[length - 1];
+        rest += tenK;
+    }
+}
+
+// The digits of w, as few as lie strictly between low and high (all three
+// scaled alike), and the power of ten of the last one.
+void digitsBetween(char* digits, int& length, int& exponent, Fp low, Fp w, Fp high)
+{
+    std::uint64_t delta = minus(high, low).f;
+    std::uint64_t distance = minus(high, w).f;
+    const Fp one{std::uint64_t(1) << -high.e, high.e};
+    auto whole = static_cast<std::uint32_t>(high.f >> -one.e);
+    std::uint64_t fraction = high.f & (one.f - 1);
+    std::uint32_t power = 1;
+    int left = digitsOf(whole, power);
+    while (left > 0) {
+        const std::uint32_t digit = whole / power;
+        whole %= power;
+        digits[length++] = static_cast<char>('0' + digit);
+        --left;
+        const std::uint64_t rest = (std::uint64_t(whole) << -one.e) + fraction;
+        if (rest <= delta) {
+            exponent += left;
+            roundTowards(digits, length, distance, delta, rest, std::uint64_t(power) << -one.e);
+            return;
+        }
+        power /= 10;
+    }
+    int after = 0;
+    for (;;) {
+        fraction *= 10;
+        delta *= 10;
+        distance *= 10;
+        digits[length++] = static_cast<char>('0' + (fraction >> -one.e));
+        fraction &= one.f - 1;
+        ++after;
+        if (fraction <= delta)
+            break;
+    }
+    exponent -= after;
+    roundTowards(digits, length, distance, delta, fraction, one.f);
+}
+
+// The digits and decimal exponent of a finite positive value:
+// value ~ digits * 10^exponent.
+void shortestDigits(double value, char* digits, int& length, int& exponent)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t kHidden = std::uint64_t(1) << 52;
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & (kHidden - 1);
+    const Fp v = biased == 0 ? Fp{fraction, 1 - 1075} : Fp{fraction + kHidden, biased - 1075};
+    // The midpoints to the neighbouring values; the one below is nearer when
+    // the value is a power of two (its lower neighbour's spacing is half).
+    const bool lowerCloser = fraction == 0 && biased > 1;
+    const Fp high = normalized(Fp{2 * v.f + 1, v.e - 1});
+    const Fp low = withExponent(lowerCloser ? Fp{4 * v.f - 1, v.e - 2} : Fp{2 * v.f - 1, v.e - 1}, high.e);
+    const CachedPower cached = powerFor(high.e);
+    const Fp scale{cached.f, cached.e};
+    const Fp w = times(normalized(v), scale);
+    const Fp wLow = times(low, scale);
+    const Fp wHigh = times(high, scale);
+    // The products may be off by one unit: the bounds are narrowed by it.
+    length = 0;
+    exponent = -cached.k;
+    digitsBetween(digits, length, exponent, Fp{wLow.f + 1, wLow.e}, w, Fp{wHigh.f - 1, wHigh.e});
+}
+
+char* writeExponent(char* out, int e)
+{
+    *out++ = 'e';
+    *out++ = e < 0 ? '-' : '+';
+    e = e < 0 ? -e : e;
+    if (e < 10) {
+        *out++ = '0';
+        *out++ = static_cast<char>('0' + e);
+    } else if (e < 100) {
+        *out++ = static_cast<char>('0' + e / 10);
+        *out++ = static_cast<char>('0' + e % 10);
+    } else {
+        *out++ = static_cast<char>('0' + e / 100);
+        *out++ = static_cast<char>('0' + e / 10 % 10);
+        *out++ = static_cast<char>('0' + e % 10);
+    }
+    return out;
+}
+
+// Writes a finite value; `out` has room for 32 characters.
+char* write(char* out, double value)
+{
+    if (std::signbit(value)) {
+        *out++ = '-';
+        value = -value;
+    }
+    if (value == 0) {
+        std::memcpy(out, "0.0", 3);
+        return out + 3;
+    }
+    char digits[20];
+    int k = 0;
+    int exponent = 0;
+    shortestDigits(value, digits, k, exponent);
+    // value = 0.d1d2...dk * 10^n
+    const int n = k + exponent;
+    constexpr int kLongestWhole = 15;
+    if (k <= n && n <= kLongestWhole) {
+        std::memcpy(out, digits, std::size_t(k));
+        std::memset(out + k, '0', std::size_t(n - k));
+        out += n;
+        std::memcpy(out, ".0", 2);
+        return out + 2;
+    }
+    if (0 < n && n <= kLongestWhole) {
+        std::memcpy(out, digits, std::size_t(n));
+        out[n] = '.';
+        std::memcpy(out + n + 1, digits + n, std::size_t(k - n));
+        return out + k + 1;
+    }
+    if (-4 < n && n <= 0) {
+        out[0] = '0';
+        out[1] = '.';
+        std::memset(out + 2, '0', std::size_t(-n));
+        std::memcpy(out + 2 - n, digits, std::size_t(k));
+        return out + 2 - n + k;
+    }
+    *out++ = digits[0];
+    if (k > 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, std::size_t(k - 1));
+        out += k - 1;
+    }
+    return writeExponent(out, n - 1);
+}
+
+}  // namespace real_text
+
 void writeNumber(const Json& value, std::string& out)
 {
     char buffer[64];
@@ -1192,7 +1585,7 @@ void writeNumber(const Json& value, std::string& out)
             out += "null";
             return;
         }
-        end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
+        end = real_text::write(buffer, d);
         break;
     }
     }
@@ -1356,6 +1749,9 @@ public:
     {
         m_frames.clear();
         m_values.clear();
+        // Names of maps a failed read left unfinished hold counts.
+        for (const Key* name : m_names)
+            json_detail::dropKey(name);
         m_names.clear();
         m_error.clear();
         m_errorId = 101;
@@ -1409,7 +1805,7 @@ public:
         m_values.resize(frame.values);
         return add(std::move(made));
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error)
     {
         m_error = error.what();
         m_errorId = error.id;
@@ -1458,17 +1854,22 @@ Json Json::parse(std::string_view text, std::nullptr_t, bool allowExceptions, bo
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                        /*strict=*/true, ignoreComments);
     } catch (const nlohmann::json::exception& error) {
+        builder.reset();
         if (allowExceptions)
             throw JsonError(error.id, error.what());
         return Json(value_t::discarded);
     }
     if (!ok) {
+        const int id = builder.errorId();
+        std::string error = builder.error().empty() ? "[json.exception.parse_error.101] parse error" : builder.error();
+        builder.reset();
         if (allowExceptions)
-            throw JsonError(builder.errorId(), builder.error().empty() ? "[json.exception.parse_error.101] parse error"
-                                                                       : builder.error());
+            throw JsonError(id, error);
         return Json(value_t::discarded);
     }
-    return builder.take();
+    Json result = builder.take();
+    builder.reset();
+    return result;
 }
 
 Json::SharingRepeats::SharingRepeats(RepeatedValues& values)

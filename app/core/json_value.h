@@ -37,15 +37,22 @@ public:
 
 namespace json_detail {
 
-// A member name, kept once for the whole program: records repeat the same
-// few names tens of thousands of times.
+// A member name, kept once while any value uses it: records repeat the same
+// few names tens of thousands of times. Each member holds one count on its
+// name; the name is freed when the last count is given up.
 struct Key
 {
+    std::atomic<std::uint32_t> refs;
     std::uint32_t size;
     char data[1];
     std::string_view view() const { return {data, size}; }
 };
+// The name's one Key, with a count held for the caller.
 const Key* internKey(std::string_view name);
+// Another count on a name already held.
+void holdKey(const Key* key) noexcept;
+// Gives a count up.
+void dropKey(const Key* key) noexcept;
 std::uint64_t hashOfText(std::string_view text);
 
 struct StringNode;
@@ -78,7 +85,8 @@ struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type
 //
 // The value is 16 bytes: numbers, booleans and texts of up to 14 bytes sit in
 // it; longer texts, lists and maps live in nodes of their own, sized to what
-// they hold, with member names kept once for the whole program. Copies are
+// they hold, with member names kept once while they are used. A value of
+// any depth is destroyed without recursion. Copies are
 // deep, as with any value; share() makes a copy that shares the nodes until
 // either side is changed (a frozen copy of a long list costs one counter per
 // record), and a change to a shared node copies that node first. A reference
@@ -457,7 +465,8 @@ public:
     const Json& memberValue(std::size_t index) const noexcept;
     const Json* elements() const noexcept;
 
-    // Builds a map from names and values the reader collected.
+    // Builds a map from names and values the reader collected; the map takes
+    // over the count held on each name (internKey).
     static Json objectFrom(const json_detail::Key* const* names, Json* values, std::size_t count);
     static Json arrayFrom(Json* values, std::size_t count);
 

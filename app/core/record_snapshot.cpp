@@ -146,16 +146,28 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readList(st
 {
     if (whole.size() < kLongText)
         return std::nullopt;
+    return readElements(whole, 2 * kChunk);
+}
+
+std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElements(std::string_view whole,
+                                                                                  std::size_t fewest)
+{
     const auto elements = listElements(whole, kMaxJsonDepth);
-    if (!elements || elements->size() < 2 * kChunk)
+    if (!elements || elements->size() < fewest)
         return std::nullopt;
     RecordList list(elements->size());
     auto records = std::make_shared<Records>(elements->size());
     const std::size_t parts = std::min<std::size_t>(256, elements->size() / 256 + 1);
     std::vector<char> failed(parts, 0);
-    Json::RepeatedValues repeated;
+    // Sharing what records repeat pays off over many records; its table
+    // costs more than a few records save.
+    std::optional<Json::RepeatedValues> repeated;
+    if (elements->size() >= 64)
+        repeated.emplace();
     inParts(parts, [&](std::size_t part) {
-        const Json::SharingRepeats sharing(repeated);
+        std::optional<Json::SharingRepeats> sharing;
+        if (repeated)
+            sharing.emplace(*repeated);
         const std::size_t from = elements->size() * part / parts;
         const std::size_t to = elements->size() * (part + 1) / parts;
         for (std::size_t i = from; i < to && !failed[part]; ++i) {

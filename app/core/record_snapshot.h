@@ -53,6 +53,10 @@ public:
     // records, and the snapshot of them. Nothing when the text is short or
     // not a list of maps as parseJson reads it; read it with parseJson then.
     static std::optional<std::pair<RecordList, RecordSnapshot>> readList(std::string_view text);
+    // What readList does past its check of the text's length, for a list of
+    // at least `fewest` records.
+    static std::optional<std::pair<RecordList, RecordSnapshot>> readElements(std::string_view text,
+                                                                             std::size_t fewest = 1);
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 

@@ -166,6 +166,8 @@ QString ContractFinance::valueFieldText(const Record* contract)
         return QString();
     if (value->is_number_float())
         return toQString(numberText(value->get<double>()));
+    if (value->is_number_unsigned())
+        return QString::number(value->get<std::uint64_t>());
     if (value->is_number_integer())
         return QString::number(value->get<std::int64_t>());
     return QString();

@@ -56,14 +56,15 @@ std::int64_t InventoryItem::wholeUnits(const Record& item, const char* key)
     const auto it = item.find(key);
     if (it == item.end() || !it->is_number())
         return 0;
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
+    // An unsigned count beyond the signed range is held at its top.
     if (it->is_number_unsigned()) {
         const auto value = it->get<std::uint64_t>();
         return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                    ? std::numeric_limits<std::int64_t>::max()
                    : static_cast<std::int64_t>(value);
     }
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
     const double value = std::trunc(it->get<double>());
     constexpr double kLimit = 9.2e18;
     if (value >= kLimit)

@@ -40,7 +40,9 @@ private Q_SLOTS:
             "\"\"", "\"short\"", "\"a\\u0001b\\n\\t\\\"\\\\\\/\\b\\f\\r\"", "\"\\u00e9\\ud83d\\ude00 مرحبا بكم في المتجر\"",
             "\"\\u007f\"", "[]", "{}", "[1,[2,[3,{}]],[]]", "{\"b\":1,\"a\":{\"c\":[1,2.0,\"x\"]},\"b\":5}",
             " { \"z\" : 1 , \"a\" : [ 2 , 3 ] } ", "{\"k\":\"a text longer than fourteen bytes\"}",
-            "[1,]", "{\"a\"}", "\"\\ud800\"", "01", "", "[1] x", "\xEF\xBB\xBF[1]"};
+            "[1,]", "{\"a\"}", "\"\\ud800\"", "01", "", "[1] x", "\xEF\xBB\xBF[1]",
+            // reals whose shortest text is not the one written
+            "223877717313954.12", "-0.000893296073", "5.4046168572124136e-195", "1e15", "1e16", "0.0001", "1e-5"};
         for (const char* text : cases)
             QTest::newRow(text) << QByteArray(text);
     }
@@ -152,6 +154,80 @@ private Q_SLOTS:
         QCOMPARE(changes.gone, std::vector<std::size_t>{2});
         QVERIFY(!next.asStored());
         QVERIFY(read->second.asStored());
+    }
+
+    // A byte the plain reader refuses outside texts makes a long list
+    // unreadable on every path: read alone, an element would stop at a NUL
+    // as at its end and the records after it would be lost.
+    void aLongListWithAStrayByteIsRefusedOnEveryPath_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("NUL") << QByteArray(1, '\0');
+        QTest::newRow("control byte") << QByteArray("\x01");
+        QTest::newRow("DEL") << QByteArray("\x7f");
+        QTest::newRow("letter") << QByteArray("x");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF");
+    }
+    void aLongListWithAStrayByteIsRefusedOnEveryPath()
+    {
+        QFETCH(QByteArray, stray);
+        std::string text = "[";
+        for (int i = 0; i < 10000; ++i) {
+            text += (i > 0 ? "," : "") + ("{\"id\":\"n" + std::to_string(i) + "\",\"qty\":" + std::to_string(i) +
+                                          ",\"pad\":\"" + std::string(90, 'x') + "\"}");
+            if (i == 1233)
+                text += stray.toStdString();
+        }
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        const bool readable = stray.isEmpty();
+        QCOMPARE(!Json::parse(text, nullptr, false).is_discarded(), readable);
+        const auto parsed = parseJson(text);
+        QCOMPARE(parsed.has_value(), readable);
+        const auto read = RecordSnapshot::readList(text);
+        QCOMPARE(read.has_value(), readable);
+        if (readable) {
+            QCOMPARE(parsed->size(), std::size_t(10000));
+            QCOMPARE(read->first.size(), std::size_t(10000));
+            QCOMPARE(read->second.dump(), text);
+        }
+        const std::string shortList = "[{}" + stray.toStdString() + "]";
+        QCOMPARE(listElements(shortList, kMaxJsonDepth).has_value(), readable);
+        QCOMPARE(parseListElements(shortList, 1).has_value(), readable);
+        QCOMPARE(RecordSnapshot::readElements(shortList).has_value(), readable);
+    }
+
+    // Lists and maps nested far deeper than any record go without using the
+    // stack, shared or not.
+    void aValueOfAnyDepthGoes()
+    {
+        constexpr int kDepth = 200000;
+        std::string text(kDepth, '[');
+        text.append(kDepth, ']');
+        {
+            const Json read = Json::parse(text, nullptr, false);
+            QVERIFY(read.is_array());
+            const Json shared = read.share();
+        }
+        QVERIFY(!parseJson(text));
+
+        Json value = Json::array();
+        for (int i = 0; i < kDepth; ++i) {
+            Json outer = Json::object();
+            outer[i % 2 ? "k" : "level"] = std::move(value);
+            outer["n"] = i;
+            value = std::move(outer);
+        }
+        const Json* middle = &value;
+        for (int i = 0; i < kDepth / 2; ++i)
+            middle = &(*middle)[i % 2 ? "level" : "k"];
+        Json kept = middle->share();
+        const Json frozen = value.share();
+        value = nullptr;
+        QCOMPARE(kept["n"].get<int>(), kDepth / 2 - 1);
+        kept = nullptr;
+        QVERIFY(frozen.contains("k"));
     }
 };
 

@@ -266,6 +266,56 @@ private Q_SLOTS:
         QCOMPARE(stored(toStd(other).c_str()), otherText);
     }
 
+    // A long list with a NUL after a record: read alone, the record before
+    // it would stop there and the records after it would be lost.
+    void aLongListWithAStrayByteIsUnreadableAndKeptByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("NUL") << QByteArray(1, '\0');
+        QTest::newRow("control byte") << QByteArray("\x1f");
+    }
+    void aLongListWithAStrayByteIsUnreadableAndKeptByteForByte()
+    {
+        QFETCH(QByteArray, stray);
+        std::string text = "[";
+        for (int i = 0; i < 10000; ++i) {
+            text += (i > 0 ? "," : "") + ("{\"id\":\"n" + std::to_string(i) + "\",\"pad\":\"" + std::string(100, 'x') + "\"}");
+            if (i == 1233)
+                text += stray.toStdString();
+        }
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        await(scratch().setString("lab_notes", text));
+        store("lab_profile", R"({"name":"Lab"})");
+        const auto storedText = [] { return await(scratch().getString("lab_notes")).value_or(std::string()); };
+        QCOMPARE(storedText(), text);
+
+        RecordLists lists(scratch(), table());
+        await(lists.load());
+        QCOMPARE(lists.unreadableKeys(), QSet<QString>{"lab_notes"});
+        QVERIFY(lists.list("notes").empty());
+
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"Lab 2"})")));
+        const auto other = await(lists.save({"profile"}));
+        QCOMPARE(other.written, QStringList{"lab_profile"});
+        QVERIFY(storedText() == text);
+
+        QVERIFY(!lists.insert("notes", parsed(R"({"text":"new"})")).empty());
+        const auto refused = await(lists.save({"notes"}));
+        QCOMPARE(refused.refused, QStringList{"lab_notes"});
+        QVERIFY(storedText() == text);
+
+        // The store itself refuses to write over it.
+        bool thrown = false;
+        try {
+            await(scratch().saveList("lab_notes", Json::array({Json{{"id", "x"}}})));
+        } catch (const UnreadableValueError&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(storedText() == text);
+    }
+
     void aFailedWriteWritesNothingAndSaysSo()
     {
         RecordLists lists(scratch(), table());

@@ -117,6 +117,8 @@ private Q_SLOTS:
                              R"("invoices":[{"amount":5.0,"paid":true}],"id":"c1"})"));
         const Record whole = parsed(R"({"value":1500})");
         QCOMPARE(ContractFinance::valueFieldText(&whole), QStringLiteral("1500"));
+        const Record huge = parsed(R"({"value":18446744073709551615})");
+        QCOMPARE(ContractFinance::valueFieldText(&huge), QStringLiteral("18446744073709551615"));
         QCOMPARE(ContractFinance::valueFieldText(nullptr), QString());
     }
 
