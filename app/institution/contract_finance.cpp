@@ -107,7 +107,7 @@ QDate ContractFinance::firstStartDay()
 
 QDate ContractFinance::lastEndDay(const DateTime& now)
 {
-    return dayOf(now).addYears(10);
+    return QDate(dayOf(now).year() + 10, 1, 1);
 }
 
 ContractFinance::Summary ContractFinance::summarize(const RecordList& contracts, const DateTime& now)

@@ -37,7 +37,7 @@ public:
     static QDate dayOf(const DateTime& moment);
 
     // The range of the contract sheet's pickers: the start from 1 January
-    // 2000 up to today, the end from today on, ten years ahead.
+    // 2000 up to today, the end from today on, up to 1 January ten years ahead.
     static QDate firstStartDay();
     static QDate lastStartDay(const DateTime& now) { return dayOf(now); }
     static QDate firstEndDay(const DateTime& now) { return dayOf(now); }

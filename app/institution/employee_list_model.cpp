@@ -45,6 +45,10 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         }
         if (role == RowRoles::BadgeColor)
             return QColor(LedgioTheme::kTeal);
+        // The badge stands for the employee: a screen reader names it, and
+        // the row's actions, by the name.
+        if (role == Qt::AccessibleTextRole)
+            return withoutBidiControls(inst::text(employee, "name"));
         return {};
     case NameColumn:
         if (role == Qt::DisplayRole)

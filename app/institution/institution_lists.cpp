@@ -58,6 +58,14 @@ void InstitutionLists::afterLoad()
 {
     // The lists are as stored now: nothing is left to try again.
     m_retry.clear();
+    // A list still read from the main store's older key moves under the
+    // institution's own key now, once, rather than at the next change.
+    for (const QString& listWord : InstitutionDataManager::listWords()) {
+        if (readFromOlder(listWord) && !unreadableKeys().contains(keyOf(listWord)))
+            m_retry.insert(listWord);
+    }
+    if (!m_retry.isEmpty())
+        saveChanged();
 }
 
 void InstitutionLists::saveChanged()

@@ -4,11 +4,97 @@
 #include "core/detached.h"
 #include "kit/unsaved_input.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 #include <utility>
 
 namespace ledgio {
+
+namespace {
+
+// The rest of a double click whose first click closed a route belongs to
+// that route: once the route is gone, its second press must not press
+// whatever the page shows under the pointer (a button that appeared there
+// meanwhile, as "Close" under a dialog's "Open"). The clicks are told apart
+// by their own times, so two separate clicks are never taken for one.
+class ClickThroughGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static ClickThroughGuard* instance()
+    {
+        auto* app = QCoreApplication::instance();
+        if (!app)
+            return nullptr;
+        if (auto* existing = app->findChild<ClickThroughGuard*>(QStringLiteral("clickThroughGuard"),
+                                                                 Qt::FindDirectChildrenOnly))
+            return existing;
+        auto* guard = new ClickThroughGuard(app);
+        guard->setObjectName(QStringLiteral("clickThroughGuard"));
+        app->installEventFilter(guard);
+        return guard;
+    }
+
+    // A route closed now: when a click's release just closed it, the
+    // presses that complete that click into a double click are dropped.
+    void routeClosed()
+    {
+        if (m_releaseSeen.isValid() && m_releaseSeen.elapsed() < kCausedWithinMs) {
+            m_armedAt = m_releaseTime;
+            m_armed.start();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            if (m_eatRelease) {
+                m_eatRelease = false;
+                return true;
+            }
+            m_releaseTime = static_cast<QMouseEvent*>(event)->timestamp();
+            m_releaseSeen.start();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (!m_armed.isValid() || !watched->isWidgetType())
+                break;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+            const qint64 after = qint64(mouse->timestamp()) - qint64(m_armedAt);
+            if (after < 0 || after >= interval) {
+                m_armed.invalidate();
+                break;
+            }
+            if (event->type() == QEvent::MouseButtonDblClick)
+                m_armed.invalidate();  // the double click is over
+            m_eatRelease = true;
+            return true;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr qint64 kCausedWithinMs = 250;
+    QElapsedTimer m_releaseSeen;
+    quint64 m_releaseTime = 0;
+    QElapsedTimer m_armed;
+    quint64 m_armedAt = 0;
+    bool m_eatRelease = false;
+};
+
+}  // namespace
 
 struct Navigator::Entry
 {
@@ -24,6 +110,23 @@ Navigator::Navigator(QWidget* host)
 {
     setObjectName(QStringLiteral("navigator"));
     host->installEventFilter(this);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &Navigator::keepFocusOnTop);
+}
+
+void Navigator::keepFocusOnTop(QWidget* /*old*/, QWidget* now)
+{
+    // What a route covers takes no keyboard: when the focus falls behind the
+    // top route (a control deleted under it, Tab wrapping round the window),
+    // it comes back to the route.
+    if (m_blocked || m_refocusing || !now || !m_host->isAncestorOf(now))
+        return;
+    RouteFrame* route = top();
+    if (!route || route->leaving() || !route->isVisible() || route == now || route->isAncestorOf(now))
+        return;
+    m_refocusing = true;
+    focusContent(route);
+    m_refocusing = false;
 }
 
 Navigator::~Navigator()
@@ -242,6 +345,8 @@ void Navigator::remove(RouteFrame* route, Result result)
             continue;
         m_routes.removeAt(i);
         disconnect(entry->watch);
+        if (ClickThroughGuard* guard = ClickThroughGuard::instance())
+            guard->routeClosed();
         const QPointer<QWidget> focusBefore = entry->focusBefore;
         if (route)
             route->leave();

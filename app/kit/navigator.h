@@ -84,6 +84,7 @@ private:
     struct Entry;
     void open(Entry* entry);
     void focusContent(RouteFrame* route);
+    void keepFocusOnTop(QWidget* old, QWidget* now);
     // Gives the keyboard a place once `route` closes: `before` (where it was
     // when the route opened) while that still takes it, else the first
     // control of what is now on top.
@@ -93,6 +94,7 @@ private:
     QList<Entry*> m_routes;
     bool m_blocked = false;
     QPointer<QWidget> m_focusBeforeBlock;
+    bool m_refocusing = false;
 };
 
 }  // namespace ledgio

@@ -241,11 +241,42 @@ void RouteFrame::mousePressEvent(QMouseEvent* event)
         Q_EMIT barrierClicked();
 }
 
+namespace {
+
+// The back control of the page `content` shows, when it has one in use: its
+// own title bar's, not one of a route opened inside it.
+QAbstractButton* ownBackButton(QWidget* content)
+{
+    if (!content)
+        return nullptr;
+    for (PageTitleBar* bar : content->findChildren<PageTitleBar*>()) {
+        const QWidget* holder = bar->parentWidget();
+        while (holder && holder != content && !qobject_cast<const RouteFrame*>(holder))
+            holder = holder->parentWidget();
+        if (holder != content)
+            continue;
+        QToolButton* back = bar->backButton();
+        if (back && back->isVisible() && back->isEnabled())
+            return back;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void RouteFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         if (m_style.barrierDismissible || m_style.closesOnEscape) {
             Q_EMIT escapePressed();
+            event->accept();
+            return;
+        }
+        // A full page leaves through its own back control, one level at a
+        // time (a page inside a module popup goes back to the popup's list):
+        // it asks before typed input is thrown away and closes with its answer.
+        if (QAbstractButton* back = ownBackButton(m_content)) {
+            back->click();
             event->accept();
             return;
         }
@@ -257,13 +288,6 @@ void RouteFrame::keyPressEvent(QKeyEvent* event)
                 event->ignore();
                 return;
             }
-        }
-        // At the top, a full page leaves through its own back control: it
-        // asks before typed input is thrown away and closes with its answer.
-        if (m_content) {
-            const auto* bar = m_content->findChild<PageTitleBar*>(QString(), Qt::FindDirectChildrenOnly);
-            if (bar && bar->backButton() && bar->backButton()->isVisible() && bar->backButton()->isEnabled())
-                bar->backButton()->click();
         }
         event->accept();
         return;

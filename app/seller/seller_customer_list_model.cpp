@@ -5,6 +5,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
 
 namespace ledgio {
 
@@ -13,7 +17,47 @@ namespace {
 constexpr QRgb kOwesColour = 0xFFC62828;
 constexpr QRgb kClearColour = 0xFF388E3C;
 
+constexpr QRgb kBadgeText = 0xFF00897B;
+constexpr QRgb kBadgeFill = 0xFFE0F2F1;
+
+// A round badge with `letter`, teal on light teal.
+QPixmap badge(const QString& letter)
+{
+    static QHash<QString, QPixmap> made;
+    if (const auto found = made.constFind(letter); found != made.constEnd())
+        return *found;
+    constexpr int kSide = 28;
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(kSide, kSide) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(kBadgeFill));
+    painter.drawEllipse(QRectF(0, 0, kSide, kSide));
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QColor(kBadgeText));
+    painter.drawText(QRectF(0, 0, kSide, kSide), Qt::AlignCenter, letter);
+    painter.end();
+    made.insert(letter, pixmap);
+    return pixmap;
+}
+
 }  // namespace
+
+QString SellerCustomerListModel::badgeText(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    // One whole character, even outside the basic plane.
+    const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
+    return trimmed.left(length).toUpper();
+}
 
 SellerCustomerListModel::SellerCustomerListModel(QString language, QString currency, QObject* parent)
     : QAbstractTableModel(parent), m_language(std::move(language)), m_currency(std::move(currency))
@@ -70,12 +114,20 @@ QVariant SellerCustomerListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case Name:
-            return isolatedText(customer.name.isEmpty() ? QStringLiteral("?") : customer.name);
+            return customer.name.isEmpty() ? QString() : isolatedText(customer.name);
         case Phone:
             return customer.phone.isEmpty() ? QString() : isolatedLtr(customer.phone);
         case Balance:
             return isolatedLtr(balanceText(customer.balance, m_language, m_currency));
         }
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == Name)
+            return badge(badgeText(customer.name));
+        break;
+    case BadgeTextRole:
+        if (index.column() == Name)
+            return badgeText(customer.name);
         break;
     case Qt::ForegroundRole:
         if (index.column() == Balance)

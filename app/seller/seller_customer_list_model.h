@@ -16,6 +16,10 @@ class SellerCustomerListModel : public QAbstractTableModel
 
 public:
     enum Column { Name, Phone, Balance, ColumnCount };
+    // The letter of the name column's round badge: the name's first
+    // character, "?" for a customer without a name.
+    static constexpr int BadgeTextRole = Qt::UserRole + 1;
+    static QString badgeText(const QString& name);
 
     SellerCustomerListModel(QString language, QString currency, QObject* parent = nullptr);
 

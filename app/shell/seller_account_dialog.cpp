@@ -77,9 +77,15 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     m_roleHint->setWordWrap(true);
     m_roleHint->setStyleSheet(QStringLiteral("color: #757575;"));
     layout->addWidget(m_roleHint);
-    connect(seller, &QPushButton::clicked, this, [this] { setRole(QString::fromLatin1(SellerAccount::kSeller)); });
-    connect(supervisor, &QPushButton::clicked, this,
-            [this] { setRole(QString::fromLatin1(SellerAccount::kSupervisor)); });
+    // Chosen by a click, a key or a screen reader's toggle alike.
+    connect(seller, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            setRole(QString::fromLatin1(SellerAccount::kSeller));
+    });
+    connect(supervisor, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            setRole(QString::fromLatin1(SellerAccount::kSupervisor));
+    });
     setRole(initialRole);
 
     auto* nameLabel = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.name")), this);

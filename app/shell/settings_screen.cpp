@@ -287,7 +287,12 @@ void SettingsScreen::build()
                                   m_list);
     m_inventorySwitch->setObjectName(QStringLiteral("inventoryPasswordSwitch"));
     m_inventorySwitch->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")));
-    connect(m_inventorySwitch, &QCheckBox::clicked, this, [this](bool on) { detached(toggleInventoryPassword(on)); });
+    // Turned by a click, Space or a screen reader's toggle alike; the screen
+    // setting it back to the stored state is no request.
+    connect(m_inventorySwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_inventoryOn && !m_inventoryBusy)
+            detached(toggleInventoryPassword(on));
+    });
     auto* changePassword = new SettingsTile(QStringLiteral("🔑"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_title")), QString(), LedgioTheme::kTeal, list);
     changePassword->setObjectName(QStringLiteral("inventoryChangePasswordTile"));
     connect(changePassword, &QAbstractButton::clicked, this, [this, changePassword] {

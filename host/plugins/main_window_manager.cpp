@@ -54,16 +54,27 @@ void MainWindowManager::leaveFullScreenAndRestore()
     }
 }
 
+QSize MainWindowManager::fitted(const QSize& size) const
+{
+    // On a display smaller than the size asked, the window, its frame
+    // included, takes the display's available area instead.
+    const QRect area = m_screens ? m_screens->availableAreaUnderCursor() : QRect();
+    if (!m_window || area.isEmpty())
+        return size;
+    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+    return size.boundedTo((area.size() - frame).expandedTo(QSize(1, 1)));
+}
+
 void MainWindowManager::setSize(const QSize& size)
 {
     if (m_window)
-        m_window->resize(size);
+        m_window->resize(fitted(size));
 }
 
 void MainWindowManager::setMinimumSize(const QSize& size)
 {
     if (m_window)
-        m_window->setMinimumSize(size);
+        m_window->setMinimumSize(fitted(size));
 }
 
 void MainWindowManager::center()

@@ -29,6 +29,9 @@ public:
     void focus() override;
 
 private:
+    // `size`, made no larger than the available area of the display.
+    QSize fitted(const QSize& size) const;
+
     QPointer<QWidget> m_window;
     std::shared_ptr<ScreenInfo> m_screens;
 };

@@ -330,7 +330,8 @@ void HostPluginsTest::windowManagerSizesAndCentresTheWindow_data()
     QTest::newRow("panel above") << QRect(0, 32, 2560, 1408) << true;
     QTest::newRow("display left of the primary") << QRect(-1920, 0, 1920, 1080) << true;
     QTest::newRow("odd spare pixels") << QRect(0, 0, 1921, 1081) << true;
-    QTest::newRow("area smaller than the window") << QRect(100, 50, 1024, 768) << false;
+    QTest::newRow("area smaller than the window") << QRect(100, 50, 1024, 768) << true;
+    QTest::newRow("area smaller than the least size") << QRect(0, 0, 960, 600) << true;
 }
 
 void HostPluginsTest::windowManagerSizesAndCentresTheWindow()
@@ -352,8 +353,12 @@ void HostPluginsTest::windowManagerSizesAndCentresTheWindow()
 
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
-    QCOMPARE(window.size(), QSize(1280, 800));
-    QCOMPARE(window.minimumSize(), QSize(1000, 640));
+    // On a display smaller than 1280 × 800 the window, frame included,
+    // takes the available area, and its least size no more than that.
+    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+    const QSize room = area.size() - frameExtra;
+    QCOMPARE(window.size(), QSize(1280, 800).boundedTo(room));
+    QCOMPARE(window.minimumSize(), QSize(1000, 640).boundedTo(room));
     // The whole window, its frame included, is centred; one too large for
     // the area keeps its title bar at the area's corner.
     const QRect frame = window.frameGeometry();

@@ -230,6 +230,15 @@ private Q_SLOTS:
                                                   ContractFinance::lastPaymentDay()),
                  shown);
     }
+
+    void theContractDatesRunFrom2000ToTheFirstOfJanuaryTenYearsAhead()
+    {
+        const DateTime now = DateTime::fromLocalParts(2025, 5, 14, 15);
+        QCOMPARE(ContractFinance::firstStartDay(), QDate(2000, 1, 1));
+        QCOMPARE(ContractFinance::lastStartDay(now), QDate(2025, 5, 14));
+        QCOMPARE(ContractFinance::firstEndDay(now), QDate(2025, 5, 14));
+        QCOMPARE(ContractFinance::lastEndDay(now), QDate(2035, 1, 1));
+    }
 };
 
 QTEST_MAIN(TestContractFinance)

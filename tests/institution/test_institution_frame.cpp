@@ -272,20 +272,28 @@ private Q_SLOTS:
         QCOMPARE(m_window->findChild<NotificationsScreen*>()->category(), QStringLiteral("institution"));
     }
 
-    void theSameModuleSelectedTwiceOpensTwoPopupsAndHomeNone()
+    void aModuleSelectedOpensInPlaceOfTheOpenOneAndHomeNone()
     {
         InstitutionScreen* screen = open();
+        Navigator* root = Navigator::rootOf(screen);
         desktopInstitutionModule().setValue(QStringLiteral("home"));
         QVERIFY(neverWithin([&] { return screen->openPopups() > 0; }));
         desktopInstitutionModule().setValue(QStringLiteral("employees"));
         QTRY_COMPARE(screen->openPopups(), 1);
         QCOMPARE(desktopInstitutionModule().value().toString(), QStringLiteral("home"));
-        desktopInstitutionModule().setValue(QStringLiteral("employees"));
-        QTRY_COMPARE(screen->openPopups(), 2);
-        QCOMPARE(popupScreen(), QStringLiteral("InstEmployeesScreen"));
+        // One module popup at a time: none is left underneath with figures
+        // the top one has changed.
+        desktopInstitutionModule().setValue(QStringLiteral("expenses"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("InstExpensesScreen"));
+        QCOMPARE(root->depth(), 1);
+        QTRY_COMPARE(screen->openPopups(), 1);
+        desktopInstitutionModule().setValue(QStringLiteral("expenses"));
+        QTRY_COMPARE(screen->openPopups(), 1);
+        QCOMPARE(root->depth(), 1);
+        QCOMPARE(popupScreen(), QStringLiteral("InstExpensesScreen"));
         desktopInstitutionModule().setValue(QStringLiteral("unknown"));
-        QTRY_COMPARE(screen->openPopups(), 3);
-        QCOMPARE(popupScreen(), QStringLiteral("<other>"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("<other>"));
+        QCOMPARE(root->depth(), 1);
     }
 
     void aProvidedScreenOpensInPlaceOfThePlaceholder()
@@ -361,6 +369,16 @@ private Q_SLOTS:
         screen->refreshCallback()();
         QTRY_VERIFY(stored("assets").startsWith(QStringLiteral("[{\"name\":\"Desk\"")));
         QTRY_VERIFY(stored("expenses").startsWith(QStringLiteral("[{\"title\":\"Tea\"")));
+    }
+
+    void theFirstLoadMovesTheOlderEmployeesListUnderItsOwnKey()
+    {
+        await(LocalDb::instance().setString("inst_employees", R"([{"id":"e1","name":"Old","salary":300.0}])"));
+        InstitutionScreen* screen = open();
+        QTRY_VERIFY(stored("employees").contains(QStringLiteral("\"name\":\"Old\"")));
+        QTRY_VERIFY(!await(LocalDb::instance().getString("inst_employees")).has_value());
+        QCOMPARE(screen->lists().employees.size(), std::size_t(1));
+        QCOMPARE(snackTextIn(m_window.get()), QString());  // nothing to report
     }
 
     void aPullIsReadOnceNoPopupIsOpen()

@@ -565,6 +565,13 @@ private Q_SLOTS:
         // Both fields are reached, going round.
         QVERIFY(reached.contains(screen->findChild<QLineEdit*>(QStringLiteral("first"))));
         QVERIFY(reached.contains(screen->findChild<QLineEdit*>(QStringLiteral("second"))));
+
+        // A control hidden under the keyboard (a form built again after a
+        // save), or a widget behind asking for it: the keyboard stays on top.
+        QApplication::focusWidget()->hide();
+        QVERIFY(QApplication::focusWidget() && route->isAncestorOf(QApplication::focusWidget()));
+        behind->setFocus();
+        QVERIFY(QApplication::focusWidget() && route->isAncestorOf(QApplication::focusWidget()));
     }
 
     void escapeClosesTheTopmostRoute_data()

@@ -12,7 +12,11 @@
 #include "support/waits.h"
 
 #include <QFloat16>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,9 +151,16 @@ private Q_SLOTS:
         QCOMPARE(shown("figure_gross"), QStringLiteral("170 USD"));
         QCOMPARE(shown("invoiceCount"), QStringLiteral("Invoices: 3"));
 
-        // A double click closes once.
+        // Closing asks first; a double click asks once and closes once.
         QTest::mouseClick(button("closeButton"), Qt::LeftButton);
         QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("confirmDialog")).size(), 1);
+        QVERIFY(answerQuestionIn(m_window.get(), false));  // kept open
+        QVERIFY(!sessions()[0].contains("closedAt"));
+        QTRY_VERIFY(button("closeButton")->isEnabled());
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY(button("openButton")->isVisible());
         QVERIFY(!button("closeButton")->isVisible());
         const Json closed = sessions()[0];
@@ -160,6 +171,68 @@ private Q_SLOTS:
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox closed"));
         Clock::advance(1'000'000);
         QVERIFY(neverWithin([&] { return textOf(sessions()[0], "closedAt") != kNow.toIso(); }));
+    }
+
+    void aDoubleClickOnTheDialogsOpenOpensOneBoxAndClosesNothing()
+    {
+        open();
+        QTest::mouseClick(button("openButton"), Qt::LeftButton);
+        QPushButton* openNow = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (openNow = m_window->findChild<QPushButton*>(QStringLiteral("openNowButton"))); }));
+        // The first click of the double click opens the box; the page's
+        // "Close" takes the place of the dialog's "Open" under the pointer
+        // before the second press comes.
+        const ulong start = ulong(QTest::lastMouseTimestamp) + 1000;
+        const auto send = [](QWidget* to, QEvent::Type type, ulong at) {
+            const QPointF where = QRectF(to->rect()).center();
+            QMouseEvent event(type, where, to->mapToGlobal(where), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            event.setTimestamp(at);
+            QApplication::sendEvent(to, &event);
+        };
+        send(openNow, QEvent::MouseButtonPress, start);
+        send(openNow, QEvent::MouseButtonRelease, start + 60);
+        QTRY_VERIFY(button("closeButton")->isVisible());
+        QPushButton* close = button("closeButton");
+        send(close, QEvent::MouseButtonPress, start + 150);
+        send(close, QEvent::MouseButtonDblClick, start + 150);
+        send(close, QEvent::MouseButtonRelease, start + 200);
+        QTest::lastMouseTimestamp = int(start + 200 + QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QVERIFY(close->isEnabled());
+        QCOMPARE(sessions().size(), std::size_t(1));
+        QVERIFY(!sessions()[0].contains("closedAt"));
+
+        // Even a click that reaches "Close" only asks.
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QCOMPARE(sessions().size(), std::size_t(1));
+        QVERIFY(!sessions()[0].contains("closedAt"));
+        QVERIFY(close->isVisible());
+    }
+
+    void theButtonAndF5ReadTheFiguresAgain()
+    {
+        store("seller_cash_sessions",
+              R"([{"id":"1","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-10T00:00:00","openingFloat":0.0}])");
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + "]");
+        SellerCaisseScreen* page = open();
+        QTRY_COMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + ","
+                                      + sale("2026-03-10T00:20:00", 20, 20, "cash") + "]");
+        QSignalSpy read(page, &SellerCaisseScreen::refreshed);
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_F5);
+        QVERIFY(read.wait(10000));
+        QCOMPARE(shown("figure_cash"), QStringLiteral("120 USD"));
+        store("ledgio_sales", "[]");
+        auto* reload = m_window->findChild<QAbstractButton*>(QStringLiteral("refreshButton"));
+        QVERIFY(reload);
+        QCOMPARE(reload->accessibleName(), QStringLiteral("Refresh"));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY(read.wait(10000));
+        QCOMPARE(shown("figure_cash"), QStringLiteral("0 USD"));
     }
 
     void aBoxOpenedElsewhereMeanwhileIsShown()

@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -149,6 +150,17 @@ private Q_SLOTS:
         QCOMPARE(cell(0, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFFC62828));
         QCOMPARE(shownText(cell(1, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("No debt"));
         QCOMPARE(cell(1, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF388E3C));
+        // Each name with its round initial badge; a customer without a name
+        // shows "?" in the badge only.
+        QCOMPARE(cell(0, SellerCustomerListModel::Name).data(SellerCustomerListModel::BadgeTextRole).toString(),
+                 QStringLiteral("A"));
+        QVERIFY(!cell(0, SellerCustomerListModel::Name).data(Qt::DecorationRole).value<QPixmap>().isNull());
+        SellerCustomerListModel nameless(QStringLiteral("en"), QStringLiteral("USD"));
+        nameless.setCustomers({SellerCustomerLite{QString(), QStringLiteral("0770"), 0.0}});
+        QCOMPARE(nameless.index(0, SellerCustomerListModel::Name).data().toString(), QString());
+        QCOMPARE(nameless.index(0, SellerCustomerListModel::Name).data(SellerCustomerListModel::BadgeTextRole).toString(),
+                 QStringLiteral("?"));
+        QCOMPARE(SellerCustomerListModel::badgeText(QStringLiteral(" مريم")), QStringLiteral("م"));
 
         auto* search = m_window->findChild<QLineEdit*>(QStringLiteral("search"));
         QTest::keyClicks(search, QStringLiteral("ALI"));

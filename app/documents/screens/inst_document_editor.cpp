@@ -20,6 +20,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
 #include <QCalendarWidget>
@@ -100,7 +101,23 @@ InstDocumentEditor::InstDocumentEditor(AppState& state, QString docType, std::op
     setObjectName(QStringLiteral("instDocumentEditor"));
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     build();
+    m_cleanState = formState();
+    // A quote or invoice typed and not saved is not lost by Back or Escape.
+    UnsavedInput::watch(this, [this] { return formState() != m_cleanState; },
+                        UnsavedInput::discardQuestion(m_language));
     detached(loadRefs());
+}
+
+std::string InstDocumentEditor::formState() const
+{
+    // What a save would write, as text: the document as the form shows it.
+    InstDocument shown = m_doc.clone();
+    shown.clientName = m_client->text().trimmed().toStdString();
+    shown.notes = m_notes->toPlainText().trimmed().toStdString();
+    shown.clientPhone = m_phone->text().trimmed().toStdString();
+    shown.projectName = m_project->text().trimmed().toStdString();
+    shown.taxRate = InstDocumentDraft::typedNumber(m_tax->text());
+    return shown.toMap().dump();
 }
 
 bool InstDocumentEditor::isSimpleSale() const
@@ -129,6 +146,7 @@ void InstDocumentEditor::build()
     column->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(title);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -527,8 +545,12 @@ QCoro::Task<> InstDocumentEditor::loadRefs()
             m_contracts.assign(lists.list(kContractsKey).begin(), lists.list(kContractsKey).end());
         if (!m_existing && m_tax->text().trimmed().isEmpty() && !lists.unreadableKeys().contains(kOrgInfoKey)) {
             if (const auto rate = InstDocumentDraft::defaultTaxRate(lists.map(kOrgInfoKey))) {
+                // The organisation's own rate is no input of the user's.
+                const bool untouched = formState() == m_cleanState;
                 m_doc.taxRate = *rate;
                 m_tax->setText(InstDocumentDraft::fieldText(*rate));
+                if (untouched)
+                    m_cleanState = formState();
             }
         }
     }
@@ -709,6 +731,7 @@ QCoro::Task<bool> InstDocumentEditor::store()
     }
     m_doc = written.document.value_or(working);
     m_saved = true;
+    m_cleanState = formState();
     m_printButton->setEnabled(true);
     co_return true;
 }

@@ -84,6 +84,8 @@ private:
     QWidget* lineRow(int index);
     QWidget* tillRow(int index);
     QString lineKey(int index) const;
+    // The document as the form shows it, as text, to tell typed input.
+    std::string formState() const;
 
     AppState& m_state;
     QString m_language;
@@ -99,6 +101,7 @@ private:
     bool m_saving = false;
     bool m_printing = false;
     bool m_refsLoaded = false;
+    std::string m_cleanState;  // formState() when last saved or opened
 
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_printButton = nullptr;

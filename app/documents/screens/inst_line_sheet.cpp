@@ -2,14 +2,18 @@
 
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
+#include "kit/choice_chips.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace ledgio {
 
@@ -65,17 +69,19 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
     form()->addRow(itr(language, QStringLiteral("unit_price")), m_price);
     if (!m_isProduct) {
         auto* chips = new QWidget(this);
+        chips->setAccessibleName(itr(language, QStringLiteral("unit")));
         auto* row = new QHBoxLayout(chips);
         row->setContentsMargins(0, 0, 0, 0);
+        QButtonGroup* group = ChoiceChips::group(chips);
         for (const char* key : {"unit_piece", "unit_hour", "unit_day", "unit_lump"}) {
-            auto* chip = new QPushButton(itr(language, QString::fromLatin1(key)), chips);
-            chip->setCheckable(true);
+            QRadioButton* chip = ChoiceChips::make(itr(language, QString::fromLatin1(key)), QColor(LedgioTheme::kTeal),
+                                                   group, chips);
             chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
             chip->setChecked(chip->text().toStdString() == m_unit);
-            connect(chip, &QPushButton::clicked, this, [this, chip] {
-                m_unit = chip->text().toStdString();
-                for (QPushButton* other : std::as_const(m_chips))
-                    other->setChecked(other == chip);
+            // Chosen by a click, a key or a screen reader alike.
+            connect(chip, &QRadioButton::toggled, this, [this, chip](bool on) {
+                if (on)
+                    m_unit = chip->text().toStdString();
             });
             m_chips << chip;
             row->addWidget(chip);

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace ledgio {
 
@@ -45,7 +46,7 @@ private:
     QLineEdit* m_description = nullptr;
     QLineEdit* m_qty = nullptr;
     QLineEdit* m_price = nullptr;
-    QList<QPushButton*> m_chips;
+    QList<QRadioButton*> m_chips;
     QLabel* m_error = nullptr;
 };
 

@@ -130,6 +130,7 @@ void InstReportsScreen::build()
     column->addLayout(periodBar);
 
     auto* scroll = new QScrollArea(m_content);
+    scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("monthly_report")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);

@@ -108,6 +108,16 @@ QString shownLogo(const QString& path)
     return folders && isInsideFolder(trimmed, folders->documents()) ? trimmed : QString();
 }
 
+// Whether `widget` lies in a route that is closing, or in none.
+bool inLeavingRoute(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* frame = qobject_cast<const RouteFrame*>(w))
+            return frame->leaving();
+    }
+    return true;
+}
+
 }  // namespace
 
 InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
@@ -231,6 +241,16 @@ void InstitutionScreen::onDesktopModuleSelected(const QVariant& value)
 QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
 {
     QPointer<InstitutionScreen> self(this);
+    // One module popup at a time: one left underneath would show figures
+    // the one on top has changed. The open one closes first, asking about
+    // what is typed in it; kept, the new one does not open.
+    if (QPointer<QWidget> open = m_popupScreen) {
+        co_await Navigator::dismissRoute(open);
+        if (!self)
+            co_return;
+        if (open && !inLeavingRoute(open))
+            co_return;
+    }
     // A popup over lists not read yet, or older than the store, would save
     // them over the stored ones: it waits until they are read.
     while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
@@ -240,6 +260,7 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
     }
     QWidget* screen = moduleWidget(key);
     m_popups.hold(screen);
+    m_popupScreen = screen;
     if (screen->accessibleName().isEmpty())
         screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
     co_await DesktopLayout::showModulePopup(this, screen);
@@ -260,6 +281,7 @@ void InstitutionScreen::rebuild()
     }
     if (m_lists->loading())
         return;  // the lists are being read again: the dashboard follows when they are
+    m_scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.home")));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("institutionContent"));
     auto* column = new QVBoxLayout(content);

@@ -67,6 +67,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QScrollArea* m_scroll = nullptr;
     OpenScreens m_popups;  // declared after m_lists: it holds them
+    QPointer<QWidget> m_popupScreen;  // the module popup open, one at a time
 };
 
 }  // namespace ledgio

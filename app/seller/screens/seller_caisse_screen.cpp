@@ -9,6 +9,7 @@
 #include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,7 +19,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -53,6 +56,25 @@ SellerCaisseScreen::SellerCaisseScreen(SellerDataSource& source, QString sellerI
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(14);
+
+    // Figures sold meanwhile on this computer or pulled from another are
+    // read again by the button or F5.
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    auto* reload = new QToolButton(this);
+    reload->setObjectName(QStringLiteral("refreshButton"));
+    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    reload->setText(LedgioLocalizations::t(m_language, QStringLiteral("seller_tiers"), QStringLiteral("refresh")));
+    reload->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    reload->setToolTip(reload->text() + QStringLiteral(" (F5)"));
+    reload->setAccessibleName(reload->text());
+    reload->setAutoRaise(true);
+    reload->setCursor(Qt::PointingHandCursor);
+    top->addWidget(reload);
+    layout->addLayout(top);
+    connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
+    auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, this, [this] { refresh(); });
 
     m_loading = new QProgressBar(this);
     m_loading->setObjectName(QStringLiteral("loading"));
@@ -198,11 +220,17 @@ void SellerCaisseScreen::showFigures()
     for (std::size_t i = 0; i < std::size(kFigures); ++i)
         m_figures->findChild<QLabel*>(QString::fromLatin1(kFigures[i].name))->setText(money(values[i]));
     m_invoices->setText(t("invoices") + QStringLiteral(": ") + QString::number(m_totals.invoiceCount));
+    // The keyboard on the button that went away (or lost with it) moves to
+    // the one in its place.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = !focus || focus == m_open || focus == m_close;
     m_figures->setVisible(open);
     m_close->setVisible(open);
     m_open->setVisible(!open);
     m_open->setEnabled(true);
     m_close->setEnabled(true);
+    if (focusHere && isVisible())
+        (open ? m_close : m_open)->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> SellerCaisseScreen::openBox()
@@ -285,6 +313,15 @@ QCoro::Task<> SellerCaisseScreen::closeBox()
         co_return;
     QPointer<SellerCaisseScreen> self(this);
     m_close->setEnabled(false);
+    // Closing ends the selling day of this box: it is asked, never done by a
+    // stray click.
+    const bool sure = co_await AppDialog::confirm(this, t("close"), t("close_question"), t("cancel"), t("close"));
+    if (!self)
+        co_return;
+    if (!sure || !m_session) {
+        m_close->setEnabled(true);
+        co_return;
+    }
     try {
         co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
     } catch (const CashboxError& error) {

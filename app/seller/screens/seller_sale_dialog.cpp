@@ -17,6 +17,7 @@
 #include "core/turns.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -157,6 +158,7 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
 
     m_tabs = new QTabWidget(frame);
     m_tabs->setObjectName(QStringLiteral("saleTabs"));
+    m_tabs->setAccessibleName(t(QStringLiteral("title")));
     m_tabs->tabBar()->setUsesScrollButtons(true);
     m_tabs->addTab(buildDetailsTab(), t(QStringLiteral("tab_details")));
     m_tabs->addTab(buildPayTab(), t(QStringLiteral("tab_pay")));
@@ -264,7 +266,12 @@ QCoro::Task<> SellerSaleDialog::show(QWidget* context, QString currency, std::sh
 {
     auto* dialog = new SellerSaleDialog(std::move(source), std::move(sellerId), std::move(sellerName),
                                         std::move(language), std::move(currency), std::move(onChange), turns);
-    co_await DesktopLayout::showModulePopup(context, dialog);
+    QPointer<QLineEdit> search = dialog->m_search;
+    auto shown = DesktopLayout::showModulePopup(context, dialog);
+    // The popup is open now: the first keys typed go to the search.
+    if (search)
+        search->setFocus(Qt::OtherFocusReason);
+    co_await std::move(shown);
 }
 
 QString SellerSaleDialog::t(const QString& key) const
@@ -332,7 +339,8 @@ QWidget* SellerSaleDialog::buildDetailsTab()
     m_search->setPlaceholderText(t(QStringLiteral("search")));
     m_search->setAccessibleName(t(QStringLiteral("search")));
     m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), QColor(LedgioTheme::kGreyText)),
-                        QLineEdit::LeadingPosition);
+                        QLineEdit::LeadingPosition)
+        ->setText(t(QStringLiteral("search")));
     m_search->setMinimumHeight(36);
     searchRow->addWidget(m_search, 1);
     auto* scan = iconButton(QStringLiteral("⌁"), LedgioTheme::kTeal,
@@ -571,7 +579,10 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
             chip->setAccessibleName(t(QStringLiteral("price")) + QLatin1Char(' ') + QString::number(tier + 1));
             chip->setChecked(tier == 0);
             priceRow->addWidget(chip);
-            QObject::connect(chip, &QRadioButton::clicked, content, [=] {
+            // Chosen by a click, a key or a screen reader alike.
+            QObject::connect(chip, &QRadioButton::toggled, content, [=](bool on) {
+                if (!on)
+                    return;
                 state->chosen = SellerSaleCart::tierPrice(product, tier);
                 state->custom = false;
                 const QSignalBlocker blocker(priceInput);

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "seller/seller_customer_list_model.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -32,10 +35,18 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(t("search"));
+    m_search->setAccessibleName(t("search"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), Qt::gray), QLineEdit::LeadingPosition);
+    // The field's own clear button, named for screen readers.
+    for (auto* clear : m_search->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("search.clear")));
+        clear->setToolTip(clear->accessibleName());
+    }
+    QAction* sign = m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), Qt::gray), QLineEdit::LeadingPosition);
+    sign->setText(t("search"));
     top->addWidget(m_search, 1);
-    auto* reload = new QPushButton(GlyphIcon::make(QStringLiteral("⟳"), Qt::darkCyan), QString(), this);
+    // The word beside the sign: a sign alone may be missing from the font.
+    auto* reload = new QPushButton(GlyphIcon::make(QStringLiteral("⟳"), Qt::darkCyan), t("refresh"), this);
     reload->setObjectName(QStringLiteral("refreshButton"));
     reload->setToolTip(t("refresh"));
     reload->setAccessibleName(t("refresh"));
@@ -50,10 +61,14 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("customers"));
+    m_table->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("seller_home"), QStringLiteral("tiers")));
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+    // Room for each name's round initial badge.
+    m_table->setIconSize(QSize(28, 28));
+    m_table->verticalHeader()->setDefaultSectionSize(40);
     m_table->setShowGrid(false);
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Name, QHeaderView::Stretch);
@@ -75,6 +90,8 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
         showList();
     });
     connect(reload, &QPushButton::clicked, this, [this] { refresh(); });
+    auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(again, &QShortcut::activated, this, [this] { refresh(); });
     refresh();
 }
 

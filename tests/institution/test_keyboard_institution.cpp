@@ -1,0 +1,169 @@
+// The institution by keyboard alone: an employee added and paid from the
+// employees popup, with the keyboard never behind the topmost popup and
+// Escape leaving one level at a time (the employee's page back to the list,
+// the list out of the popup).
+#include "core/app_state.h"
+#include "core/json_value.h"
+#include "core/local_db.h"
+#include "institution/screens/institution_screen.h"
+#include "kit/desktop_nav.h"
+#include "kit/keyboard_habits.h"
+#include "kit/navigator.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class KeyboardInstitutionTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    QWidget* topRoute() const
+    {
+        Navigator* navigator = Navigator::find(m_window.get());
+        RouteFrame* top = navigator ? navigator->top() : nullptr;
+        while (top) {
+            Navigator* inner = nullptr;
+            for (auto* child : top->findChildren<Navigator*>()) {
+                if (child->top())
+                    inner = child;
+            }
+            if (!inner || inner->top() == top)
+                break;
+            top = inner->top();
+        }
+        return top ? static_cast<QWidget*>(top) : m_window.get();
+    }
+    bool keyboardOnTop() const
+    {
+        QWidget* target = focused();
+        return target && topRoute()->isAncestorOf(target);
+    }
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!keyboardOnTop()) {
+            qWarning() << "the keyboard is outside the topmost route:" << focused() << "top:" << topRoute();
+            return false;
+        }
+        QTest::keyClick(focused(), Qt::Key(key), modifiers);
+        return true;
+    }
+    bool type(const QString& text)
+    {
+        if (!keyboardOnTop())
+            return false;
+        QTest::keyClicks(focused(), text);
+        return true;
+    }
+    bool tabTo(const std::function<bool(QWidget*)>& wanted)
+    {
+        for (int i = 0; i < 80; ++i) {
+            if (focused() && wanted(focused()))
+                return true;
+            if (!press(Qt::Key_Tab))
+                return false;
+        }
+        qWarning() << "not reached by Tab; last:" << focused();
+        return false;
+    }
+    static auto called(const char* objectName)
+    {
+        return [objectName](QWidget* w) { return w->objectName() == QLatin1String(objectName); };
+    }
+    static Json stored(const char* key)
+    {
+        return parseJson(await(LocalDb::named(LocalDb::kInstitutionStore).getString(key)).value_or("[]"))
+            .value_or(Json::array());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+        await(m_state->setOwnerSession());
+        KeyboardHabits::install();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+
+    void anEmployeeAddedAndPaidByKeys()
+    {
+        m_window = screenWindow({1280, 800});
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(!screen->lists().loading());
+        Navigator* root = Navigator::rootOf(screen);
+        desktopInstitutionModule().setValue(QStringLiteral("employees"));
+        QTRY_VERIFY(root && root->top());
+        QTRY_VERIFY(keyboardOnTop());
+
+        // Add: the sheet's fields in reading order, Return saves.
+        QVERIFY(tabTo(called("addEmployeeButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("employeeSheet")));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("nameField"));
+        QVERIFY(type(QStringLiteral("Sami")));
+        QVERIFY(tabTo(called("salaryField")));
+        QVERIFY(type(QStringLiteral("500")));
+        QVERIFY(tabTo(called("saveButton")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("employeeSheet")));
+        QTRY_COMPARE(stored("employees").size(), std::size_t(1));
+        QCOMPARE(stored("employees")[0]["salary"].get<double>(), 500.0);
+        QTRY_VERIFY(keyboardOnTop());
+
+        // The employee's page from the list, and a pay through its sheet.
+        QVERIFY(tabTo(called("employeeRows")));
+        auto* rows = qobject_cast<QTableView*>(focused());
+        QVERIFY(rows);
+        if (!rows->currentIndex().isValid())
+            QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("payButton")));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("payButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("payrollEntrySheet")));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("amountField"));
+        QVERIFY(type(QStringLiteral("200")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("payrollEntrySheet")));
+        QTRY_COMPARE(stored("employees")[0]["transactions"].size(), std::size_t(1));
+        QCOMPARE(stored("employees")[0]["transactions"][0]["amount"].get<double>(), 200.0);
+        QTRY_VERIFY(keyboardOnTop());
+
+        // Escape: the page goes back to the list, then the popup closes.
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("payButton")));
+        QCOMPARE(root->depth(), 1);
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_COMPARE(root->depth(), 0);
+    }
+};
+
+QTEST_MAIN(KeyboardInstitutionTest)
+#include "test_keyboard_institution.moc"

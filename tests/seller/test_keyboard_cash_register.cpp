@@ -1,0 +1,185 @@
+// The cash register by keyboard alone: the box opened, a sale found, added
+// and saved, the box closed, each by keys, with the keyboard never behind
+// the topmost popup and Escape leaving one level at a time.
+#include "core/app_state.h"
+#include "core/detached.h"
+#include "core/local_db.h"
+#include "core/json_value.h"
+#include "kit/keyboard_habits.h"
+#include "kit/navigator.h"
+#include "l10n/app_localizations.h"
+#include "seller/merchant_seller_data_source.h"
+#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_sale_dialog.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include <functional>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class KeyboardCashRegisterTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    MerchantSellerDataSource m_source;
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    QWidget* topRoute() const
+    {
+        Navigator* navigator = Navigator::find(m_window.get());
+        RouteFrame* top = navigator ? navigator->top() : nullptr;
+        while (top) {
+            Navigator* inner = nullptr;
+            for (auto* child : top->findChildren<Navigator*>()) {
+                if (child->top())
+                    inner = child;
+            }
+            if (!inner || inner->top() == top)
+                break;
+            top = inner->top();
+        }
+        return top ? static_cast<QWidget*>(top) : m_window.get();
+    }
+    bool keyboardOnTop() const
+    {
+        QWidget* target = focused();
+        return target && topRoute()->isAncestorOf(target);
+    }
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!keyboardOnTop()) {
+            qWarning() << "the keyboard is outside the topmost route:" << focused() << "top:" << topRoute();
+            return false;
+        }
+        QTest::keyClick(focused(), Qt::Key(key), modifiers);
+        return true;
+    }
+    bool type(const QString& text)
+    {
+        if (!keyboardOnTop())
+            return false;
+        QTest::keyClicks(focused(), text);
+        return true;
+    }
+    bool tabTo(const std::function<bool(QWidget*)>& wanted)
+    {
+        for (int i = 0; i < 80; ++i) {
+            if (focused() && wanted(focused()))
+                return true;
+            if (!press(Qt::Key_Tab))
+                return false;
+        }
+        qWarning() << "not reached by Tab; last:" << focused();
+        return false;
+    }
+    static auto called(const char* objectName)
+    {
+        return [objectName](QWidget* w) { return w->objectName() == QLatin1String(objectName); };
+    }
+    static Json stored(const char* key)
+    {
+        return parseJson(await(LocalDb::instance().getString(key)).value_or("[]")).value_or(Json::array());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+        KeyboardHabits::install();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        wipeStores();
+    }
+
+    void theBoxOpenedASaleSavedAndTheBoxClosedByKeys()
+    {
+        await(LocalDb::instance().setString(
+                "ledgio_inventory",
+                R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"}])"));
+        m_window = screenWindow({1280, 800});
+        auto* caisse = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+                                              QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
+        m_window->layout()->addWidget(caisse);
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("openButton"))->isVisible());
+        caisse->setFocus();
+
+        // Open the box: the float field takes the keys, Return opens.
+        QVERIFY(tabTo(called("openButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(root->top());
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("openingFloat"));
+        QVERIFY(type(QStringLiteral("50")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("closeButton"))->isVisible());
+        QCOMPARE(stored("seller_cash_sessions").size(), std::size_t(1));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("closeButton"));
+
+        // The sale dialog opens with its search focused: the first keys count.
+        detached(SellerSaleDialog::show(caisse, QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
+                                        QStringLiteral("en"), [] {}, QStringLiteral("17"), QStringLiteral("Sara")));
+        QTRY_VERIFY(root->top());
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        QVERIFY(type(QStringLiteral("te")));
+        QTRY_VERIFY(m_window->findChild<QListView*>(QStringLiteral("saleResults"))->isVisible());
+        QVERIFY(tabTo(called("saleResults")));
+        QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
+        QVERIFY(type(QStringLiteral("3")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+
+        // Save, reached by Tab.
+        QVERIFY(tabTo(called("saveButton")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
+        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
+        QTRY_VERIFY(!root->top());
+        QTRY_VERIFY(keyboardOnTop());
+
+        // Escape leaves one level: the closing question goes, the box stays open.
+        QVERIFY(tabTo(called("closeButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QVERIFY(!stored("seller_cash_sessions")[0].contains("closedAt"));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("closeButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QVERIFY(tabTo(called("confirmButton")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(stored("seller_cash_sessions")[0].contains("closedAt"));
+    }
+};
+
+QTEST_MAIN(KeyboardCashRegisterTest)
+#include "test_keyboard_cash_register.moc"

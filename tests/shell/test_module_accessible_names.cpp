@@ -1,0 +1,248 @@
+// Every control of the institution, documents and cash-register screens that
+// a keyboard reaches or a screen reader can press has a name: the
+// institution dashboard and each module popup over a seeded store, the
+// document editor and its line sheet, and the seller's pages and sale
+// dialog, walked the way a screen reader walks the accessibility tree.
+#include "core/app_state.h"
+#include "core/local_db.h"
+#include "documents/screens/inst_document_editor.h"
+#include "kit/desktop_nav.h"
+#include "kit/navigator.h"
+#include "institution/screens/institution_screen.h"
+#include "seller/merchant_seller_data_source.h"
+#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_sale_dialog.h"
+#include "seller/screens/seller_tiers_screen.h"
+#include "shell/institution_module_screens.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QAccessible>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+void putInstitution(const char* key, const char* text)
+{
+    await(LocalDb::named(LocalDb::kInstitutionStore).setString(key, text));
+}
+
+void putMain(const char* key, const char* text)
+{
+    await(LocalDb::instance().setString(key, text));
+}
+
+// The nameless controls under `top` once it shows controls at all.
+QStringList namelessUnder(QWidget* top)
+{
+    int checked = 0;
+    QStringList nameless;
+    (void)QTest::qWaitFor([&] {
+        checked = 0;
+        nameless = namelessControls(QAccessible::queryAccessibleInterface(top), checked);
+        return checked > 0;
+    });
+    if (checked == 0)
+        return {QStringLiteral("<no control reached>")};
+    return nameless;
+}
+
+QString report(const QStringList& nameless)
+{
+    return QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "));
+}
+
+// The walk runs in English at 1280 × 800 unless LEDGIO_TEST_LANGUAGE and
+// LEDGIO_TEST_SIZE ("1000x640") say otherwise; with LEDGIO_SHOTS_DIR set,
+// each screen walked is also saved there as a picture to look at.
+QString language()
+{
+    const QString asked = qEnvironmentVariable("LEDGIO_TEST_LANGUAGE");
+    return asked.isEmpty() ? QStringLiteral("en") : asked;
+}
+
+QSize windowSize()
+{
+    const QStringList parts = qEnvironmentVariable("LEDGIO_TEST_SIZE").split(QLatin1Char('x'));
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return {parts[0].toInt(), parts[1].toInt()};
+    return {1280, 800};
+}
+
+std::unique_ptr<QWidget> languageWindow()
+{
+    std::unique_ptr<QWidget> window = screenWindow(windowSize());
+    window->setLayoutDirection(language() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    return window;
+}
+
+void keepShot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LEDGIO_SHOTS_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    QTest::qWait(300);  // transitions played
+    const QSize size = windowSize();
+    window->grab().save(QStringLiteral("%1/%2_%3_%4x%5.png")
+                            .arg(folder, name, language())
+                            .arg(size.width())
+                            .arg(size.height()));
+}
+
+}  // namespace
+
+class ModuleAccessibleNamesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+    MerchantSellerDataSource m_source;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_state = startEnglishState();
+        await(m_state->setLanguage(language()));
+        provideInstitutionModuleScreens();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_platform.reset();
+    }
+    void init()
+    {
+        await(m_state->setOwnerSession());
+        putInstitution("employees",
+                       R"([{"id":"e1","name":"Sami","role":"Driver","salary":500.0,"paymentDay":5,)"
+                       R"("hireDate":"2024-01-10T00:00:00.000"}])");
+        putInstitution("expenses",
+                       R"([{"id":"x1","title":"Rent","amount":80.0,"category":"rent","date":"2025-05-10T00:00:00.000"}])");
+        putInstitution("contracts",
+                       R"([{"id":"c1","title":"Roof","client":"Omar","value":1000.0,)"
+                       R"("startDate":"2025-01-01T00:00:00.000","endDate":"2026-01-01T00:00:00.000",)"
+                       R"("invoices":[{"amount":400.0,"paid":true}]}])");
+        putInstitution("banks", R"([{"id":"b1","name":"Main","bankName":"BNA","balance":250.0}])");
+        putInstitution("assets", R"([{"id":"a1","name":"Van","value":9000.0,"category":"vehicle"}])");
+        putInstitution("inst_products",
+                       R"([{"id":"p1","name":"Sand","unit":"t","price":150.0,"quantity":9.0,"active":true}])");
+        putMain("ledgio_inventory",
+                R"([{"id":"p1","name":"Tea","quantity":10,"buyPrice":1,"sellPrice":2,"barcode":"123"}])");
+        putMain("ledgio_customers", R"([{"id":"c1","name":"Sara","phone":"0550","debt":5.0}])");
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        desktopInstitutionModule().setValue(QStringLiteral("home"));
+        wipeStores();
+    }
+
+    void everyControlOfTheInstitutionScreensHasAName_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("module");
+        QTest::newRow("dashboard") << "services" << QString();
+        for (const char* module : {"employees", "expenses", "contracts", "banks", "assets", "monthly_report",
+                                   "inst_quotes", "inst_invoices"})
+            QTest::newRow(module) << "services" << QString::fromLatin1(module);
+        QTest::newRow("inst_inventory") << "commercial" << "inst_inventory";
+    }
+    void everyControlOfTheInstitutionScreensHasAName()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, module);
+        await(m_state->setInstitutionType(type));
+        m_window = languageWindow();
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        QWidget* top = screen;
+        if (!module.isEmpty()) {
+            desktopInstitutionModule().setValue(module);
+            Navigator* navigator = Navigator::find(m_window.get());
+            QTRY_VERIFY(navigator && navigator->top());
+            top = navigator->top();
+            QTest::qWait(50);  // the popup's lists laid out
+        }
+        const QStringList nameless = namelessUnder(top);
+        keepShot(m_window.get(), QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
+        QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
+    }
+
+    void everyControlOfTheDocumentEditorHasAName()
+    {
+        m_window = languageWindow();
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, false, true);
+        m_window->layout()->addWidget(editor);
+        Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QTRY_VERIFY(editor->refsLoaded());
+        editor->clientField()->setText(QStringLiteral("Omar"));
+        editor->addServiceLine();
+        Navigator* navigator = Navigator::find(m_window.get());
+        QTRY_VERIFY(navigator->top());
+        QStringList nameless = namelessUnder(navigator->top());
+        keepShot(m_window.get(), QStringLiteral("line_sheet"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("line sheet:") + report(nameless)));
+        auto* description = navigator->top()->findChild<QLineEdit*>(QStringLiteral("lineDescription"));
+        QVERIFY(description);
+        description->setText(QStringLiteral("Work"));
+        QTest::keyClick(description, Qt::Key_Return);
+        QTRY_COMPARE(editor->document().lines.size(), std::size_t(1));
+        QTRY_VERIFY(!navigator->top());
+        nameless = namelessUnder(editor);
+        keepShot(m_window.get(), QStringLiteral("document_editor"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("editor:") + report(nameless)));
+    }
+
+    void everyControlOfTheCashRegisterHasAName()
+    {
+        m_window = languageWindow();
+        auto* caisse = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+                                              language(), QStringLiteral("USD"), m_window.get());
+        m_window->layout()->addWidget(caisse);
+        Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QTRY_VERIFY(m_window->findChild<QPushButton*>(QStringLiteral("openButton"))->isVisible());
+        QStringList nameless = namelessUnder(caisse);
+        keepShot(m_window.get(), QStringLiteral("cashbox"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("cashbox:") + report(nameless)));
+
+        m_window = languageWindow();
+        auto* tiers = new SellerTiersScreen(m_source, language(), QStringLiteral("USD"), m_window.get());
+        m_window->layout()->addWidget(tiers);
+        showExposed(m_window.get());
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("customers"))->isVisible());
+        nameless = namelessUnder(tiers);
+        keepShot(m_window.get(), QStringLiteral("customers"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("customers:") + report(nameless)));
+
+        m_window = languageWindow();
+        Navigator* navigator = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        SellerSaleDialog::show(m_window.get(), QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
+                               language(), [] {}, QStringLiteral("17"), QStringLiteral("Sara"));
+        QTRY_VERIFY(navigator->top());
+        auto* search = m_window->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("t"));
+        QTest::qWait(50);  // the found products laid out
+        nameless = namelessUnder(navigator->top());
+        keepShot(m_window.get(), QStringLiteral("sale_dialog"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog:") + report(nameless)));
+    }
+};
+
+QTEST_MAIN(ModuleAccessibleNamesTest)
+#include "test_module_accessible_names.moc"
