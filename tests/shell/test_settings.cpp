@@ -28,6 +28,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -347,6 +348,19 @@ private Q_SLOTS:
         QTRY_VERIFY(protect->isEnabled());
         QVERIFY(!protect->isChecked());
         QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"))->isVisible());
+
+        // A screen reader's toggle asks the same, and shows no protection
+        // while none is set.
+        QTRY_VERIFY(!find<QWidget>(QStringLiteral("setInventoryPasswordSheet")));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(protect);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet")));
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("setInventoryPasswordSheet"))->isVisible());
+        QVERIFY(!protect->isChecked());
+        static_cast<QDialog*>(find<QWidget>(QStringLiteral("setInventoryPasswordSheet")))->reject();
+        QTRY_VERIFY(protect->isEnabled());
+        QVERIFY(!protect->isChecked());
     }
 
     void aProtectedInventoryShowsItsSwitchOnAndTheChangeTiles()

@@ -10,6 +10,7 @@
 #include "support/test_platform.h"
 #include "kit/theme.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return dialog() == nullptr; }));
         QTest::mouseClick(m_screen->findChild<QPushButton*>(QStringLiteral("addSeller")), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return dialog() != nullptr; }));
+        // A screen reader's toggle chooses as a click does.
+        const auto toggleByReader = [](QWidget* chip) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(chip);
+            QVERIFY(node && node->actionInterface());
+            node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggleByReader(dialog()->findChild<QPushButton*>(QStringLiteral("roleSupervisor")));
+        QCOMPARE(dialog()->findChild<QLabel*>(QStringLiteral("roleHint"))->text(),
+                 QStringLiteral("Full operations (inventory/purchases/customers/expenses) — no profit, no reports"));
+        toggleByReader(dialog()->findChild<QPushButton*>(QStringLiteral("roleSeller")));
+        QVERIFY(!dialog()->findChild<QPushButton*>(QStringLiteral("roleSupervisor"))->isChecked());
         QTest::mouseClick(dialog()->findChild<QPushButton*>(QStringLiteral("roleSupervisor")), Qt::LeftButton);
         QCOMPARE(dialog()->findChild<QLabel*>(QStringLiteral("roleHint"))->text(),
                  QStringLiteral("Full operations (inventory/purchases/customers/expenses) — no profit, no reports"));
