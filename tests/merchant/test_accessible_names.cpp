@@ -7,6 +7,7 @@
 #include "kit/navigator.h"
 #include "merchant/screens/merchant_screen.h"
 #include "merchant/screens/sales_screen.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 

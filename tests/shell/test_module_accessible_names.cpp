@@ -14,6 +14,7 @@
 #include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "shell/institution_module_screens.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 

@@ -6,13 +6,10 @@
 #include "kit/route_frame.h"
 
 #include <QString>
-#include <QStringList>
 #include <QTableView>
 #include <QWidget>
 
 #include <memory>
-
-class QAccessibleInterface;
 
 namespace ledgio {
 class AppState;
@@ -23,12 +20,6 @@ namespace ledgio::test {
 // The store migrated and a state with its preferences read, in English:
 // what the tests of the merchant's screens start from.
 std::unique_ptr<AppState> startEnglishState();
-
-// One line for each shown control without a name under `root` (walked the
-// way a screen reader walks the accessibility tree): its class, object name
-// and role, and for a cell its row and column. `checked` counts the
-// controls walked; `reached` gets the object of each.
-QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QObject*>* reached = nullptr);
 
 // A window of `size` whose layout holds one screen from edge to edge.
 std::unique_ptr<QWidget> screenWindow(const QSize& size);

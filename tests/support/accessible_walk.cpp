@@ -1,0 +1,83 @@
+#include "support/accessible_walk.h"
+
+#include <QAccessible>
+#include <QMetaEnum>
+#include <QObject>
+
+#include <functional>
+
+namespace ledgio::test {
+
+namespace {
+
+bool actionable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+    case QAccessible::Slider:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString roleName(QAccessible::Role role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
+}
+
+}  // namespace
+
+QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QObject*>* reached)
+{
+    QStringList found;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || !node->isValid() || depth > 60)
+            return;
+        const QAccessible::State state = node->state();
+        if (state.invisible || state.offscreen)
+            return;
+        const QAccessible::Role role = node->role();
+        const bool control = state.focusable || actionable(role);
+        checked += control ? 1 : 0;
+        if (control && reached && node->object())
+            reached->append(node->object());
+        if (control && node->text(QAccessible::Name).trimmed().isEmpty()) {
+            QObject* object = node->object();
+            QString where;
+            if (auto* cell = node->tableCellInterface()) {
+                QObject* view = cell->table() ? cell->table()->object() : nullptr;
+                where = QStringLiteral("cell (%1, %2) of %3 \"%4\"")
+                            .arg(cell->rowIndex())
+                            .arg(cell->columnIndex())
+                            .arg(view ? QLatin1String(view->metaObject()->className()) : QLatin1String("?"),
+                                 view ? view->objectName() : QString());
+            } else if (object) {
+                where = QStringLiteral("%1 \"%2\"").arg(QLatin1String(object->metaObject()->className()),
+                                                        object->objectName());
+                if (object->parent())
+                    where += QStringLiteral(" in %1 \"%2\"")
+                                 .arg(QLatin1String(object->parent()->metaObject()->className()),
+                                      object->parent()->objectName());
+            } else {
+                where = QStringLiteral("<no object>");
+            }
+            found << QStringLiteral("%1 role %2").arg(where, roleName(role));
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(root, 0);
+    found.removeDuplicates();
+    return found;
+}
+
+}  // namespace ledgio::test
