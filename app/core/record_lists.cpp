@@ -1,5 +1,7 @@
 #include "core/record_lists.h"
 
+#include <QCoroSignal>
+
 #include <QScopeGuard>
 
 #include "core/audit.h"
@@ -54,13 +56,30 @@ void giveBackFreedMemory()
 // Saves running in any holder: memory is not given back while one runs.
 std::atomic<int> g_savesRunning{0};
 
+// Told to every ListSaveWatch alive; `wrote` is set once the save knows.
 struct SaveRunning
 {
-    SaveRunning() { ++g_savesRunning; }
-    ~SaveRunning() { --g_savesRunning; }
+    SaveRunning()
+    {
+        ++g_savesRunning;
+        ListSaveWatch::noteSaveStarted();
+    }
+    ~SaveRunning()
+    {
+        --g_savesRunning;
+        ListSaveWatch::noteSaveEnded(wrote);
+    }
     SaveRunning(const SaveRunning&) = delete;
     SaveRunning& operator=(const SaveRunning&) = delete;
+
+    bool wrote = false;
 };
+
+std::vector<ListSaveWatch*>& saveWatches()
+{
+    static std::vector<ListSaveWatch*> all;
+    return all;
+}
 
 // After a load or saves of long lists, once saves have stopped for a
 // moment: giving memory back takes the allocator's locks for a while, which
@@ -477,7 +496,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         keys << held->entry.key;
     }
     Busy running = busy();
-    const SaveRunning counted;
+    SaveRunning counted;
     ++m_saving;
     const auto ended = qScopeGuard([self] {
         if (self)
@@ -508,7 +527,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
         outcome.notWritten = keys;
         Q_EMIT saveFinished(outcome);
-        co_return outcome;
+        co_return outcome;  // wrote nothing
     }
     std::vector<ValueToSave> values;
     bool longList = false;  // the run writes megabytes
@@ -578,10 +597,49 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     }
     if (longList)
         giveBackFreedMemorySoon();
+    counted.wrote = outcome.ok();
     if (self)
         Q_EMIT saveFinished(outcome);
     co_return outcome;  // the reload a pull asked for may run now
 
+}
+
+ListSaveWatch::ListSaveWatch()
+    : m_waiting(g_savesRunning.load())
+{
+    saveWatches().push_back(this);
+}
+
+ListSaveWatch::~ListSaveWatch()
+{
+    std::erase(saveWatches(), this);
+}
+
+void ListSaveWatch::noteSaveStarted()
+{
+    for (ListSaveWatch* watch : saveWatches())
+        ++watch->m_waiting;
+}
+
+void ListSaveWatch::noteSaveEnded(bool wrote)
+{
+    // A copy: a watch told it settled may go away meanwhile.
+    const std::vector<ListSaveWatch*> watches = saveWatches();
+    for (ListSaveWatch* watch : watches) {
+        if (watch->m_waiting <= 0)
+            continue;
+        watch->m_wrote = watch->m_wrote && wrote;
+        if (--watch->m_waiting == 0)
+            Q_EMIT watch->ended();
+    }
+}
+
+QCoro::Task<bool> ListSaveWatch::settled()
+{
+    QPointer<ListSaveWatch> self(this);
+    if (m_waiting > 0)
+        co_await qCoro(this, &ListSaveWatch::ended);
+    co_return self && m_wrote;
 }
 
 RecordLists::Busy RecordLists::busy()

@@ -37,6 +37,33 @@ struct ListsSaveOutcome
     bool ok() const { return failedKey.isEmpty() && refused.isEmpty() && outdated.isEmpty(); }
 };
 
+// Follows the saves of every list holder from the moment it is made:
+// settled() ends once the saves running then, and every save started since,
+// have ended, and tells whether all of them wrote (or had nothing to write).
+// Made just before a change's save is started, it tells when the change is
+// in the store, so that "saved" is said only then.
+class ListSaveWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    ListSaveWatch();
+    ~ListSaveWatch() override;
+
+    QCoro::Task<bool> settled();
+
+    // Told by every holder's save when it starts and when it ends.
+    static void noteSaveStarted();
+    static void noteSaveEnded(bool wrote);
+
+Q_SIGNALS:
+    void ended();
+
+private:
+    int m_waiting = 0;
+    bool m_wrote = true;
+};
+
 // The JSON lists (and maps) of one store, read together and written back by
 // the words that name them. The table of entries says which keys it holds;
 // the holder knows nothing of what the records mean.

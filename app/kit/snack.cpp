@@ -1,5 +1,7 @@
 #include "kit/snack.h"
 
+#include "core/record_lists.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +94,17 @@ void showAppSnack(QWidget* context, const SnackBar& bar)
         if (guard)
             guard->deleteLater();
     });
+}
+
+}  // namespace ledgio
+
+namespace ledgio {
+
+QCoro::Task<> showAppSnackWhenSaved(QPointer<QWidget> context, SnackBar bar, std::shared_ptr<ListSaveWatch> writes)
+{
+    const bool wrote = !writes || co_await writes->settled();
+    if (wrote && context)
+        showAppSnack(context, bar);
 }
 
 }  // namespace ledgio

@@ -3,14 +3,19 @@
 #include "kit/theme.h"
 
 #include <QColor>
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace ledgio {
+
+class ListSaveWatch;
 
 // A short message at the bottom of the window.
 struct SnackBar
@@ -34,5 +39,10 @@ struct SnackBar
 // Shows the bar floating above the bottom of the window that holds `context`,
 // with a corner radius of 12 and margins of 16; a newer bar replaces it.
 void showAppSnack(QWidget* context, const SnackBar& bar);
+
+// The same, said of a change only once its lists are in the store: the bar
+// shows when every save that `writes` follows has written, and never when
+// one of them failed (that failure is told on its own, in red).
+QCoro::Task<> showAppSnackWhenSaved(QPointer<QWidget> context, SnackBar bar, std::shared_ptr<ListSaveWatch> writes);
 
 }  // namespace ledgio

@@ -20,6 +20,7 @@
 #include "merchant/screens/purchase_row_delegate.h"
 #include "merchant/screens/purchases_screen.h"
 #include "support/fake_document_services.h"
+#include "support/save_gate.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -216,6 +217,7 @@ private Q_SLOTS:
     // --- screens -----------------------------------------------------------------
     void listShowsTotalsAndReceives();
     void listRefusesAnOrderWithAMissingProduct();
+    void receivedStockIsSaidOnlyOnceStored();
     void listDeletesWithoutTouchingStock();
     void listSharesTextWhatsAppAndPdf();
     void editorBuildsAndSavesAnOrder();
@@ -732,7 +734,7 @@ void PurchasesTest::listShowsTotalsAndReceives()
     QCOMPARE(frameColour(1), QColor(LedgioTheme::kGreenText));
 
     clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
-    QCOMPARE(snackText(), QStringLiteral("Stock updated successfully"));
+    QTRY_COMPARE(snackText(), QStringLiteral("Stock updated successfully"));
     QCOMPARE(frameColour(0), QColor(LedgioTheme::kGreenText));
     QCOMPARE(m_saves, 1);
     QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150.00 USD"));
@@ -753,6 +755,26 @@ void PurchasesTest::listShowsTotalsAndReceives()
     // Receiving again does nothing.
     screen->addToInventory(0);
     QCOMPARE(m_saves, 1);
+}
+
+void PurchasesTest::receivedStockIsSaidOnlyOnceStored()
+{
+    m_lists->inventory = {product("Rice", 10)};
+    m_lists->suppliers = {supplier("Ali", 0.0)};
+    m_lists->purchases = {
+        json(R"({"supplier":"Ali","onCredit":true,"note":"","date":"2025-03-01T08:00:00.000","status":"pending",
+                 "items":[{"product":"Rice","quantity":5,"price":20.0,"total":100.0}],"total":100.0})")};
+    SaveGate gate(*m_lists);
+    auto* screen = openList();
+    clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
+    QTRY_COMPARE(gate.runs, 1);
+    // The store has not taken the stock yet: nothing says it has.
+    QVERIFY(m_lists->saving());
+    QCOMPARE(snackText(), QString());
+
+    gate.release();
+    QTRY_COMPARE(snackText(), QStringLiteral("Stock updated successfully"));
+    QCOMPARE(await(LedgioDataManager::loadList("ledgio_inventory"))[0]["quantity"].get<int>(), 15);
 }
 
 void PurchasesTest::listRefusesAnOrderWithAMissingProduct()

@@ -9,6 +9,7 @@
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/save_gate.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "core/completer.h"
 #include "core/detached.h"
@@ -16,6 +17,7 @@
 #include "kit/theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,8 @@ private Q_SLOTS:
     void brandingSheetUpdatesPreviewHeaderAndStore();
     void twoSaveClicksStoreOneSale_data();
     void twoSaveClicksStoreOneSale();
+    void saidSavedOnlyOnceTheStoreHasTheSale();
+    void aFailedWriteIsNeverSaidSaved();
     void numbersAreTypedAsPeopleWriteThem();
     void absurdPricesAreRefused();
     void closingThePopupAsksWhileTheCartHasLines();
@@ -400,6 +404,69 @@ void SalesScreenTest::twoSaveClicksStoreOneSale()
     QCOMPARE(InventoryItem::wholeUnits((*storedInventory)[2], "sold"), sold);
     if (!editing)
         QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
+}
+
+namespace {
+
+// Every label of the window that shows `text`.
+int labelsSaying(QWidget* window, const QString& text)
+{
+    int count = 0;
+    for (auto* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(text))
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+void SalesScreenTest::saidSavedOnlyOnceTheStoreHasTheSale()
+{
+    // The store takes nothing until released, as a slow disk or a busy
+    // machine: the sale is in the lists, not yet on disk.
+    auto gate = std::make_shared<SaveGate>(*m_lists);
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    click("saveButton");
+
+    // The editor moves on at once and says the sale is being saved; no
+    // "saved" anywhere while the write waits.
+    QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+    QTRY_COMPARE(gate->runs, 1);
+    QVERIFY(m_screen->cart().saving());
+    QCOMPARE(find<QLabel>("postSaveStatus")->text(), QStringLiteral("Saving the invoice…"));
+    QCOMPARE(labelsSaying(m_window.get(), QStringLiteral("Invoice saved")), 0);
+    QVERIFY(find<QPushButton>("printButton")->isEnabled());
+
+    gate->release();
+    QTRY_COMPARE(find<QLabel>("postSaveStatus")->text(), QStringLiteral("Invoice saved"));
+    // By then the store holds the sale: a kill from now on loses nothing.
+    QVERIFY(!m_screen->cart().saving());
+    const auto stored = parseJson(await(LocalDb::instance().getString("ledgio_sales")).value_or(std::string()));
+    QVERIFY(stored && stored->is_array() && stored->size() == 1);
+    QCOMPARE(textOf((*stored)[0], "invoiceName"), std::string("Walk-in"));
+    QCOMPARE(textOf((*stored)[0], "id"), textOf(m_lists->sales[0], "id"));
+}
+
+void SalesScreenTest::aFailedWriteIsNeverSaidSaved()
+{
+    StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("ledgio.db")));
+    saboteur.refuseWrites("ledgio_sales");
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    click("saveButton");
+
+    QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+    QTRY_COMPARE(find<QLabel>("postSaveStatus")->text(), QStringLiteral("The invoice was not saved"));
+    QVERIFY(!m_screen->cart().saving());
+    QCOMPARE(labelsSaying(m_window.get(), QStringLiteral("Invoice saved")), 0);
+    QVERIFY(!await(LocalDb::instance().getString("ledgio_sales")).has_value());
 }
 
 void SalesScreenTest::numbersAreTypedAsPeopleWriteThem()

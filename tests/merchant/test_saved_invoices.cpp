@@ -245,7 +245,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(sale, "deletedBy"), std::string("Owner"));
         QVERIFY(DateTime::parse(textOf(sale, "deletedAt")).has_value());
         QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 7);
-        QCOMPARE(snackText(), QStringLiteral("Moved to trash"));
+        // Said once the store holds the sale in the trash.
+        QTRY_COMPARE(snackText(), QStringLiteral("Moved to trash"));
         QVERIFY(snackStyle().contains(QColor::fromRgba(SnackBar::kTrash).name(QColor::HexArgb)));
         // Only trashed sales: the hint, and no letterhead.
         QCOMPARE(view()->model()->rowCount(), 0);

@@ -1,4 +1,5 @@
 #include "merchant/screens/inventory_screen.h"
+#include "core/record_lists.h"
 #include "core/detached.h"
 #include "kit/theme.h"
 
@@ -352,8 +353,12 @@ QCoro::Task<> InventoryScreen::confirmDelete(std::size_t position)
     if (!confirmed || !self || position >= m_items.size())
         co_return;
     InventoryItem::markDeleted(m_items[position], toStd(MerchantLists::auditActorName(m_state, lang)));
+    // Said once the product is in the trash in the store.
+    auto writes = std::make_shared<ListSaveWatch>();
     afterChange();
-    showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(lang, QStringLiteral("moved_to_trash")), SnackBar::kTrash));
+    detached(showAppSnackWhenSaved(
+            this, SnackBar::coloured(LedgioLocalizations::t(lang, QStringLiteral("moved_to_trash")), SnackBar::kTrash),
+            writes));
 }
 
 QCoro::Task<> InventoryScreen::showAdd(std::optional<std::size_t> index, QString prefilledBarcode)

@@ -1,5 +1,6 @@
 #include "merchant/screens/invoices_screen.h"
 
+#include "core/record_lists.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_list_model.h"
 #include "merchant/saved_invoices.h"
@@ -343,8 +344,12 @@ QCoro::Task<> InvoicesScreen::deleteInvoice(std::size_t position)
     if (!at)
         co_return;
     SavedInvoices::moveToTrash(sales[*at], toStd(MerchantLists::auditActorName(m_state, m_language)));
+    // Said once the sale is in the trash in the store.
+    auto writes = std::make_shared<ListSaveWatch>();
     changed();
-    snack(LedgioLocalizations::t(m_language, QStringLiteral("moved_to_trash")), SnackBar::kTrash);
+    detached(showAppSnackWhenSaved(
+            this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("moved_to_trash")), SnackBar::kTrash),
+            writes));
 }
 
 QCoro::Task<> InvoicesScreen::editInvoice(std::size_t position)

@@ -1,4 +1,6 @@
 #include "merchant/screens/party_detail_screen.h"
+#include "core/record_lists.h"
+#include "core/detached.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -171,6 +173,8 @@ void PartyDetailScreen::addTransaction(bool inShopsFavour)
                                        self->m_setup.addEntry(self->m_party, inShopsFavour, amount, note,
                                                               Clock::now());
                                        self->refresh();
+                                       // Said once the entry is in the store.
+                                       auto writes = std::make_shared<ListSaveWatch>();
                                        if (self->m_onChanged)
                                            self->m_onChanged();
                                        if (added.isEmpty())
@@ -178,7 +182,7 @@ void PartyDetailScreen::addTransaction(bool inShopsFavour)
                                        SnackBar bar;
                                        bar.message = added;
                                        bar.background = QColor::fromRgba(SnackBar::kSuccess);
-                                       showAppSnack(self, bar);
+                                       detached(showAppSnackWhenSaved(self.data(), bar, writes));
                                    },
                                    sheet);
     });

@@ -1,4 +1,5 @@
 #include "merchant/screens/purchase_order_editor_screen.h"
+#include "core/record_lists.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -621,10 +622,14 @@ void PurchaseOrderEditorScreen::saveOrder()
                                        : QChar(0x2068) + refusal.lineName + QChar(0x2069) + QStringLiteral(": ") + reason);
         return;
     }
+    // The editor closes at once; "saved" is said once the order is in the store.
+    auto writes = std::make_shared<ListSaveWatch>();
     if (m_onSaved)
         m_onSaved();
-    showAppSnack(window(), SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_saved")),
-                                              SnackBar::kSuccess));
+    detached(showAppSnackWhenSaved(
+            window(),
+            SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_saved")), SnackBar::kSuccess),
+            writes));
     Navigator::closeRoute(this);
 }
 

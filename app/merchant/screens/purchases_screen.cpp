@@ -1,4 +1,5 @@
 #include "merchant/screens/purchases_screen.h"
+#include "core/record_lists.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -213,10 +214,14 @@ void PurchasesScreen::addToInventory(std::size_t position)
     if (!PurchaseOrder::receive(m_purchases[position], m_inventory, m_suppliers,
                                 LedgioLocalizations::t(m_language, QStringLiteral("purchases")), Clock::now()))
         return;
+    // Said once the stock is in the store.
+    auto writes = std::make_shared<ListSaveWatch>();
     changed();
-    showAppSnack(this,
-                 SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_added_to_inventory")),
-                                    SnackBar::kSuccess));
+    detached(showAppSnackWhenSaved(
+            this,
+            SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("purchase_added_to_inventory")),
+                               SnackBar::kSuccess),
+            writes));
 }
 
 void PurchasesScreen::confirmDelete(std::size_t position)

@@ -39,6 +39,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -50,6 +51,46 @@
 #include <memory>
 
 namespace ledgio {
+
+// What the post-save dialog says of a sale's writes: that they are running,
+// then that the sale is saved (only once the store has taken it) or that it
+// was not.
+struct SaleWriteStatus
+{
+    enum class State { Saving, Saved, Failed };
+
+    explicit SaleWriteStatus(QString language) : language(std::move(language)) {}
+
+    void set(State next)
+    {
+        state = next;
+        show();
+    }
+
+    void show() const
+    {
+        if (text) {
+            const char* key = state == State::Saving  ? "sales.saving"
+                              : state == State::Saved ? "invoice_saved"
+                                                      : "sales.not_saved";
+            text->setText(LedgioLocalizations::t(language, QString::fromLatin1(key)));
+            text->setStyleSheet(state == State::Failed
+                                        ? QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name())
+                                        : QString());
+        }
+        if (icon) {
+            const QIcon glyph = state == State::Saving  ? GlyphIcon::make(QStringLiteral("⏳"))
+                                : state == State::Saved ? GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText))
+                                                        : GlyphIcon::make(QStringLiteral("✖"), QColor(LedgioTheme::kRedText));
+            icon->setPixmap(glyph.pixmap(28, 28));
+        }
+    }
+
+    QString language;
+    State state = State::Saving;
+    QPointer<QLabel> icon;
+    QPointer<QLabel> text;
+};
 
 namespace {
 
@@ -707,9 +748,11 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     QPointer<QWidget> window = this->window();
 
     // Once the sale is in the lists the dialog closes, without waiting for
-    // the writes: a new sale offers its print and export, a saved edit
-    // closes the editor. Writes that fail are told in red by the frame.
-    auto committed = [self, dialog](const SalesCart::SaveOutcome& outcome) {
+    // the writes: a new sale offers its print and export, saying it is being
+    // saved until the store has taken it; a saved edit closes the editor.
+    // Writes that fail are told in red by the frame too.
+    auto writes = std::make_shared<SaleWriteStatus>(language);
+    auto committed = [self, dialog, writes](const SalesCart::SaveOutcome& outcome) {
         if (dialog->content)
             Navigator::closeRoute(dialog->content);
         if (!self)
@@ -717,7 +760,7 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
         if (outcome.wasEdit)
             Navigator::closeRoute(self);
         else
-            detached(self->showPostSaveActions(outcome.record));
+            detached(self->showPostSaveActions(outcome.record, writes));
     };
     const QString actor = MerchantLists::auditActorName(m_state, m_language);
     const auto outcome = co_await m_cart->saveInvoice(*form, actor, committed);
@@ -746,6 +789,7 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     case SalesCart::SaveOutcome::Saved:
         break;
     }
+    writes->set(outcome.writesFailed ? SaleWriteStatus::State::Failed : SaleWriteStatus::State::Saved);
     // When the store refused the writes, the frame says so in red and the
     // lists are written with the next save: nothing is claimed here.
     if (outcome.wasEdit && !outcome.writesFailed && window)
@@ -753,8 +797,12 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
                                                 SnackBar::kSuccess));
 }
 
-QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
+QCoro::Task<> SalesScreen::showPostSaveActions(Record record, std::shared_ptr<SaleWriteStatus> writes)
 {
+    if (!writes) {
+        writes = std::make_shared<SaleWriteStatus>(m_language);
+        writes->state = SaleWriteStatus::State::Saved;
+    }
     QPointer<SalesScreen> self(this);
     const QString currency = m_currency;
     const QString language = m_language;
@@ -771,11 +819,15 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record)
         column->setContentsMargins(20, 12, 20, 20);
         auto* title = new QHBoxLayout;
         auto* check = new QLabel(content);
-        check->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText)).pixmap(28, 28));
+        check->setObjectName(QStringLiteral("postSaveIcon"));
         title->addWidget(check);
-        title->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("invoice_saved")), content, true), 1);
+        QLabel* said = Kit::plainLabel(QString(), content, true);
+        said->setObjectName(QStringLiteral("postSaveStatus"));
+        title->addWidget(said, 1);
         column->addLayout(title);
+        writes->icon = check;
+        writes->text = said;
+        writes->show();
         auto* printButton = new QPushButton(GlyphIcon::make(QStringLiteral("🖨")),
                                             LedgioLocalizations::t(language, QStringLiteral("print")), content);
         printButton->setObjectName(QStringLiteral("printButton"));

@@ -26,6 +26,7 @@ class BarcodeWedgeListener;
 struct PaymentForm;
 
 struct PaymentDialogState;
+struct SaleWriteStatus;
 class MerchantLists;
 class ProductResultsModel;
 
@@ -53,7 +54,9 @@ public:
     QCoro::Task<> editPrice(std::size_t position);
     QCoro::Task<> confirmRemoveItem(std::size_t position);
     QCoro::Task<> saveInvoice();
-    QCoro::Task<> showPostSaveActions(Record record);
+    // Opens as soon as the sale is in the lists; it says the sale is being
+    // saved until `writes` tells how its writes ended (no `writes`: saved).
+    QCoro::Task<> showPostSaveActions(Record record, std::shared_ptr<SaleWriteStatus> writes = {});
     QCoro::Task<> showShopSettings();
     // The back guard: true when the editor may close (its cart is empty, or
     // the user chose to lose it). The module popup's close button and Escape

@@ -1,4 +1,6 @@
 #include "merchant/screens/trash_screen.h"
+#include "core/record_lists.h"
+#include "core/detached.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -190,9 +192,15 @@ void TrashScreen::restore(TrashListModel* model, int row)
         return;
     MerchantTrash::restore(model->list()[model->positionOf(row)]);
     refresh();
+    // Said once the restored record is in the store.
+    auto writes = std::make_shared<ListSaveWatch>();
     if (m_save)
         m_save();
-    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_restored")), LedgioTheme::kGreen);
+    if (isVisible())
+        detached(showAppSnackWhenSaved(
+                this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("trash_restored")),
+                                         LedgioTheme::kGreen),
+                writes));
 }
 
 QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
