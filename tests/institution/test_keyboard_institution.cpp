@@ -9,6 +9,7 @@
 #include "kit/desktop_nav.h"
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
+#include "support/keyboard_driver.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -32,59 +33,14 @@ class KeyboardInstitutionTest : public QObject
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<QWidget> m_window;
 
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    QWidget* topRoute() const
-    {
-        Navigator* navigator = Navigator::find(m_window.get());
-        RouteFrame* top = navigator ? navigator->top() : nullptr;
-        while (top) {
-            Navigator* inner = nullptr;
-            for (auto* child : top->findChildren<Navigator*>()) {
-                if (child->top())
-                    inner = child;
-            }
-            if (!inner || inner->top() == top)
-                break;
-            top = inner->top();
-        }
-        return top ? static_cast<QWidget*>(top) : m_window.get();
-    }
-    bool keyboardOnTop() const
-    {
-        QWidget* target = focused();
-        return target && topRoute()->isAncestorOf(target);
-    }
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        if (!keyboardOnTop()) {
-            qWarning() << "the keyboard is outside the topmost route:" << focused() << "top:" << topRoute();
-            return false;
-        }
-        QTest::keyClick(focused(), Qt::Key(key), modifiers);
-        return true;
-    }
-    bool type(const QString& text)
-    {
-        if (!keyboardOnTop())
-            return false;
-        QTest::keyClicks(focused(), text);
-        return true;
-    }
-    bool tabTo(const std::function<bool(QWidget*)>& wanted)
-    {
-        for (int i = 0; i < 80; ++i) {
-            if (focused() && wanted(focused()))
-                return true;
-            if (!press(Qt::Key_Tab))
-                return false;
-        }
-        qWarning() << "not reached by Tab; last:" << focused();
-        return false;
-    }
-    static auto called(const char* objectName)
-    {
-        return [objectName](QWidget* w) { return w->objectName() == QLatin1String(objectName); };
-    }
+    KeyboardDriver m_keys{[this] { return m_window.get(); }};
+
+    static QWidget* focused() { return KeyboardDriver::focused(); }
+    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
+    bool type(const QString& text) { return m_keys.type(text); }
+    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
+    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
     static Json stored(const char* key)
     {
         return parseJson(await(LocalDb::named(LocalDb::kInstitutionStore).getString(key)).value_or("[]"))
