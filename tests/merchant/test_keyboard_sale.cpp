@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "merchant/screens/merchant_screen.h"
 #include "support/fake_document_services.h"
+#include "support/keyboard_driver.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -34,41 +35,18 @@ class KeyboardSaleTest : public QObject
     std::unique_ptr<QWidget> m_window;
 
     static QString ar(const char* key) { return LedgioLocalizations::t(QStringLiteral("ar"), QLatin1String(key)); }
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    QWidget* topRoute() const
-    {
-        Navigator* navigator = Navigator::find(m_window.get());
-        RouteFrame* top = navigator ? navigator->top() : nullptr;
-        // The innermost route on top: a sheet opened inside a popup.
-        while (top) {
-            Navigator* inner = nullptr;
-            for (auto* child : top->findChildren<Navigator*>()) {
-                if (child->top())
-                    inner = child;
-            }
-            if (!inner || inner->top() == top)
-                break;
-            top = inner->top();
-        }
-        return top ? static_cast<QWidget*>(top) : m_window.get();
-    }
+    KeyboardDriver m_keys{[this] { return m_window.get(); }};
+
+    static QWidget* focused() { return KeyboardDriver::focused(); }
+    QWidget* topRoute() const { return m_keys.topRoute(); }
     // A key to whatever holds the keyboard, which must lie in the topmost
     // route before and after.
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = focused();
-        if (!target || !topRoute()->isAncestorOf(target)) {
-            qWarning() << "the keyboard is outside the topmost route:" << target << "top:" << topRoute();
-            return false;
-        }
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-        return true;
-    }
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
     bool type(const QString& text)
     {
-        QWidget* target = focused();
-        if (!target || !topRoute()->isAncestorOf(target))
+        if (!m_keys.keyboardOnTop())
             return false;
+        QWidget* target = focused();
         // Key by key with its text, as a keyboard of any layout sends it.
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
