@@ -8,6 +8,9 @@
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -105,16 +108,21 @@ QCoro::Task<std::vector<InstDocument>> InstDocsService::stored()
     DocumentsStoreLists lists({kDocumentsKey});
     if (!co_await lists.read())
         co_return {};
-    co_return readAll(lists.list(kDocumentsKey)).value_or(std::vector<InstDocument>{});
+    // Thousands of documents are read into their records off the interface
+    // thread; the lists stay in this frame until it is done.
+    const RecordList& list = lists.list(kDocumentsKey);
+    co_return co_await QtConcurrent::run([&list] { return readAll(list).value_or(std::vector<InstDocument>{}); });
 }
 
 QCoro::Task<std::vector<InstDocument>> InstDocsService::all()
 {
     std::vector<InstDocument> documents = co_await stored();
-    std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
-    std::stable_sort(documents.begin(), documents.end(),
-                     [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
-    co_return documents;
+    co_return co_await QtConcurrent::run([documents = std::move(documents)]() mutable {
+        std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
+        std::stable_sort(documents.begin(), documents.end(),
+                         [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
+        return std::move(documents);
+    });
 }
 
 QCoro::Task<std::vector<InstDocument>> InstDocsService::ofType(std::string docType)

@@ -6,6 +6,7 @@
 #include "core/record_lists.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_lists.h"
+#include "seller/seller_product_index.h"
 #include "seller/seller_records.h"
 
 #include <algorithm>
@@ -28,6 +29,9 @@ const QString kSales = QStringLiteral("sales");
 const QString kCustomers = QStringLiteral("customers");
 const QString kShop = QStringLiteral("shop");
 const QString kReturns = QStringLiteral("returns");
+
+// The note that says which version of the inventory the search index holds.
+constexpr char kIndexNote[] = "seller_product_index";
 
 // How many times a sale or return starts again when a pull changed one of
 // its lists meanwhile.
@@ -207,27 +211,34 @@ QCoro::Task<SellerBrand> MerchantSellerDataSource::brand()
 
 QCoro::Task<std::vector<SellerProduct>> MerchantSellerDataSource::searchProducts(QString query)
 {
-    const auto lists = co_await read({kInventory});
-    const QString key = query.trimmed().toLower();
-    std::vector<SellerProduct> found;
-    for (const Record& item : lists->list(kInventory)) {
-        if (!InventoryItem::isLive(item))
-            continue;
-        const QString name = textForm(item, "name");
-        const QString code = codeOf(item);
-        if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
-            continue;
-        SellerProduct product;
-        product.id = name;
-        product.code = code;
-        product.name = name;
-        product.price1 = numberOf(item, "sellPrice");
-        product.price2 = item.contains("sellPrice2") ? numberOf(item, "sellPrice2") : product.price1;
-        product.price3 = item.contains("sellPrice3") ? numberOf(item, "sellPrice3") : product.price1;
-        product.available = numberOf(item, "quantity") - numberOf(item, "sold");
-        found.push_back(std::move(product));
+    // The inventory is read and prepared again only when it was written
+    // since the last search; a keystroke searches what was prepared.
+    static SellerProductIndex index;
+    const std::vector<std::string> keys{MerchantLists::storeKeyOf(kInventory)};
+    const bool current = index.prepared()
+                         && (co_await LocalDb::instance().noteIfCurrent(std::string(kIndexNote), keys)).has_value();
+    if (!current) {
+        // The note takes the inventory's stamp before it is read: a write
+        // in between makes the next search prepare the index again.
+        co_await LocalDb::instance().keepNote(std::string(kIndexNote), "1", keys);
+        const auto lists = co_await read({kInventory});
+        std::vector<SellerProduct> products;
+        for (const Record& item : lists->list(kInventory)) {
+            if (!InventoryItem::isLive(item))
+                continue;
+            SellerProduct product;
+            product.name = textForm(item, "name");
+            product.id = product.name;
+            product.code = codeOf(item);
+            product.price1 = numberOf(item, "sellPrice");
+            product.price2 = item.contains("sellPrice2") ? numberOf(item, "sellPrice2") : product.price1;
+            product.price3 = item.contains("sellPrice3") ? numberOf(item, "sellPrice3") : product.price1;
+            product.available = numberOf(item, "quantity") - numberOf(item, "sold");
+            products.push_back(std::move(product));
+        }
+        index.prepare(std::move(products));
     }
-    co_return found;
+    co_return index.search(query);
 }
 
 QCoro::Task<std::vector<SellerCustomerLite>> MerchantSellerDataSource::customers()

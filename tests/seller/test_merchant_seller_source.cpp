@@ -164,6 +164,23 @@ private Q_SLOTS:
         QCOMPARE(all[2].price3, 0.5);
     }
 
+    // The search keeps to the stored inventory: a product written after a
+    // search, and a sale that moves the stock, show at the next keystroke.
+    void searchFollowsTheInventory()
+    {
+        put("ledgio_inventory", R"([{"name":"Tea","sellPrice":2.0,"quantity":10}])");
+        QCOMPARE(await(m_source.searchProducts(QStringLiteral("te"))).size(), std::size_t(1));
+        QCOMPARE(await(m_source.searchProducts(QStringLiteral("te"))).size(), std::size_t(1));
+        put("ledgio_inventory", R"([{"name":"Tea","sellPrice":2.0,"quantity":10},)"
+                                R"({"name":"Green tea","sellPrice":3.0,"quantity":5}])");
+        QCOMPARE(await(m_source.searchProducts(QStringLiteral("TE"))).size(), std::size_t(2));
+        await(m_source.recordSale(QString(), QString(), {line("Green tea", 2, 3)}, SellerPayMethod::Cash, QString(), 6.0,
+                                  QStringLiteral("17"), QStringLiteral("Sara"), SellerPayStatus::Paid));
+        const auto after = await(m_source.searchProducts(QStringLiteral("green")));
+        QCOMPARE(after.size(), std::size_t(1));
+        QCOMPARE(after[0].available, 3.0);
+    }
+
     void customersAndTheirOldCredit()
     {
         put("ledgio_customers", R"([{"name":"Omar","phone":"111","balance":5.0},
