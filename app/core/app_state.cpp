@@ -284,7 +284,7 @@ QCoro::Task<> AppState::setLastSyncedNow()
 {
     m_lastSyncAt = Clock::now();
     co_await prefs().setString(Key::lastSyncAt, toQString(m_lastSyncAt->toIso()));
-    Q_EMIT changed();
+    Q_EMIT syncStamped();
 }
 
 QCoro::Task<> AppState::setAvatarPath(QString path)

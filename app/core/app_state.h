@@ -92,6 +92,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The time of the last synchronisation changed; nothing else did, so
+    // only what shows that time follows.
+    void syncStamped();
 
 private:
     QCoro::Task<> setSession(UserRole role, QString name, QString accountId);

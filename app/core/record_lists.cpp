@@ -278,6 +278,8 @@ QCoro::Task<> RecordLists::load()
     std::vector<RecordSnapshot> snapshots;
     std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
     QString failure;
+    const ReadWork work = workOnRead();
+    std::function<void(RecordLists&)> worked;
     // A pull or a restore that lands before the lists are handed over may
     // have come after its key was read: everything is read again.
     do {
@@ -303,7 +305,7 @@ QCoro::Task<> RecordLists::load()
             co_return;
         }
         // Ids and first snapshots touch every record: done off this thread.
-        snapshots = co_await QtConcurrent::run([&reads, &entries]() {
+        snapshots = co_await QtConcurrent::run([&reads, &entries, &work, &worked]() {
             std::vector<RecordSnapshot> made;
             for (std::size_t i = 0; i < reads.size(); ++i) {
                 std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
@@ -324,6 +326,15 @@ QCoro::Task<> RecordLists::load()
                 else
                     made.push_back(RecordSnapshot::copyOf(reads[i].list, gaveIds == 0));
                 reads[i].snapshot.reset();
+            }
+            if (work) {
+                worked = work([&reads, &entries](const QString& word) -> const RecordList* {
+                    for (std::size_t i = 0; i < entries.size(); ++i) {
+                        if (entries[i].word == word)
+                            return &reads[i].list;
+                    }
+                    return nullptr;
+                });
             }
             return made;
         });
@@ -355,6 +366,8 @@ QCoro::Task<> RecordLists::load()
     m_pulledWhileReading.clear();
     m_loaded = true;
     m_reading = false;
+    if (worked)
+        worked(*this);
     afterLoad();
     Q_EMIT loaded();
     reloadWhenIdle();

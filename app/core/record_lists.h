@@ -206,6 +206,15 @@ protected:
     void startEmpty();
     // Called when a load has replaced the lists, before `loaded`.
     virtual void afterLoad() {}
+    // Work a holder does over the lists a load has just read, off the
+    // interface thread, before they are handed over (figures over every
+    // record): given the read list of a word (nullptr for none), it answers
+    // what to do with its result on the interface thread, just before
+    // afterLoad(). Made on the interface thread; it must not reach the
+    // holder until the answer runs.
+    using ReadWork = std::function<std::function<void(RecordLists&)>(
+        const std::function<const RecordList*(const QString& word)>& readList)>;
+    virtual ReadWork workOnRead() const { return {}; }
     // Called when a save starts, before `saveStarted`, for each list entry
     // it names whose records changed since the last save or load: `came`
     // are positions in `live` of records new or changed, `gone` positions in

@@ -10,6 +10,7 @@
 #include "core/local_db.h"
 #include "core/record_snapshot.h"
 
+#include <memory>
 #include <string_view>
 
 namespace ledgio {
@@ -63,7 +64,25 @@ MerchantLists::MerchantLists(QObject* parent)
 void MerchantLists::afterLoad()
 {
     shop = ShopInfo::layOver(shop);
-    m_figures.recount(inventory, sales, cash, MerchantFigures::today());
+}
+
+RecordLists::ReadWork MerchantLists::workOnRead() const
+{
+    // The figures go over every product and sale: they are counted on the
+    // lists just read, off the interface thread, and taken with them.
+    const QDate today = MerchantFigures::today();
+    return [today](const std::function<const RecordList*(const QString&)>& readList) {
+        auto figures = std::make_shared<MerchantFigures>();
+        const RecordList none;
+        const auto listOf = [&](const char* word) -> const RecordList& {
+            const RecordList* list = readList(QString::fromLatin1(word));
+            return list ? *list : none;
+        };
+        figures->recount(listOf("inventory"), listOf("sales"), listOf("cash"), today);
+        return std::function<void(RecordLists&)>([figures](RecordLists& lists) {
+            static_cast<MerchantLists&>(lists).m_figures = std::move(*figures);
+        });
+    };
 }
 
 const MerchantFigures& MerchantLists::figures(const QDate& today)

@@ -89,6 +89,7 @@ public:
 protected:
     // The shop profile laid over its defaults.
     void afterLoad() override;
+    ReadWork workOnRead() const override;
     // The inventory carries the held-back units.
     RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken) override;
     // The figures follow the records a save changed.

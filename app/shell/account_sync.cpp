@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/local_db.h"
+#include "core/platform/preferences.h"
 #include "core/server_sync_service.h"
 
 #include <vector>
@@ -24,10 +25,12 @@ QCoro::Task<bool> AccountSync::pull(QPointer<AppState> state)
     co_return pulled;
 }
 
-QCoro::Task<> AccountSync::pushOnce()
+QCoro::Task<std::size_t> AccountSync::pushOnce()
 {
-    if (!ServerSyncService::isReady())
-        co_return;
+    // Every store is read whole for this push: it is done only while the
+    // service has not taken it yet.
+    if (!ServerSyncService::isReady() || Preferences::get().getBool(ServerSyncService::kInitialPushDone).value_or(false))
+        co_return std::size_t{0};
     std::vector<SyncBlob> blobs;
     for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
         const auto rows = co_await LocalDb::named(name).exportAllWithTimestamps();
@@ -36,7 +39,9 @@ QCoro::Task<> AccountSync::pushOnce()
                 blobs.push_back(SyncBlob{name, row.key, row.data, row.updatedAt});
         }
     }
+    const std::size_t count = blobs.size();
     co_await ServerSyncService::initialPushIfNeeded(std::move(blobs));
+    co_return count;
 }
 
 QCoro::Task<> AccountSync::pullThenPushOnce(QPointer<AppState> state)

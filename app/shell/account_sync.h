@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+
 namespace ledgio {
 
 class AppState;
@@ -23,8 +25,10 @@ public:
     // profile image and its stored entry in line. False when the pull failed.
     static QCoro::Task<bool> pull(QPointer<AppState> state);
 
-    // The one-time push of every local entry that carries data.
-    static QCoro::Task<> pushOnce();
+    // The one-time push of every local entry that carries data. Once the
+    // service has taken it (the "done" preference), no store is read for it
+    // at all. The number of entries handed to the push; 0 when none was made.
+    static QCoro::Task<std::size_t> pushOnce();
 
     // After a sign-in: the pull, then the one-time push, so that what this
     // computer held before reaches the account's other computers too.

@@ -19,6 +19,7 @@ DriveSyncTile::DriveSyncTile(AppState& state, const QString& language, QWidget* 
 {
     setObjectName(QStringLiteral("driveSyncTile"));
     connect(&state, &AppState::changed, this, &DriveSyncTile::refresh);
+    connect(&state, &AppState::syncStamped, this, &DriveSyncTile::refresh);
     connect(this, &QAbstractButton::clicked, this, [this] { run(); });
 }
 

@@ -150,6 +150,8 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     connect(&m_state, &AppState::changed, this, &HomeScreen::rebuild);
+    // A sync stamp changes the sidebar's sync mark; the content stays as it is.
+    connect(&m_state, &AppState::syncStamped, this, &HomeScreen::rebuild);
     rebuild();
 
     // Start of the window's background work.

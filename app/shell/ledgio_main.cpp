@@ -143,10 +143,6 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     if (state.isLoggedIn() && !state.userHandle().isEmpty()) {
         detached(LedgioApi::registerHandle(state.deviceId(), state.userHandle()));
         AccountSync::setIdentity(state, state.userHandle());
-        QPointer<AppState> guard(&state);
-        detached(linkThisDevice(guard));
-        detached(AccountSync::pull(guard));
-        detached(AccountSync::pushOnce());
     }
 
     if (!viewGuard)
@@ -160,6 +156,14 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     auto* root = new LedgioApp(state, view);
     view->layout()->addWidget(root);
     root->show();
+    // The remembered screens ask the stores first; the link, the pull and
+    // the push once-only queue behind them.
+    if (state.isLoggedIn() && !state.userHandle().isEmpty()) {
+        QPointer<AppState> guard(&state);
+        detached(linkThisDevice(guard));
+        detached(AccountSync::pull(guard));
+        detached(AccountSync::pushOnce());
+    }
     co_return root;
 }
 

@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -374,6 +376,24 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QFrame*>("appSnack")
                     && m_window->findChild<QFrame*>("appSnack")->findChild<QLabel*>("appSnackText")->text()
                            == QStringLiteral("Sync failed"));
+    }
+
+    // A sync stamp moves the sidebar's sync mark only: no one else is told
+    // that the state changed, so no window is built again and no theme
+    // applied again, and the content frame stays.
+    void aSyncStampRebuildsNoWindow()
+    {
+        HomeScreen* home = openHome(signIn({{"activeSection", "merchant"}}));
+        QTRY_COMPARE(pulls(), std::size_t(1));
+        QTRY_VERIFY(m_state->lastSyncAt().has_value());
+        QPointer<QWidget> content = home->findChild<QWidget*>("homeContent");
+        QSignalSpy changed(m_state.get(), &AppState::changed);
+        QSignalSpy stamped(m_state.get(), &AppState::syncStamped);
+        QTest::keyClick(home, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(stamped.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(content);
+        QCOMPARE(home->findChild<QWidget*>("homeContent"), content.data());
     }
 
     void silentPullsKeepTheirDistance()

@@ -10,7 +10,9 @@
 #include "kit/theme.h"
 #include "shell/ledgio_app.h"
 #include "shell/ledgio_main.h"
+#include "shell/account_sync.h"
 #include "support/standin.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
@@ -274,6 +276,30 @@ private Q_SLOTS:
         QCOMPARE(PrivateFiles::modeOf(saved), int(0666 & ~mask));
         for (const char* store : {"ledgio", "personal", "institution"})
             await(LocalDb::named(store).remove("ledgio_probe"));
+    }
+
+    // Once the service took the first push, a start reads no store for it:
+    // with the main store refusing every read, the push once-only ends at
+    // once and hands nothing over. Before, the same call hands over what
+    // the stores hold.
+    void aStartAfterTheFirstPushExportsNothing()
+    {
+        signIn(QStringLiteral("owner"), QStringLiteral("merchant"));
+        await(LocalDb::instance().initAndMigrate());
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":150.0}])"));
+        ServerSyncService::setIdentity(QString::fromLatin1(kHandle), QStringLiteral("device-1"));
+        await(m_platform->preferences->setBool("server_initial_push_done", true));
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("ledgio.db")));
+            saboteur.refuseReads();
+            QCOMPARE(await(AccountSync::pushOnce()), std::size_t(0));
+        }
+        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+
+        await(m_platform->preferences->setBool("server_initial_push_done", false));
+        QCOMPARE(await(AccountSync::pushOnce()), std::size_t(1));
+        QCOMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+        QCOMPARE(m_platform->preferences->getBool("server_initial_push_done"), std::optional<bool>(true));
     }
 
     void anEvictedDeviceReturnsToTheLanguagePage()
