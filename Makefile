@@ -29,6 +29,8 @@ bench: build
 	@$(BUILD_DIR)/bench/pos_bench
 	@$(BUILD_DIR)/bench/shop_bench
 	@$(BUILD_DIR)/bench/seller_sale_bench
+	@$(BUILD_DIR)/bench/personal_bench
+	@$(BUILD_DIR)/bench/institution_bench
 
 # Each differential fuzz target for FUZZ_SECONDS (10 minutes unless told).
 fuzz: deps

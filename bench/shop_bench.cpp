@@ -1,6 +1,8 @@
 // A large shop (10,000 products, 50,000 sales) through the program's own
-// paths: the program started anew until its home window shows the merchant
-// dashboard with its figures, and the home window opened in a running
+// paths, signed in against the loopback stand-in of the service so that
+// every save pushes as in the program: the program started anew (a new
+// process through the program's own start-up, as the host starts it) until
+// its home window has painted the merchant dashboard with its figures, and the home window opened in a running
 // program, each against an empty store (a start shows what the session
 // before it remembered while the lists are read; the first start over the
 // stores as written has nothing remembered, and is shown apart, as is the
@@ -18,7 +20,13 @@
 #include "kit/navigator.h"
 #include "merchant/screens/merchant_screen.h"
 #include "merchant/screens/sales_screen.h"
+#include "core/platform/preferences.h"
+#include "core/server_sync_service.h"
+#include "main_window.h"
+#include "core/platform/platform_registry.h"
 #include "shell/home_screen.h"
+#include "shell/ledgio_main.h"
+#include "support/standin.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +38,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -356,41 +367,74 @@ SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales
     return times;
 }
 
-// The program started anew over the stores in `folder`, until its home
-// window shows the dashboard with its figures: process start, Qt, the
-// stores, the preferences, the window and the lists' load. The median of
-// kRuns starts, in ms.
-double processStartUp(const QString& folder)
+// The program started anew over the stores under `root` (its data and
+// configuration folders), signed in against the stand-in at `service`,
+// until its home window has painted the dashboard with its figures:
+// process start, Qt, the platform services, the stores, the preferences,
+// the window, the sign-in's link and pull and the lists' load, all through
+// the program's own start-up. The first start, then the median of kRuns
+// starts (each showing what the one before it remembered), in ms.
+std::pair<double, double> processStartUp(const QString& root, const QString& service)
 {
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    double first = 0;
+    for (int run = -1; run < kRuns; ++run) {
         QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root);
+        environment.insert(QStringLiteral("LEDGIO_SERVICE_URL"), service);
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up"), folder});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program")});
         bool shown = false;
         while (!shown && child.waitForReadyRead(60000))
             shown = child.readAll().contains("shown");
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (run < 0)
+            first = ms;
+        else
+            times.push_back(ms);
         child.waitForFinished(60000);
         if (!shown)
             std::fprintf(stderr, "the started program did not show its dashboard\n");
     }
-    return medianOf(times);
+    return {first, medianOf(times)};
 }
 
-// The other side of processStartUp().
-int startUpAlone(const QString& folder)
+// The other side of processStartUp(): the program as the host starts it,
+// until the merchant dashboard has been painted.
+int programAlone()
 {
-    const bench::BenchStore store(folder);
-    AppState state;
-    QCoro::waitFor(state.loadPreferences());
-    Opened opened = openHome(state, [] {
-        std::printf("shown\n");
-        std::fflush(stdout);
+    QApplication::setApplicationName(QStringLiteral("Ledgio"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    MainWindow window(PlatformRegistry::instance());
+    appMain(window.contentView());
+    QWidget* dashboard = nullptr;
+    waitUntil([&] {
+        dashboard = window.findChild<QWidget*>(QStringLiteral("merchantDashboard"));
+        return dashboard && dashboard->isVisible();
     });
-    opened.window.reset();
+    // Shown once it has been painted.
+    struct PaintSeen : QObject
+    {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } paint;
+    if (dashboard) {
+        dashboard->installEventFilter(&paint);
+        dashboard->update();
+        waitUntil([&] { return paint.seen; }, 10000);
+    }
+    std::printf("shown\n");
+    std::fflush(stdout);
+    finishPendingWork();
     return 0;
 }
 
@@ -401,18 +445,30 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == "--start-up")
-        return startUpAlone(QString::fromLocal8Bit(argv[2]));
-    const bench::BenchStore store;
+    if (argc == 2 && std::string(argv[1]) == "--program")
+        return programAlone();
+    // The stand-in of the service; the program's folders, laid out as the
+    // program lays them out under its data and configuration folders.
+    test::Standin standin;
+    if (!standin.start())
+        return 1;
+    qputenv("LEDGIO_SERVICE_URL", standin.baseUrl().toUtf8());
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("Ledgio"));
+    QDir().mkpath(folder);
+    const bench::BenchStore store(folder);
     AppState state;
     QCoro::waitFor(state.loadPreferences());
     QCoro::waitFor(state.setLanguage(QStringLiteral("en")));
     QCoro::waitFor(state.setLoggedIn(true));
     QCoro::waitFor(state.setActiveSection(QStringLiteral("merchant")));
     QCoro::waitFor(state.setOwnerSession());
+    // Signed in: every save pushes its lists; the first push was made.
+    QCoro::waitFor(Preferences::get().setBool(ServerSyncService::kInitialPushDone, true));
+    ServerSyncService::setIdentity(state.userHandle(), state.deviceId());
 
     // Start-up, empty and large.
-    const double emptyProcessMs = processStartUp(store.folder());
+    const auto [emptyFirstProcessMs, emptyProcessMs] = processStartUp(root.path(), standin.baseUrl());
     const StartUp empty = startUp(state);
     const double emptyMs = empty.shownMs;
     Opened emptyShop = openHome(state);
@@ -424,7 +480,7 @@ int main(int argc, char** argv)
     const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
-    const double largeProcessMs = processStartUp(store.folder());
+    const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
 
     resetPeakMemory();
     Opened shop = openHome(state);
@@ -468,7 +524,8 @@ int main(int argc, char** argv)
         ok += times.ok ? 1 : 0;
     }
 
-    std::printf("\nLarge shop: %d products, %d sales, %.1f MB of stored JSON\n", kProducts, kSales, storedMb);
+    std::printf("\nLarge shop, signed in: %d products, %d sales, %.1f MB of stored JSON; %zu pushes during the sales\n",
+                kProducts, kSales, storedMb, standin.requestsTo("/api/sync/push").size());
     std::printf("%-46s %12s %12s %10s\n", "figure", "value", "aim", "ratio");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: longest interface block (10 sales)", longest, 50.0,
                 longest / 50.0);
@@ -478,6 +535,11 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: payment dialog up after Save (slowest)", dialog, 300.0,
                 dialog / 300.0);
     std::printf("%-46s %9d    %9d    \n", "save: sales saved", ok, kSavedSales);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, first, empty store", emptyFirstProcessMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, first, large shop", largeFirstProcessMs,
+                500.0, largeFirstProcessMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program, first: large / empty",
+                largeFirstProcessMs / emptyFirstProcessMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, empty store", emptyProcessMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, large shop", largeProcessMs, 500.0,
                 largeProcessMs / 500.0);

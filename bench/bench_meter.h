@@ -1,0 +1,116 @@
+#pragma once
+
+// What the benchmarks that drive the real screens measure: how long the
+// interface thread was kept from its events, the process's memory, and
+// waiting on events until a screen reached a state.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace ledgio::bench {
+
+// The longest gap between two ticks of a 1 ms timer while it runs: how long
+// the interface thread was kept from its events.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_longestCpu = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        m_timer.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+    // The most processor time the interface thread itself used between two
+    // ticks: the same stretch less the time a busy machine kept it waiting.
+    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
+};
+
+// Runs events until `done` holds; false after `timeoutMs`.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// "VmRSS" or "VmHWM" of this process, in MB.
+inline double memoryMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+inline void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// One line of a benchmark's table: the figure, its aim and their ratio.
+inline void printAim(const char* figure, double value, const char* unit, double aim)
+{
+    std::printf("%-50s %9.1f %s %9.1f %s %8.2f\n", figure, value, unit, aim, unit, aim > 0 ? value / aim : 0.0);
+}
+
+inline void printFigure(const char* figure, double value, const char* unit)
+{
+    std::printf("%-50s %9.1f %s\n", figure, value, unit);
+}
+
+}  // namespace ledgio::bench
