@@ -137,7 +137,11 @@ Page* onTop(QWidget* window)
 {
     Navigator* navigator = Navigator::of(window->findChild<PersonalScreen*>());
     RouteFrame* route = navigator ? navigator->top() : nullptr;
-    return route && route->content() ? route->content()->findChild<Page*>() : nullptr;
+    if (!route || !route->content())
+        return nullptr;
+    if (auto* page = qobject_cast<Page*>(route->content()))
+        return page;
+    return route->content()->findChild<Page*>();
 }
 
 QPoint cardPoint(RecordCardList* list, int row)
