@@ -1,5 +1,7 @@
 #include "core/app_state.h"
 
+#include "core/number_text.h"
+
 #include "core/platform/folders.h"
 #include "core/platform/preferences.h"
 #include "core/local_db.h"
@@ -69,6 +71,7 @@ QCoro::Task<> AppState::loadPreferences()
 {
     Preferences& p = prefs();
     m_language = p.getString(Key::language).value_or(QStringLiteral("ar"));
+    setTypingLanguage(m_language);
     m_currency = p.getString(Key::currency).value_or(QStringLiteral("USD"));
     m_darkMode = p.getBool(Key::darkMode).value_or(false);
     m_lockEnabled = p.getBool(Key::lockEnabled).value_or(false);
@@ -127,6 +130,7 @@ bool AppState::sellerSystemApplies() const
 QCoro::Task<bool> AppState::setLanguage(QString code)
 {
     m_language = code;
+    setTypingLanguage(m_language);
     const bool kept = co_await prefs().setString(Key::language, code);
     Q_EMIT changed();
     co_return kept;

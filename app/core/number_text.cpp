@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace ledgio {
 
@@ -64,10 +65,19 @@ std::optional<double> parseNumber(const QString& text)
     return parseNumber(std::string_view(utf8));
 }
 
-QString formatAmount(double amount, int decimals)
+namespace {
+
+// `decimals` places of the decimal value of `amount`, rounded half away
+// from zero: the digits without a sign, and whether any of them is not 0.
+struct Rounded
 {
-    if (!std::isfinite(amount))
-        return QStringLiteral("0");
+    std::string whole;
+    std::string fraction;
+    bool zero = true;
+};
+
+Rounded roundedDigits(double amount, int decimals)
+{
     // Round on the shortest decimal digits, so that 0.125 and 1.005 round up
     // the way people read them, not the way binary fractions fall.
     std::string digits = shortestFixed(std::fabs(amount));
@@ -91,27 +101,82 @@ QString formatAmount(double amount, int decimals)
         else
             ++kept[i];
     }
-    std::string text = kept.substr(0, kept.size() - decimals);
-    if (decimals > 0)
-        text += "." + kept.substr(kept.size() - decimals);
-    const bool allZero = kept.find_first_not_of('0') == std::string::npos;
-    if (amount < 0 && !allZero)
-        text.insert(text.begin(), '-');
+    Rounded rounded;
+    rounded.whole = kept.substr(0, kept.size() - decimals);
+    rounded.fraction = kept.substr(kept.size() - decimals);
+    rounded.zero = kept.find_first_not_of('0') == std::string::npos;
+    return rounded;
+}
+
+QString amountText(double amount, int decimals, bool grouped)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0");
+    Rounded rounded = roundedDigits(amount, decimals <= 0 ? 2 : decimals);
+    if (decimals <= 0 && rounded.fraction.find_first_not_of('0') == std::string::npos)
+        rounded.fraction.clear();
+    std::string text;
+    if (amount < 0 && !rounded.zero)
+        text += '-';
+    if (grouped) {
+        const std::size_t size = rounded.whole.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i > 0 && (size - i) % 3 == 0)
+                text += ',';
+            text += rounded.whole[i];
+        }
+    } else {
+        text += rounded.whole;
+    }
+    if (!rounded.fraction.empty())
+        text += "." + rounded.fraction;
     return QString::fromStdString(text);
 }
 
-QString formatAmountTrimmed(double amount, int decimals)
+}  // namespace
+
+QString formatAmount(double amount, int decimals)
 {
-    const QString full = formatAmount(amount, decimals);
-    if (decimals <= 0)
-        return full;
-    const qsizetype dot = full.indexOf(QLatin1Char('.'));
-    for (qsizetype i = dot + 1; i < full.size(); ++i) {
-        if (full.at(i) != QLatin1Char('0'))
-            return full;
+    return amountText(amount, decimals, false);
+}
+
+QString formatAmountGrouped(double amount, int decimals)
+{
+    return amountText(amount, decimals, true);
+}
+
+std::optional<std::int64_t> toCents(double amount)
+{
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
+        return std::nullopt;
+    const Rounded rounded = roundedDigits(amount, 2);
+    std::int64_t cents = 0;
+    for (const char c : rounded.whole + rounded.fraction)
+        cents = cents * 10 + (c - '0');
+    return amount < 0 ? -cents : cents;
+}
+
+double moneyCents(double amount)
+{
+    const std::optional<std::int64_t> cents = toCents(amount);
+    return cents ? double(*cents) : amount * 100;
+}
+
+QString editableNumber(double value, const QString& lang)
+{
+    if (!std::isfinite(value))
+        return {};
+    std::string text = shortestFixed(value == 0.0 ? 0.0 : value);
+    if (lang != QLatin1String("en")) {
+        if (const auto dot = text.find('.'); dot != std::string::npos)
+            text[dot] = ',';
     }
-    QString whole = full.left(dot);
-    return whole == QLatin1String("-0") ? QStringLiteral("0") : whole;
+    return QString::fromStdString(text);
+}
+
+QString editableNumber(double value)
+{
+    return editableNumber(value, typingLanguage());
 }
 
 QString isolatedLtr(const QString& text)
@@ -152,81 +217,186 @@ QString formatMoney(double amount, int decimals, const QString& currency)
 
 namespace {
 
-bool isDirectionMark(char16_t c)
+QString& chosenTypingLanguage()
 {
-    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    static QString lang = QStringLiteral("ar");
+    return lang;
+}
+
+// One piece of a typed number after its characters are sorted out.
+enum class Mark : char { Comma = ',', Point = '.', Decimal = 'd', Group = 'g', Blank = ' ' };
+
+bool isPadding(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// A blank that may stand between thousands in French and Arabic: the plain
+// one and the no-break ones French text is written with.
+bool isGroupBlank(char16_t c)
+{
+    return c == u' ' || c == 0x00A0 || c == 0x202F;
+}
+
+TypedNumber refused(NumberProblem problem)
+{
+    TypedNumber reading;
+    reading.problem = problem;
+    return reading;
 }
 
 }  // namespace
+
+void setTypingLanguage(const QString& lang)
+{
+    chosenTypingLanguage() = lang;
+}
+
+QString typingLanguage()
+{
+    return chosenTypingLanguage();
+}
 
 bool withinNumberLimit(double value)
 {
     return std::isfinite(value) && std::fabs(value) < kNumberLimit;
 }
 
-TypedNumber readTypedNumber(const QString& text)
+TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberField field)
 {
-    TypedNumber reading;
-    std::string ascii;
-    ascii.reserve(std::size_t(text.size()));
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            ascii += char('0' + (u - 0x0660));
+    // Plain blanks around the number are padding; anything else around it
+    // (a no-break blank, a direction mark) is part of what was typed.
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isPadding(text.at(first).unicode()))
+        ++first;
+    while (last > first && isPadding(text.at(last - 1).unicode()))
+        --last;
+    if (first == last)
+        return refused(NumberProblem::Blank);
+
+    bool negative = false;
+    if (const char16_t c = text.at(first).unicode(); c == u'+' || c == u'-' || c == 0x2212) {
+        negative = c != u'+';
+        ++first;
+    }
+
+    // Digits and marks, in order: each digit run and each mark between them.
+    std::string digits;
+    std::vector<std::pair<Mark, std::size_t>> marks;  // the mark and the digits before it
+    for (qsizetype i = first; i < last; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= u'0' && u <= u'9')
+            digits += char(u);
+        else if (u >= 0x0660 && u <= 0x0669)
+            digits += char('0' + (u - 0x0660));
         else if (u >= 0x06F0 && u <= 0x06F9)
-            ascii += char('0' + (u - 0x06F0));
-        else if (u == 0x066B || u == u',')
-            ascii += '.';
-        else if (isDirectionMark(u))
-            continue;
-        else if (c.isSpace())
-            ascii += ' ';
-        else if (u < 0x80)
-            ascii += char(u);
+            digits += char('0' + (u - 0x06F0));
+        else if (u == u',')
+            marks.emplace_back(Mark::Comma, digits.size());
+        else if (u == u'.')
+            marks.emplace_back(Mark::Point, digits.size());
+        else if (u == 0x066B)
+            marks.emplace_back(Mark::Decimal, digits.size());
+        else if (u == 0x066C)
+            marks.emplace_back(Mark::Group, digits.size());
+        else if (isGroupBlank(u))
+            marks.emplace_back(Mark::Blank, digits.size());
         else
-            ascii += '?';  // no part of a number
+            return refused(NumberProblem::NotANumber);  // a letter, a sign, a format mark
     }
-    std::string_view view(ascii);
-    while (!view.empty() && view.front() == ' ')
-        view.remove_prefix(1);
-    while (!view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    if (view.empty()) {
-        reading.problem = NumberProblem::Blank;
-        return reading;
+    if (digits.empty())
+        return refused(NumberProblem::NotANumber);
+
+    // The digits that follow mark `k` before the next mark or the end.
+    auto digitsAfter = [&](std::size_t k) {
+        const std::size_t end = k + 1 < marks.size() ? marks[k + 1].second : digits.size();
+        return end - marks[k].second;
+    };
+    const bool english = lang == QLatin1String("en");
+    const Mark languageGroup = english ? Mark::Comma : Mark::Point;
+    const auto count = [&](Mark mark) {
+        return std::count_if(marks.begin(), marks.end(), [mark](const auto& m) { return m.first == mark; });
+    };
+    // Sort each mark into a decimal mark or a thousands mark.
+    std::optional<std::size_t> decimalAt;  // digits before the decimal mark
+    std::optional<Mark> groupKind;
+    std::vector<std::size_t> groupsAt;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        const Mark mark = marks[k].first;
+        bool isDecimal = false;
+        switch (mark) {
+        case Mark::Decimal:
+            isDecimal = true;
+            break;
+        case Mark::Group:
+            break;
+        case Mark::Blank:
+            if (english)
+                return refused(NumberProblem::NotANumber);
+            break;
+        case Mark::Comma:
+        case Mark::Point:
+            if (count(mark) > 1)
+                isDecimal = mark != languageGroup;  // several decimal marks are refused below
+            else
+                isDecimal = digitsAfter(k) != 3 || mark != languageGroup;
+            break;
+        }
+        if (isDecimal) {
+            if (decimalAt)
+                return refused(NumberProblem::Grouping);
+            decimalAt = marks[k].second;
+            continue;
+        }
+        if (decimalAt || (groupKind && *groupKind != mark))
+            return refused(NumberProblem::Grouping);
+        groupKind = mark;
+        groupsAt.push_back(marks[k].second);
     }
-    const std::string_view whole = view;
-    if (view.front() == '+')
-        view.remove_prefix(1);
-    // Only digits, one sign, one mark and an exponent: no "inf", "nan" or hex.
-    const bool plain = !view.empty() && view.find_first_not_of("0123456789.-eE") == std::string_view::npos
-                       && view.find_first_of("0123456789") != std::string_view::npos;
+    // Thousands marks: one to three digits first, then groups of exactly three.
+    if (!groupsAt.empty()) {
+        const std::size_t wholeEnd = decimalAt.value_or(digits.size());
+        if (groupsAt.front() < 1 || groupsAt.front() > 3)
+            return refused(NumberProblem::Grouping);
+        for (std::size_t g = 0; g < groupsAt.size(); ++g) {
+            const std::size_t next = g + 1 < groupsAt.size() ? groupsAt[g + 1] : wholeEnd;
+            if (next - groupsAt[g] != 3)
+                return refused(NumberProblem::Grouping);
+        }
+    }
+
+    std::string plain = negative ? "-" : "";
+    const std::size_t wholeDigits = decimalAt.value_or(digits.size());
+    plain += wholeDigits == 0 ? std::string("0") : digits.substr(0, wholeDigits);
+    if (wholeDigits < digits.size())
+        plain += "." + digits.substr(wholeDigits);
     double value = 0;
-    const auto result = plain ? std::from_chars(view.data(), view.data() + view.size(), value)
-                              : std::from_chars_result{view.data(), std::errc::invalid_argument};
-    if (result.ptr != view.data() + view.size() || result.ec == std::errc::invalid_argument) {
-        reading.problem = NumberProblem::NotANumber;
-        return reading;
-    }
-    // Out of range is far too large, unless the exponent was negative
-    // (a figure too small to hold, no amount of anyone's).
-    if (result.ec == std::errc::result_out_of_range) {
-        const bool tiny = whole.find("e-") != std::string_view::npos || whole.find("E-") != std::string_view::npos;
-        reading.problem = tiny ? NumberProblem::NotANumber : NumberProblem::TooLarge;
-        return reading;
-    }
-    if (!withinNumberLimit(value)) {
-        reading.problem = NumberProblem::TooLarge;
-        return reading;
-    }
-    reading.value = value == 0.0 ? 0.0 : value;  // no "-0"
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !withinNumberLimit(value)))
+        return refused(NumberProblem::TooLarge);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size())
+        return refused(NumberProblem::NotANumber);
+    if (value == 0.0)
+        value = 0.0;  // no "-0"
+    if (field != NumberField::Amount && value < 0)
+        return refused(NumberProblem::Negative);
+    if (field == NumberField::Rate && value > 100)
+        return refused(NumberProblem::AboveHundred);
+    TypedNumber reading;
+    reading.value = value;
     return reading;
 }
 
-TypedWholeNumber readTypedWholeNumber(const QString& text)
+TypedNumber readTypedNumber(const QString& text, NumberField field)
+{
+    return readTypedNumber(text, chosenTypingLanguage(), field);
+}
+
+TypedWholeNumber readTypedWholeNumber(const QString& text, NumberField field)
 {
     TypedWholeNumber reading;
-    const TypedNumber number = readTypedNumber(text);
+    const TypedNumber number = readTypedNumber(text, field);
     if (!number.value) {
         reading.problem = number.problem;
         return reading;
@@ -254,6 +424,10 @@ QString numberProblemText(NumberProblem problem, const QString& lang)
         return LedgioLocalizations::t(lang, QStringLiteral("number.negative"));
     case NumberProblem::TooLarge:
         return LedgioLocalizations::t(lang, QStringLiteral("number.too_large"));
+    case NumberProblem::Grouping:
+        return LedgioLocalizations::t(lang, QStringLiteral("number.grouping"));
+    case NumberProblem::AboveHundred:
+        return LedgioLocalizations::t(lang, QStringLiteral("number.above_hundred"));
     }
     return {};
 }

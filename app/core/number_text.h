@@ -36,16 +36,34 @@ QString isolatedText(const QString& text);
 // isolates it itself.
 QString withoutBidiControls(const QString& text);
 
-// An amount for people: `decimals` places, rounded half away from zero
-// (0.125 shows "0.13"), then a blank and the currency code.
-QString formatMoney(double amount, int decimals, const QString& currency);
-
-// The same figure without the currency.
+// Money for people. A figure with 2 decimals, rounded half away from zero
+// on its decimal value (the shortest text that reads back as the figure),
+// never on the binary fraction: 0.125 and 0.285 show "0.13" and "0.29".
+// `decimals` 0 is for screens that show whole figures: a figure with cents
+// still shows them ("3.50"), a whole one shows none ("2"). Other values of
+// `decimals` give that many places.
 QString formatAmount(double amount, int decimals);
 
-// A figure with `decimals` places when it has a fraction at that precision,
-// none when it is whole: 3.5 shows "3.50", 4 and 3.999 show "4".
-QString formatAmountTrimmed(double amount, int decimals = 2);
+// formatAmount then a blank and the currency code.
+QString formatMoney(double amount, int decimals, const QString& currency);
+
+// formatAmount with "," between the groups of three digits of the whole
+// part: 1234567.5 shows "1,234,567.50".
+QString formatAmountGrouped(double amount, int decimals);
+
+// A figure in whole cents, rounded the same way: 0.285 is 29, -0.125 is -13.
+// Nothing when it is not finite or too large to count in cents.
+std::optional<std::int64_t> toCents(double amount);
+// toCents as a real for sums of figures; a figure beyond counting in cents
+// stays as it is, times 100, so that it still shows as too large.
+double moneyCents(double amount);
+
+// A stored number as it is put back into a field for editing, so that the
+// reader below reads it back as the same number in `lang`: the shortest
+// decimal form, no ".0" on whole numbers, and the language's decimal mark
+// (1.234 is "1.234" in English and "1,234" in French and Arabic).
+QString editableNumber(double value, const QString& lang);
+QString editableNumber(double value);
 
 // --- numbers people type ------------------------------------------------------
 
@@ -57,7 +75,23 @@ inline constexpr double kNumberLimit = 1e12;
 bool withinNumberLimit(double value);
 
 // Why a typed number is refused.
-enum class NumberProblem { None, Blank, NotANumber, NotWhole, Negative, TooLarge };
+enum class NumberProblem {
+    None,
+    Blank,
+    NotANumber,
+    NotWhole,
+    Negative,
+    TooLarge,
+    // Thousands marks out of their places, or two decimal marks.
+    Grouping,
+    // A rate above 100 %.
+    AboveHundred,
+};
+
+// What a field holds, and so which values it takes: any amount below 10^12
+// in size, a price or a quantity (0 or more; a return is an action of its
+// own, never a negative line), or a rate from 0 to 100.
+enum class NumberField { Amount, NonNegative, Rate };
 
 struct TypedNumber
 {
@@ -71,16 +105,33 @@ struct TypedWholeNumber
     NumberProblem problem = NumberProblem::None;
 };
 
-// A number as people type it in any language of the app: Arabic-Indic
-// (U+0660-U+0669) and Eastern Arabic-Indic (U+06F0-U+06F9) digits read as
-// 0-9, and "٫" (U+066B), "," or "." as the decimal mark; blanks around it,
-// direction marks and a leading + or - are allowed. Blank, anything else
-// than one such number, and figures not finite or of 10^12 and more are
-// refused with their problem. Callers store the value, never the typed
-// text, so stored numbers keep their usual form.
-TypedNumber readTypedNumber(const QString& text);
+// The language whose marks typed numbers follow: the one the user chose
+// ("ar", "en" or "fr"). The application state sets it whenever that choice
+// is read or changed.
+void setTypingLanguage(const QString& lang);
+QString typingLanguage();
+
+// A number as people type it, read by the marks of `lang`:
+// - Arabic-Indic (U+0660-U+0669) and Eastern Arabic-Indic (U+06F0-U+06F9)
+//   digits read as 0-9; "٫" is always the decimal mark and "٬" always
+//   groups thousands.
+// - A comma or a point followed by exactly three digits means what it means
+//   in the language: in English "," groups and "." is the decimal mark, in
+//   French and Arabic "," is the decimal mark and "." or a blank groups.
+//   Any other single comma or point is the decimal mark in every language:
+//   "3,5" and "3.5" are 3.5 everywhere.
+// - Blanks and tabs around it and one leading + or - are allowed. Groups in
+//   the wrong places ("1,00,0"), two decimal marks, a second sign,
+//   exponents, hexadecimal, letters, direction and other format marks, and
+//   no-break or ideographic blanks around it are refused, as is a value
+//   outside the bounds of `field` or not below 10^12 in size.
+// Callers store the value, never the typed text, so stored numbers keep
+// their usual form.
+TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberField field = NumberField::Amount);
+// The same in the chosen language.
+TypedNumber readTypedNumber(const QString& text, NumberField field = NumberField::Amount);
 // The same for a count: a fraction is refused (NotWhole).
-TypedWholeNumber readTypedWholeNumber(const QString& text);
+TypedWholeNumber readTypedWholeNumber(const QString& text, NumberField field = NumberField::Amount);
 
 // The reason of a refusal, in the language `lang`.
 QString numberProblemText(NumberProblem problem, const QString& lang);

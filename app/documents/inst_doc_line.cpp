@@ -1,8 +1,14 @@
 #include "documents/inst_doc_line.h"
 
+#include "core/number_text.h"
 #include "documents/map_reading.h"
 
 namespace ledgio {
+
+double InstDocLine::amountCents() const
+{
+    return moneyCents(qty * unitPrice);
+}
 
 Record InstDocLine::toMap() const
 {

@@ -19,7 +19,11 @@ public:
     std::string unit;
     double unitPrice = 0;
 
-    double amount() const { return qty * unitPrice; }
+    // The line's total in whole cents, rounded half away from zero on its
+    // decimal value, and the same in the currency: every screen and paper
+    // shows this figure and the document adds these.
+    double amountCents() const;
+    double amount() const { return amountCents() / 100; }
 
     // kind, description, productId (when set), qty, unit, unitPrice; the
     // figures as reals.

@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "documents/map_reading.h"
 
 #include <algorithm>
@@ -45,36 +46,49 @@ InstDocument::InstDocument(std::string id, std::string docType)
 {
 }
 
+InstDocument::Figures InstDocument::figures() const
+{
+    double subtotal = 0;
+    for (const auto& line : lines)
+        subtotal += line.amountCents();
+    const double tax = moneyCents(subtotal * taxRate / 10000);
+    double paid = 0;
+    for (const auto& payment : payments)
+        if (payment.isPaid())
+            paid += moneyCents(payment.amount);
+    const double total = subtotal + tax;
+    Figures figures;
+    figures.subtotal = subtotal / 100;
+    figures.tax = tax / 100;
+    figures.total = total / 100;
+    figures.paid = paid / 100;
+    figures.remaining = std::max(0.0, total - paid) / 100;
+    return figures;
+}
+
 double InstDocument::subtotal() const
 {
-    double sum = 0;
-    for (const auto& line : lines)
-        sum += line.amount();
-    return sum;
+    return figures().subtotal;
 }
 
 double InstDocument::taxAmount() const
 {
-    return subtotal() * (taxRate / 100);
+    return figures().tax;
 }
 
 double InstDocument::total() const
 {
-    return subtotal() + taxAmount();
+    return figures().total;
 }
 
 double InstDocument::paidTotal() const
 {
-    double sum = 0;
-    for (const auto& payment : payments)
-        if (payment.isPaid())
-            sum += payment.amount;
-    return sum;
+    return figures().paid;
 }
 
 double InstDocument::remaining() const
 {
-    return std::max(0.0, total() - paidTotal());
+    return figures().remaining;
 }
 
 double InstDocument::progressPercent() const
@@ -89,7 +103,7 @@ std::string InstDocument::paymentState() const
 {
     if (paidTotal() <= 0)
         return "unpaid";
-    return remaining() > 0.0001 ? "partial" : "paid";
+    return remaining() > 0 ? "partial" : "paid";
 }
 
 Record InstDocument::toMap() const

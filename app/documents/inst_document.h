@@ -50,12 +50,26 @@ public:
     bool isQuote() const { return docType == kQuote; }
     bool isInvoice() const { return docType == kInvoice; }
 
+    // The document's figures, worked out once in whole cents: each line's
+    // total rounded to the cent, their sum, the tax on that sum rounded to
+    // the cent, the total, what the paid payments add up to (planned ones
+    // do not count) and what is still owed (never below 0). So
+    // total = subtotal + tax and, while it is not overpaid,
+    // total = collected + remaining, on every screen and paper.
+    struct Figures
+    {
+        double subtotal = 0;
+        double tax = 0;
+        double total = 0;
+        double paid = 0;
+        double remaining = 0;
+    };
+    Figures figures() const;  // in the currency, each a whole number of cents
+
     double subtotal() const;
     double taxAmount() const;
     double total() const;
-    // What the paid payments add up to; planned ones do not count.
     double paidTotal() const;
-    // What is still owed, never below 0.
     double remaining() const;
     // The paid share of the total, 0 to 100; 0 for a total of 0 or less.
     double progressPercent() const;

@@ -19,13 +19,14 @@ QString InstDocumentDraft::fieldText(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return {};
-    return QString::fromStdString(numberText(value));
+    return editableNumber(value);
 }
 
-double InstDocumentDraft::typedNumber(const QString& text)
+std::optional<double> InstDocumentDraft::typedRate(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text.trimmed());
-    return typed.value.value_or(0.0);
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return readTypedNumber(text, NumberField::Rate).value;
 }
 
 std::optional<double> InstDocumentDraft::defaultTaxRate(const Record& orgInfo)
@@ -38,7 +39,7 @@ std::optional<double> InstDocumentDraft::defaultTaxRate(const Record& orgInfo)
     };
     if (text("taxEnabled") != QLatin1String("1"))
         return std::nullopt;
-    const TypedNumber rate = readTypedNumber(text("defaultTaxRate"));
+    const TypedNumber rate = readTypedNumber(text("defaultTaxRate"), NumberField::Rate);
     if (!rate.value || *rate.value <= 0)
         return std::nullopt;
     return rate.value;
@@ -50,8 +51,10 @@ std::optional<QString> InstDocumentDraft::lineProblem(const LineInput& input)
         return QStringLiteral("pick_product");
     if (input.description.trimmed().isEmpty())
         return QStringLiteral("desc_required");
-    if (!(typedNumber(input.qtyText) > 0))
+    if (!(readTypedNumber(input.qtyText, NumberField::NonNegative).value.value_or(0) > 0))
         return QStringLiteral("qty_required");
+    if (!input.priceText.trimmed().isEmpty() && !readTypedNumber(input.priceText, NumberField::NonNegative).value)
+        return QStringLiteral("price_invalid");
     return std::nullopt;
 }
 
@@ -61,8 +64,8 @@ InstDocLine InstDocumentDraft::lineOf(const LineInput& input)
     line.kind = input.product ? "product" : "service";
     line.productId = input.product ? input.productId : std::nullopt;
     line.description = input.description.trimmed().toStdString();
-    line.qty = typedNumber(input.qtyText);
-    line.unitPrice = std::max(0.0, typedNumber(input.priceText));
+    line.qty = readTypedNumber(input.qtyText, NumberField::NonNegative).value.value_or(0);
+    line.unitPrice = readTypedNumber(input.priceText, NumberField::NonNegative).value.value_or(0);
     line.unit = input.unit;
     return line;
 }

@@ -21,11 +21,12 @@ class InstDocumentDraft
 public:
     // 2 "2", 2.5 "2.5", 19 "19": whole without decimals, else one decimal.
     static QString quantityText(double value);
-    // What an input field holds for a stored number: "19.0", "7.5"; "" for 0.
+    // What an input field holds for a stored number, as the chosen
+    // language reads it back: "19", "7.5" ("7,5" in French); "" for 0.
     static QString fieldText(double value);
-    // A typed number (Arabic-Indic digits and a decimal comma accepted);
-    // 0 when blank or not a number.
-    static double typedNumber(const QString& text);
+    // A typed tax rate: 0 when blank, nothing when refused (out of 0 to 100
+    // or not a number).
+    static std::optional<double> typedRate(const QString& text);
 
     // The header's default rate when tax is on and the rate reads above 0.
     static std::optional<double> defaultTaxRate(const Record& orgInfo);

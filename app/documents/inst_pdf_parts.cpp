@@ -68,6 +68,31 @@ QString InstPdfParts::money(double amount, const QString& currency)
     return formatMoney(std::isfinite(amount) ? amount : 0.0, 2, currency);
 }
 
+QString InstPdfParts::taxLabel(const QString& label, double rate) const
+{
+    return label + QLatin1Char(' ') + isolatedLtr(QStringLiteral("(") + oneDecimal(rate) + QStringLiteral("%)"));
+}
+
+QString InstPdfParts::serial(const QString& serial) const
+{
+    if (rightToLeft() || serial.isEmpty())
+        return serial;
+    // A left-to-right mark after each right-to-left run, so that the figures
+    // after it do not join the run and print before it.
+    QString out;
+    out.reserve(serial.size() + 4);
+    for (qsizetype i = 0; i < serial.size(); ++i) {
+        const QChar c = serial.at(i);
+        out += c;
+        const bool rtl = c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        const bool nextRtl = i + 1 < serial.size()
+                             && (serial.at(i + 1).direction() == QChar::DirR || serial.at(i + 1).direction() == QChar::DirAL);
+        if (rtl && !nextRtl)
+            out += QChar(0x200E);
+    }
+    return isolatedLtr(out);
+}
+
 QString InstPdfParts::fmt(const std::optional<std::string>& iso)
 {
     if (!iso || iso->empty())

@@ -34,6 +34,12 @@ public:
     static QString fmt(const std::optional<std::string>& iso);
     // 2, 2.5: no decimals when whole, else one.
     static QString oneDecimal(double value);
+    // The tax row's label: "Tax (19%)", the rate and its brackets kept in
+    // their order in right-to-left text too.
+    QString taxLabel(const QString& label, double rate) const;
+    // A serial in the reading order it was written in: in a left-to-right
+    // document an Arabic prefix stays at its start ("فا-2026-0001").
+    QString serial(const QString& serial) const;
     // One line: the label and ": " in bold dark grey, then the value (HTML).
     QString kv(const QString& label, const QString& valueHtml, double points = 10) const;
 

@@ -91,22 +91,32 @@ InstProductRules::Input InstProductRules::inputOf(const InstProduct* existing)
 {
     if (!existing)
         return {};
-    const auto positive = [](double value) { return value > 0 ? QString::fromStdString(numberText(value)) : QString(); };
+    const auto positive = [](double value) { return value > 0 ? editableNumber(value) : QString(); };
     return {QString::fromStdString(existing->name),
             QString::fromStdString(existing->code),
             QString::fromStdString(existing->category),
             QString::fromStdString(existing->unit),
             positive(existing->buyPrice),
             positive(existing->sellPrice),
-            QString::fromStdString(numberText(existing->qty)),
+            editableNumber(existing->qty),
             positive(existing->minQty),
             QString::fromStdString(existing->notes)};
 }
 
 double InstProductRules::readNumber(const QString& text)
 {
-    return readTypedNumber(text.trimmed()).value.value_or(0.0);
+    return readTypedNumber(text, NumberField::NonNegative).value.value_or(0.0);
 }
+
+namespace {
+
+// A figure typed into the form that is not blank and is refused.
+bool refusedNumber(const QString& text)
+{
+    return !text.trimmed().isEmpty() && !readTypedNumber(text, NumberField::NonNegative).value;
+}
+
+}  // namespace
 
 QString InstProductRules::refusalOf(const Input& input, const std::vector<InstProduct>& loaded,
                                     const std::optional<std::string>& editedId)
@@ -114,6 +124,10 @@ QString InstProductRules::refusalOf(const Input& input, const std::vector<InstPr
     const QString name = input.name.trimmed();
     if (name.isEmpty())
         return QStringLiteral("required_field");
+    if (refusedNumber(input.buy) || refusedNumber(input.sell))
+        return QStringLiteral("price_invalid");
+    if (refusedNumber(input.qty) || refusedNumber(input.minQty))
+        return QStringLiteral("qty_invalid");
     const double buy = readNumber(input.buy);
     const double sell = readNumber(input.sell);
     if (!(buy > 0))

@@ -1,6 +1,7 @@
 #include "documents/institution_pdf_service.h"
 
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "documents/inst_pdf_parts.h"
 #include "kit/amount_in_words.h"
 #include "kit/code128.h"
@@ -94,7 +95,8 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     const auto& doc = p.doc();
     const Parts::Org org = Parts::Org::of(orgInfo);
     const bool quote = d.isQuote();
-    const double total = d.subtotal() + d.taxAmount();
+    const InstDocument::Figures figures = d.figures();
+    const double total = figures.total;
     auto money = [&](double amount) { return Parts::money(amount, currency); };
 
     Writer::Page page;
@@ -120,7 +122,7 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     html += p.titleRow(quote ? p.l(QStringLiteral("عرض سعر"), QStringLiteral("QUOTE"), QStringLiteral("DEVIS"))
                              : p.l(QStringLiteral("فاتورة"), QStringLiteral("INVOICE"), QStringLiteral("FACTURE")),
                        p.l(QStringLiteral("رقم"), QStringLiteral("No"), QStringLiteral("N°")),
-                       QString::fromStdString(d.serial).trimmed(), endLines);
+                       p.serial(QString::fromStdString(d.serial).trimmed()), endLines);
 
     html += DocumentHtml::space(12);
     const QString client = QString::fromStdString(d.clientName).trimmed();
@@ -159,10 +161,9 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     // The totals box at the end side.
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
     totals += totRow(p, p.l(QStringLiteral("المبلغ قبل الضريبة"), QStringLiteral("Subtotal"), QStringLiteral("Montant HT")),
-                     money(d.subtotal()));
-    totals += totRow(p, p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")) + QStringLiteral(" (")
-                                + Parts::oneDecimal(d.taxRate) + QStringLiteral("%)"),
-                     money(d.taxAmount()));
+                     money(figures.subtotal));
+    totals += totRow(p, p.taxLabel(p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")), d.taxRate),
+                     money(figures.tax));
     totals += doc.endsRow(sized(doc.text(p.l(QStringLiteral("المبلغ شامل الضريبة"), QStringLiteral("Total (incl. tax)"),
                                              QStringLiteral("Montant TTC"))),
                                 10, true, QStringLiteral("#FFFFFF")),
@@ -203,10 +204,10 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
         html += QStringLiteral("</table>");
         html += DocumentHtml::space(6);
         html += p.ends(sized(doc.text(p.l(QStringLiteral("المحصّل"), QStringLiteral("Collected"), QStringLiteral("Encaissé"))
-                                      + QStringLiteral(": ") + money(d.paidTotal())),
+                                      + QStringLiteral(": ") + money(figures.paid)),
                              10, true, QStringLiteral("#388E3C")),
                        sized(doc.text(p.l(QStringLiteral("المتبقّي"), QStringLiteral("Remaining"), QStringLiteral("Restant"))
-                                      + QStringLiteral(": ") + money(d.remaining())),
+                                      + QStringLiteral(": ") + money(figures.remaining)),
                              10, true, QStringLiteral("#F57C00")));
     }
 
@@ -287,7 +288,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
             bars += QStringLiteral("<div align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\"></div>")
                         .arg(QLatin1String(InstitutionPdfService::kBarsImage), QString::number(Writer::px(130)),
                              QString::number(Writer::px(42)));
-        bars += QStringLiteral("<div align=\"center\" style=\"font-size:7pt\">%1</div>").arg(doc.text(serial));
+        bars += QStringLiteral("<div align=\"center\" style=\"font-size:7pt\">%1</div>").arg(doc.text(p.serial(serial)));
         bars = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td>%1</td></tr></table>").arg(bars);
     }
     html += p.ends(where, bars);
@@ -296,7 +297,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     html += DocumentHtml::space(8);
     html += QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"%1\"><tr><td bgcolor=\"%2\" align=\"center\" "
                            "style=\"color:#FFFFFF; font-size:13pt; font-weight:bold\">%3</td></tr></table>")
-                .arg(QString::number(Writer::px(6)), kAccent, doc.text(QStringLiteral("Facture N° ") + serial));
+                .arg(QString::number(Writer::px(6)), kAccent, doc.text(QStringLiteral("Facture N° ") + p.serial(serial)));
 
     // 4. The customer.
     html += DocumentHtml::space(10);
@@ -347,8 +348,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     if (f.taxShown) {
         totals += accRow(p, p.l(QStringLiteral("المبلغ قبل الضريبة"), QStringLiteral("Subtotal"), QStringLiteral("Montant HT")),
                          money(d.subtotal()), false);
-        totals += accRow(p, p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")) + QStringLiteral(" (")
-                                    + Parts::oneDecimal(d.taxRate) + QStringLiteral("%)"),
+        totals += accRow(p, p.taxLabel(p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")), d.taxRate),
                          money(d.taxAmount()), false);
     }
     totals += accRow(p, p.l(QStringLiteral("الإجمالي"), QStringLiteral("Total"), QStringLiteral("Total")), money(f.total), true);
@@ -422,7 +422,7 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
         endLines.append({p.l(QStringLiteral("شروط الدفع"), QStringLiteral("Payment terms"), QStringLiteral("Conditions")),
                          org.paymentTerms});
     html += p.titleRow(p.l(QStringLiteral("فاتورة"), QStringLiteral("INVOICE"), QStringLiteral("FACTURE")),
-                       p.l(QStringLiteral("رقم"), QStringLiteral("No"), QStringLiteral("N°")), serial, endLines);
+                       p.l(QStringLiteral("رقم"), QStringLiteral("No"), QStringLiteral("N°")), p.serial(serial), endLines);
     html += DocumentHtml::space(12);
     if (!client.isEmpty() || !title.isEmpty()) {
         html += p.clientBox({{p.l(QStringLiteral("العميل"), QStringLiteral("Client"), QStringLiteral("Client")), client},
@@ -468,15 +468,15 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
 
 InstitutionPdfService::CommercialFigures InstitutionPdfService::commercialFigures(const InstDocument& d, double oldCredit)
 {
+    // Paid is what the payments add up to, as the document's own screens
+    // show it: a sale with no payment printed is unpaid, whatever its mode.
+    const InstDocument::Figures figures = d.figures();
     CommercialFigures f;
     f.taxShown = d.taxRate > 0;
-    f.total = d.subtotal() + d.taxAmount();
-    f.newTotal = oldCredit + f.total;
-    if (!d.payments.empty())
-        f.paid = d.paidTotal();
-    else if (d.paymentMode == "full")
-        f.paid = f.total;
-    f.remaining = f.newTotal - f.paid;
+    f.total = figures.total;
+    f.newTotal = (moneyCents(oldCredit) + moneyCents(f.total)) / 100;
+    f.paid = figures.paid;
+    f.remaining = (moneyCents(f.newTotal) - moneyCents(f.paid)) / 100;
     for (const auto& line : d.lines)
         f.articles += line.qty;
     return f;

@@ -60,7 +60,7 @@ QString AssetRegister::costFieldText(const Record* asset)
 {
     if (!asset || !asset->contains("cost") || !(*asset)["cost"].is_number())
         return QString();
-    return toQString(numberText(inst::number(*asset, "cost")));
+    return editableNumber(inst::number(*asset, "cost"));
 }
 
 QString AssetRegister::lifeFieldText(const Record* asset)

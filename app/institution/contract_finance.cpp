@@ -165,7 +165,7 @@ QString ContractFinance::valueFieldText(const Record* contract)
     if (value == contract->end())
         return QString();
     if (value->is_number_float())
-        return toQString(numberText(value->get<double>()));
+        return editableNumber(value->get<double>());
     if (value->is_number_unsigned())
         return QString::number(value->get<std::uint64_t>());
     if (value->is_number_integer())
@@ -238,7 +238,7 @@ std::optional<double> ContractFinance::paymentAmount(const QString& text)
 
 QString ContractFinance::amountFieldText(const Json& payment)
 {
-    return toQString(numberText(amountOf(payment)));
+    return editableNumber(amountOf(payment));
 }
 
 DateTime ContractFinance::paymentDateOf(const Json& payment, const DateTime& now)

@@ -52,19 +52,18 @@ double EmployeePayroll::totalSalaries(const RecordList& employees)
 
 std::optional<double> EmployeePayroll::readSalary(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text);
-    if (typed.problem == NumberProblem::Blank || typed.problem == NumberProblem::NotANumber)
+    // A blank salary is none; anything typed is taken whole or refused.
+    const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+    if (typed.problem == NumberProblem::Blank)
         return 0.0;
-    if (!typed.value || *typed.value < 0.0)
-        return std::nullopt;
-    return *typed.value;
+    return typed.value;
 }
 
 QString EmployeePayroll::salaryFieldText(const Record& employee)
 {
     if (!employee.is_object() || !employee.contains("salary") || !employee["salary"].is_number())
         return QString();
-    return toQString(numberText(inst::number(employee, "salary")));
+    return editableNumber(inst::number(employee, "salary"));
 }
 
 std::optional<double> EmployeePayroll::readEntryAmount(const QString& text)

@@ -34,8 +34,8 @@ public:
     static int owedCount(const RecordList& employees);
     static double totalSalaries(const RecordList& employees);
 
-    // A typed salary: blank or not a number reads as 0; a negative or
-    // unusable figure ("inf", 10^12 and more) is refused (nothing).
+    // A typed salary: blank reads as 0; anything that is not a number of 0
+    // or more below 10^12 is refused (nothing).
     static std::optional<double> readSalary(const QString& text);
     // The salary as the dialog shows it for an edit: "1200.0"; "" when the
     // employee has none stored.

@@ -1,6 +1,7 @@
 #include "kit/form_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/unsaved_input.h"
 
@@ -44,7 +45,7 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     column->addLayout(buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { trySave(); });
     // The fields the sheet adds are watched from when it is first shown:
     // its close button and Escape ask before typed input is thrown away.
     UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
@@ -60,7 +61,55 @@ void FormSheet::setAccent(const QColor& color)
 
 void FormSheet::saveOnReturn(QLineEdit* field)
 {
-    connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(field, &QLineEdit::returnPressed, this, [this] { trySave(); });
+}
+
+void FormSheet::trySave()
+{
+    if (!hasRefusedNumber())
+        save();
+}
+
+namespace {
+
+NumberProblem problemOf(const QLineEdit* field, NumberField kind)
+{
+    const QString text = field->text();
+    return text.trimmed().isEmpty() ? NumberProblem::None : readTypedNumber(text, kind).problem;
+}
+
+}  // namespace
+
+void FormSheet::watchNumber(QLineEdit* field, NumberField kind)
+{
+    m_numbers.append({field, kind});
+    connect(field, &QLineEdit::textChanged, this, [this, field, kind] {
+        const NumberProblem problem = problemOf(field, kind);
+        if (problem != NumberProblem::None || !FieldProblem::shown(field).isEmpty())
+            FieldProblem::show(field, numberProblemText(problem, m_language));
+        updateSave();
+    });
+    updateSave();
+}
+
+bool FormSheet::hasRefusedNumber() const
+{
+    for (const auto& [field, kind] : m_numbers) {
+        if (field && problemOf(field, kind) != NumberProblem::None)
+            return true;
+    }
+    return false;
+}
+
+void FormSheet::updateSave()
+{
+    // Only a change of refusal moves the button, so that a sheet that holds
+    // it off while it writes keeps it off.
+    const bool refused = hasRefusedNumber();
+    if (refused != m_numberRefused) {
+        m_numberRefused = refused;
+        m_save->setEnabled(!refused);
+    }
 }
 
 void FormSheet::selectAllOnClick(QLineEdit* field)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/number_text.h"
+
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +44,15 @@ protected:
     // Tab goes through the fields in this order, then cancel and save.
     void setFieldOrder(const QList<QWidget*>& fields);
 
+    // A field of typed numbers of that kind (an amount, a price or quantity,
+    // a rate). While what it holds is refused, the reason shows under it
+    // (when it is wrapped with FieldProblem) and Save, by its button or by
+    // Return, waits until it is mended. A blank field is left to the
+    // sheet's own save, which says what is missing.
+    void watchNumber(QLineEdit* field, NumberField kind);
+    // Whether a watched field holds a refused number.
+    bool hasRefusedNumber() const;
+
     const QString& language() const { return m_language; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +64,11 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QList<QLineEdit*> m_selectOnClick;
+    QList<QPair<QLineEdit*, NumberField>> m_numbers;
+    bool m_numberRefused = false;
+
+    void trySave();
+    void updateSave();
 };
 
 }  // namespace ledgio

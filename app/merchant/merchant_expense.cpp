@@ -49,7 +49,7 @@ double MerchantExpense::readAmount(const QString& text)
 
 QString MerchantExpense::amountFieldText(const Record& expense)
 {
-    return toQString(numberText(amountOf(expense)));
+    return editableNumber(amountOf(expense));
 }
 
 std::optional<DateTime> MerchantExpense::dateOf(const Record& expense)

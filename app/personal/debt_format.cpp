@@ -1,6 +1,7 @@
 #include "personal/debt_format.h"
 
 #include "core/local_db.h"
+#include "core/number_text.h"
 #include "l10n/app_localizations.h"
 
 #include <QTextBoundaryFinder>
@@ -24,19 +25,7 @@ QString fmtMoney(double amount, const QString& currency)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("—");
-    // A whole double is written exactly by "%.0f", whatever its size; the
-    // groups are cut from that text, so no integer can overflow.
-    char buffer[400];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.0f", std::round(std::fabs(amount)));
-    const QString digits = QString::fromLatin1(buffer, length);
-    QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped.append(QLatin1Char(','));
-        grouped.append(digits.at(i));
-    }
-    return grouped + QLatin1Char(' ') + currency;
+    return formatAmountGrouped(std::fabs(amount), 0) + QLatin1Char(' ') + currency;
 }
 
 QString fmtSigned(double amount, const QString& currency)

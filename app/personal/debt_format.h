@@ -16,9 +16,10 @@ QString dtr(const QString& lang, const QString& key);
 // The texts of the personal portal, with the same fallbacks.
 QString ptr(const QString& lang, const QString& key);
 
-// The amount without its sign, rounded to a whole number (halves away
-// from zero), its digits grouped by three with ",", then the currency:
-// 1234567.5 is "1,234,568 USD". A value that is not a number shows "—".
+// The amount without its sign, with its cents when it has any, its digits
+// grouped by three with ",", then the currency: 1234567.5 is
+// "1,234,567.50 USD", 1000 is "1,000 USD". A value that is not a number
+// shows "—".
 QString fmtMoney(double amount, const QString& currency);
 // "+ " and fmtMoney.
 QString fmtSigned(double amount, const QString& currency);

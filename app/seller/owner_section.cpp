@@ -33,13 +33,20 @@ bool hasFilledValue(const std::optional<std::string>& text)
     return false;
 }
 
+// The institution's products count by the length of their stored text:
+// more than the two characters of an empty list, once trimmed.
+bool longerThanEmptyList(const std::optional<std::string>& text)
+{
+    return text && toQString(*text).trimmed().size() > 2;
+}
+
 }  // namespace
 
 QString OwnerSection::of(const Stored& stored)
 {
     if (isNonEmptyList(stored.inventory) || hasFilledValue(stored.shopInfo))
         return QString::fromLatin1(kMerchant);
-    if (isNonEmptyList(stored.instProducts) || hasFilledValue(stored.orgInfo))
+    if (longerThanEmptyList(stored.instProducts) || hasFilledValue(stored.orgInfo))
         return QString::fromLatin1(kInstitution);
     return QString::fromLatin1(kMerchant);
 }

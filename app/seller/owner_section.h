@@ -25,11 +25,12 @@ public:
         std::optional<std::string> orgInfo;       // institution store, "org_info"
     };
 
-    // First match wins: products in the shop, then any filled-in value of
-    // the shop profile, give "merchant"; institution products, then any
-    // filled-in value of the institution's header, give "institution";
-    // nothing at all gives "merchant". An empty list is no products,
-    // however it is spaced.
+    // First match wins: products in the shop (a list that is not empty),
+    // then any filled-in value of the shop profile, give "merchant"; an
+    // institution products text longer than 2 characters once trimmed
+    // (more than "[]"; "[ ]" counts), then any filled-in value of the
+    // institution's header, give "institution"; nothing at all gives
+    // "merchant".
     static QString of(const Stored& stored);
 
     // The same over the stores of this computer.

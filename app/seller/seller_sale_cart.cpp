@@ -26,15 +26,12 @@ double SellerSaleCart::tierPrice(const SellerProduct& product, int tier)
 
 std::optional<double> SellerSaleCart::typedPrice(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text);
-    if (!typed.value || *typed.value < 0.0)
-        return std::nullopt;
-    return *typed.value;
+    return readTypedNumber(text, NumberField::NonNegative).value;
 }
 
 double SellerSaleCart::typedQuantity(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text);
+    const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
     if (!typed.value)
         return 1.0;
     // The field takes digits only; a fraction from elsewhere is cut to whole units.

@@ -16,7 +16,7 @@ double SellerSalePayment::paidShown(SellerPayStatus status, const QString& paidT
     case SellerPayStatus::Partial:
         break;
     }
-    return readTypedNumber(paidText).value.value_or(0.0);
+    return readTypedNumber(paidText, NumberField::NonNegative).value.value_or(0.0);
 }
 
 double SellerSalePayment::remaining(SellerPayStatus status, const QString& paidText, double total)
@@ -53,7 +53,7 @@ SellerSalePayment::Check SellerSalePayment::check(bool cartEmpty, SellerPayStatu
         result.paidAmount = 0.0;
         break;
     case SellerPayStatus::Partial: {
-        const double paid = readTypedNumber(paidText).value.value_or(-1.0);
+        const double paid = readTypedNumber(paidText, NumberField::NonNegative).value.value_or(-1.0);
         if (!(paid > 0.0 && paid < total)) {
             result.errorKey = QStringLiteral("paid_invalid");
             return result;

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -76,50 +77,140 @@ private Q_SLOTS:
         QCOMPARE(parseNumber(QStringLiteral("-7")).value(), -7.0);
     }
 
+    // How each language reads what people type: a value, or a refusal with
+    // its reason.
     void typedNumbers_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("field");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("problem");
         const int none = int(NumberProblem::None);
+        const int amount = int(NumberField::Amount);
+        const int notANumber = int(NumberProblem::NotANumber);
+        const int grouping = int(NumberProblem::Grouping);
         auto u = [](const char* text) { return QString::fromUtf8(text); };
-        QTest::newRow("Arabic-Indic digits") << u("٣") << 3.0 << none;
-        QTest::newRow("Arabic decimal separator") << u("٣٫٥") << 3.5 << none;
-        QTest::newRow("decimal comma") << "3,5" << 3.5 << none;
-        QTest::newRow("decimal point") << " 3.5 " << 3.5 << none;
-        QTest::newRow("Eastern Arabic-Indic digits") << u("۱۲۰٫۲۵") << 120.25 << none;
-        QTest::newRow("digits of both kinds") << u("1٢۳") << 123.0 << none;
-        QTest::newRow("direction marks around") << u("\u200F١٠\u2069") << 10.0 << none;
-        QTest::newRow("signs") << u("-٢") << -2.0 << none;
-        QTest::newRow("plus") << "+4" << 4.0 << none;
-        QTest::newRow("just below the limit") << "999999999999.5" << 999999999999.5 << none;
-        QTest::newRow("blank") << "  " << 0.0 << int(NumberProblem::Blank);
-        QTest::newRow("words") << "abc" << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("two marks") << "1,000.5" << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("blank inside") << u("٣ ٤") << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("inf") << "inf" << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("nan") << "nan" << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("hexadecimal") << "0x10" << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("Arabic thousands mark") << u("١٬٠٠٠") << 0.0 << int(NumberProblem::NotANumber);
-        QTest::newRow("the limit") << "1e12" << 0.0 << int(NumberProblem::TooLarge);
-        QTest::newRow("negative beyond") << "-1e12" << 0.0 << int(NumberProblem::TooLarge);
-        QTest::newRow("beyond 64 bits") << "9.3e18" << 0.0 << int(NumberProblem::TooLarge);
-        QTest::newRow("largest real") << "1e308" << 0.0 << int(NumberProblem::TooLarge);
-        QTest::newRow("beyond reals") << "1e400" << 0.0 << int(NumberProblem::TooLarge);
+        struct Case
+        {
+            const char* text;
+            double en;
+            int enProblem;
+            double frAr;
+            int frArProblem;
+        };
+        const Case cases[] = {
+            {"1,000", 1000.0, none, 1.0, none},
+            {"1.000", 1.0, none, 1000.0, none},
+            {"1,250.5", 1250.5, none, 0, grouping},
+            {"3,5", 3.5, none, 3.5, none},
+            {"١٬٠٠٠٫٥", 1000.5, none, 1000.5, none},
+            {"+-1", 0, notANumber, 0, notANumber},
+            {"1e5", 0, notANumber, 0, notANumber},
+            {"\u202E21", 0, notANumber, 0, notANumber},
+            {"-3", -3.0, none, -3.0, none},
+            {"1e13", 0, notANumber, 0, notANumber},
+        };
+        for (const char* lang : {"en", "fr", "ar"}) {
+            const bool english = QLatin1String(lang) == QLatin1String("en");
+            for (const Case& c : cases) {
+                QTest::addRow("%s %s", lang, c.text) << QString::fromLatin1(lang) << u(c.text) << amount
+                                                     << (english ? c.en : c.frAr)
+                                                     << (english ? c.enProblem : c.frArProblem);
+            }
+        }
+        // Marks, digits, blanks and the bounds of each kind of field.
+        const struct
+        {
+            const char* lang;
+            const char* text;
+            int field;
+            double value;
+            int problem;
+        } more[] = {
+            {"en", "1,000,000.25", amount, 1000000.25, none},
+            {"fr", "1.000.000,25", amount, 1000000.25, none},
+            {"fr", "1 250,5", amount, 1250.5, none},
+            {"fr", "1\u202F250,5", amount, 1250.5, none},
+            {"ar", "1250,5", amount, 1250.5, none},
+            {"en", "1250,5", amount, 1250.5, none},
+            {"en", "1,25", amount, 1.25, none},
+            {"en", " 3.5 ", amount, 3.5, none},
+            {"en", "٣", amount, 3.0, none},
+            {"en", "۱۲۰٫۲۵", amount, 120.25, none},
+            {"en", "1٢۳", amount, 123.0, none},
+            {"en", "+4", amount, 4.0, none},
+            {"en", "-0", amount, 0.0, none},
+            {"en", ".5", amount, 0.5, none},
+            {"en", "999999999999.5", amount, 999999999999.5, none},
+            {"en", "1,00,0", amount, 0, grouping},
+            {"en", "1,0000", amount, 1.0, none},  // not three digits: the decimal mark
+            {"en", "12345,678", amount, 0, grouping},
+            {"en", "1.000.000", amount, 0, grouping},
+            {"fr", "1,000,000", amount, 0, grouping},
+            {"en", "1.5,000", amount, 0, grouping},
+            {"en", "١٬٠٠", amount, 0, grouping},
+            {"en", "1 000", amount, 0, notANumber},
+            {"fr", "1 00", amount, 0, grouping},
+            {"en", "  ", amount, 0, int(NumberProblem::Blank)},
+            {"en", "abc", amount, 0, notANumber},
+            {"en", "inf", amount, 0, notANumber},
+            {"en", "nan", amount, 0, notANumber},
+            {"en", "0x10", amount, 0, notANumber},
+            {"en", "--1", amount, 0, notANumber},
+            {"en", "1-", amount, 0, notANumber},
+            {"en", ".", amount, 0, notANumber},
+            {"ar", "\u200F١٠", amount, 0, notANumber},
+            {"ar", "١٠\u2069", amount, 0, notANumber},
+            {"fr", "\u00A012", amount, 0, grouping},
+            {"en", "12\u3000", amount, 0, notANumber},
+            {"en", "1\u200B2", amount, 0, notANumber},
+            {"en", "1000000000000", amount, 0, int(NumberProblem::TooLarge)},
+            {"en", "-1000000000000", amount, 0, int(NumberProblem::TooLarge)},
+            {"en", "10000000000000", amount, 0, int(NumberProblem::TooLarge)},
+            {"en", "-3", int(NumberField::NonNegative), 0, int(NumberProblem::Negative)},
+            {"en", "0", int(NumberField::NonNegative), 0.0, none},
+            {"en", "-5", int(NumberField::Rate), 0, int(NumberProblem::Negative)},
+            {"en", "100", int(NumberField::Rate), 100.0, none},
+            {"en", "100.5", int(NumberField::Rate), 0, int(NumberProblem::AboveHundred)},
+            {"fr", "7,5", int(NumberField::Rate), 7.5, none},
+        };
+        for (const auto& c : more) {
+            QTest::addRow("%s %s (field %d)", c.lang, c.text, c.field)
+                << QString::fromLatin1(c.lang) << u(c.text) << c.field << c.value << c.problem;
+        }
     }
     void typedNumbers()
     {
+        QFETCH(QString, lang);
         QFETCH(QString, text);
+        QFETCH(int, field);
         QFETCH(double, value);
         QFETCH(int, problem);
-        const TypedNumber typed = readTypedNumber(text);
+        const TypedNumber typed = readTypedNumber(text, lang, NumberField(field));
         QCOMPARE(int(typed.problem), problem);
         QCOMPARE(typed.value.has_value(), problem == int(NumberProblem::None));
-        if (typed.value)
+        if (typed.value) {
             QCOMPARE(*typed.value, value);
+            QVERIFY(*typed.value != 0 || !std::signbit(*typed.value));  // never "-0"
+        }
         // Each refusal has its reason, in every language.
-        for (const char* lang : {"ar", "en", "fr"})
-            QCOMPARE(numberProblemText(typed.problem, QLatin1String(lang)).isEmpty(), typed.problem == NumberProblem::None);
+        for (const char* reasonLang : {"ar", "en", "fr"}) {
+            const QString reason = numberProblemText(typed.problem, QLatin1String(reasonLang));
+            QCOMPARE(reason.isEmpty(), typed.problem == NumberProblem::None);
+            QVERIFY(!reason.startsWith(QLatin1String("number.")));
+        }
+    }
+
+    // The reader without a language follows the one the user chose.
+    void typedNumbersFollowTheChosenLanguage()
+    {
+        const QString before = typingLanguage();
+        setTypingLanguage(QStringLiteral("en"));
+        QCOMPARE(readTypedNumber(QStringLiteral("1,000")).value.value_or(-1), 1000.0);
+        setTypingLanguage(QStringLiteral("fr"));
+        QCOMPARE(readTypedNumber(QStringLiteral("1,000")).value.value_or(-1), 1.0);
+        setTypingLanguage(before);
     }
 
     void typedCounts()
@@ -128,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(readTypedWholeNumber(QStringLiteral("3,0")).value.value_or(-1), 3);
         QCOMPARE(readTypedWholeNumber(QString::fromUtf8("٣٫٥")).problem, NumberProblem::NotWhole);
         QCOMPARE(readTypedWholeNumber(QStringLiteral("x")).problem, NumberProblem::NotANumber);
-        QCOMPARE(readTypedWholeNumber(QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("1000000000000")).problem, NumberProblem::TooLarge);
+        QCOMPARE(readTypedWholeNumber(QStringLiteral("-2"), NumberField::NonNegative).problem, NumberProblem::Negative);
         QVERIFY(withinNumberLimit(-999999999999.0));
         QVERIFY(!withinNumberLimit(1e12));
         QVERIFY(!withinNumberLimit(std::numeric_limits<double>::infinity()));
@@ -143,7 +235,10 @@ private Q_SLOTS:
         QTest::newRow("half up") << 0.125 << 2 << "0.13 USD";
         QTest::newRow("decimal half of a binary fraction") << 1.005 << 2 << "1.01 USD";
         QTest::newRow("negative away from zero") << -0.125 << 2 << "-0.13 USD";
-        QTest::newRow("no decimals") << 2.5 << 0 << "3 USD";
+        QTest::newRow("whole figures show cents when there are some") << 2.5 << 0 << "2.50 USD";
+        QTest::newRow("whole figures") << 2.0 << 0 << "2 USD";
+        QTest::newRow("a binary fraction below the half") << 0.285 << 2 << "0.29 USD";
+        QTest::newRow("three places") << 1.0005 << 3 << "1.001 USD";
         QTest::newRow("carry") << 9.995 << 2 << "10.00 USD";
         QTest::newRow("whole with decimals") << 150.0 << 2 << "150.00 USD";
         QTest::newRow("negative rounding to zero") << -0.001 << 2 << "0.00 USD";
@@ -172,7 +267,28 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         QFETCH(QString, shown);
-        QCOMPARE(formatAmountTrimmed(amount), shown);
+        QCOMPARE(formatAmount(amount, 0), shown);
+    }
+
+    // Grouped figures, whole cents and the text a stored number is edited as.
+    void groupedCentsAndEditableTexts()
+    {
+        QCOMPARE(formatAmountGrouped(1234567.5, 0), QStringLiteral("1,234,567.50"));
+        QCOMPARE(formatAmountGrouped(-1500, 0), QStringLiteral("-1,500"));
+        QCOMPARE(formatAmountGrouped(999.995, 0), QStringLiteral("1,000"));
+        QCOMPARE(formatAmountGrouped(2688.58, 2), QStringLiteral("2,688.58"));
+        QCOMPARE(toCents(0.285).value_or(0), 29);
+        QCOMPARE(toCents(-0.125).value_or(0), -13);
+        QCOMPARE(toCents(187.575).value_or(0), 18758);
+        QVERIFY(!toCents(std::numeric_limits<double>::infinity()));
+        for (const char* lang : {"en", "fr", "ar"}) {
+            for (const double value : {1.234, 1250.5, 1000.0, 0.1, 3.0, -2.75}) {
+                const QString text = editableNumber(value, QLatin1String(lang));
+                QCOMPARE(readTypedNumber(text, QLatin1String(lang)).value.value_or(-999), value);
+            }
+        }
+        QCOMPARE(editableNumber(1000.0, QStringLiteral("en")), QStringLiteral("1000"));
+        QCOMPARE(editableNumber(1.234, QStringLiteral("fr")), QStringLiteral("1,234"));
     }
 
     void isoTextsRoundTrip_data()

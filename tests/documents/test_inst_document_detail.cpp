@@ -6,6 +6,8 @@
 #include "core/number_text.h"
 #include "core/detached.h"
 #include "documents/inst_docs_service.h"
+#include "documents/inst_document_list_model.h"
+#include "documents/institution_pdf_service.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_payment_sheet.h"
 #include "kit/navigator.h"
@@ -106,6 +108,60 @@ private Q_SLOTS:
         m_services->printing->jobs.clear();
         Clock::setFixed(std::nullopt);
         wipeStores();
+    }
+
+    // 2 × 1250.50 at 7.5 % with 1000 collected: the page, the list and the
+    // paper show the same figures, to the cent, and the total is what was
+    // collected and what remains.
+    void everyViewShowsTheSameFigures()
+    {
+        InstDocument d("i9", "invoice");
+        d.serial = "FA-2026-0009";
+        d.clientName = "ACME";
+        d.issueDate = "2026-03-05T00:00:00.000";
+        d.lines = {InstDocLine{"service", "Works", std::nullopt, 2, "", 1250.50}};
+        d.taxRate = 7.5;
+        InstPayment advance;
+        advance.id = "a1";
+        advance.label = "Advance";
+        advance.amount = 1000;
+        advance.paidDate = "2026-03-05T00:00:00.000";
+        d.payments = {advance};
+        const InstDocument::Figures f = d.figures();
+        QCOMPARE(f.tax, 187.58);
+        QCOMPARE(f.total, 2688.58);
+        QCOMPARE(f.paid, 1000.0);
+        QCOMPARE(f.remaining, 1688.58);
+        QCOMPARE(*toCents(f.total), *toCents(f.paid) + *toCents(f.remaining));
+
+        InstDocumentDetail* page = open({d}, "i9");
+        QStringList shown;
+        for (int r = 0; r < 5; ++r) {
+            auto* figure = page->findChild<QLabel*>(QStringLiteral("total%1").arg(r));
+            QVERIFY(figure);
+            shown << withoutBidiControls(figure->text());
+        }
+        QCOMPARE(shown, (QStringList{"2,501 USD", "187.58 USD", "2,688.58 USD", "1,000 USD", "1,688.58 USD"}));
+
+        InstDocumentListModel list(QStringLiteral("en"), QStringLiteral("USD"));
+        list.setDocuments({d});
+        QCOMPARE(withoutBidiControls(list.index(0, InstDocumentListModel::TotalColumn).data().toString()),
+                 QStringLiteral("2,688.58 USD"));
+
+        const QString html = InstitutionPdfService::documentHtml(QStringLiteral("USD"), d, QStringLiteral("en"), Json::object());
+        for (const char* figure : {"187.58 USD", "2688.58 USD", "1000.00 USD", "1688.58 USD"})
+            QVERIFY2(html.contains(QLatin1String(figure)), figure);
+        QVERIFY(!html.contains(QLatin1String("187.57")) && !html.contains(QLatin1String("1688.57")));
+    }
+
+    // The Arabic tax row keeps its rate in its brackets.
+    void theArabicTaxRowKeepsItsBrackets()
+    {
+        InstDocument d("i9", "invoice");
+        d.lines = {InstDocLine{"service", "Works", std::nullopt, 1, "", 100}};
+        d.taxRate = 19;
+        const QString html = InstitutionPdfService::documentHtml(QStringLiteral("USD"), d, QStringLiteral("ar"), Json::object());
+        QVERIFY(html.contains(QString::fromUtf8("الضريبة ") + QChar(0x2066) + QLatin1Char('(')));
     }
 
     void quoteActionsFollowItsStatus()
@@ -210,7 +266,7 @@ private Q_SLOTS:
         page = open({d}, "q1");
         page->openPaymentSheet(std::string("p9"));
         sheet = sheetOf();
-        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500.0"));
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500"));
         sheet->paidSwitch()->setChecked(true);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(storedJson("inst_documents")[0]["payments"][0].contains("paidDate"));

@@ -12,6 +12,7 @@
 #include "documents/screens/inst_documents_screen.h"
 #include "documents/screens/inst_line_sheet.h"
 #include "documents/screens/inst_product_picker.h"
+#include "kit/field_problem.h"
 #include "kit/row_roles.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -142,7 +144,7 @@ private Q_SLOTS:
     {
         put("org_info", R"({"name":"Atlas","taxEnabled":"1","defaultTaxRate":"19"})");
         InstDocumentEditor* page = editor("invoice");
-        QCOMPARE(page->taxField()->text(), QStringLiteral("19.0"));
+        QCOMPARE(page->taxField()->text(), QStringLiteral("19"));
         addLine(page, QStringLiteral("Audit"), QStringLiteral("2"), QStringLiteral("100"));
         QCOMPARE(page->totalsTexts(), (QStringList{QStringLiteral("Subtotal (before tax)|200 USD"), QStringLiteral("Tax amount (19%)|38 USD"),
                                                    QStringLiteral("Total (incl. tax)|238 USD")}));
@@ -161,6 +163,78 @@ private Q_SLOTS:
         stored = storedJson("inst_documents");
         QCOMPARE(stored.size(), std::size_t(1));
         QVERIFY(!stored[0].contains("modifiedBy"));
+    }
+
+    // 2 × 1250.50 at 7.5 %: the tax is worked out on the cents of the
+    // subtotal, as the page, the list and the paper show it.
+    void theTotalsAreWorkedOutInCents()
+    {
+        InstDocumentEditor* page = editor("invoice");
+        addLine(page, QStringLiteral("Works"), QStringLiteral("2"), QStringLiteral("1,250.50"));
+        QCOMPARE(page->document().lines.at(0).unitPrice, 1250.5);
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("7.5"));
+        QCOMPARE(page->totalsTexts(), (QStringList{QStringLiteral("Subtotal (before tax)|2,501 USD"),
+                                                   QStringLiteral("Tax amount (7.5%)|187.58 USD"),
+                                                   QStringLiteral("Total (incl. tax)|2,688.58 USD")}));
+    }
+
+    // A till quantity or a tax rate that is refused shows its reason under
+    // its field and keeps Save off; nothing is stored and the line keeps
+    // its quantity. The line sheet refuses a price of 10^13 the same way.
+    void refusedFiguresHoldTheSaveBack()
+    {
+        put("inst_products", products(1));
+        InstDocumentEditor* sale = editor("invoice", std::nullopt, true, false);
+        QTest::keyClicks(sale->searchField(), QStringLiteral("T0"));
+        QTRY_COMPARE(sale->matchButtons().size(), 1);
+        QTest::mouseClick(sale->matchButtons().first(), Qt::LeftButton);
+        QLineEdit* qty = nullptr;
+        QTRY_VERIFY((qty = sale->qtyField(QStringLiteral("p0"))) != nullptr);
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("-3"));
+        QCOMPARE(FieldProblem::shown(qty), numberProblemText(NumberProblem::Negative, QStringLiteral("en")));
+        QVERIFY(!sale->saveButton()->isEnabled());
+        QCOMPARE(sale->document().lines.at(0).qty, 1.0);
+        QCOMPARE(sale->totalsTexts(), QStringList{QStringLiteral("Total (incl. tax)|10 USD")});
+        QTest::keyClick(qty, Qt::Key_Return);
+        QCOMPARE(stored("inst_documents"), QStringLiteral("<absent>"));
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("3"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        QVERIFY(sale->saveButton()->isEnabled());
+        QCOMPARE(sale->document().lines.at(0).qty, 3.0);
+        m_window.reset();
+
+        InstDocumentEditor* page = editor("invoice");
+        for (const auto& [typed, problem] : {std::pair{"-5", NumberProblem::Negative}, std::pair{"1e2", NumberProblem::NotANumber},
+                                             std::pair{"101", NumberProblem::AboveHundred}}) {
+            page->taxField()->selectAll();
+            QTest::keyClicks(page->taxField(), QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(page->taxField()), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY(!page->saveButton()->isEnabled());
+        }
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("19"));
+        QCOMPARE(FieldProblem::shown(page->taxField()), QString());
+        QVERIFY(page->saveButton()->isEnabled());
+
+        page->addServiceLine();
+        QPointer<InstLineSheet> sheet;
+        QTRY_VERIFY((sheet = topSheet<InstLineSheet>(page)) != nullptr);
+        sheet->descriptionField()->setText(QStringLiteral("Works"));
+        sheet->qtyField()->setText(QStringLiteral("1"));
+        for (const auto& [typed, problem] : {std::pair{"1e13", NumberProblem::NotANumber},
+                                             std::pair{"10000000000000", NumberProblem::TooLarge},
+                                             std::pair{"-50", NumberProblem::Negative}}) {
+            sheet->priceField()->selectAll();
+            QTest::keyClicks(sheet->priceField(), QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(sheet->priceField()), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY(!sheet->saveButton()->isEnabled());
+            QTest::keyClick(sheet->priceField(), Qt::Key_Return);
+            QVERIFY(sheet);
+        }
+        QVERIFY(page->document().lines.empty());
     }
 
     void anExistingDocumentKeepsItsRateAndIsStampedByItsEditor()

@@ -262,14 +262,19 @@ private Q_SLOTS:
     void commercialFigures_data()
     {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("payment");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("full") << "full" << "100.00 USD" << "150.00 USD";
-        QTest::newRow("partial") << "partial" << "0.00 USD" << "250.00 USD";
+        // Paid is what the payments add up to, as the screens show it: a sale
+        // with no payment is unpaid whatever its mode.
+        QTest::newRow("full without a payment") << "full" << 0.0 << "0.00 USD" << "250.00 USD";
+        QTest::newRow("full with its payment") << "full" << 100.0 << "100.00 USD" << "150.00 USD";
+        QTest::newRow("partial") << "partial" << 0.0 << "0.00 USD" << "250.00 USD";
     }
     void commercialFigures()
     {
         QFETCH(QString, mode);
+        QFETCH(double, payment);
         QFETCH(QString, paid);
         QFETCH(QString, remaining);
         // Another unpaid invoice of 150 for the same phone.
@@ -278,6 +283,14 @@ private Q_SLOTS:
         other.lines = {InstDocLine{"service", "Old", std::nullopt, 1, "", 150}};
         InstDocument d = productInvoice();
         d.paymentMode = mode.toStdString();
+        if (payment > 0) {
+            InstPayment sale;
+            sale.id = "pay1";
+            sale.label = "Sale";
+            sale.amount = payment;
+            sale.paidDate = "2026-03-05T00:00:00.000";
+            d.payments.push_back(sale);
+        }
         put("inst_documents", Json::array({other.toMap(), d.toMap()}).dump());
         put("inst_products", R"([{"id":"p1","name":"Cement","code":" CM-1 ","status":"active"}])");
 
@@ -384,8 +397,10 @@ private Q_SLOTS:
         const QString text = pdfText(await(InstitutionPdfService::buildCommercialInvoicePdf({}, QStringLiteral("USD"), d,
                                                                                            QStringLiteral("fr"), header(), {}, 0)),
                                      {});
-        // The text stays, in the order Arabic reads it.
-        QVERIFY2(text.contains(QStringLiteral("0001-2026-")) && text.contains(QStringLiteral("Facture N°")), qPrintable(text));
+        // The serial keeps its own order in a French page: its prefix first.
+        QVERIFY2(text.contains(QStringLiteral("-2026-0001")) && !text.contains(QStringLiteral("0001-2026-"))
+                     && text.contains(QStringLiteral("Facture N°")),
+                 qPrintable(text));
         QVERIFY(!InstitutionPdfService::commercialHtml({}, QStringLiteral("USD"), productInvoice(), QStringLiteral("fr"), header(), {}, 0)
                          .isEmpty());
     }

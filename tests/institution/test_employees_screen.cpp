@@ -125,6 +125,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
+        setTypingLanguage(QStringLiteral("en"));  // as the state sets it for an English user
         await(LocalDb::instance().initAndMigrate());
     }
     void init()
@@ -170,8 +171,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shownAgain");
-        QTest::newRow("words") << "abc" << "0.0" << "0.0";
-        QTest::newRow("whole") << "1200" << "1200.0" << "1200.0";
+        QTest::newRow("blank") << "" << "0.0" << "0";
+        QTest::newRow("whole") << "1200" << "1200.0" << "1200";
+        // In English a comma before three digits groups thousands.
+        QTest::newRow("thousands and a fraction") << "2,000.5" << "2000.5" << "2000.5";
     }
 
     void salaryTextsAndAnEditThatKeepsPaidAndEntries()
@@ -185,7 +188,7 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, EmployeeListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
         QPointer<EmployeeSheet> sheet = topSheet<EmployeeSheet>(screen);
         QVERIFY(sheet);
-        QCOMPARE(sheet->salaryField()->text(), QStringLiteral("5.0"));
+        QCOMPARE(sheet->salaryField()->text(), QStringLiteral("5"));
         sheet->salaryField()->setText(typed);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
@@ -197,6 +200,46 @@ private Q_SLOTS:
         sheet = topSheet<EmployeeSheet>(screen);
         QVERIFY(sheet);
         QCOMPARE(sheet->salaryField()->text(), shownAgain);
+    }
+
+    // A salary that is no figure of 0 or more is refused with its reason,
+    // never stored as 0, and Save waits while it stays refused.
+    void aSalaryThatIsNoFigureIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("words") << "abc" << numberProblemText(NumberProblem::NotANumber, QStringLiteral("en"));
+        QTest::newRow("grouping out of place") << "2,00,0" << numberProblemText(NumberProblem::Grouping, QStringLiteral("en"));
+        QTest::newRow("negative") << "-5" << numberProblemText(NumberProblem::Negative, QStringLiteral("en"));
+        QTest::newRow("too large") << "10000000000000" << numberProblemText(NumberProblem::TooLarge, QStringLiteral("en"));
+    }
+    void aSalaryThatIsNoFigureIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        start(R"([{"name":"A","salary":5.0}])");
+        const QString before = QString::fromStdString(dumpJson(storedWithoutIds()));
+        auto* screen = show();
+        clickRecordAction(screen->view(), 0, EmployeeListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
+        QPointer<EmployeeSheet> sheet = topSheet<EmployeeSheet>(screen);
+        QVERIFY(sheet);
+        sheet->salaryField()->selectAll();
+        QTest::keyClicks(sheet->salaryField(), typed);
+        QCOMPARE(FieldProblem::shown(sheet->salaryField()), reason);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->salaryField(), Qt::Key_Return);
+        QVERIFY(sheet);
+        QCOMPARE(QString::fromStdString(dumpJson(storedWithoutIds())), before);
+        // Mended, it saves.
+        sheet->salaryField()->selectAll();
+        QTest::keyClicks(sheet->salaryField(), QStringLiteral("1,500.5"));
+        QCOMPARE(FieldProblem::shown(sheet->salaryField()), QString());
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(storedWithoutIds()[0]["salary"].get<double>(), 1500.5);
+        // The total shows the cents it holds.
+        QTRY_COMPARE(screen->cardValue(0), QStringLiteral("1500.50 USD"));
     }
 
     void datesArePickedInTheirRanges()

@@ -96,8 +96,8 @@ private Q_SLOTS:
         const DateTime day = MerchantExpense::midnightOf(QDate(2024, 3, 5));
         Record e = MerchantExpense::make(QStringLiteral(" "), 25, QStringLiteral("rent"), day);
         QCOMPARE(dumpJson(e), std::string(R"({"title":" ","amount":25.0,"category":"rent","date":"2024-03-05T00:00:00.000"})"));
-        QCOMPARE(MerchantExpense::amountFieldText(e), QStringLiteral("25.0"));
-        QCOMPARE(MerchantExpense::amountFieldText(Json::object()), QStringLiteral("0.0"));
+        QCOMPARE(MerchantExpense::amountFieldText(e), QStringLiteral("25"));
+        QCOMPARE(MerchantExpense::amountFieldText(Json::object()), QStringLiteral("0"));
         QCOMPARE(MerchantExpense::listDate(e), QStringLiteral("5/3/2024"));
 
         Record old = Json::object();

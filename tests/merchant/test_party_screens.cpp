@@ -7,6 +7,7 @@
 #include "merchant/supplier_list_model.h"
 #include "merchant/supplier_record.h"
 #include "core/app_state.h"
+#include "core/number_text.h"
 #include "merchant/screens/customer_detail_screen.h"
 #include "merchant/screens/customers_screen.h"
 #include "merchant/screens/expenses_screen.h"
@@ -183,8 +184,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         sheet->amountField()->setText(QStringLiteral("12..5"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(FieldProblem::shown(sheet->amountField()),
-                 QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Grouping, QStringLiteral("en")));
         QCOMPARE(topSheet<AmountNoteSheet>(page), sheet);
         sheet->amountField()->setText(QString::fromUtf8("١٢٫٥"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -314,7 +314,8 @@ private Q_SLOTS:
         // Each refusal says under the amount what is wrong.
         const QString notANumber =
             QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals.");
-        for (const auto& [refused, why] : {std::pair{"12,,5", notANumber}, std::pair{"0", QStringLiteral("Amount is required")},
+        const QString twoMarks = numberProblemText(NumberProblem::Grouping, QStringLiteral("en"));
+        for (const auto& [refused, why] : {std::pair{"12,,5", twoMarks}, std::pair{"0", QStringLiteral("Amount is required")},
                                            std::pair{"-5", QStringLiteral("The number cannot be negative.")},
                                            std::pair{"inf", notANumber}, std::pair{"", QStringLiteral("Amount is required")}}) {
             sheet->amountField()->setText(QString::fromLatin1(refused));
@@ -462,8 +463,12 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(sheet->categoryChoice()->currentData().toString(), QStringLiteral("other"));
         QCOMPARE(sheet->amountField()->text(), QStringLiteral("12.5"));
+        // In English a comma before three digits groups thousands.
+        sheet->amountField()->selectAll();
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("1,500"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QVERIFY(expenses[0]["category"] == Json("other"));
+        QCOMPARE(dumpJson(expenses[0]["amount"]), std::string("1500.0"));
         QCOMPARE(m_saves, 2);
     }
 

@@ -240,6 +240,8 @@ private Q_SLOTS:
         QTest::newRow("not a number") << "nan" << false;
         QTest::newRow("too large") << "1e400" << false;
         QTest::newRow("trillion") << "1000000000000" << false;
+        QTest::newRow("an exponent") << "1e5" << false;
+        QTest::newRow("grouping out of place") << "1,00,0" << false;
         QTest::newRow("blanks around") << " 7 " << true;
         QTest::newRow("decimal point") << "12.5" << true;
         QTest::newRow("arabic-indic digits") << "٧٫٥" << true;
@@ -275,6 +277,10 @@ private Q_SLOTS:
         QTest::newRow("comma") << "12,5" << R"("amount":12.5)";
         QTest::newRow("arabic separator") << "١٢٫٥" << R"("amount":12.5)";
         QTest::newRow("arabic-indic with comma") << "٣,٢٥" << R"("amount":3.25)";
+        // In English a comma before three digits groups thousands.
+        QTest::newRow("thousands") << "1,000" << R"("amount":1000.0)";
+        QTest::newRow("thousands and a fraction") << "1,250.5" << R"("amount":1250.5)";
+        QTest::newRow("arabic thousands mark") << "١٬٠٠٠٫٥" << R"("amount":1000.5)";
     }
     void aDecimalCommaIsStoredAsItsValue()
     {
@@ -361,7 +367,7 @@ private Q_SLOTS:
         type(form, "nameField", QStringLiteral(" Lina "));
         QCOMPARE(text(form, "summary_name"), QStringLiteral("Lina"));
         type(form, "amountField", QStringLiteral("1234.5"));
-        QCOMPARE(text(form, "summary_amount"), QStringLiteral("1,235 USD"));
+        QCOMPARE(text(form, "summary_amount"), QStringLiteral("1,234.50 USD"));
         QCOMPARE(text(form, "startDateLabel"), QStringLiteral("📅 Borrow date"));
 
         form->setStartDate(at(2025, 2, 1));

@@ -426,12 +426,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
-        QTest::newRow("half rounds up") << 999.5 << "1,000 USD";
+        QTest::newRow("cents shown") << 999.5 << "999.50 USD";
         QTest::newRow("thousand") << 1000.0 << "1,000 USD";
-        QTest::newRow("just below") << 999.4 << "999 USD";
-        QTest::newRow("millions") << 1234567.5 << "1,234,568 USD";
+        QTest::newRow("a cent below") << 999.99 << "999.99 USD";
+        QTest::newRow("half a cent rounds up") << 999.995 << "1,000 USD";
+        QTest::newRow("on the decimal value") << 0.285 << "0.29 USD";
+        QTest::newRow("millions") << 1234567.5 << "1,234,567.50 USD";
         QTest::newRow("negative") << -1234.0 << "1,234 USD";
-        QTest::newRow("below a half") << 0.4 << "0 USD";
+        QTest::newRow("paid part") << 100.5 << "100.50 USD";
+        QTest::newRow("below a half cent") << 0.004 << "0 USD";
         QTest::newRow("beyond 64 bits") << 1e20 << "100,000,000,000,000,000,000 USD";
         QTest::newRow("not a number") << std::nan("") << "—";
     }

@@ -270,6 +270,17 @@ private Q_SLOTS:
         QCOMPARE(again->findChild<QProgressBar*>("progress")->value(), 500);
     }
 
+    // The figures shown are the stored ones, cents included.
+    void thePageShowsTheCentsItHolds()
+    {
+        const std::string id = addDebt("lend", "p1", 350, at(2025, 6, 1));
+        pay(id, 100.5, at(2025, 3, 4));
+        DebtDetailScreen* page = openDetail(id);
+        QCOMPARE(text(page, "paidLine"), QStringLiteral("Recovered: 100.50 USD"));
+        QCOMPARE(text(page, "remainingLine"), QStringLiteral("Remaining: 249.50 USD"));
+        QCOMPARE(texts(page, "paymentRow", "paymentAmount"), (QStringList{"+ 100.50 USD"}));
+    }
+
     void onlyFinitePositiveAmountsRecord_data()
     {
         QTest::addColumn<QString>("typed");

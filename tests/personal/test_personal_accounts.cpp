@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(figures.totalExpense(), 250.5);
         QCOMPARE(figures.balance(), 749.5);
         QCOMPARE(formatMoney(figures.totalIncome(), 0, QStringLiteral("USD")), QStringLiteral("1000 USD"));
-        QCOMPARE(formatMoney(figures.totalExpense(), 0, QStringLiteral("USD")), QStringLiteral("251 USD"));
-        QCOMPARE(formatMoney(figures.balance(), 0, QStringLiteral("USD")), QStringLiteral("750 USD"));
+        QCOMPARE(formatMoney(figures.totalExpense(), 0, QStringLiteral("USD")), QStringLiteral("250.50 USD"));
+        QCOMPARE(formatMoney(figures.balance(), 0, QStringLiteral("USD")), QStringLiteral("749.50 USD"));
         QCOMPARE(PersonalFigures({entry("expense", -20), entry("expense", 50)}, 0).totalExpense(), 30.0);
     }
 
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(PersonalEntry::dateText(undated), QStringLiteral("—"));
         QCOMPARE(PersonalEntry::amountText(blank, QStringLiteral("USD")), QStringLiteral("-50 USD"));
         QCOMPARE(PersonalEntry::amountText(entry("income", 999.5, "salary"), QStringLiteral("EUR")),
-                 QStringLiteral("+1000 EUR"));
+                 QStringLiteral("+999.50 EUR"));
     }
 
     void theTextsFallBackToArabicThenToTheKey()

@@ -442,7 +442,11 @@ private Q_SLOTS:
                                            << "merchant";
         QTest::newRow("blank shop, institution products") << "[]" << R"({"name":"  "})" << R"([{"id":"1"}])"
                                                           << none << "institution";
-        QTest::newRow("an empty product list") << "[]" << "{}" << " [ ] " << R"({"name":""})" << "merchant";
+        QTest::newRow("an empty product list") << "[]" << "{}" << " [] " << R"({"name":""})" << "merchant";
+        // The products count by the length of their text, not by what it holds.
+        QTest::newRow("a spaced empty product list") << "[]" << "{}" << " [ ] " << R"({"name":""})"
+                                                     << "institution";
+        QTest::newRow("an empty product text") << "[]" << "{}" << "" << R"({"name":""})" << "merchant";
         QTest::newRow("institution header only") << none << none << none << R"({"name":"Clinic"})"
                                                  << "institution";
     }

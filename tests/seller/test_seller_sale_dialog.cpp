@@ -265,8 +265,6 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::newRow("chip 3") << "" << 8.0;
         QTest::newRow("typed 9.5") << "9.5" << 9.5;
-        QTest::newRow("typed -3") << "-3" << 8.0;
-        QTest::newRow("typed inf") << "inf" << 8.0;
         QTest::newRow("typed 0") << "0" << 0.0;
     }
     void tierChipsAndTypedPrices()
@@ -293,6 +291,53 @@ private Q_SLOTS:
         // The search starts afresh after an addition.
         QCOMPARE(m_dialog->searchField()->text(), QString());
         QCOMPARE(m_source->searches.last(), QString());
+    }
+
+    // A typed price is taken whole or not at all: refused, its reason shows
+    // under it and nothing can be added, neither the chosen price nor what
+    // an earlier keystroke read.
+    void aRefusedPriceAddsNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("negative") << "-3" << int(NumberProblem::Negative);
+        QTest::newRow("inf") << "inf" << int(NumberProblem::NotANumber);
+        QTest::newRow("an exponent") << "1e13" << int(NumberProblem::NotANumber);
+        QTest::newRow("too large") << "10000000000000" << int(NumberProblem::TooLarge);
+    }
+    void aRefusedPriceAddsNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, problem);
+        open();
+        openSheetFor(QStringLiteral("pen"));
+        QTRY_VERIFY(addSheet());
+        setField(QStringLiteral("salePriceInput"), typed);
+        auto* reason = find<QLabel>(QStringLiteral("salePriceProblem"));
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
+        QVERIFY(!find<QPushButton>(QStringLiteral("saleAddButton"))->isEnabled());
+        QTest::keyClick(find<QLineEdit>(QStringLiteral("saleQtyInput")), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(addSheet());
+        QVERIFY(m_dialog->cart().lines().empty());
+        // Mended, it adds at the typed price.
+        setField(QStringLiteral("salePriceInput"), QStringLiteral("12.5"));
+        QVERIFY(!reason->isVisible());
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines().at(0).unitPrice, 12.5);
+    }
+
+    // The products list shows a price with its cents.
+    void theResultsShowPricesWithTheirCents()
+    {
+        m_source->products.push_back(product("Tea", "T-1", 4, 3.5));
+        open();
+        QTest::keyClicks(m_dialog->searchField(), QStringLiteral("tea"));
+        QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
+        const QString row = withoutBidiControls(m_dialog->resultsView()->model()->index(0, 0).data().toString());
+        QVERIFY2(row.contains(QStringLiteral("3.50 USD")), qPrintable(row));
     }
 
     void stockBesideTheCart()

@@ -204,14 +204,15 @@ void InstDocumentDetail::show()
         figure->setObjectName(QStringLiteral("total%1").arg(r));
         grid->addWidget(figure, r++, 1);
     };
-    total(itr(m_language, QStringLiteral("subtotal")), d.subtotal(), {});
-    total(itr(m_language, QStringLiteral("tax_amount")) + QStringLiteral(" (") + InstDocumentDraft::quantityText(d.taxRate)
-                  + QStringLiteral("%)"),
-          d.taxAmount(), {});
-    total(itr(m_language, QStringLiteral("grand_total")), d.total(), QStringLiteral("font-weight: bold; color: #00897B;"));
+    const InstDocument::Figures figures = d.figures();
+    total(itr(m_language, QStringLiteral("subtotal")), figures.subtotal, {});
+    total(itr(m_language, QStringLiteral("tax_amount")) + QLatin1Char(' ')
+              + isolatedLtr(QStringLiteral("(") + InstDocumentDraft::quantityText(d.taxRate) + QStringLiteral("%)")),
+          figures.tax, {});
+    total(itr(m_language, QStringLiteral("grand_total")), figures.total, QStringLiteral("font-weight: bold; color: #00897B;"));
     if (!quote) {
-        total(itr(m_language, QStringLiteral("collected")), d.paidTotal(), QStringLiteral("color: #2E7D32;"));
-        total(itr(m_language, QStringLiteral("remaining")), d.remaining(), QStringLiteral("color: #EF6C00;"));
+        total(itr(m_language, QStringLiteral("collected")), figures.paid, QStringLiteral("color: #2E7D32;"));
+        total(itr(m_language, QStringLiteral("remaining")), figures.remaining, QStringLiteral("color: #EF6C00;"));
         m_progress = new QProgressBar(totals);
         m_progress->setObjectName(QStringLiteral("paidProgress"));
         m_progress->setRange(0, 100);

@@ -16,6 +16,7 @@
 #include "documents/screens/inst_product_picker.h"
 #include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/snack.h"
@@ -63,7 +64,7 @@ QWidget* captioned(QWidget* fieldWidget, const QString& caption)
     label->setStyleSheet(QStringLiteral("color: grey;"));
     label->setBuddy(fieldWidget);
     column->addWidget(label);
-    column->addWidget(fieldWidget);
+    column->addLayout(FieldProblem::wrap(fieldWidget));
     return holder;
 }
 
@@ -247,7 +248,16 @@ void InstDocumentEditor::build()
         form->addWidget(captioned(m_tax, m_tax->placeholderText()));
         form->addWidget(m_totals);
         form->addWidget(captioned(m_notes, m_notes->placeholderText()));
-        connect(m_tax, &QLineEdit::textChanged, this, [this] { refreshTotals(); });
+        connect(m_tax, &QLineEdit::textChanged, this, [this] {
+            const QString text = m_tax->text();
+            const NumberProblem problem = text.trimmed().isEmpty()
+                                              ? NumberProblem::None
+                                              : readTypedNumber(text, NumberField::Rate).problem;
+            if (problem != NumberProblem::None || !FieldProblem::shown(m_tax).isEmpty())
+                FieldProblem::show(m_tax, numberProblemText(problem, m_language));
+            refreshTotals();
+            updateSaveButton();
+        });
     }
     form->addStretch();
     refreshDates();
@@ -337,7 +347,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     qty->setAccessibleName(itr(m_language, QStringLiteral("qty_short")));
     qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_qtyFields[key] = qty;
-    layout->addWidget(qty);
+    layout->addLayout(FieldProblem::wrap(qty));
     auto* amount = new QLabel(row);
     amount->setObjectName(QStringLiteral("lineAmount"));
     amount->setTextFormat(Qt::PlainText);
@@ -358,12 +368,19 @@ QWidget* InstDocumentEditor::tillRow(int index)
         amount->setText(isolatedLtr(instMoney(m_currency, now.amount())));
     };
     show();
-    connect(qty, &QLineEdit::textEdited, this, [this, index, show](const QString& text) {
+    connect(qty, &QLineEdit::textEdited, this, [this, index, show, qty](const QString& text) {
         if (std::size_t(index) >= m_doc.lines.size())
             return;
-        m_doc.lines[std::size_t(index)].qty = InstDocumentDraft::typedNumber(text);
-        show();
-        refreshTotals();
+        // A refused quantity keeps the line as it was and holds the save
+        // back until it is mended.
+        const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+        FieldProblem::show(qty, numberProblemText(typed.problem, m_language));
+        if (typed.value) {
+            m_doc.lines[std::size_t(index)].qty = *typed.value;
+            show();
+            refreshTotals();
+        }
+        updateSaveButton();
     });
     connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
     return row;
@@ -399,6 +416,7 @@ void InstDocumentEditor::refreshLines()
         m_lines->addWidget(row);
     }
     refreshTotals();
+    updateSaveButton();
 }
 
 QStringList InstDocumentEditor::totalsTexts() const
@@ -409,7 +427,7 @@ QStringList InstDocumentEditor::totalsTexts() const
         auto* label = grid->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget()) : nullptr;
         auto* value = grid->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget()) : nullptr;
         if (label && value)
-            rows << label->text() + QLatin1Char('|') + withoutBidiControls(value->text());
+            rows << withoutBidiControls(label->text()) + QLatin1Char('|') + withoutBidiControls(value->text());
     }
     return rows;
 }
@@ -451,13 +469,14 @@ void InstDocumentEditor::refreshTotals()
         add(itr(m_language, QStringLiteral("grand_total")), subtotal, true);
         return;
     }
-    const double rate = InstDocumentDraft::typedNumber(m_tax->text());
-    const double tax = subtotal * rate / 100.0;
-    add(itr(m_language, QStringLiteral("subtotal")), subtotal, false);
-    add(itr(m_language, QStringLiteral("tax_amount")) + QStringLiteral(" (") + InstDocumentDraft::quantityText(rate)
-                + QStringLiteral("%)"),
-        tax, false);
-    add(itr(m_language, QStringLiteral("grand_total")), subtotal + tax, true);
+    InstDocument shown = m_doc;
+    shown.taxRate = InstDocumentDraft::typedRate(m_tax->text()).value_or(m_doc.taxRate);
+    const InstDocument::Figures figures = shown.figures();
+    add(itr(m_language, QStringLiteral("subtotal")), figures.subtotal, false);
+    add(itr(m_language, QStringLiteral("tax_amount")) + QLatin1Char(' ')
+            + isolatedLtr(QStringLiteral("(") + InstDocumentDraft::quantityText(shown.taxRate) + QStringLiteral("%)")),
+        figures.tax, false);
+    add(itr(m_language, QStringLiteral("grand_total")), figures.total, true);
 }
 
 QList<QPushButton*> InstDocumentEditor::matchButtons() const
@@ -705,7 +724,7 @@ QCoro::Task<bool> InstDocumentEditor::store()
     if (!isSimpleSale()) {
         working.clientPhone = m_phone->text().trimmed().toStdString();
         working.projectName = m_project->text().trimmed().toStdString();
-        working.taxRate = InstDocumentDraft::typedNumber(m_tax->text());
+        working.taxRate = InstDocumentDraft::typedRate(m_tax->text()).value_or(m_doc.taxRate);
     } else if (!m_existing) {
         // A simple sale shows no tax: a new one is stored as shown.
         working.taxRate = 0;
@@ -736,9 +755,25 @@ QCoro::Task<bool> InstDocumentEditor::store()
     co_return true;
 }
 
+bool InstDocumentEditor::hasRefusedField() const
+{
+    if (!isSimpleSale() && !m_tax->text().trimmed().isEmpty() && !InstDocumentDraft::typedRate(m_tax->text()))
+        return true;
+    for (const auto& [key, field] : m_qtyFields) {
+        if (field && !readTypedNumber(field->text(), NumberField::NonNegative).value)
+            return true;
+    }
+    return false;
+}
+
+void InstDocumentEditor::updateSaveButton()
+{
+    m_saveButton->setEnabled(!m_saving && !m_printing && !hasRefusedField());
+}
+
 QCoro::Task<bool> InstDocumentEditor::save()
 {
-    if (m_saving || m_printing)
+    if (m_saving || m_printing || hasRefusedField())
         co_return false;
     QPointer<InstDocumentEditor> self(this);
     m_saving = true;
@@ -748,7 +783,7 @@ QCoro::Task<bool> InstDocumentEditor::save()
     if (!self)
         co_return ok;
     m_saving = false;
-    m_saveButton->setEnabled(true);
+    updateSaveButton();
     m_printButton->setEnabled(m_saved);
     if (ok)
         message(QStringLiteral("saved"), LedgioTheme::kTeal);
@@ -772,7 +807,7 @@ QCoro::Task<> InstDocumentEditor::printSaved()
             if (!editor)
                 return;
             editor->m_printing = false;
-            editor->m_saveButton->setEnabled(true);
+            editor->updateSaveButton();
             editor->m_printButton->setEnabled(editor->m_saved);
             Q_EMIT editor->printEnded();
         }

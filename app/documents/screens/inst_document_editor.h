@@ -76,6 +76,10 @@ private:
     void build();
     void refreshLines();
     void refreshTotals();
+    // A typed number the page refuses (a negative quantity, a tax rate out
+    // of 0 to 100): the save waits until it is mended.
+    bool hasRefusedField() const;
+    void updateSaveButton();
     void refreshMatches();
     void refreshDates();
     void message(const QString& key, QRgb colour = 0);

@@ -2,6 +2,8 @@
 
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
+#include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/choice_chips.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
@@ -47,7 +49,8 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
                 m_productId = id;
                 m_description->setText(QString::fromStdString(product.name));
                 m_unit = product.unit;
-                if (InstDocumentDraft::typedNumber(m_price->text()) == 0)
+                if (m_price->text().trimmed().isEmpty()
+                    || readTypedNumber(m_price->text(), NumberField::NonNegative).value == 0.0)
                     m_price->setText(InstDocumentDraft::fieldText(product.sellPrice));
             }
         });
@@ -65,8 +68,10 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         selectAllOnClick(field);
         saveOnReturn(field);
     }
-    form()->addRow(itr(language, QStringLiteral("qty_short")), m_qty);
-    form()->addRow(itr(language, QStringLiteral("unit_price")), m_price);
+    form()->addRow(itr(language, QStringLiteral("qty_short")), FieldProblem::wrap(m_qty));
+    form()->addRow(itr(language, QStringLiteral("unit_price")), FieldProblem::wrap(m_price));
+    watchNumber(m_qty, NumberField::NonNegative);
+    watchNumber(m_price, NumberField::NonNegative);
     if (!m_isProduct) {
         auto* chips = new QWidget(this);
         chips->setAccessibleName(itr(language, QStringLiteral("unit")));

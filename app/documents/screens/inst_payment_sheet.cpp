@@ -7,6 +7,7 @@
 #include "documents/inst_texts.h"
 #include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 
 #include <QCalendarWidget>
@@ -48,12 +49,14 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
     row->addStretch();
     form()->addRow(chips);
     form()->addRow(itr(language, QStringLiteral("payment_label")), m_label);
-    m_amount = new QLineEdit(m_payment.amount > 0 ? QString::fromStdString(numberText(m_payment.amount)) : QString(), this);
+    m_amount = new QLineEdit(m_payment.amount > 0 ? editableNumber(m_payment.amount) : QString(), this);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     selectAllOnClick(m_amount);
     saveOnReturn(m_amount);
-    form()->addRow(itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')'), m_amount);
+    form()->addRow(itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')'),
+                   FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     m_paid = new QCheckBox(this);
     m_paid->setObjectName(QStringLiteral("paidSwitch"));
     m_paid->setChecked(m_paidDate.has_value());
@@ -127,12 +130,23 @@ bool InstPaymentSheet::save()
     payment.label = m_label->text().trimmed().toStdString();
     if (payment.label.empty())
         payment.label = itr(language(), QStringLiteral("amount")).toStdString();
-    payment.amount = InstDocumentDraft::typedNumber(m_amount->text());
+    // A refused amount keeps the sheet open with its reason; nothing is
+    // stored in its place. A blank or 0 amount closes it with nothing.
+    const TypedNumber typed = readTypedNumber(m_amount->text(), NumberField::NonNegative);
+    if (!typed.value && typed.problem != NumberProblem::Blank) {
+        FieldProblem::show(m_amount, numberProblemText(typed.problem, language()));
+        return false;
+    }
+    if (typed.value.value_or(0) <= 0) {
+        Navigator::closeRoute(this, false);
+        return true;
+    }
+    payment.amount = *typed.value;
     payment.dueDate = m_dueDate;
     payment.paidDate = m_paid->isChecked() ? std::optional<std::string>(m_paidDate.value_or(Clock::now().toIso())) : std::nullopt;
-    if (payment.amount > 0 && withinNumberLimit(payment.amount) && m_onSaved)
+    if (m_onSaved)
         m_onSaved(payment);
-    Navigator::closeRoute(this, payment.amount > 0);
+    Navigator::closeRoute(this, true);
     return true;
 }
 

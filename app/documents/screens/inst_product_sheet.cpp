@@ -129,6 +129,8 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     place(m_sell, 2, 2, 1, m_sell->placeholderText());
     place(m_qty, 3, 0, 2, text("quantity"));
     place(m_minQty, 3, 2, 1, text("low_stock_threshold"));
+    for (QLineEdit* field : {m_buy, m_sell, m_qty, m_minQty})
+        watchNumber(field, NumberField::NonNegative);
     hint->setParent(fields);
     grid->addWidget(hint, 4, 0, 1, 3);
     m_notes->setParent(fields);

@@ -53,6 +53,7 @@ AssetSheet::AssetSheet(const QString& language, const QString& currency, const Q
     form()->addRow(t(QStringLiteral("asset_name")), FieldProblem::wrap(m_name));
     form()->addRow(t(QStringLiteral("asset_category")), m_category);
     form()->addRow(costLabel, FieldProblem::wrap(m_cost));
+    watchNumber(m_cost, NumberField::NonNegative);
     form()->addRow(t(QStringLiteral("useful_life_years")), m_life);
     form()->addRow(QString(), m_dateButton);
     for (QLineEdit* line : {m_name, m_cost, m_life})

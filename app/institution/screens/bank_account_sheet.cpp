@@ -42,6 +42,7 @@ BankAccountSheet::BankAccountSheet(const QString& language, const QString& curre
     form()->addRow(t(QStringLiteral("account_name")), FieldProblem::wrap(m_name));
     form()->addRow(t(QStringLiteral("account_type")), m_type);
     form()->addRow(openingLabel, FieldProblem::wrap(m_opening));
+    watchNumber(m_opening, NumberField::Amount);
     saveOnReturn(m_name);
     saveOnReturn(m_opening);
     setFieldOrder({m_name, m_type, m_opening});

@@ -46,6 +46,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
     const QString amountLabel = QStringLiteral("%1 (%2)").arg(t("amount"), currency);
     m_amount->setAccessibleName(amountLabel);
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     if (type == QLatin1String("transfer")) {
         m_target = new QComboBox(this);
         m_target->setObjectName(QStringLiteral("targetChoice"));

@@ -39,6 +39,7 @@ ContractPaymentSheet::ContractPaymentSheet(const QString& language, const QStrin
     m_note->setAccessibleName(t("note"));
     m_dateButton->setAccessibleName(t("date"));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(t("note"), m_note);
     form()->addRow(QString(), m_dateButton);
     form()->addRow(QString(), m_paid);

@@ -65,6 +65,7 @@ ContractSheet::ContractSheet(const QString& language, const QString& currency, c
     form()->addRow(t("shop_phone"), m_phone);
     form()->addRow(t("contract_title"), FieldProblem::wrap(m_title));
     form()->addRow(valueLabel, FieldProblem::wrap(m_value));
+    watchNumber(m_value, NumberField::NonNegative);
     form()->addRow(t("start_date"), m_startButton);
     form()->addRow(t("end_date"), endRow);
     form()->addRow(QString(), m_monthly);

@@ -40,6 +40,7 @@ DealExpenseSheet::DealExpenseSheet(const QString& language, const QString& curre
     m_dateButton->setAccessibleName(t("date"));
     form()->addRow(t("description"), FieldProblem::wrap(m_description));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(QString(), m_dateButton);
     setFieldOrder({m_description, m_amount, m_dateButton});
     saveOnReturn(m_description);

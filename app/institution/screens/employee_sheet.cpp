@@ -59,6 +59,7 @@ EmployeeSheet::EmployeeSheet(const QString& language, const QString& currency, c
     form()->addRow(QStringLiteral("💼 ") + t("position"), m_position);
     form()->addRow(QStringLiteral("📞 ") + t("employee_phone"), m_phone);
     form()->addRow(QStringLiteral("💵 ") + salaryLabel, FieldProblem::wrap(m_salary));
+    watchNumber(m_salary, NumberField::NonNegative);
     form()->addRow(QString(), m_hireButton);
     form()->addRow(QString(), m_salaryButton);
     for (QLineEdit* line : {m_name, m_position, m_phone, m_salary})

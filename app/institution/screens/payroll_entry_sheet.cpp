@@ -34,6 +34,7 @@ PayrollEntrySheet::PayrollEntrySheet(const QString& language, const QString& typ
     m_amount->setAccessibleName(amountLabel);
     m_note->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("note")));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
     saveOnReturn(m_amount);
     saveOnReturn(m_note);

@@ -26,6 +26,7 @@ AmountNoteSheet::AmountNoteSheet(const QString& language, const QString& title, 
     m_note->setObjectName(QStringLiteral("noteField"));
     m_amount->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("amount")));
     form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency), FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
 
     saveOnReturn(m_amount);

@@ -41,6 +41,7 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     m_note->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("note")));
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), FieldProblem::wrap(m_note));
     form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency), FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_dateButton);
 

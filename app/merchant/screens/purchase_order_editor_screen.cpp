@@ -410,7 +410,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             row.qty->setText(qty);
             row.qty->setCursorPosition(int(qty.size()));
         }
-        row.total->setText(formatAmountTrimmed(InventoryItem::numberOf(line, "total")));
+        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
     }
     // The rows in the order of the lines.
     int place = 0;

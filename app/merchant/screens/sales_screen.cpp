@@ -303,8 +303,8 @@ void SalesScreen::refreshCart()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row& row = m_rows[qsizetype(i)];
         const Record& line = lines[i];
-        row.price->setText(formatAmountTrimmed(InventoryItem::numberOf(line, "price")));
-        row.total->setText(formatAmountTrimmed(InventoryItem::numberOf(line, "total")));
+        row.price->setText(formatAmount(InventoryItem::numberOf(line, "price"), 0));
+        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
         const QString qty = QString::number(InventoryItem::wholeUnits(line, "qty"));
         if (row.qty->text() != qty) {
             row.qty->setText(qty);

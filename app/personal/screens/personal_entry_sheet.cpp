@@ -80,6 +80,7 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
     m_category->setAccessibleName(ptr(lang, QStringLiteral("category")));
     m_reminderTitle->setAccessibleName(ptr(lang, QStringLiteral("reminderTitle")));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
+    watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(ptr(lang, QStringLiteral("description")), m_description);
     form()->addRow(ptr(lang, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_reminder);
@@ -159,14 +160,15 @@ PersonalBudgetSheet::PersonalBudgetSheet(const QString& lang, const QString& cur
 {
     setObjectName(QStringLiteral("personalBudgetSheet"));
     setAccent(QColor(LedgioTheme::kBlue));
-    m_field = new QLineEdit(budget > 0 ? QString::fromStdString(numberText(budget)) : QString(), this);
+    m_field = new QLineEdit(budget > 0 ? editableNumber(budget) : QString(), this);
     m_field->setObjectName(QStringLiteral("budgetField"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     const QString label = withCurrency(ptr(lang, QStringLiteral("monthlyBudget")), currency);
     m_field->setAccessibleName(label);
     selectAllOnClick(m_field);
     saveOnReturn(m_field);
-    form()->addRow(label, m_field);
+    form()->addRow(label, FieldProblem::wrap(m_field));
+    watchNumber(m_field, NumberField::NonNegative);
     setFieldOrder({m_field});
     m_field->setFocus();
 }
@@ -175,8 +177,14 @@ bool PersonalBudgetSheet::save()
 {
     if (m_working)
         return false;
-    // Text that is no finite number clears the budget.
-    const double budget = readTypedNumber(m_field->text()).value.value_or(0.0);
+    // A blank field clears the budget; a refused figure keeps the sheet open
+    // with its reason.
+    const TypedNumber typed = readTypedNumber(m_field->text(), NumberField::NonNegative);
+    if (!typed.value && typed.problem != NumberProblem::Blank) {
+        FieldProblem::show(m_field, numberProblemText(typed.problem, language()));
+        return false;
+    }
+    const double budget = typed.value.value_or(0.0);
     setWorking(true);
     if (m_onSave)
         m_onSave(budget, this);

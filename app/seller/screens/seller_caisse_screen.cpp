@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
+#include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/snack.h"
@@ -252,7 +253,7 @@ QCoro::Task<> SellerCaisseScreen::openBox()
     field->setObjectName(QStringLiteral("openingFloat"));
     field->setLayoutDirection(Qt::LeftToRight);
     field->selectAll();
-    column->addWidget(field);
+    column->addLayout(FieldProblem::wrap(field));
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(t("cancel"), content);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -264,8 +265,20 @@ QCoro::Task<> SellerCaisseScreen::openBox()
     buttons->addWidget(confirm);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+    // A float is taken whole or not at all: while it is refused its reason
+    // shows under it and the box cannot be opened with it.
+    const QString language = m_language;
+    connect(field, &QLineEdit::textEdited, content, [field, confirm, language](const QString& text) {
+        const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+        const bool blank = text.trimmed().isEmpty();
+        FieldProblem::show(field, blank ? QString() : numberProblemText(typed.problem, language));
+        confirm->setEnabled(blank || typed.value.has_value());
+    });
     connect(confirm, &QPushButton::clicked, content, [content, field] {
-        Navigator::closeRoute(content, QVariant(field->text()));
+        const QString text = field->text();
+        if (!text.trimmed().isEmpty() && !readTypedNumber(text, NumberField::NonNegative).value)
+            return;
+        Navigator::closeRoute(content, QVariant(text));
     });
     connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
@@ -279,8 +292,8 @@ QCoro::Task<> SellerCaisseScreen::openBox()
         m_open->setEnabled(true);
         co_return;
     }
-    // A float that is not a number opens the box with none.
-    const double openingFloat = readTypedNumber(answer->toString()).value.value_or(0.0);
+    // A blank float opens the box with none.
+    const double openingFloat = readTypedNumber(answer->toString(), NumberField::NonNegative).value.value_or(0.0);
     std::string refused;
     try {
         co_await m_service.open(m_sellerId, m_sellerName, openingFloat);

@@ -544,6 +544,16 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
         priceInput->setAlignment(Qt::AlignCenter);
         priceInput->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
         SelectAllOnFocus::install(priceInput);
+        auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
+        add->setObjectName(QStringLiteral("saleAddButton"));
+        add->setMinimumHeight(40);
+        add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                          " border-radius: 8px; font-weight: bold; }")
+                               .arg(colourName(LedgioTheme::kTeal)));
+        auto* priceProblem = plainLabel(QString(), content, QStringLiteral("salePriceProblem"));
+        priceProblem->setWordWrap(true);
+        priceProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
+        priceProblem->hide();
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
         qtyInput->setAccessibleName(qtyText);
@@ -587,35 +597,41 @@ QCoro::Task<> SellerSaleDialog::showAddSheet(SellerProduct product)
                 state->custom = false;
                 const QSignalBlocker blocker(priceInput);
                 priceInput->setText(formatAmount(state->chosen, 2));
+                priceProblem->hide();
+                add->setEnabled(true);
                 focusQuantity();
             });
         }
         priceRow->addWidget(priceInput, 1);
         priceRow->addWidget(plainLabel(currency, content));
         column->addLayout(priceRow);
-        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state](const QString& text) {
-            state->custom = true;
-            // A negative or unreadable price is never taken: the chosen one stays.
-            if (const auto price = SellerSaleCart::typedPrice(text))
-                state->chosen = *price;
-        });
+        column->addWidget(priceProblem);
 
         column->addWidget(plainLabel(qtyText, content));
         column->addWidget(qtyInput);
-        auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
-        add->setObjectName(QStringLiteral("saleAddButton"));
-        add->setMinimumHeight(40);
-        add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                          " border-radius: 8px; font-weight: bold; }")
-                               .arg(colourName(LedgioTheme::kTeal)));
         column->addWidget(add);
+        QWidget::setTabOrder(priceInput, qtyInput);
+        QWidget::setTabOrder(qtyInput, add);
+        // A typed price is taken whole or not at all: while it is refused its
+        // reason shows under it and nothing can be added.
+        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state, priceProblem, add, language](const QString& text) {
+            state->custom = true;
+            const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+            priceProblem->setText(numberProblemText(typed.problem, language));
+            priceProblem->setVisible(!typed.value);
+            add->setEnabled(typed.value.has_value());
+            if (typed.value)
+                state->chosen = *typed.value;
+        });
         QObject::connect(add, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;
             double price = state->chosen;
             if (state->custom) {
-                if (const auto typed = SellerSaleCart::typedPrice(priceInput->text()))
-                    price = *typed;
+                const auto typed = SellerSaleCart::typedPrice(priceInput->text());
+                if (!typed)
+                    return;
+                price = *typed;
             }
             switch (self->m_cart.add(product, inCartAtOpen, qtyInput->text(), price)) {
             case SellerSaleCart::AddOutcome::Ignored:
