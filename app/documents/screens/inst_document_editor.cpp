@@ -117,7 +117,8 @@ std::string InstDocumentEditor::formState() const
     shown.notes = m_notes->toPlainText().trimmed().toStdString();
     shown.clientPhone = m_phone->text().trimmed().toStdString();
     shown.projectName = m_project->text().trimmed().toStdString();
-    shown.taxRate = InstDocumentDraft::typedNumber(m_tax->text());
+    // A refused rate counts as typed input too.
+    shown.taxRate = InstDocumentDraft::typedRate(m_tax->text()).value_or(-1.0);
     return shown.toMap().dump();
 }
 
