@@ -150,10 +150,12 @@ std::optional<QString> InventoryItem::priceError(const ProductForm& form)
 
 NumberProblem InventoryItem::numberProblem(const ProductForm& form)
 {
-    // The buy and first sale prices: no number is told by priceError.
+    // The buy and first sale prices: a blank one is told by priceError,
+    // anything else typed and refused by its own reason.
     for (const QString* text : {&form.buyPrice, &form.sellPrice}) {
-        if (readTypedNumber(*text).problem == NumberProblem::TooLarge)
-            return NumberProblem::TooLarge;
+        const NumberProblem problem = readTypedNumber(*text, NumberField::NonNegative).problem;
+        if (problem != NumberProblem::None && problem != NumberProblem::Blank)
+            return problem;
     }
     for (const QString* text : {&form.sellPrice2, &form.sellPrice3}) {
         const TypedNumber typed = readTypedNumber(*text);

@@ -31,7 +31,8 @@ std::optional<double> SellerSaleCart::typedPrice(const QString& text)
 
 double SellerSaleCart::typedQuantity(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+    // A negative quantity reads as typed, so that adding refuses it.
+    const TypedNumber typed = readTypedNumber(text);
     if (!typed.value)
         return 1.0;
     // The field takes digits only; a fraction from elsewhere is cut to whole units.
