@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << -1500.0 << "-1,500 USD";
         QTest::newRow("zero") << 0.0 << "0 USD";
         QTest::newRow("half cent up") << 0.125 << "0.13 USD";
-        QTest::newRow("cents carry") << 999.999 << "1,000.00 USD";
+        QTest::newRow("cents carry") << 999.999 << "1,000 USD";
         QTest::newRow("tiny fraction") << 2.00004 << "2 USD";
         QTest::newRow("thousand") << 1000.0 << "1,000 USD";
         QTest::newRow("overflowed sum") << std::numeric_limits<double>::infinity() << "— USD";

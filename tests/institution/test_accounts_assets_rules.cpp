@@ -37,9 +37,9 @@ private Q_SLOTS:
         // A second account in the same millisecond gets the next one.
         QCOMPARE(BankAccounts::newId({made}, m_now), QString::number(m_now.millisSinceEpoch() + 1));
         QCOMPARE(BankAccounts::openingFieldText(nullptr), QStringLiteral("0"));
-        QCOMPARE(BankAccounts::openingFieldText(&made), QStringLiteral("0.0"));
+        QCOMPARE(BankAccounts::openingFieldText(&made), QStringLiteral("0"));
         QCOMPARE(*BankAccounts::readOpening(QStringLiteral("-20")), -20.0);
-        QVERIFY(!BankAccounts::readOpening(QStringLiteral("1e400")));
+        QVERIFY(!BankAccounts::readOpening(QStringLiteral("1") + QString(400, QLatin1Char('0'))));
     }
 
     void anEditKeepsTheIdAndMovesTheBalanceByTheOpening()
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const Record edited = AssetRegister::make(form, &withId);
         QCOMPARE(edited["id"].get<std::string>(), std::string("a1"));
         QVERIFY(!edited.contains("extra"));
-        QCOMPARE(AssetRegister::costFieldText(&made), QStringLiteral("10000.0"));
+        QCOMPARE(AssetRegister::costFieldText(&made), QStringLiteral("10000"));
         QCOMPARE(AssetRegister::lifeFieldText(&made), QStringLiteral("5"));
         QCOMPARE(AssetRegister::lifeFieldText(nullptr), QStringLiteral("5"));
         QCOMPARE(*AssetRegister::readCost(QStringLiteral("-300")), -300.0);

@@ -137,7 +137,16 @@ private Q_SLOTS:
         QCOMPARE(sheet->openingField()->text(), QStringLiteral("0"));
         QCOMPARE(sheet->typeChoice()->currentData().toString(), QStringLiteral("bank"));
         sheet->nameField()->setText(QStringLiteral("Main"));
+        // Letters for the opening are refused under the field, never kept as 0.
         sheet->openingField()->setText(QStringLiteral("abc"));
+        QCOMPARE(FieldProblem::shown(sheet->openingField()),
+                 numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->openingField(), Qt::Key_Return);
+        QVERIFY(sheet);
+        QCOMPARE(m_changes, 0);
+        sheet->openingField()->setText(QStringLiteral("0"));
+        QVERIFY(FieldProblem::shown(sheet->openingField()).isEmpty());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QCOMPARE(dumpJson(stored("banks")),
@@ -156,7 +165,7 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, BankAccountListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
         sheet = topSheet<BankAccountSheet>(screen);
         QVERIFY(sheet);
-        QCOMPARE(sheet->openingField()->text(), QStringLiteral("0.0"));
+        QCOMPARE(sheet->openingField()->text(), QStringLiteral("0"));
         sheet->openingField()->setText(QStringLiteral("50"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
@@ -357,7 +366,7 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, AssetListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
         QPointer<AssetSheet> sheet = topSheet<AssetSheet>(screen);
         QVERIFY(sheet);
-        QCOMPARE(sheet->costField()->text(), QStringLiteral("1000.0"));
+        QCOMPARE(sheet->costField()->text(), QStringLiteral("1000"));
         sheet->lifeField()->setText(typed);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);

@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         const Record edited = parsed(R"({"id":"c1","client":"A","title":"T","value":1500.0,"extra":1,
             "invoices":[{"amount":5.0,"paid":true}],"monthlyRecurring":true})");
-        QCOMPARE(ContractFinance::valueFieldText(&edited), QStringLiteral("1500.0"));
+        QCOMPARE(ContractFinance::valueFieldText(&edited), QStringLiteral("1500"));
         const ContractFinance::ContractInput input{QStringLiteral("B"), QStringLiteral("09"), QStringLiteral("T"),
                                                    ContractFinance::valueFieldText(&edited),
                                                    ContractFinance::startOf(&edited, kNow),
@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         Record contract = parsed(R"({"invoices":[{"amount":100.0,"note":"a","paid":false,"date":"2024-01-01","serial":"INV-7","dueDate":"x"}]})");
         const Json asked = contract["invoices"][0];
-        QCOMPARE(ContractFinance::amountFieldText(asked), QStringLiteral("100.0"));
+        QCOMPARE(ContractFinance::amountFieldText(asked), QStringLiteral("100"));
         QVERIFY(ContractFinance::editPayment(contract, 0, asked, {QStringLiteral("120.5"), QStringLiteral("b"),
                                                                   DateTime::fromLocalParts(2025, 2, 2), true}));
         QCOMPARE(dumpJson(contract["invoices"][0]),

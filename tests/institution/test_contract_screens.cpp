@@ -238,7 +238,7 @@ private Q_SLOTS:
         clickRecordAction(screen->view(), 0, ContractListModel::ActionsColumn, RecordRowDelegate::Action::Edit);
         auto* sheet = topSheet<ContractSheet>(screen);
         QVERIFY(sheet);
-        QCOMPARE(sheet->valueField()->text(), QStringLiteral("1500.0"));
+        QCOMPARE(sheet->valueField()->text(), QStringLiteral("1500"));
         QVERIFY(sheet->monthlySwitch()->isChecked());
         // An end already past: the picker opens on today, the nearest day it
         // offers, and the stored end stays when nothing is picked.
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
         auto* sheet = topSheet<ContractPaymentSheet>(box);
         QVERIFY(sheet);
-        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500.0"));
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500"));
         QVERIFY(!sheet->paidSwitch()->isChecked());
         // A date before the picker's range opens it on its first day.
         QDialog* picker = sheet->openDatePicker();

@@ -11,6 +11,7 @@
 #include "institution/screens/inst_expense_sheet.h"
 #include "institution/screens/inst_expenses_screen.h"
 #include "institution/screens/inst_reports_screen.h"
+#include "kit/field_problem.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -171,11 +172,34 @@ private Q_SLOTS:
         QCOMPARE(m_changes, 1);
 
         // Added while January is shown: dated now, so not listed there.
+        // Letters where the amount goes are refused under the field and
+        // Save waits until they are mended.
         screen->shiftMonth(-2);
-        add(screen, QStringLiteral("Junk"), QStringLiteral("abc"), QStringLiteral("other"));
+        {
+            QSignalSpy saved(m_lists.get(), &RecordLists::saveFinished);
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            InstExpenseSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = topSheet<InstExpenseSheet>(screen)));
+            QTest::keyClicks(sheet->titleField(), QStringLiteral("Junk"));
+            QTest::keyClicks(sheet->amountField(), QStringLiteral("abc"));
+            sheet->chooseCategory(QStringLiteral("other"));
+            QCOMPARE(FieldProblem::shown(sheet->amountField()),
+                     numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+            QVERIFY(!sheet->saveButton()->isEnabled());
+            QTest::keyClick(sheet->amountField(), Qt::Key_Return);
+            QCOMPARE(topSheet<InstExpenseSheet>(screen), sheet);
+            QCOMPARE(saved.size(), 0);
+            sheet->amountField()->clear();
+            QTest::keyClicks(sheet->amountField(), QStringLiteral("2"));
+            QVERIFY(FieldProblem::shown(sheet->amountField()).isEmpty());
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_COMPARE(saved.size(), 1);
+            QTRY_VERIFY(!topSheet<InstExpenseSheet>(screen));
+        }
         list = stored(InstitutionDataManager::kExpenses);
         QCOMPARE(list.size(), std::size_t(3));
-        QCOMPARE(list[0]["amount"].get<double>(), 0.0);
+        QCOMPARE(list[0]["title"].get<std::string>(), std::string("Junk"));
+        QCOMPARE(list[0]["amount"].get<double>(), 2.0);
         QVERIFY(list[0]["amount"].is_number_float());
         QVERIFY(screen->filtered().empty());
     }

@@ -60,7 +60,7 @@ private Q_SLOTS:
                  dumpJson(parsed(R"({"name":"B","position":"","phone":"","salary":1200.0,"hireDate":"",)"
                                  R"("salaryDate":"2026-01-15T00:00:00.000","paid":true,)"
                                  R"("transactions":[{"type":"bonus","amount":5.0,"note":"","date":"2025-01-01T00:00:00.000"}],"id":"e1"})")));
-        QCOMPARE(EmployeePayroll::salaryFieldText(made), QStringLiteral("1200.0"));
+        QCOMPARE(EmployeePayroll::salaryFieldText(made), QStringLiteral("1200"));
         QCOMPARE(EmployeePayroll::salaryFieldText(parsed(R"({"name":"A"})")), QString());
     }
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("stored");
-        QTest::newRow("words read as 0") << "abc" << true << 0.0;
+        QTest::newRow("words refused") << "abc" << false << 0.0;
         QTest::newRow("blank reads as 0") << "" << true << 0.0;
         QTest::newRow("whole") << "1200" << true << 1200.0;
         QTest::newRow("decimal comma") << "1500,5" << true << 1500.5;

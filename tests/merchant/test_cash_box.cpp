@@ -340,9 +340,8 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->amountField(), QStringLiteral("12,,5"));
         QTest::keyClicks(sheet->reasonField(), QStringLiteral("bank"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(sheet->errorText(),
-                 QStringLiteral("This is not a number: type digits, with a point or a comma before the decimals."));
-        sheet->amountField()->setText(QStringLiteral("1e400"));
+        QCOMPARE(sheet->errorText(), numberProblemText(NumberProblem::Grouping, QStringLiteral("en")));
+        sheet->amountField()->setText(QStringLiteral("1") + QString(400, QLatin1Char('0')));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QVERIFY(sheet->errorText().startsWith(QStringLiteral("This figure is too large")));
 

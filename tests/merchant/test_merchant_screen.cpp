@@ -158,7 +158,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(cardText("inventory"), QStringLiteral("Inventory\n1 items"));
         QCOMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
-        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n131 USD"));
+        QCOMPARE(cardText("cashbox"), QStringLiteral("Cash Box\n130.50 USD"));
         QCOMPARE(cardText("trash"), QStringLiteral("Trash\n2"));
     }
 

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::newRow("beyond the limit") << "1e12" << 0.0;
         QTest::newRow("infinity") << "inf" << 0.0;
         QTest::newRow("too large") << "1e400" << 0.0;
-        QTest::newRow("exponent") << "1e2" << 100.0;
+        QTest::newRow("exponent") << "1e2" << 0.0;
         QTest::newRow("blanks around") << " 12.5 " << 12.5;
     }
     void entryAmounts()

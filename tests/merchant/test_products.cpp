@@ -329,10 +329,10 @@ private Q_SLOTS:
         QTest::newRow("a level with a fraction") << QStringList{"2", "3", "", "1", "2,5"}
                                                  << "This number must be whole, without a fraction.";
         QTest::newRow("an absurd price")
-            << QStringList{"1e308", "1e309", "", "1", "0"}
+            << QStringList{QStringLiteral("1") + QString(308, QLatin1Char('0')), QStringLiteral("1") + QString(309, QLatin1Char('0')), "", "1", "0"}
             << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
         QTest::newRow("an absurd quantity")
-            << QStringList{"2", "3", "", "1e13", "0"}
+            << QStringList{"2", "3", "", "10000000000000", "0"}
             << "This figure is too large: amounts, prices, quantities and totals stay below 1,000,000,000,000.";
     }
     void typedNumbersInTheForm()
@@ -449,7 +449,7 @@ private Q_SLOTS:
         };
         QCOMPARE(refusal(QStringLiteral("3")), QStringLiteral("Sell price cannot equal buy price"));
         // A figure beyond any double says the number is not valid, not how it compares.
-        QCOMPARE(refusal(QStringLiteral("1e309")), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        QCOMPARE(refusal(QStringLiteral("1") + QString(309, QLatin1Char('0'))), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
         QCOMPARE(items.size(), std::size_t(4));
         fill("sellPriceField", QStringLiteral("4"));
         fill("quantityField", QStringLiteral("6"));

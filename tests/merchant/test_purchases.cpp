@@ -255,7 +255,7 @@ void PurchasesTest::addingAProductTwiceKeepsOneLine()
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("-3")).problem, NumberProblem::Negative);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("abc")).problem, NumberProblem::NotANumber);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1,5"), QStringLiteral("6")).problem, NumberProblem::NotWhole);
-    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("3"), QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("3"), QStringLiteral("1000000000000")).problem, NumberProblem::TooLarge);
     QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":5,"price":7.5,"total":37.5})"));
     QVERIFY(editor.addFromSheet(*sheet, QString::fromUtf8("٣"), QString()));
     QCOMPARE(dumpJson(editor.lines()[0]), std::string(R"({"name":"Rice","qty":8,"price":6.0,"total":48.0})"));
@@ -348,11 +348,14 @@ void PurchasesTest::newProductRefusals_data()
     QTest::addColumn<QString>("buy");
     QTest::addColumn<QString>("sell");
     QTest::addColumn<QString>("key");
-    QTest::newRow("buy 0") << "0" << "3" << "buy_price_required";
-    QTest::newRow("buy blank") << "" << "3" << "buy_price_required";
-    QTest::newRow("buy letters") << "abc" << "3" << "buy_price_required";
-    QTest::newRow("sell equals buy") << "2" << "2" << "price_equal_error";
-    QTest::newRow("sell below buy") << "2" << "1.5" << "price_error";
+    QTest::addColumn<int>("problem");
+    const int none = int(NumberProblem::None);
+    QTest::newRow("buy 0") << "0" << "3" << "buy_price_required" << none;
+    QTest::newRow("buy blank") << "" << "3" << "buy_price_required" << none;
+    // Letters are no buy price at all: the reason says so.
+    QTest::newRow("buy letters") << "abc" << "3" << "" << int(NumberProblem::NotANumber);
+    QTest::newRow("sell equals buy") << "2" << "2" << "price_equal_error" << none;
+    QTest::newRow("sell below buy") << "2" << "1.5" << "price_error" << none;
 }
 
 void PurchasesTest::newProductRefusals()
@@ -360,11 +363,13 @@ void PurchasesTest::newProductRefusals()
     QFETCH(QString, buy);
     QFETCH(QString, sell);
     QFETCH(QString, key);
+    QFETCH(int, problem);
     RecordList inventory, suppliers, orders;
     PurchaseOrderEditor editor(inventory, suppliers, orders, std::nullopt);
     const auto outcome = editor.createProduct({QStringLiteral("Tea"), buy, sell, {}, {}, QStringLiteral("0")});
     QCOMPARE(outcome.kind, PurchaseOrderEditor::NewProductOutcome::Refused);
     QCOMPARE(outcome.messageKey, key);
+    QCOMPARE(int(outcome.problem), problem);
     QVERIFY(inventory.empty());
 }
 
@@ -413,8 +418,8 @@ void PurchasesTest::saveRefusesFieldsThatDoNotRead_data()
     QTest::newRow("letters") << "x" << "4" << int(NumberProblem::NotANumber);
     QTest::newRow("a fraction of a unit") << "2.5" << "4" << int(NumberProblem::NotWhole);
     QTest::newRow("negative price") << "2" << "-9" << int(NumberProblem::Negative);
-    QTest::newRow("price beyond the limit") << "2" << "1e400" << int(NumberProblem::TooLarge);
-    QTest::newRow("line total beyond the limit") << "3" << "9.3e11" << int(NumberProblem::TooLarge);
+    QTest::newRow("price beyond the limit") << "2" << QString(QStringLiteral("1") + QString(400, QLatin1Char('0'))) << int(NumberProblem::TooLarge);
+    QTest::newRow("line total beyond the limit") << "3" << "930000000000" << int(NumberProblem::TooLarge);
 }
 
 void PurchasesTest::saveRefusesFieldsThatDoNotRead()

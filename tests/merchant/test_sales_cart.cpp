@@ -555,16 +555,16 @@ void SalesCartTest::figuresBeyondTheLimitAreRefused()
 {
     SalesCart cart(*m_lists);
     // 1e308 at 3 units would be infinite: stored as null, read back as 0.
-    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("1e308")).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("1") + QString(308, QLatin1Char('0'))).problem, NumberProblem::TooLarge);
     QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 1e308, std::nullopt).problem, NumberProblem::TooLarge);
-    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("9.3e18")).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.addFromSheet(2, QStringLiteral("3"), 10.0, QStringLiteral("9300000000000000000")).problem, NumberProblem::TooLarge);
     QVERIFY(cart.isEmpty());
 
     // Each line within the limit, the sale's total beyond it.
     QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 6e11, std::nullopt).added);
     QCOMPARE(cart.addFromSheet(0, QStringLiteral("1"), 6e11, std::nullopt).problem, NumberProblem::TooLarge);
     QCOMPARE(cart.applyQty(0, 2).problem, NumberProblem::TooLarge);
-    QCOMPARE(cart.setLinePrice(0, QStringLiteral("1e12")).problem, NumberProblem::TooLarge);
+    QCOMPARE(cart.setLinePrice(0, QStringLiteral("1000000000000")).problem, NumberProblem::TooLarge);
     QCOMPARE(cart.lines().size(), 1u);
     QCOMPARE(cart.lines()[0]["qty"].get<int>(), 1);
     QCOMPARE(cart.total(), 6e11);

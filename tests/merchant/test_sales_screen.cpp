@@ -524,7 +524,7 @@ void SalesScreenTest::absurdPricesAreRefused()
     openResult(0);
     QTRY_VERIFY(find<QLineEdit>("priceInput"));
     find<QLineEdit>("priceInput")->clear();
-    QTest::keyClicks(find<QLineEdit>("priceInput"), QStringLiteral("1e308"));
+    QTest::keyClicks(find<QLineEdit>("priceInput"), QStringLiteral("1") + QString(308, QLatin1Char('0')));
     find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
     click("addButton");
     QVERIFY(find<QLabel>("addSheetError")->text().startsWith(QStringLiteral("This figure is too large")));

@@ -140,7 +140,7 @@ private Q_SLOTS:
         // Stored names are isolated; the numbered fallback is not.
         QCOMPARE(model.index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("Grocer") + QChar(0x2069));
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("Deleted invoices #3"));
-        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1251 MRU");
+        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1250.50 MRU");
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "0 MRU");
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::DetailRole).toString(),
                  QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069)

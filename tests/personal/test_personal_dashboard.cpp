@@ -114,8 +114,10 @@ class PersonalDashboardTest : public QObject
             return nullptr;
         sheet->amountField()->setText(amount);
         QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        // Save held off by a refused amount starts no write.
+        const bool couldSave = sheet->saveButton()->isEnabled();
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        if (!sheet->saveButton()->isEnabled() && ended.isEmpty() && !ended.wait(5000))
+        if (couldSave && !sheet->saveButton()->isEnabled() && ended.isEmpty() && !ended.wait(5000))
             qWarning("the write did not end");
         return sheet;
     }
@@ -159,11 +161,11 @@ private Q_SLOTS:
                       toQString(entryText("income", 1000, "salary", "", "2024-02-01T00:00:00.000"))});
         PersonalDashboard* dashboard = openDashboard();
         QCOMPARE(texts(dashboard, "kpiValue"),
-                 (QStringList{"750 USD", "1000 USD", "251 USD", "—"}));
+                 (QStringList{"749.50 USD", "1000 USD", "250.50 USD", "—"}));
         QCOMPARE(texts(dashboard, "kpiLabel"), (QStringList{"Balance", "Income", "Expense", "Budget"}));
         QVERIFY(dashboard->findChildren<QLabel*>("kpiValue").last()->styleSheet().contains("#2196f3"));
         QVERIFY(!dashboard->findChild<QWidget*>("budgetBar"));
-        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-51 USD", "-200 USD", "-30 USD", "+1000 USD"}));
+        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-50.50 USD", "-200 USD", "-30 USD", "+1000 USD"}));
     }
 
     void aNewExpenseOverTheBudgetWarns_data()
@@ -207,17 +209,20 @@ private Q_SLOTS:
     }
 
     // The budget figure opens the dialog: empty without a budget; text
-    // that is no finite number sets none.
+    // that is no finite number is refused under the field with Save held
+    // off, and the blank field then sets none.
     void theBudgetDialogSetsTheBudget_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("storedText");
         QTest::addColumn<QString>("figure");
-        QTest::newRow("a number") << "1500" << "1500.0" << "0 / 1500";
-        QTest::newRow("arabic digits and a comma") << "١٢٠,٥" << "120.5" << "0 / 121";
-        QTest::newRow("words") << "abc" << "0.0" << "—";
-        QTest::newRow("infinity") << "inf" << "0.0" << "—";
-        QTest::newRow("too large") << "1e400" << "0.0" << "—";
+        QTest::addColumn<QString>("shownAgain");
+        QTest::newRow("a number") << "1500" << false << "1500.0" << "0 / 1500" << "1500";
+        QTest::newRow("arabic digits and a comma") << "١٢٠,٥" << false << "120.5" << "0 / 120.50" << "120.5";
+        QTest::newRow("words") << "abc" << true << "0.0" << "—" << "";
+        QTest::newRow("infinity") << "inf" << true << "0.0" << "—" << "";
+        QTest::newRow("too large") << "1e400" << true << "0.0" << "—" << "";
     }
     void theBudgetDialogSetsTheBudget()
     {
@@ -234,6 +239,15 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = topSheet<PersonalBudgetSheet>(m_window.get())) != nullptr);
         QCOMPARE(sheet->budgetField()->text(), QString());
         sheet->budgetField()->setText(typed);
+        QFETCH(bool, refused);
+        if (refused) {
+            QVERIFY(!FieldProblem::shown(sheet->budgetField()).isEmpty());
+            QVERIFY(!sheet->saveButton()->isEnabled());
+            QTest::keyClick(sheet->budgetField(), Qt::Key_Return);
+            QCOMPARE(topSheet<PersonalBudgetSheet>(m_window.get()), sheet);
+            QCOMPARE(dashboard->budget(), 0.0);
+            sheet->budgetField()->clear();
+        }
         QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QVERIFY(ended.wait(5000));
@@ -243,7 +257,7 @@ private Q_SLOTS:
 
         dashboard->openBudgetSheet();
         QTRY_VERIFY((sheet = topSheet<PersonalBudgetSheet>(m_window.get())) != nullptr);
-        QCOMPARE(sheet->budgetField()->text(), dashboard->budget() > 0 ? stored("budget") : QString());
+        QTEST(sheet->budgetField()->text(), "shownAgain");
     }
 
     // The sheet's date runs from 2020 to today; a picked day is stored at
@@ -304,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(FieldProblem::shown(sheet->amountField()).isEmpty(), !told);
         if (typed.startsWith(QLatin1Char('-')))
             QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("The number cannot be negative."));
-        QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(sheet->saveButton()->isEnabled(), !told);
         QCOMPARE(stored("transactions"), QStringLiteral("<absent>"));
         QVERIFY(dashboard->entries().empty());
     }

@@ -3,6 +3,7 @@
 #include "core/detached.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
 #include "seller/merchant_seller_data_source.h"
@@ -114,10 +115,30 @@ private Q_SLOTS:
         QCOMPARE(shown("statusText"), QStringLiteral("Open your cashbox to start selling"));
     }
 
-    void aTextFloatOpensTheBoxWithNone()
+    // A float that does not read is refused under its field and the box
+    // waits; a blank one opens the box with none.
+    void aTextFloatIsRefusedAndABlankOneOpensWithNone()
     {
         SellerCaisseScreen* page = open();
         openWithFloat(QStringLiteral("abc"));
+        QLineEdit* field = m_window->findChild<QLineEdit*>(QStringLiteral("openingFloat"));
+        auto* openNow = m_window->findChild<QPushButton*>(QStringLiteral("openNowButton"));
+        QVERIFY(field && openNow);
+        for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("1e13"), QStringLiteral("10000000000000"),
+                                     QStringLiteral("-5")}) {
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QVERIFY2(!FieldProblem::shown(field).isEmpty(), qPrintable(typed));
+            QVERIFY(!openNow->isEnabled());
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("openingFloat")));
+            QVERIFY(sessions().empty());
+        }
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(FieldProblem::shown(field).isEmpty());
+        QVERIFY(openNow->isEnabled());
+        QTest::mouseClick(openNow, Qt::LeftButton);
         QTRY_VERIFY(button("closeButton")->isVisible());
         QCOMPARE(sessions().size(), std::size_t(1));
         const Json session = sessions()[0];

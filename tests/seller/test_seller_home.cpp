@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY(table->isVisible());
         const auto cell = [table](int row, int column) { return table->model()->index(row, column); };
         QCOMPARE(table->model()->rowCount(), 2);
-        QCOMPARE(shownText(cell(0, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("13 USD"));
+        QCOMPARE(shownText(cell(0, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("12.50 USD"));
         QCOMPARE(cell(0, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFFC62828));
         QCOMPARE(shownText(cell(1, SellerCustomerListModel::Balance).data().toString()), QStringLiteral("No debt"));
         QCOMPARE(cell(1, SellerCustomerListModel::Balance).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF388E3C));

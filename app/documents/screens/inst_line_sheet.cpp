@@ -68,6 +68,8 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         selectAllOnClick(field);
         saveOnReturn(field);
     }
+    m_qty->setAccessibleName(itr(language, QStringLiteral("qty_short")));
+    m_price->setAccessibleName(itr(language, QStringLiteral("unit_price")));
     form()->addRow(itr(language, QStringLiteral("qty_short")), FieldProblem::wrap(m_qty));
     form()->addRow(itr(language, QStringLiteral("unit_price")), FieldProblem::wrap(m_price));
     watchNumber(m_qty, NumberField::NonNegative);
