@@ -31,6 +31,8 @@ public:
             m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
             m_lastCpu = cpu;
             m_longest = std::max(m_longest, now - m_last);
+            if (m_tell && now - m_last > 15'000'000)
+                std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
             m_last = now;
         });
     }
@@ -66,6 +68,8 @@ private:
     qint64 m_longest = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestCpu = 0;
+    // BENCH_GAPS set: every gap over 15 ms is told as it happens.
+    bool m_tell = qEnvironmentVariableIsSet("BENCH_GAPS");
 };
 
 // Runs events until `done` holds; false after `timeoutMs`.
@@ -111,6 +115,17 @@ inline void printAim(const char* figure, double value, const char* unit, double 
 inline void printFigure(const char* figure, double value, const char* unit)
 {
     std::printf("%-50s %9.1f %s\n", figure, value, unit);
+}
+
+// The memory lines: the process's peak against the stored JSON, and the
+// peak's growth over `baseMb`, the resident memory before the data was
+// opened (Qt, the fonts and the program's own code need tens of MB whatever
+// the data, more than 4 x a few MB of JSON).
+inline void printMemory(double peakMb, double baseMb, double storedMb)
+{
+    printAim("memory: peak (HWM) against 4 x stored JSON", peakMb, "MB", 4 * storedMb);
+    printAim("memory: peak growth over the start, against 4 x JSON", peakMb - baseMb, "MB", 4 * storedMb);
+    std::printf("%-50s %9.2f x  %9.2f x\n", "memory: peak growth / stored JSON", (peakMb - baseMb) / storedMb, 4.0);
 }
 
 }  // namespace ledgio::bench

@@ -173,6 +173,7 @@ int main(int argc, char** argv)
     const std::size_t bytes = storeInstitution();
     const double storedMb = double(bytes) / (1024.0 * 1024.0);
     resetPeakMemory();
+    const double baseMb = memoryMb("VmRSS");
 
     auto window = std::make_unique<QWidget>();
     window->resize(1400, 860);
@@ -222,8 +223,7 @@ int main(int argc, char** argv)
     printAim("contracts: longest interface block", contracts.blockMs, "ms", 50);
     printFigure("expenses: list opens", expenses.ms, "ms");
     printAim("expenses: longest interface block", expenses.blockMs, "ms", 50);
-    printAim("memory: peak (HWM) against 4 x stored JSON", peakMb, "MB", 4 * storedMb);
-    std::printf("%-50s %9.2f x  %9.2f x\n", "memory: peak / stored JSON", peakMb / storedMb, 4.0);
+    printMemory(peakMb, baseMb, storedMb);
     const bool ok = open.ok && invoices.ok && quotes.ok && employees.ok && contracts.ok && expenses.ok;
     window.reset();
     QCoreApplication::processEvents();

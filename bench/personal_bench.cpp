@@ -15,6 +15,7 @@
 #include "kit/navigator.h"
 #include "kit/route_frame.h"
 #include "kit/record_card_list.h"
+#include "kit/row_roles.h"
 #include "personal/debt_rows_model.h"
 #include "personal/debts_service.h"
 #include "personal/screens/add_debt_screen.h"
@@ -78,7 +79,7 @@ std::size_t storeBook()
                          {"updatedAt", day(-(i % 300))}};
         if (i % 4 == 0)
             debt["note"] = "ملاحظة قصيرة عن الدين رقم " + std::to_string(i);
-        if (i % 25 == 1)
+        if (i % (kDebts / kTrashed) == 1)
             debt["trashedAt"] = day(-(i % 30));
         debts.push_back(std::move(debt));
     }
@@ -146,10 +147,15 @@ Page* onTop(QWidget* window)
 
 QPoint cardPoint(RecordCardList* list, int row)
 {
+    // The view lays its rows out at its next turn: until then a row has no place.
     const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QCoreApplication::processEvents();
-    const QRect rect = list->visualRect(index);
+    QRect rect;
+    waitUntil([&] {
+        list->scrollTo(index);
+        QCoreApplication::processEvents();
+        rect = list->visualRect(index);
+        return rect.isValid() && list->viewport()->rect().contains(rect.center());
+    }, 5000);
     return {list->layoutDirection() == Qt::RightToLeft ? rect.right() - 80 : rect.left() + 80, rect.center().y()};
 }
 
@@ -174,6 +180,7 @@ int main(int argc, char** argv)
     const std::size_t bytes = storeBook();
     const double storedMb = double(bytes) / (1024.0 * 1024.0);
     resetPeakMemory();
+    const double baseMb = memoryMb("VmRSS");
 
     auto window = std::make_unique<QWidget>();
     window->resize(1400, 860);
@@ -235,7 +242,8 @@ int main(int argc, char** argv)
     int owed = -1;
     for (int row = 0; row < list->rows()->rowCount() && owed < 0; ++row) {
         const QModelIndex index = list->rows()->index(row);
-        if (list->list()->cardDelegate()->shownActions(index).contains(DebtRowsModel::SettleAction))
+        if (!index.data(CardRoles::HeadingRole).toBool()
+            && list->list()->cardDelegate()->shownActions(index).contains(DebtRowsModel::SettleAction))
             owed = row;
     }
     bool ended = false;
@@ -265,8 +273,7 @@ int main(int argc, char** argv)
     printAim("trash: longest interface block", trash.blockMs, "ms", 50);
     printFigure("settle from a card: until the list shows it", settle.ms, "ms");
     printAim("settle: longest interface block", settle.blockMs, "ms", 50);
-    printAim("memory: peak (HWM) against 4 x stored JSON", peakMb, "MB", 4 * storedMb);
-    std::printf("%-50s %9.2f x  %9.2f x\n", "memory: peak / stored JSON", peakMb / storedMb, 4.0);
+    printMemory(peakMb, baseMb, storedMb);
     const bool ok = open.ok && filter.ok && unfilter.ok && add.ok && profile.ok && trash.ok && settle.ok;
     window.reset();
     QCoreApplication::processEvents();

@@ -12,12 +12,14 @@
 // process's memory with the shop open and after the sales, against the
 // stored JSON. Prints each figure and its ratio to the aim.
 
+#include "bench_meter.h"
 #include "bench_store.h"
 #include "core/app_state.h"
 #include "core/json.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/navigator.h"
+#include "merchant/screens/inventory_screen.h"
 #include "merchant/screens/merchant_screen.h"
 #include "merchant/screens/sales_screen.h"
 #include "core/platform/preferences.h"
@@ -54,6 +56,7 @@
 #include <vector>
 
 using namespace ledgio;
+using namespace ledgio::bench;
 
 namespace {
 
@@ -61,95 +64,6 @@ constexpr int kProducts = 10000;
 constexpr int kSales = 50000;
 constexpr int kRuns = 3;
 constexpr int kSavedSales = 10;
-
-// The longest gap between two ticks of a 1 ms timer while it runs: how long
-// the interface thread was kept from its events.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            m_lastCpu = cpu;
-            m_longest = std::max(m_longest, now - m_last);
-            if (m_tell && now - m_last > 15'000'000)
-                std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_lastCpu = threadCpuNs();
-        m_longestCpu = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-    // The most processor time the interface thread itself used between two
-    // ticks: the same stretch less the time a busy machine kept it waiting.
-    double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
-    static qint64 threadCpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_longestCpu = 0;
-    bool m_tell = qEnvironmentVariableIsSet("SHOP_BENCH_GAPS");
-};
-
-// Runs events until `done` holds; false after `timeoutMs`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// "VmRSS" or "VmHWM" of this process, in MB.
-double memoryMb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 std::string dateDaysAgo(int days)
 {
@@ -240,11 +154,23 @@ struct Opened
     MerchantScreen* frame = nullptr;
     double ms = 0;       // until the dashboard shows the shop's figures
     double listsMs = 0;  // until every list is read and the screens can open
+    double cardMs = 0;   // from the dashboard shown until the inventory opened from it shows
 };
 
+// The dashboard's quick action that opens the screen of `key`.
+QPushButton* quickAction(QWidget* window, const QString& key)
+{
+    for (auto* button : window->findChildren<QPushButton*>())
+        if (button->property("moduleKey").toString() == key && button->isVisible())
+            return button;
+    return nullptr;
+}
+
 // The home window of a merchant owner, from its creation until the
-// dashboard shows the shop's figures, and on until the lists are read.
-Opened openHome(AppState& state, const std::function<void()>& whenShown = {})
+// dashboard shows the shop's figures, and on until the lists are read. With
+// `openCard`, the inventory is opened from the dashboard as soon as it
+// shows, as a user does, and timed until it shows.
+Opened openHome(AppState& state, bool openCard = false)
 {
     Opened opened;
     QElapsedTimer clock;
@@ -263,8 +189,21 @@ Opened openHome(AppState& state, const std::function<void()>& whenShown = {})
     opened.ms = double(clock.nsecsElapsed()) / 1e6;
     if (!shown)
         std::fprintf(stderr, "the dashboard did not show\n");
-    if (whenShown)
-        whenShown();
+    if (openCard && shown) {
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        QPushButton* action = nullptr;
+        waitUntil([&] { return (action = quickAction(opened.window.get(), QStringLiteral("inventory"))) != nullptr; });
+        if (action)
+            action->click();
+        const bool cardShown = waitUntil([&] {
+            const auto* inventory = opened.window->findChild<InventoryScreen*>();
+            return inventory && inventory->isVisible();
+        });
+        opened.cardMs = double(sinceShown.nsecsElapsed()) / 1e6;
+        if (!cardShown)
+            std::fprintf(stderr, "the inventory did not open from the dashboard\n");
+    }
     waitUntil([&] { return !opened.frame || !opened.frame->lists().loading(); });
     opened.listsMs = double(clock.nsecsElapsed()) / 1e6;
     return opened;
@@ -281,6 +220,7 @@ struct StartUp
     double firstMs = 0;  // the first start over the stores as written: nothing remembered yet
     double shownMs = 0;
     double listsMs = 0;
+    double cardMs = 0;  // the slowest of the runs
 };
 
 // The first start over the stores as written, then the median of kRuns
@@ -290,10 +230,13 @@ StartUp startUp(AppState& state)
     std::vector<double> shown;
     std::vector<double> lists;
     double first = 0;
+    double card = 0;
     for (int run = -1; run < kRuns; ++run) {
-        Opened opened = openHome(state);
-        if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS"))
-            std::fprintf(stderr, "run: shown %.1f ms, lists read %.1f ms\n", opened.ms, opened.listsMs);
+        Opened opened = openHome(state, true);
+        card = std::max(card, opened.cardMs);
+        if (qEnvironmentVariableIsSet("BENCH_GAPS"))
+            std::fprintf(stderr, "run: shown %.1f ms, lists read %.1f ms, card %.1f ms\n", opened.ms, opened.listsMs,
+                         opened.cardMs);
         if (run < 0) {
             first = opened.ms;
         } else {
@@ -306,7 +249,7 @@ StartUp startUp(AppState& state)
         waitUntil([] { return false; }, 300);
         malloc_trim(0);
     }
-    return {first, medianOf(shown), medianOf(lists)};
+    return {first, medianOf(shown), medianOf(lists), card};
 }
 
 QToolButton* tool(QWidget* window, const QString& tip)
@@ -412,9 +355,13 @@ int programAlone()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     MainWindow window(PlatformRegistry::instance());
     appMain(window.contentView());
+    // The wide dashboard, or the cards with their counts where the screen
+    // is narrower.
     QWidget* dashboard = nullptr;
     waitUntil([&] {
         dashboard = window.findChild<QWidget*>(QStringLiteral("merchantDashboard"));
+        if (!dashboard || !dashboard->isVisible())
+            dashboard = window.findChild<QWidget*>(QStringLiteral("card_sales"));
         return dashboard && dashboard->isVisible();
     });
     // Shown once it has been painted.
@@ -483,11 +430,12 @@ int main(int argc, char** argv)
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
 
     resetPeakMemory();
+    const double baseMb = memoryMb("VmRSS");
     Opened shop = openHome(state);
     waitUntil([] { return false; }, 500);  // what the load left to free is freed
     const double openMb = memoryMb("VmRSS");
 
-    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+    if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
         std::fprintf(stderr, "SALES START\n");
         waitUntil([] { return false; }, 1500);
     }
@@ -502,7 +450,7 @@ int main(int argc, char** argv)
         saved.push_back(saveOneSale(shop.window.get(), shop.frame, sales, n));
     waitUntil([] { return false; }, 2000);  // a pause after the last sale
     const double afterSalesMb = memoryMb("VmRSS");
-    if (qEnvironmentVariableIsSet("SHOP_BENCH_GAPS")) {
+    if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
         struct mallinfo2 info = mallinfo2();
         std::fprintf(stderr, "heap in use %.1f MB, free in heap %.1f MB, mapped %.1f MB\n", info.uordblks / 1048576.0,
                      info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
@@ -551,6 +499,9 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, empty store", empty.firstMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, large shop", large.firstMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "card opens after the dashboard shows, large", large.cardMs,
+                300.0, large.cardMs / 300.0);
+    std::printf("%-46s %9.1f ms %12s\n", "card opens after the dashboard shows, empty", empty.cardMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, empty store", empty.listsMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, large shop", large.listsMs, "");
     std::printf("%-46s %9.1f MB %12s\n", "memory: empty shop open (RSS)", emptyMb, "");
@@ -563,6 +514,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak while open and saving (HWM)", peakMb,
                 4 * storedMb, peakMb / storedMb / 4);
     std::printf("%-46s %9.2f x  %9.2f x\n", "memory: after sales / stored JSON", afterSalesMb / storedMb, 4.0);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak growth over the start", peakMb - baseMb,
+                4 * storedMb, (peakMb - baseMb) / storedMb / 4);
     shop.window.reset();
     QCoreApplication::processEvents();
     return ok == kSavedSales ? 0 : 1;
