@@ -5,9 +5,12 @@
 #include "core/record_lists.h"
 #include "core/store_events.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 
@@ -71,6 +74,16 @@ std::optional<std::vector<T>> readRecords(const RecordList& stored, bool& givenI
     return records;
 }
 
+// A copy of `list` whose records share their nodes with it.
+RecordList sharedCopy(const RecordList& list)
+{
+    RecordList copy;
+    copy.reserve(list.size());
+    for (const Record& record : list)
+        copy.push_back(record.share());
+    return copy;
+}
+
 template <typename T>
 RecordList toMaps(const std::vector<T>& records)
 {
@@ -119,26 +132,37 @@ QCoro::Task<DebtsService::Read> DebtsService::read()
     co_await m_lists->load();
     if (!m_lists->lastLoadError.isEmpty())
         throw std::runtime_error(m_lists->lastLoadError.toStdString());
-    Read read;
-    const auto readKey = [&read, this](const char* key, auto& into) {
-        using Records = std::decay_t<decltype(into)>;
-        const QString word = QString::fromLatin1(key);
-        bool givenIds = false;
-        std::optional<Records> records;
+    // Thousands of records become debts off the interface thread, from
+    // copies that share the records the lists hold: a pull that replaces
+    // the lists meanwhile changes nothing here.
+    std::array<std::optional<RecordList>, 3> taken;
+    const char* const keys[] = {kDebts, kPayments, kPersons};
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const QString word = QString::fromLatin1(keys[i]);
         if (!m_lists->unreadableKeys().contains(word))
-            records = readRecords<typename Records::value_type>(m_lists->list(word), givenIds);
-        if (!records) {
-            read.unreadable.insert(key);
-            return;
-        }
-        into = std::move(*records);
-        if (givenIds)
-            read.givenIds.insert(key);
-    };
-    readKey(kDebts, read.debts);
-    readKey(kPayments, read.payments);
-    readKey(kPersons, read.persons);
-    co_return read;
+            taken[i] = sharedCopy(m_lists->list(word));
+    }
+    co_return co_await QtConcurrent::run([taken = std::move(taken)]() {
+        Read read;
+        const auto readKey = [&read](const char* key, const std::optional<RecordList>& list, auto& into) {
+            using Records = std::decay_t<decltype(into)>;
+            bool givenIds = false;
+            std::optional<Records> records;
+            if (list)
+                records = readRecords<typename Records::value_type>(*list, givenIds);
+            if (!records) {
+                read.unreadable.insert(key);
+                return;
+            }
+            into = std::move(*records);
+            if (givenIds)
+                read.givenIds.insert(key);
+        };
+        readKey(kDebts, taken[0], read.debts);
+        readKey(kPayments, taken[1], read.payments);
+        readKey(kPersons, taken[2], read.persons);
+        return read;
+    });
 }
 
 QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> keys)
@@ -150,15 +174,24 @@ QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> key
     }
     if (!refused.empty())
         throw UnreadableValueError(refused);
+    // The records are written into maps off the interface thread; the
+    // caller's turn keeps `read` as it is until they are back.
+    std::vector<RecordList> maps = co_await QtConcurrent::run([&read, &keys]() {
+        std::vector<RecordList> made;
+        for (const std::string& key : keys) {
+            if (key == kDebts)
+                made.push_back(toMaps(read.debts));
+            else if (key == kPayments)
+                made.push_back(toMaps(read.payments));
+            else
+                made.push_back(toMaps(read.persons));
+        }
+        return made;
+    });
     QStringList words;
-    for (const std::string& key : keys) {
-        if (key == kDebts)
-            m_lists->setList(key, toMaps(read.debts));
-        else if (key == kPayments)
-            m_lists->setList(key, toMaps(read.payments));
-        else
-            m_lists->setList(key, toMaps(read.persons));
-        words << QString::fromStdString(key);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        m_lists->setList(keys[i], std::move(maps[i]));
+        words << QString::fromStdString(keys[i]);
     }
     const ListsSaveOutcome outcome = co_await m_lists->save(words);
     if (!outcome.refused.isEmpty()) {
