@@ -160,7 +160,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
                                                               const QString& priceText)
 {
     Change change;
-    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText);
+    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText, NumberField::NonNegative);
     if (!quantity.value) {
         change.problem = quantity.problem;
         return change;
@@ -285,7 +285,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
 
 PurchaseOrderEditor::Change PurchaseOrderEditor::applyQtyText(std::size_t position, const QString& text)
 {
-    const TypedWholeNumber quantity = readTypedWholeNumber(text);
+    const TypedWholeNumber quantity = readTypedWholeNumber(text, NumberField::NonNegative);
     if (!quantity.value || position >= m_lines.size()) {
         Change change;
         change.problem = quantity.problem;
@@ -341,7 +341,8 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         double price = priceOf(line);
         NumberProblem problem = NumberProblem::None;
         if (texts.quantity) {
-            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity);
+            // A return is its own action: a negative quantity is refused.
+            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity, NumberField::NonNegative);
             if (typed.value)
                 quantity = *typed.value < 1 ? 1 : *typed.value;
             else

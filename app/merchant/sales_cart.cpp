@@ -174,7 +174,7 @@ SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QS
     RecordList* items = inventory();
     if (!items || productIndex >= items->size())
         return outcome;
-    const TypedWholeNumber typedQty = readTypedWholeNumber(quantityText);
+    const TypedWholeNumber typedQty = readTypedWholeNumber(quantityText, NumberField::NonNegative);
     if (!typedQty.value) {
         outcome.problem = typedQty.problem;
         return outcome;
@@ -308,7 +308,7 @@ SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t req
 
 SalesCart::LineChange SalesCart::applyQtyText(std::size_t position, const QString& text)
 {
-    const TypedWholeNumber typed = readTypedWholeNumber(text);
+    const TypedWholeNumber typed = readTypedWholeNumber(text, NumberField::NonNegative);
     if (!typed.value) {
         LineChange change;
         change.problem = typed.problem;

@@ -253,6 +253,7 @@ void PurchasesTest::addingAProductTwiceKeepsOneLine()
     sheet = editor.addSheetFor(0);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("x"), QStringLiteral("6")).problem, NumberProblem::NotANumber);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("-3")).problem, NumberProblem::Negative);
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("-3"), QStringLiteral("6")).problem, NumberProblem::Negative);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1"), QStringLiteral("abc")).problem, NumberProblem::NotANumber);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("1,5"), QStringLiteral("6")).problem, NumberProblem::NotWhole);
     QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("3"), QStringLiteral("1000000000000")).problem, NumberProblem::TooLarge);
@@ -381,7 +382,6 @@ void PurchasesTest::saveAppliesTheFieldBounds_data()
     QTest::addColumn<double>("price");
     QTest::newRow("as typed") << "3" << "7.25" << 3 << 7.25;
     QTest::newRow("quantity 0 becomes 1") << "0" << "4" << 1 << 4.0;
-    QTest::newRow("negative quantity becomes 1") << "-6" << "4" << 1 << 4.0;
     QTest::newRow("price 0 is free") << "2" << "0" << 2 << 0.0;
     QTest::newRow("Arabic-Indic digits and mark") << QString::fromUtf8("٣") << QString::fromUtf8("٧٫٢٥") << 3 << 7.25;
     QTest::newRow("decimal comma") << "3" << "7,25" << 3 << 7.25;
@@ -416,6 +416,8 @@ void PurchasesTest::saveRefusesFieldsThatDoNotRead_data()
     QTest::addColumn<QString>("priceText");
     QTest::addColumn<int>("problem");
     QTest::newRow("letters") << "x" << "4" << int(NumberProblem::NotANumber);
+    // A return is its own action, never a negative line.
+    QTest::newRow("negative quantity") << "-6" << "4" << int(NumberProblem::Negative);
     QTest::newRow("a fraction of a unit") << "2.5" << "4" << int(NumberProblem::NotWhole);
     QTest::newRow("negative price") << "2" << "-9" << int(NumberProblem::Negative);
     QTest::newRow("price beyond the limit") << "2" << QString(QStringLiteral("1") + QString(400, QLatin1Char('0'))) << int(NumberProblem::TooLarge);

@@ -523,6 +523,7 @@ void SalesCartTest::typedNumbers_data()
     QTest::newRow("comma fraction of a unit") << "3,5" << "-" << 0 << 0.0 << int(NumberProblem::NotWhole);
     QTest::newRow("words") << "three" << "-" << 0 << 0.0 << int(NumberProblem::NotANumber);
     QTest::newRow("blank") << " " << "-" << 0 << 0.0 << int(NumberProblem::Blank);
+    QTest::newRow("negative") << "-3" << "-" << 0 << 0.0 << int(NumberProblem::Negative);
 }
 
 void SalesCartTest::typedNumbers()

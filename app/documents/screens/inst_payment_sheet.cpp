@@ -54,8 +54,9 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     selectAllOnClick(m_amount);
     saveOnReturn(m_amount);
-    form()->addRow(itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')'),
-                   FieldProblem::wrap(m_amount));
+    const QString amountLabel = itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')');
+    m_amount->setAccessibleName(amountLabel);
+    form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
     watchNumber(m_amount, NumberField::NonNegative);
     m_paid = new QCheckBox(this);
     m_paid->setObjectName(QStringLiteral("paidSwitch"));

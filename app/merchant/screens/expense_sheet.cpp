@@ -40,7 +40,9 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     connect(m_dateButton, &QPushButton::clicked, this, [this] { openDatePicker(); });
     m_note->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("note")));
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), FieldProblem::wrap(m_note));
-    form()->addRow(QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency), FieldProblem::wrap(m_amount));
+    const QString amountLabel = QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency);
+    m_amount->setAccessibleName(amountLabel);
+    form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
     watchNumber(m_amount, NumberField::NonNegative);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_dateButton);

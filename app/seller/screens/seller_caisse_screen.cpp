@@ -248,8 +248,10 @@ QCoro::Task<> SellerCaisseScreen::openBox()
     bold.setBold(true);
     heading->setFont(bold);
     column->addWidget(heading);
-    column->addWidget(new QLabel(t("opening_float") + QStringLiteral(" (") + m_currency + QStringLiteral(")"), content));
+    const QString floatLabel = t("opening_float") + QStringLiteral(" (") + m_currency + QStringLiteral(")");
+    column->addWidget(new QLabel(floatLabel, content));
     auto* field = new QLineEdit(QStringLiteral("0"), content);
+    field->setAccessibleName(floatLabel);
     field->setObjectName(QStringLiteral("openingFloat"));
     field->setLayoutDirection(Qt::LeftToRight);
     field->selectAll();
