@@ -110,19 +110,23 @@ QCoro::Task<std::vector<InstDocument>> InstDocsService::stored()
         co_return {};
     // Thousands of documents are read into their records off the interface
     // thread; the lists stay in this frame until it is done.
+    // Handed back behind a pointer: awaiting a future copies its result.
     const RecordList& list = lists.list(kDocumentsKey);
-    co_return co_await QtConcurrent::run([&list] { return readAll(list).value_or(std::vector<InstDocument>{}); });
+    const auto read = co_await QtConcurrent::run(
+        [&list] { return std::make_shared<std::vector<InstDocument>>(readAll(list).value_or(std::vector<InstDocument>{})); });
+    co_return std::move(*read);
 }
 
 QCoro::Task<std::vector<InstDocument>> InstDocsService::all()
 {
     std::vector<InstDocument> documents = co_await stored();
-    co_return co_await QtConcurrent::run([documents = std::move(documents)]() mutable {
+    const auto sorted = co_await QtConcurrent::run([documents = std::move(documents)]() mutable {
         std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
         std::stable_sort(documents.begin(), documents.end(),
                          [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
-        return std::move(documents);
+        return std::make_shared<std::vector<InstDocument>>(std::move(documents));
     });
+    co_return std::move(*sorted);
 }
 
 QCoro::Task<std::vector<InstDocument>> InstDocsService::ofType(std::string docType)

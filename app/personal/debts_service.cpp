@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -142,8 +143,10 @@ QCoro::Task<DebtsService::Read> DebtsService::read()
         if (!m_lists->unreadableKeys().contains(word))
             taken[i] = sharedCopy(m_lists->list(word));
     }
-    co_return co_await QtConcurrent::run([taken = std::move(taken)]() {
-        Read read;
+    // Handed back behind a pointer: awaiting a future copies its result.
+    const std::shared_ptr<Read> made = co_await QtConcurrent::run([taken = std::move(taken)]() {
+        auto shared = std::make_shared<Read>();
+        Read& read = *shared;
         const auto readKey = [&read](const char* key, const std::optional<RecordList>& list, auto& into) {
             using Records = std::decay_t<decltype(into)>;
             bool givenIds = false;
@@ -161,8 +164,9 @@ QCoro::Task<DebtsService::Read> DebtsService::read()
         readKey(kDebts, taken[0], read.debts);
         readKey(kPayments, taken[1], read.payments);
         readKey(kPersons, taken[2], read.persons);
-        return read;
+        return shared;
     });
+    co_return std::move(*made);
 }
 
 QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> keys)
@@ -176,8 +180,9 @@ QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> key
         throw UnreadableValueError(refused);
     // The records are written into maps off the interface thread; the
     // caller's turn keeps `read` as it is until they are back.
-    std::vector<RecordList> maps = co_await QtConcurrent::run([&read, &keys]() {
-        std::vector<RecordList> made;
+    const std::shared_ptr<std::vector<RecordList>> maps = co_await QtConcurrent::run([&read, &keys]() {
+        auto shared = std::make_shared<std::vector<RecordList>>();
+        std::vector<RecordList>& made = *shared;
         for (const std::string& key : keys) {
             if (key == kDebts)
                 made.push_back(toMaps(read.debts));
@@ -186,11 +191,11 @@ QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> key
             else
                 made.push_back(toMaps(read.persons));
         }
-        return made;
+        return shared;
     });
     QStringList words;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        m_lists->setList(keys[i], std::move(maps[i]));
+        m_lists->setList(keys[i], std::move((*maps)[i]));
         words << QString::fromStdString(keys[i]);
     }
     const ListsSaveOutcome outcome = co_await m_lists->save(words);
