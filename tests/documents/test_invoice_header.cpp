@@ -7,6 +7,8 @@
 #include "core/platform/platform_registry.h"
 #include "documents/invoice_header.h"
 #include "documents/screens/institution_invoice_settings_screen.h"
+#include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
 #include "support/screen_test_kit.h"
@@ -165,6 +167,35 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::find(m_window.get())->depth(), 0);
     }
 
+    // The default tax rate takes 0 to 100 like every typed rate: a refused
+    // one says why under the field and Save waits, unless tax is off.
+    void aRefusedRateHoldsSave()
+    {
+        open();
+        type(QStringLiteral("headerName"), QStringLiteral("ACME"));
+        click(find<QCheckBox>(QStringLiteral("headerTaxSwitch")));
+        auto* save = find<QPushButton>(QStringLiteral("headerSaveButton"));
+        auto* icon = find<QToolButton>(QStringLiteral("headerSaveIcon"));
+        for (const auto& [typed, problem] : {std::pair{"-5", NumberProblem::Negative}, std::pair{"1e2", NumberProblem::NotANumber},
+                                             std::pair{"101", NumberProblem::AboveHundred}}) {
+            type(QStringLiteral("headerTaxRate"), QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(find(QStringLiteral("headerTaxRate"))), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY(!save->isEnabled());
+            QVERIFY(!icon->isEnabled());
+        }
+        QTest::keyClick(find(QStringLiteral("headerTaxRate")), Qt::Key_Return);
+        QCOMPARE(stored("org_info"), QStringLiteral("<absent>"));
+        click(find<QCheckBox>(QStringLiteral("headerTaxSwitch")));
+        QVERIFY(save->isEnabled() && icon->isEnabled());
+        click(find<QCheckBox>(QStringLiteral("headerTaxSwitch")));
+        QVERIFY(!save->isEnabled());
+        type(QStringLiteral("headerTaxRate"), QStringLiteral("19"));
+        QVERIFY(FieldProblem::shown(find(QStringLiteral("headerTaxRate"))).isEmpty());
+        QVERIFY(save->isEnabled() && icon->isEnabled());
+        QVERIFY(saveAndWait());
+        QCOMPARE(toQString(textOf(Json::parse(stored("org_info").toStdString()), "defaultTaxRate")), QStringLiteral("19"));
+    }
+
     void aSecondClickWhileSavingSavesOnce()
     {
         open();
@@ -240,8 +271,8 @@ private Q_SLOTS:
         type(QStringLiteral("headerName"), QStringLiteral("ACME"));
         QVERIFY(!saveAndWait());
         QCOMPARE(stored("org_info"), QStringLiteral("oops"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
-        QVERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("Rien n'a changé")));
+        QTRY_VERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QTRY_VERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("Rien n'a changé")));
         QCOMPARE(Navigator::find(m_window.get())->depth(), 1);
     }
 };

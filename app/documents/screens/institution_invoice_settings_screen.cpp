@@ -6,6 +6,7 @@
 #include "core/platform/platform_registry.h"
 #include "documents/header_image.h"
 #include "documents/screens/inst_card.h"
+#include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -215,11 +216,13 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     rateLabel->setBuddy(m_taxRate);
     taxColumn->addWidget(m_tax, 0, Qt::AlignLeft);
     taxColumn->addWidget(rateLabel);
-    taxColumn->addWidget(m_taxRate);
+    taxColumn->addLayout(FieldProblem::wrap(m_taxRate));
     connect(m_tax, &QCheckBox::toggled, this, [rateLabel, this](bool on) {
         rateLabel->setVisible(on);
         m_taxRate->setVisible(on);
+        updateSave();
     });
+    connect(m_taxRate, &QLineEdit::textChanged, this, [this] { updateSave(); });
     rateLabel->setVisible(false);
     m_taxRate->setVisible(false);
     column->addWidget(taxBox);
@@ -315,8 +318,7 @@ QCoro::Task<> InstitutionInvoiceSettingsScreen::load()
     m_loaded = header;
     show(header);
     m_loading = false;
-    m_saveIcon->setEnabled(true);
-    m_saveButton->setEnabled(true);
+    updateSave();
     m_stack->setCurrentIndex(1);
     Q_EMIT loaded();
 }
@@ -342,9 +344,26 @@ QCoro::Task<> InstitutionInvoiceSettingsScreen::pick(Image image)
     }
 }
 
+bool InstitutionInvoiceSettingsScreen::rateRefused() const
+{
+    const QString text = m_taxRate->text();
+    return m_tax->isChecked() && !text.trimmed().isEmpty() && !readTypedNumber(text, NumberField::Rate).value;
+}
+
+void InstitutionInvoiceSettingsScreen::updateSave()
+{
+    const QString text = m_taxRate->text();
+    const NumberProblem problem = rateRefused() ? readTypedNumber(text, NumberField::Rate).problem : NumberProblem::None;
+    if (problem != NumberProblem::None || !FieldProblem::shown(m_taxRate).isEmpty())
+        FieldProblem::show(m_taxRate, numberProblemText(problem, m_language));
+    const bool can = !m_loading && !m_saving && problem == NumberProblem::None;
+    m_saveIcon->setEnabled(can);
+    m_saveButton->setEnabled(can);
+}
+
 QCoro::Task<> InstitutionInvoiceSettingsScreen::save()
 {
-    if (m_loading || m_saving)
+    if (m_loading || m_saving || rateRefused())
         co_return;
     QPointer<InstitutionInvoiceSettingsScreen> self(this);
     m_saving = true;
@@ -361,8 +380,7 @@ QCoro::Task<> InstitutionInvoiceSettingsScreen::save()
     if (!self)
         co_return;
     m_saving = false;
-    m_saveIcon->setEnabled(true);
-    m_saveButton->setEnabled(true);
+    updateSave();
     m_saveButton->setText(LedgioLocalizations::t(m_language, QStringLiteral("save")));
     if (saved == InvoiceHeader::Saved::Yes) {
         m_loaded = form;

@@ -53,6 +53,10 @@ private:
     void show(const InvoiceHeader& header);
     InvoiceHeader current() const;
     void showImages();
+    // The default tax rate, from 0 to 100, while tax is on: a refused one
+    // shows its reason under the field and holds Save.
+    bool rateRefused() const;
+    void updateSave();
     QCoro::Task<> load();
     QCoro::Task<> pick(Image image);
     QCoro::Task<> save();
