@@ -10,6 +10,7 @@
 #include "documents/institution_pdf_service.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_payment_sheet.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
@@ -235,10 +236,24 @@ private Q_SLOTS:
         QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
         QVERIFY(storedJson("inst_documents")[0]["payments"].empty());
 
-        // An empty label is "Amount"; paid with no date is now.
+        // An amount that does not read keeps the sheet open with its reason
+        // and stores nothing.
         page->openPaymentSheet(std::nullopt);
         sheet = sheetOf();
+        for (const auto& [typed, problem] : {std::pair{"1e13", NumberProblem::NotANumber},
+                                             std::pair{"10000000000000", NumberProblem::TooLarge},
+                                             std::pair{"-5", NumberProblem::Negative}}) {
+            sheet->amountField()->setText(QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY(!sheet->saveButton()->isEnabled());
+            QTest::keyClick(sheet->amountField(), Qt::Key_Return);
+            QCOMPARE(topSheet<InstPaymentSheet>(page), sheet);
+        }
+        QVERIFY(storedJson("inst_documents")[0]["payments"].empty());
+
+        // An empty label is "Amount"; paid with no date is now.
         sheet->amountField()->setText(QStringLiteral("4500"));
+        QVERIFY(FieldProblem::shown(sheet->amountField()).isEmpty());
         sheet->paidSwitch()->setChecked(false);
         sheet->pickDay(2026, 4, 1);
         QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
@@ -261,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(!payment.contains("paidDate"));
         QVERIFY(payment.contains("dueDate"));
 
-        // The sheet shows a stored 1500 as "1500.0".
+        // The sheet shows a stored 1500 as "1500".
         d.payments = {InstPayment{"p9", "Advance", 1500, std::nullopt, std::nullopt, ""}};
         page = open({d}, "q1");
         page->openPaymentSheet(std::string("p9"));
