@@ -3,6 +3,7 @@
 #include "core/platform/preferences.h"
 #include "core/app_state.h"
 #include "core/db_worker.h"
+#include "core/detached.h"
 #include "core/http_client.h"
 #include "core/local_db.h"
 #include "core/sync_auth.h"
@@ -224,13 +225,24 @@ void ServerSyncService::pushBlobsAsync(const std::string& dbName,
 {
     if (entries.empty() || !isReady() || !identity().pulledOnce)
         return;
-    const std::string at = time.toLocal().toIso();
-    Json blobs = Json::array();
-    for (auto& [key, data] : entries)
-        blobs.push_back(SyncBlob{dbName, std::move(key), std::move(data), at}.toJson());
-    // Runs on by itself; a failed push is dropped and the entries go with
-    // the next write of their keys, the initial push or a full push.
-    push(std::move(blobs));
+    // The texts a save wrote can be megabytes: they are put into the
+    // request on the worker, and only moved here. Runs on by itself; a
+    // failed push is dropped and the entries go with the next write of
+    // their keys, the initial push or a full push.
+    auto send = [](std::string dbName, std::vector<std::pair<std::string, std::string>> entries, std::string at,
+                   std::uint64_t epoch) -> QCoro::Task<> {
+        ++g_pushesInFlight;  // from here: the push is under way while its request is made
+        const PushCount counted;
+        Json blobs = co_await onDbThread([dbName = std::move(dbName), entries = std::move(entries), at = std::move(at)]() mutable {
+            Json list = Json::array();
+            for (auto& [key, data] : entries)
+                list.push_back(SyncBlob{dbName, std::move(key), std::move(data), at}.toJson());
+            return list;
+        });
+        if (g_epoch.load() == epoch && isReady())
+            co_await push(std::move(blobs));
+    };
+    detached(send(dbName, std::move(entries), time.toLocal().toIso(), g_epoch.load()));
 }
 
 QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)
