@@ -24,31 +24,6 @@ bool absent(const Record& record, const char* key)
     return it == record.end() || it->is_null();
 }
 
-std::string textField(const Record& record, const char* key)
-{
-    if (absent(record, key))
-        return {};
-    const Json& value = record.at(key);
-    if (!value.is_string())
-        throw WrongKind(key);
-    return value.get<std::string>();
-}
-
-std::optional<double> numberField(const Record& record, const char* key)
-{
-    if (absent(record, key))
-        return std::nullopt;
-    const Json& value = record.at(key);
-    if (!value.is_number())
-        throw WrongKind(key);
-    return value.get<double>();
-}
-
-double number(const Record& record, const char* key)
-{
-    return numberField(record, key).value_or(0.0);
-}
-
 std::int64_t wholeNumber(double value)
 {
     return static_cast<std::int64_t>(std::trunc(value));
@@ -61,20 +36,12 @@ const Json& listField(const Record& record, const char* key)
         return empty;
     const Json& value = record.at(key);
     if (!value.is_array())
-        throw WrongKind(key);
+        throw WrongFieldKind(key);
     for (const Json& element : value) {
         if (!element.is_object())
-            throw WrongKind(key);
+            throw WrongFieldKind(key);
     }
     return value;
-}
-
-std::optional<DateTime> dateField(const Record& record, const char* key)
-{
-    const std::string text = textField(record, key);
-    if (text.empty())
-        return std::nullopt;
-    return DateTime::parse(text);
 }
 
 // The local calendar day of a time, at midnight.
@@ -110,7 +77,7 @@ QCoro::Task<> checkSalaries(RecordList employees, QString language, QString cate
 {
     const DateTime today = localMidnight(Clock::now());
     for (const Record& employee : employees) {
-        const std::string name = textField(employee, "name");
+        const std::string name = readTextField(employee, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
         // "nextPayDate" first, even when empty; then "payDate"; then the pay
@@ -118,7 +85,7 @@ QCoro::Task<> checkSalaries(RecordList employees, QString language, QString cate
         const char* field = !absent(employee, "nextPayDate") ? "nextPayDate"
                             : !absent(employee, "payDate")   ? "payDate"
                                                              : "salaryDate";
-        const std::optional<DateTime> payDate = dateField(employee, field);
+        const std::optional<DateTime> payDate = readDateField(employee, field).strict(field);
         if (!payDate)
             continue;
         const DateTime payDay = localMidnight(*payDate);

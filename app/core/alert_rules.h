@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/record_fields.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,26 +18,14 @@ namespace ledgio::alerts {
 
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 
-// A record field of another kind than the checks expect ends the run.
-class WrongKind : public std::runtime_error
-{
-public:
-    explicit WrongKind(const char* field)
-        : std::runtime_error(std::string("unexpected kind of value in \"") + field + "\"")
-    {
-    }
-};
 
-// The fields of a record as the alert rules read them: an absent or null
-// field is empty (0, nothing); a field of another kind throws WrongKind.
+// The alert rules read a record's fields strictly (core/record_fields.h,
+// FieldRead::strict): an absent or null field is empty; a field of another
+// kind throws WrongFieldKind and ends the run.
 bool absent(const Record& record, const char* key);
-std::string textField(const Record& record, const char* key);
-std::optional<double> numberField(const Record& record, const char* key);
-double number(const Record& record, const char* key);
 std::int64_t wholeNumber(double value);
 // A list of maps.
 const Json& listField(const Record& record, const char* key);
-std::optional<DateTime> dateField(const Record& record, const char* key);
 
 // The local calendar day of a time, at midnight.
 DateTime localMidnight(const DateTime& time);

@@ -1,4 +1,5 @@
 #include "core/audit.h"
+#include "core/record_fields.h"
 
 #include "core/date_time.h"
 
@@ -34,10 +35,8 @@ std::string Audit::ensureId(Record& record)
 
 std::string Audit::statusOf(const Record& record)
 {
-    const auto it = record.find("status");
-    if (it == record.end() || !it->is_string())
-        return kActive;
-    return it->get<std::string>();
+    const FieldRead<std::string> status = readTextField(record, "status");
+    return status.read() ? status.value : std::string(kActive);
 }
 
 bool Audit::isTrashed(const Record& record)

@@ -1,5 +1,7 @@
 #include "core/file_io.h"
 
+#include "core/platform/folders.h"
+#include "core/platform/platform_registry.h"
 #include "core/private_files.h"
 
 #include <QCoroFuture>
@@ -53,6 +55,19 @@ bool isInsideFolder(const QString& path, const QString& folder)
     const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
     const QString cleanPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return cleanPath.startsWith(cleanFolder + QLatin1Char('/'));
+}
+
+bool isInDocumentsFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+    return folders && isInsideFolder(path, folders->documents());
+}
+
+bool isDocumentsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile() && isInDocumentsFolder(path);
 }
 
 }  // namespace ledgio

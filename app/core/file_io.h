@@ -24,4 +24,14 @@ QCoro::Task<> removeFileAsync(QString path);
 // Whether `path` lies inside `folder` once both are made absolute and clean.
 bool isInsideFolder(const QString& path, const QString& folder);
 
+// Whether `path` lies inside the documents folder, whether or not a file is
+// there yet. False while no documents folder is known.
+bool isInDocumentsFolder(const QString& path);
+
+// Whether a stored path names an existing file inside the documents folder.
+// Only such a file is read or shown (a logo, a picture, an attachment): a
+// stored path may have come from another computer. False while no documents
+// folder is known.
+bool isDocumentsFile(const QString& path);
+
 }  // namespace ledgio

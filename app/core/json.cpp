@@ -277,14 +277,4 @@ std::string dumpJson(const Json& value)
 }
 
 
-std::string textOf(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return it->get<std::string>();
-}
-
 }  // namespace ledgio

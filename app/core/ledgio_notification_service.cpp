@@ -235,9 +235,9 @@ QCoro::Task<> LedgioNotificationService::pollServerNotifications(QString languag
     for (const Json& notice : notices) {
         if (!notice.is_object())
             continue;
-        const std::int64_t id = wholeNumber(numberField(notice, "id").value_or(0.0));
-        const QString title = toQString(textField(notice, "title")).trimmed();
-        const QString message = toQString(textField(notice, "message")).trimmed();
+        const std::int64_t id = wholeNumber(readNumberField(notice, "id").strict("id").value_or(0.0));
+        const QString title = toQString(readTextField(notice, "title").strict("title").value_or(std::string())).trimmed();
+        const QString message = toQString(readTextField(notice, "message").strict("message").value_or(std::string())).trimmed();
         if (id <= 0 || message.isEmpty())
             continue;
         co_await show("srv_" + std::to_string(id), title.isEmpty() ? text(language, "notif_title_admin_broadcast") : title,

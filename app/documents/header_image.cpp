@@ -53,10 +53,7 @@ QCoro::Task<std::optional<QString>> keepHeaderImage(QString sourcePath, QString 
 
 bool headerImageShown(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    return folders && isInsideFolder(path, folders->documents());
+    return isDocumentsFile(path);
 }
 
 }  // namespace ledgio

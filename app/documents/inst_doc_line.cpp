@@ -1,7 +1,7 @@
 #include "documents/inst_doc_line.h"
 
 #include "core/number_text.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 
 namespace ledgio {
 
@@ -29,9 +29,9 @@ std::optional<InstDocLine> InstDocLine::fromMap(const Json& map)
         return std::nullopt;
     InstDocLine line;
     std::string kind;
-    if (!readTextMember(map, "kind", kind) || !readTextMember(map, "description", line.description)
-        || !readOptionalTextMember(map, "productId", line.productId) || !readRealMember(map, "qty", line.qty)
-        || !readTextMember(map, "unit", line.unit) || !readRealMember(map, "unitPrice", line.unitPrice))
+    if (!readField(map, "kind", kind) || !readField(map, "description", line.description)
+        || !readField(map, "productId", line.productId) || !readField(map, "qty", line.qty)
+        || !readField(map, "unit", line.unit) || !readField(map, "unitPrice", line.unitPrice))
         return std::nullopt;
     if (!kind.empty())
         line.kind = kind;

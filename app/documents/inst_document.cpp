@@ -3,7 +3,7 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 
 #include <algorithm>
 #include <utility>
@@ -151,14 +151,14 @@ std::optional<InstDocument> InstDocument::fromMap(const Json& map)
     std::string status;
     std::string paymentMode;
     std::optional<std::string> issueDate;
-    bool ok = readTextMember(map, "id", doc.id) && readTextMember(map, "docType", doc.docType)
-              && readTextMember(map, "serial", doc.serial) && readTextMember(map, "status", status)
-              && readTextMember(map, "clientName", doc.clientName) && readTextMember(map, "clientPhone", doc.clientPhone)
-              && readTextMember(map, "projectName", doc.projectName)
-              && readOptionalTextMember(map, "contractId", doc.contractId)
-              && readOptionalTextMember(map, "issueDate", issueDate)
-              && readOptionalTextMember(map, "dueDate", doc.dueDate) && readRealMember(map, "taxRate", doc.taxRate)
-              && readTextMember(map, "paymentMode", paymentMode) && readTextMember(map, "notes", doc.notes);
+    bool ok = readField(map, "id", doc.id) && readField(map, "docType", doc.docType)
+              && readField(map, "serial", doc.serial) && readField(map, "status", status)
+              && readField(map, "clientName", doc.clientName) && readField(map, "clientPhone", doc.clientPhone)
+              && readField(map, "projectName", doc.projectName)
+              && readField(map, "contractId", doc.contractId)
+              && readField(map, "issueDate", issueDate)
+              && readField(map, "dueDate", doc.dueDate) && readField(map, "taxRate", doc.taxRate)
+              && readField(map, "paymentMode", paymentMode) && readField(map, "notes", doc.notes);
     const std::pair<const char*, std::optional<std::string>*> optionals[] = {
             {"convertedToId", &doc.convertedToId}, {"quoteSourceId", &doc.quoteSourceId},
             {"sellerId", &doc.sellerId},           {"seller", &doc.seller},
@@ -166,7 +166,7 @@ std::optional<InstDocument> InstDocument::fromMap(const Json& map)
             {"modifiedBy", &doc.modifiedBy},       {"modifiedAt", &doc.modifiedAt},
             {"deletedBy", &doc.deletedBy},         {"deletedAt", &doc.deletedAt}};
     for (const auto& [key, field] : optionals)
-        ok = ok && readOptionalTextMember(map, key, *field);
+        ok = ok && readField(map, key, *field);
     if (!ok || !readList(map, "lines", doc.lines) || !readList(map, "payments", doc.payments))
         return std::nullopt;
 

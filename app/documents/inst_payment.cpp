@@ -1,7 +1,7 @@
 #include "documents/inst_payment.h"
 
 #include "core/audit.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 
 namespace ledgio {
 
@@ -24,9 +24,9 @@ std::optional<InstPayment> InstPayment::fromMap(const Json& map)
     if (!map.is_object())
         return std::nullopt;
     InstPayment payment;
-    if (!readTextMember(map, "id", payment.id) || !readTextMember(map, "label", payment.label)
-        || !readRealMember(map, "amount", payment.amount) || !readOptionalTextMember(map, "dueDate", payment.dueDate)
-        || !readOptionalTextMember(map, "paidDate", payment.paidDate) || !readTextMember(map, "note", payment.note))
+    if (!readField(map, "id", payment.id) || !readField(map, "label", payment.label)
+        || !readField(map, "amount", payment.amount) || !readField(map, "dueDate", payment.dueDate)
+        || !readField(map, "paidDate", payment.paidDate) || !readField(map, "note", payment.note))
         return std::nullopt;
     if (payment.id.empty())
         payment.id = Audit::newId();

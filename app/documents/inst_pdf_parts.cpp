@@ -23,12 +23,7 @@ using Writer = PdfDocumentWriter;
 
 QString trimmedText(const Record& map, const char* key)
 {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>()).trimmed();
+    return toQString(textOf(map, key)).trimmed();
 }
 
 QString alignOf(const QString& align, const DocumentHtml& doc)
@@ -123,10 +118,7 @@ QString InstPdfParts::kv(const QString& label, const QString& valueHtml, double 
 QString InstPdfParts::allowedImagePath(const Record& orgInfo, const char* key)
 {
     const QString path = trimmedText(orgInfo, key);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return {};
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    return folders && isInsideFolder(path, folders->documents()) ? path : QString();
+    return isDocumentsFile(path) ? path : QString();
 }
 
 QImage InstPdfParts::loadImg(const QString& allowedPath)

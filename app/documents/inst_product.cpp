@@ -1,7 +1,7 @@
 #include "documents/inst_product.h"
 
 #include "core/audit.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 
 #include <utility>
 
@@ -36,17 +36,17 @@ std::optional<InstProduct> InstProduct::fromMap(const Json& map)
         return std::nullopt;
     InstProduct product;
     std::string status;
-    const bool ok = readTextMember(map, "id", product.id) && readTextMember(map, "name", product.name)
-                    && readTextMember(map, "code", product.code) && readTextMember(map, "category", product.category)
-                    && readTextMember(map, "unit", product.unit) && readRealMember(map, "buyPrice", product.buyPrice)
-                    && readRealMember(map, "sellPrice", product.sellPrice) && readRealMember(map, "qty", product.qty)
-                    && readRealMember(map, "minQty", product.minQty) && readTextMember(map, "notes", product.notes)
-                    && readTextMember(map, "status", status)
-                    && readOptionalTextMember(map, "createdAt", product.createdAt)
-                    && readOptionalTextMember(map, "modifiedBy", product.modifiedBy)
-                    && readOptionalTextMember(map, "modifiedAt", product.modifiedAt)
-                    && readOptionalTextMember(map, "deletedBy", product.deletedBy)
-                    && readOptionalTextMember(map, "deletedAt", product.deletedAt);
+    const bool ok = readField(map, "id", product.id) && readField(map, "name", product.name)
+                    && readField(map, "code", product.code) && readField(map, "category", product.category)
+                    && readField(map, "unit", product.unit) && readField(map, "buyPrice", product.buyPrice)
+                    && readField(map, "sellPrice", product.sellPrice) && readField(map, "qty", product.qty)
+                    && readField(map, "minQty", product.minQty) && readField(map, "notes", product.notes)
+                    && readField(map, "status", status)
+                    && readField(map, "createdAt", product.createdAt)
+                    && readField(map, "modifiedBy", product.modifiedBy)
+                    && readField(map, "modifiedAt", product.modifiedAt)
+                    && readField(map, "deletedBy", product.deletedBy)
+                    && readField(map, "deletedAt", product.deletedAt);
     if (!ok)
         return std::nullopt;
     if (product.id.empty())

@@ -1,4 +1,5 @@
 #include "documents/institution_pdf_service.h"
+#include "core/record_fields.h"
 
 #include "core/date_time.h"
 #include "core/number_text.h"
@@ -378,10 +379,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
 
 QString textMember(const Record& map, const char* key)
 {
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
+    return toQString(textOf(map, key)).trimmed();
 }
 
 Writer::Page instalmentPage(const Record& contract, const QString& currency, const Record& instalment,
@@ -391,13 +389,8 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     const auto& doc = p.doc();
     const Parts::Org org = Parts::Org::of(orgInfo);
     const QString serial = textMember(instalment, "serial");
-    double amount = 0;
-    if (instalment.is_object() && instalment.contains("amount") && instalment["amount"].is_number())
-        amount = instalment["amount"].get<double>();
-    if (!std::isfinite(amount))
-        amount = 0;
-    const bool paid = instalment.is_object() && instalment.contains("paid") && instalment["paid"].is_boolean()
-                      && instalment["paid"].get<bool>();
+    const double amount = numberOf(instalment, "amount");
+    const bool paid = booleanOf(instalment, "paid");
     QString date = Parts::fmt(textMember(instalment, "date").toStdString());
     if (date.isEmpty())
         date = QString::fromStdString(Clock::now().toIso().substr(0, 10));

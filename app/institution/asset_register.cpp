@@ -1,4 +1,5 @@
 #include "institution/asset_register.h"
+#include "core/record_fields.h"
 
 #include "core/number_text.h"
 #include "institution/inst_asset.h"
@@ -58,9 +59,8 @@ int AssetRegister::readLife(const QString& text)
 
 QString AssetRegister::costFieldText(const Record* asset)
 {
-    if (!asset || !asset->contains("cost") || !(*asset)["cost"].is_number())
-        return QString();
-    return editableNumber(inst::number(*asset, "cost"));
+    const std::optional<double> cost = asset ? readNumberField(*asset, "cost").optional() : std::nullopt;
+    return cost ? editableNumber(*cost) : QString();
 }
 
 QString AssetRegister::lifeFieldText(const Record* asset)
@@ -74,7 +74,7 @@ DateTime AssetRegister::purchaseDateOf(const Record* asset, const DateTime& now)
 {
     if (!asset)
         return now;
-    return inst::date(*asset, "purchaseDate").value_or(now);
+    return dateOf(*asset, "purchaseDate").value_or(now);
 }
 
 Record AssetRegister::make(const Form& form, const Record* edited)

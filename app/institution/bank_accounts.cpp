@@ -48,7 +48,7 @@ QString BankAccounts::openingFieldText(const Record* account)
 {
     if (!account)
         return QStringLiteral("0");
-    return editableNumber(inst::number(*account, "opening"));
+    return editableNumber(numberOf(*account, "opening"));
 }
 
 std::optional<double> BankAccounts::readAmount(const QString& text)

@@ -8,7 +8,7 @@ BankMovement BankMovement::fromMap(const Record& map)
 {
     BankMovement movement;
     movement.type = inst::text(map, "type");
-    movement.amount = inst::number(map, "amount");
+    movement.amount = numberOf(map, "amount");
     movement.note = inst::text(map, "note");
     movement.date = inst::text(map, "date");
     movement.linkedAccountId = inst::text(map, "linkedAccountId");

@@ -1,4 +1,5 @@
 #include "institution/contract_expense.h"
+#include "core/record_fields.h"
 
 #include "core/audit.h"
 #include "institution/contract_finance.h"
@@ -13,12 +14,7 @@ namespace {
 // Any stored value as text: texts as they are, other values as JSON.
 QString anyText(const Json& object, const char* key)
 {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return QString();
-    if (found->is_string())
-        return toQString(found->get<std::string>());
-    return toQString(dumpJson(*found));
+    return toQString(textFormOf(object, key));
 }
 
 }  // namespace
@@ -39,13 +35,10 @@ std::optional<ContractExpense> ContractExpense::fromJson(const Json& value)
     if (!value.is_object())
         return std::nullopt;
     ContractExpense expense;
-    const auto amount = value.find("amount");
-    if (amount != value.end() && !amount->is_null()) {
-        if (!amount->is_number())
-            return std::nullopt;
-        const double number = amount->get<double>();
-        expense.amount = std::isfinite(number) ? number : 0.0;
-    }
+    const FieldRead<double> amount = readNumberField(value, "amount");
+    if (amount.wrongKind())
+        return std::nullopt;
+    expense.amount = amount.valueOr(0.0);
     const auto id = value.find("id");
     expense.idGiven = id == value.end() || id->is_null();
     expense.id = expense.idGiven ? toQString(Audit::newId()) : anyText(value, "id");

@@ -114,7 +114,7 @@ ContractFinance::Summary ContractFinance::summarize(const RecordList& contracts,
 {
     Summary summary;
     for (const Record& contract : contracts) {
-        summary.totalValue += inst::number(contract, "value");
+        summary.totalValue += numberOf(contract, "value");
         const QString status = contractStatus(contract, now);
         if (status == QLatin1String("active"))
             ++summary.active;
@@ -177,14 +177,14 @@ DateTime ContractFinance::startOf(const Record* contract, const DateTime& now)
 {
     if (!contract)
         return now;
-    return inst::date(*contract, "startDate").value_or(now);
+    return dateOf(*contract, "startDate").value_or(now);
 }
 
 std::optional<DateTime> ContractFinance::endOf(const Record* contract)
 {
     if (!contract)
         return std::nullopt;
-    return inst::date(*contract, "endDate");
+    return dateOf(*contract, "endDate");
 }
 
 RecordList ContractFinance::payments(const Record& contract)
@@ -197,17 +197,17 @@ RecordList ContractFinance::payments(const Record& contract)
 
 bool ContractFinance::isPaid(const Json& payment)
 {
-    return inst::flag(payment, "paid");
+    return booleanOf(payment, "paid");
 }
 
 double ContractFinance::amountOf(const Json& payment)
 {
-    return inst::number(payment, "amount");
+    return numberOf(payment, "amount");
 }
 
 double ContractFinance::dealValue(const Record& contract)
 {
-    return inst::number(contract, "value");
+    return numberOf(contract, "value");
 }
 
 double ContractFinance::totalInvoiced(const Record& contract)
@@ -243,7 +243,7 @@ QString ContractFinance::amountFieldText(const Json& payment)
 
 DateTime ContractFinance::paymentDateOf(const Json& payment, const DateTime& now)
 {
-    return inst::date(payment, "date").value_or(now);
+    return dateOf(payment, "date").value_or(now);
 }
 
 bool ContractFinance::addPayment(Record& contract, const PaymentInput& input)

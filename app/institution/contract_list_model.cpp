@@ -65,7 +65,7 @@ QVariant ContractListModel::cell(const Record& contract, int column, int role) c
         break;
     case ValueColumn:
         if (role == Qt::DisplayRole)
-            return isolatedLtr(formatMoney(inst::number(contract, "value"), 0, m_currency));
+            return isolatedLtr(formatMoney(numberOf(contract, "value"), 0, m_currency));
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kPurple);
         break;

@@ -7,9 +7,9 @@ namespace ledgio {
 ContractPayment ContractPayment::fromMap(const Record& map)
 {
     ContractPayment payment;
-    payment.amount = inst::number(map, "amount");
+    payment.amount = numberOf(map, "amount");
     payment.note = inst::text(map, "note");
-    payment.paid = inst::flag(map, "paid");
+    payment.paid = booleanOf(map, "paid");
     payment.date = inst::text(map, "date");
     payment.serial = inst::text(map, "serial");
     return payment;

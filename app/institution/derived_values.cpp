@@ -11,10 +11,10 @@ namespace ledgio {
 
 double employeeOutstanding(const Record& employee)
 {
-    double owed = inst::number(employee, "salary");
+    double owed = numberOf(employee, "salary");
     for (const Json& entry : inst::list(employee, "transactions")) {
         const QString type = inst::text(entry, "type");
-        const double amount = inst::number(entry, "amount");
+        const double amount = numberOf(entry, "amount");
         if (type == QLatin1String(EmployeeTransaction::kBonus))
             owed += amount;
         else if (type == QLatin1String(EmployeeTransaction::kDeduction)
@@ -27,7 +27,7 @@ double employeeOutstanding(const Record& employee)
 
 QString contractStatus(const Record& contract, const DateTime& now)
 {
-    const std::optional<DateTime> end = inst::date(contract, "endDate");
+    const std::optional<DateTime> end = dateOf(contract, "endDate");
     if (!end)
         return QStringLiteral("active");
     if (*end < inst::localMidnight(now))
@@ -39,10 +39,10 @@ QString contractStatus(const Record& contract, const DateTime& now)
 
 double bankBalance(const Record& account)
 {
-    double balance = inst::number(account, "opening");
+    double balance = numberOf(account, "opening");
     for (const Json& movement : inst::list(account, "transactions")) {
         const QString type = inst::text(movement, "type");
-        const double amount = inst::number(movement, "amount");
+        const double amount = numberOf(movement, "amount");
         if (type == QLatin1String(BankMovement::kDeposit) || type == QLatin1String(BankMovement::kTransferIn))
             balance += amount;
         else if (type == QLatin1String(BankMovement::kWithdraw) || type == QLatin1String(BankMovement::kTransferOut))

@@ -62,7 +62,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         return {};
     case SalaryColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(inst::number(employee, "salary"), 0, m_currency);
+            return formatMoney(numberOf(employee, "salary"), 0, m_currency);
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kTealDeep);
         if (role == Qt::FontRole)

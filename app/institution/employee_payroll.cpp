@@ -1,4 +1,5 @@
 #include "institution/employee_payroll.h"
+#include "core/record_fields.h"
 
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
@@ -24,9 +25,9 @@ QDate localDay(const DateTime& moment)
 
 bool EmployeePayroll::isDue(const Record& employee, const DateTime& now)
 {
-    if (inst::flag(employee, "paid"))
+    if (booleanOf(employee, "paid"))
         return false;
-    const std::optional<DateTime> due = inst::date(employee, "salaryDate");
+    const std::optional<DateTime> due = dateOf(employee, "salaryDate");
     return due && *due <= now;
 }
 
@@ -46,7 +47,7 @@ double EmployeePayroll::totalSalaries(const RecordList& employees)
 {
     double total = 0.0;
     for (const Record& employee : employees)
-        total += inst::number(employee, "salary");
+        total += numberOf(employee, "salary");
     return total;
 }
 
@@ -61,9 +62,8 @@ std::optional<double> EmployeePayroll::readSalary(const QString& text)
 
 QString EmployeePayroll::salaryFieldText(const Record& employee)
 {
-    if (!employee.is_object() || !employee.contains("salary") || !employee["salary"].is_number())
-        return QString();
-    return editableNumber(inst::number(employee, "salary"));
+    const std::optional<double> salary = readNumberField(employee, "salary").optional();
+    return salary ? editableNumber(*salary) : QString();
 }
 
 std::optional<double> EmployeePayroll::readEntryAmount(const QString& text)
@@ -84,7 +84,7 @@ Record EmployeePayroll::make(const Form& form, const Record* edited)
     employee.hireDate = form.hireDate ? toQString(form.hireDate->toIso()) : QString();
     employee.salaryDate = form.salaryDate ? toQString(form.salaryDate->toIso()) : QString();
     if (edited) {
-        employee.paid = inst::flag(*edited, "paid");
+        employee.paid = booleanOf(*edited, "paid");
         employee.transactions = inst::list(*edited, "transactions");
         employee.id = inst::text(*edited, "id");
     }
@@ -107,7 +107,7 @@ void EmployeePayroll::addEntry(Record& employee, const QString& type, double amo
     if (type != QLatin1String(EmployeeTransaction::kPay))
         return;
     employee["paid"] = true;
-    if (const std::optional<DateTime> due = inst::date(employee, "salaryDate")) {
+    if (const std::optional<DateTime> due = dateOf(employee, "salaryDate")) {
         employee["salaryDate"] = nextSalaryDate(*due).toIso();
         employee["paid"] = false;
     }

@@ -8,7 +8,7 @@ EmployeeTransaction EmployeeTransaction::fromMap(const Record& map)
 {
     EmployeeTransaction entry;
     entry.type = inst::text(map, "type");
-    entry.amount = inst::number(map, "amount");
+    entry.amount = numberOf(map, "amount");
     entry.note = inst::text(map, "note");
     entry.date = inst::text(map, "date");
     return entry;

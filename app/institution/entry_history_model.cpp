@@ -64,13 +64,13 @@ QVariant EntryHistoryModel::data(const QModelIndex& index, int role) const
         return {};
     case DateColumn:
         if (role == Qt::DisplayRole) {
-            const std::optional<DateTime> date = inst::date(entry, "date");
+            const std::optional<DateTime> date = dateOf(entry, "date");
             return inst::fmtDate(date ? *date : Clock::now());
         }
         return {};
     case AmountColumn:
         if (role == Qt::DisplayRole)
-            return look.sign + formatMoney(std::fabs(inst::number(entry, "amount")), 0, m_currency);
+            return look.sign + formatMoney(std::fabs(numberOf(entry, "amount")), 0, m_currency);
         if (role == Qt::FontRole) {
             QFont font;
             font.setBold(true);

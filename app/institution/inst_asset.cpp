@@ -12,8 +12,8 @@ InstAsset InstAsset::fromMap(const Record& map)
     InstAsset asset;
     asset.name = inst::text(map, "name");
     asset.category = inst::text(map, "category");  // as stored, "" when missing
-    asset.cost = inst::number(map, "cost");
-    const double years = std::trunc(inst::number(map, "usefulLifeYears", 1.0));
+    asset.cost = numberOf(map, "cost");
+    const double years = std::trunc(numberOf(map, "usefulLifeYears", 1.0));
     asset.usefulLifeYears = years > std::numeric_limits<int>::max() || years < std::numeric_limits<int>::min()
                                 ? 1
                                 : int(years);

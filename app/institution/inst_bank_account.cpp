@@ -11,7 +11,7 @@ InstBankAccount InstBankAccount::fromMap(const Record& map)
     account.name = inst::text(map, "name");
     const QString type = inst::text(map, "type");
     account.type = type.isEmpty() ? QString::fromLatin1(kBank) : type;
-    account.opening = inst::number(map, "opening");
+    account.opening = numberOf(map, "opening");
     account.transactions = inst::list(map, "transactions");
     return account;
 }

@@ -10,10 +10,10 @@ InstContract InstContract::fromMap(const Record& map)
     contract.client = inst::text(map, "client");
     contract.phone = inst::text(map, "phone");
     contract.title = inst::text(map, "title");
-    contract.value = inst::number(map, "value");
+    contract.value = numberOf(map, "value");
     contract.startDate = inst::text(map, "startDate");
     contract.endDate = inst::text(map, "endDate");
-    contract.monthlyRecurring = inst::flag(map, "monthlyRecurring");
+    contract.monthlyRecurring = booleanOf(map, "monthlyRecurring");
     contract.invoices = inst::list(map, "invoices");
     contract.id = inst::text(map, "id");
     return contract;

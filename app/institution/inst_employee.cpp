@@ -10,10 +10,10 @@ InstEmployee InstEmployee::fromMap(const Record& map)
     employee.name = inst::text(map, "name");
     employee.position = inst::text(map, "position");
     employee.phone = inst::text(map, "phone");
-    employee.salary = inst::number(map, "salary");
+    employee.salary = numberOf(map, "salary");
     employee.hireDate = inst::text(map, "hireDate");
     employee.salaryDate = inst::text(map, "salaryDate");
-    employee.paid = inst::flag(map, "paid");
+    employee.paid = booleanOf(map, "paid");
     employee.transactions = inst::list(map, "transactions");
     employee.id = inst::text(map, "id");
     return employee;

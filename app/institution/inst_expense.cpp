@@ -8,7 +8,7 @@ InstExpense InstExpense::fromMap(const Record& map)
 {
     InstExpense expense;
     expense.title = inst::text(map, "title");
-    expense.amount = inst::number(map, "amount");
+    expense.amount = numberOf(map, "amount");
     expense.category = inst::text(map, "category");  // as stored, "" when missing
     expense.date = inst::text(map, "date");
     expense.id = inst::text(map, "id");

@@ -26,29 +26,11 @@ std::int64_t wallMicros(const DateTime& moment)
 
 }  // namespace
 
-double number(const Record& record, const char* key, double fallback)
-{
-    if (!record.is_object())
-        return fallback;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number())
-        return fallback;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : fallback;
-}
-
 QString text(const Record& record, const char* key)
 {
     return toQString(textOf(record, key));
 }
 
-bool flag(const Record& record, const char* key)
-{
-    if (!record.is_object())
-        return false;
-    const auto it = record.find(key);
-    return it != record.end() && it->is_boolean() && it->get<bool>();
-}
 
 Json list(const Record& record, const char* key)
 {
@@ -58,17 +40,9 @@ Json list(const Record& record, const char* key)
     return it != record.end() && it->is_array() ? *it : Json::array();
 }
 
-std::optional<DateTime> date(const Record& record, const char* key)
-{
-    return readDate(text(record, key));
-}
-
 std::optional<DateTime> readDate(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return DateTime::parse(toStd(trimmed));
+    return readStoredDate(toStd(text));
 }
 
 std::int64_t wallClockDays(const DateTime& from, const DateTime& to)

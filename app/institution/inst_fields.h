@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/record_fields.h"
 
 #include <QDate>
 #include <QString>
@@ -10,19 +11,15 @@
 
 namespace ledgio::inst {
 
-// How the institution records read their stored fields: leniently, so that
-// a missing field, null or a value of another kind reads as the default.
+// The institution records read their stored fields leniently, so that a
+// missing field, null or a value of another kind reads as the default:
+// numbers, dates and booleans through core/record_fields.h, and here the
+// text and the list of a field as the screens use them.
 
-// A number; `fallback` when absent or not a finite number.
-double number(const Record& record, const char* key, double fallback = 0.0);
 // A text; "" when absent or not a text.
 QString text(const Record& record, const char* key);
-// True only for a stored true.
-bool flag(const Record& record, const char* key);
 // A list; an empty list when absent or not a list.
 Json list(const Record& record, const char* key);
-// A stored ISO-8601 date; nothing when absent, empty or unreadable.
-std::optional<DateTime> date(const Record& record, const char* key);
 // A date text read as a date; nothing when empty or unreadable.
 std::optional<DateTime> readDate(const QString& text);
 

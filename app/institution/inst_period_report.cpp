@@ -22,7 +22,7 @@ std::optional<QDate> InstPeriodReport::dayOf(const std::optional<DateTime>& mome
 
 std::optional<QDate> InstPeriodReport::dayOf(const Record& record, const char* key)
 {
-    return dayOf(inst::date(record, key));
+    return dayOf(dateOf(record, key));
 }
 
 bool InstPeriodReport::inPeriod(const std::optional<QDate>& day, const Period& period)
@@ -54,7 +54,7 @@ double InstPeriodReport::totalOf(const RecordList& expenses)
 {
     double total = 0.0;
     for (const Record& expense : expenses)
-        total += inst::number(expense, "amount");
+        total += numberOf(expense, "amount");
     return total;
 }
 
@@ -113,8 +113,8 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
     for (const Record& contract : contracts) {
         const Json payments = inst::list(contract, "invoices");
         for (const Json& payment : payments) {
-            if (payment.is_object() && inst::flag(payment, "paid") && inPeriod(dayOf(payment, "date"), period))
-                f.revenue += inst::number(payment, "amount");
+            if (payment.is_object() && booleanOf(payment, "paid") && inPeriod(dayOf(payment, "date"), period))
+                f.revenue += numberOf(payment, "amount");
         }
     }
     RecordList ofPeriod;
@@ -128,7 +128,7 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
             f.dealExpenses += expense.amount;
     }
     for (const Record& employee : employees)
-        f.payroll += inst::number(employee, "salary");
+        f.payroll += numberOf(employee, "salary");
     if (period.kind == Kind::Year)
         f.payroll *= 12;
     f.net = f.revenue - f.expenses - f.payroll - f.dealExpenses;
@@ -138,7 +138,7 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
             if (!movement.is_object() || !inPeriod(dayOf(movement, "date"), period))
                 continue;
             const QString type = inst::text(movement, "type");
-            const double amount = inst::number(movement, "amount");
+            const double amount = numberOf(movement, "amount");
             if (type == QLatin1String(BankMovement::kDeposit) || type == QLatin1String(BankMovement::kTransferIn))
                 f.cashIn += amount;
             else if (type == QLatin1String(BankMovement::kWithdraw) || type == QLatin1String(BankMovement::kTransferOut))
@@ -146,7 +146,7 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
         }
     }
     std::stable_sort(ofPeriod.begin(), ofPeriod.end(), [](const Record& a, const Record& b) {
-        return inst::number(a, "amount") > inst::number(b, "amount");
+        return numberOf(a, "amount") > numberOf(b, "amount");
     });
     if (ofPeriod.size() > 5)
         ofPeriod.resize(5);

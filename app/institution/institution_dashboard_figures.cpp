@@ -26,8 +26,8 @@ double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, co
     double sum = 0.0;
     for (const Record& contract : contracts) {
         for (const Json& payment : inst::list(contract, "invoices")) {
-            if (inst::flag(payment, "paid") && sameMonth(inst::date(payment, "date"), today))
-                sum += inst::number(payment, "amount");
+            if (booleanOf(payment, "paid") && sameMonth(dateOf(payment, "date"), today))
+                sum += numberOf(payment, "amount");
         }
     }
     return sum;
@@ -38,8 +38,8 @@ double InstitutionDashboardFigures::monthExpenses(const RecordList& expenses, co
     const QDate today = inst::localDay(now);
     double sum = 0.0;
     for (const Record& expense : expenses) {
-        if (sameMonth(inst::date(expense, "date"), today))
-            sum += inst::number(expense, "amount");
+        if (sameMonth(dateOf(expense, "date"), today))
+            sum += numberOf(expense, "amount");
     }
     return sum;
 }
@@ -48,7 +48,7 @@ double InstitutionDashboardFigures::monthPayroll(const RecordList& employees)
 {
     double sum = 0.0;
     for (const Record& employee : employees)
-        sum += inst::number(employee, "salary");
+        sum += numberOf(employee, "salary");
     return sum;
 }
 
@@ -63,8 +63,8 @@ int InstitutionDashboardFigures::alertsCount(const RecordList& employees, const 
 {
     int count = 0;
     for (const Record& employee : employees) {
-        const std::optional<DateTime> due = inst::date(employee, "salaryDate");
-        if (!inst::flag(employee, "paid") && due && *due <= now)
+        const std::optional<DateTime> due = dateOf(employee, "salaryDate");
+        if (!booleanOf(employee, "paid") && due && *due <= now)
             ++count;
     }
     for (const Record& contract : contracts) {

@@ -1,4 +1,5 @@
 #include "kit/choice_tile.h"
+#include "kit/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,10 +9,10 @@
 namespace ledgio {
 
 namespace {
-QLabel* plainLabel(const QString& text, QWidget* parent)
+// A line of the tile: clicks go through it to the tile.
+QLabel* tileLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -19,10 +20,10 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 ChoiceTile::ChoiceTile(const QString& glyph, const QString& name, const QString& detail, QWidget* parent)
     : QPushButton(parent),
-      m_glyph(plainLabel(glyph, this)),
-      m_name(plainLabel(name, this)),
-      m_detail(plainLabel(detail, this)),
-      m_check(plainLabel(QStringLiteral("✓"), this))
+      m_glyph(tileLabel(glyph, this)),
+      m_name(tileLabel(name, this)),
+      m_detail(tileLabel(detail, this)),
+      m_check(tileLabel(QStringLiteral("✓"), this))
 {
     setObjectName(QStringLiteral("choiceTile"));
     setCursor(Qt::PointingHandCursor);

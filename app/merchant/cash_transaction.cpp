@@ -75,7 +75,7 @@ bool CashTransaction::isIn(const Record& entry)
 
 double CashTransaction::amountOf(const Record& entry)
 {
-    return PartyTransaction::numberOf(entry, "amount");
+    return numberOf(entry, "amount");
 }
 
 QString CashTransaction::reasonOf(const Record& entry)
@@ -106,7 +106,7 @@ double CashTransaction::salesTotal(const RecordList& sales)
     double total = 0.0;
     for (const auto& sale : sales) {
         if (!Audit::isTrashed(sale))
-            total += PartyTransaction::numberOf(sale, "total");
+            total += numberOf(sale, "total");
     }
     return total;
 }

@@ -39,41 +39,6 @@ QString memberText(const Record& item, const char* key)
 
 }  // namespace
 
-double InventoryItem::numberOf(const Record& item, const char* key)
-{
-    if (!item.is_object())
-        return 0.0;
-    const auto it = item.find(key);
-    if (it == item.end() || !it->is_number())
-        return 0.0;
-    return it->get<double>();
-}
-
-std::int64_t InventoryItem::wholeUnits(const Record& item, const char* key)
-{
-    if (!item.is_object())
-        return 0;
-    const auto it = item.find(key);
-    if (it == item.end() || !it->is_number())
-        return 0;
-    // An unsigned count beyond the signed range is held at its top.
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? std::numeric_limits<std::int64_t>::max()
-                   : static_cast<std::int64_t>(value);
-    }
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
-    const double value = std::trunc(it->get<double>());
-    constexpr double kLimit = 9.2e18;
-    if (value >= kLimit)
-        return static_cast<std::int64_t>(kLimit);
-    if (value <= -kLimit)
-        return -static_cast<std::int64_t>(kLimit);
-    return static_cast<std::int64_t>(value);
-}
-
 bool InventoryItem::isLive(const Record& item)
 {
     return !Audit::isDeleted(item);
@@ -81,8 +46,8 @@ bool InventoryItem::isLive(const Record& item)
 
 std::int64_t InventoryItem::stockOnHand(const Record& item)
 {
-    const std::int64_t quantity = wholeUnits(item, "quantity");
-    const std::int64_t sold = wholeUnits(item, "sold");
+    const std::int64_t quantity = wholeNumberOf(item, "quantity");
+    const std::int64_t sold = wholeNumberOf(item, "sold");
     std::int64_t stock = 0;
     if (__builtin_sub_overflow(quantity, sold, &stock))
         return sold < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 
 #include <QString>
 
@@ -30,11 +31,6 @@ struct ProductForm
 class InventoryItem
 {
 public:
-    // A number member read as a real; 0 when absent or not a number.
-    static double numberOf(const Record& item, const char* key);
-    // A count member (`quantity`, `sold`) of either kind cut toward zero to whole units.
-    static std::int64_t wholeUnits(const Record& item, const char* key);
-
     // Not in the trash: the status is not "deleted".
     static bool isLive(const Record& item);
     // `quantity` minus `sold`, in whole units; may be negative. Saturates

@@ -1,4 +1,5 @@
 #include "merchant/inventory_list_model.h"
+#include "core/record_fields.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -19,8 +20,8 @@ namespace {
 // A stored price as the list shows it: "—" beyond what amounts may be.
 QString shownPriceText(const Record& item, const char* key)
 {
-    const auto it = item.find(key);
-    if (it != item.end() && it->is_number() && !(std::fabs(it->get<double>()) <= InventoryItem::kShownLimit))
+    const FieldRead<double> price = readNumberField(item, key);
+    if (price.read() && !(std::fabs(price.value) <= InventoryItem::kShownLimit))
         return QString::fromUtf8(InventoryListModel::kHiddenPrice);
     return InventoryListModel::storedNumberText(item, key);
 }
@@ -151,13 +152,7 @@ QString InventoryListModel::storedNumberText(const Record& item, const char* key
 
 bool InventoryListModel::pictureAllowed(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    try {
-        return isInsideFolder(path, Folders::get().documents());
-    } catch (...) {
-        return false;
-    }
+    return isInDocumentsFolder(path);
 }
 
 QString InventoryListModel::ownOrder(const QString& figure) const
@@ -170,8 +165,7 @@ QStringList InventoryListModel::salePriceLines(const Record& item, const QString
     QStringList lines;
     const char* keys[] = {"sellPrice", "sellPrice2", "sellPrice3"};
     for (const char* key : keys) {
-        const auto it = item.find(key);
-        if (it != item.end() && it->is_number() && it->get<double>() > 0) {
+        if (numberOf(item, key) > 0) {
             lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(shownPriceText(item, key), currency);
         }
         if (hidePrices)

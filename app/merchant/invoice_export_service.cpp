@@ -15,6 +15,7 @@
 #include "core/date_time.h"
 #include "core/file_io.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -36,17 +37,6 @@ namespace {
 using Writer = PdfDocumentWriter;
 
 constexpr char kWhatsAppWeb[] = "https://wa.me/";
-
-double numberMember(const Record& record, const char* key, double fallback = 0.0)
-{
-    if (!record.is_object())
-        return fallback;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number())
-        return fallback;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : fallback;
-}
 
 QString money(double amount, const QString& currency)
 {
@@ -231,14 +221,9 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     f.invoiceName = toQString(textOf(sale, "invoiceName"));
     if (f.invoiceName.isEmpty())
         f.invoiceName = LedgioLocalizations::t(language, QStringLiteral("invoice_name"));
-    if (sale.is_object() && sale.contains("invoiceSerial") && sale["invoiceSerial"].is_number()) {
-        const double serial = sale["invoiceSerial"].get<double>();
-        if (std::isfinite(serial))
-            f.serial = QStringLiteral("%1").arg(qint64(std::trunc(serial)), 4, 10, QLatin1Char('0'));
-    }
-    std::optional<DateTime> when;
-    if (const std::string date = textOf(sale, "date"); !date.empty())
-        when = DateTime::parse(date);
+    if (const auto serial = readWholeNumberField(sale, "invoiceSerial"); serial.read())
+        f.serial = QStringLiteral("%1").arg(qint64(serial.value), 4, 10, QLatin1Char('0'));
+    const std::optional<DateTime> when = dateOf(sale, "date");
     const std::string iso = (when ? when->toLocal() : Clock::now()).toIso();
     f.date = QString::fromStdString(iso.substr(0, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
 
@@ -248,15 +233,14 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
                 continue;
             SaleFigures::Line line;
             line.name = toQString(textOf(item, "name"));
-            line.qty = InventoryItem::wholeUnits(item, "qty");
-            line.price = numberMember(item, "price");
-            line.total = item.contains("total") && item["total"].is_number() ? numberMember(item, "total")
-                                                                              : double(line.qty) * line.price;
+            line.qty = wholeNumberOf(item, "qty");
+            line.price = numberOf(item, "price");
+            line.total = readNumberField(item, "total").valueOr(double(line.qty) * line.price);
             f.pieces += line.qty;
             f.lines.push_back(std::move(line));
         }
     }
-    f.total = numberMember(sale, "total");
+    f.total = numberOf(sale, "total");
     f.status = toQString(textOf(sale, "paymentStatus"));
     if (f.status.isEmpty())
         f.status = QStringLiteral("paid");
@@ -265,7 +249,7 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     else if (f.status == QLatin1String("debt"))
         f.paid = 0;
     else
-        f.paid = numberMember(sale, "paidAmount");
+        f.paid = numberOf(sale, "paidAmount");
     f.remaining = f.total - f.paid;
     f.customerName = toQString(textOf(sale, "customerName")).trimmed();
     f.customerPhone = toQString(textOf(sale, "customerPhone")).trimmed();
@@ -280,12 +264,9 @@ QCoro::Task<QByteArray> InvoiceExportService::buildPdf(QString currency, Record 
     // Only a logo inside the documents folder is read: the path may have come
     // from another computer.
     const QString logo = ShopInfo::trimmed(shop, "logo");
-    if (!logo.isEmpty()) {
-        const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-        if (folders && isInsideFolder(logo, folders->documents())) {
-            if (auto bytes = co_await readFileAsync(logo))
-                input.logoBytes = std::move(*bytes);
-        }
+    if (isDocumentsFile(logo)) {
+        if (auto bytes = co_await readFileAsync(logo))
+            input.logoBytes = std::move(*bytes);
     }
     co_return co_await QtConcurrent::run([input = std::move(input)]() { return Writer::render(saleInvoicePage(input)); });
 }

@@ -9,15 +9,6 @@
 
 namespace ledgio {
 
-namespace {
-
-double realOf(const Record& record, const char* key)
-{
-    return InventoryItem::numberOf(record, key);
-}
-
-}  // namespace
-
 PaymentForm InvoiceSaveService::initialForm(const Record* sale)
 {
     PaymentForm form;
@@ -29,7 +20,7 @@ PaymentForm InvoiceSaveService::initialForm(const Record* sale)
         if (!status.isEmpty())
             form.status = status;
     }
-    form.paidAmount = formatAmount(sale ? realOf(*sale, "paidAmount") : 0.0, 2);
+    form.paidAmount = formatAmount(sale ? numberOf(*sale, "paidAmount") : 0.0, 2);
     return form;
 }
 
@@ -88,7 +79,7 @@ void InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& ca
         if (!at)
             continue;
         Record& product = inventory[*at];
-        product["sold"] = InventoryItem::wholeUnits(product, "sold") + InventoryItem::wholeUnits(line, "qty");
+        product["sold"] = wholeNumberOf(product, "sold") + wholeNumberOf(line, "qty");
         if (changed)
             changed(product);
     }
@@ -98,7 +89,7 @@ double InvoiceSaveService::totalOf(const RecordList& cartLines)
 {
     double total = 0.0;
     for (const auto& line : cartLines)
-        total += realOf(line, "total");
+        total += numberOf(line, "total");
     return total;
 }
 

@@ -36,11 +36,13 @@ QCoro::Task<> MerchantAlerts::raise(RecordList products, RecordList customers, R
 QCoro::Task<> MerchantAlerts::checkLowStock(RecordList products, QString language)
 {
     for (const Record& product : products) {
-        const std::string name = textField(product, "name");
+        const std::string name = readTextField(product, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
-        const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
-        const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(5.0));
+        const std::int64_t remaining = readWholeNumberField(product, "quantity").strict("quantity").value_or(0)
+                                       - readWholeNumberField(product, "sold").strict("sold").value_or(0);
+        const std::int64_t threshold =
+                wholeNumber(readNumberField(product, "lowStockThreshold").strict("lowStockThreshold").value_or(5.0));
         if (remaining < 1 || remaining > threshold)
             continue;
         const QString qName = toQString(name);
@@ -53,13 +55,15 @@ QCoro::Task<> MerchantAlerts::checkLowStock(RecordList products, QString languag
 
 QCoro::Task<> MerchantAlerts::checkItemLowStock(Record product)
 {
-    const std::int64_t threshold = wholeNumber(numberField(product, "lowStockThreshold").value_or(0.0));
+    const std::int64_t threshold =
+            wholeNumber(readNumberField(product, "lowStockThreshold").strict("lowStockThreshold").value_or(0.0));
     if (threshold <= 0)
         co_return;
-    const std::string name = textField(product, "name");
+    const std::string name = readTextField(product, "name").strict("name").value_or(std::string());
     if (name.empty())
         co_return;
-    const std::int64_t remaining = wholeNumber(number(product, "quantity")) - wholeNumber(number(product, "sold"));
+    const std::int64_t remaining = readWholeNumberField(product, "quantity").strict("quantity").value_or(0)
+                                   - readWholeNumberField(product, "sold").strict("sold").value_or(0);
     if (remaining < 0 || remaining > threshold)
         co_return;
     const QString language = languagePreference();
@@ -74,19 +78,19 @@ QCoro::Task<> MerchantAlerts::checkPartyOverdue(RecordList parties, QString lang
     const DateTime now = Clock::now();
     const char* owed = suppliers ? "debt" : "balance";
     for (const Record& party : parties) {
-        const std::string name = textField(party, "name");
+        const std::string name = readTextField(party, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
-        const double balance = number(party, owed);
+        const double balance = readNumberField(party, owed).strict(owed).value_or(0.0);
         if (!(balance > 0))
             continue;
         std::optional<DateTime> lastPayment;
         std::optional<DateTime> firstDebt;
         for (const Json& entry : listField(party, "transactions")) {
-            const std::optional<DateTime> date = dateField(entry, "date");
+            const std::optional<DateTime> date = readDateField(entry, "date").strict("date");
             if (!date)
                 continue;
-            const double amount = number(entry, "amount");
+            const double amount = readNumberField(entry, "amount").strict("amount").value_or(0.0);
             if (amount < 0 && (!lastPayment || *date > *lastPayment))
                 lastPayment = date;
             if (amount > 0 && (!firstDebt || *date < *firstDebt))

@@ -1,4 +1,5 @@
 #include "merchant/merchant_expense.h"
+#include "core/record_fields.h"
 
 #include "merchant/party_transaction.h"
 #include "core/number_text.h"
@@ -21,10 +22,10 @@ const QList<MerchantExpense::Category>& MerchantExpense::categories()
 
 QString MerchantExpense::labelKeyOf(const Record& expense)
 {
-    const auto it = expense.is_object() ? expense.find("category") : expense.end();
-    if (it == expense.end() || !it->is_string())
+    const FieldRead<std::string> category = readTextField(expense, "category");
+    if (!category.read())
         return QStringLiteral("other");
-    const QString stored = toQString(it->get<std::string>());
+    const QString stored = toQString(category.value);
     for (const Category& category : categories()) {
         if (category.key == stored)
             return category.labelKey;
@@ -59,7 +60,7 @@ std::optional<DateTime> MerchantExpense::dateOf(const Record& expense)
 
 double MerchantExpense::amountOf(const Record& expense)
 {
-    return PartyTransaction::numberOf(expense, "amount");
+    return numberOf(expense, "amount");
 }
 
 QString MerchantExpense::titleOf(const Record& expense)

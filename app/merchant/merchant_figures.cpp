@@ -89,7 +89,7 @@ void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
     m_dayTexts = DayTexts(today);
     for (const Record& sale : sales) {
         if (isSaleOf(sale, today, m_dayTexts))
-            m_today.add(InventoryItem::numberOf(sale, "total"), 1);
+            m_today.add(numberOf(sale, "total"), 1);
     }
 }
 
@@ -104,7 +104,7 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
         m_activeSales += trashed ? 0 : sign;
         m_trashedSales += trashed ? sign : 0;
         if (m_day.isValid() && isSaleOf(record, m_day, m_dayTexts))
-            m_today.add(InventoryItem::numberOf(record, "total"), sign);
+            m_today.add(numberOf(record, "total"), sign);
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);
         m_cash.add(CashTransaction::isIn(record) ? amount : -amount, sign);

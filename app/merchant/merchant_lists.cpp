@@ -149,7 +149,7 @@ RecordSnapshot MerchantLists::toWrite(const QString& word, const RecordSnapshot&
         if (it == pending.end())
             continue;
         Record adjusted = record;
-        adjusted["sold"] = InventoryItem::wholeUnits(record, "sold") + it->second;
+        adjusted["sold"] = wholeNumberOf(record, "sold") + it->second;
         adjustments.emplace_back(i, std::move(adjusted));
         pending.erase(it);  // only the first product of the name
     }

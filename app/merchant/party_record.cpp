@@ -39,7 +39,7 @@ QString PartyRecord::phoneOf(const Record& party)
 
 double PartyRecord::totalOf(Kind kind, const Record& party)
 {
-    return PartyTransaction::numberOf(party, totalKey(kind));
+    return numberOf(party, totalKey(kind));
 }
 
 bool PartyRecord::inShopsFavour(Kind kind, double total)

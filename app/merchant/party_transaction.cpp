@@ -1,4 +1,5 @@
 #include "merchant/party_transaction.h"
+#include "core/record_fields.h"
 
 #include "core/number_text.h"
 
@@ -17,17 +18,6 @@ QDate localDateOf(const DateTime& when)
 
 }  // namespace
 
-double PartyTransaction::numberOf(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return 0.0;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number())
-        return 0.0;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : 0.0;
-}
-
 double PartyTransaction::amountOf(const Json& entry)
 {
     return numberOf(entry, "amount");
@@ -35,12 +25,7 @@ double PartyTransaction::amountOf(const Json& entry)
 
 std::optional<DateTime> PartyTransaction::dateOf(const Json& entry)
 {
-    if (!entry.is_object())
-        return std::nullopt;
-    const auto it = entry.find("date");
-    if (it == entry.end() || !it->is_string())
-        return std::nullopt;
-    return DateTime::parse(it->str());
+    return ledgio::dateOf(entry, "date");
 }
 
 const Json* PartyTransaction::entriesOf(const Record& record)

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/record_fields.h"
 
 #include <QString>
 
@@ -16,8 +17,6 @@ namespace ledgio {
 class PartyTransaction
 {
 public:
-    // A number member of a record; 0 when missing or not a number.
-    static double numberOf(const Json& record, const char* key);
     // The entry's signed amount; 0 when missing.
     static double amountOf(const Json& entry);
     // The entry's date, when it reads as an ISO-8601 date.

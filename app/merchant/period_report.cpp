@@ -1,4 +1,5 @@
 #include "merchant/period_report.h"
+#include "core/record_fields.h"
 
 #include "core/audit.h"
 #include "merchant/party_transaction.h"
@@ -29,7 +30,7 @@ double saleDebt(const Record& sale, double total)
         return 0.0;
     if (status == "debt")
         return total;
-    return total - PartyTransaction::numberOf(sale, "paidAmount");
+    return total - numberOf(sale, "paidAmount");
 }
 
 }  // namespace
@@ -84,8 +85,8 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
     std::map<std::string, double> sellPrices;
     for (const Record& product : products) {
         const std::string name = textOf(product, "name");
-        buyPrices[name] = PartyTransaction::numberOf(product, "buyPrice");
-        sellPrices[name] = PartyTransaction::numberOf(product, "sellPrice");
+        buyPrices[name] = numberOf(product, "buyPrice");
+        sellPrices[name] = numberOf(product, "sellPrice");
         if (!Audit::isDeleted(product))
             ++figures.products;
     }
@@ -94,7 +95,7 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
         if (Audit::isTrashed(sale) || !inPeriod(sale, start))
             continue;
         ++figures.invoices;
-        const double total = PartyTransaction::numberOf(sale, "total");
+        const double total = numberOf(sale, "total");
         figures.totalSales += total;
         figures.debts += saleDebt(sale, total);
 
@@ -104,13 +105,13 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
         for (const Json& line : *items) {
             if (!line.is_object())
                 continue;
-            const double quantity = std::trunc(PartyTransaction::numberOf(line, "qty"));
+            const double quantity = std::trunc(numberOf(line, "qty"));
             const auto nameIt = line.find("name");
             const bool named = nameIt != line.end() && nameIt->is_string();
             const std::string name = named ? nameIt->get<std::string>() : std::string();
             double price = 0.0;
-            if (const auto priceIt = line.find("price"); priceIt != line.end() && priceIt->is_number()) {
-                price = PartyTransaction::numberOf(line, "price");
+            if (const FieldRead<double> stored = readNumberField(line, "price"); stored.read()) {
+                price = stored.value;
             } else if (named) {
                 if (const auto found = sellPrices.find(name); found != sellPrices.end())
                     price = found->second;
@@ -127,7 +128,7 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
 
     for (const Record& expense : expenses) {
         if (inPeriod(expense, start))
-            figures.expenses += PartyTransaction::numberOf(expense, "amount");
+            figures.expenses += numberOf(expense, "amount");
     }
     figures.netProfit = figures.profit - figures.expenses;
     return figures;

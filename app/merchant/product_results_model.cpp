@@ -12,7 +12,7 @@ namespace {
 // The price as stored: whole numbers as they are, others in their shortest form.
 QString storedPrice(const Record& product, const char* key)
 {
-    const double price = InventoryItem::numberOf(product, key);
+    const double price = numberOf(product, key);
     return QString::number(price, 'g', 15);
 }
 

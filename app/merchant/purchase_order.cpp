@@ -1,4 +1,5 @@
 #include "merchant/purchase_order.h"
+#include "core/record_fields.h"
 
 #include "merchant/inventory_item.h"
 #include "merchant/party_transaction.h"
@@ -32,9 +33,9 @@ RecordList PurchaseOrder::linesOf(const Record& order)
     }
     Record line = Json::object();
     line["product"] = textOf(order, "product");
-    line["quantity"] = InventoryItem::wholeUnits(order, "quantity");
-    line["price"] = InventoryItem::numberOf(order, "price");
-    line["total"] = InventoryItem::numberOf(order, "total");
+    line["quantity"] = wholeNumberOf(order, "quantity");
+    line["price"] = numberOf(order, "price");
+    line["total"] = numberOf(order, "total");
     lines.push_back(std::move(line));
     return lines;
 }
@@ -54,7 +55,7 @@ bool PurchaseOrder::isOnCredit(const Record& order)
 
 double PurchaseOrder::totalOf(const Record& order)
 {
-    return InventoryItem::numberOf(order, "total");
+    return numberOf(order, "total");
 }
 
 QString PurchaseOrder::supplierOf(const Record& order)
@@ -64,22 +65,17 @@ QString PurchaseOrder::supplierOf(const Record& order)
 
 std::int64_t PurchaseOrder::lineQuantity(const Record& line)
 {
-    return InventoryItem::wholeUnits(line, "quantity");
+    return wholeNumberOf(line, "quantity");
 }
 
 double PurchaseOrder::linePrice(const Record& line)
 {
-    return InventoryItem::numberOf(line, "price");
+    return numberOf(line, "price");
 }
 
 double PurchaseOrder::lineTotal(const Record& line)
 {
-    if (line.is_object()) {
-        const auto it = line.find("total");
-        if (it != line.end() && it->is_number())
-            return it->get<double>();
-    }
-    return static_cast<double>(lineQuantity(line)) * linePrice(line);
+    return readNumberField(line, "total").valueOr(static_cast<double>(lineQuantity(line)) * linePrice(line));
 }
 
 double PurchaseOrder::pendingTotal(const RecordList& orders)
@@ -136,12 +132,12 @@ std::optional<std::size_t> PurchaseOrder::productByTrimmedName(const RecordList&
 
 void PurchaseOrder::addStock(Record& product, std::int64_t units)
 {
-    product["quantity"] = InventoryItem::wholeUnits(product, "quantity") + units;
+    product["quantity"] = wholeNumberOf(product, "quantity") + units;
 }
 
 void PurchaseOrder::addDebt(Record& supplier, double amount)
 {
-    supplier["debt"] = PartyTransaction::numberOf(supplier, "debt") + amount;
+    supplier["debt"] = numberOf(supplier, "debt") + amount;
 }
 
 std::optional<std::size_t> PurchaseOrder::supplierByName(const RecordList& suppliers, const QString& name)

@@ -1,4 +1,5 @@
 #include "merchant/purchase_order_editor.h"
+#include "core/record_fields.h"
 
 #include "merchant/inventory_item.h"
 #include "merchant/party_transaction.h"
@@ -66,11 +67,8 @@ PurchaseOrderEditor::PurchaseOrderEditor(RecordList& inventory, RecordList& supp
     m_onCredit = PurchaseOrder::isOnCredit(order);
     m_openingNote = toQString(textOf(order, "note"));
     for (const Record& source : PurchaseOrder::linesOf(order)) {
-        const auto quantity = source.find("quantity");
-        const std::int64_t qty = quantity != source.end() && quantity->is_number()
-                                     ? InventoryItem::wholeUnits(source, "quantity")
-                                     : 1;
-        m_lines.push_back(workingLine(textOf(source, "product"), qty, InventoryItem::numberOf(source, "price")));
+        const std::int64_t qty = wholeNumberOf(source, "quantity", 1);
+        m_lines.push_back(workingLine(textOf(source, "product"), qty, numberOf(source, "price")));
     }
     m_openingLines = m_lines;
 }
@@ -89,18 +87,18 @@ double PurchaseOrderEditor::total() const
 {
     double sum = 0.0;
     for (const Record& line : m_lines)
-        sum += InventoryItem::numberOf(line, "total");
+        sum += numberOf(line, "total");
     return sum;
 }
 
 std::int64_t PurchaseOrderEditor::qtyOf(const Record& line)
 {
-    return InventoryItem::wholeUnits(line, "qty");
+    return wholeNumberOf(line, "qty");
 }
 
 double PurchaseOrderEditor::priceOf(const Record& line)
 {
-    return InventoryItem::numberOf(line, "price");
+    return numberOf(line, "price");
 }
 
 std::optional<std::size_t> PurchaseOrderEditor::lineOf(const std::string& name) const
@@ -122,7 +120,7 @@ NumberProblem PurchaseOrderEditor::totalProblem(std::optional<std::size_t> posit
     double others = 0.0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (i != position)
-            others += InventoryItem::numberOf(m_lines[i], "total");
+            others += numberOf(m_lines[i], "total");
     }
     return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
                                                                                  : NumberProblem::TooLarge;
@@ -149,7 +147,7 @@ std::optional<PurchaseOrderEditor::AddSheet> PurchaseOrderEditor::addSheetFor(st
     AddSheet sheet;
     sheet.productIndex = productIndex;
     sheet.name = textOf(product, "name");
-    sheet.buyPrice = InventoryItem::numberOf(product, "buyPrice");
+    sheet.buyPrice = numberOf(product, "buyPrice");
     sheet.line = lineOf(sheet.name);
     sheet.lineQty = sheet.line ? qtyOf(m_lines[*sheet.line]) : 0;
     sheet.shownPrice = sheet.line ? priceOf(m_lines[*sheet.line]) : sheet.buyPrice;

@@ -1,4 +1,5 @@
 #include "merchant/sales_cart.h"
+#include "core/record_fields.h"
 
 #include "core/audit.h"
 #include "core/detached.h"
@@ -14,11 +15,6 @@
 namespace ledgio {
 
 namespace {
-
-double realOf(const Record& record, const char* key)
-{
-    return InventoryItem::numberOf(record, key);
-}
 
 Record makeLine(const std::string& name, double price, std::int64_t qty, double total, std::int64_t maxQty)
 {
@@ -55,18 +51,18 @@ SalesCart::SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex,
         if (!item.is_object())
             continue;
         const std::string name = textOf(item, "name");
-        const std::int64_t qty = InventoryItem::wholeUnits(item, "qty");
+        const std::int64_t qty = wholeNumberOf(item, "qty");
         m_returned[name] += qty;
         std::int64_t maxQty = qty;
         if (const auto at = InventoryItem::findByName(lists.inventory, name)) {
             Record& product = lists.inventory[*at];
-            product["sold"] = InventoryItem::wholeUnits(product, "sold") - qty;
+            product["sold"] = wholeNumberOf(product, "sold") - qty;
             maxQty = InventoryItem::stockOnHand(product);
             lists.holdBack(name, qty);
             m_held[name] += qty;
         }
-        const double price = realOf(item, "price");
-        const double total = item.contains("total") && item["total"].is_number() ? realOf(item, "total") : double(qty) * price;
+        const double price = numberOf(item, "price");
+        const double total = readNumberField(item, "total").valueOr(double(qty) * price);
         m_lines.push_back(makeLine(name, price, qty, total, maxQty));
     }
     m_holding = !m_held.empty();
@@ -118,10 +114,10 @@ void SalesCart::setQuery(const QString& query)
 SalesCart::Tiers SalesCart::tiersOf(const Record& product)
 {
     Tiers tiers;
-    const double first = realOf(product, "sellPrice");
+    const double first = numberOf(product, "sellPrice");
     tiers.price[0] = first;
-    const double second = realOf(product, "sellPrice2");
-    const double third = realOf(product, "sellPrice3");
+    const double second = numberOf(product, "sellPrice2");
+    const double third = numberOf(product, "sellPrice3");
     tiers.price[1] = second > 0 ? second : first;
     tiers.price[2] = third > 0 ? third : first;
     tiers.shown[0] = true;
@@ -133,7 +129,7 @@ SalesCart::Tiers SalesCart::tiersOf(const Record& product)
 std::int64_t SalesCart::inCart(const std::string& name) const
 {
     const auto at = lineOf(name);
-    return at ? InventoryItem::wholeUnits(m_lines[*at], "qty") : 0;
+    return at ? wholeNumberOf(m_lines[*at], "qty") : 0;
 }
 
 std::optional<std::size_t> SalesCart::lineOf(const std::string& name) const
@@ -239,13 +235,13 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
     outcome.productName = toQString(name);
     const std::int64_t stock = InventoryItem::stockOnHand(product);
     const auto line = lineOf(name);
-    const std::int64_t already = line ? InventoryItem::wholeUnits(m_lines[*line], "qty") : 0;
+    const std::int64_t already = line ? wholeNumberOf(m_lines[*line], "qty") : 0;
     if (already >= stock) {
         outcome.kind = ScanOutcome::NotEnough;
         outcome.available = stock;
         return outcome;
     }
-    const double price = line ? realOf(m_lines[*line], "price") : realOf(product, "sellPrice");
+    const double price = line ? numberOf(m_lines[*line], "price") : numberOf(product, "sellPrice");
     if (totalProblem(line, double(already + 1) * price) != NumberProblem::None) {
         outcome.kind = ScanOutcome::TooLarge;
         return outcome;
@@ -266,9 +262,7 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
 
 std::int64_t SalesCart::limitOf(const Record& line)
 {
-    if (line.is_object() && line.contains("maxQty") && line["maxQty"].is_number())
-        return InventoryItem::wholeUnits(line, "maxQty");
-    return kNoLimit;
+    return wholeNumberOf(line, "maxQty", kNoLimit);
 }
 
 NumberProblem SalesCart::totalProblem(std::optional<std::size_t> position, double lineTotal) const
@@ -276,7 +270,7 @@ NumberProblem SalesCart::totalProblem(std::optional<std::size_t> position, doubl
     double others = 0.0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (i != position)
-            others += realOf(m_lines[i], "total");
+            others += numberOf(m_lines[i], "total");
     }
     return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
                                                                                  : NumberProblem::TooLarge;
@@ -294,7 +288,7 @@ SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t req
         change.cut = limit;
         qty = limit;
     }
-    const double price = realOf(line, "price");
+    const double price = numberOf(line, "price");
     change.problem = totalProblem(position, double(qty) * price);
     if (change.problem != NumberProblem::None) {
         change.cut.reset();
@@ -333,7 +327,7 @@ SalesCart::LineChange SalesCart::setLinePrice(std::size_t position, const QStrin
     }
     const double price = *typed.value;
     Record& line = m_lines[position];
-    const double total = double(InventoryItem::wholeUnits(line, "qty")) * price;
+    const double total = double(wholeNumberOf(line, "qty")) * price;
     change.problem = totalProblem(position, total);
     if (change.problem != NumberProblem::None)
         return change;
@@ -444,8 +438,8 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
             outcome.errorText = QString::fromUtf8(error.what());
             co_return outcome;
         }
-    } else if (m_saleUnderEdit->contains("invoiceSerial") && (*m_saleUnderEdit)["invoiceSerial"].is_number()) {
-        serial = InventoryItem::wholeUnits(*m_saleUnderEdit, "invoiceSerial");
+    } else if (const FieldRead<std::int64_t> kept = readWholeNumberField(*m_saleUnderEdit, "invoiceSerial"); kept.read()) {
+        serial = kept.value;
     }
     // A serial drawn for an editor that went away stays used.
     if (!self || m_closed || !m_lists) {
@@ -517,7 +511,7 @@ void SalesCart::close()
     for (const auto& [name, qty] : m_returned) {
         if (const auto at = InventoryItem::findByName(m_lists->inventory, name)) {
             Record& product = m_lists->inventory[*at];
-            product["sold"] = InventoryItem::wholeUnits(product, "sold") + qty;
+            product["sold"] = wholeNumberOf(product, "sold") + qty;
         }
     }
     releaseHold();

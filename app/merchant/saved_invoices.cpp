@@ -1,4 +1,5 @@
 #include "merchant/saved_invoices.h"
+#include "core/record_fields.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -31,10 +32,8 @@ std::vector<std::size_t> SavedInvoices::visibleSales(const RecordList& sales)
 
 std::string SavedInvoices::statusOf(const Record& sale)
 {
-    const auto it = sale.find("paymentStatus");
-    if (it == sale.end() || it->is_null())
-        return "paid";
-    return it->is_string() ? it->get<std::string>() : std::string();
+    const FieldRead<std::string> status = readTextField(sale, "paymentStatus");
+    return status.absent() ? "paid" : status.value;
 }
 
 QString SavedInvoices::statusLabel(const std::string& status, const QString& language)
@@ -86,7 +85,7 @@ QString SavedInvoices::dateText(const Record& sale)
 
 QString SavedInvoices::totalText(const Record& sale, const QString& currency)
 {
-    return formatMoney(InventoryItem::numberOf(sale, "total"), 0, currency);
+    return formatMoney(numberOf(sale, "total"), 0, currency);
 }
 
 QString SavedInvoices::auditFmtDateTime(const std::string& text)
@@ -112,7 +111,7 @@ std::optional<QString> SavedInvoices::modifiedLine(const Record& sale, const QSt
 void SavedInvoices::markAsPaid(Record& sale)
 {
     sale["paymentStatus"] = "paid";
-    sale["paidAmount"] = InventoryItem::numberOf(sale, "total");
+    sale["paidAmount"] = numberOf(sale, "total");
 }
 
 void SavedInvoices::moveToTrash(Record& sale, const std::string& actor)

@@ -1,4 +1,5 @@
 #include "merchant/trash_list_model.h"
+#include "core/record_fields.h"
 #include "kit/theme.h"
 
 #include "merchant/merchant_trash.h"
@@ -64,8 +65,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
     case CardRoles::TrailingRole: {
         if (!invoice)
             return QString();
-        const auto total = record.find("total");
-        const double amount = total != record.end() && total->is_number() ? total->get<double>() : 0.0;
+        const double amount = numberOf(record, "total");
         // A left-to-right mark keeps "1251 MRU" in its order inside Arabic text.
         return QChar(0x200E) + formatMoney(amount, 0, m_currency);
     }

@@ -104,10 +104,7 @@ QString AddDebtRules::attachmentInfo(const QString& path)
 
 bool AddDebtRules::attachmentUsable(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QString documents = Folders::get().documents();
-    return isInsideFolder(path, documents) && QFileInfo(path).isFile();
+    return isDocumentsFile(path);
 }
 
 }  // namespace ledgio

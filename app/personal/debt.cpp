@@ -1,4 +1,5 @@
 #include "personal/debt.h"
+#include "core/record_fields.h"
 
 #include "core/audit.h"
 
@@ -17,10 +18,7 @@ bool present(const Json& map, const char* key)
 // A present value as text: a text itself, anything else as its JSON.
 std::string textValue(const Json& map, const char* key, const std::string& fallback)
 {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return fallback;
-    return it->is_string() ? it->get<std::string>() : dumpJson(*it);
+    return textFormOf(map, key, fallback);
 }
 
 std::string idOf(const Json& map)
@@ -54,14 +52,12 @@ std::optional<std::string> optionalText(const Json& map, const char* key)
 
 double amountValue(const Json& map)
 {
-    const auto it = map.find("amount");
-    return it != map.end() && it->is_number() ? it->get<double>() : 0.0;
+    return numberOf(map, "amount");
 }
 
 bool numberOrAbsent(const Json& map, const char* key)
 {
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() || it->is_number();
+    return !readNumberField(map, key).wrongKind();
 }
 
 bool textOrAbsent(const Json& map, const char* key)

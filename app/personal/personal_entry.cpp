@@ -1,4 +1,5 @@
 #include "personal/personal_entry.h"
+#include "core/record_fields.h"
 
 #include "core/number_text.h"
 #include "personal/debt_format.h"
@@ -42,13 +43,7 @@ QString PersonalEntry::typeOf(const Record& entry)
 
 double PersonalEntry::amountOf(const Record& entry)
 {
-    if (!entry.is_object())
-        return 0;
-    const auto it = entry.find("amount");
-    if (it == entry.end() || !it->is_number())
-        return 0;
-    const double amount = it->get<double>();
-    return std::isfinite(amount) ? amount : 0;
+    return numberOf(entry, "amount");
 }
 
 QString PersonalEntry::categoryOf(const Record& entry)

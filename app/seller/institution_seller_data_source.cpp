@@ -2,6 +2,7 @@
 
 #include "core/local_db.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "documents/documents_store_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_inventory_service.h"
@@ -47,17 +48,6 @@ void requireReadable(const DocumentsStoreLists& lists, const QStringList& keys)
         if (lists.unreadableKeys().contains(key))
             throw SellerDataError(SellerDataError::kUnreadable);
     }
-}
-
-double numberOf(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return 0.0;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number())
-        return 0.0;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : 0.0;
 }
 
 // The quantity of each product the lines hold together.

@@ -1,4 +1,5 @@
 #include "seller/merchant_seller_data_source.h"
+#include "core/record_fields.h"
 
 #include "core/audit.h"
 #include "core/local_db.h"
@@ -71,11 +72,6 @@ QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
     co_return lists;
 }
 
-double numberOf(const Record& record, const char* key)
-{
-    return InventoryItem::numberOf(record, key);
-}
-
 // The code shown for a product: "code", or "barcode" when "code" is missing or null.
 QString codeOf(const Record& item)
 {
@@ -104,12 +100,8 @@ Record* productNamed(RecordList& inventory, const QString& name)
 // but a number, which a write must not replace.
 std::optional<std::int64_t> soldOf(const Record& product)
 {
-    const auto it = product.find("sold");
-    if (it == product.end() || it->is_null())
-        return 0;
-    if (!it->is_number())
-        return std::nullopt;
-    return InventoryItem::wholeUnits(product, "sold");
+    const auto sold = readWholeNumberField(product, "sold");
+    return sold.wrongKind() ? std::nullopt : std::optional<std::int64_t>(sold.valueOr(0));
 }
 
 // The stored item of a line: name, price, whole quantity, total of the full quantity.

@@ -1,4 +1,5 @@
 #include "seller/seller_cash_session.h"
+#include "core/record_fields.h"
 
 #include "seller/seller_records.h"
 
@@ -13,25 +14,9 @@ using SellerRecords::textForm;
 // False for a number stored as another kind of value.
 bool readNumber(const Json& record, const char* key, double& out)
 {
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null()) {
-        out = 0.0;
-        return true;
-    }
-    if (!it->is_number())
-        return false;
-    out = it->get<double>();
-    if (!std::isfinite(out))
-        out = 0.0;
-    return true;
-}
-
-std::optional<DateTime> dateOf(const Json& record, const char* key)
-{
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_string())
-        return std::nullopt;
-    return DateTime::parse(it->get<std::string>());
+    const FieldRead<double> read = readNumberField(record, key);
+    out = read.valueOr(0.0);
+    return !read.wrongKind();
 }
 
 }  // namespace

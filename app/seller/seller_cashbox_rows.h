@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
-#include "core/seller_account.h"
+#include "seller/seller_account.h"
 #include "seller/seller_data_source.h"
 
 #include <QCoroTask>

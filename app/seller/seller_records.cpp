@@ -1,5 +1,7 @@
 #include "seller/seller_records.h"
 
+#include "core/record_fields.h"
+
 #include "core/number_text.h"
 
 #include <algorithm>
@@ -9,14 +11,7 @@ namespace ledgio::SellerRecords {
 
 QString textForm(const Json& record, const char* key)
 {
-    if (!record.is_object())
-        return {};
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
+    return toQString(textFormOf(record, key));
 }
 
 bool validAmount(double value)

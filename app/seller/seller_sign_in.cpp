@@ -4,7 +4,7 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/logout_service.h"
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "core/server_sync_service.h"
 #include "seller/owner_section.h"
 

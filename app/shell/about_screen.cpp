@@ -1,4 +1,5 @@
 #include "shell/about_screen.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -22,22 +23,15 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // A row of a card: a title with its value below it.
 QWidget* infoRow(const QString& title, const QString& value, bool mono, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
-    auto* titleLabel = plain(title, row);
+    auto* titleLabel = plainLabel(title, row);
     titleLabel->setEnabled(false);
-    auto* valueLabel = plain(value, row);
+    auto* valueLabel = plainLabel(value, row);
     valueLabel->setObjectName(QStringLiteral("value"));
     // Fixed values of the build read left to right in every language.
     valueLabel->setLayoutDirection(Qt::LeftToRight);
@@ -108,7 +102,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = plain(LedgioLocalizations::t(lang, QStringLiteral("about.title")), this);
+    auto* title = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("about.title")), this);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -131,7 +125,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     logo->setStyleSheet(QStringLiteral("background: #00897B; border-radius: 20px;"));
     logo->setPixmap(GlyphIcon::make(QStringLiteral("👛"), Qt::white).pixmap(48, 48));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* name = plain(LedgioLocalizations::t(lang, QStringLiteral("about.app_name")), content);
+    auto* name = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("about.app_name")), content);
     name->setObjectName(QStringLiteral("appName"));
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 10);
@@ -148,7 +142,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
                                       QStringLiteral(LEDGIO_DEVELOPER_NAME), false, info));
     column->addWidget(info);
 
-    auto* support = plain(LedgioLocalizations::t(lang, QStringLiteral("about.support")), content);
+    auto* support = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("about.support")), content);
     QFont small = support->font();
     small.setBold(true);
     small.setPointSize(small.pointSize() - 1);

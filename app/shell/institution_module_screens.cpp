@@ -5,7 +5,7 @@
 #include "documents/inst_document.h"
 #include "documents/screens/inst_documents_screen.h"
 #include "documents/screens/inst_inventory_screen.h"
-#include "documents/screens/institution_invoice_service.h"
+#include "documents/screens/institution_invoice_flow.h"
 #include "documents/screens/institution_invoice_settings_screen.h"
 #include "institution/institution_lists.h"
 #include "institution/screens/contract_doors.h"
@@ -23,7 +23,7 @@ ContractDoors contractDoors(AppState& state)
     ContractDoors doors;
     doors.officialInvoice = [&state](QWidget* context, RecordLists& lists, const std::string& contractId, int paymentIndex,
                                      std::function<void()> serialGiven) {
-        detached(InstitutionInvoiceService::generate(context, lists, contractId, paymentIndex, state.currency(),
+        detached(InstitutionInvoiceFlow::generate(context, lists, contractId, paymentIndex, state.currency(),
                                                      state.language(), std::move(serialGiven)));
     };
     return doors;

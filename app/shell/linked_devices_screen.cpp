@@ -1,4 +1,5 @@
 #include "shell/linked_devices_screen.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -29,13 +30,6 @@
 namespace ledgio {
 
 namespace {
-
-QLabel* plain(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 SnackBar bar(const QString& message, QRgb colour, int durationMs = 4000)
 {
@@ -111,7 +105,7 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     back->setToolTip(back->accessibleName());
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     bar->addWidget(back);
-    auto* title = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.title")), this);
+    auto* title = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.title")), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 3);
@@ -191,7 +185,7 @@ void LinkedDevicesScreen::render()
         auto* icon = new QLabel(empty);
         icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(LedgioTheme::kGrey)).pixmap(64, 64));
         layout->addWidget(icon, 0, Qt::AlignCenter);
-        auto* label = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.empty")), empty);
+        auto* label = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.empty")), empty);
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
         m_bodyLayout->addWidget(empty);
@@ -206,14 +200,13 @@ QWidget* LinkedDevicesScreen::shareCard()
     card->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
-    auto* title = plain(QStringLiteral("🔗 ")
-                                + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_title")),
-                        card);
+    auto* title = plainLabel(QStringLiteral("🔗 ")
+                                + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_title")), card);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* desc = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_desc")), card);
+    auto* desc = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.share_desc")), card);
     desc->setWordWrap(true);
     layout->addWidget(desc);
 
@@ -224,9 +217,9 @@ QWidget* LinkedDevicesScreen::shareCard()
     box->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copy")));
     auto* boxLayout = new QHBoxLayout(box);
     auto* labels = new QVBoxLayout;
-    auto* label = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.workspace_label")), box);
+    auto* label = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.workspace_label")), box);
     label->setEnabled(false);
-    auto* handle = plain(m_state.userHandle(), box);
+    auto* handle = plainLabel(m_state.userHandle(), box);
     handle->setObjectName(QStringLiteral("accountId"));
     QFont heavy = handle->font();
     heavy.setPointSize(heavy.pointSize() + 5);
@@ -236,8 +229,7 @@ QWidget* LinkedDevicesScreen::shareCard()
     labels->addWidget(label);
     labels->addWidget(handle);
     boxLayout->addLayout(labels, 1);
-    boxLayout->addWidget(plain(
-            QStringLiteral("📋 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copy")), box));
+    boxLayout->addWidget(plainLabel(QStringLiteral("📋 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.copy")), box));
     for (auto* child : box->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setMinimumHeight(boxLayout->sizeHint().height() + 12);
@@ -288,7 +280,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     name->setObjectName(QStringLiteral("deviceName"));
     first->addWidget(name, 1);
     if (mine) {
-        auto* badge = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.this_device")), card);
+        auto* badge = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.this_device")), card);
         badge->setObjectName(QStringLiteral("thisDeviceBadge"));
         badge->setStyleSheet(QStringLiteral("background: #00897B; color: white; border-radius: 6px; padding: 1px 6px;"));
         first->addWidget(badge);
@@ -296,15 +288,14 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     lines->addLayout(first);
     const QString platformText =
             LedgioLocalizations::t(m_state.language(), QStringLiteral("devices"), toQString(platform));
-    auto* platformLine = plain(platformText, card);
+    auto* platformLine = plainLabel(platformText, card);
     platformLine->setObjectName(QStringLiteral("platform"));
     platformLine->setEnabled(false);
     lines->addWidget(platformLine);
     auto* seen =
-            plain(QStringLiteral("🕒 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.last_seen"))
+            plainLabel(QStringLiteral("🕒 ") + LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.last_seen"))
                           + QStringLiteral(": ")
-                          + formatDate(m_state.language(), toQString(textOf(device, "last_seen")), Clock::now()),
-                  card);
+                          + formatDate(m_state.language(), toQString(textOf(device, "last_seen")), Clock::now()), card);
     seen->setObjectName(QStringLiteral("lastSeen"));
     seen->setEnabled(false);
     lines->addWidget(seen);
@@ -332,15 +323,13 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     dialog->setWindowTitle(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto* title = plain(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")), dialog);
+    auto* title = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* body = plain(
-            isThisDevice ? LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_self_confirm"))
-                         : LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_confirm")),
-            dialog);
+    auto* body = plainLabel(isThisDevice ? LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_self_confirm"))
+                         : LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_confirm")), dialog);
     body->setObjectName(QStringLiteral("body"));
     body->setWordWrap(true);
     layout->addWidget(body);

@@ -1,4 +1,5 @@
 #include "shell/notification_list_model.h"
+#include "core/record_fields.h"
 
 #include "l10n/app_localizations.h"
 
@@ -32,8 +33,7 @@ QString NotificationListModel::ageText(const std::string& createdAt, const DateT
 
 bool NotificationListModel::isUnread(const Record& row)
 {
-    const auto it = row.find("is_read");
-    return it == row.end() || !it->is_number() || it->get<double>() != 1.0;
+    return numberOf(row, "is_read") != 1.0;
 }
 
 void NotificationListModel::setRows(RecordList rows)

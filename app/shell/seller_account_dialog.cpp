@@ -1,7 +1,8 @@
 #include "shell/seller_account_dialog.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "l10n/app_localizations.h"
 #include "kit/glyph_icon.h"
 #include "kit/app_dialog.h"
@@ -17,13 +18,6 @@
 namespace ledgio {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 }  // namespace
 

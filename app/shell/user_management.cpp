@@ -1,6 +1,6 @@
 #include "shell/user_management.h"
 
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 
 namespace ledgio {
 

@@ -1,11 +1,12 @@
 #include "shell/user_management_screen.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "shell/user_management.h"
 #include "l10n/app_localizations.h"
 #include "core/app_state.h"
 #include "shell/seller_account_dialog.h"
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "kit/glyph_icon.h"
 #include "core/number_text.h"
 #include "kit/snack.h"
@@ -32,13 +33,6 @@ namespace ledgio {
 namespace {
 
 constexpr int kAddButtonRoom = 84;  // room under the list for the floating button
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QFrame* card(const char* name, const QString& background = QStringLiteral("white"))
 {

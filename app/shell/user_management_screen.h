@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/seller_account.h"
+#include "seller/seller_account.h"
 
 #include <QCoroTask>
 #include <QWidget>

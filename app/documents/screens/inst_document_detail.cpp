@@ -1,4 +1,5 @@
 #include "documents/screens/inst_document_detail.h"
+#include "kit/plain_label.h"
 
 #include "core/app_state.h"
 #include "core/app_user.h"
@@ -35,10 +36,10 @@ namespace ledgio {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& style = {})
+// A plain label with a look of its own.
+QLabel* styledLabel(const QString& text, QWidget* parent, const QString& style = {})
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;
@@ -134,7 +135,7 @@ void InstDocumentDetail::show()
     column->setContentsMargins(0, 0, 0, 0);
     if (!m_doc) {
         column->addWidget(new PageTitleBar(itr(m_language, QStringLiteral("none")), {}, QString(), m_body));
-        auto* none = plain(itr(m_language, QStringLiteral("none")), m_body, QStringLiteral("color: grey; font-size: 15pt;"));
+        auto* none = styledLabel(itr(m_language, QStringLiteral("none")), m_body, QStringLiteral("color: grey; font-size: 15pt;"));
         none->setObjectName(QStringLiteral("noneHint"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
@@ -167,12 +168,11 @@ void InstDocumentDetail::show()
     auto* headerColumn = new QVBoxLayout(header);
     auto* top = new QHBoxLayout;
     const QString client = QString::fromStdString(d.clientName).trimmed();
-    auto* name = plain(client.isEmpty() ? itr(m_language, QStringLiteral("client_name")) : isolatedText(client), header,
-                       QStringLiteral("font-size: 15pt; font-weight: bold;"));
+    auto* name = styledLabel(client.isEmpty() ? itr(m_language, QStringLiteral("client_name")) : isolatedText(client), header, QStringLiteral("font-size: 15pt; font-weight: bold;"));
     top->addWidget(name, 1);
     const QColor colour = InstDocumentListModel::stateColour(d);
     m_badge = itr(m_language, QStringLiteral("st_") + InstDocumentListModel::stateOf(d));
-    auto* badge = plain(m_badge, header, QStringLiteral("color: %1; background: rgba(%2, %3, %4, 36); border-radius: 8px; padding: 2px 8px;")
+    auto* badge = styledLabel(m_badge, header, QStringLiteral("color: %1; background: rgba(%2, %3, %4, 36); border-radius: 8px; padding: 2px 8px;")
                                               .arg(colour.name())
                                               .arg(colour.red())
                                               .arg(colour.green())
@@ -183,7 +183,7 @@ void InstDocumentDetail::show()
     auto row = [&](const QString& key, const QString& value, bool always = false) {
         if (value.isEmpty() && !always)
             return;
-        headerColumn->addWidget(plain(itr(m_language, key) + QStringLiteral(": ") + value, header, QStringLiteral("color: #616161;")));
+        headerColumn->addWidget(styledLabel(itr(m_language, key) + QStringLiteral(": ") + value, header, QStringLiteral("color: #616161;")));
     };
     row(QStringLiteral("project_name"), isolatedText(QString::fromStdString(d.projectName)));
     row(QStringLiteral("serial"), isolatedText(QString::fromStdString(d.serial)));
@@ -199,8 +199,8 @@ void InstDocumentDetail::show()
     grid->setColumnStretch(0, 1);
     int r = 0;
     auto total = [&](const QString& label, double amount, const QString& style) {
-        grid->addWidget(plain(label, totals, style), r, 0);
-        auto* figure = plain(isolatedLtr(instMoney(m_currency, amount)), totals, style);
+        grid->addWidget(styledLabel(label, totals, style), r, 0);
+        auto* figure = styledLabel(isolatedLtr(instMoney(m_currency, amount)), totals, style);
         figure->setObjectName(QStringLiteral("total%1").arg(r));
         grid->addWidget(figure, r++, 1);
     };
@@ -225,17 +225,17 @@ void InstDocumentDetail::show()
     // Lines.
     auto* lines = card(content, "linesBlock");
     auto* linesColumn = new QVBoxLayout(lines);
-    linesColumn->addWidget(plain(itr(m_language, QStringLiteral("lines")), lines, QStringLiteral("font-weight: bold;")));
+    linesColumn->addWidget(styledLabel(itr(m_language, QStringLiteral("lines")), lines, QStringLiteral("font-weight: bold;")));
     for (const auto& line : d.lines) {
         auto* lineRow = new QHBoxLayout;
         QString text = QString::fromStdString(line.description) + QStringLiteral("  ·  ") + InstDocumentDraft::quantityText(line.qty);
         if (!line.unit.empty())
             text += QLatin1Char(' ') + QString::fromStdString(line.unit);
         text += QStringLiteral(" × ") + instMoney(m_currency, line.unitPrice);
-        auto* label = plain((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + isolatedText(text), lines);
+        auto* label = styledLabel((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + isolatedText(text), lines);
         label->setObjectName(QStringLiteral("lineText"));
         lineRow->addWidget(label, 1);
-        lineRow->addWidget(plain(isolatedLtr(instMoney(m_currency, line.amount())), lines));
+        lineRow->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, line.amount())), lines));
         linesColumn->addLayout(lineRow);
     }
     blocks->addWidget(lines);
@@ -244,14 +244,14 @@ void InstDocumentDetail::show()
     auto* payments = card(content, "paymentsBlock");
     auto* paymentsColumn = new QVBoxLayout(payments);
     auto* paymentsTop = new QHBoxLayout;
-    paymentsTop->addWidget(plain(itr(m_language, QStringLiteral("payment_schedule")), payments, QStringLiteral("font-weight: bold;")), 1);
+    paymentsTop->addWidget(styledLabel(itr(m_language, QStringLiteral("payment_schedule")), payments, QStringLiteral("font-weight: bold;")), 1);
     auto* add = new QPushButton(itr(m_language, QStringLiteral("add_payment")), payments);
     add->setObjectName(QStringLiteral("addPayment"));
     connect(add, &QPushButton::clicked, this, [this] { openPaymentSheet(std::nullopt); });
     paymentsTop->addWidget(add);
     paymentsColumn->addLayout(paymentsTop);
     if (d.payments.empty())
-        paymentsColumn->addWidget(plain(itr(m_language, QStringLiteral("no_payments")), payments, QStringLiteral("color: grey;")));
+        paymentsColumn->addWidget(styledLabel(itr(m_language, QStringLiteral("no_payments")), payments, QStringLiteral("color: grey;")));
     for (const auto& payment : d.payments) {
         const std::string id = payment.id;
         auto* line = new QHBoxLayout;
@@ -271,11 +271,10 @@ void InstDocumentDetail::show()
         else
             under = itr(m_language, QStringLiteral("planned_date")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.dueDate));
         auto* texts = new QVBoxLayout;
-        texts->addWidget(plain(isolatedText(QString::fromStdString(payment.label)), payments));
-        texts->addWidget(plain(under, payments, QStringLiteral("color: grey;")));
+        texts->addWidget(styledLabel(isolatedText(QString::fromStdString(payment.label)), payments));
+        texts->addWidget(styledLabel(under, payments, QStringLiteral("color: grey;")));
         line->addLayout(texts, 1);
-        line->addWidget(plain(isolatedLtr(instMoney(m_currency, payment.amount)), payments,
-                              payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
+        line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), payments, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
         auto* more = new QPushButton(QStringLiteral("⋯"), payments);
         more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
         more->setFixedWidth(36);

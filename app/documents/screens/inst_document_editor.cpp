@@ -81,8 +81,7 @@ QLabel* sectionTitle(QWidget* parent, const QString& text)
 
 QString textOfMember(const Record& map, const char* key)
 {
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return toQString(textOf(map, key));
 }
 
 }  // namespace

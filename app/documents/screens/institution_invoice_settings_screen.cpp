@@ -1,4 +1,5 @@
 #include "documents/screens/institution_invoice_settings_screen.h"
+#include "kit/plain_label.h"
 
 #include "core/detached.h"
 #include "core/number_text.h"
@@ -36,16 +37,11 @@ namespace {
 constexpr int kFormWidth = 760;
 constexpr int kPreviewSide = 64;
 
-QLabel* plain(const QString& text, QWidget* parent, bool bold = false)
+// A wrapped plain label, bold when asked.
+QLabel* wrappedLabel(const QString& text, QWidget* parent, bool bold = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = bold ? boldPlainLabel(text, parent) : plainLabel(text, parent);
     label->setWordWrap(true);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -130,7 +126,7 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.preview->setStyleSheet(QStringLiteral("QToolButton { border: 1px dashed #B0BEC5; border-radius: 8px;"
                                                 " background: transparent; }"));
     row->addWidget(parts.preview);
-    row->addWidget(plain(tr3(key), tile), 1);
+    row->addWidget(wrappedLabel(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
     parts.upload->setObjectName(QLatin1String(name) + QStringLiteral("Upload"));
     parts.remove = new QToolButton(tile);
@@ -195,7 +191,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     for (int i = 0; i < fields.size(); ++i) {
         const int row = (i / 2) * 2;
         const int col = i % 2;
-        auto* label = plain(tr3(fields[i].first), form);
+        auto* label = wrappedLabel(tr3(fields[i].first), form);
         label->setBuddy(fields[i].second);
         fields[i].second->setParent(form);
         grid->addWidget(label, row, col);
@@ -212,7 +208,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     m_taxRate = field("tax_rate", "headerTaxRate");
     m_taxRate->setParent(taxBox);
     m_taxRate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* rateLabel = plain(tr3("tax_rate"), taxBox);
+    auto* rateLabel = wrappedLabel(tr3("tax_rate"), taxBox);
     rateLabel->setBuddy(m_taxRate);
     taxColumn->addWidget(m_tax, 0, Qt::AlignLeft);
     taxColumn->addWidget(rateLabel);
@@ -227,7 +223,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     m_taxRate->setVisible(false);
     column->addWidget(taxBox);
 
-    auto* noteLabel = plain(tr3("legal_note"), form);
+    auto* noteLabel = wrappedLabel(tr3("legal_note"), form);
     m_legalNote = new QPlainTextEdit(form);
     m_legalNote->setObjectName(QStringLiteral("headerLegalNote"));
     m_legalNote->setAccessibleName(tr3("legal_note"));
@@ -237,7 +233,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     column->addWidget(noteLabel);
     column->addWidget(m_legalNote);
 
-    m_nextSerial = plain(QString(), form);
+    m_nextSerial = wrappedLabel(QString(), form);
     m_nextSerial->setObjectName(QStringLiteral("headerNextSerial"));
     m_nextSerial->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
     column->addWidget(m_nextSerial);

@@ -32,7 +32,7 @@ EmployeeSheet::EmployeeSheet(const QString& language, const QString& currency, c
                              const Record& start, std::function<QCoro::Task<>(EmployeePayroll::Form)> onSave,
                              QWidget* parent)
     : FormSheet(language, heading, parent), m_onSave(std::move(onSave)),
-      m_hireDate(inst::date(start, "hireDate")), m_salaryDate(inst::date(start, "salaryDate"))
+      m_hireDate(dateOf(start, "hireDate")), m_salaryDate(dateOf(start, "salaryDate"))
 {
     setObjectName(QStringLiteral("employeeSheet"));
     const auto t = [&language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };

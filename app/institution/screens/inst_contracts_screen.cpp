@@ -183,7 +183,7 @@ void InstContractsScreen::showAdd(std::optional<int> row)
             ContractFinance::valueFieldText(edited),
             ContractFinance::startOf(edited, now),
             ContractFinance::endOf(edited),
-            edited && inst::flag(*edited, "monthlyRecurring")};
+            edited && booleanOf(*edited, "monthlyRecurring")};
     const QString heading = LedgioLocalizations::t(m_language, edited ? QStringLiteral("edit") : QStringLiteral("add_contract"));
     // While the sheet is open a pull waits, so the contract is saved into
     // the list it was read from.

@@ -2,7 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
-#include "core/institution_data_manager.h"
+#include "institution/institution_data_manager.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/contract_finance.h"
@@ -283,7 +283,7 @@ void InstReportsScreen::refresh()
         texts->addWidget(name);
         texts->addWidget(category);
         line->addLayout(texts, 1);
-        auto* amount = new QLabel(isolatedLtr(formatMoney(inst::number(expense, "amount"), 0, m_currency)), row);
+        auto* amount = new QLabel(isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency)), row);
         amount->setObjectName(QStringLiteral("topAmount"));
         amount->setTextFormat(Qt::PlainText);
         amount->setFont(bold);

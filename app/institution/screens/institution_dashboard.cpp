@@ -134,7 +134,7 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
             const QString described = InstitutionDashboardFigures::description(expense, translated);
             rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
                             translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described),
-                            isolatedLtr(formatMoney(inst::number(expense, "amount"), 0, m_currency))});
+                            isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency))});
         }
         content = RecentRowsTable{m_language,
                                   {LedgioLocalizations::t(m_language, QStringLiteral("date")),

@@ -4,7 +4,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/file_io.h"
-#include "core/institution_data_manager.h"
+#include "institution/institution_data_manager.h"
 #include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
 #include "institution/screens/institution_dashboard.h"
@@ -102,10 +102,7 @@ const char* plannedScreen(const QString& key)
 QString shownLogo(const QString& path)
 {
     const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
-        return {};
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    return folders && isInsideFolder(trimmed, folders->documents()) ? trimmed : QString();
+    return isDocumentsFile(trimmed) ? trimmed : QString();
 }
 
 // Whether `widget` lies in a route that is closing, or in none.

@@ -1,5 +1,6 @@
 #include "merchant/screens/inventory_otp_screen.h"
 #include "core/detached.h"
+#include "kit/plain_label.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/inventory_password_texts.h"
@@ -26,10 +27,10 @@
 namespace ledgio {
 
 namespace {
-QLabel* plainLabel(const QString& text, QWidget* parent, bool centred = true)
+// A wrapped line of the page, centred unless told otherwise.
+QLabel* pageText(const QString& text, QWidget* parent, bool centred = true)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     label->setWordWrap(true);
     if (centred)
         label->setAlignment(Qt::AlignCenter);
@@ -91,10 +92,9 @@ InventoryOtpScreen::InventoryOtpScreen(OtpFlowType flow, std::optional<QString> 
     back->setAccessibleName(backText);
     connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
     bar->addWidget(back);
-    auto* title = plainLabel(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
+    auto* title = pageText(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
                                                                     ? "inv_pwd_title_recover"
-                                                                    : "inv_pwd_title_change_phone"),
-                             this, false);
+                                                                    : "inv_pwd_title_change_phone"), this, false);
     title->setObjectName(QStringLiteral("titleLabel"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -137,10 +137,9 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(signLabel(QStringLiteral("📱"), page));
-    layout->addWidget(plainLabel(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
+    layout->addWidget(pageText(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
                                                                         ? "inv_pwd_enter_phone_hint"
-                                                                        : "inv_pwd_enter_new_phone_hint"),
-                                 page));
+                                                                        : "inv_pwd_enter_new_phone_hint"), page));
     auto* row = new QHBoxLayout;
     m_codeButton = new QToolButton(page);
     m_codeButton->setObjectName(QStringLiteral("countryCodeButton"));
@@ -158,11 +157,11 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
     m_phoneC->setLayoutDirection(Qt::LeftToRight);
     auto* phoneColumn = new QVBoxLayout;
     phoneColumn->addWidget(
-            plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_phone_label")), page, false));
+            pageText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_phone_label")), page, false));
     phoneColumn->addWidget(m_phoneC);
     row->addLayout(phoneColumn, 1);
     layout->addLayout(row);
-    m_willSendTo = plainLabel(QString(), page);
+    m_willSendTo = pageText(QString(), page);
     m_willSendTo->setObjectName(QStringLiteral("willSendTo"));
     m_willSendTo->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(m_willSendTo);
@@ -235,7 +234,7 @@ QWidget* InventoryOtpScreen::buildOtpStep()
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(signLabel(QStringLiteral("💬"), page));
-    m_otpHint = plainLabel(QString(), page);
+    m_otpHint = pageText(QString(), page);
     m_otpHint->setObjectName(QStringLiteral("otpHint"));
     layout->addWidget(m_otpHint);
     auto* boxes = new QHBoxLayout;
@@ -283,7 +282,7 @@ QWidget* InventoryOtpScreen::buildOtpStep()
     m_resendLink->setObjectName(QStringLiteral("resendLink"));
     connect(m_resendLink, &QPushButton::clicked, this, &InventoryOtpScreen::resendOtp);
     layout->addWidget(m_resendLink, 0, Qt::AlignHCenter);
-    m_resendAfter = plainLabel(QString(), page);
+    m_resendAfter = pageText(QString(), page);
     m_resendAfter->setObjectName(QStringLiteral("resendAfter"));
     m_resendAfter->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(m_resendAfter);
@@ -421,13 +420,13 @@ QWidget* InventoryOtpScreen::buildNewPasswordStep()
         return page;
     }
     layout->addWidget(signLabel(QStringLiteral("🔐"), page));
-    auto* heading = plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_set_new")), page);
+    auto* heading = pageText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_set_new")), page);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
     auto addField = [&](const char* key, const char* name) {
-        layout->addWidget(plainLabel(LedgioLocalizations::t(m_lang, key), page, false));
+        layout->addWidget(pageText(LedgioLocalizations::t(m_lang, key), page, false));
         auto* field = new QLineEdit(page);
         field->setObjectName(QLatin1String(name));
         field->setEchoMode(QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
-#include "merchant/screens/line_editor_kit.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
+#include "merchant/screens/line_editor_kit.h"
 
 #include "kit/desktop_layout.h"
 #include "merchant/product_results_model.h"
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace ledgio {
-
-QLabel* LineEditorKit::plainLabel(const QString& text, QWidget* parent, bool bold)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
 
 QToolButton* LineEditorKit::iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent)
 {
@@ -104,7 +93,7 @@ QWidget* LineEditorKit::headings(const QList<QPair<QString, int>>& columns, bool
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(8, 4, 8, 4);
     for (const auto& [text, stretch] : columns) {
-        QWidget* heading = plainLabel(text, band, true);
+        QWidget* heading = boldPlainLabel(text, band);
         row->addWidget(sharedWidths ? columnCell(heading) : heading, stretch);
     }
     if (trailingSpace > 0)

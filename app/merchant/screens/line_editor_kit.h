@@ -31,8 +31,6 @@ namespace ledgio {
 class LineEditorKit
 {
 public:
-    // A label that shows its text as typed.
-    static QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false);
     // A flat icon button whose tip is also its name for assistive tools.
     static QToolButton* iconButton(const QString& glyph, const QString& tip, QColor color, QWidget* parent);
 

@@ -109,7 +109,7 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
             const QString customer = MerchantDashboardFigures::customerText(sale);
             rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
                             customer == QStringLiteral("—") ? customer : isolatedText(customer),
-                            isolatedLtr(formatMoney(InventoryItem::numberOf(sale, "total"), 0, m_currency))});
+                            isolatedLtr(formatMoney(numberOf(sale, "total"), 0, m_currency))});
         }
         const auto navigate = m_navigate;
         content = RecentRowsTable{m_language,

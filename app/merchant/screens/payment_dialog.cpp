@@ -1,4 +1,5 @@
 #include "merchant/screens/payment_dialog.h"
+#include "kit/plain_label.h"
 
 #include "kit/theme.h"
 
@@ -38,14 +39,13 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         dialog->content = content;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(LedgioLocalizations::t(language, editing ? "edit_invoice" : "invoice_name"),
-                                          content, true));
+        column->addWidget(boldPlainLabel(LedgioLocalizations::t(language, editing ? "edit_invoice" : "invoice_name"), content));
         auto* nameInput = new QLineEdit(form->invoiceName, content);
         nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
         nameInput->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("invoice_name_hint")));
         nameInput->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("invoice_name")));
         column->addWidget(nameInput);
-        auto* error = Kit::plainLabel(QString(), content);
+        auto* error = plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
         error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         error->setWordWrap(true);
@@ -54,13 +54,12 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         column->addWidget(error);
         const QString money = formatMoney(total, 2, currency);
         auto* totalBox =
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
-                                        + (language == QLatin1String("ar") ? isolatedLtr(money) : money),
-                                content, true);
+                boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
+                                        + (language == QLatin1String("ar") ? isolatedLtr(money) : money), content);
         totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
         column->addWidget(totalBox);
         column->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));
+                plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));
 
         auto* chips = new QHBoxLayout;
         struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
@@ -68,9 +67,8 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
                                  {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
                                  {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
         QList<QRadioButton*> chipButtons;
-        auto* paidLabel = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
-                                                  + QStringLiteral(" (") + currency + QStringLiteral(")"),
-                                          content);
+        auto* paidLabel = plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
+                                                  + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);
         paidInput->setObjectName(QStringLiteral("paidAmountInput"));
         paidInput->setAccessibleName(paidLabel->text());
@@ -78,15 +76,15 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         auto* customerColumn = new QVBoxLayout(customerBox);
         customerColumn->setContentsMargins(0, 0, 0, 0);
         customerColumn->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_info")), customerBox, true));
+                boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_info")), customerBox));
         customerColumn->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_name_label")), customerBox));
+                plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_name_label")), customerBox));
         auto* customerName = new QLineEdit(form->customerName, customerBox);
         customerName->setObjectName(QStringLiteral("customerNameInput"));
         customerName->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("customer_name_label")));
         customerColumn->addWidget(customerName);
         customerColumn->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")), customerBox));
+                plainLabel(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")), customerBox));
         auto* customerPhone = new QLineEdit(form->customerPhone, customerBox);
         customerPhone->setObjectName(QStringLiteral("customerPhoneInput"));
         customerPhone->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("customer_phone_label")));

@@ -1,5 +1,6 @@
 #include "merchant/screens/purchase_order_editor_screen.h"
 #include "core/record_lists.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -99,7 +100,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
 
     // Supplier and payment.
     auto* firstRow = new QHBoxLayout;
-    auto* supplierLabel = Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")), body);
+    auto* supplierLabel = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")), body);
     m_supplier = new QComboBox(body);
     m_supplier->setObjectName(QStringLiteral("supplierChoice"));
     m_supplier->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("select_supplier")));
@@ -132,7 +133,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     auto* noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(8, 4, 8, 4);
     auto* noticeText =
-            Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("item_not_in_inventory")), m_notice);
+            plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("item_not_in_inventory")), m_notice);
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     auto* addItem = new QPushButton(
@@ -165,7 +166,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     m_note->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("note")));
     filledColumn->addWidget(m_note);
     auto* totalRow = new QHBoxLayout;
-    m_totalLabel = Kit::plainLabel(QString(), filled, true);
+    m_totalLabel = boldPlainLabel(QString(), filled);
     m_totalLabel->setObjectName(QStringLiteral("orderTotal"));
     totalRow->addWidget(m_totalLabel, 1);
     auto* save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), filled);
@@ -385,7 +386,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* minus = stepper.minus;
             auto* plus = stepper.plus;
             layout->addWidget(Kit::columnCell(stepper.cell), 2);
-            row.total = Kit::plainLabel(QString(), row.widget);
+            row.total = plainLabel(QString(), row.widget);
             layout->addWidget(Kit::columnCell(row.total), 1);
 
             connect(remove, &QToolButton::clicked, this, [this, name] {
@@ -410,7 +411,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             row.qty->setText(qty);
             row.qty->setCursorPosition(int(qty.size()));
         }
-        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
+        row.total->setText(formatAmount(numberOf(line, "total"), 0));
     }
     // The rows in the order of the lines.
     int place = 0;
@@ -451,11 +452,11 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
         content->setMinimumWidth(360);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(name, content, true));
-        column->addWidget(Kit::plainLabel(priceLabel, content));
+        column->addWidget(boldPlainLabel(name, content));
+        column->addWidget(plainLabel(priceLabel, content));
         auto* price = numberField(priceText(info.shownPrice), priceLabel, "priceInput", content);
         column->addWidget(price);
-        column->addWidget(Kit::plainLabel(quantityLabel, content));
+        column->addWidget(plainLabel(quantityLabel, content));
         auto* qty = numberField(QStringLiteral("1"), quantityLabel, "quantityInput", content);
         column->addWidget(qty);
         auto* add = new QPushButton(addText, content);
@@ -500,11 +501,11 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         content->setMinimumWidth(420);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("add_item")), content, true));
+        column->addWidget(boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("add_item")), content));
         auto* grid = new QGridLayout;
         int row = 0;
         auto field = [&](const QString& label, const QString& text, const char* objectName, bool number) {
-            grid->addWidget(Kit::plainLabel(label, content), row, 0);
+            grid->addWidget(plainLabel(label, content), row, 0);
             auto* edit = number ? numberField(text, label, objectName, content) : new QLineEdit(text, content);
             if (!number) {
                 edit->setObjectName(QLatin1String(objectName));
@@ -529,7 +530,7 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         threshold->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")));
         column->addLayout(grid);
         auto* hint =
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")), content);
+                plainLabel(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")), content);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
         column->addWidget(hint);

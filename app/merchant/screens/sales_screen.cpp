@@ -1,5 +1,6 @@
 #include "merchant/screens/sales_screen.h"
 #include "core/detached.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -158,7 +159,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto* title = Kit::plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("sales")), body, true);
+    auto* title = boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("sales")), body);
     QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() + 4);
     title->setFont(titleFont);
@@ -191,7 +192,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
                                           false, 32, filled));
     filledColumn->addWidget(
             Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("sales.cart_lines")), filled), 1);
-    m_totalLabel = Kit::plainLabel(QString(), filled, true);
+    m_totalLabel = boldPlainLabel(QString(), filled);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
     m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(QColor(LedgioTheme::kTeal).name()));
     filledColumn->addWidget(m_totalLabel);
@@ -303,9 +304,9 @@ void SalesScreen::refreshCart()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row& row = m_rows[qsizetype(i)];
         const Record& line = lines[i];
-        row.price->setText(formatAmount(InventoryItem::numberOf(line, "price"), 0));
-        row.total->setText(formatAmount(InventoryItem::numberOf(line, "total"), 0));
-        const QString qty = QString::number(InventoryItem::wholeUnits(line, "qty"));
+        row.price->setText(formatAmount(numberOf(line, "price"), 0));
+        row.total->setText(formatAmount(numberOf(line, "total"), 0));
+        const QString qty = QString::number(wholeNumberOf(line, "qty"));
         if (row.qty->text() != qty) {
             row.qty->setText(qty);
             row.qty->setCursorPosition(int(qty.size()));
@@ -335,7 +336,7 @@ void SalesScreen::rebuildRows()
         row.widget = new QWidget(host);
         auto* layout = new QHBoxLayout(row.widget);
         layout->setContentsMargins(8, 2, 8, 2);
-        layout->addWidget(Kit::plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
+        layout->addWidget(plainLabel(readable(toQString(row.name), m_state.isRTL()), row.widget), 3);
         auto* priceButton = new QPushButton(row.widget);
         priceButton->setObjectName(QStringLiteral("linePriceButton"));
         priceButton->setFlat(true);
@@ -347,7 +348,7 @@ void SalesScreen::rebuildRows()
                                        .arg(QColor(LedgioTheme::kTealDeep).name(), QColor(LedgioTheme::kTeal).name()));
         priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
         priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
-        auto* priceText = Kit::plainLabel(QString(), priceButton);
+        auto* priceText = plainLabel(QString(), priceButton);
         priceText->setObjectName(QStringLiteral("linePrice"));
         priceText->setAlignment(Qt::AlignCenter);
         priceText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -370,7 +371,7 @@ void SalesScreen::rebuildRows()
         auto* minus = stepper.minus;
         auto* plus = stepper.plus;
         layout->addWidget(stepper.cell, 2);
-        row.total = Kit::plainLabel(QString(), row.widget);
+        row.total = plainLabel(QString(), row.widget);
         row.total->setObjectName(QStringLiteral("lineTotal"));
         layout->addWidget(row.total, 1);
         auto* remove = Kit::iconButton(QStringLiteral("🗑"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), row.widget);
@@ -384,11 +385,11 @@ void SalesScreen::rebuildRows()
         });
         connect(minus, &QToolButton::clicked, this, [this, name] {
             if (const auto at = positionOf(name))
-                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") - 1));
+                reportLineChange(name, m_cart->applyQty(*at, wholeNumberOf(m_cart->lines()[*at], "qty") - 1));
         });
         connect(plus, &QToolButton::clicked, this, [this, name] {
             if (const auto at = positionOf(name))
-                reportLineChange(name, m_cart->applyQty(*at, InventoryItem::wholeUnits(m_cart->lines()[*at], "qty") + 1));
+                reportLineChange(name, m_cart->applyQty(*at, wholeNumberOf(m_cart->lines()[*at], "qty") + 1));
         });
         QLineEdit* qty = row.qty;
         connect(qty, &QLineEdit::editingFinished, this, [this, name, qty] {
@@ -458,17 +459,17 @@ void SalesScreen::rebuildShopHeader()
     auto* column = new QVBoxLayout;
     const bool rtl = m_state.isRTL();
     if (!name.isEmpty())
-        column->addWidget(Kit::plainLabel(readable(name, rtl), box, true));
+        column->addWidget(boldPlainLabel(readable(name, rtl), box));
     if (!address.isEmpty()) {
-        auto* line = Kit::plainLabel(address, box);
+        auto* line = plainLabel(address, box);
         line->setMaximumWidth(600);
         line->setText(readable(line->fontMetrics().elidedText(address, Qt::ElideRight, 600), rtl));
         column->addWidget(line);
     }
     if (!phone.isEmpty())
-        column->addWidget(Kit::plainLabel(readable(phone, rtl), box));
+        column->addWidget(plainLabel(readable(phone, rtl), box));
     if (!whatsapp.isEmpty())
-        column->addWidget(Kit::plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
+        column->addWidget(plainLabel(readable(QStringLiteral("WhatsApp: ") + whatsapp, rtl), box));
     row->addLayout(column, 1);
     m_shopHeader = box;
     m_shopHeaderSlot->addWidget(box);
@@ -492,7 +493,7 @@ QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available
         icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto* message = Kit::plainLabel(text, content, true);
+        auto* message = boldPlainLabel(text, content);
         message->setObjectName(QStringLiteral("stockWarningText"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
@@ -540,15 +541,15 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         content->setObjectName(QStringLiteral("addToInvoiceSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(Kit::plainLabel(name, content, true));
-        column->addWidget(Kit::plainLabel(remainingText, content));
+        column->addWidget(boldPlainLabel(name, content));
+        column->addWidget(plainLabel(remainingText, content));
         auto* priceRow = new QHBoxLayout;
-        priceRow->addWidget(Kit::plainLabel(priceLabel, content));
+        priceRow->addWidget(plainLabel(priceLabel, content));
         auto* priceInput = new QLineEdit(formatAmount(tiers.price[0], 2), content);
         priceInput->setObjectName(QStringLiteral("priceInput"));
         priceInput->setAccessibleName(priceLabel.trimmed());
         SelectAllOnFocus::install(priceInput);
-        auto* suffix = Kit::plainLabel(currency, content);
+        auto* suffix = plainLabel(currency, content);
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("quantityInput"));
         qtyInput->setAccessibleName(quantityLabel);
@@ -580,9 +581,9 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         priceRow->addWidget(priceInput, 1);
         priceRow->addWidget(suffix);
         column->addLayout(priceRow);
-        column->addWidget(Kit::plainLabel(quantityLabel, content));
+        column->addWidget(plainLabel(quantityLabel, content));
         column->addWidget(qtyInput);
-        auto* refusal = Kit::plainLabel(QString(), content);
+        auto* refusal = plainLabel(QString(), content);
         refusal->setObjectName(QStringLiteral("addSheetError"));
         refusal->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         refusal->setWordWrap(true);
@@ -657,7 +658,7 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
         co_return;
     QPointer<SalesScreen> self(this);
     const std::string name = textOf(m_cart->lines()[position], "name");
-    const QString current = QString::number(InventoryItem::numberOf(m_cart->lines()[position], "price"), 'g', 15);
+    const QString current = QString::number(numberOf(m_cart->lines()[position], "price"), 'g', 15);
     const QString title = LedgioLocalizations::t(m_language, QStringLiteral("edit"));
     const QString cancel = LedgioLocalizations::t(m_language, QStringLiteral("cancel"));
     const QString save = LedgioLocalizations::t(m_language, QStringLiteral("save"));
@@ -665,7 +666,7 @@ QCoro::Task<> SalesScreen::editPrice(std::size_t position)
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("priceDialog"));
         auto* column = new QVBoxLayout(content);
-        column->addWidget(Kit::plainLabel(title, content, true));
+        column->addWidget(boldPlainLabel(title, content));
         auto* input = new QLineEdit(current, content);
         input->setObjectName(QStringLiteral("priceInput"));
         input->setAccessibleName(title);
@@ -821,7 +822,7 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record, std::shared_ptr<Sa
         auto* check = new QLabel(content);
         check->setObjectName(QStringLiteral("postSaveIcon"));
         title->addWidget(check);
-        QLabel* said = Kit::plainLabel(QString(), content, true);
+        QLabel* said = boldPlainLabel(QString(), content);
         said->setObjectName(QStringLiteral("postSaveStatus"));
         title->addWidget(said, 1);
         column->addLayout(title);

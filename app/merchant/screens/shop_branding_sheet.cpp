@@ -1,4 +1,5 @@
 #include "merchant/screens/shop_branding_sheet.h"
+#include "kit/plain_label.h"
 
 #include "kit/theme.h"
 #include "core/detached.h"
@@ -99,8 +100,8 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         column->setContentsMargins(20, 8, 20, 8);
         outer->addWidget(scroll, 1);
         column->addWidget(
-                Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), fields, true));
-        auto* hint = Kit::plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), fields);
+                boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), fields));
+        auto* hint = plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), fields);
         hint->setStyleSheet(QStringLiteral("color: #78909C;"));
         column->addWidget(hint);
 
@@ -111,7 +112,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         logoButton->setAutoRaise(true);
         logoButton->setToolTip(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
         logoButton->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("tap_to_change")));
-        auto* logoCaption = Kit::plainLabel(QString(), fields);
+        auto* logoCaption = plainLabel(QString(), fields);
         logoCaption->setAlignment(Qt::AlignCenter);
         auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), fields);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
@@ -121,7 +122,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
 
         auto section = [&](const QString& text) {
-            auto* label = Kit::plainLabel(text, fields, true);
+            auto* label = boldPlainLabel(text, fields);
             label->setStyleSheet(QStringLiteral("color: #00897B;"));
             column->addWidget(label);
         };
@@ -147,7 +148,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         preview->setObjectName(QStringLiteral("invoicePreview"));
         preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
         auto* previewLayout = new QVBoxLayout(preview);
-        auto* previewText = Kit::plainLabel(QString(), preview);
+        auto* previewText = plainLabel(QString(), preview);
         previewText->setObjectName(QStringLiteral("invoicePreviewText"));
         previewText->setWordWrap(true);
         auto* previewLogo = new QLabel(preview);

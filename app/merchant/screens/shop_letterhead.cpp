@@ -62,10 +62,7 @@ bool ShopLetterhead::hasContent(const Record& shop)
 
 bool ShopLetterhead::logoShown(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    return folders && isInsideFolder(path, folders->documents());
+    return isDocumentsFile(path);
 }
 
 QPixmap ShopLetterhead::roundedPicture(const QString& path, int side, double radius)

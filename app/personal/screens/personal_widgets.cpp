@@ -1,4 +1,5 @@
 #include "personal/screens/personal_widgets.h"
+#include "kit/plain_label.h"
 
 #include "core/app_state.h"
 #include "personal/debt_format.h"
@@ -11,15 +12,6 @@
 #include <QToolButton>
 
 namespace ledgio::personal_ui {
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 QLabel* heading(const QString& text, QWidget* parent, const QString& name, qreal scale)
 {

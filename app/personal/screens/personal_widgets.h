@@ -1,6 +1,7 @@
 #pragma once
 
 #include "personal/debts_data.h"
+#include "kit/plain_label.h"
 
 #include <QColor>
 #include <QFrame>
@@ -24,9 +25,8 @@ class DebtsService;
 
 namespace ledgio::personal_ui {
 
-// A label that shows its text as it stands (never as rich text), named
-// `name` when one is given.
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {});
+// The kit's plain label, as the personal pages name it.
+using ledgio::plainLabel;
 
 // A bold plainLabel; `scale` enlarges its font (1.0 keeps the size).
 QLabel* heading(const QString& text, QWidget* parent, const QString& name = {}, qreal scale = 1.0);

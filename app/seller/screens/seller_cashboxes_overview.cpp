@@ -1,9 +1,10 @@
 #include "seller/screens/seller_cashboxes_overview.h"
+#include "kit/plain_label.h"
 
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -26,15 +27,6 @@
 namespace ledgio {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // Figures with no source: every account closed at 0.
 class NoSource : public SellerDataSource

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_login_screen.h"
+#include "kit/plain_label.h"
 
 #include "core/app_state.h"
 #include "core/number_text.h"
@@ -35,13 +36,6 @@ constexpr int kTileSize = 96;
 QString text(const QString& language, const char* key)
 {
     return LedgioLocalizations::t(language, QStringLiteral("seller_login"), QString::fromLatin1(key));
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // A logo path comes with the synchronised data: only a file of the

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_sale_dialog.h"
+#include "kit/plain_label.h"
 
 #include "core/detached.h"
 #include "core/number_text.h"
@@ -50,15 +51,6 @@ namespace {
 QString colourName(QRgb colour)
 {
     return QColor(colour).name();
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
 }
 
 void setBold(QLabel* label, int grow = 0)

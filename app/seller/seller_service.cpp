@@ -1,4 +1,4 @@
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 
 #include "core/local_db.h"
 

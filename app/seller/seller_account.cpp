@@ -1,4 +1,4 @@
-#include "core/seller_account.h"
+#include "seller/seller_account.h"
 
 #include "core/number_text.h"
 

@@ -1,12 +1,13 @@
-#include "documents/screens/institution_invoice_service.h"
+#include "documents/screens/institution_invoice_flow.h"
 
 #include "core/audit.h"
 #include "core/detached.h"
-#include "core/institution_data_manager.h"
+#include "institution/institution_data_manager.h"
 #include "core/record_lists.h"
 #include "documents/documents_store_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_texts.h"
+#include "documents/institution_invoice_service.h"
 #include "documents/institution_pdf_service.h"
 #include "documents/screens/institution_invoice_settings_screen.h"
 #include "kit/app_dialog.h"
@@ -28,7 +29,6 @@ namespace ledgio {
 
 namespace {
 
-const QString kContracts = QString::fromLatin1(InstitutionDataManager::kContracts);
 const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
 
 QSet<QString>& running()
@@ -43,21 +43,6 @@ QCoro::Task<Record> loadOrgInfo()
     if (!co_await lists.read())
         co_return Json::object();
     co_return lists.map(kOrgInfoKey);
-}
-
-QString serialOf(const Json& payment)
-{
-    if (!payment.is_object() || !payment.contains("serial") || !payment["serial"].is_string())
-        return {};
-    return QString::fromStdString(payment["serial"].get<std::string>()).trimmed();
-}
-
-// The contract's instalments: its "invoices" list.
-Json* instalmentsOf(Record& contract)
-{
-    if (!contract.is_object() || !contract.contains("invoices") || !contract["invoices"].is_array())
-        return nullptr;
-    return &contract["invoices"];
 }
 
 QWidget* outputChoice(QWidget* sheet, const QString& language)
@@ -88,19 +73,9 @@ QWidget* outputChoice(QWidget* sheet, const QString& language)
 
 }  // namespace
 
-QCoro::Task<std::optional<std::string>> InstitutionInvoiceService::_nextSerial()
-{
-    // The serial of a new invoice: the counter that numbers every
-    // institution invoice, advanced and stored in one write.
-    const InstDocsWrite write = co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
-    if (!write.ok || write.serial.empty())
-        co_return std::nullopt;
-    co_return write.serial;
-}
-
-QCoro::Task<> InstitutionInvoiceService::generate(QWidget* context, RecordLists& lists, std::string contractId,
-                                                  int paymentIndex, QString currency, QString language,
-                                                  std::function<void()> serialGiven)
+QCoro::Task<> InstitutionInvoiceFlow::generate(QWidget* context, RecordLists& lists, std::string contractId,
+                                               int paymentIndex, QString currency, QString language,
+                                               std::function<void()> serialGiven)
 {
     const QString runKey = QString::fromStdString(contractId) + QLatin1Char('#') + QString::number(paymentIndex);
     if (running().contains(runKey))
@@ -135,56 +110,38 @@ QCoro::Task<> InstitutionInvoiceService::generate(QWidget* context, RecordLists&
         co_return;
     }
 
-    std::optional<Record> contract = lists.find(kContracts, contractId);
-    if (!contract)
+    using Service = InstitutionInvoiceService;
+    std::optional<Record> instalment = Service::instalmentOf(lists, contractId, paymentIndex);
+    if (!instalment)
         co_return;
-    const Json* instalments = instalmentsOf(*contract);
-    if (!instalments || paymentIndex < 0 || std::size_t(paymentIndex) >= instalments->size())
-        co_return;
-    Record instalment = (*instalments)[std::size_t(paymentIndex)];
-    QString serial = serialOf(instalment);
+    QString serial = Service::serialOf(*instalment);
 
     if (serial.isEmpty()) {
-        const std::optional<std::string> given = co_await _nextSerial();
+        const Record asked = *instalment;
+        const std::optional<std::string> given = co_await Service::nextSerial();
         if (!given) {
             if (guard)
                 showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_failed")), SnackBar::kFailure));
             co_return;
         }
         serial = QString::fromStdString(*given);
-        instalment["serial"] = *given;
+        (*instalment)["serial"] = *given;
         if (!heldLists)
             co_return;
-        // The instalment is found again: the list may have moved meanwhile.
-        const Record asked = (*instalments)[std::size_t(paymentIndex)];
-        bool set = false;
-        lists.update(kContracts, contractId, [&](Record& live) {
-            Json* list = instalmentsOf(live);
-            if (!list)
-                return;
-            std::size_t at = std::size_t(paymentIndex);
-            if (at >= list->size() || (*list)[at] != asked) {
-                at = 0;
-                while (at < list->size() && (*list)[at] != asked)
-                    ++at;
-            }
-            if (at < list->size()) {
-                (*list)[at]["serial"] = *given;
-                instalment = (*list)[at];
-                set = true;
-            }
-        });
-        if (set && serialGiven)
-            serialGiven();
-        contract = lists.find(kContracts, contractId);
-        if (!contract)
-            co_return;
+        if (const std::optional<Record> written = Service::setSerial(lists, contractId, paymentIndex, asked, *given)) {
+            instalment = written;
+            if (serialGiven)
+                serialGiven();
+        }
     }
+    const std::optional<Record> contract = lists.find(QString::fromLatin1(InstitutionDataManager::kContracts), contractId);
+    if (!contract)
+        co_return;
 
     std::exception_ptr failure;
     try {
         const QByteArray pdf =
-                co_await InstitutionPdfService::buildInstitutionInvoicePdf(*contract, currency, instalment, language, orgInfo);
+                co_await InstitutionPdfService::buildInstitutionInvoicePdf(*contract, currency, *instalment, language, orgInfo);
         if (!guard)
             co_return;
         const auto choice = co_await showAdaptiveSheet<QString>(guard, [language](QWidget* sheet) {
@@ -193,8 +150,8 @@ QCoro::Task<> InstitutionInvoiceService::generate(QWidget* context, RecordLists&
         if (choice == QStringLiteral("print")) {
             co_await PdfOutput::printPdf(pdf);
         } else if (choice == QStringLiteral("share")) {
-            const QString path = co_await PdfOutput::savePdfToFile(pdf, fileName(serial));
-            co_await PdfOutput::sharePdfFile(path, subject(serial));
+            const QString path = co_await PdfOutput::savePdfToFile(pdf, Service::fileName(serial));
+            co_await PdfOutput::sharePdfFile(path, Service::subject(serial));
         }
     } catch (...) {
         failure = std::current_exception();

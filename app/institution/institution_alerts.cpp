@@ -1,8 +1,8 @@
-#include "core/institution_alerts.h"
+#include "institution/institution_alerts.h"
 
 #include "core/alert_rules.h"
 #include "core/date_time.h"
-#include "core/institution_data_manager.h"
+#include "institution/institution_data_manager.h"
 #include "core/ledgio_notification_service.h"
 
 #include <cstdint>
@@ -35,12 +35,12 @@ QCoro::Task<> InstitutionAlerts::checkContractsExpiring(RecordList contracts, QS
 {
     const DateTime now = Clock::now();
     for (const Record& contract : contracts) {
-        std::string name = textField(contract, "title");
+        std::string name = readTextField(contract, "title").strict("title").value_or(std::string());
         if (name.empty())
-            name = textField(contract, "client");
+            name = readTextField(contract, "client").strict("client").value_or(std::string());
         if (name.empty())
             continue;
-        const std::optional<DateTime> end = dateField(contract, "endDate");
+        const std::optional<DateTime> end = readDateField(contract, "endDate").strict("endDate");
         if (!end)
             continue;
         const std::int64_t days = wholeDays(now, *end);
@@ -57,13 +57,13 @@ QCoro::Task<> InstitutionAlerts::checkContractsExpiring(RecordList contracts, QS
 QCoro::Task<> InstitutionAlerts::checkNegativeBalances(RecordList accounts, QString language)
 {
     for (const Record& account : accounts) {
-        const std::string name = textField(account, "name");
+        const std::string name = readTextField(account, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
-        double balance = number(account, "opening");
+        double balance = readNumberField(account, "opening").strict("opening").value_or(0.0);
         for (const Json& movement : listField(account, "transactions")) {
-            const std::string type = textField(movement, "type");
-            const double amount = number(movement, "amount");
+            const std::string type = readTextField(movement, "type").strict("type").value_or(std::string());
+            const double amount = readNumberField(movement, "amount").strict("amount").value_or(0.0);
             if (type == "deposit" || type == "transfer_in")
                 balance += amount;
             else if (type == "withdraw" || type == "transfer_out")

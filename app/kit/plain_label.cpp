@@ -1,0 +1,25 @@
+#include "kit/plain_label.h"
+
+#include <QLabel>
+
+namespace ledgio {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name)
+{
+    QLabel* label = plainLabel(text, parent, name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace ledgio
