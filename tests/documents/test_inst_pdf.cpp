@@ -6,9 +6,10 @@
 #include "core/local_db.h"
 #include "core/record_lists.h"
 #include "documents/inst_docs_service.h"
+#include "documents/institution_invoice_service.h"
 #include "documents/institution_pdf_service.h"
-#include "documents/screens/institution_invoice_service.h"
-#include "core/institution_data_manager.h"
+#include "documents/screens/institution_invoice_flow.h"
+#include "institution/institution_data_manager.h"
 #include "kit/code128.h"
 #include "support/fake_document_services.h"
 #include "support/pdf_text.h"
@@ -440,7 +441,7 @@ private Q_SLOTS:
         showExposed(window.get());
         int given = 0;
         auto issue = [&] {
-            detached(InstitutionInvoiceService::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
+            detached(InstitutionInvoiceFlow::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
                                                          [&given] { ++given; }));
         };
         issue();
@@ -476,7 +477,7 @@ private Q_SLOTS:
         put("org_info", R"({"name":"Bureau Atlas"})");
         auto& docs = InstDocsService::instance();
         QCOMPARE(await(docs.assignSerial(InstDocument("a", "invoice"))).serial, std::string("2026-0001"));
-        QCOMPARE(await(InstitutionInvoiceService::_nextSerial()), std::optional<std::string>("2026-0002"));
+        QCOMPARE(await(InstitutionInvoiceService::nextSerial()), std::optional<std::string>("2026-0002"));
         QCOMPARE(await(docs.assignSerial(InstDocument("b", "invoice"))).serial, std::string("2026-0003"));
     }
 
@@ -489,7 +490,7 @@ private Q_SLOTS:
         auto window = screenWindow({1000, 640});
         showExposed(window.get());
         bool given = false;
-        detached(InstitutionInvoiceService::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
+        detached(InstitutionInvoiceFlow::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
                                                      [&given] { given = true; }));
         QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("cancelButton")) != nullptr);
         bool titled = false;

@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(stock(R"({"quantity":-1e308,"sold":1e308})"), std::numeric_limits<std::int64_t>::min());
         QCOMPARE(stock(R"({"quantity":7,"sold":9})"), std::int64_t(-2));
         // A stored count above the signed range reads as the largest count, never as -1.
-        QCOMPARE(InventoryItem::wholeUnits(Json::parse(R"({"sold":18446744073709551615})"), "sold"),
+        QCOMPARE(wholeNumberOf(Json::parse(R"({"sold":18446744073709551615})"), "sold"),
                  std::numeric_limits<std::int64_t>::max());
         QCOMPARE(stock(R"({"quantity":0,"sold":18446744073709551615})"), -std::numeric_limits<std::int64_t>::max());
     }

@@ -217,7 +217,7 @@ void SalesCartTest::addingToALineTakesTheNewPrice()
     QCOMPARE(cart.lines()[0]["total"].get<double>(), 57.0);
 
     // Nothing of this touched the stock.
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 0);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
     cart.clear();
     QVERIFY(cart.isEmpty());
 }
@@ -271,7 +271,7 @@ void SalesCartTest::linePrices()
     QCOMPARE(cart.lines()[0]["total"].get<double>(), 6.5);
     cart.removeLine(0);
     QVERIFY(cart.isEmpty());
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 0);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
 }
 
 void SalesCartTest::editGivesStockBackAndRollsBack()
@@ -285,17 +285,17 @@ void SalesCartTest::editGivesStockBackAndRollsBack()
     int& runs = saves.runs;
     {
         SalesCart cart(*m_lists, 0);
-        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+        QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 3);
         QCOMPARE(cart.lines()[0]["maxQty"].get<int>(), 17);
         QCOMPARE(cart.returnedQuantities().at("Milk"), 2);
         cart.removeLine(0);  // removing never changes stock
-        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+        QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 3);
     }
     // Left without saving: back in memory and written.
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 5);
     QCOMPARE(runs, 1);
     QTRY_VERIFY(stored("ledgio_inventory").has_value());
-    QCOMPARE(InventoryItem::wholeUnits((*stored("ledgio_inventory"))[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf((*stored("ledgio_inventory"))[2], "sold"), 5);
     QVERIFY(m_lists->heldBack().empty());
 
     // A new invoice left unsaved writes nothing.
@@ -314,21 +314,21 @@ void SalesCartTest::brandingSaveDuringEditStoresCommittedStock()
     sale["items"] = Json::array({Json{{"name", "Milk"}, {"price", 10.0}, {"qty", 2}, {"total", 20.0}}});
     m_lists->sales = {sale};
     auto cart = std::make_unique<SalesCart>(*m_lists, 0);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 3);
     // The branding sheet saves through the same words.
     m_lists->shop["name"] = "Shop";
     QVERIFY(await(m_lists->saveKeys(kSaleWords)).ok());
-    QCOMPARE(InventoryItem::wholeUnits((*stored("ledgio_inventory"))[2], "sold"), 5);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);  // still shown given back
+    QCOMPARE(wholeNumberOf((*stored("ledgio_inventory"))[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 3);  // still shown given back
 
     // Saving the edit with 4 units: stock moves by the difference.
     QVERIFY(!cart->applyQty(0, 4).cut);
     const auto outcome = await(cart->saveInvoice(paidForm("Walk-in"), QStringLiteral("owner@example.com")));
     QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 7);
-    QCOMPARE(InventoryItem::wholeUnits((*stored("ledgio_inventory"))[2], "sold"), 7);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 7);
+    QCOMPARE(wholeNumberOf((*stored("ledgio_inventory"))[2], "sold"), 7);
     cart.reset();  // a saved edit gives nothing back on close
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 7);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 7);
 }
 
 void SalesCartTest::serialsAndStock()
@@ -352,7 +352,7 @@ void SalesCartTest::serialsAndStock()
     QCOMPARE(m_lists->sales.size(), 2u);
     QCOMPARE(textOf(m_lists->sales[0], "invoiceName"), std::string("Sara"));  // newest first
     QVERIFY(!textOf(m_lists->sales[0], "id").empty());
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 6);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 6);
     QCOMPARE(m_lists->inventory[2]["sold"].type(), Json::value_t::number_integer);
 
     const auto sales = *stored("ledgio_sales");
@@ -475,7 +475,7 @@ void SalesCartTest::linesOfOneProductCommitTogether()
                         Json{{"name", "Gone"}, {"qty", 9}}};
     int calls = 0;
     InvoiceSaveService::commitStock(m_lists->inventory, lines, [&](const Record&) { ++calls; });
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 8);  // 3 + 5
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 8);  // 3 + 5
     QCOMPARE(calls, 2);
 }
 
@@ -490,7 +490,7 @@ void SalesCartTest::closedEditorWritesNothing()
     QTRY_VERIFY(finished->done);
     QCOMPARE(finished->outcome.kind, SalesCart::SaveOutcome::Closed);
     QVERIFY(m_lists->sales.empty());
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 0);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
     QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));  // stays used
 }
 
@@ -624,9 +624,9 @@ void SalesCartTest::oneSaveAtATimeUntilItsWritesEnd()
     const std::size_t sales = editing ? 1 : 2;
     const int sold = editing ? 5 : 7;
     QCOMPARE(m_lists->sales.size(), sales);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), sold);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), sold);
     QCOMPARE(stored("ledgio_sales")->size(), sales);
-    QCOMPARE(InventoryItem::wholeUnits((*stored("ledgio_inventory"))[2], "sold"), sold);
+    QCOMPARE(wholeNumberOf((*stored("ledgio_inventory"))[2], "sold"), sold);
     if (!editing)
         QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));
 }

@@ -260,7 +260,7 @@ void SalesScreenTest::saveThenPrintAndExport()
     QTRY_VERIFY(find<QWidget>("postSaveDialog"));
     QCOMPARE(m_lists->sales.size(), 1u);
     QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 6);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 6);
     QVERIFY(m_screen->cart().isEmpty());
 
     click("printButton");
@@ -299,12 +299,12 @@ void SalesScreenTest::leavingAnEditRestoresStock()
     m_lists->sales = {*parseJson(R"({"id":"s1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0}],
         "total":20.0,"invoiceName":"Ali","invoiceSerial":3})")};
     open(0);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 3);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 3);
     delete m_screen.data();
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 5);
     QTRY_VERIFY(await(LocalDb::instance().getString("ledgio_inventory")).has_value());
     const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
-    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf((*stored)[2], "sold"), 5);
 }
 
 void SalesScreenTest::closingTheWindowDuringAnEdit()
@@ -319,7 +319,7 @@ void SalesScreenTest::closingTheWindowDuringAnEdit()
     m_window.reset();  // the lists go with the window, before or after the editor
     QCoreApplication::processEvents();
     const auto stored = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
-    QCOMPARE(InventoryItem::wholeUnits((*stored)[2], "sold"), 5);
+    QCOMPARE(wholeNumberOf((*stored)[2], "sold"), 5);
 }
 
 void SalesScreenTest::brandingSheetUpdatesPreviewHeaderAndStore()
@@ -397,11 +397,11 @@ void SalesScreenTest::twoSaveClicksStoreOneSale()
     const int sold = editing ? 5 : 7;
     QCOMPARE(gate->runs, 1);
     QCOMPARE(m_lists->sales.size(), sales);
-    QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[2], "sold"), sold);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), sold);
     const auto storedSales = parseJson(*await(LocalDb::instance().getString("ledgio_sales")));
     QCOMPARE(storedSales->size(), sales);
     const auto storedInventory = parseJson(*await(LocalDb::instance().getString("ledgio_inventory")));
-    QCOMPARE(InventoryItem::wholeUnits((*storedInventory)[2], "sold"), sold);
+    QCOMPARE(wholeNumberOf((*storedInventory)[2], "sold"), sold);
     if (!editing)
         QCOMPARE(m_lists->sales[0]["invoiceSerial"].get<int>(), 1);
 }

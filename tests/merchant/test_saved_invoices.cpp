@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(sale, "status"), std::string("trashed"));
         QCOMPARE(textOf(sale, "deletedBy"), std::string("Owner"));
         QVERIFY(DateTime::parse(textOf(sale, "deletedAt")).has_value());
-        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 7);
+        QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 7);
         // Said once the store holds the sale in the trash.
         QTRY_COMPARE(snackText(), QStringLiteral("Moved to trash"));
         QVERIFY(snackStyle().contains(QColor::fromRgba(SnackBar::kTrash).name(QColor::HexArgb)));
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(clickAction(0, InvoiceRowDelegate::Action::Edit));
         SalesScreen* editor = nullptr;
         QTRY_VERIFY((editor = m_window->findChild<SalesScreen*>()) != nullptr);
-        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 4);
+        QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 4);
         QCOMPARE(SalesCart::limitOf(editor->cart().lines()[0]), 6);
 
         // Back asks first, since the cart holds the sale's lines.
@@ -380,7 +380,7 @@ private Q_SLOTS:
         }());
         leave->click();
         QTRY_VERIFY(!m_window->findChild<SalesScreen*>());
-        QCOMPARE(InventoryItem::wholeUnits(m_lists->inventory[0], "sold"), 7);
+        QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 7);
         QTRY_VERIFY(*m_runs >= 1);
         QTRY_VERIFY(stored("ledgio_inventory").contains(QLatin1String(R"("sold":7)")));
         QCOMPARE(view()->model()->rowCount(), 1);

@@ -5,7 +5,7 @@
 #include "core/ledgio_api.h"
 #include "core/local_db.h"
 #include "core/platform/preferences.h"
-#include "core/seller_account.h"
+#include "seller/seller_account.h"
 #include "core/server_sync_service.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"

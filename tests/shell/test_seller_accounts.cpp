@@ -1,8 +1,8 @@
 // Seller and supervisor accounts: stored form, the name and password rules,
 // edits, removal and the look-up by password.
-#include "core/seller_account.h"
+#include "seller/seller_account.h"
 #include "core/local_db.h"
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "support/test_platform.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "core/app_state.h"
 #include "shell/user_management_screen.h"
 #include "core/local_db.h"
-#include "core/seller_service.h"
+#include "seller/seller_service.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "kit/theme.h"
