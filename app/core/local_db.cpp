@@ -5,9 +5,9 @@
 #include "core/platform/preferences.h"
 #include "core/platform/sqlite_databases.h"
 #include "core/db_worker.h"
-#include "core/server_sync_service.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
+#include "core/record_merge.h"
 #include "core/sqlite_statement.h"
 
 #include <QDir>
@@ -119,6 +119,54 @@ void insertOrReplace(sqlite3* db, const std::string& key, const std::string& dat
         .run();
 }
 
+// Beside the values, two tables of what the other side has taken: the keys
+// written here and not taken yet, and the last copy of each key that both
+// sides held. Made when a file is opened, so files of earlier versions read
+// the same.
+void ensureChangeTables(sqlite3* db)
+{
+    sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_waiting (key TEXT PRIMARY KEY, turn INTEGER NOT NULL)");
+    sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
+}
+
+// Notes a key written here as waiting, with a turn later than any other.
+void noteWaiting(sqlite3* db, const std::string& key)
+{
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_waiting (key, turn) "
+                        "VALUES (?1, (SELECT IFNULL(MAX(turn), 0) + 1 FROM kv_waiting))")
+        .bind(1, key)
+        .run();
+}
+
+void dropWaiting(sqlite3* db, const std::string& key)
+{
+    SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1").bind(1, key).run();
+}
+
+bool isWaiting(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT 1 FROM kv_waiting WHERE key = ?1");
+    query.bind(1, key);
+    return query.step();
+}
+
+void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
+{
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data) VALUES (?1, ?2)")
+        .bind(1, key)
+        .bindInPlace(2, data)
+        .run();
+}
+
+std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT data FROM kv_synced WHERE key = ?1");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    return query.text(0);
+}
+
 std::optional<std::string> readData(sqlite3* db, const std::string& key)
 {
     SqliteStatement query(db, "SELECT data FROM kv_blobs WHERE key = ?1 LIMIT 1");
@@ -210,6 +258,7 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
                 continue;
             current = values[i].key;
             insertOrReplace(db, values[i].key, *texts[i], at);
+            noteWaiting(db, values[i].key);
         }
         transaction.commit();
         return texts;
@@ -278,7 +327,7 @@ QCoro::Task<sqlite3*> LocalDb::database()
         const QString path = QDir(folder).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
         SqliteDatabases* opener = &SqliteDatabases::get();
         const bool isMainStore = isMain();
-        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [opener, folder, path, isMainStore]()
+        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [this, opener, folder, path, isMainStore]()
                                               -> std::variant<sqlite3*, std::exception_ptr> {
             sqlite3* db = nullptr;
             try {
@@ -290,6 +339,8 @@ QCoro::Task<sqlite3*> LocalDb::database()
                     PrivateFiles::restrictFile(path + QLatin1String(companion));
                 db = opener->open(path);
                 createOrUpgrade(db, isMainStore, path);
+                ensureChangeTables(db);
+                recountUnsynced(db);
                 return db;
             } catch (...) {
                 if (db)
@@ -359,9 +410,19 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     const DateTime now = Clock::now();
     // One copy of the text serves the write and the push: once the write
     // let go of it, the push takes it over rather than copying megabytes.
-    auto text = std::make_shared<std::string>(std::move(data));
-    co_await onDbThread([db, key, text, at = now.toIso()]() { insertOrReplace(db, key, *text, at); });
-    ServerSyncService::pushBlobAsync(m_name, key, text.use_count() == 1 ? std::move(*text) : std::string(*text), now);
+    co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
+        SqliteTransaction transaction(db);
+        insertOrReplace(db, key, data, at);
+        noteWaiting(db, key);
+        transaction.commit();
+        recountUnsynced(db);
+    });
+    announceLocalWrite();
+}
+
+void LocalDb::announceLocalWrite() const
+{
+    StoreEvents::instance().notifyLocalWrite(QString::fromStdString(m_name));
 }
 
 QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)
@@ -369,17 +430,25 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
     co_await onDbThread([this, db, key, text, at = time.toIso()]() {
+        SqliteTransaction transaction(db);
         insertOrReplace(db, key, *text, at);
+        writeSynced(db, key, *text);
+        dropWaiting(db, key);
+        transaction.commit();
+        recountUnsynced(db);
         countServerWrite(key);
     });
     StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
 }
 
-QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
+QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
+                                         JoinValues join)
 {
-    // Every store is opened first; then each entry is compared with the
-    // local time and written in one job, so that a save cannot land
-    // between the comparison and the write.
+    if (!join)
+        join = &RecordMerge::merge;
+    // Every store is opened first; then each entry is read, joined and
+    // written in one job, so that a save cannot land between the read and
+    // the write.
     std::map<std::string, sqlite3*> handles;
     std::map<std::string, LocalDb*> stores;
     for (const auto& entry : entries) {
@@ -393,7 +462,8 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
     // The entries written, announced once back on the interface thread.
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
-                                           stillCurrent = std::move(stillCurrent), writtenKeys]() {
+                                           stillCurrent = std::move(stillCurrent), join = std::move(join), writtenKeys,
+                                           now = Clock::now().toIso()]() {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
@@ -406,20 +476,81 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             if (it == handles.end())
                 continue;
             sqlite3* db = it->second;
-            SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
-            query.bind(1, entry.key);
-            if (query.step()) {
-                const auto local = DateTime::parse(query.text(0));
-                if (local && *local >= entry.time)
-                    continue;
+            const std::string pulledAt = entry.time.toIso();
+            auto write = [&](const std::string& text, const std::string& at) {
+                insertOrReplace(db, entry.key, text, at);
+                stores.at(entry.dbName)->countServerWrite(entry.key);
+                writtenKeys->emplace_back(entry.dbName, entry.key);
+                ++written;
+            };
+            std::optional<std::string> local;
+            std::string localAt;
+            {
+                SqliteStatement query(db, "SELECT data, updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+                query.bind(1, entry.key);
+                if (query.step()) {
+                    local = query.text(0);
+                    localAt = query.text(1);
+                }
             }
-            insertOrReplace(db, entry.key, entry.data, entry.time.toIso());
-            stores.at(entry.dbName)->countServerWrite(entry.key);
-            writtenKeys->emplace_back(entry.dbName, entry.key);
-            ++written;
+            // Nothing here, or nothing written here since the last sync:
+            // the pulled value is the newer one.
+            if (!local || !isWaiting(db, entry.key)) {
+                if (local && *local == entry.data) {
+                    SqliteStatement(db, "INSERT OR IGNORE INTO kv_synced (key, data) VALUES (?1, ?2)")
+                        .bind(1, entry.key)
+                        .bindInPlace(2, entry.data)
+                        .run();
+                    continue;
+                }
+                write(entry.data, pulledAt);
+                writeSynced(db, entry.key, entry.data);
+                dropWaiting(db, entry.key);
+                continue;
+            }
+            // Written here too.
+            const auto synced = readSynced(db, entry.key);
+            if (synced && *synced == entry.data)
+                continue;  // the other side holds what both held: this side's change goes on waiting
+            // The same text on both sides: one value when nothing tells what
+            // both started from; else joined, as both may have made the same
+            // move (each sold one of a product).
+            if (*local == entry.data && !synced) {
+                writeSynced(db, entry.key, entry.data);
+                dropWaiting(db, entry.key);
+                continue;
+            }
+            writeSynced(db, entry.key, entry.data);
+            const auto joined = join(synced, *local, entry.data);
+            if (!joined && *local == entry.data) {
+                dropWaiting(db, entry.key);
+                continue;
+            }
+            if (joined) {
+                if (*joined == *local) {
+                    if (*local == entry.data)
+                        dropWaiting(db, entry.key);  // both hold the same: nothing to send
+                } else if (*joined == entry.data) {
+                    write(entry.data, pulledAt);
+                    dropWaiting(db, entry.key);
+                } else {
+                    // The joined value is a change of this side: it waits.
+                    write(*joined, now);
+                    noteWaiting(db, entry.key);
+                }
+                continue;
+            }
+            // A value that is not joined: the later time wins, a tie keeps this side's.
+            const auto localTime = DateTime::parse(localAt);
+            if (localTime && *localTime >= entry.time)
+                continue;
+            write(entry.data, pulledAt);
+            dropWaiting(db, entry.key);
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();
+        for (const auto& [name, db] : handles)
+            stores.at(name)->recountUnsynced(db);
         return written;
     });
     for (const auto& [dbName, key] : *writtenKeys) {
@@ -429,6 +560,69 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
     co_return count;
 }
 
+QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        std::vector<WaitingChange> changes;
+        std::vector<std::string> gone;
+        SqliteStatement query(db, "SELECT w.key, w.turn, b.data, b.updated_at, b.key IS NOT NULL FROM kv_waiting w "
+                                  "LEFT JOIN kv_blobs b ON b.key = w.key ORDER BY w.turn");
+        while (query.step()) {
+            if (query.integer(4) == 0) {
+                gone.push_back(query.text(0));  // removed since: nothing to send
+                continue;
+            }
+            changes.push_back(WaitingChange{query.text(0), query.integer(1), query.text(2), query.text(3)});
+        }
+        for (const auto& key : gone)
+            dropWaiting(db, key);
+        return changes;
+    });
+}
+
+QCoro::Task<int> LocalDb::waitingCount()
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db]() {
+        SqliteStatement query(db, "SELECT COUNT(*) FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key");
+        query.step();
+        return static_cast<int>(query.integer(0));
+    });
+}
+
+void LocalDb::recountUnsynced(sqlite3* db)
+{
+    SqliteStatement query(db, "SELECT 1 FROM kv_waiting w WHERE NOT EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = w.key) "
+                              "AND EXISTS (SELECT 1 FROM kv_blobs b WHERE b.key = w.key) LIMIT 1");
+    m_waitsUnsynced.store(query.step());
+}
+
+QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
+{
+    if (taken.empty())
+        co_return;
+    sqlite3* db = co_await database();
+    co_await onDbThread([this, db, taken = std::move(taken)]() {
+        SqliteTransaction transaction(db);
+        for (const auto& change : taken) {
+            writeSynced(db, change.key, change.data);
+            SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1 AND turn = ?2")
+                .bind(1, change.key)
+                .bind(2, change.turn)
+                .run();
+        }
+        transaction.commit();
+        recountUnsynced(db);
+    });
+}
+
+QCoro::Task<std::optional<std::string>> LocalDb::syncedCopy(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, key = std::move(key)]() { return readSynced(db, key); });
+}
+
 QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
 {
     sqlite3* db = co_await database();
@@ -436,7 +630,7 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
     // Read, count on and write in one job: two sales saved at once get two numbers.
     // A text that is no number, or one out of range, is refused rather than
     // read as 0 or wrapped: either would give a serial already used.
-    auto [next, text] = co_await onDbThread([db, key, at = now.toIso()]() {
+    auto [next, text] = co_await onDbThread([this, db, key, at = now.toIso()]() {
         SqliteTransaction transaction(db);
         const auto stored = readData(db, key);
         double last = 0.0;
@@ -449,10 +643,12 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
         const auto value = static_cast<std::int64_t>(last) + 1;
         std::string written = numberText(static_cast<double>(value));
         insertOrReplace(db, key, written, at);
+        noteWaiting(db, key);
         transaction.commit();
+        recountUnsynced(db);
         return std::make_pair(value, written);
     });
-    ServerSyncService::pushBlobAsync(m_name, key, text, now);
+    announceLocalWrite();
     co_return next;
 }
 
@@ -535,16 +731,16 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
     const DateTime now = Clock::now();
     // Check, encode and write in one step on the worker, so that nothing can
     // slip in between the check and the write.
-    std::string data = co_await onDbThread([db, key, value = std::move(value), at = now.toIso()]() {
+    co_await onDbThread([this, db, key, value = std::move(value), at = now.toIso()]() {
         SqliteTransaction transaction(db);
         if (!replaceable(readData(db, key), kindOf(value)))
             throw UnreadableValueError(key);
-        std::string text = dumpJson(value);
-        insertOrReplace(db, key, text, at);
+        insertOrReplace(db, key, dumpJson(value), at);
+        noteWaiting(db, key);
         transaction.commit();
-        return text;
+        recountUnsynced(db);
     });
-    ServerSyncService::pushBlobAsync(m_name, key, std::move(data), now);
+    announceLocalWrite();
 }
 
 QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave> values)
@@ -553,23 +749,23 @@ QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave
         co_return std::vector<bool>{};
     sqlite3* db = co_await database();
     const DateTime now = Clock::now();
-    std::vector<std::string> keys;
-    keys.reserve(values.size());
-    for (const auto& value : values)
-        keys.push_back(value.key);
     // Checked, encoded and written in one job on the worker: nothing can
     // slip in between, and a crash leaves all of the run or none of it.
     std::vector<std::optional<std::string>> texts = co_await onDbThread(
-        [this, db, values = std::move(values), at = now.toIso()]() { return writeRun(db, *this, values, at); });
+        [this, db, values = std::move(values), at = now.toIso()]() {
+            auto texts = writeRun(db, *this, values, at);
+            recountUnsynced(db);
+            return texts;
+        });
     std::vector<bool> written;
     written.reserve(texts.size());
-    std::vector<std::pair<std::string, std::string>> pushes;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        written.push_back(texts[i].has_value());
-        if (texts[i])
-            pushes.emplace_back(std::move(keys[i]), std::move(*texts[i]));
+    bool any = false;
+    for (const auto& text : texts) {
+        written.push_back(text.has_value());
+        any = any || text.has_value();
     }
-    ServerSyncService::pushBlobsAsync(m_name, std::move(pushes), now);
+    if (any)
+        announceLocalWrite();
     co_return written;
 }
 
@@ -665,19 +861,25 @@ QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
 QCoro::Task<> LocalDb::importAll(Json entries)
 {
     sqlite3* db = co_await database();
-    co_await onDbThread([db, entries = std::move(entries), at = Clock::now().toIso()]() {
+    co_await onDbThread([this, db, entries = std::move(entries), at = Clock::now().toIso()]() {
         SqliteTransaction transaction(db);
         sqliteExec(db, "DELETE FROM kv_blobs");
+        // What the other side holds is joined whole with what was imported:
+        // a record made there since is kept.
+        sqliteExec(db, "DELETE FROM kv_synced");
         SqliteStatement insert(db, "INSERT INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)");
         if (entries.is_object()) {
             for (const auto& [key, value] : entries.items()) {
                 insert.reset();
                 insert.bind(1, key).bind(2, value.is_string() ? value.get<std::string>() : dumpJson(value)).bind(3, at);
                 insert.run();
+                noteWaiting(db, std::string(key));
             }
         }
         transaction.commit();
+        recountUnsynced(db);
     });
+    announceLocalWrite();
     // Screens holding lists of this store read them again before they save.
     StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));
 }
@@ -691,7 +893,10 @@ QCoro::Task<> LocalDb::wipeAll()
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
+        sqliteExec(db, "DELETE FROM kv_waiting");
+        sqliteExec(db, "DELETE FROM kv_synced");
     });
+    m_waitsUnsynced.store(false);
 }
 
 QCoro::Task<> LocalDb::wipeAllDatabases()
@@ -699,6 +904,25 @@ QCoro::Task<> LocalDb::wipeAllDatabases()
     co_await named(kMainStore).wipeAll();
     co_await named(kPersonalStore).wipeAll();
     co_await named(kInstitutionStore).wipeAll();
+}
+
+QCoro::Task<> LocalDb::closeAll()
+{
+    for (const char* name : {kMainStore, kPersonalStore, kInstitutionStore}) {
+        LocalDb& store = named(name);
+        if (!store.m_db)
+            continue;
+        sqlite3* db = store.m_db;
+        store.m_db = nullptr;
+        store.m_pendingOpen.reset();
+        ++store.m_openAttempt;
+        co_await onDbThread([db]() { sqlite3_close_v2(db); });
+        {
+            std::lock_guard lock(store.m_serverWritesMutex);
+            store.m_serverWrites.clear();
+        }
+        store.m_waitsUnsynced.store(false);
+    }
 }
 
 QCoro::Task<bool> LocalDb::hasAnyData()
@@ -722,7 +946,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
     std::vector<std::pair<std::string, std::string>> entries, DateTime at)
 {
     sqlite3* db = co_await database();
-    co_return co_await onDbThread([db, entries = std::move(entries), at = at.toIso()]() {
+    co_return co_await onDbThread([this, db, entries = std::move(entries), at = at.toIso()]() {
         std::map<std::string, const std::string*> wanted;
         for (const auto& [key, data] : entries)
             wanted[key] = &data;
@@ -743,6 +967,10 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
             if (readData(db, key) == *data)
                 continue;
             insertOrReplace(db, key, *data, at);
+            // A change of this computer, joined whole with what the other
+            // side holds: a record made there since is kept.
+            noteWaiting(db, key);
+            SqliteStatement(db, "DELETE FROM kv_synced WHERE key = ?1").bind(1, key).run();
             written.emplace_back(key, *data);
         }
         // Read back before it counts: the store holds exactly the entries.
@@ -757,13 +985,16 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
         if (rows != wanted.size())
             throw DbError("The store does not read back as written: an entry is missing");
         transaction.commit();
+        recountUnsynced(db);
         return written;
     });
 }
 
 void LocalDb::pushLocalWrites(std::vector<std::pair<std::string, std::string>> entries, DateTime time)
 {
-    ServerSyncService::pushBlobsAsync(m_name, std::move(entries), time);
+    // The entries wait in the store already; whoever sends them is told.
+    if (!entries.empty())
+        announceLocalWrite();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <exception>
@@ -145,6 +146,30 @@ struct PulledEntry
     DateTime time;
 };
 
+// A key written here that the other side has not taken yet, with what it
+// holds now.
+struct WaitingChange
+{
+    std::string key;
+    std::int64_t turn = 0;  // moves on at every write of the key here
+    std::string data;
+    std::string updatedAt;
+};
+
+// A change the other side took: the key, the turn read and the text taken.
+struct TakenChange
+{
+    std::string key;
+    std::int64_t turn = 0;
+    std::string data;
+};
+
+// Joins a pulled value with one changed here since the last copy both
+// sides held (absent when there is none): the joined text, or nothing to
+// keep the whole-value rule (the later time wins, a tie keeps this one).
+using JoinValues = std::function<std::optional<std::string>(const std::optional<std::string>& synced,
+                                                            std::string_view local, std::string_view pulled)>;
+
 // One SQLite store of JSON texts by key ("ledgio", "personal" or
 // "institution"), opened on first use and kept open for the life of the
 // process. Every statement runs on the stores' worker thread; a failure of
@@ -171,9 +196,10 @@ public:
     QCoro::Task<> initAndMigrate();
 
     QCoro::Task<std::optional<std::string>> getString(std::string key);
-    // Writes with the local time and hands the entry to the synchronisation client.
+    // Writes with the local time; the key waits to be taken by the other side.
     QCoro::Task<> setString(std::string key, std::string data);
-    // Writes an entry that came from the server, with its time; nothing is pushed.
+    // Writes an entry that came from the server, with its time, as the copy
+    // both sides hold; nothing waits.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
     // A note this program keeps for itself beside the data (never synced nor
@@ -183,10 +209,33 @@ public:
     QCoro::Task<> keepNote(std::string name, std::string text, std::vector<std::string> keys);
     QCoro::Task<std::optional<std::string>> noteIfCurrent(std::string name, std::vector<std::string> keys);
 
-    // Writes each pulled entry whose time is later than the local one, in
-    // order, each compared and written without a gap; nothing at all when
-    // `stillCurrent` answers false once the job runs. The count written, or -1.
-    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent);
+    // Takes in pulled entries, in order, each read, joined and written
+    // without a gap; nothing at all when `stillCurrent` answers false once
+    // the job runs. A key not written here since the other side last took
+    // or gave it takes the pulled value; a key written here meanwhile is
+    // joined with it by `join` (records by id, by default) and stays waiting
+    // to be taken, or keeps the later of the two when `join` gives nothing.
+    // The count of keys changed, or -1.
+    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
+                                            JoinValues join = {});
+
+    // Every write made here (set, save, count on, import) also notes its key
+    // as waiting, in the same transaction, and tells StoreEvents once it is
+    // committed. The keys waiting, in the order they were written, with what
+    // they hold now; read on the worker.
+    QCoro::Task<std::vector<WaitingChange>> waitingChanges();
+    // How many keys wait.
+    QCoro::Task<int> waitingCount();
+    // Whether a waiting key has no copy the other side is known to hold: the
+    // other side's copy must then be read whole before it is joined.
+    // Known without a wait (kept as the store is written); false for a store
+    // not opened yet.
+    bool waitsWithoutSyncedCopy() const { return m_waitsUnsynced.load(); }
+    // The other side took these: each becomes the key's synced copy, and a
+    // key not written again since stops waiting.
+    QCoro::Task<> markTaken(std::vector<TakenChange> taken);
+    // The last copy of a key both sides held, or nothing.
+    QCoro::Task<std::optional<std::string>> syncedCopy(std::string key);
 
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
@@ -203,8 +252,8 @@ public:
     // value is written or none is. Refused with UnreadableValueError (naming
     // every such key) when any stored value cannot be read as the kind being
     // saved; SaveRunError when the store fails. A value whose text equals the
-    // stored text is neither written nor pushed; the others are pushed after
-    // the commit, in their order, with the texts written. For each value,
+    // stored text is neither written nor waits; the others wait to be taken
+    // in their order, written at one time. For each value,
     // whether it was written. Refused with OutdatedValueError when a value
     // carries the server writes it saw and its key has had one since.
     QCoro::Task<std::vector<bool>> saveRunIfChanged(std::vector<ValueToSave> values);
@@ -221,6 +270,8 @@ public:
     QCoro::Task<Json> exportAll();  // object: key -> data
     QCoro::Task<std::vector<KvRow>> exportAllWithTimestamps();
     // Replaces every entry (object: key -> data text) and tells open screens.
+    // Every imported key waits to be taken and forgets its synced copy, so
+    // that what the other side holds is joined with it whole.
     QCoro::Task<> importAll(Json entries);
 
     // Makes the store hold exactly `entries` (key, data text), in one
@@ -233,8 +284,8 @@ public:
     // with pushLocalWrites() once the whole change it belongs to has held.
     QCoro::Task<std::vector<std::pair<std::string, std::string>>> replaceEntries(
         std::vector<std::pair<std::string, std::string>> entries, DateTime at);
-    // Hands entries this computer wrote to the synchronisation client as
-    // local changes, as a save does after its commit.
+    // Tells that entries this computer wrote wait to be sent, as a save
+    // does after its commit (replaceEntries noted them as waiting).
     void pushLocalWrites(std::vector<std::pair<std::string, std::string>> entries, DateTime time);
     // Copies the whole store (every table) into a file of its own, made for
     // the owner only; an earlier file there is replaced.
@@ -247,6 +298,10 @@ public:
     QCoro::Task<> wipeAll();
 
     static QCoro::Task<> wipeAllDatabases();
+    // Closes every store opened (after the jobs already queued); the next
+    // use opens the file again from the folder the platform gives then, as
+    // a new start does.
+    static QCoro::Task<> closeAll();
     static QCoro::Task<bool> hasAnyData();
 
     // A row whose data carries nothing: "", "[]" or "{}".
@@ -264,6 +319,10 @@ private:
     QCoro::Task<> migrateOldPreferences();
     // Counted on the worker, as the server's copy is written.
     void countServerWrite(const std::string& key);
+    // Tells StoreEvents that keys were written here.
+    void announceLocalWrite() const;
+    // On the worker, after a write: whether a waiting key has no synced copy.
+    void recountUnsynced(sqlite3* db);
 
     std::string m_name;
     sqlite3* m_db = nullptr;
@@ -271,6 +330,7 @@ private:
     int m_openAttempt = 0;
     mutable std::mutex m_serverWritesMutex;
     std::map<std::string, std::uint64_t> m_serverWrites;
+    std::atomic<bool> m_waitsUnsynced{false};
 };
 
 // The store objects are the table of one file each.

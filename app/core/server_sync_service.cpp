@@ -3,13 +3,22 @@
 #include "core/platform/preferences.h"
 #include "core/app_state.h"
 #include "core/db_worker.h"
-#include "core/detached.h"
 #include "core/http_client.h"
 #include "core/local_db.h"
+#include "core/store_events.h"
 #include "core/sync_auth.h"
+#include "core/sync_progress.h"
 #include "core/app_config.h"
+#include "core/detached.h"
+#include "core/turns.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 
 
 namespace ledgio {
@@ -42,6 +51,44 @@ SyncIdentity& identity()
     return id;
 }
 
+constexpr const char* kStores[] = {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore};
+
+// Pulls and sends take turns: a send never overlaps a pull, so what a pull
+// joined is what is sent, and what was sent is taken before the next pull.
+Turns& syncTurns()
+{
+    static Turns* turns = new Turns;
+    return *turns;
+}
+
+// When the last pull succeeded; a send right after one needs no other.
+QElapsedTimer& lastPull()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+constexpr qint64 kFreshPullMs = 1000;
+
+bool g_sendRequested = false;
+QTimer* g_retryTimer = nullptr;
+
+QTimer& retryTimer()
+{
+    if (!g_retryTimer) {
+        g_retryTimer = new QTimer;
+        g_retryTimer->setSingleShot(true);
+        QObject::connect(g_retryTimer, &QTimer::timeout, [] { ServerSyncService::requestSend(); });
+    }
+    return *g_retryTimer;
+}
+
+QString reasonOf(const HttpResponse& response)
+{
+    if (response.status == 0)
+        return response.error.isEmpty() ? QStringLiteral("no answer") : response.error;
+    return QStringLiteral("HTTP %1").arg(response.status);
+}
+
 Json baseBody()
 {
     Json body = Json::object();
@@ -54,14 +101,6 @@ HttpClient::QueryParams baseQuery()
 {
     return {{QStringLiteral("workspace_id"), identity().workspaceId.value_or(QString())},
             {QStringLiteral("device_id"), identity().deviceId.value_or(QString())}};
-}
-
-Json toJsonList(const std::vector<SyncBlob>& blobs)
-{
-    Json list = Json::array();
-    for (const auto& blob : blobs)
-        list.push_back(blob.toJson());
-    return list;
 }
 
 bool readText(const Json& blob, const char* key, std::string& out)
@@ -92,6 +131,7 @@ Json SyncBlob::toJson() &&
 
 void ServerSyncService::setIdentity(QString workspaceId, QString deviceId, QString platform)
 {
+    listen();
     identity().workspaceId = std::move(workspaceId);
     identity().deviceId = std::move(deviceId);
     identity().platform = std::move(platform);
@@ -131,17 +171,160 @@ void ServerSyncService::initAuth()
         return;
     attached = true;
     SyncAuth::attach(client());
+    listen();
+}
+
+void ServerSyncService::listen()
+{
+    static bool listening = false;
+    if (listening)
+        return;
+    listening = true;
+    QObject::connect(&StoreEvents::instance(), &StoreEvents::wroteLocally, [] {
+        detached(countWaiting());
+        requestSend();
+    });
+}
+
+QCoro::Task<> ServerSyncService::countWaiting()
+{
+    int count = 0;
+    for (const char* name : kStores)
+        count += co_await LocalDb::named(name).waitingCount();
+    SyncProgress::instance().setWaiting(count);
+}
+
+std::chrono::milliseconds& ServerSyncService::retryPause()
+{
+    static std::chrono::milliseconds pause{2000};
+    return pause;
+}
+
+void ServerSyncService::requestSend()
+{
+    if (!isReady() || !identity().pulledOnce || g_sendRequested)
+        return;
+    g_sendRequested = true;
+    QTimer::singleShot(0, [] {
+        g_sendRequested = false;
+        detached(sendWaiting());
+    });
+}
+
+QCoro::Task<bool> ServerSyncService::sendWaiting()
+{
+    if (!isReady())
+        co_return false;
+    const std::uint64_t epoch = g_epoch.load();
+    auto turn = co_await syncTurns().take();
+    if (g_epoch.load() != epoch || !isReady())
+        co_return false;
+    bool sent = false;
+    try {
+        // What others sent meanwhile is joined first, so that it is sent on
+        // rather than written over.
+        bool unsynced = false;
+        for (const char* name : kStores)
+            unsynced = unsynced || LocalDb::named(name).waitsWithoutSyncedCopy();
+        const bool fresh = !unsynced && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
+        const bool pulled = fresh || co_await pullOnce({});
+        if (!pulled) {
+            if (g_epoch.load() == epoch)
+                SyncProgress::instance().failed(QStringLiteral("pull"));
+        } else {
+            sent = co_await sendStores();
+        }
+    } catch (const std::exception& error) {
+        SyncProgress::instance().failed(QString::fromUtf8(error.what()));
+    }
+    turn.release();
+    if (g_epoch.load() != epoch)
+        co_return false;
+    co_await countWaiting();
+    if (sent) {
+        SyncProgress::instance().succeeded();
+        retryTimer().stop();
+    } else {
+        const int failures = std::max(1, SyncProgress::instance().failuresInARow());
+        auto pause = retryPause() * (1LL << std::min(failures - 1, 16));
+        retryTimer().start(std::min<std::chrono::milliseconds>(pause, kMaxRetryPause));
+    }
+    co_return sent;
+}
+
+QCoro::Task<bool> ServerSyncService::sendStores()
+{
+    const std::uint64_t epoch = g_epoch.load();
+    for (const char* name : kStores) {
+        LocalDb& store = LocalDb::named(name);
+        std::vector<WaitingChange> changes = co_await store.waitingChanges();
+        if (changes.empty())
+            continue;
+        // The body is written on the worker from the texts the store read
+        // there; they come back with it to be marked as taken.
+        auto [payload, kept] = co_await onDbThread([changes = std::move(changes), name, body = baseBody()]() mutable {
+            Json blobs = Json::array();
+            for (const auto& change : changes)
+                blobs.push_back(SyncBlob{name, change.key, change.data, change.updatedAt}.toJson());
+            body["blobs"] = std::move(blobs);
+            return std::make_pair(QByteArray::fromStdString(dumpJson(body)), std::move(changes));
+        });
+        const HttpResponse response = co_await pushText(std::move(payload));
+        if (g_epoch.load() != epoch)
+            co_return false;
+        if (!response.ok()) {
+            SyncProgress::instance().failed(reasonOf(response));
+            co_return false;
+        }
+        std::vector<TakenChange> taken;
+        taken.reserve(kept.size());
+        for (auto& change : kept)
+            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
+        co_await LocalDb::named(name).markTaken(std::move(taken));
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
 {
     if (!isReady())
         co_return false;
+    const std::uint64_t epoch = g_epoch.load();
+    auto turn = co_await syncTurns().take();
+    if (g_epoch.load() != epoch)
+        co_return false;
+    bool pulled = false;
+    try {
+        pulled = co_await pullOnce(std::move(merge));
+    } catch (...) {
+        pulled = false;
+    }
+    turn.release();
+    if (pulled)
+        requestSend();
+    co_return pulled;
+}
+
+QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
+{
+    if (!isReady())
+        co_return false;
     if (!merge)
-        merge = &LocalDb::mergeFromServer;
+        merge = [](std::vector<PulledEntry> entries, std::function<bool()> stillCurrent) {
+            return LocalDb::mergeFromServer(std::move(entries), std::move(stillCurrent));
+        };
     const std::uint64_t epoch = g_epoch.load();
     auto stillCurrent = [epoch]() { return g_epoch.load() == epoch; };
-    const QString since = Preferences::get().getString(kLastServerSyncAt).value_or(QString::fromLatin1(kFirstSince));
+    // A key waiting here without a copy the service is known to hold (new
+    // here, or restored) is joined with the service's copy, however old.
+    bool whole = false;
+    for (const char* name : kStores)
+        whole = whole || LocalDb::named(name).waitsWithoutSyncedCopy();
+    QString since = QString::fromLatin1(kFirstSince);
+    if (const auto last = Preferences::get().getString(kLastServerSyncAt); last && !whole) {
+        if (const auto time = DateTime::parse(toStd(*last)))
+            since = toQString(time->toUtc().addMicros(-kPullOverlapMicros).toIso());
+    }
     HttpClient::QueryParams query = baseQuery();
     query.emplace_back(QStringLiteral("since"), since);
 
@@ -196,6 +379,7 @@ QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
     // The store is looked up again after every wait, never held across one.
     co_await Preferences::get().setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
     identity().pulledOnce = true;
+    lastPull().start();
     co_return true;
 }
 
@@ -204,45 +388,17 @@ QCoro::Task<bool> ServerSyncService::push(Json blobs)
     const std::uint64_t epoch = g_epoch.load();
     Json body = baseBody();
     body["blobs"] = std::move(blobs);
-    ++g_pushesInFlight;
-    const PushCount counted;
     // The text of a full push can be megabytes: it is written on the worker.
     QByteArray payload = co_await onDbThread([body = std::move(body)]() { return QByteArray::fromStdString(dumpJson(body)); });
-    const HttpResponse response = co_await client().postRaw(QStringLiteral("/push"), std::move(payload));
+    const HttpResponse response = co_await pushText(std::move(payload));
     co_return response.ok() && g_epoch.load() == epoch;
 }
 
-void ServerSyncService::pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
-                                      DateTime time)
+QCoro::Task<HttpResponse> ServerSyncService::pushText(QByteArray payload)
 {
-    std::vector<std::pair<std::string, std::string>> entries;
-    entries.emplace_back(key, std::move(data));
-    pushBlobsAsync(dbName, std::move(entries), time);
-}
-
-void ServerSyncService::pushBlobsAsync(const std::string& dbName,
-                                       std::vector<std::pair<std::string, std::string>> entries, DateTime time)
-{
-    if (entries.empty() || !isReady() || !identity().pulledOnce)
-        return;
-    // The texts a save wrote can be megabytes: they are put into the
-    // request on the worker, and only moved here. Runs on by itself; a
-    // failed push is dropped and the entries go with the next write of
-    // their keys, the initial push or a full push.
-    auto send = [](std::string dbName, std::vector<std::pair<std::string, std::string>> entries, std::string at,
-                   std::uint64_t epoch) -> QCoro::Task<> {
-        ++g_pushesInFlight;  // from here: the push is under way while its request is made
-        const PushCount counted;
-        Json blobs = co_await onDbThread([dbName = std::move(dbName), entries = std::move(entries), at = std::move(at)]() mutable {
-            Json list = Json::array();
-            for (auto& [key, data] : entries)
-                list.push_back(SyncBlob{dbName, std::move(key), std::move(data), at}.toJson());
-            return list;
-        });
-        if (g_epoch.load() == epoch && isReady())
-            co_await push(std::move(blobs));
-    };
-    detached(send(dbName, std::move(entries), time.toLocal().toIso(), g_epoch.load()));
+    ++g_pushesInFlight;
+    const PushCount counted;
+    co_return co_await client().postRaw(QStringLiteral("/push"), std::move(payload));
 }
 
 QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)
@@ -262,8 +418,44 @@ QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs
         co_await Preferences::get().setBool(kInitialPushDone, true);
         co_return;
     }
-    if (co_await push(toJsonList(blobs)))
-        co_await Preferences::get().setBool(kInitialPushDone, true);  // push() answers false once fenced off
+    if (co_await pushCurrent(std::move(blobs)))
+        co_await Preferences::get().setBool(kInitialPushDone, true);  // answers false once fenced off
+}
+
+QCoro::Task<bool> ServerSyncService::pushCurrent(std::vector<SyncBlob> blobs)
+{
+    const std::uint64_t epoch = g_epoch.load();
+    auto turn = co_await syncTurns().take();
+    if (g_epoch.load() != epoch || !co_await pullOnce({}))
+        co_return false;
+    // The entries as they are now that the pull joined what the service
+    // holds; the data handed in may be older.
+    std::map<std::string, std::set<std::string>> keys;
+    for (const auto& blob : blobs)
+        keys[blob.dbName].insert(blob.key);
+    for (const auto& [name, wanted] : keys) {
+        LocalDb* store = LocalDb::forSyncName(name);
+        if (!store)
+            continue;
+        std::vector<WaitingChange> waiting = co_await store->waitingChanges();
+        const auto rows = co_await store->exportAllWithTimestamps();
+        Json list = Json::array();
+        for (const auto& row : rows) {
+            if (wanted.count(row.key))
+                list.push_back(SyncBlob{name, row.key, row.data, row.updatedAt}.toJson());
+        }
+        if (list.empty())
+            continue;
+        if (!co_await push(std::move(list)))
+            co_return false;
+        std::vector<TakenChange> taken;
+        for (auto& change : waiting) {
+            if (wanted.count(change.key))
+                taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
+        }
+        co_await store->markTaken(std::move(taken));
+    }
+    co_return g_epoch.load() == epoch;
 }
 
 QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs)
@@ -272,7 +464,7 @@ QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs
         co_return false;
     if (blobs.empty())
         co_return true;
-    if (!co_await push(toJsonList(blobs)))
+    if (!co_await pushCurrent(std::move(blobs)))
         co_return false;
     co_await Preferences::get().remove(kLastServerSyncAt);
     co_return true;
@@ -326,6 +518,7 @@ QCoro::Task<bool> ServerSyncService::unlinkDevice(QString targetDeviceId)
 void ServerSyncService::fence()
 {
     ++g_epoch;
+    lastPull().invalidate();
 }
 
 int ServerSyncService::pushesInFlight()
@@ -333,10 +526,20 @@ int ServerSyncService::pushesInFlight()
     return g_pushesInFlight;
 }
 
+void ServerSyncService::stop()
+{
+    fence();
+    identity() = SyncIdentity{};
+    retryTimer().stop();
+    SyncProgress::instance().reset();
+}
+
 QCoro::Task<> ServerSyncService::resetForLogout()
 {
     fence();
     identity() = SyncIdentity{};
+    retryTimer().stop();
+    SyncProgress::instance().reset();
     co_await Preferences::get().remove(kLastServerSyncAt);
     co_await Preferences::get().remove(kInitialPushDone);
 }

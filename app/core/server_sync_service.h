@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/http_client.h"
 #include "core/json.h"
 #include "core/local_db.h"
 
 #include <QCoroTask>
 #include <QString>
+
+#include <chrono>
 
 #include <functional>
 #include <optional>
@@ -16,7 +19,6 @@
 namespace ledgio {
 
 class AppState;
-class HttpClient;
 
 // One store entry on the synchronisation wire.
 struct SyncBlob
@@ -33,10 +35,14 @@ struct SyncBlob
 
 enum class LinkOutcome { Ok, Failed, Evicted };
 
-// Exchanges the store entries with the service's synchronisation interface:
-// pulls and merges what changed on the server (the later time wins, a tie
-// keeps the local copy), pushes each local write, pushes every entry once
-// after a sign-in, and links, lists and unlinks devices.
+// Exchanges the store entries with the service's synchronisation interface.
+// A pull asks for what the service received since a little before the last
+// pull and joins it into the stores (a key written here since the last sync
+// is joined record by record, see RecordMerge). Every write here waits in
+// its store until the service took it: the service listens to the stores,
+// and sends what waits after a pull, so that it is joined with what others
+// sent first; a failed send is tried again after a growing pause and at the
+// next start. It also links, lists and unlinks devices.
 class ServerSyncService
 {
 public:
@@ -45,9 +51,9 @@ public:
     static constexpr char kEvictedNotice[] = "evicted_notice";
     static constexpr char kFirstSince[] = "2000-01-01T00:00:00.000Z";
 
-    // Merges the pulled entries, in order, into the stores: each is written
-    // when its time is later than the local one. Nothing is written once
-    // `stillCurrent` answers false. The count written, or -1 when fenced off.
+    // Merges the pulled entries, in order, into the stores. Nothing is
+    // written once `stillCurrent` answers false. The count written, or -1
+    // when fenced off.
     using MergePulled = std::function<QCoro::Task<int>(std::vector<PulledEntry>, std::function<bool()> stillCurrent)>;
 
     static void setIdentity(QString workspaceId, QString deviceId, QString platform = QStringLiteral("desktop"));
@@ -59,21 +65,41 @@ public:
     static void initAuth();
     static HttpClient& client();
 
-    // Pulls what changed since the last pull and merges it (into the local
-    // stores unless another merge is given).
+    // How far before the last pull the next one asks: an entry received
+    // while the last pull was under way is asked for again, and joining an
+    // entry twice changes nothing.
+    static constexpr std::int64_t kPullOverlapMicros = 5LL * 60 * 1'000'000;
+
+    // The one way in for every pull: pulls what the service received since
+    // a little before the last pull (everything when a waiting key has no
+    // synced copy) and merges it (into the local stores unless another merge
+    // is given); then what waits is sent, without waiting for it.
     static QCoro::Task<bool> pullAndMerge(MergePulled merge = {});
-    static void pushBlobAsync(const std::string& dbName, const std::string& key, std::string data,
-                              DateTime time);
-    // Pushes the entries written together, in their order, in one request.
-    static void pushBlobsAsync(const std::string& dbName, std::vector<std::pair<std::string, std::string>> entries,
-                               DateTime time);
+    // Sends every change that waits in the stores, after a pull that joins
+    // what others sent; true when nothing waits any more. A failure is tried
+    // again after a pause that grows with each failure in a row.
+    static QCoro::Task<bool> sendWaiting();
+    // Starts a send soon (once pulled in this run); many calls make one send.
+    static void requestSend();
+    // The pause before the first retry; doubled at each failure in a row up
+    // to kMaxRetryPause. Tests shorten it.
+    static std::chrono::milliseconds& retryPause();
+    static constexpr std::chrono::milliseconds kMaxRetryPause{300'000};
     static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
+    // Sends the given keys once after a sign-in, as they are after a pull
+    // joined what the service holds.
     static QCoro::Task<> initialPushIfNeeded(std::vector<SyncBlob> blobs);
+    // Sends the given keys as they are after a pull joined what the service
+    // holds (the data of the entries is read again); a key that was waiting
+    // stops waiting.
     static QCoro::Task<bool> pushAllToServer(std::vector<SyncBlob> blobs);
     static QCoro::Task<LinkOutcome> linkDevice(bool claim);
     static QCoro::Task<Json> fetchLinkedDevices();
     static QCoro::Task<bool> unlinkDevice(QString targetDeviceId);
     static QCoro::Task<> resetForLogout();
+    // Ends the syncing of this run, as quitting does: fenced, no identity,
+    // no retry; what waits stays in the stores for the next start.
+    static void stop();
 
     // Ends every pull and push under way: a reply that arrives after this
     // changes no store and no preference. Called first by every sign-out.
@@ -83,6 +109,12 @@ public:
 
 private:
     static QCoro::Task<bool> push(Json blobs);
+    static QCoro::Task<HttpResponse> pushText(QByteArray payload);
+    static QCoro::Task<bool> pullOnce(MergePulled merge);
+    static QCoro::Task<bool> sendStores();
+    static QCoro::Task<bool> pushCurrent(std::vector<SyncBlob> blobs);
+    static void listen();
+    static QCoro::Task<> countWaiting();
 };
 
 // Signs an evicted device out: empties the stores, forgets the

@@ -13,6 +13,7 @@
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/server_sync_service.h"
+#include "core/sync_progress.h"
 #include "core/completer.h"
 #include "kit/snack.h"
 #include "core/value_notifier.h"
@@ -158,6 +159,7 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomeScreen::onLifecycle);
     if (openHomeWindows()++ == 0)
         quietly(LedgioNotificationService::startMonitoring());
+    connect(&SyncProgress::instance(), &SyncProgress::changed, this, [this] { rebuildSidebar(); });
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(static_cast<int>(intervals().silentSync.count()));
     connect(m_syncTimer, &QTimer::timeout, this, [this] { silentSync(); });
@@ -196,6 +198,12 @@ void HomeScreen::selectTab(int index)
 
 void HomeScreen::rebuild()
 {
+    rebuildSidebar();
+    rebuildContent();
+}
+
+void HomeScreen::rebuildSidebar()
+{
     setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString language = m_state.language();
     const QStringList visible = tabs();
@@ -212,6 +220,16 @@ void HomeScreen::rebuild()
     model.syncColor = colorOf(syncStatus(m_state.lastSyncAt(), now));
     model.syncTooltip = syncTooltip(m_state.lastSyncAt(), now, language);
     model.syncLabel = LedgioLocalizations::t(language, QStringLiteral("home.sync"));
+    // Changes not sent yet, and why after repeated failures.
+    const SyncProgress& progress = SyncProgress::instance();
+    if (progress.waiting() > 0) {
+        model.syncLabel += QStringLiteral(" · ")
+                           + LedgioLocalizations::t(language, QStringLiteral("home.syncWaiting")).arg(progress.waiting());
+    }
+    if (progress.failing()) {
+        model.syncColor = colorOf(SyncStatus::Red);
+        model.syncTooltip = LedgioLocalizations::t(language, QStringLiteral("home.syncFailing")).arg(progress.reason());
+    }
     model.online = m_online;
 
     auto* sidebar = new DesktopSidebar(model, [this](int tab) { selectTab(tab); }, [this] { doSync(); }, this);
@@ -228,7 +246,6 @@ void HomeScreen::rebuild()
         m_row->addWidget(line);
     }
     m_sidebar = sidebar;
-    rebuildContent();
 }
 
 void HomeScreen::rebuildContent()

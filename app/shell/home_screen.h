@@ -70,6 +70,7 @@ protected:
 
 private:
     void rebuild();
+    void rebuildSidebar();
     void rebuildContent();
     void setOnline(bool online);
     void onLifecycle(AppLifecycle::State state);

@@ -120,7 +120,9 @@ private Q_SLOTS:
         await(LocalDb::named("personal").setString("budget", "1.0"));
         RawDb db(storePath("personal"));
         QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
-        QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"), QStringLiteral("kv_blobs"));
+        // The values, and beside them the keys waiting to be sent and the last synced copies.
+        QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
+                 QStringLiteral("kv_blobs,kv_waiting,kv_synced"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);
     }

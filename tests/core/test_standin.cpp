@@ -3,6 +3,7 @@
 
 #include "support/standin.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -92,40 +93,63 @@ private slots:
 
     void init() { QVERIFY(m_standin.reset()); }
 
-    void pullSendsEntriesChangedAfterSince_data()
+    void pullSendsEntriesReceivedAfterSince_data()
     {
-        QTest::addColumn<QString>("since");
+        // `since` is the moment between the two pushes below, written in
+        // several ways; the stand-in compares instants on its own clock.
+        QTest::addColumn<QString>("form");
         QTest::addColumn<Json>("keys");
 
-        QTest::newRow("first pull") << "2000-01-01T00:00:00.000Z" << Json::array({"a", "b", "c", "d"});
-        QTest::newRow("equal instant is not sent") << "2024-05-01T10:00:00.000Z" << Json::array({"b", "d"});
-        QTest::newRow("one microsecond later") << "2024-05-01T10:00:00.000001Z" << Json::array({"d"});
-        QTest::newRow("local since") << "2024-05-01T15:30:00.000" << Json::array({"b", "d"});
-        QTest::newRow("local, a microsecond earlier")
-            << "2024-05-01T15:29:59.999999" << Json::array({"a", "b", "d"});
-        QTest::newRow("positive offset") << "2024-05-01T12:00:00+02:00" << Json::array({"b", "d"});
-        QTest::newRow("negative offset") << "2024-05-01T09:00:00-01:00" << Json::array({"b", "d"});
-        QTest::newRow("blank separator, no fraction") << "2024-05-01 16:00:00Z" << Json::array();
+        QTest::newRow("first pull") << "2000" << Json::array({"a", "b", "c", "d"});
+        QTest::newRow("UTC") << "utc" << Json::array({"c", "d"});
+        QTest::newRow("local time") << "local" << Json::array({"c", "d"});
+        QTest::newRow("positive offset") << "+02:00" << Json::array({"c", "d"});
+        QTest::newRow("negative offset") << "-01:00" << Json::array({"c", "d"});
+        QTest::newRow("blank separator, no fraction, an hour later") << "later" << Json::array();
     }
 
-    void pullSendsEntriesChangedAfterSince()
+    void pullSendsEntriesReceivedAfterSince()
     {
-        QFETCH(QString, since);
+        QFETCH(QString, form);
         QFETCH(Json, keys);
 
-        // a 10:00:00Z, b 10:00:00.000001Z written as local time, c just before
-        // a, d 16:00Z with an offset and a blank: all texts kept as sent.
-        const Json blobs = Json::array({
+        const auto push = [&](const Json& blobs) {
+            const auto pushed = post("/api/sync/push", Json{{"workspace_id", kWorkspace.toStdString()},
+                                                            {"device_id", "dev-A"},
+                                                            {"blobs", blobs}});
+            QCOMPARE(pushed.status, 200);
+            COMPARE_JSON(pushed.json(), (Json{{"success", true}}));
+        };
+        // a and b received first; c and d later, though written long before
+        // (an entry kept on a device that was offline): they are selected by
+        // when they were received, not by their own times, kept as sent.
+        const Json first = Json::array({
             Standin::blob("ledgio", "a", "[{\"id\":1,\"price\":150.0}]", "2024-05-01T10:00:00.000Z"),
             Standin::blob("personal", "b", "{}", "2024-05-01T15:30:00.000001"),
+        });
+        const Json second = Json::array({
             Standin::blob("ledgio", "c", "c", "2024-05-01T09:59:59.999999Z"),
             Standin::blob("institution", "d", "", "2024-05-01 16:00:00+00:00"),
         });
-        const auto pushed = post("/api/sync/push", Json{{"workspace_id", kWorkspace.toStdString()},
-                                                        {"device_id", "dev-A"},
-                                                        {"blobs", blobs}});
-        QCOMPARE(pushed.status, 200);
-        COMPARE_JSON(pushed.json(), (Json{{"success", true}}));
+        push(first);
+        QTest::qSleep(3);
+        const QDateTime between = QDateTime::currentDateTimeUtc();
+        QTest::qSleep(3);
+        push(second);
+
+        QString since;
+        if (form == "2000")
+            since = QStringLiteral("2000-01-01T00:00:00.000Z");
+        else if (form == "utc")
+            since = between.toString(Qt::ISODateWithMs);
+        else if (form == "local")
+            since = between.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        else if (form == "+02:00")
+            since = between.toOffsetFromUtc(7200).toString(Qt::ISODateWithMs);
+        else if (form == "-01:00")
+            since = between.toOffsetFromUtc(-3600).toString(Qt::ISODateWithMs);
+        else
+            since = between.addSecs(3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("Z");
 
         const auto pulled = m_standin.send("GET", "/api/sync/pull?workspace_id=" + encoded(kWorkspace) +
                                                       "&device_id=dev-B&since=" + encoded(since));
@@ -133,11 +157,14 @@ private slots:
         const Json body = pulled.json();
         QCOMPARE(body.value("success", false), true);
         COMPARE_JSON(keysOf(body.at("blobs")), keys);
+        Json sent = first;
+        for (const Json& blob : second)
+            sent.push_back(blob);
         for (const Json& blob : body.at("blobs")) {
-            const auto sent = std::find_if(blobs.begin(), blobs.end(), [&](const Json& b) {
+            const auto match = std::find_if(sent.begin(), sent.end(), [&](const Json& b) {
                 return b.at("key") == blob.at("key");
             });
-            COMPARE_JSON(blob, *sent);
+            COMPARE_JSON(blob, *match);
         }
     }
 

@@ -76,6 +76,9 @@ private Q_SLOTS:
         await(SyncAuth::saveGrant(QString()));
         wipeStores();
         ServerSyncService::setIdentity(kWorkspace, kDevice);
+        // A refused push is tried again after a pause; these tests count
+        // the pushes made before it.
+        ServerSyncService::retryPause() = std::chrono::minutes(1);
     }
     void cleanup() { Clock::setFixed(std::nullopt); }
 
@@ -93,10 +96,11 @@ private Q_SLOTS:
         QCOMPARE(text(pulls[0]["query"]["workspace_id"]), kWorkspace);
         QCOMPARE(marker().value(), QStringLiteral("2024-05-01T10:00:00.000Z"));
 
-        // The next pull asks from there.
+        // The next pull asks from a little before there: an entry received
+        // while the last pull was under way is not missed.
         QVERIFY(pull());
         QCOMPARE(text(m_standin.requestsTo("/api/sync/pull")[1]["query"]["since"]),
-                 QStringLiteral("2024-05-01T10:00:00.000Z"));
+                 QStringLiteral("2024-05-01T09:55:00.000Z"));
     }
 
     void mergeKeepsTheLaterTime()
@@ -124,8 +128,11 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(await(LocalDb::instance().getUpdatedAt("later")).value()),
                  QString::fromStdString(oneMicroLater));
         QCOMPARE(await(LocalDb::named("personal").loadDouble("budget")), 12.0);
-        // Pulled entries are not pushed back.
-        QVERIFY(m_standin.requestsTo("/api/sync/push").empty());
+        // Pulled entries are not pushed back; the local write that stayed goes out.
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[0]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(1));
+        QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("equal"));
     }
 
     void aLocalTimeThatCannotBeReadIsReplaced()

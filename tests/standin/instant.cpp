@@ -1,3 +1,5 @@
+#include <chrono>
+#include <algorithm>
 #include "instant.h"
 
 #include <QDate>
@@ -51,6 +53,20 @@ std::optional<std::int64_t> parseInstant(const std::string& text)
 std::string nowUtcText()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+}  // namespace standin
+
+namespace standin {
+
+std::int64_t nowMicros()
+{
+    static std::int64_t last = 0;
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    last = std::max<std::int64_t>(now, last + 1);
+    return last;
 }
 
 }  // namespace standin

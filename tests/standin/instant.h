@@ -15,4 +15,8 @@ std::optional<std::int64_t> parseInstant(const std::string& text);
 // The current time in UTC: "2024-05-01T10:15:30.123Z".
 std::string nowUtcText();
 
+// The current time as microseconds since the epoch, never going back
+// between two calls.
+std::int64_t nowMicros();
+
 }  // namespace standin

@@ -1,5 +1,7 @@
 #include "state.h"
 
+#include "instant.h"
+
 #include <algorithm>
 
 namespace standin {
@@ -44,12 +46,14 @@ Json Device::toJson() const
     return value;
 }
 
-void Workspace::store(const Entry& entry)
+void Workspace::store(Entry entry)
 {
     std::erase_if(entries, [&](const Entry& held) {
         return held.dbName == entry.dbName && held.key == entry.key;
     });
-    entries.push_back(entry);
+    entry.receivedAt = nowMicros();
+    entry.received = ++receiveCount;
+    entries.push_back(std::move(entry));
 }
 
 Device& Workspace::device(const std::string& id)

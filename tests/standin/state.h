@@ -21,6 +21,10 @@ struct Entry
     std::string key;
     std::string data;
     std::string updatedAt;  // kept exactly as it was sent
+    // When the stand-in received it (microseconds since the epoch, on its
+    // own clock), and its place among everything the workspace received.
+    std::int64_t receivedAt = 0;
+    std::uint64_t received = 0;
 
     Json toJson() const;
     // Reads {db_name, key, data, updated_at}, all texts; nothing otherwise.
@@ -42,12 +46,14 @@ struct Device
 
 struct Workspace
 {
-    // In the order of their last change: a replaced entry moves to the end.
+    // In the order they were received: a replaced entry moves to the end.
     std::vector<Entry> entries;
+    std::uint64_t receiveCount = 0;
     std::vector<Device> devices;
     bool registered = false;  // named by a handle registration or a Google link
 
-    void store(const Entry& entry);
+    // Keeps the entry as received now, in place of the one of the same store and key.
+    void store(Entry entry);
     Device& device(const std::string& id);  // adds it when it is new
     Device* findDevice(const std::string& id);
 };

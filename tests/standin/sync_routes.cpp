@@ -19,9 +19,11 @@ void touch(Workspace& workspace, const std::string& deviceId)
         device->lastSeen = nowUtcText();
 }
 
-// GET /pull?workspace_id&device_id&since: every entry changed after `since`
-// (compared as instants), in the order of change. An entry whose time cannot
-// be read is always sent; without `since`, every entry is.
+// GET /pull?workspace_id&device_id&since: every entry received after
+// `since` (an instant on this computer's clock), in the order received, as
+// a service must: an entry written on a device at 05:30 but received at
+// 05:35 is sent to a pull that asks since 05:32. Without `since`, every
+// entry is sent.
 Reply pull(State& state, const Request& request)
 {
     const std::string workspaceId = request.param("workspace_id");
@@ -37,8 +39,7 @@ Reply pull(State& state, const Request& request)
     Json blobs = Json::array();
     if (const Workspace* workspace = state.findWorkspace(workspaceId)) {
         for (const Entry& entry : workspace->entries) {
-            const auto changed = parseInstant(entry.updatedAt);
-            if (!since || !changed || *changed > *since)
+            if (!since || entry.receivedAt > *since)
                 blobs.push_back(entry.toJson());
         }
         touch(state.workspace(workspaceId), request.param("device_id"));

@@ -1,0 +1,91 @@
+// Joining a pulled 50,000-sale list with the one changed here: how long the
+// interface thread is held at most while it runs, and how long it takes.
+#include "bench_store.h"
+
+#include "core/date_time.h"
+#include "core/json.h"
+#include "core/local_db.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+using namespace ledgio;
+
+namespace {
+
+constexpr int kSales = 50'000;
+constexpr int kChangesEachSide = 10;
+
+Json sale(int i)
+{
+    Json items = Json::array();
+    items.push_back(Json{{"productId", "p" + std::to_string(i % 300)}, {"name", "Product " + std::to_string(i % 300)},
+                         {"qty", 1 + i % 3}, {"price", 150.0}});
+    return Json{{"id", "s" + std::to_string(i)},
+                {"serial", i + 1},
+                {"customer", "Customer " + std::to_string(i % 500)},
+                {"items", std::move(items)},
+                {"total", 150.0 * (1 + i % 3)},
+                {"paid", 150.0},
+                {"date", "2024-05-01T10:15:30.123"}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bench::BenchStore store;
+
+    Json base = Json::array();
+    for (int i = 0; i < kSales; ++i)
+        base.push_back(sale(i));
+    const std::string baseText = dumpJson(base);
+
+    // The synced copy is stored as a pull gives it; then this side changes
+    // ten sales and adds ten, and the other side does the same elsewhere.
+    QCoro::waitFor(LocalDb::instance().setStringFromServer("ledgio_sales", baseText, Clock::nowUtc()));
+    Json local = base;
+    Json pulled = base;
+    for (int i = 0; i < kChangesEachSide; ++i) {
+        local[static_cast<std::size_t>(i * 97)]["paid"] = 300.0;
+        pulled[static_cast<std::size_t>(i * 89 + 5000)]["customer"] = "Renamed";
+        local.insert(local.begin(), sale(kSales + i));
+        pulled.insert(pulled.begin(), sale(kSales + 100 + i));
+    }
+    QCoro::waitFor(LocalDb::instance().setString("ledgio_sales", dumpJson(local)));
+    const std::string pulledText = dumpJson(pulled);
+
+    // The interface thread's longest pause while the pull is joined.
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    QElapsedTimer whole;
+    whole.start();
+    sinceTick.start();
+    ticker.start();
+    const int written = QCoro::waitFor(LocalDb::mergeFromServer(
+        {PulledEntry{LocalDb::kMainStore, "ledgio_sales", pulledText, Clock::nowUtc()}}, {}));
+    longest = std::max(longest, sinceTick.elapsed());
+    ticker.stop();
+    const qint64 wholeMs = whole.elapsed();
+
+    const auto joined = parseJson(*QCoro::waitFor(LocalDb::instance().getString("ledgio_sales")));
+    const std::size_t count = joined && joined->is_array() ? joined->size() : 0;
+    std::printf("sync_merge_bench: %d sales, %d changes on each side\n", kSales, kChangesEachSide);
+    std::printf("  joined list: %zu sales (expected %d), keys written %d\n", count, kSales + 2 * kChangesEachSide,
+                written);
+    std::printf("  join of the pulled list: %lld ms in all\n", static_cast<long long>(wholeMs));
+    std::printf("  longest pause of the interface thread: %lld ms (limit 50 ms)\n", static_cast<long long>(longest));
+    return (count == std::size_t(kSales + 2 * kChangesEachSide) && longest <= 50) ? 0 : 1;
+}

@@ -1,0 +1,275 @@
+// Two computers of one account, each with its own data folder, against one
+// stand-in of the service: neither loses a sale, a delete or a change.
+#include "json_file_preferences.h"
+#include "core/local_db.h"
+#include "core/platform/platform_registry.h"
+#include "core/server_sync_service.h"
+#include "core/sync_auth.h"
+#include "core/sync_progress.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("LDG-TWO0-COMP");
+constexpr char kProducts[] = "ledgio_inventory";
+constexpr char kSales[] = "ledgio_sales";
+
+Json listOf(const char* key)
+{
+    Json list = Json::array();
+    for (auto& record : await(LocalDb::instance().loadList(key)))
+        list.push_back(std::move(record));
+    return list;
+}
+
+const Json* recordOf(const Json& list, const std::string& id)
+{
+    for (const Json& record : list) {
+        if (record.value("id", Json()) == Json(id))
+            return &record;
+    }
+    return nullptr;
+}
+
+QStringList idsOf(const Json& list)
+{
+    QStringList ids;
+    for (const Json& record : list)
+        ids << QString::fromStdString(record.value("id", std::string()));
+    ids.sort();
+    return ids;
+}
+
+}  // namespace
+
+class TwoComputersTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_a;
+    std::unique_ptr<TestPlatform> m_b;
+    Standin m_standin;
+
+    // The computer whose stores, preferences and identity are in use, as
+    // after a start of Ledgio on it: nothing of the other stays open.
+    void use(TestPlatform& computer)
+    {
+        await(LocalDb::closeAll());
+        ServerSyncService::stop();
+        computer.reloadPreferences();
+        auto& registry = PlatformRegistry::instance();
+        registry.registerPlugin(PluginKind::SecureStore, computer.secureStore);
+        registry.registerPlugin(PluginKind::Folders, computer.folders);
+        registry.registerPlugin(PluginKind::Sqlite, computer.sqlite);
+        ServerSyncService::setIdentity(kWorkspace, &computer == m_a.get() ? QStringLiteral("computer-A")
+                                                                          : QStringLiteral("computer-B"));
+    }
+
+    // Pulls, joins and sends what waits, then waits until nothing is in flight.
+    void sync(TestPlatform& computer)
+    {
+        use(computer);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(await(ServerSyncService::sendWaiting()));
+        QTRY_COMPARE_WITH_TIMEOUT(ServerSyncService::pushesInFlight(), 0, 20000);
+    }
+
+    // A sale of one unit, written as the shop writes it: the sale and the
+    // product's moved counters in one save.
+    void sell(const std::string& saleId, const std::string& productId)
+    {
+        Json products = listOf(kProducts);
+        Json sales = listOf(kSales);
+        for (Json& product : products) {
+            if (product["id"] == Json(productId)) {
+                product["sold"] = product["sold"].get<std::int64_t>() + 1;
+                product["quantity"] = product["quantity"].get<std::int64_t>() - 1;
+            }
+        }
+        sales.insert(sales.begin(), Json{{"id", saleId}, {"productId", productId}, {"total", 5.0}});
+        std::vector<ValueToSave> run;
+        run.push_back({kSales, std::move(sales)});
+        run.push_back({kProducts, std::move(products)});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+    }
+
+    void checkBoth(const std::function<void()>& check)
+    {
+        for (TestPlatform* computer : {m_a.get(), m_b.get()}) {
+            use(*computer);
+            check();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // What the service holds for a key.
+    Json serviceList(const char* key)
+    {
+        for (const Json& entry : m_standin.entries(kWorkspace)) {
+            if (entry["key"] == Json(key))
+                return Json::parse(entry["data"].get<std::string>());
+        }
+        return Json();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_a = std::make_unique<TestPlatform>();
+        m_b = std::make_unique<TestPlatform>();
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        ServerSyncService::initAuth();
+    }
+    void cleanupTestCase()
+    {
+        await(LocalDb::closeAll());
+        ServerSyncService::stop();
+        m_b.reset();
+        m_a.reset();
+    }
+
+    void init()
+    {
+        QVERIFY(m_standin.reset());
+        ServerSyncService::retryPause() = 50ms;
+        for (TestPlatform* computer : {m_a.get(), m_b.get()}) {
+            use(*computer);
+            computer->resetPreferences();
+            wipeStores();
+        }
+        // A has the shop's products; B takes them.
+        use(*m_a);
+        std::vector<ValueToSave> run;
+        run.push_back({kProducts, Json::parse(R"([{"id":"last","name":"Last one","sold":0,"quantity":1},)"
+                                              R"({"id":"spare","name":"Spare","sold":0,"quantity":5}])")});
+        run.push_back({kSales, Json::array()});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+        sync(*m_a);
+        sync(*m_b);
+        QCOMPARE(listOf(kProducts).size(), std::size_t(2));
+    }
+
+    void bothSellTheLastUnit()
+    {
+        use(*m_a);
+        sell("sale-A", "last");
+        use(*m_b);
+        sell("sale-B", "last");
+        sync(*m_a);
+        sync(*m_b);
+        sync(*m_a);
+        checkBoth([&] {
+            QCOMPARE(idsOf(listOf(kSales)), QStringList({"sale-A", "sale-B"}));
+            const Json products = listOf(kProducts);
+            QCOMPARE((*recordOf(products, "last"))["sold"], Json(2));
+            QCOMPARE((*recordOf(products, "last"))["quantity"], Json(-1));
+        });
+        QCOMPARE(idsOf(serviceList(kSales)), QStringList({"sale-A", "sale-B"}));
+    }
+
+    void aDeletedProductSoldElsewhereStaysDeleted()
+    {
+        use(*m_a);
+        Json products = listOf(kProducts);
+        for (Json& product : products) {
+            if (product["id"] == Json("spare")) {
+                product["status"] = "deleted";
+                product["deletedBy"] = "A";
+                product["deletedAt"] = "2024-05-01T10:00:00.000";
+            }
+        }
+        std::vector<ValueToSave> run;
+        run.push_back({kProducts, std::move(products)});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+        use(*m_b);
+        sell("sale-B", "spare");
+        sync(*m_a);
+        sync(*m_b);
+        sync(*m_a);
+        checkBoth([&] {
+            const Json* spare = recordOf(listOf(kProducts), "spare");
+            QVERIFY(spare);
+            QCOMPARE((*spare)["status"], Json("deleted"));
+            QCOMPARE((*spare)["sold"], Json(1));
+            QCOMPARE(idsOf(listOf(kSales)), QStringList({"sale-B"}));
+        });
+    }
+
+    void aRestoreOnOneKeepsASaleMadeOnTheOther()
+    {
+        use(*m_a);
+        const Json backup = await(LocalDb::instance().exportAll());
+        use(*m_b);
+        sell("sale-B", "spare");
+        sync(*m_b);
+        sync(*m_a);  // A holds B's sale too before it restores
+        QCOMPARE(idsOf(listOf(kSales)), QStringList({"sale-B"}));
+
+        // The restore writes the backup's entries as changes of A, and tells
+        // it as a save does.
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& [key, value] : backup.items())
+            entries.emplace_back(std::string(key), value.get<std::string>());
+        auto written = await(LocalDb::instance().replaceEntries(std::move(entries), Clock::now()));
+        QVERIFY(!written.empty());
+        LocalDb::instance().pushLocalWrites(std::move(written), Clock::now());
+        QVERIFY(await(ServerSyncService::sendWaiting()));
+        QTRY_COMPARE_WITH_TIMEOUT(ServerSyncService::pushesInFlight(), 0, 20000);
+        sync(*m_b);
+        checkBoth([&] {
+            QCOMPARE(idsOf(listOf(kSales)), QStringList({"sale-B"}));
+            QCOMPARE((*recordOf(listOf(kProducts), "spare"))["sold"], Json(1));
+        });
+        QCOMPARE(idsOf(serviceList(kSales)), QStringList({"sale-B"}));
+    }
+
+    void aRefusedPushIsSentAgainWithoutAnotherWrite()
+    {
+        sync(*m_a);
+        const std::size_t before = m_standin.requestsTo("/api/sync/push").size();
+        QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}, 0, 3));
+        bool shownFailing = false;
+        const auto watching = connect(&SyncProgress::instance(), &SyncProgress::changed, this, [&] {
+            shownFailing = shownFailing || (SyncProgress::instance().failing() && SyncProgress::instance().waiting() == 1);
+        });
+        sell("sale-A", "last");
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(serviceList(kSales)), QStringList({"sale-A"}), 30000);
+        disconnect(watching);
+        QCOMPARE(m_standin.requestsTo("/api/sync/push").size() - before, std::size_t(4));
+        QVERIFY(shownFailing);
+        QTRY_COMPARE(SyncProgress::instance().waiting(), 0);
+        QVERIFY(!SyncProgress::instance().failing());
+    }
+
+    void aRefusedPushIsSentAtTheNextStart()
+    {
+        sync(*m_a);
+        ServerSyncService::retryPause() = 600s;  // no retry in this run
+        QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}, 0, 1));
+        const std::size_t before = m_standin.requestsTo("/api/sync/push").size();
+        sell("sale-A", "last");
+        QTRY_COMPARE_WITH_TIMEOUT(m_standin.requestsTo("/api/sync/push").size(), before + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(SyncProgress::instance().failuresInARow(), 1, 20000);
+        QVERIFY(idsOf(serviceList(kSales)).isEmpty());
+
+        // Quit and start again: the change waited in the store.
+        ServerSyncService::retryPause() = 50ms;
+        use(*m_a);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(serviceList(kSales)), QStringList({"sale-A"}), 20000);
+        QCOMPARE((*recordOf(serviceList(kProducts), "last"))["sold"], Json(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TwoComputersTest)
+#include "test_two_computers.moc"
