@@ -1,5 +1,6 @@
 #include "core/http_client.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -7,7 +8,19 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace ledgio {
+
+namespace {
+
+std::vector<HttpClient*>& liveClients()
+{
+    static std::vector<HttpClient*> clients;
+    return clients;
+}
+
+}  // namespace
 
 std::optional<Json> HttpResponse::json() const
 {
@@ -21,6 +34,29 @@ HttpClient::HttpClient(std::function<QString()> baseUrl, std::chrono::millisecon
       m_sendTimeout(sendTimeout),
       m_receiveTimeout(receiveTimeout)
 {
+    liveClients().push_back(this);
+}
+
+HttpClient::~HttpClient()
+{
+    auto& clients = liveClients();
+    clients.erase(std::remove(clients.begin(), clients.end(), this), clients.end());
+}
+
+QNetworkAccessManager& HttpClient::manager()
+{
+    if (!m_manager) {
+        static const bool routineAdded = [] {
+            qAddPostRoutine([] {
+                for (HttpClient* client : liveClients())
+                    client->m_manager.reset();
+            });
+            return true;
+        }();
+        (void)routineAdded;
+        m_manager = std::make_unique<QNetworkAccessManager>();
+    }
+    return *m_manager;
 }
 
 void HttpClient::addRequestHook(RequestHook hook)
@@ -86,8 +122,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     for (const auto& hook : m_hooks)
         hook(request);
 
-    QNetworkReply* reply = body ? m_manager.sendCustomRequest(request, verb, payload)
-                                : m_manager.sendCustomRequest(request, verb);
+    QNetworkReply* reply = body ? manager().sendCustomRequest(request, verb, payload)
+                                : manager().sendCustomRequest(request, verb);
     QPointer<QNetworkReply> guard(reply);
     QTimer connectTimer;
     connectTimer.setSingleShot(true);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,7 +55,14 @@ public:
     QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
     QCoro::Task<HttpResponse> deleteWithBody(QString path, Json body);
 
-    QNetworkAccessManager& manager() { return m_manager; }
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Made at first use; let go when the application object goes, since its
+    // network thread must not outlive it (the clients themselves are kept
+    // for the life of the process).
+    QNetworkAccessManager& manager();
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
@@ -65,7 +73,7 @@ private:
     std::chrono::milliseconds m_sendTimeout;
     std::chrono::milliseconds m_receiveTimeout;
     std::vector<RequestHook> m_hooks;
-    QNetworkAccessManager m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 
 }  // namespace ledgio

@@ -526,6 +526,11 @@ int ServerSyncService::pushesInFlight()
     return g_pushesInFlight;
 }
 
+bool ServerSyncService::busy()
+{
+    return g_sendRequested || g_pushesInFlight > 0 || syncTurns().busy();
+}
+
 void ServerSyncService::stop()
 {
     fence();

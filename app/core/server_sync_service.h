@@ -106,6 +106,9 @@ public:
     static void fence();
     // Pushes started and not yet answered (quitting gives them a moment).
     static int pushesInFlight();
+    // Whether a pull or a send is under way or asked for (a pause before a
+    // retry does not count).
+    static bool busy();
 
 private:
     static QCoro::Task<bool> push(Json blobs);

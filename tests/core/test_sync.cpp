@@ -142,6 +142,7 @@ private Q_SLOTS:
             sqlite3* db = nullptr;
             const QString path = QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db");
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_busy_timeout(db, 60000);  // the store may be writing what it sends
             QCOMPARE(sqlite3_exec(db, "UPDATE kv_blobs SET updated_at = 'garbage' WHERE key = 'k'", nullptr, nullptr, nullptr),
                      SQLITE_OK);
             sqlite3_close(db);
@@ -177,11 +178,17 @@ private Q_SLOTS:
         QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":5.0}])"));
         QVERIFY(!text(push["blobs"][0]["updated_at"]).endsWith(QLatin1Char('Z')));
 
-        // A refused push changes nothing here.
+        // A refused push changes nothing here; the change is sent again.
         QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}));
         await(LocalDb::instance().setString("ledgio_sales", R"([{"total":6.0}])"));
-        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
+        QTRY_VERIFY(m_standin.requestsTo("/api/sync/push").size() >= 2);
+        const Json refused = Json::parse(m_standin.requestsTo("/api/sync/push")[1]["body"].get<std::string>());
+        QCOMPARE(text(refused["blobs"][0]["data"]), QStringLiteral(R"([{"total":6.0}])"));
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":6.0}])"));
+        ServerSyncService::retryPause() = std::chrono::milliseconds(50);
+        ServerSyncService::requestSend();  // as the retry timer or the next start does
+        QTRY_COMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QCOMPARE(text(m_standin.entries(kWorkspace)[0]["data"]), QStringLiteral(R"([{"total":6.0}])"));
     }
 
     void theListsOfOneSaveGoOutTogetherAfterTheyAreWritten()

@@ -62,6 +62,9 @@ class TwoComputersTest : public QObject
     // after a start of Ledgio on it: nothing of the other stays open.
     void use(TestPlatform& computer)
     {
+        // What the computer in use started (a send asked for by its last
+        // write, say) ends on that computer.
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
         await(LocalDb::closeAll());
         ServerSyncService::stop();
         computer.reloadPreferences();
@@ -79,7 +82,7 @@ class TwoComputersTest : public QObject
         use(computer);
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(await(ServerSyncService::sendWaiting()));
-        QTRY_COMPARE_WITH_TIMEOUT(ServerSyncService::pushesInFlight(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
     }
 
     // A sale of one unit, written as the shop writes it: the sale and the
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}, 0, 3));
         bool shownFailing = false;
         const auto watching = connect(&SyncProgress::instance(), &SyncProgress::changed, this, [&] {
-            shownFailing = shownFailing || (SyncProgress::instance().failing() && SyncProgress::instance().waiting() == 1);
+            shownFailing = shownFailing || (SyncProgress::instance().failing() && SyncProgress::instance().waiting() == 2);
         });
         sell("sale-A", "last");
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(serviceList(kSales)), QStringList({"sale-A"}), 30000);
