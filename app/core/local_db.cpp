@@ -566,11 +566,17 @@ QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
     co_return co_await onDbThread([db]() {
         std::vector<WaitingChange> changes;
         std::vector<std::string> gone;
-        SqliteStatement query(db, "SELECT w.key, w.turn, b.data, b.updated_at, b.key IS NOT NULL FROM kv_waiting w "
-                                  "LEFT JOIN kv_blobs b ON b.key = w.key ORDER BY w.turn");
+        SqliteStatement query(db, "SELECT w.key, w.turn, b.data, b.updated_at, b.key IS NOT NULL, s.key IS NOT NULL "
+                                  "FROM kv_waiting w LEFT JOIN kv_blobs b ON b.key = w.key "
+                                  "LEFT JOIN kv_synced s ON s.key = w.key ORDER BY w.turn");
         while (query.step()) {
             if (query.integer(4) == 0) {
                 gone.push_back(query.text(0));  // removed since: nothing to send
+                continue;
+            }
+            // An empty value the other side never had tells it nothing.
+            if (query.integer(5) == 0 && isEmptyData(query.text(2))) {
+                gone.push_back(query.text(0));
                 continue;
             }
             changes.push_back(WaitingChange{query.text(0), query.integer(1), query.text(2), query.text(3)});
@@ -585,7 +591,9 @@ QCoro::Task<int> LocalDb::waitingCount()
 {
     sqlite3* db = co_await database();
     co_return co_await onDbThread([db]() {
-        SqliteStatement query(db, "SELECT COUNT(*) FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key");
+        SqliteStatement query(db, "SELECT COUNT(*) FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key "
+                                  "LEFT JOIN kv_synced s ON s.key = w.key "
+                                  "WHERE s.key IS NOT NULL OR b.data NOT IN ('', '[]', '{}')");
         query.step();
         return static_cast<int>(query.integer(0));
     });

@@ -68,6 +68,8 @@ QElapsedTimer& lastPull()
     return timer;
 }
 constexpr qint64 kFreshPullMs = 1000;
+// Whether that pull asked for everything the service holds.
+bool g_lastPullWhole = false;
 
 bool g_sendRequested = false;
 QTimer* g_retryTimer = nullptr;
@@ -226,7 +228,7 @@ QCoro::Task<bool> ServerSyncService::sendWaiting()
         bool unsynced = false;
         for (const char* name : kStores)
             unsynced = unsynced || LocalDb::named(name).waitsWithoutSyncedCopy();
-        const bool fresh = !unsynced && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
+        const bool fresh = (!unsynced || g_lastPullWhole) && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
         const bool pulled = fresh || co_await pullOnce({});
         if (!pulled) {
             if (g_epoch.load() == epoch)
@@ -255,30 +257,37 @@ QCoro::Task<bool> ServerSyncService::sendWaiting()
 QCoro::Task<bool> ServerSyncService::sendStores()
 {
     const std::uint64_t epoch = g_epoch.load();
+    // What waits in every store goes out in one request.
+    std::vector<std::pair<const char*, std::vector<WaitingChange>>> waiting;
     for (const char* name : kStores) {
-        LocalDb& store = LocalDb::named(name);
-        std::vector<WaitingChange> changes = co_await store.waitingChanges();
-        if (changes.empty())
-            continue;
-        // The body is written on the worker from the texts the store read
-        // there; they come back with it to be marked as taken.
-        auto [payload, kept] = co_await onDbThread([changes = std::move(changes), name, body = baseBody()]() mutable {
-            Json blobs = Json::array();
+        std::vector<WaitingChange> changes = co_await LocalDb::named(name).waitingChanges();
+        if (!changes.empty())
+            waiting.emplace_back(name, std::move(changes));
+    }
+    if (waiting.empty())
+        co_return true;
+    // The body is written on the worker from the texts the stores read
+    // there; they come back with it to be marked as taken.
+    auto [payload, kept] = co_await onDbThread([waiting = std::move(waiting), body = baseBody()]() mutable {
+        Json blobs = Json::array();
+        for (const auto& [name, changes] : waiting) {
             for (const auto& change : changes)
                 blobs.push_back(SyncBlob{name, change.key, change.data, change.updatedAt}.toJson());
-            body["blobs"] = std::move(blobs);
-            return std::make_pair(QByteArray::fromStdString(dumpJson(body)), std::move(changes));
-        });
-        const HttpResponse response = co_await pushText(std::move(payload));
-        if (g_epoch.load() != epoch)
-            co_return false;
-        if (!response.ok()) {
-            SyncProgress::instance().failed(reasonOf(response));
-            co_return false;
         }
+        body["blobs"] = std::move(blobs);
+        return std::make_pair(QByteArray::fromStdString(dumpJson(body)), std::move(waiting));
+    });
+    const HttpResponse response = co_await pushText(std::move(payload));
+    if (g_epoch.load() != epoch)
+        co_return false;
+    if (!response.ok()) {
+        SyncProgress::instance().failed(reasonOf(response));
+        co_return false;
+    }
+    for (auto& [name, changes] : kept) {
         std::vector<TakenChange> taken;
-        taken.reserve(kept.size());
-        for (auto& change : kept)
+        taken.reserve(changes.size());
+        for (auto& change : changes)
             taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }
@@ -380,6 +389,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     co_await Preferences::get().setString(kLastServerSyncAt, toQString(requestedAt.toIso()));
     identity().pulledOnce = true;
     lastPull().start();
+    g_lastPullWhole = since == QLatin1String(kFirstSince);
     co_return true;
 }
 
@@ -429,32 +439,39 @@ QCoro::Task<bool> ServerSyncService::pushCurrent(std::vector<SyncBlob> blobs)
     if (g_epoch.load() != epoch || !co_await pullOnce({}))
         co_return false;
     // The entries as they are now that the pull joined what the service
-    // holds; the data handed in may be older.
+    // holds (the data handed in may be older), every store in one request.
     std::map<std::string, std::set<std::string>> keys;
     for (const auto& blob : blobs)
         keys[blob.dbName].insert(blob.key);
-    for (const auto& [name, wanted] : keys) {
+    Json list = Json::array();
+    std::vector<std::pair<LocalDb*, std::vector<TakenChange>>> taken;
+    for (const char* name : kStores) {
+        const auto wantedIt = keys.find(name);
+        if (wantedIt == keys.end())
+            continue;
+        const std::set<std::string>& wanted = wantedIt->second;
         LocalDb* store = LocalDb::forSyncName(name);
         if (!store)
             continue;
         std::vector<WaitingChange> waiting = co_await store->waitingChanges();
         const auto rows = co_await store->exportAllWithTimestamps();
-        Json list = Json::array();
         for (const auto& row : rows) {
             if (wanted.count(row.key))
                 list.push_back(SyncBlob{name, row.key, row.data, row.updatedAt}.toJson());
         }
-        if (list.empty())
-            continue;
-        if (!co_await push(std::move(list)))
-            co_return false;
-        std::vector<TakenChange> taken;
+        std::vector<TakenChange> storeTaken;
         for (auto& change : waiting) {
             if (wanted.count(change.key))
-                taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
+                storeTaken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
         }
-        co_await store->markTaken(std::move(taken));
+        taken.emplace_back(store, std::move(storeTaken));
     }
+    if (list.empty())
+        co_return g_epoch.load() == epoch;
+    if (!co_await push(std::move(list)))
+        co_return false;
+    for (auto& [store, storeTaken] : taken)
+        co_await store->markTaken(std::move(storeTaken));
     co_return g_epoch.load() == epoch;
 }
 

@@ -224,11 +224,13 @@ void HomeScreen::rebuildSidebar()
     const SyncProgress& progress = SyncProgress::instance();
     if (progress.waiting() > 0) {
         model.syncLabel += QStringLiteral(" · ")
-                           + LedgioLocalizations::t(language, QStringLiteral("home.syncWaiting")).arg(progress.waiting());
+                           + LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncWaiting")),
+                                                     {{QStringLiteral("{count}"), QString::number(progress.waiting())}});
     }
     if (progress.failing()) {
         model.syncColor = colorOf(SyncStatus::Red);
-        model.syncTooltip = LedgioLocalizations::t(language, QStringLiteral("home.syncFailing")).arg(progress.reason());
+        model.syncTooltip = LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncFailing")),
+                                                       {{QStringLiteral("{reason}"), progress.reason()}});
     }
     model.online = m_online;
 

@@ -315,10 +315,18 @@ private Q_SLOTS:
         QCOMPARE(body["device_id"], Json(toStd(m_state->deviceId())));
         QCOMPARE(body["blobs"].size(), std::size_t(1));
         QCOMPARE(body["blobs"][0]["key"], Json("ledgio_sales"));
-        // The push came first, then the pull of the owner's data.
-        const Json all = m_standin.requests();
-        QCOMPARE(all[0]["path"], Json("/api/sync/push"));
-        QCOMPARE(all[1]["path"], Json("/api/sync/pull"));
+        // The push came first (after a pull of what this account's other
+        // computers sent, to be joined with it), then the pull of the owner's data.
+        QStringList order;
+        for (const Json& request : m_standin.requests()) {
+            const std::string path = request["path"].get<std::string>();
+            const std::string workspace = request["query"].value("workspace_id", std::string());
+            order << QString::fromStdString(path + " " + (path == "/api/sync/pull" ? workspace : std::string()));
+        }
+        const int pushedAt = order.indexOf(QStringLiteral("/api/sync/push "));
+        QVERIFY(pushedAt >= 0);
+        QCOMPARE(order.indexOf(QStringLiteral("/api/sync/pull ") + QLatin1String(kOwnData)), pushedAt - 1);
+        QCOMPARE(order.indexOf(QStringLiteral("/api/sync/pull ") + QLatin1String(kOwner)), pushedAt + 1);
         QCOMPARE(m_standin.entries(QString::fromLatin1(kOwnData)).size(), std::size_t(1));
         QCOMPARE(stored("ledgio_sales"), std::optional<std::string>());
         QCOMPARE(m_state->userHandle(), QString::fromLatin1(kOwner));
@@ -339,7 +347,8 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_sales"), std::optional<std::string>(R"([{"id":"mine","total":5.0}])"));
         QCOMPARE(m_state->userHandle(), QString::fromLatin1(kOwnData));
         QCOMPARE(preference("userHandle"), QString::fromLatin1(kOwnData));
-        QVERIFY(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).empty());
+        for (const Json& pull : m_standin.requestsTo(QStringLiteral("/api/sync/pull")))
+            QCOMPARE(pull["query"]["workspace_id"], Json(kOwnData));  // nothing of the owner's was asked for
         QVERIFY(!m_state->isLoggedIn());
         closeMessageIn(screen);
     }
@@ -372,7 +381,9 @@ private Q_SLOTS:
         clickLogin(screen);
 
         QTRY_COMPARE(m_app->currentScreen(), QStringLiteral("SellerHomeScreen"));
-        QVERIFY(m_standin.requestsTo(QStringLiteral("/api/sync/push")).empty());
+        // What waited here goes to this same account, as any change does.
+        for (const Json& push : m_standin.requestsTo(QStringLiteral("/api/sync/push")))
+            QCOMPARE(parseJson(push["body"].get<std::string>()).value()["workspace_id"], Json(kOwner));
         QCOMPARE(stored("ledgio_sales"), std::optional<std::string>(R"([{"id":"kept"}])"));
     }
 

@@ -198,6 +198,8 @@ private Q_SLOTS:
         // Signed in and pulled once: whatever a restore pushed would reach the service.
         ServerSyncService::setIdentity(kAccount, QStringLiteral("this-computer"));
         QVERIFY(await(ServerSyncService::pullAndMerge()));
+        // The send that pull asked for has ended before the test writes.
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
     }
 
     void theFirstBackupCreatesTheFileAndTheNextUpdatesItAndDeletesOtherCopies()

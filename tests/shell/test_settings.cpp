@@ -680,7 +680,9 @@ private Q_SLOTS:
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored — please restart the app"));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), pushesBefore + 1);
         const Json blobs = (*parseJson(m_standin.requestsTo(QStringLiteral("/api/sync/push")).back()["body"].get<std::string>()))["blobs"];
-        QCOMPARE(blobs.size(), std::size_t(2));  // the empty list goes too
+        // The restored sales go; an empty list the service never held tells it nothing.
+        QCOMPARE(blobs.size(), std::size_t(1));
+        QCOMPARE(blobs[0]["key"], Json("ledgio_sales"));
         QVERIFY(!restore->isBusy());
     }
 
