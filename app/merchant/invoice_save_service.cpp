@@ -5,7 +5,9 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ledgio {
 
@@ -44,26 +46,51 @@ std::variant<double, QString> InvoiceSaveService::validate(const PaymentForm& fo
 Record InvoiceSaveService::buildRecord(const RecordList& cartLines, double total, const PaymentForm& form, double paid,
                                        std::optional<std::int64_t> serial, const Record& shop, const Record* edited)
 {
+    SaleFields fields;
+    fields.items = cartLines;
+    fields.total = total;
+    fields.invoiceName = form.invoiceName;
+    fields.paymentStatus = form.status;
+    fields.paidAmount = paid;
+    fields.customerName = form.customerName;
+    fields.customerPhone = form.customerPhone;
+    fields.serial = serial;
+    fields.shop = &shop;
+    return buildSale(fields, edited, {}, Clock::now());
+}
+
+Record InvoiceSaveService::buildSale(const SaleFields& fields, const Record* edited, const std::string& id,
+                                     const DateTime& now)
+{
     Record record = edited && edited->is_object() ? *edited : Record::object();
+    if (!id.empty())
+        record["id"] = id;
     Json items = Json::array();
-    for (const auto& line : cartLines)
+    for (const auto& line : fields.items)
         items.push_back(line);
     record["items"] = std::move(items);
-    record["total"] = total;
+    record["total"] = fields.total;
     const std::string keptDate = edited ? textOf(*edited, "date") : std::string();
-    record["date"] = keptDate.empty() ? Clock::now().toIso() : keptDate;
-    record["shop"] = shop.is_object() ? shop : Record::object();
-    record["invoiceName"] = toStd(form.invoiceName.trimmed());
-    if (serial)
-        record["invoiceSerial"] = *serial;
+    record["date"] = keptDate.empty() ? now.toIso() : keptDate;
+    if (fields.shop)
+        record["shop"] = fields.shop->is_object() ? *fields.shop : Record::object();
+    record["invoiceName"] = toStd(fields.invoiceName.trimmed());
+    if (fields.serial)
+        record["invoiceSerial"] = *fields.serial;
     else
         record.erase("invoiceSerial");
-    record["paymentStatus"] = toStd(form.status);
-    record["paidAmount"] = paid;
-    record["customerName"] = toStd(form.customerName.trimmed());
-    record["customerPhone"] = toStd(form.customerPhone.trimmed());
+    record["paymentStatus"] = toStd(fields.paymentStatus);
+    record["paidAmount"] = fields.paidAmount;
+    record["customerName"] = toStd(fields.customerName.trimmed());
+    record["customerPhone"] = toStd(fields.customerPhone.trimmed());
+    if (fields.seller) {
+        record["seller"] = toStd(fields.seller->name);
+        record["sellerId"] = toStd(fields.seller->id);
+        record["payMethod"] = toStd(fields.seller->payMethod);
+        record["note"] = toStd(fields.seller->note.trimmed());
+    }
     if (edited) {
-        record["lastEditedAt"] = Clock::now().toIso();
+        record["lastEditedAt"] = now.toIso();
         // A sale saved from the editor is live again.
         record.erase("deletedBy");
         record.erase("deletedAt");
@@ -71,18 +98,33 @@ Record InvoiceSaveService::buildRecord(const RecordList& cartLines, double total
     return record;
 }
 
-void InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& cartLines,
-                                     const std::function<void(const Record&)>& changed)
+bool InvoiceSaveService::moveStock(RecordList& inventory, const RecordList& lines, int direction,
+                                   const std::function<void(const Record&)>& changed)
 {
-    for (const auto& line : cartLines) {
+    std::vector<std::size_t> products;
+    products.reserve(lines.size());
+    for (const auto& line : lines) {
         const auto at = InventoryItem::findByName(inventory, textOf(line, "name"));
-        if (!at)
+        if (at && readWholeNumberField(inventory[*at], "sold").wrongKind())
+            return false;
+        products.push_back(at ? *at : inventory.size());
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (products[i] == inventory.size())
             continue;
-        Record& product = inventory[*at];
-        product["sold"] = wholeNumberOf(product, "sold") + wholeNumberOf(line, "qty");
+        Record& product = inventory[products[i]];
+        const std::int64_t moved = wholeNumberOf(product, "sold") + direction * wholeNumberOf(lines[i], "qty");
+        product["sold"] = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
         if (changed)
             changed(product);
     }
+    return true;
+}
+
+bool InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& cartLines,
+                                     const std::function<void(const Record&)>& changed)
+{
+    return moveStock(inventory, cartLines, +1, changed);
 }
 
 double InvoiceSaveService::totalOf(const RecordList& cartLines)

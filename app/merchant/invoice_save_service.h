@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "core/json.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace ledgio {
@@ -19,6 +21,30 @@ struct PaymentForm
     QString customerPhone;
     QString paidAmount;               // read only for "partial"
     QString status = QStringLiteral("paid");  // "paid", "partial" or "debt"
+};
+
+// Who made a sale at the cash register.
+struct SaleSeller
+{
+    QString name;
+    QString id;
+    QString payMethod;  // "cash" or "card"
+    QString note;
+};
+
+// The fields of a stored sale as its maker settled them.
+struct SaleFields
+{
+    RecordList items;  // the stored lines
+    double total = 0.0;
+    QString invoiceName;
+    QString paymentStatus;  // "paid", "partial" or "debt"
+    double paidAmount = 0.0;
+    QString customerName;
+    QString customerPhone;
+    std::optional<std::int64_t> serial;
+    const Record* shop = nullptr;      // the letterhead the shop's editor puts on its sales
+    std::optional<SaleSeller> seller;  // a sale of the cash register
 };
 
 // The rules of turning a point-of-sale cart into a stored sale: the payment
@@ -41,10 +67,23 @@ public:
     static Record buildRecord(const RecordList& cartLines, double total, const PaymentForm& form, double paid,
                               std::optional<std::int64_t> serial, const Record& shop, const Record* saleUnderEdit);
 
-    // Raises `sold` of the first product of each line's name by the line's
-    // quantity (stored as a whole number); lines without a product commit
-    // nothing. `changed` runs after each product is updated.
-    static void commitStock(RecordList& inventory, const RecordList& cartLines,
+    // The one record of a sale, from the shop's editor or the cash register.
+    // `id`, when given, leads it. A new sale is dated `now`; an edit is
+    // written over a copy of `edited` and keeps its date. Texts are trimmed.
+    static Record buildSale(const SaleFields& fields, const Record* edited, const std::string& id,
+                            const DateTime& now);
+
+    // Moves `sold` of the first product of each line's name by the line's
+    // whole `qty`: up for a sale (`direction` +1), down for a return (-1)
+    // but never below 0; lines without a product move nothing. False, and
+    // nothing moved, when a product to move holds `sold` as anything but a
+    // number: it is never written over. `changed` runs after each product
+    // is updated.
+    static bool moveStock(RecordList& inventory, const RecordList& lines, int direction,
+                          const std::function<void(const Record&)>& changed = {});
+
+    // The stock of a sale: moveStock upwards.
+    static bool commitStock(RecordList& inventory, const RecordList& cartLines,
                             const std::function<void(const Record&)>& changed);
 
     // The sum of the lines' totals.

@@ -464,7 +464,12 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
     const double sum = total();
     Record record = InvoiceSaveService::buildRecord(m_lines, sum, form, paid, serial, lists.shop, saleUnderEdit());
     const auto& hook = LedgioNotificationService::inventoryChangeHook();
-    InvoiceSaveService::commitStock(lists.inventory, m_lines, hook);
+    if (!InvoiceSaveService::commitStock(lists.inventory, m_lines, hook)) {
+        // A product's stored sold count does not read: it is not written over.
+        setSaving(false);
+        outcome.errorKey = QStringLiteral("sales.stock_unreadable");
+        co_return outcome;
+    }
     if (!isEdit()) {
         record["id"] = Audit::newId();
         lists.sales.insert(lists.sales.begin(), record);

@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "merchant/inventory_item.h"
+#include "merchant/invoice_save_service.h"
 #include "merchant/merchant_lists.h"
 #include "seller/seller_product_index.h"
 #include "seller/seller_records.h"
@@ -86,24 +87,6 @@ std::int64_t wholeUnits(double qty)
     return static_cast<std::int64_t>(std::trunc(qty));
 }
 
-// The first product whose name, in text form, is `name`.
-Record* productNamed(RecordList& inventory, const QString& name)
-{
-    for (Record& item : inventory) {
-        if (item.is_object() && textForm(item, "name") == name)
-            return &item;
-    }
-    return nullptr;
-}
-
-// `sold` of a product as whole units; nothing when it is stored as anything
-// but a number, which a write must not replace.
-std::optional<std::int64_t> soldOf(const Record& product)
-{
-    const auto sold = readWholeNumberField(product, "sold");
-    return sold.wrongKind() ? std::nullopt : std::optional<std::int64_t>(sold.valueOr(0));
-}
-
 // The stored item of a line: name, price, whole quantity, total of the full quantity.
 Json itemOf(const SellerSaleLine& line)
 {
@@ -115,25 +98,19 @@ Json itemOf(const SellerSaleLine& line)
     return item;
 }
 
-// The lines as stored sale items with their total; each product's "sold"
-// moves by its line's whole units, up for a sale (`direction` +1), down for
-// a return (-1) but never below 0. "unreadable" when a "sold" is stored as
-// anything but a number.
-std::pair<double, Json> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines, int direction)
+// The lines as stored sale items with their total; the products' stock
+// moves by the shop's own rule, up for a sale (`direction` +1), down for a
+// return (-1). "unreadable" when a "sold" is stored as anything but a number.
+std::pair<double, RecordList> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines, int direction)
 {
     double total = 0.0;
-    Json items = Json::array();
+    RecordList items;
     for (const SellerSaleLine& line : lines) {
         total += line.total();
         items.push_back(itemOf(line));
-        if (Record* product = productNamed(inventory, line.productId)) {
-            const auto sold = soldOf(*product);
-            if (!sold)
-                throw SellerDataError(SellerDataError::kUnreadable);
-            const std::int64_t moved = *sold + direction * wholeUnits(line.qty);
-            (*product)["sold"] = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
-        }
     }
+    if (!InvoiceSaveService::moveStock(inventory, items, direction))
+        throw SellerDataError(SellerDataError::kUnreadable);
     return {total, std::move(items)};
 }
 
@@ -278,23 +255,16 @@ QCoro::Task<> MerchantSellerDataSource::recordSale(QString customerName, QString
 
         const DateTime now = Clock::now();
         const QString customer = customerName.trimmed();
-        Record sale = Json::object();
-        sale["id"] = newMicrosId(now);
-        sale["items"] = std::move(items);
-        sale["total"] = total;
-        sale["date"] = now.toIso();
-        sale["invoiceName"] =
-                toStd(customer.isEmpty() ? QStringLiteral("بيع (") + sellerName + QStringLiteral(")") : customer);
-        sale["paymentStatus"] = toStd(payStatusName(status));
-        sale["paidAmount"] = status == SellerPayStatus::Paid ? total
-                             : status == SellerPayStatus::Debt ? 0.0
-                                                               : paidAmount;
-        sale["customerName"] = toStd(customer);
-        sale["customerPhone"] = toStd(customerPhone.trimmed());
-        sale["seller"] = toStd(sellerName);
-        sale["sellerId"] = toStd(sellerId);
-        sale["payMethod"] = toStd(payMethodName(method));
-        sale["note"] = toStd(note.trimmed());
+        SaleFields fields;
+        fields.items = std::move(items);
+        fields.total = total;
+        fields.invoiceName = customer.isEmpty() ? QStringLiteral("بيع (") + sellerName + QStringLiteral(")") : customer;
+        fields.paymentStatus = payStatusName(status);
+        fields.paidAmount = status == SellerPayStatus::Paid ? total : status == SellerPayStatus::Debt ? 0.0 : paidAmount;
+        fields.customerName = customer;
+        fields.customerPhone = customerPhone;
+        fields.seller = SaleSeller{sellerName, sellerId, payMethodName(method), note};
+        Record sale = InvoiceSaveService::buildSale(fields, nullptr, newMicrosId(now), now);
         lists->insert(kSales, std::move(sale), RecordLists::At::Front);
 
         if (saved(co_await lists->save({kInventory, kSales})))
@@ -349,7 +319,10 @@ QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector
         entry["seller"] = toStd(sellerName);
         entry["note"] = toStd(note.trimmed());
         entry["total"] = total;
-        entry["items"] = std::move(items);
+        Json stored = Json::array();
+        for (Record& item : items)
+            stored.push_back(std::move(item));
+        entry["items"] = std::move(stored);
         lists->insert(kReturns, std::move(entry), RecordLists::At::Front);
 
         if (saved(co_await lists->save({kInventory, kReturns})))

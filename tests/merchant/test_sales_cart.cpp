@@ -97,6 +97,7 @@ private Q_SLOTS:
     void editKeepsCashierFieldsAndStamps();
     void editFindsItsSaleAfterNewSales();
     void linesOfOneProductCommitTogether();
+    void anUnreadableSoldCountIsNeverWrittenOver();
     void closedEditorWritesNothing();
     void failedWritesAreReported();
     void typedNumbers_data();
@@ -477,6 +478,21 @@ void SalesCartTest::linesOfOneProductCommitTogether()
     InvoiceSaveService::commitStock(m_lists->inventory, lines, [&](const Record&) { ++calls; });
     QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 8);  // 3 + 5
     QCOMPARE(calls, 2);
+}
+
+void SalesCartTest::anUnreadableSoldCountIsNeverWrittenOver()
+{
+    m_lists->inventory[2]["sold"] = "five";
+    SalesCart cart(*m_lists);
+    cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
+    cart.addFromSheet(2, QStringLiteral("1"), 10, std::nullopt);
+    const auto outcome = await(cart.saveInvoice(paidForm("Ali"), QString()));
+    QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
+    QCOMPARE(outcome.errorKey, QStringLiteral("sales.stock_unreadable"));
+    QVERIFY(!cart.saving());
+    QVERIFY(m_lists->sales.empty());
+    QCOMPARE(m_lists->inventory[2]["sold"], Json("five"));
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);  // nothing moved, not even the readable one
 }
 
 void SalesCartTest::closedEditorWritesNothing()
