@@ -4,6 +4,7 @@
 // a list the plain reader takes is never refused by it unless the text holds
 // bytes beyond ASCII.
 #include "core/json.h"
+#include "fuzz_checks.h"
 #include "core/json_list_text.h"
 #include "core/record_snapshot.h"
 
@@ -20,34 +21,8 @@ using namespace ledgio;
 
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view text)
-{
-    std::fprintf(stderr, "long-list reader differs from the plain reader: %s\ninput (%zu bytes): %.*s\n", what,
-                 text.size(), int(std::min<std::size_t>(text.size(), 400)), text.data());
-    std::abort();
-}
-
-void check(bool holds, const char* what, std::string_view text)
-{
-    if (!holds)
-        fail(what, text);
-}
-
-std::size_t depthOf(const Json& value)
-{
-    std::size_t deepest = 0;
-    std::vector<std::pair<const Json*, std::size_t>> left{{&value, 1}};
-    while (!left.empty()) {
-        const auto [at, depth] = left.back();
-        left.pop_back();
-        if (!at->is_structured())
-            continue;
-        deepest = std::max(deepest, depth);
-        for (const Json& item : *at)
-            left.push_back({&item, depth + 1});
-    }
-    return deepest;
-}
+const fuzz::Check check{"long-list reader differs from the plain reader"};
+using fuzz::depthOf;
 
 // What the one-thread reader makes of the whole text.
 std::optional<Json> plainRead(std::string_view text)

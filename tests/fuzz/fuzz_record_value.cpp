@@ -3,6 +3,7 @@
 // indent, a round trip to the same value, reals written alike, and shared
 // and deep copies changed on one side while the other stays as it was.
 #include "core/json.h"
+#include "fuzz_checks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,35 +23,8 @@ namespace {
 
 using Reference = nlohmann::ordered_json;
 
-[[noreturn]] void fail(const char* what, std::string_view text)
-{
-    std::fprintf(stderr, "record value differs from the reference: %s\ninput (%zu bytes): %.*s\n", what, text.size(),
-                 int(std::min<std::size_t>(text.size(), 400)), text.data());
-    std::abort();
-}
-
-void check(bool holds, const char* what, std::string_view text)
-{
-    if (!holds)
-        fail(what, text);
-}
-
-// The deepest nesting of lists and maps in the value, walked without recursion.
-std::size_t depthOf(const Json& value)
-{
-    std::size_t deepest = 0;
-    std::vector<std::pair<const Json*, std::size_t>> left{{&value, 1}};
-    while (!left.empty()) {
-        const auto [at, depth] = left.back();
-        left.pop_back();
-        if (!at->is_structured())
-            continue;
-        deepest = std::max(deepest, depth);
-        for (const Json& item : *at)
-            left.push_back({&item, depth + 1});
-    }
-    return deepest;
-}
+const fuzz::Check check{"record value differs from the reference"};
+using fuzz::depthOf;
 
 std::string referenceText(const Reference& value, int indent = -1, bool ascii = false)
 {
