@@ -67,15 +67,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
 
     // The banner, the totals and the filters over the rows, in one column
     // no wider than a reading width.
-    auto* centre = new QWidget(this);
-    centre->setObjectName(QStringLiteral("debtsBody"));
-    centre->setMaximumWidth(880);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(centre, 100);
-    row->addStretch(1);
-    column()->addLayout(row, 1);
+    auto* centre = personal_ui::readingColumn(column(), 880, QStringLiteral("debtsBody"), this);
     auto* inner = new QVBoxLayout(centre);
     inner->setContentsMargins(16, 16, 16, 88);
     inner->setSpacing(12);

@@ -36,15 +36,7 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
     connect(m_emptyButton, &QToolButton::clicked, this, [this] { detached(emptyTrash()); });
     m_title->addTrailing(m_emptyButton);
 
-    auto* centre = new QWidget(this);
-    centre->setObjectName(QStringLiteral("trashBody"));
-    centre->setMaximumWidth(880);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(centre, 100);
-    row->addStretch(1);
-    column()->addLayout(row, 1);
+    auto* centre = personal_ui::readingColumn(column(), 880, QStringLiteral("trashBody"), this);
     auto* inner = new QVBoxLayout(centre);
     inner->setContentsMargins(16, 16, 16, 16);
     m_rows = new DebtTrashRowsModel(this);

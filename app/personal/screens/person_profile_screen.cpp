@@ -62,15 +62,7 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
 
     // The person's header, figures and banner over the timeline, in one
     // column no wider than a reading width.
-    m_body = new QWidget(this);
-    m_body->setObjectName(QStringLiteral("profileBody"));
-    m_body->setMaximumWidth(760);
-    auto* centre = new QHBoxLayout;
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(m_body, 100);
-    centre->addStretch(1);
-    column()->addLayout(centre, 1);
+    m_body = personal_ui::readingColumn(column(), 760, QStringLiteral("profileBody"), this);
     auto* inner = new QVBoxLayout(m_body);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->setSpacing(14);
@@ -94,10 +86,7 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     auto* barRow = new QHBoxLayout(m_bottomBar);
     barRow->setContentsMargins(16, 10, 16, 10);
     auto* barHolder = new QWidget(m_bottomBar);
-    barHolder->setMaximumWidth(760);
-    barRow->addStretch(1);
-    barRow->addWidget(barHolder, 100);
-    barRow->addStretch(1);
+    personal_ui::centreInRow(barRow, barHolder, 760);
     auto* bar = new QHBoxLayout(barHolder);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(12);

@@ -6,6 +6,7 @@
 #include "personal/debts_service.h"
 
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -51,6 +52,25 @@ QLabel* loadErrorLabel(QWidget* parent)
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
     label->hide();
     return label;
+}
+
+void centreInRow(QHBoxLayout* row, QWidget* column, int maxWidth)
+{
+    column->setMaximumWidth(maxWidth);
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+}
+
+QWidget* readingColumn(QBoxLayout* page, int maxWidth, const QString& name, QWidget* parent)
+{
+    auto* column = new QWidget(parent);
+    column->setObjectName(name);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    centreInRow(row, column, maxWidth);
+    page->addLayout(row, 1);
+    return column;
 }
 
 QToolButton* titleButton(const QString& glyph, const QString& tip, const QString& name, QWidget* parent)

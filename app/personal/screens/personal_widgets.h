@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QObject;
 class QProgressBar;
@@ -39,6 +41,13 @@ QProgressBar* loadingBar(QWidget* parent);
 
 // The red line that says why the book could not be loaded; hidden at first.
 QLabel* loadErrorLabel(QWidget* parent);
+
+// Puts `column` in the middle of `row`, no wider than `maxWidth`, with
+// equal room on either side.
+void centreInRow(QHBoxLayout* row, QWidget* column, int maxWidth);
+// A new column no wider than a reading width (`maxWidth`), centred in a row
+// added to `page` with stretch 1: the body of a page.
+QWidget* readingColumn(QBoxLayout* page, int maxWidth, const QString& name, QWidget* parent);
 
 // A title bar button showing `glyph` a little larger, with `tip` as its
 // tooltip and accessible name.
