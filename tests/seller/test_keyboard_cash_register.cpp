@@ -9,7 +9,7 @@
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
 #include "seller/merchant_seller_data_source.h"
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "support/keyboard_driver.h"
 #include "support/screen_test_kit.h"
@@ -75,7 +75,7 @@ private Q_SLOTS:
                 "ledgio_inventory",
                 R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"}])"));
         m_window = screenWindow({1280, 800});
-        auto* caisse = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+        auto* caisse = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
                                               QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
         m_window->layout()->addWidget(caisse);
         Navigator* root = Navigator::attach(m_window.get());

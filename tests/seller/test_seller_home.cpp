@@ -9,7 +9,7 @@
 #include "core/turns.h"
 #include "kit/app_lifecycle.h"
 #include "kit/navigator.h"
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_home_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_sales_page.h"
@@ -180,10 +180,10 @@ private Q_SLOTS:
         SellerHomeScreen* home = open();
         home->select(SellerHomeScreen::Cashbox);
         QPointer<QWidget> before = home->page();
-        QVERIFY(qobject_cast<SellerCaisseScreen*>(before.data()));
+        QVERIFY(qobject_cast<SellerCashboxScreen*>(before.data()));
         home->afterChange();
         QCOMPARE(home->selected(), SellerHomeScreen::Cashbox);
-        QVERIFY(qobject_cast<SellerCaisseScreen*>(home->page()));
+        QVERIFY(qobject_cast<SellerCashboxScreen*>(home->page()));
         QVERIFY(home->page() != before.data());
         QVERIFY(m_window->findChild<QPushButton*>(QStringLiteral("nav_caisse"))->isChecked());
     }

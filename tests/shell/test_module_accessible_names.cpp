@@ -10,7 +10,7 @@
 #include "kit/navigator.h"
 #include "institution/screens/institution_screen.h"
 #include "seller/merchant_seller_data_source.h"
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "shell/institution_module_screens.h"
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void everyControlOfTheCashRegisterHasAName()
     {
         m_window = languageWindow();
-        auto* caisse = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+        auto* caisse = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
                                               language(), QStringLiteral("USD"), m_window.get());
         m_window->layout()->addWidget(caisse);
         Navigator::attach(m_window.get());

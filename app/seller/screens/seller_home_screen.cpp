@@ -7,7 +7,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_sales_page.h"
 #include "seller/screens/seller_tiers_screen.h"
@@ -160,7 +160,7 @@ void SellerHomeScreen::renewPage()
                                    [this] { newSale(); }, holder);
         break;
     case Cashbox:
-        page = new SellerCaisseScreen(*m_source, m_state.currentSellerId(), m_state.currentUserName(), language,
+        page = new SellerCashboxScreen(*m_source, m_state.currentSellerId(), m_state.currentUserName(), language,
                                       currency, holder);
         break;
     case Tiers:

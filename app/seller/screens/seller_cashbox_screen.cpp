@@ -1,4 +1,4 @@
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
@@ -43,7 +43,7 @@ constexpr Figure kFigures[] = {{"cash", "figure_cash", false},       {"card", "f
 
 }  // namespace
 
-SellerCaisseScreen::SellerCaisseScreen(SellerDataSource& source, QString sellerId, QString sellerName,
+SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString sellerId, QString sellerName,
                                        QString language, QString currency, QWidget* parent)
     : QWidget(parent),
       m_source(source),
@@ -162,19 +162,19 @@ SellerCaisseScreen::SellerCaisseScreen(SellerDataSource& source, QString sellerI
     refresh();
 }
 
-QString SellerCaisseScreen::t(const char* key) const
+QString SellerCashboxScreen::t(const char* key) const
 {
     return LedgioLocalizations::t(m_language, QStringLiteral("seller_caisse"), QString::fromLatin1(key));
 }
 
-QString SellerCaisseScreen::money(double amount) const
+QString SellerCashboxScreen::money(double amount) const
 {
     return isolatedLtr(formatMoney(amount, 0, m_currency));
 }
 
-QCoro::Task<> SellerCaisseScreen::refresh()
+QCoro::Task<> SellerCashboxScreen::refresh()
 {
-    QPointer<SellerCaisseScreen> self(this);
+    QPointer<SellerCashboxScreen> self(this);
     const int read = ++m_reads;
     std::optional<SellerCashSession> session;
     SellerDayTotals totals;
@@ -199,7 +199,7 @@ QCoro::Task<> SellerCaisseScreen::refresh()
     Q_EMIT refreshed();
 }
 
-void SellerCaisseScreen::showFigures()
+void SellerCashboxScreen::showFigures()
 {
     m_loading->hide();
     m_content->show();
@@ -234,9 +234,9 @@ void SellerCaisseScreen::showFigures()
         (open ? m_close : m_open)->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> SellerCaisseScreen::openBox()
+QCoro::Task<> SellerCashboxScreen::openBox()
 {
-    QPointer<SellerCaisseScreen> self(this);
+    QPointer<SellerCashboxScreen> self(this);
     m_open->setEnabled(false);
 
     auto* content = new QWidget;
@@ -322,11 +322,11 @@ QCoro::Task<> SellerCaisseScreen::openBox()
         showAppSnack(self, SnackBar::coloured(t("opened_done"), SnackBar::kSuccess));
 }
 
-QCoro::Task<> SellerCaisseScreen::closeBox()
+QCoro::Task<> SellerCashboxScreen::closeBox()
 {
     if (!m_session)
         co_return;
-    QPointer<SellerCaisseScreen> self(this);
+    QPointer<SellerCashboxScreen> self(this);
     m_close->setEnabled(false);
     // Closing ends the selling day of this box: it is asked, never done by a
     // stray click.

@@ -21,12 +21,12 @@ namespace ledgio {
 // cash, card, debt and returns taken since it opened (the float counts
 // nowhere); the box opens with a float and closes with the totals shown.
 // Without an open box only the open button shows.
-class SellerCaisseScreen : public QWidget
+class SellerCashboxScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    SellerCaisseScreen(SellerDataSource& source, QString sellerId, QString sellerName, QString language,
+    SellerCashboxScreen(SellerDataSource& source, QString sellerId, QString sellerName, QString language,
                        QString currency, QWidget* parent = nullptr);
 
     // Reads the open session and the totals again.

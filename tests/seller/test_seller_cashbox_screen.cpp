@@ -7,7 +7,7 @@
 #include "kit/navigator.h"
 #include "kit/theme.h"
 #include "seller/merchant_seller_data_source.h"
-#include "seller/screens/seller_caisse_screen.h"
+#include "seller/screens/seller_cashbox_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -54,7 +54,7 @@ std::string sale(const char* date, double total, double paid, const char* method
 
 }  // namespace
 
-class SellerCaisseTest : public QObject
+class SellerCashboxScreenTest : public QObject
 {
     Q_OBJECT
 
@@ -62,10 +62,10 @@ class SellerCaisseTest : public QObject
     std::unique_ptr<QWidget> m_window;
     MerchantSellerDataSource m_source;
 
-    SellerCaisseScreen* open()
+    SellerCashboxScreen* open()
     {
         m_window = screenWindow({800, 640});
-        auto* page = new SellerCaisseScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+        auto* page = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
                                             QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
         m_window->layout()->addWidget(page);
         Navigator::attach(m_window.get());
@@ -119,7 +119,7 @@ private Q_SLOTS:
     // waits; a blank one opens the box with none.
     void aTextFloatIsRefusedAndABlankOneOpensWithNone()
     {
-        SellerCaisseScreen* page = open();
+        SellerCashboxScreen* page = open();
         openWithFloat(QStringLiteral("abc"));
         QLineEdit* field = m_window->findChild<QLineEdit*>(QStringLiteral("openingFloat"));
         auto* openNow = m_window->findChild<QPushButton*>(QStringLiteral("openNowButton"));
@@ -238,11 +238,11 @@ private Q_SLOTS:
         store("seller_cash_sessions",
               R"([{"id":"1","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-10T00:00:00","openingFloat":0.0}])");
         store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + "]");
-        SellerCaisseScreen* page = open();
+        SellerCashboxScreen* page = open();
         QTRY_COMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
         store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + ","
                                       + sale("2026-03-10T00:20:00", 20, 20, "cash") + "]");
-        QSignalSpy read(page, &SellerCaisseScreen::refreshed);
+        QSignalSpy read(page, &SellerCashboxScreen::refreshed);
         page->setFocus();
         QTest::keyClick(page, Qt::Key_F5);
         QVERIFY(read.wait(10000));
@@ -323,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SellerCaisseTest)
-#include "test_seller_caisse.moc"
+QTEST_MAIN(SellerCashboxScreenTest)
+#include "test_seller_cashbox_screen.moc"
