@@ -176,8 +176,8 @@ private Q_SLOTS:
         QVERIFY(route);
         QTRY_COMPARE(cardOf(route)->size(), popup);
         // Centred across, a little above the middle.
+        QTRY_COMPARE(cardOf(route)->geometry().center().x(), QRect(QPoint(), window).center().x());
         const QRect card = cardOf(route)->geometry();
-        QCOMPARE(card.center().x(), QRect(QPoint(), window).center().x());
         QVERIFY(card.top() < (window.height() - popup.height()) / 2 || window.height() - popup.height() <= 64);
         // Follows the window when it is resized.
         host->resize(window + QSize(-200, -100));
@@ -284,8 +284,7 @@ private Q_SLOTS:
         run(host, &content, tall);
         RouteFrame* route = Navigator::of(host)->top();
         QVERIFY(route && content);
-        QTRY_VERIFY(cardOf(route)->width() == 560);
-        QCOMPARE(cardOf(route)->height(), 700);
+        QTRY_COMPARE(cardOf(route)->size(), QSize(560, 700));
         // A click on the backdrop does nothing; the content closes it with a value.
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(neverWithin([&] { return tall->has_value(); }));

@@ -243,7 +243,12 @@ private Q_SLOTS:
         store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + ","
                                       + sale("2026-03-10T00:20:00", 20, 20, "cash") + "]");
         QSignalSpy read(page, &SellerCashboxScreen::refreshed);
+        // F5 belongs to the page while the focus is in it: the window must
+        // be the active one first.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         page->setFocus();
+        QTRY_VERIFY(page == QApplication::focusWidget() || page->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(page, Qt::Key_F5);
         QVERIFY(read.wait(10000));
         QCOMPARE(shown("figure_cash"), QStringLiteral("120 USD"));
