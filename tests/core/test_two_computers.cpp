@@ -200,7 +200,8 @@ private Q_SLOTS:
         sync(*m_b);
         sync(*m_a);
         checkBoth([&] {
-            const Json* spare = recordOf(listOf(kProducts), "spare");
+            const Json products = listOf(kProducts);
+            const Json* spare = recordOf(products, "spare");
             QVERIFY(spare);
             QCOMPARE((*spare)["status"], Json("deleted"));
             QCOMPARE((*spare)["sold"], Json(1));
