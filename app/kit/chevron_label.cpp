@@ -2,9 +2,31 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QTextOption>
+#include <QPen>
+
+#include <algorithm>
 
 namespace ledgio {
+
+void paintChevron(QPainter& painter, const QRectF& box, Qt::LayoutDirection direction, const QColor& colour)
+{
+    const qreal half = std::clamp(std::min(box.width(), box.height()) * 0.3, 3.5, 6.0);
+    const QPointF centre = box.center();
+    const qreal towards = direction == Qt::RightToLeft ? -1.0 : 1.0;
+    const QPointF tip(centre.x() + towards * half / 2, centre.y());
+    const QPointF top(tip.x() - towards * half, centre.y() - half);
+    const QPointF bottom(tip.x() - towards * half, centre.y() + half);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, std::max(1.5, half / 3.5));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF points[] = {top, tip, bottom};
+    painter.drawPolyline(points, 3);
+    painter.restore();
+}
 
 ChevronLabel::ChevronLabel(QWidget* parent)
     : QLabel(parent)
@@ -23,14 +45,8 @@ void ChevronLabel::changeEvent(QEvent* event)
 
 void ChevronLabel::paintEvent(QPaintEvent*)
 {
-    // Angle marks are mirrored inside right-to-left text: the mark chosen
-    // for the direction is drawn as it is.
     QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    QTextOption option(Qt::AlignCenter);
-    option.setTextDirection(Qt::LeftToRight);
-    painter.drawText(QRectF(rect()), text(), option);
+    paintChevron(painter, QRectF(rect()), layoutDirection(), palette().color(foregroundRole()));
 }
 
 void ChevronLabel::pointToEnd()

@@ -2,6 +2,8 @@
 
 #include "core/completer.h"
 #include "core/detached.h"
+#include "kit/page_title_bar.h"
+#include "kit/route_frame.h"
 #include "kit/unsaved_input.h"
 
 #include <QApplication>
@@ -215,6 +217,14 @@ QCoro::Task<Navigator::Result> Navigator::push(QWidget* page)
     page->setAutoFillBackground(true);
     auto* route = new RouteFrame(page, RouteFrame::Style{}, [](const QSize& area) { return QRect(QPoint(), area); },
                                  m_host);
+    // The frame takes focus on the page's behalf: it is named as the page is,
+    // or by the page's title.
+    QString name = page->accessibleName();
+    if (name.isEmpty()) {
+        if (auto* bar = page->findChild<PageTitleBar*>())
+            name = bar->title();
+    }
+    route->setAccessibleName(name.isEmpty() ? page->windowTitle() : name);
     return pushRoute(route);
 }
 
@@ -300,6 +310,9 @@ void Navigator::focusContent(RouteFrame* route)
 {
     QWidget* content = route->content();
     if (!content)
+        return;
+    // A page that already put the keyboard where its user starts keeps it there.
+    if (QWidget* current = QApplication::focusWidget(); current && content->isAncestorOf(current))
         return;
     if (QWidget* first = firstControl(content, nullptr)) {
         first->setFocus(Qt::OtherFocusReason);

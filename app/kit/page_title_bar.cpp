@@ -78,6 +78,21 @@ void PageTitleBar::addTrailing(QWidget* widget)
     m_row->addWidget(widget);
 }
 
+void PageTitleBar::addAfterTitle(QWidget* widget)
+{
+    widget->setParent(this);
+    const int at = m_row->indexOf(m_title) + 1;
+    if (m_row->stretch(at - 1) != 0) {
+        // The room the title leaves goes after its marks.
+        m_row->setStretch(at - 1, 0);
+        m_row->insertStretch(at, 1);
+    }
+    int marks = at;
+    while (marks < m_row->count() && m_row->itemAt(marks)->widget())
+        ++marks;
+    m_row->insertWidget(marks, widget, 0, Qt::AlignVCenter);
+}
+
 QPushButton* PageTitleBar::addAddButton(const QString& text, const QString& objectName)
 {
     auto* button = new QPushButton(QStringLiteral("+ ") + text);

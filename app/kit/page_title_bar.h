@@ -28,6 +28,9 @@ public:
     void setBackText(const QString& backText);
     QString title() const;
     void addTrailing(QWidget* widget);
+    // A small mark (a count, a state) right after the title, where it is read
+    // with it; the title keeps its own width and the buttons stay at the end.
+    void addAfterTitle(QWidget* widget);
     // A "+ text" button at the end, named `objectName`.
     QPushButton* addAddButton(const QString& text, const QString& objectName);
     QToolButton* backButton() const { return m_back; }

@@ -1,5 +1,6 @@
 #include "kit/record_card_delegate.h"
 
+#include "kit/chevron_label.h"
 #include "kit/glyph_icon.h"
 
 #include <QAbstractItemView>
@@ -242,12 +243,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The chevron points the way the user reads.
     if (chevron) {
         const QRect logical(card.right() - kPadding - kChevron + 1, card.top(), kChevron, card.height());
-        QFont large = option.font;
-        large.setPointSizeF(option.font.pointSizeF() * 1.5);
-        painter->setFont(large);
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        painter->drawText(place(dir, row, logical), Qt::AlignCenter,
-                          dir == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
+        paintChevron(*painter, QRectF(place(dir, row, logical)), dir, option.palette.color(QPalette::PlaceholderText));
     }
     painter->restore();
 }

@@ -17,6 +17,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -293,6 +294,14 @@ private Q_SLOTS:
         QCOMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
         QVERIFY(cardsIn(list).isEmpty());
         QVERIFY(list->findChild<QPushButton*>("filterTab3")->isChecked());
+
+        // A screen reader's toggle filters as a click does.
+        QAccessibleInterface* lend = QAccessible::queryAccessibleInterface(list->findChild<QPushButton*>("filterTab2"));
+        QVERIFY(lend && lend->actionInterface());
+        lend->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(cardsIn(list), (QStringList{"sec_urgent:Lina", "sec_lend:Hadi"}));
+        QVERIFY(list->findChild<QPushButton*>("filterTab2")->isChecked());
+        QVERIFY(!list->findChild<QPushButton*>("filterTab3")->isChecked());
     }
 
     void remindShowsAMessageAndWritesNothing()

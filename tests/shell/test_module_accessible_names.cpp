@@ -1,14 +1,24 @@
-// Every control of the institution, documents and cash-register screens that
-// a keyboard reaches or a screen reader can press has a name: the
-// institution dashboard and each module popup over a seeded store, the
-// document editor and its line sheet, and the seller's pages and sale
-// dialog, walked the way a screen reader walks the accessibility tree.
+// Every control of the personal, institution, documents and cash-register
+// screens that a keyboard reaches or a screen reader can press has a name:
+// the personal portal, debts pages and dashboard, the institution dashboard
+// and each module popup over a seeded store, the document editor and its
+// line sheet, and the seller's pages and sale dialog, walked the way a
+// screen reader walks the accessibility tree.
 #include "core/app_state.h"
 #include "core/local_db.h"
 #include "documents/screens/inst_document_editor.h"
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
 #include "institution/screens/institution_screen.h"
+#include "personal/debts_service.h"
+#include "personal/screens/add_debt_screen.h"
+#include "personal/screens/debt_detail_screen.h"
+#include "personal/screens/debts_list_screen.h"
+#include "personal/screens/debts_trash_screen.h"
+#include "personal/screens/person_profile_screen.h"
+#include "personal/screens/personal_dashboard.h"
+#include "personal/screens/personal_screen.h"
 #include "seller/merchant_seller_data_source.h"
 #include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
@@ -22,6 +32,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ledgio;
@@ -114,6 +125,9 @@ private Q_SLOTS:
         m_state = startEnglishState();
         await(m_state->setLanguage(language()));
         provideInstitutionModuleScreens();
+        // Pictures to look at are drawn as the program draws its screens.
+        if (!qEnvironmentVariable("LEDGIO_SHOTS_DIR").isEmpty())
+            LedgioTheme::apply(false, language());
     }
     void cleanupTestCase()
     {
@@ -179,6 +193,61 @@ private Q_SLOTS:
         const QStringList nameless = namelessUnder(top);
         keepShot(m_window.get(), QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
+    }
+
+    void everyControlOfThePersonalScreensHasAName()
+    {
+        await(LocalDb::named(LocalDb::kPersonalStore)
+                  .setString("persons", R"([{"id":"p1","name":"Nadia"},{"id":"p2","name":"Karim"}])"));
+        DebtsService& book = DebtsService::instance();
+        const DateTime now = Clock::now();
+        constexpr std::int64_t kDay = 86'400'000'000;
+        const std::string debtId =
+            await(book.addDebt("owe", "p1", 300.0, now, now.addMicros(2 * kDay), "1d", std::string("Rent"), std::nullopt)).id;
+        await(book.addDebt("lend", "p2", 120.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt));
+        const std::string trashed =
+            await(book.addDebt("lend", "p2", 40.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt)).id;
+        await(book.trashDebt(trashed));
+
+        m_window = languageWindow();
+        auto* portal = new PersonalScreen(*m_state);
+        QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
+        m_window->layout()->addWidget(portal);
+        Navigator* navigator = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QTRY_VERIFY(!badge.isEmpty());
+        QStringList nameless = namelessUnder(portal);
+        keepShot(m_window.get(), QStringLiteral("personal_portal"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("portal:") + report(nameless)));
+
+        // Each page pushed over the portal, walked once it has read the book.
+        const auto walk = [&](QWidget* page, const char* shot, const std::function<bool()>& ready) {
+            std::ignore = navigator->push(page);
+            QTRY_VERIFY(navigator->top());
+            QTRY_VERIFY(ready());
+            QTest::qWait(50);  // the rows laid out
+            const QStringList missing = namelessUnder(navigator->top());
+            keepShot(m_window.get(), QString::fromLatin1(shot));
+            QVERIFY2(missing.isEmpty(), qPrintable(QString::fromLatin1(shot) + QLatin1Char(':') + report(missing)));
+            Navigator::closeRoute(page);
+            QTRY_VERIFY(!navigator->top());
+        };
+        auto* list = new DebtsListScreen(*m_state);
+        walk(list, "debts_list", [list] { return list->snapshot().has_value(); });
+        auto* add = new AddDebtScreen(*m_state, std::nullopt);
+        walk(add, "add_debt", [add] { return !add->loading(); });
+        auto* person = new PersonProfileScreen(*m_state, "p1");
+        walk(person, "person_profile", [person] { return person->findChild<QWidget*>(QStringLiteral("timelineList")); });
+        auto* detail = new DebtDetailScreen(*m_state, debtId);
+        walk(detail, "debt_detail", [detail] {
+            auto* record = detail->findChild<QWidget*>(QStringLiteral("recordButton"));
+            return record && record->isVisible();
+        });
+        auto* trash = new DebtsTrashScreen(*m_state);
+        walk(trash, "debts_trash", [trash] { return trash->snapshot().has_value(); });
+        auto* dashboard = new PersonalDashboard(*m_state);
+        QSignalSpy loaded(dashboard, &PersonalDashboard::loaded);
+        walk(dashboard, "personal_dashboard", [&loaded] { return !loaded.isEmpty(); });
     }
 
     void everyControlOfTheDocumentEditorHasAName()

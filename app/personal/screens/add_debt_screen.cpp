@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringListModel>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -133,6 +135,7 @@ void AddDebtScreen::buildForm()
     auto* outer = static_cast<QVBoxLayout*>(layout());
     delete outer->takeAt(outer->count() - 1);  // the stretch that stood for the form
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(dtr(m_lang, QStringLiteral("add_debt")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -201,8 +204,11 @@ void AddDebtScreen::buildForm()
         *button = new QPushButton(m_form);
         (*button)->setObjectName(name + QStringLiteral("Button"));
         (*button)->setCursor(Qt::PointingHandCursor);
-        (*button)->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 8px;"
-                                                " padding: 8px; text-align: center; }"));
+        (*button)->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
+                                                " border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px;"
+                                                " text-align: center; }"
+                                                " QPushButton:focus { border-color: %1; }")
+                                     .arg(DebtPalette::teal().name()));
         connect(*button, &QPushButton::clicked, this, [this, due] { detached(pickDate(due)); });
         box->addWidget(*button);
         return box;
@@ -237,6 +243,12 @@ void AddDebtScreen::buildForm()
     m_note = new QPlainTextEdit(m_form);
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setTabChangesFocus(true);
+    m_note->setAccessibleName(dtr(m_lang, QStringLiteral("note_opt")));
+    // An empty note starts on the reading side, not on the side of its first letter.
+    QTextOption noteOption = m_note->document()->defaultTextOption();
+    noteOption.setTextDirection(layoutDirection());
+    noteOption.setAlignment(Qt::AlignLeading);
+    m_note->document()->setDefaultTextOption(noteOption);
     m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 20);
     column->addWidget(m_note);
 
@@ -270,6 +282,9 @@ void AddDebtScreen::buildForm()
     column->addStretch(1);
     scroll->setWidget(body);
     refreshAttachment();
+    // Shown now, not at the next turn of the event loop, so that the name
+    // takes the keyboard at once and Tab goes on through the form.
+    scroll->show();
     m_name->setFocus();
 }
 
@@ -389,6 +404,22 @@ void AddDebtScreen::refreshAttachment()
         button->setEnabled(!m_attaching);
         m_attachBox->addWidget(button);
     }
+    // The picture's controls come between the note and Save, as they are read.
+    QWidget* before = m_note;
+    if (QLayoutItem* item = m_attachBox->itemAt(0)) {
+        QWidget* shown = item->widget();
+        QList<QWidget*> controls{shown};
+        if (!(shown->focusPolicy() & Qt::TabFocus)) {
+            controls.clear();
+            for (QPushButton* button : shown->findChildren<QPushButton*>())
+                controls << button;
+        }
+        for (QWidget* control : std::as_const(controls)) {
+            setTabOrder(before, control);
+            before = control;
+        }
+    }
+    setTabOrder(before, m_save);
 }
 
 QCoro::Task<> AddDebtScreen::attach()

@@ -34,6 +34,9 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
 {
     auto* tile = new QPushButton(parent);
     tile->setObjectName(name);
+    // Its words are labels inside it: a screen reader reads them from here.
+    tile->setAccessibleName(title);
+    tile->setAccessibleDescription(subtitle);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(subtitle.isEmpty() ? 48 : 64);
     tile->setStyleSheet(highlighted ? QStringLiteral("QPushButton { %1 text-align: start; padding: 8px 14px; }").arg(kTealPanel)
@@ -310,13 +313,15 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     auto* view = new QPushButton(dtr(lang, QStringLiteral("attach_view")), this);
     view->setObjectName(QStringLiteral("attachView"));
     view->setFlat(true);
-    view->setStyleSheet(QStringLiteral("QPushButton { color: #00695C; border: none; padding: 4px 8px; }"));
+    view->setStyleSheet(QStringLiteral("QPushButton { color: #00695C; background: transparent; border: none; padding: 4px 8px;"
+                                       " font-weight: bold; }"));
     connect(view, &QPushButton::clicked, this, [this, path, lang] { openAttachmentViewer(this, path, lang); });
     row->addWidget(view);
     auto* remove = new QPushButton(dtr(lang, QStringLiteral("attach_remove")), this);
     remove->setObjectName(QStringLiteral("attachRemove"));
     remove->setFlat(true);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px;"
+                                         " font-weight: bold; }")
                               .arg(DebtPalette::owe().name()));
     connect(remove, &QPushButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)

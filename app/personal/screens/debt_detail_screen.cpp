@@ -85,6 +85,7 @@ DebtDetailScreen::DebtDetailScreen(AppState& state, std::string debtId, QWidget*
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setAccessibleName(dtr(m_lang, QStringLiteral("debt_detail")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

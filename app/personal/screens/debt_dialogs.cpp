@@ -8,7 +8,6 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -45,7 +44,6 @@ QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QD
     calendar->setMinimumDate(AddDebtRules::firstPickableDay());
     calendar->setMaximumDate(AddDebtRules::lastPickableDay());
     calendar->setSelectedDate(current);
-    calendar->setLocale(QLocale(lang));
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     QObject::connect(calendar, &QCalendarWidget::clicked, content,

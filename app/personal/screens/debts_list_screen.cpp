@@ -53,7 +53,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_urgentBadge->setAlignment(Qt::AlignCenter);
     m_urgentBadge->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
     m_urgentBadge->hide();
-    m_title->addTrailing(m_urgentBadge);
+    m_title->addAfterTitle(m_urgentBadge);
     m_trashButton = personal_ui::titleButton(QStringLiteral("🗑"), dtr(m_lang, QStringLiteral("trash")),
                                              QStringLiteral("trashButton"), m_title);
     m_trashBadge = plainLabel(QString(), m_trashButton, QStringLiteral("trashBadge"));
@@ -318,7 +318,11 @@ QWidget* DebtsListScreen::sectionTabs()
                                           " QPushButton:checked { background: %1; color: white; border-color: %1; }")
                                .arg(DebtPalette::teal().name()));
         group->addButton(tab);
-        connect(tab, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
+        // Chosen by a click, a key or a screen reader's toggle alike.
+        connect(tab, &QPushButton::toggled, this, [this, filter](bool on) {
+            if (on)
+                setFilter(filter);
+        });
         row->addWidget(tab, 1);
     }
     return tabs;

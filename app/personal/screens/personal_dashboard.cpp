@@ -64,10 +64,12 @@ PersonalDashboard::PersonalDashboard(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_lang(state.language()), m_currency(state.currency())
 {
     setObjectName(QStringLiteral("PersonalDashboard"));
+    setAccessibleName(ptr(m_lang, QStringLiteral("personalAccounts")));
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(accessibleName());
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

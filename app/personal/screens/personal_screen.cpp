@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "kit/chevron_label.h"
 #include "kit/navigator.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
@@ -9,9 +10,10 @@
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/personal_widgets.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -38,6 +40,7 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAccessibleName(ptr(m_lang, QStringLiteral("sectionTitle")));
     outer->addWidget(m_scroll);
     buildPortal();
     // A new language is taken in place, so that a page open over the portal stays open.
@@ -56,6 +59,7 @@ PersonalScreen::PersonalScreen(AppState& state, QWidget* parent)
 void PersonalScreen::buildPortal()
 {
     setLayoutDirection(m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_scroll->setAccessibleName(ptr(m_lang, QStringLiteral("sectionTitle")));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("portal"));
     auto* row = new QHBoxLayout(body);
@@ -126,12 +130,21 @@ void PersonalScreen::buildPortal()
 QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, const QString& title,
                                      const QString& subtitle, std::function<void()> onClick, QLabel** badge)
 {
-    auto* card = new personal_ui::ClickableFrame(std::move(onClick), m_cards, true);
+    auto* card = new personal_ui::CardButton(m_cards);
     card->setObjectName(name);
     card->setAccessibleName(title);
-    card->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid #E0E0E0; border-radius: 16px; }"
-                                       " #%1:hover, #%1:focus { border-color: %2; }")
-                            .arg(name, DebtPalette::teal().name()));
+    card->setAccessibleDescription(subtitle);
+    // The card's words take the page's text colour, not the white of filled buttons.
+    card->setStyleSheet(QStringLiteral("QPushButton#%1 { background: palette(base); color: %3;"
+                                       " border: 1px solid #E0E0E0; border-radius: 16px; text-align: start; }"
+                                       " QPushButton#%1:hover { border-color: %2; }"
+                                       " QPushButton#%1:focus { border: 2px solid %2; }")
+                            .arg(name, DebtPalette::teal().name(),
+                                 QApplication::palette().color(QPalette::WindowText).name()));
+    connect(card, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
+        if (onClick)
+            onClick();
+    });
     card->setMinimumHeight(96);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
@@ -151,6 +164,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     heading->setFont(bold);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(QApplication::palette().color(QPalette::WindowText).name()));
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
     auto* sub = plainLabel(subtitle, card, QStringLiteral("cardSubtitle"));
@@ -172,9 +186,12 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
         row->addWidget(count, 0, Qt::AlignVCenter);
         *badge = count;
     }
-    auto* chevron = plainLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), card);
+    auto* chevron = new ChevronLabel(card);
     chevron->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 22px;"));
     row->addWidget(chevron);
+    // The card's words are labels inside it: clicks go through them to the card.
+    for (QLabel* label : card->findChildren<QLabel*>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return card;
 }
 

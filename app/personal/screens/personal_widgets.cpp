@@ -7,8 +7,8 @@
 
 #include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -119,29 +119,40 @@ QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> 
     }
 }
 
-ClickableFrame::ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard)
-    : QFrame(parent), m_onClick(std::move(onClick)), m_keyboard(keyboard)
+CardButton::CardButton(QWidget* parent) : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    if (keyboard)
-        setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void ClickableFrame::mouseReleaseEvent(QMouseEvent* event)
+QSize CardButton::sizeHint() const
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
-        m_onClick();
-    QFrame::mouseReleaseEvent(event);
+    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
 }
 
-void ClickableFrame::keyPressEvent(QKeyEvent* event)
+QSize CardButton::minimumSizeHint() const
 {
-    if (m_keyboard && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && m_onClick) {
-        m_onClick();
+    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+}
+
+bool CardButton::hasHeightForWidth() const
+{
+    return layout() ? layout()->hasHeightForWidth() : QPushButton::hasHeightForWidth();
+}
+
+int CardButton::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : QPushButton::heightForWidth(width);
+}
+
+void CardButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
         return;
     }
-    QFrame::keyPressEvent(event);
+    QPushButton::keyPressEvent(event);
 }
 
 }  // namespace ledgio::personal_ui

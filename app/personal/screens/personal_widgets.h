@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QPushButton>
 #include <QString>
 
 #include <QCoroTask>
@@ -72,20 +73,20 @@ enum class BookLoad {
 QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> current,
                                    std::optional<DebtsData>& data, QLabel* loadError, const QString& lang);
 
-// A frame that runs `onClick` on a left click released over it; with
-// `keyboard` it also takes focus and answers Return, Enter and Space.
-class ClickableFrame : public QFrame
+// A card that is a button: it takes focus, answers Space, Return and Enter
+// and a screen reader's press, and sizes itself by what its layout holds.
+class CardButton : public QPushButton
 {
 public:
-    ClickableFrame(std::function<void()> onClick, QWidget* parent, bool keyboard = false);
+    explicit CardButton(QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::function<void()> m_onClick;
-    bool m_keyboard = false;
 };
 
 }  // namespace ledgio::personal_ui
