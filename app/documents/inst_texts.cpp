@@ -19,6 +19,14 @@ QString itr(const QString& language, const QString& key)
     return LedgioLocalizations::t(language, QStringLiteral("inst"), key);
 }
 
+QString instLineFigures(const QString& quantity, const QString& unit, const QString& currency, double unitPrice)
+{
+    QString text = isolatedLtr(quantity);
+    if (!unit.trimmed().isEmpty())
+        text += QLatin1Char(' ') + isolatedText(unit);
+    return text + QStringLiteral(" × ") + isolatedLtr(instMoney(currency, unitPrice));
+}
+
 QString instMoney(const QString& currency, double amount)
 {
     if (!std::isfinite(amount))

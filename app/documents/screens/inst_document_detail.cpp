@@ -228,11 +228,10 @@ void InstDocumentDetail::show()
     linesColumn->addWidget(styledLabel(itr(m_language, QStringLiteral("lines")), lines, QStringLiteral("font-weight: bold;")));
     for (const auto& line : d.lines) {
         auto* lineRow = new QHBoxLayout;
-        QString text = QString::fromStdString(line.description) + QStringLiteral("  ·  ") + InstDocumentDraft::quantityText(line.qty);
-        if (!line.unit.empty())
-            text += QLatin1Char(' ') + QString::fromStdString(line.unit);
-        text += QStringLiteral(" × ") + instMoney(m_currency, line.unitPrice);
-        auto* label = styledLabel((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + isolatedText(text), lines);
+        const QString text = isolatedText(QString::fromStdString(line.description)) + QStringLiteral("  ·  ")
+                             + instLineFigures(InstDocumentDraft::quantityText(line.qty),
+                                               QString::fromStdString(line.unit), m_currency, line.unitPrice);
+        auto* label = styledLabel((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + text, lines);
         label->setObjectName(QStringLiteral("lineText"));
         lineRow->addWidget(label, 1);
         lineRow->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, line.amount())), lines));

@@ -291,18 +291,24 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("lineRow%1").arg(index));
     row->setFlat(true);
-    row->setMinimumHeight(52);
+    row->setMinimumHeight(60);
+    // A card on the page, not a filled button: its texts keep their own colours.
+    row->setStyleSheet(QStringLiteral("QPushButton#%1 { background: palette(base); border: 1px solid #E0E0E0;"
+                                      " border-radius: 10px; padding: 0px; text-align: start; }"
+                                      " QPushButton#%1:hover { border-color: %2; }"
+                                      " QPushButton#%1:focus { border: 2px solid %2; }")
+                           .arg(row->objectName(), QColor(LedgioTheme::kTeal).name()));
     auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(10);
     auto* icon = new QLabel(line.kind == "product" ? QStringLiteral("📦") : QStringLiteral("🛠"), row);
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
     title->setTextFormat(Qt::PlainText);
-    QString sub = InstDocumentDraft::quantityText(line.qty);
-    if (!line.unit.empty())
-        sub += QLatin1Char(' ') + QString::fromStdString(line.unit);
-    sub += QStringLiteral(" × ") + instMoney(m_currency, line.unitPrice);
-    auto* subtitle = new QLabel(isolatedLtr(sub), row);
+    const QString sub = instLineFigures(InstDocumentDraft::quantityText(line.qty), QString::fromStdString(line.unit),
+                                        m_currency, line.unitPrice);
+    auto* subtitle = new QLabel(sub, row);
     subtitle->setObjectName(QStringLiteral("lineSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setStyleSheet(QStringLiteral("color: grey;"));
@@ -316,10 +322,18 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* remove = new QPushButton(QStringLiteral("🗑"), row);
     remove->setObjectName(QStringLiteral("removeLine"));
     remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
-    remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+    remove->setToolTip(remove->accessibleName());
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; background: transparent; border: none;"
+                                         " padding: 0px; }"
+                                         " QPushButton:hover, QPushButton:focus { background: %1; }")
+                              .arg(QColor(LedgioTheme::kRedTint).name()));
     remove->setFixedWidth(40);
     layout->addWidget(remove);
     connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
+    // The row opens the line: a screen reader names it by what it shows.
+    row->setAccessibleName(withoutBidiControls(QString::fromStdString(line.description)));
+    row->setAccessibleDescription(withoutBidiControls(sub) + QStringLiteral(" = ")
+                                  + instMoney(m_currency, line.amount()));
     connect(row, &QPushButton::clicked, this, [this, index] { editLine(index); });
     return row;
 }
@@ -823,6 +837,8 @@ QCoro::Task<> InstDocumentEditor::printSaved()
     if (!self || !numbered)
         co_return;
     m_doc = *numbered;
+    // The serial it was given is stored with it: nothing is left to ask about.
+    m_cleanState = formState();
     co_await printOrShareDocument(this, m_doc, *header, m_state.currentUserName(), m_currency, m_language);
 }
 

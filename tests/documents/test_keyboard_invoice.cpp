@@ -1,0 +1,131 @@
+// An invoice by keyboard alone: the client typed, a line added through the
+// line sheet, the invoice saved and printed, with the keyboard never behind
+// the topmost sheet and Escape leaving one level at a time.
+#include "core/app_state.h"
+#include "core/json_value.h"
+#include "core/local_db.h"
+#include "documents/screens/inst_document_editor.h"
+#include "kit/keyboard_habits.h"
+#include "kit/navigator.h"
+#include "support/fake_document_services.h"
+#include "support/keyboard_driver.h"
+#include "support/screen_test_kit.h"
+#include "support/test_platform.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+class KeyboardInvoiceTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<FakeDocumentServices> m_services;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QWidget> m_window;
+
+    KeyboardDriver m_keys{[this] { return m_window.get(); }};
+
+    static QWidget* focused() { return KeyboardDriver::focused(); }
+    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
+    bool type(const QString& text) { return m_keys.type(text); }
+    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
+    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
+    static Json stored(const char* key)
+    {
+        return parseJson(await(LocalDb::named(LocalDb::kInstitutionStore).getString(key)).value_or("[]"))
+            .value_or(Json::array());
+    }
+    QWidget* shown(const char* objectName) const
+    {
+        auto* widget = m_window->findChild<QWidget*>(QString::fromLatin1(objectName));
+        return widget && widget->isVisible() ? widget : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        m_services = std::make_unique<FakeDocumentServices>();
+        m_state = startEnglishState();
+        await(m_state->setOwnerSession());
+        KeyboardHabits::install();
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_state.reset();
+        m_services.reset();
+        m_platform.reset();
+    }
+
+    void anInvoiceMadeAndPrintedByKeys()
+    {
+        await(LocalDb::named(LocalDb::kInstitutionStore).setString("org_info", R"({"name":"Atlas"})"));
+        m_window = screenWindow({1280, 800});
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, false, true);
+        std::ignore = root->push(editor);
+        QTRY_VERIFY(editor->refsLoaded());
+        QTRY_VERIFY(keyboardOnTop());
+
+        QVERIFY(tabTo(called("clientField")));
+        QVERIFY(type(QStringLiteral("ACME")));
+
+        // The line sheet: Escape closes it alone, then a line is added by Return.
+        QVERIFY(tabTo(called("addServiceButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(shown("lineDescription"));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_VERIFY(!shown("lineDescription"));
+        QCOMPARE(root->depth(), 1);
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("addServiceButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(shown("lineDescription"));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("lineDescription"));
+        QVERIFY(type(QStringLiteral("Audit")));
+        QVERIFY(tabTo(called("linePrice")));
+        QVERIFY(type(QStringLiteral("150")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(editor->document().lines.size(), std::size_t(1));
+        QTRY_VERIFY(!shown("lineDescription"));
+        QTRY_VERIFY(keyboardOnTop());
+
+        // Saved, then printed through the print or share choice.
+        QVERIFY(tabTo(called("saveButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_COMPARE(stored("inst_documents").size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(stored("inst_documents")[0]["clientName"].get<std::string>()),
+                 QStringLiteral("ACME"));
+        QTRY_VERIFY(editor->printButton()->isEnabled());
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("printButton")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(shown("printEntry"));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("printEntry")));
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QTRY_VERIFY(!shown("printEntry"));
+        QTRY_VERIFY(keyboardOnTop());
+
+        // The printed invoice stays open, the keyboard on it.
+        QTRY_VERIFY(editor->printButton()->isEnabled());
+        QCOMPARE(root->depth(), 1);
+    }
+};
+
+QTEST_MAIN(KeyboardInvoiceTest)
+#include "test_keyboard_invoice.moc"
