@@ -64,6 +64,23 @@ QString clientLine(const DocumentHtml& doc, const Words& t, const Record& contra
                      QStringLiteral("font-size:12pt;"));
 }
 
+// Plain text to share. In Arabic every line starts right to left whatever
+// its first word, amounts and dates keep their own order ("12000 SAR") and
+// user text its own direction; other languages are left as they are.
+struct SharedText
+{
+    bool rtl = false;
+
+    QString line(const QString& text) const { return (rtl ? QString(QChar(0x200F)) : QString()) + text + u'\n'; }
+    QString figure(const QString& text) const { return rtl ? isolatedLtr(text) : text; }
+    QString user(const QString& text) const { return rtl ? isolatedText(text) : text; }
+    QString expense(const ContractExpense& expense, const QString& currency) const
+    {
+        return user(expense.description) + QStringLiteral(": ") + figure(DealReport::money(expense.amount, currency))
+               + QStringLiteral(" (") + figure(expense.dateText()) + QLatin1Char(')');
+    }
+};
+
 }  // namespace
 
 DealReport::Figures DealReport::figures(const Record& contract, const std::vector<ContractExpense>& expenses)
@@ -92,40 +109,47 @@ QString DealReport::expenseLine(const ContractExpense& expense, const QString& c
 QString DealReport::expensesText(const Input& input)
 {
     const Words t{input.language};
+    const SharedText shared{input.language == QLatin1String("ar")};
     const Figures f = figures(input.contract, input.expenses);
+    const auto line = [&](const char* key, double amount) {
+        return shared.line(t(key) + QStringLiteral(": ") + shared.figure(money(amount, input.currency)));
+    };
     QString out;
-    out += QStringLiteral("📊 ") + t("deal_report") + QStringLiteral(": ") + inst::text(input.contract, "title") + u'\n';
-    out += t("client_label") + QStringLiteral(": ") + inst::text(input.contract, "client") + u'\n';
-    out += t("deal_amount") + QStringLiteral(": ") + money(f.dealValue, input.currency) + u'\n';
-    out += t("total_expenses") + QStringLiteral(": ") + money(f.totalExpenses, input.currency) + u'\n';
-    out += t("net_profit") + QStringLiteral(": ") + money(f.netProfit, input.currency) + u'\n';
+    out += shared.line(QStringLiteral("📊 ") + t("deal_report") + QStringLiteral(": ")
+                       + shared.user(inst::text(input.contract, "title")));
+    out += shared.line(t("client_label") + QStringLiteral(": ") + shared.user(inst::text(input.contract, "client")));
+    out += line("deal_amount", f.dealValue);
+    out += line("total_expenses", f.totalExpenses);
+    out += line("net_profit", f.netProfit);
     out += u'\n';
-    out += t("deal_expenses") + QStringLiteral(":\n");
+    out += shared.line(t("deal_expenses") + QStringLiteral(":"));
     for (const ContractExpense& expense : input.expenses)
-        out += QStringLiteral("• ") + expenseLine(expense, input.currency) + u'\n';
+        out += shared.line(QStringLiteral("• ") + shared.expense(expense, input.currency));
     return out;
 }
 
 QString DealReport::reportText(const Input& input)
 {
     const Words t{input.language};
+    const SharedText shared{input.language == QLatin1String("ar")};
     const Figures f = figures(input.contract, input.expenses);
     const auto line = [&](const char* key, double amount) {
-        return t(key) + QStringLiteral(": ") + money(amount, input.currency) + u'\n';
+        return shared.line(t(key) + QStringLiteral(": ") + shared.figure(money(amount, input.currency)));
     };
     QString out;
-    out += QStringLiteral("🧾 ") + t("deal_report") + QStringLiteral(": ") + inst::text(input.contract, "title") + u'\n';
-    out += t("client_label") + QStringLiteral(": ") + inst::text(input.contract, "client") + u'\n';
+    out += shared.line(QStringLiteral("🧾 ") + t("deal_report") + QStringLiteral(": ")
+                       + shared.user(inst::text(input.contract, "title")));
+    out += shared.line(t("client_label") + QStringLiteral(": ") + shared.user(inst::text(input.contract, "client")));
     out += u'\n';
-    out += QStringLiteral("— ") + t("deal_revenue") + QStringLiteral(" —\n");
+    out += shared.line(QStringLiteral("— ") + t("deal_revenue") + QStringLiteral(" —"));
     out += line("deal_amount", f.dealValue);
     out += line("total_collected", f.collected);
     out += line("remaining_amount", f.remaining);
     out += u'\n';
-    out += QStringLiteral("— ") + t("deal_costs") + QStringLiteral(" —\n");
+    out += shared.line(QStringLiteral("— ") + t("deal_costs") + QStringLiteral(" —"));
     out += line("total_expenses", f.totalExpenses);
     for (const ContractExpense& expense : input.expenses)
-        out += QStringLiteral("  • ") + expenseLine(expense, input.currency) + u'\n';
+        out += shared.line(QStringLiteral("  • ") + shared.expense(expense, input.currency));
     out += u'\n';
     out += line("net_profit", f.netProfit);
     return out;

@@ -207,6 +207,23 @@ private Q_SLOTS:
                                 "  • Sand: 1000 USD (01/03/2025)\n\nNet Profit: 7000 USD\n"));
     }
 
+    void theArabicTextReadsRightToLeftWithWholeAmounts()
+    {
+        Record contract = villa();
+        contract["value"] = 12000.0;
+        const DealReport::Input input{contract, {expense("Cement", 4000, DateTime::fromLocalParts(2025, 3, 5))},
+                                      QStringLiteral("ar"), QStringLiteral("SAR")};
+        for (const QString& text : {DealReport::reportText(input), DealReport::expensesText(input)}) {
+            QVERIFY(text.contains(isolatedLtr(QStringLiteral("12000 SAR"))));
+            QVERIFY(text.contains(isolatedText(QStringLiteral("Cement")) + QStringLiteral(": ")
+                                  + isolatedLtr(QStringLiteral("4000 SAR")) + QStringLiteral(" (")
+                                  + isolatedLtr(QStringLiteral("05/03/2025")) + QLatin1Char(')')));
+            // Every line, a bullet line with a Latin word first too, starts right to left.
+            for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                QVERIFY2(line.startsWith(QChar(0x200F)), qPrintable(line));
+        }
+    }
+
     void printedReportsHoldEveryLine_data()
     {
         QTest::addColumn<bool>("report");

@@ -184,12 +184,15 @@ void InstProductPicker::refresh()
             auto* less = new QPushButton(QStringLiteral("−"), entry);
             less->setObjectName(QStringLiteral("minus"));
             less->setFixedWidth(32);
+            // Narrow steppers: the house padding of buttons would leave no room for the sign.
+            less->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 16px; }"));
             connect(less, &QPushButton::clicked, this, [this, id] { minus(id); });
             auto* count = new QLabel(InstDocumentDraft::quantityText(qty), entry);
             count->setObjectName(QStringLiteral("count"));
             auto* more = new QPushButton(QStringLiteral("+"), entry);
             more->setObjectName(QStringLiteral("plus"));
             more->setFixedWidth(32);
+            more->setStyleSheet(less->styleSheet());
             connect(more, &QPushButton::clicked, this, [this, id] { plus(id); });
             row->addWidget(less);
             row->addWidget(count);

@@ -23,10 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -217,6 +219,18 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
         rateLabel->setVisible(on);
         m_taxRate->setVisible(on);
         updateSave();
+        if (!on)
+            return;
+        // The field that just appeared is brought into view once laid out.
+        QPointer<QWidget> rate = m_taxRate;
+        QTimer::singleShot(0, this, [rate] {
+            for (QWidget* up = rate ? rate->parentWidget() : nullptr; up; up = up->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                    area->ensureWidgetVisible(rate, 16, 24);
+                    break;
+                }
+            }
+        });
     });
     connect(m_taxRate, &QLineEdit::textChanged, this, [this] { updateSave(); });
     rateLabel->setVisible(false);

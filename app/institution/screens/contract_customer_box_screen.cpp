@@ -209,6 +209,10 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     line->setObjectName(QStringLiteral("paymentLine"));
     line->setTextFormat(Qt::PlainText);
     line->setStyleSheet(QStringLiteral("color: grey;"));
+    // Isolated figures and notes have no side of their own: both sit at the start.
+    for (QLabel* label : {amount, line})
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     texts->addWidget(amount);
     texts->addWidget(line);
     row->addLayout(texts, 1);

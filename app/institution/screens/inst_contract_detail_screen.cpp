@@ -269,7 +269,8 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     toggle->setObjectName(QStringLiteral("togglePaidButton"));
     toggle->setFlat(true);
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; padding: 4px 8px; }")
+    toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: bold;"
+                                         " padding: 4px 8px; }")
                               .arg(QColor(paid ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText).name()));
     connect(toggle, &QPushButton::clicked, this, [this, index] { togglePaid(index); });
     actionRow->addWidget(toggle, 1);

@@ -22,6 +22,7 @@
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -119,6 +120,8 @@ void InstContractsScreen::build()
     auto* rows = new RecordTableView(m_model, ContractListModel::ActionsColumn, 52, true, m_language, m_body);
     rows->setObjectName(QStringLiteral("contractRows"));
     rows->setAccessibleName(t("contracts"));
+    // The period is read whole: its column takes the width its dates need.
+    rows->horizontalHeader()->setSectionResizeMode(ContractListModel::PeriodColumn, QHeaderView::ResizeToContents);
     auto* delegate = new ContractRowDelegate(t("edit"), t("delete"), rows);
     rows->setItemDelegate(delegate);
     connect(delegate, &RecordRowDelegate::editRequested, rows,

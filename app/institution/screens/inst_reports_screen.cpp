@@ -11,6 +11,7 @@
 #include "institution/screens/contract_widgets.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "kit/choice_chips.h"
+#include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -272,14 +273,15 @@ void InstReportsScreen::refresh()
         line->addWidget(icon);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        auto* name = new QLabel(isolatedText(inst::text(expense, "title")), row);
+        // A long title ends with an ellipsis; the amount stays in sight.
+        auto* name = new ElidedLabel(isolatedText(inst::text(expense, "title")), row);
         name->setObjectName(QStringLiteral("topTitle"));
-        name->setTextFormat(Qt::PlainText);
+        name->setToolTip(withoutBidiControls(inst::text(expense, "title")));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto* category = new QLabel(LedgioLocalizations::t(m_language, InstPeriodReport::categoryOf(expense)), row);
         category->setObjectName(QStringLiteral("topCategory"));
         category->setStyleSheet(QStringLiteral("color: grey;"));
-        for (QLabel* label : {name, category})
-            label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        category->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         texts->addWidget(name);
         texts->addWidget(category);
         line->addLayout(texts, 1);
@@ -308,6 +310,8 @@ QStringList InstReportsScreen::topTexts() const
     QStringList out;
     for (QWidget* row : m_top->findChildren<QWidget*>(QStringLiteral("topExpense"), Qt::FindDirectChildrenOnly)) {
         const auto text = [row](const char* name) {
+            if (auto* elided = row->findChild<ElidedLabel*>(QString::fromLatin1(name)))
+                return withoutBidiControls(elided->text());
             auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
             return label ? withoutBidiControls(label->text()) : QString();
         };

@@ -205,6 +205,10 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
             figures->addWidget(caption, 0, at);
             auto* number = plainLabel(value, card, valueName);
             number->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            // An isolated figure has no side of its own: it sits under its caption.
+            for (QLabel* label : {caption, number})
+                label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                                    | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             figures->addWidget(number, 1, at);
         };
         figure(0, t(QStringLiteral("today")), isolatedLtr(formatMoney(row.todaySales(), 0, m_currency)),

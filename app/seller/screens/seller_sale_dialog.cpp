@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "kit/barcode_scanner_page.h"
 #include "kit/barcode_wedge_listener.h"
+#include "kit/chevron_label.h"
 #include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
@@ -1071,9 +1072,8 @@ QCoro::Task<> SellerSaleDialog::loadInvoices()
         day->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
         texts->addWidget(day);
         line->addLayout(texts, 1);
-        auto* chevron = plainLabel(self->layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹")
-                                                                              : QStringLiteral("›"),
-                                   row);
+        auto* chevron = new ChevronLabel(row);
+        chevron->setFixedWidth(16);
         line->addWidget(chevron);
         row->setMinimumHeight(52);
         row->setAccessibleName(SellerSalePayment::invoiceTitle(invoice));
