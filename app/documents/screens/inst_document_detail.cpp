@@ -231,7 +231,9 @@ void InstDocumentDetail::show()
         const QString text = isolatedText(QString::fromStdString(line.description)) + QStringLiteral("  ·  ")
                              + instLineFigures(InstDocumentDraft::quantityText(line.qty),
                                                QString::fromStdString(line.unit), m_currency, line.unitPrice);
-        auto* label = styledLabel((line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + text, lines);
+        // In Arabic a right-to-left mark first: the line reads in the order of the page, whatever its first word.
+        const QString mark = layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString();
+        auto* label = styledLabel(mark + (line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + text, lines);
         label->setObjectName(QStringLiteral("lineText"));
         lineRow->addWidget(label, 1);
         lineRow->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, line.amount())), lines));

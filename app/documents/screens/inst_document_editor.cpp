@@ -24,6 +24,7 @@
 #include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
@@ -304,11 +305,15 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* icon = new QLabel(line.kind == "product" ? QStringLiteral("📦") : QStringLiteral("🛠"), row);
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
+    // Labels inside a button take the button's white: the row's words get the page's colours.
+    const QString ink = QApplication::palette().color(QPalette::WindowText).name();
     auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
     title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     const QString sub = instLineFigures(InstDocumentDraft::quantityText(line.qty), QString::fromStdString(line.unit),
                                         m_currency, line.unitPrice);
-    auto* subtitle = new QLabel(sub, row);
+    // In Arabic a right-to-left mark first: figures alone would read left to right.
+    auto* subtitle = new QLabel((layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + sub, row);
     subtitle->setObjectName(QStringLiteral("lineSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setStyleSheet(QStringLiteral("color: grey;"));
@@ -318,6 +323,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* amount = new QLabel(isolatedLtr(instMoney(m_currency, line.amount())), row);
     amount->setObjectName(QStringLiteral("lineAmount"));
     amount->setTextFormat(Qt::PlainText);
+    amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ink));
     layout->addWidget(amount);
     auto* remove = new QPushButton(QStringLiteral("🗑"), row);
     remove->setObjectName(QStringLiteral("removeLine"));

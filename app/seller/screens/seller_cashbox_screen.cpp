@@ -70,6 +70,8 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     reload->setToolTip(reload->text() + QStringLiteral(" (F5)"));
     reload->setAccessibleName(reload->text());
     reload->setAutoRaise(true);
+    reload->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }")
+                              .arg(QColor(LedgioTheme::kTealDeep).name()));
     reload->setCursor(Qt::PointingHandCursor);
     top->addWidget(reload);
     layout->addLayout(top);
@@ -141,8 +143,10 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     m_close->setObjectName(QStringLiteral("closeButton"));
     for (auto [button, colour] : {std::pair{m_open, LedgioTheme::kTeal}, std::pair{m_close, LedgioTheme::kRed}}) {
         button->setMinimumHeight(46);
+        // "left" in a button's style sheet is its start side: the icon and its label together there.
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
-                                             "10px; font-weight: bold; padding: 0 18px; } QPushButton:disabled { "
+                                             "10px; font-weight: bold; padding: 0 18px; text-align: left; }"
+                                             " QPushButton:disabled { "
                                              "background: #BDBDBD; }")
                                       .arg(QColor(colour).name()));
         column->addWidget(button);

@@ -153,6 +153,13 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
     m_tabs->setObjectName(QStringLiteral("saleTabs"));
     m_tabs->setAccessibleName(t(QStringLiteral("title")));
     m_tabs->tabBar()->setUsesScrollButtons(true);
+    // A light page under light tabs: the teal of filled buttons would hide the search's scan icon.
+    m_tabs->setStyleSheet(QStringLiteral(
+        "QTabWidget::pane { background: palette(base); border: 1px solid #E0E0E0; border-radius: 8px; }"
+        " QTabBar::tab { background: #EEEEEE; color: #424242; padding: 6px 14px; border-top-left-radius: 8px;"
+        " border-top-right-radius: 8px; margin: 0 2px; }"
+        " QTabBar::tab:selected { background: palette(base); color: %1; font-weight: bold; }")
+                              .arg(QColor(LedgioTheme::kTealDeep).name()));
     m_tabs->addTab(buildDetailsTab(), t(QStringLiteral("tab_details")));
     m_tabs->addTab(buildPayTab(), t(QStringLiteral("tab_pay")));
     m_tabs->addTab(buildReturnTab(), t(QStringLiteral("tab_return")));
