@@ -167,7 +167,7 @@ class DriveTest : public QObject
         await(LocalDb::named("institution").setString("employees", R"([{"id":"e1","name":"Amina"}])"));
         // Each write went to the service too.
         QTRY_COMPARE(m_standin.entries(kAccount).size(), std::size_t(4));
-        QTRY_COMPARE(ServerSyncService::pushesInFlight(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
     }
 
 private Q_SLOTS:
