@@ -135,6 +135,29 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
             guard->abort();
     });
     connectTimer.start(m_connectTimeout);
+    // The body is taken as it arrives, a part at each event, so that a reply
+    // of megabytes is never copied out in one piece on the interface thread.
+    QByteArray received;
+    const auto takeArrived = [&received, reply] {
+        const qint64 count = reply->bytesAvailable();
+        if (count <= 0)
+            return;
+        const qsizetype at = received.size();
+        received.resize(at + static_cast<qsizetype>(count));
+        const qint64 read = reply->read(received.data() + at, count);
+        received.resize(at + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+    };
+    // Room for the announced length is made once, so that the body is not
+    // copied again as it grows; an announcement beyond any list this program
+    // keeps gets no more than that, and the body grows from there.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&received, reply] {
+        constexpr qlonglong kMostRoomAtOnce = 256LL * 1024 * 1024;
+        const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const qlonglong room = std::min(announced, kMostRoomAtOnce);
+        if (room > received.capacity())
+            received.reserve(static_cast<qsizetype>(room));
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &connectTimer, takeArrived);
 
     co_await qCoro(reply).waitForFinished();
 
@@ -146,7 +169,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         co_return response;
     }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = reply->readAll();
+    takeArrived();
+    response.body = std::move(received);
     if (reply->error() != QNetworkReply::NoError)
         response.error = reply->errorString();
     reply->deleteLater();
