@@ -1,11 +1,15 @@
-// Joining a pulled 50,000-sale list with the one changed here: how long the
-// interface thread is held at most while it runs, and how long it takes.
+// A signed-in computer pulls a 50,000-sale list that another computer
+// changed, from the loopback stand-in, and joins it with the one changed
+// here: how long the interface thread is held at most while the pull is
+// read and joined, and how long it takes.
 #include "bench_meter.h"
 #include "bench_store.h"
 
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/local_db.h"
+#include "core/server_sync_service.h"
+#include "support/standin.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -60,29 +64,36 @@ int main(int argc, char** argv)
         pulled.insert(pulled.begin(), sale(kSales + 100 + i));
     }
     QCoro::waitFor(LocalDb::instance().setString("ledgio_sales", dumpJson(local)));
-    std::string pulledText = dumpJson(pulled);
 
-    // The pulled entries as the pull hands them over: read on the worker
-    // and moved, never copied, on the interface thread.
-    std::vector<PulledEntry> entries;
-    entries.push_back(PulledEntry{LocalDb::kMainStore, "ledgio_sales", std::move(pulledText), Clock::nowUtc()});
+    // The other computer's list waits at the service; this computer is
+    // signed in and pulls it as the program does, over the loopback.
+    test::Standin standin;
+    if (!standin.start())
+        return 1;
+    qputenv("LEDGIO_SERVICE_URL", standin.baseUrl().toUtf8());
+    const QString workspace = QStringLiteral("LDG-BNCH-MRGE");
+    if (!standin.seed(workspace, Json::array({test::Standin::blob(LocalDb::kMainStore, "ledgio_sales", dumpJson(pulled),
+                                                                  Clock::nowUtc().toIso())})))
+        return 1;
+    ServerSyncService::initAuth();
+    ServerSyncService::setIdentity(workspace, QStringLiteral("bench-computer"));
 
-    // The interface thread's longest pause while the pull is joined.
+    // The interface thread's longest pause while the pull is read and joined.
     bench::StallMeter meter;
     QElapsedTimer whole;
     whole.start();
     meter.start();
-    const int written = QCoro::waitFor(LocalDb::mergeFromServer(std::move(entries), {}));
+    const bool pulledOk = QCoro::waitFor(ServerSyncService::pullAndMerge());
     meter.stop();
     const qint64 wholeMs = whole.elapsed();
 
     const auto joined = parseJson(*QCoro::waitFor(LocalDb::instance().getString("ledgio_sales")));
     const std::size_t count = joined && joined->is_array() ? joined->size() : 0;
     std::printf("sync_merge_bench: %d sales, %d changes on each side\n", kSales, kChangesEachSide);
-    std::printf("  joined list: %zu sales (expected %d), keys written %d\n", count, kSales + 2 * kChangesEachSide,
-                written);
-    std::printf("  join of the pulled list: %lld ms in all\n", static_cast<long long>(wholeMs));
+    std::printf("  joined list: %zu sales (expected %d), pull %s\n", count, kSales + 2 * kChangesEachSide,
+                pulledOk ? "done" : "failed");
+    std::printf("  pull and join of the pulled list: %lld ms in all\n", static_cast<long long>(wholeMs));
     std::printf("  longest pause of the interface thread: %.1f ms, of which its own work %.1f ms (limit 50 ms)\n",
                 meter.longestMs(), meter.longestCpuMs());
-    return (count == std::size_t(kSales + 2 * kChangesEachSide) && meter.longestCpuMs() <= 50) ? 0 : 1;
+    return (pulledOk && count == std::size_t(kSales + 2 * kChangesEachSide) && meter.longestCpuMs() <= 50) ? 0 : 1;
 }
