@@ -64,7 +64,7 @@ class TwoComputersTest : public QObject
     {
         // What the computer in use started (a send asked for by its last
         // write, say) ends on that computer.
-        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
+        QVERIFY(syncSettles());
         await(LocalDb::closeAll());
         ServerSyncService::stop();
         computer.reloadPreferences();
@@ -82,7 +82,7 @@ class TwoComputersTest : public QObject
         use(computer);
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(await(ServerSyncService::sendWaiting()));
-        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
+        QVERIFY(syncSettles());
     }
 
     // A sale of one unit, written as the shop writes it: the sale and the

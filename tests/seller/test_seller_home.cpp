@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         store("ledgio_sales", R"([{"id":"s","total":5.0}])");
         await(Preferences::get().setString("language", "en"));
-        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);  // the sale has gone out
+        QVERIFY(syncSettles());  // the sale has gone out
         QVERIFY(m_standin.reset());  // only what the sign-out sends counts
         open();
         QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);

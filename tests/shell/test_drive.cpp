@@ -167,7 +167,7 @@ class DriveTest : public QObject
         await(LocalDb::named("institution").setString("employees", R"([{"id":"e1","name":"Amina"}])"));
         // Each write went to the service too.
         QTRY_COMPARE(m_standin.entries(kAccount).size(), std::size_t(4));
-        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
+        QVERIFY(syncSettles());
     }
 
 private Q_SLOTS:
@@ -199,7 +199,7 @@ private Q_SLOTS:
         ServerSyncService::setIdentity(kAccount, QStringLiteral("this-computer"));
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         // The send that pull asked for has ended before the test writes.
-        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
+        QVERIFY(syncSettles());
     }
 
     void theFirstBackupCreatesTheFileAndTheNextUpdatesItAndDeletesOtherCopies()

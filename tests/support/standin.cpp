@@ -1,8 +1,11 @@
 #include "standin.h"
 
+#include "core/server_sync_service.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QTest>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -190,6 +193,11 @@ Json Standin::blob(const std::string& dbName, const std::string& key, const std:
     entry["data"] = data;
     entry["updated_at"] = updatedAt;
     return entry;
+}
+
+bool syncSettles()
+{
+    return QTest::qWaitFor([] { return !ServerSyncService::busy(); }, 30000);
 }
 
 }  // namespace ledgio::test

@@ -24,6 +24,12 @@ class QProcess;
 
 namespace ledgio::test {
 
+// Waits (generously) until the program's sync has ended what it started or
+// was asked to start: a pull, a send, a retry already due. False when it
+// never settled. Wait for this before the stand-in's requests are counted
+// or cleared, or before another computer's stores are put in place.
+bool syncSettles();
+
 class Standin
 {
 public:
