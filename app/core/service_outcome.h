@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/record_lists.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace ledgio {
+
+// Why a service's change was not made. A change that fails writes nothing.
+enum class ServiceFailure {
+    None,
+    Unreadable,        // a stored value the change needs cannot be read; it is never written over
+    ChangedElsewhere,  // a stored value changed since it was read (another window or computer)
+    Refused,           // the request itself cannot be done (a bad line, an unknown record, done already)
+    StoreFailed,       // the store failed to read or write
+};
+
+// What a service's change did: done (with what it made, when it makes
+// something), or the failure that stopped it. Every module's services answer
+// in this shape; a screen turns a failure into its own message and never
+// catches an exception from a service.
+template <typename T = void>
+struct ServiceOutcome
+{
+    ServiceFailure failure = ServiceFailure::None;
+    QString reason;  // the module's text key of a refusal, when the service names one
+    QString detail;  // the store's error text, or the store keys that could not be read or changed elsewhere
+    std::optional<T> value;  // set when the change was made
+
+    bool ok() const { return failure == ServiceFailure::None; }
+
+    static ServiceOutcome done(T made)
+    {
+        ServiceOutcome outcome;
+        outcome.value = std::move(made);
+        return outcome;
+    }
+    static ServiceOutcome failed(ServiceFailure why, QString reason = {}, QString detail = {})
+    {
+        ServiceOutcome outcome;
+        outcome.failure = why;
+        outcome.reason = std::move(reason);
+        outcome.detail = std::move(detail);
+        return outcome;
+    }
+    // The same failure, for a caller that answers with another kind of value.
+    template <typename U>
+    static ServiceOutcome failedAs(const ServiceOutcome<U>& other)
+    {
+        return failed(other.failure, other.reason, other.detail);
+    }
+};
+
+template <>
+struct ServiceOutcome<void>
+{
+    ServiceFailure failure = ServiceFailure::None;
+    QString reason;
+    QString detail;
+
+    bool ok() const { return failure == ServiceFailure::None; }
+
+    static ServiceOutcome done() { return {}; }
+    static ServiceOutcome failed(ServiceFailure why, QString reason = {}, QString detail = {})
+    {
+        ServiceOutcome outcome;
+        outcome.failure = why;
+        outcome.reason = std::move(reason);
+        outcome.detail = std::move(detail);
+        return outcome;
+    }
+    template <typename U>
+    static ServiceOutcome failedAs(const ServiceOutcome<U>& other)
+    {
+        return failed(other.failure, other.reason, other.detail);
+    }
+};
+
+// What a run of list saves tells a service: written (or nothing to write),
+// or the first reason it stopped.
+inline ServiceOutcome<> outcomeOfSave(const ListsSaveOutcome& save)
+{
+    if (!save.refused.isEmpty())
+        return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, save.refused.join(QStringLiteral(", ")));
+    if (!save.outdated.isEmpty())
+        return ServiceOutcome<>::failed(ServiceFailure::ChangedElsewhere, {}, save.outdated.join(QStringLiteral(", ")));
+    if (!save.failedKey.isEmpty())
+        return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, save.error);
+    return ServiceOutcome<>::done();
+}
+
+}  // namespace ledgio
