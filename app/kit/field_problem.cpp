@@ -45,7 +45,7 @@ QLayout* wrap(QWidget* field)
     return column;
 }
 
-void show(QWidget* field, const QString& message)
+void show(QWidget* field, const QString& message, bool focusField)
 {
     QLabel* line = lineOf(field);
     if (!line)
@@ -53,7 +53,7 @@ void show(QWidget* field, const QString& message)
     line->setText(message);
     line->setVisible(!message.isEmpty());
     field->setAccessibleDescription(message);
-    if (!message.isEmpty())
+    if (focusField && !message.isEmpty())
         field->setFocus(Qt::OtherFocusReason);
 }
 

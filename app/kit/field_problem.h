@@ -17,9 +17,9 @@ namespace FieldProblem {
 QLayout* wrap(QWidget* field);
 
 // Shows `message` under the field (an empty message hides the line), gives
-// it to screen readers as the field's description and puts the focus in the
-// field. A field that was not wrapped shows nothing.
-void show(QWidget* field, const QString& message);
+// it to screen readers as the field's description and, unless told not to,
+// puts the focus in the field. A field that was not wrapped shows nothing.
+void show(QWidget* field, const QString& message, bool focusField = true);
 
 // The message shown under the field, empty when none.
 QString shown(const QWidget* field);

@@ -5,6 +5,7 @@
 #include "core/local_db.h"
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/route_frame.h"
@@ -257,6 +258,11 @@ private Q_SLOTS:
         type(form, "amountField", typed);
         QCOMPARE(save(form)->isEnabled(), saves);
         QCOMPARE(form->findChild<QLabel*>("summary_amount") != nullptr, saves);
+        // Leaving the field tells why Save stays off, under the field.
+        auto* amount = form->findChild<QLineEdit*>("amountField");
+        emit amount->editingFinished();
+        QCOMPARE(FieldProblem::shown(amount).isEmpty(), saves);
+        QCOMPARE(amount->accessibleDescription().isEmpty(), saves);
     }
 
     void aTrimmedAmountIsStoredAsAReal()

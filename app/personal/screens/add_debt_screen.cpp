@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/select_all_on_focus.h"
@@ -192,7 +193,11 @@ void AddDebtScreen::buildForm()
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     SelectAllOnFocus::install(m_amount);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
-    column->addWidget(m_amount);
+    // Save stays off while the amount is refused; leaving the field says why.
+    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+        FieldProblem::show(m_amount, AddDebtRules::amountProblem(m_amount->text(), m_lang), false);
+    });
+    column->addLayout(FieldProblem::wrap(m_amount));
 
     // 5. The dates.
     auto* dates = new QHBoxLayout;
