@@ -258,9 +258,8 @@ private Q_SLOTS:
         type(form, "amountField", typed);
         QCOMPARE(save(form)->isEnabled(), saves);
         QCOMPARE(form->findChild<QLabel*>("summary_amount") != nullptr, saves);
-        // Leaving the field tells why Save stays off, under the field.
+        // The line under the field tells why Save stays off.
         auto* amount = form->findChild<QLineEdit*>("amountField");
-        emit amount->editingFinished();
         QCOMPARE(FieldProblem::shown(amount).isEmpty(), saves);
         QCOMPARE(amount->accessibleDescription().isEmpty(), saves);
     }

@@ -192,10 +192,11 @@ void AddDebtScreen::buildForm()
     m_amount->setAccessibleName(amountLabel);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     SelectAllOnFocus::install(m_amount);
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
-    // Save stays off while the amount is refused; leaving the field says why.
-    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+    // Save stays off while the amount is refused, and the line under the
+    // field says why as it is typed.
+    connect(m_amount, &QLineEdit::textChanged, this, [this] {
         FieldProblem::show(m_amount, AddDebtRules::amountProblem(m_amount->text(), m_lang), false);
+        refresh();
     });
     column->addLayout(FieldProblem::wrap(m_amount));
 
