@@ -14,12 +14,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace ledgio {
 
 namespace {
 
-using SellerRecords::checkLines;
+using SellerRecords::validLines;
 using SellerRecords::newMicrosId;
 using SellerRecords::textForm;
 using SellerRecords::validAmount;
@@ -33,21 +34,29 @@ const QString kReturns = QString::fromLatin1(InstitutionSellerDataSource::kRetur
 // its lists meanwhile.
 constexpr int kAttempts = 3;
 
-QCoro::Task<std::unique_ptr<DocumentsStoreLists>> read(QStringList keys)
+// The lists, or none when the store failed to read them.
+QCoro::Task<std::unique_ptr<DocumentsStoreLists>> tryRead(QStringList keys)
 {
     auto lists = std::make_unique<DocumentsStoreLists>(keys);
     if (!co_await lists->read())
-        throw SellerDataError(SellerDataError::kStoreFailed);
+        co_return std::unique_ptr<DocumentsStoreLists>();
     co_return lists;
 }
 
-// Every key is read, or nothing of the operation is written.
-void requireReadable(const DocumentsStoreLists& lists, const QStringList& keys)
+// The lists for showing; the store's failure is thrown.
+QCoro::Task<std::unique_ptr<DocumentsStoreLists>> read(QStringList keys)
 {
-    for (const QString& key : keys) {
-        if (lists.unreadableKeys().contains(key))
-            throw SellerDataError(SellerDataError::kUnreadable);
-    }
+    auto lists = co_await tryRead(std::move(keys));
+    if (!lists)
+        throw std::runtime_error("the store could not be read");
+    co_return lists;
+}
+
+// Whether every key was read: otherwise nothing of the operation is written.
+bool allReadable(const DocumentsStoreLists& lists, const QStringList& keys)
+{
+    return std::none_of(keys.begin(), keys.end(),
+                        [&lists](const QString& key) { return lists.unreadableKeys().contains(key); });
 }
 
 // The quantity of each product the lines hold together.
@@ -102,17 +111,6 @@ RecordList mapsOf(const std::vector<InstProduct>& products)
     for (const InstProduct& product : products)
         maps.push_back(product.toMap());
     return maps;
-}
-
-// Throws for a save that wrote nothing; false when a pull changed a list
-// meanwhile and the operation may start again.
-bool saved(const ListsSaveOutcome& outcome)
-{
-    if (!outcome.refused.isEmpty())
-        throw SellerDataError(SellerDataError::kUnreadable);
-    if (!outcome.failedKey.isEmpty())
-        throw SellerDataError(SellerDataError::kStoreFailed);
-    return outcome.outdated.isEmpty();
 }
 
 bool isSellers(const InstDocument& invoice, const QString& sellerId)
@@ -179,36 +177,39 @@ QCoro::Task<double> InstitutionSellerDataSource::oldCreditFor(QString customerNa
     co_return co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone);
 }
 
-QCoro::Task<> InstitutionSellerDataSource::recordSale(QString customerName, QString customerPhone,
-                                                      std::vector<SellerSaleLine> lines, SellerPayMethod method,
-                                                      QString note, double paidAmount, QString sellerId,
-                                                      QString sellerName, SellerPayStatus status)
+QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale sale)
 {
-    checkLines(lines);
-    if (!validAmount(paidAmount))
-        throw SellerDataError(SellerDataError::kInvalidLine);
+    using namespace SellerRefusal;
+    if (!validLines(sale.lines) || !validAmount(sale.paidAmount))
+        co_return outcome(kInvalidLine);
     double total = 0.0;
-    for (const SellerSaleLine& line : lines)
+    for (const SellerSaleLine& line : sale.lines)
         total += line.total();
     if (!withinNumberLimit(total))
-        throw SellerDataError(SellerDataError::kInvalidLine);
-    const double paid = status == SellerPayStatus::Paid ? total : status == SellerPayStatus::Debt ? 0.0 : paidAmount;
+        co_return outcome(kInvalidLine);
+    const SellerPayStatus status = sale.status;
+    const double paid = status == SellerPayStatus::Paid ? total
+                        : status == SellerPayStatus::Debt ? 0.0
+                                                          : sale.paidAmount;
     const QStringList keys{kDocuments, kOrgInfo, kProducts};
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await read(keys);
-        requireReadable(*lists, keys);
+        const auto lists = co_await tryRead(keys);
+        if (!lists)
+            co_return outcome(kStoreFailed);
+        if (!allReadable(*lists, keys))
+            co_return outcome(kUnreadable);
         auto documents = InstDocsService::readAll(lists->list(kDocuments));
         auto products = InstInventoryService::readAll(lists->list(kProducts));
         if (!documents || !products)
-            throw SellerDataError(SellerDataError::kUnreadable);
+            co_return outcome(kUnreadable);
 
         const DateTime now = Clock::now();
         InstDocument invoice(newMicrosId(now), InstDocument::kInvoice);
         invoice.status = "sent";
-        invoice.clientName = toStd(customerName.trimmed());
-        invoice.clientPhone = toStd(customerPhone.trimmed());
-        for (const SellerSaleLine& line : lines) {
+        invoice.clientName = toStd(sale.customerName.trimmed());
+        invoice.clientPhone = toStd(sale.customerPhone.trimmed());
+        for (const SellerSaleLine& line : sale.lines) {
             InstDocLine docLine;
             docLine.kind = "product";
             docLine.description = toStd(line.name);
@@ -231,10 +232,10 @@ QCoro::Task<> InstitutionSellerDataSource::recordSale(QString customerName, QStr
             payment.paidDate = now.toIso();
             invoice.payments.push_back(std::move(payment));
         }
-        invoice.notes = toStd(note.trimmed());
-        invoice.sellerId = toStd(sellerId);
-        invoice.seller = toStd(sellerName);
-        invoice.payMethod = toStd(payMethodName(method));
+        invoice.notes = toStd(sale.note.trimmed());
+        invoice.sellerId = toStd(sale.sellerId);
+        invoice.seller = toStd(sale.sellerName);
+        invoice.payMethod = toStd(payMethodName(sale.method));
         invoice.createdAt = now.toIso();
 
         Record header = textsOnly(lists->map(kOrgInfo));
@@ -247,44 +248,48 @@ QCoro::Task<> InstitutionSellerDataSource::recordSale(QString customerName, QStr
         storedDocuments.push_back(invoice.toMap());
         lists->editMap(kOrgInfo) = std::move(header);
 
-        std::map<std::string, double> sold = quantitiesOf(lines);
+        std::map<std::string, double> sold = quantitiesOf(sale.lines);
         sold.erase(std::string());
         moveStock(*products, sold);
         lists->editList(kProducts) = mapsOf(*products);
 
-        if (saved(co_await lists->save(keys)))
-            co_return;
+        if (auto ended = SellerRecords::endOfSave(co_await lists->save(keys)))
+            co_return *ended;
     }
-    throw SellerDataError(SellerDataError::kChangedElsewhere);
+    co_return outcome(kChangedElsewhere);
 }
 
-QCoro::Task<> InstitutionSellerDataSource::recordReturn(QString invoiceId, std::vector<SellerSaleLine> lines,
-                                                        QString note, QString sellerId, QString sellerName)
+QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerReturn entry)
 {
-    checkLines(lines);
-    const std::map<std::string, double> asked = quantitiesOf(lines);
+    using namespace SellerRefusal;
+    if (!validLines(entry.lines))
+        co_return outcome(kInvalidLine);
+    const std::map<std::string, double> asked = quantitiesOf(entry.lines);
     double units = 0.0;
     for (const auto& [id, qty] : asked)
         units += qty;
     if (units <= 0.0)
-        throw SellerDataError(SellerDataError::kInvalidLine);
+        co_return outcome(kInvalidLine);
     // The invoices are read to know what is left to return; the products
     // and the returns are written.
     const QStringList keys{kDocuments, kProducts, kReturns};
-    const std::string saleId = toStd(invoiceId);
+    const std::string saleId = toStd(entry.saleId);
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await read(keys);
-        requireReadable(*lists, keys);
+        const auto lists = co_await tryRead(keys);
+        if (!lists)
+            co_return outcome(kStoreFailed);
+        if (!allReadable(*lists, keys))
+            co_return outcome(kUnreadable);
         const auto documents = InstDocsService::readAll(lists->list(kDocuments));
         auto products = InstInventoryService::readAll(lists->list(kProducts));
         if (!documents || !products)
-            throw SellerDataError(SellerDataError::kUnreadable);
+            co_return outcome(kUnreadable);
 
         const auto invoice = std::find_if(documents->begin(), documents->end(),
                                           [&saleId](const InstDocument& d) { return d.id == saleId; });
         if (saleId.empty() || invoice == documents->end())
-            throw SellerDataError(SellerDataError::kSaleNotFound);
+            co_return outcome(kSaleNotFound);
         std::map<std::string, double> left = quantitiesOf(*invoice);
         const Returned returned = returnedByInvoice(lists->list(kReturns));
         if (const auto earlier = returned.find(saleId); earlier != returned.end()) {
@@ -295,12 +300,12 @@ QCoro::Task<> InstitutionSellerDataSource::recordReturn(QString invoiceId, std::
             const auto it = left.find(id);
             // A hair of rounding on summed fractions is not a second return.
             if (qty > (it == left.end() ? 0.0 : it->second) + 1e-9)
-                throw SellerDataError(SellerDataError::kAlreadyReturned);
+                co_return outcome(kAlreadyReturned);
         }
 
         double total = 0.0;
         Json items = Json::array();
-        for (const SellerSaleLine& line : lines) {
+        for (const SellerSaleLine& line : entry.lines) {
             total += line.total();
             Json item = Json::object();
             item["name"] = toStd(line.productId);
@@ -323,22 +328,22 @@ QCoro::Task<> InstitutionSellerDataSource::recordReturn(QString invoiceId, std::
         }
 
         const DateTime now = Clock::now();
-        Record entry = Json::object();
-        entry["id"] = newMicrosId(now);
-        entry["invoiceId"] = saleId;
-        entry["date"] = now.toIso();
-        entry["sellerId"] = toStd(sellerId);
-        entry["seller"] = toStd(sellerName);
-        entry["note"] = toStd(note.trimmed());
-        entry["total"] = total;
-        entry["items"] = std::move(items);
+        Record record = Json::object();
+        record["id"] = newMicrosId(now);
+        record["invoiceId"] = saleId;
+        record["date"] = now.toIso();
+        record["sellerId"] = toStd(entry.sellerId);
+        record["seller"] = toStd(entry.sellerName);
+        record["note"] = toStd(entry.note.trimmed());
+        record["total"] = total;
+        record["items"] = std::move(items);
         RecordList& returns = lists->editList(kReturns);
-        returns.insert(returns.begin(), std::move(entry));
+        returns.insert(returns.begin(), std::move(record));
 
-        if (saved(co_await lists->save(written)))
-            co_return;
+        if (auto ended = SellerRecords::endOfSave(co_await lists->save(written)))
+            co_return *ended;
     }
-    throw SellerDataError(SellerDataError::kChangedElsewhere);
+    co_return outcome(kChangedElsewhere);
 }
 
 QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)

@@ -34,14 +34,11 @@ public:
     QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) override;
     // Stores a sent invoice with the next serial and lowers the stock of
     // each product by what its lines sold together, never below 0.
-    QCoro::Task<> recordSale(QString customerName, QString customerPhone, std::vector<SellerSaleLine> lines,
-                             SellerPayMethod method, QString note, double paidAmount, QString sellerId,
-                             QString sellerName, SellerPayStatus status) override;
+    QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) override;
     // Puts the return at the head of "seller_returns" and raises the stock.
     // Refused with "already_returned" when any product would come back more
     // than its lines on the invoice hold less the earlier returns of it.
-    QCoro::Task<> recordReturn(QString invoiceId, std::vector<SellerSaleLine> lines, QString note, QString sellerId,
-                               QString sellerName) override;
+    QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) override;
     // The seller's invoices; a line's maxQty is what is left to return of it.
     QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) override;
     QCoro::Task<SellerDayTotals> totalsForSeller(QString sellerId, DateTime since) override;

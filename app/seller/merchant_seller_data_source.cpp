@@ -15,13 +15,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace ledgio {
 
 namespace {
 
-using SellerRecords::checkLines;
+using SellerRecords::validLines;
 using SellerRecords::newMicrosId;
 using SellerRecords::textForm;
 using SellerRecords::validAmount;
@@ -64,12 +66,22 @@ private:
     }
 };
 
-QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
+// The lists, or none when the store failed to read them.
+QCoro::Task<std::unique_ptr<SourceLists>> tryRead(QStringList words)
 {
     auto lists = std::make_unique<SourceLists>(words);
     co_await lists->load();
     if (lists->loading())
-        throw SellerDataError(SellerDataError::kStoreFailed);
+        co_return std::unique_ptr<SourceLists>();
+    co_return lists;
+}
+
+// The lists for showing; the store's failure is thrown.
+QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
+{
+    auto lists = co_await tryRead(std::move(words));
+    if (!lists)
+        throw std::runtime_error("the store could not be read");
     co_return lists;
 }
 
@@ -100,8 +112,9 @@ Json itemOf(const SellerSaleLine& line)
 
 // The lines as stored sale items with their total; the products' stock
 // moves by the shop's own rule, up for a sale (`direction` +1), down for a
-// return (-1). "unreadable" when a "sold" is stored as anything but a number.
-std::pair<double, RecordList> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines, int direction)
+// return (-1). None when a "sold" is stored as anything but a number.
+std::optional<std::pair<double, RecordList>> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines,
+                                                      int direction)
 {
     double total = 0.0;
     RecordList items;
@@ -110,8 +123,8 @@ std::pair<double, RecordList> moveSold(RecordList& inventory, const std::vector<
         items.push_back(itemOf(line));
     }
     if (!InvoiceSaveService::moveStock(inventory, items, direction))
-        throw SellerDataError(SellerDataError::kUnreadable);
-    return {total, std::move(items)};
+        return std::nullopt;
+    return std::pair{total, std::move(items)};
 }
 
 // Quantities of each item already returned from each sale.
@@ -153,16 +166,7 @@ bool isSellers(const Record& sale, const QString& sellerId)
     return it != sale.end() && !it->is_null() && textForm(sale, "sellerId") == sellerId;
 }
 
-// Throws for a save that wrote nothing; false when a pull changed a list
-// meanwhile and the operation may start again.
-bool saved(const ListsSaveOutcome& outcome)
-{
-    if (!outcome.refused.isEmpty())
-        throw SellerDataError(SellerDataError::kUnreadable);
-    if (!outcome.failedKey.isEmpty())
-        throw SellerDataError(SellerDataError::kStoreFailed);
-    return outcome.outdated.isEmpty();
-}
+
 
 }  // namespace
 
@@ -235,69 +239,78 @@ QCoro::Task<double> MerchantSellerDataSource::oldCreditFor(QString customerName,
     co_return 0.0;
 }
 
-QCoro::Task<> MerchantSellerDataSource::recordSale(QString customerName, QString customerPhone,
-                                                   std::vector<SellerSaleLine> lines, SellerPayMethod method,
-                                                   QString note, double paidAmount, QString sellerId,
-                                                   QString sellerName, SellerPayStatus status)
+QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordSale(SellerSale sale)
 {
-    checkLines(lines);
-    if (!validAmount(paidAmount))
-        throw SellerDataError(SellerDataError::kInvalidLine);
+    using namespace SellerRefusal;
+    if (!validLines(sale.lines) || !validAmount(sale.paidAmount))
+        co_return outcome(kInvalidLine);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await read({kInventory, kSales});
+        const auto lists = co_await tryRead({kInventory, kSales});
+        if (!lists)
+            co_return outcome(kStoreFailed);
         // Both lists are written: neither is changed unless both can be read.
         if (!lists->unreadableKeys().isEmpty())
-            throw SellerDataError(SellerDataError::kUnreadable);
+            co_return outcome(kUnreadable);
 
-        auto [total, items] = moveSold(lists->edit(kInventory), lines, +1);
+        auto moved = moveSold(lists->edit(kInventory), sale.lines, +1);
+        if (!moved)
+            co_return outcome(kUnreadable);
+        auto& [total, items] = *moved;
         if (!withinNumberLimit(total))
-            throw SellerDataError(SellerDataError::kInvalidLine);
+            co_return outcome(kInvalidLine);
 
         const DateTime now = Clock::now();
-        const QString customer = customerName.trimmed();
+        const QString customer = sale.customerName.trimmed();
         SaleFields fields;
         fields.items = std::move(items);
         fields.total = total;
-        fields.invoiceName = customer.isEmpty() ? QStringLiteral("بيع (") + sellerName + QStringLiteral(")") : customer;
-        fields.paymentStatus = payStatusName(status);
-        fields.paidAmount = status == SellerPayStatus::Paid ? total : status == SellerPayStatus::Debt ? 0.0 : paidAmount;
+        fields.invoiceName =
+                customer.isEmpty() ? QStringLiteral("بيع (") + sale.sellerName + QStringLiteral(")") : customer;
+        fields.paymentStatus = payStatusName(sale.status);
+        fields.paidAmount = sale.status == SellerPayStatus::Paid   ? total
+                            : sale.status == SellerPayStatus::Debt ? 0.0
+                                                                   : sale.paidAmount;
         fields.customerName = customer;
-        fields.customerPhone = customerPhone;
-        fields.seller = SaleSeller{sellerName, sellerId, payMethodName(method), note};
-        Record sale = InvoiceSaveService::buildSale(fields, nullptr, newMicrosId(now), now);
-        lists->insert(kSales, std::move(sale), RecordLists::At::Front);
+        fields.customerPhone = sale.customerPhone;
+        fields.seller = SaleSeller{sale.sellerName, sale.sellerId, payMethodName(sale.method), sale.note};
+        Record record = InvoiceSaveService::buildSale(fields, nullptr, newMicrosId(now), now);
+        lists->insert(kSales, std::move(record), RecordLists::At::Front);
 
-        if (saved(co_await lists->save({kInventory, kSales})))
-            co_return;
+        if (auto ended = SellerRecords::endOfSave(co_await lists->save({kInventory, kSales})))
+            co_return *ended;
     }
-    throw SellerDataError(SellerDataError::kChangedElsewhere);
+    co_return outcome(kChangedElsewhere);
 }
 
-QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note,
-                                                     QString sellerId, QString sellerName)
+QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerReturn entry)
 {
-    checkLines(lines);
+    using namespace SellerRefusal;
+    if (!validLines(entry.lines))
+        co_return outcome(kInvalidLine);
     std::map<QString, double> asked;
     std::int64_t units = 0;
-    for (const SellerSaleLine& line : lines) {
+    for (const SellerSaleLine& line : entry.lines) {
         asked[line.productId] += static_cast<double>(wholeUnits(line.qty));
         units += wholeUnits(line.qty);
     }
     if (units <= 0)
-        throw SellerDataError(SellerDataError::kInvalidLine);
+        co_return outcome(kInvalidLine);
+    const QString& saleId = entry.saleId;
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // The sales are read to know what is left to return; the products
         // and the returns are written.
-        const auto lists = co_await read({kInventory, kSales, kReturns});
+        const auto lists = co_await tryRead({kInventory, kSales, kReturns});
+        if (!lists)
+            co_return outcome(kStoreFailed);
         if (!lists->unreadableKeys().isEmpty())
-            throw SellerDataError(SellerDataError::kUnreadable);
+            co_return outcome(kUnreadable);
 
         const RecordList& sales = lists->list(kSales);
         const auto sale = std::find_if(sales.begin(), sales.end(),
                                        [&saleId](const Record& s) { return textForm(s, "id") == saleId; });
         if (saleId.isEmpty() || sale == sales.end())
-            throw SellerDataError(SellerDataError::kSaleNotFound);
+            co_return outcome(kSaleNotFound);
         const Returned returned = returnedBySale(lists->list(kReturns));
         const auto earlier = returned.find(saleId);
         const std::map<QString, double> left =
@@ -305,30 +318,33 @@ QCoro::Task<> MerchantSellerDataSource::recordReturn(QString saleId, std::vector
         for (const auto& [name, qty] : asked) {
             const auto it = left.find(name);
             if (qty > (it == left.end() ? 0.0 : it->second))
-                throw SellerDataError(SellerDataError::kAlreadyReturned);
+                co_return outcome(kAlreadyReturned);
         }
 
-        auto [total, items] = moveSold(lists->edit(kInventory), lines, -1);
+        auto moved = moveSold(lists->edit(kInventory), entry.lines, -1);
+        if (!moved)
+            co_return outcome(kUnreadable);
+        auto& [total, items] = *moved;
 
         const DateTime now = Clock::now();
-        Record entry = Json::object();
-        entry["id"] = newMicrosId(now);
-        entry["invoiceId"] = toStd(saleId);
-        entry["date"] = now.toIso();
-        entry["sellerId"] = toStd(sellerId);
-        entry["seller"] = toStd(sellerName);
-        entry["note"] = toStd(note.trimmed());
-        entry["total"] = total;
+        Record record = Json::object();
+        record["id"] = newMicrosId(now);
+        record["invoiceId"] = toStd(saleId);
+        record["date"] = now.toIso();
+        record["sellerId"] = toStd(entry.sellerId);
+        record["seller"] = toStd(entry.sellerName);
+        record["note"] = toStd(entry.note.trimmed());
+        record["total"] = total;
         Json stored = Json::array();
         for (Record& item : items)
             stored.push_back(std::move(item));
-        entry["items"] = std::move(stored);
-        lists->insert(kReturns, std::move(entry), RecordLists::At::Front);
+        record["items"] = std::move(stored);
+        lists->insert(kReturns, std::move(record), RecordLists::At::Front);
 
-        if (saved(co_await lists->save({kInventory, kReturns})))
-            co_return;
+        if (auto ended = SellerRecords::endOfSave(co_await lists->save({kInventory, kReturns})))
+            co_return *ended;
     }
-    throw SellerDataError(SellerDataError::kChangedElsewhere);
+    co_return outcome(kChangedElsewhere);
 }
 
 QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSellerInvoices(QString sellerId)

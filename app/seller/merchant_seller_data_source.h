@@ -30,14 +30,11 @@ public:
     // Puts the sale at the head of the sales and raises `sold` of the first
     // product of each line's name by the line's whole units (a fraction of
     // a unit is dropped, as on the stored line).
-    QCoro::Task<> recordSale(QString customerName, QString customerPhone, std::vector<SellerSaleLine> lines,
-                             SellerPayMethod method, QString note, double paidAmount, QString sellerId,
-                             QString sellerName, SellerPayStatus status) override;
+    QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) override;
     // Puts the return at the head of "seller_returns" and lowers `sold`
     // (never below 0). Refused with "already_returned" when any item would
     // come back more than was sold less the earlier returns of that sale.
-    QCoro::Task<> recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note, QString sellerId,
-                               QString sellerName) override;
+    QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) override;
     // The seller's sales, trashed ones included; a line's maxQty is what is
     // left to return of it.
     QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) override;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
 namespace ledgio {
 
@@ -37,13 +40,32 @@ public:
     RecordList& edit() { return *listToEdit(kSessions); }
 };
 
-QCoro::Task<std::unique_ptr<SessionLists>> read(QString dbName)
+// The sessions' list, or none when the store failed to read it.
+QCoro::Task<std::unique_ptr<SessionLists>> tryRead(QString dbName)
 {
     auto lists = std::make_unique<SessionLists>(storeOf(dbName));
     co_await lists->load();
     if (lists->loading())
-        throw CashboxError(CashboxError::kStoreFailed);
+        co_return std::unique_ptr<SessionLists>();
     co_return lists;
+}
+
+QCoro::Task<std::unique_ptr<SessionLists>> read(QString dbName)
+{
+    auto lists = co_await tryRead(std::move(dbName));
+    if (!lists)
+        throw std::runtime_error("the store could not be read");
+    co_return lists;
+}
+
+template <typename T = void>
+ServiceOutcome<T> refused(const char* reason)
+{
+    const std::string_view why(reason);
+    const ServiceFailure failure = why == CashboxRefusal::kUnreadable    ? ServiceFailure::Unreadable
+                                   : why == CashboxRefusal::kStoreFailed ? ServiceFailure::StoreFailed
+                                                                         : ServiceFailure::Refused;
+    return ServiceOutcome<T>::failed(failure, QString::fromLatin1(reason));
 }
 
 // The sessions of a readable list; nothing when the list or a session in it
@@ -62,15 +84,17 @@ std::optional<std::vector<SellerCashSession>> sessionsOf(const SessionLists& lis
     return sessions;
 }
 
-// Throws for a save that wrote nothing; false when a pull changed the list
-// meanwhile and the change may start again.
-bool saved(const ListsSaveOutcome& outcome)
+// The reason a save wrote nothing: "" when it wrote, none when a pull
+// changed the list meanwhile and the change may start again.
+std::optional<const char*> refusalOfSave(const ListsSaveOutcome& outcome)
 {
     if (!outcome.refused.isEmpty())
-        throw CashboxError(CashboxError::kUnreadable);
+        return CashboxRefusal::kUnreadable;
     if (!outcome.failedKey.isEmpty())
-        throw CashboxError(CashboxError::kStoreFailed);
-    return outcome.outdated.isEmpty();
+        return CashboxRefusal::kStoreFailed;
+    if (!outcome.outdated.isEmpty())
+        return std::nullopt;
+    return "";
 }
 
 }  // namespace
@@ -95,18 +119,23 @@ QCoro::Task<std::optional<SellerCashSession>> SellerCashboxService::openSessionF
     co_return std::nullopt;
 }
 
-QCoro::Task<SellerCashSession> SellerCashboxService::open(QString sellerId, QString sellerName, double openingFloat)
+QCoro::Task<ServiceOutcome<SellerCashSession>> SellerCashboxService::open(QString sellerId, QString sellerName,
+                                                                          double openingFloat)
 {
+    using Outcome = ServiceOutcome<SellerCashSession>;
     if (!SellerRecords::validAmount(openingFloat))
-        throw CashboxError(CashboxError::kInvalidAmount);
+        co_return refused<SellerCashSession>(CashboxRefusal::kInvalidAmount);
+    const QString dbName = m_dbName;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await read(m_dbName);
+        const auto lists = co_await tryRead(dbName);
+        if (!lists)
+            co_return refused<SellerCashSession>(CashboxRefusal::kStoreFailed);
         const auto sessions = sessionsOf(*lists);
         if (!sessions)
-            throw CashboxError(CashboxError::kUnreadable);
+            co_return refused<SellerCashSession>(CashboxRefusal::kUnreadable);
         for (const SellerCashSession& session : *sessions) {
             if (session.sellerId == sellerId && session.isOpen())
-                throw CashboxError(CashboxError::kAlreadyOpen);
+                co_return refused<SellerCashSession>(CashboxRefusal::kAlreadyOpen);
         }
         SellerCashSession session;
         const DateTime now = Clock::now();
@@ -117,30 +146,40 @@ QCoro::Task<SellerCashSession> SellerCashboxService::open(QString sellerId, QStr
         session.openingFloat = openingFloat;
         RecordList& list = lists->edit();
         list.insert(list.begin(), session.toJson());
-        if (saved(co_await lists->save({kSessions})))
-            co_return session;
+        const auto refusal = refusalOfSave(co_await lists->save({kSessions}));
+        if (refusal && **refusal)
+            co_return refused<SellerCashSession>(*refusal);
+        if (refusal)
+            co_return Outcome::done(std::move(session));
     }
-    throw CashboxError(CashboxError::kStoreFailed);
+    co_return refused<SellerCashSession>(CashboxRefusal::kStoreFailed);
 }
 
-QCoro::Task<> SellerCashboxService::close(QString sessionId, double cardTotal, double cashTotal, double debtTotal)
+QCoro::Task<ServiceOutcome<>> SellerCashboxService::close(QString sessionId, double cardTotal, double cashTotal,
+                                                          double debtTotal)
 {
+    const QString dbName = m_dbName;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await read(m_dbName);
+        const auto lists = co_await tryRead(dbName);
+        if (!lists)
+            co_return refused(CashboxRefusal::kStoreFailed);
         const auto sessions = sessionsOf(*lists);
         if (!sessions)
-            throw CashboxError(CashboxError::kUnreadable);
+            co_return refused(CashboxRefusal::kUnreadable);
         const auto found = std::find_if(sessions->begin(), sessions->end(),
                                         [&sessionId](const SellerCashSession& s) { return s.id == sessionId; });
         if (found == sessions->end())
-            co_return;
+            co_return ServiceOutcome<>::done();
         RecordList& list = lists->edit();
         list[static_cast<std::size_t>(found - sessions->begin())] =
                 found->copyWith(Clock::now(), cardTotal, cashTotal, debtTotal).toJson();
-        if (saved(co_await lists->save({kSessions})))
-            co_return;
+        const auto refusal = refusalOfSave(co_await lists->save({kSessions}));
+        if (refusal && **refusal)
+            co_return refused(*refusal);
+        if (refusal)
+            co_return ServiceOutcome<>::done();
     }
-    throw CashboxError(CashboxError::kStoreFailed);
+    co_return refused(CashboxRefusal::kStoreFailed);
 }
 
 }  // namespace ledgio

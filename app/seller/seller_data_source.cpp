@@ -1,5 +1,7 @@
 #include "seller/seller_data_source.h"
 
+#include <string_view>
+
 namespace ledgio {
 
 QString payStatusName(SellerPayStatus status)
@@ -18,6 +20,16 @@ QString payStatusName(SellerPayStatus status)
 QString payMethodName(SellerPayMethod method)
 {
     return method == SellerPayMethod::Card ? QStringLiteral("card") : QStringLiteral("cash");
+}
+
+ServiceOutcome<> SellerRefusal::outcome(const char* reason)
+{
+    const std::string_view why(reason);
+    const ServiceFailure failure = why == kUnreadable         ? ServiceFailure::Unreadable
+                                   : why == kChangedElsewhere ? ServiceFailure::ChangedElsewhere
+                                   : why == kStoreFailed      ? ServiceFailure::StoreFailed
+                                                              : ServiceFailure::Refused;
+    return ServiceOutcome<>::failed(failure, QString::fromLatin1(reason));
 }
 
 }  // namespace ledgio

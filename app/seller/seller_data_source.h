@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <stdexcept>
 #include <vector>
 
 namespace ledgio {
@@ -76,36 +76,58 @@ enum class SellerPayMethod { Cash, Card };
 QString payStatusName(SellerPayStatus status);
 QString payMethodName(SellerPayMethod method);
 
-// A sale or return the source refused; what() is the code. Nothing was written.
-class SellerDataError : public std::runtime_error
-{
-public:
-    // A list the operation writes (or must read to check it) is stored but
-    // cannot be read.
-    static constexpr char kUnreadable[] = "unreadable";
-    // A list changed on another device while the operation ran, again and again.
-    static constexpr char kChangedElsewhere[] = "changed_elsewhere";
-    // More would come back than is left on the sale.
-    static constexpr char kAlreadyReturned[] = "already_returned";
-    // The sale of a return is no longer in the sales.
-    static constexpr char kSaleNotFound[] = "sale_not_found";
-    // A line or amount that is negative, not finite or beyond the number
-    // limit, or a sale or return with nothing on it.
-    static constexpr char kInvalidLine[] = "invalid_line";
-    // The store failed.
-    static constexpr char kStoreFailed[] = "store_failed";
+// Why the source refused a sale or a return: the `reason` of its outcome,
+// which is also the key of the sale dialog's text for it. Nothing was written.
+namespace SellerRefusal {
+// A list the operation writes (or must read to check it) is stored but
+// cannot be read (ServiceFailure::Unreadable).
+inline constexpr char kUnreadable[] = "unreadable";
+// A list changed on another device while the operation ran, again and again
+// (ServiceFailure::ChangedElsewhere).
+inline constexpr char kChangedElsewhere[] = "changed_elsewhere";
+// More would come back than is left on the sale (ServiceFailure::Refused).
+inline constexpr char kAlreadyReturned[] = "already_returned";
+// The sale of a return is no longer in the sales (ServiceFailure::Refused).
+inline constexpr char kSaleNotFound[] = "sale_not_found";
+// A line or amount that is negative, not finite or beyond the number
+// limit, or a sale or return with nothing on it (ServiceFailure::Refused).
+inline constexpr char kInvalidLine[] = "invalid_line";
+// The store failed (ServiceFailure::StoreFailed).
+inline constexpr char kStoreFailed[] = "store_failed";
 
-    explicit SellerDataError(const char* code)
-        : std::runtime_error(code)
-    {
-    }
-    std::string code() const { return what(); }
+// The outcome of a refusal with that reason, of the failure its reason names.
+ServiceOutcome<> outcome(const char* reason);
+}  // namespace SellerRefusal
+
+// A sale as the seller records it.
+struct SellerSale
+{
+    QString customerName;
+    QString customerPhone;
+    std::vector<SellerSaleLine> lines;
+    SellerPayMethod method = SellerPayMethod::Cash;
+    QString note;
+    double paidAmount = 0.0;  // what a partial payment paid; the total or 0 follow from the status otherwise
+    SellerPayStatus status = SellerPayStatus::Paid;
+    QString sellerId;
+    QString sellerName;
+};
+
+// Goods that come back from one of the seller's sales.
+struct SellerReturn
+{
+    QString saleId;
+    std::vector<SellerSaleLine> lines;
+    QString note;
+    QString sellerId;
+    QString sellerName;
 };
 
 // What the cash register reads and writes of the owner's data, over a
 // merchant's lists or an institution's documents and products. A source
 // holds no data: every call reads the stores afresh, so a screen may keep
-// one for its life.
+// one for its life. A read that the store fails throws the store's error;
+// a change answers its outcome.
 class SellerDataSource
 {
 public:
@@ -118,14 +140,11 @@ public:
     virtual QCoro::Task<std::vector<SellerCustomerLite>> customers() = 0;
     // What the customer already owes; 0 when not found.
     virtual QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) = 0;
-    // Writes the sale and its stock change together, or nothing
-    // (SellerDataError, or the store's exception).
-    virtual QCoro::Task<> recordSale(QString customerName, QString customerPhone, std::vector<SellerSaleLine> lines,
-                                     SellerPayMethod method, QString note, double paidAmount, QString sellerId,
-                                     QString sellerName, SellerPayStatus status) = 0;
-    // Writes the return and its stock change together, or nothing.
-    virtual QCoro::Task<> recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note,
-                                       QString sellerId, QString sellerName) = 0;
+    // Writes the sale and its stock change together, or nothing and the
+    // refusal (its reason one of SellerRefusal's). Never throws.
+    virtual QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) = 0;
+    // Writes the return and its stock change together, or nothing and the refusal.
+    virtual QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) = 0;
     // At most kRecentInvoices of the seller's sales, newest first.
     virtual QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) = 0;
     // The seller's sales and returns dated at or after `since` (compared as instants).

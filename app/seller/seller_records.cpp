@@ -19,14 +19,28 @@ bool validAmount(double value)
     return withinNumberLimit(value) && value >= 0.0;
 }
 
-void checkLines(const std::vector<SellerSaleLine>& lines)
+bool validLines(const std::vector<SellerSaleLine>& lines)
 {
-    if (lines.empty())
-        throw SellerDataError(SellerDataError::kInvalidLine);
-    for (const SellerSaleLine& line : lines) {
-        if (!validAmount(line.qty) || !validAmount(line.unitPrice) || !validAmount(line.total()))
-            throw SellerDataError(SellerDataError::kInvalidLine);
+    return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const SellerSaleLine& line) {
+        return validAmount(line.qty) && validAmount(line.unitPrice) && validAmount(line.total());
+    });
+}
+
+std::optional<ServiceOutcome<>> endOfSave(const ListsSaveOutcome& save)
+{
+    if (!save.refused.isEmpty()) {
+        auto refused = SellerRefusal::outcome(SellerRefusal::kUnreadable);
+        refused.detail = save.refused.join(QStringLiteral(", "));
+        return refused;
     }
+    if (!save.failedKey.isEmpty()) {
+        auto failed = SellerRefusal::outcome(SellerRefusal::kStoreFailed);
+        failed.detail = save.error;
+        return failed;
+    }
+    if (!save.outdated.isEmpty())
+        return std::nullopt;
+    return ServiceOutcome<>::done();
 }
 
 double leftToReturn(double qty, double& returned)

@@ -2,10 +2,13 @@
 
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/record_lists.h"
+#include "core/service_outcome.h"
 #include "seller/seller_data_source.h"
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,14 @@ QString textForm(const Json& record, const char* key);
 // An amount a sale or return may hold: 0 or more, finite, within the number limit.
 bool validAmount(double value);
 
-// Throws SellerDataError "invalid_line" for no lines, or a line whose
-// quantity, price or total is negative, not finite or beyond the number limit.
-void checkLines(const std::vector<SellerSaleLine>& lines);
+// False for no lines, or a line whose quantity, price or total is negative,
+// not finite or beyond the number limit.
+bool validLines(const std::vector<SellerSaleLine>& lines);
+
+// How a save of a sale or return ended it: written, or refused (unreadable,
+// store failed); none when a pull changed a list meanwhile and the
+// operation may start again over the new lists.
+std::optional<ServiceOutcome<>> endOfSave(const ListsSaveOutcome& save);
 
 // What is left to return of an invoice line of `qty`: what already came back
 // of its product (`returned`, shared by the invoice's lines in their order)

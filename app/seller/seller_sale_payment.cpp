@@ -99,22 +99,15 @@ QString SellerSalePayment::invoiceDay(const QString& date)
     return t < 0 ? date : date.left(t);
 }
 
-QString SellerSalePayment::failureKey(const std::exception_ptr& failure)
+QString SellerSalePayment::failureKey(const ServiceOutcome<>& outcome)
 {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const SellerDataError& error) {
-        const std::string code = error.code();
-        for (const char* known : {SellerDataError::kUnreadable, SellerDataError::kChangedElsewhere,
-                                  SellerDataError::kAlreadyReturned, SellerDataError::kSaleNotFound,
-                                  SellerDataError::kInvalidLine, SellerDataError::kStoreFailed}) {
-            if (code == known)
-                return QString::fromLatin1(known);
-        }
-    } catch (...) {
+    using namespace SellerRefusal;
+    for (const char* known :
+         {kUnreadable, kChangedElsewhere, kAlreadyReturned, kSaleNotFound, kInvalidLine, kStoreFailed}) {
+        if (outcome.reason == QLatin1String(known))
+            return outcome.reason;
     }
-    return QString::fromLatin1(SellerDataError::kStoreFailed);
+    return QString::fromLatin1(kStoreFailed);
 }
 
 }  // namespace ledgio

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <vector>
 
 namespace ledgio {
@@ -45,9 +44,9 @@ public:
     // The date part of a stored date text: everything before its first "T".
     static QString invoiceDay(const QString& date);
 
-    // The key of the dialog's text for a failed sale or return: the refusal's
-    // code, "store_failed" for any other failure.
-    static QString failureKey(const std::exception_ptr& failure);
+    // The key of the dialog's text for a failed sale or return: the reason
+    // of the refusal, "store_failed" for any other failure.
+    static QString failureKey(const ServiceOutcome<>& outcome);
 };
 
 }  // namespace ledgio

@@ -45,14 +45,19 @@ SellerSaleLine line(const char* id, const char* name, double qty, double price)
     return l;
 }
 
-std::string failureOf(QCoro::Task<>&& task)
+// The reason of a change that is expected to be refused; "" when it was made.
+std::string failureOf(QCoro::Task<ServiceOutcome<>>&& task)
 {
-    try {
-        await(std::move(task));
-    } catch (const SellerDataError& error) {
-        return error.code();
-    }
-    return {};
+    return toStd(await(std::move(task)).reason);
+}
+
+// Whether the change was made.
+bool made(QCoro::Task<ServiceOutcome<>>&& task)
+{
+    const auto outcome = await(std::move(task));
+    if (!outcome.ok())
+        qWarning("refused: %s", qPrintable(outcome.reason));
+    return outcome.ok();
 }
 
 // The stock of a product as stored.
@@ -84,18 +89,18 @@ class InstitutionSellerSourceTest : public QObject
     std::unique_ptr<TestPlatform> m_platform;
     InstitutionSellerDataSource m_source;
 
-    QCoro::Task<> sell(std::vector<SellerSaleLine> lines, SellerPayStatus status, double paid = 0.0,
-                       SellerPayMethod method = SellerPayMethod::Cash)
+    QCoro::Task<ServiceOutcome<>> sell(std::vector<SellerSaleLine> lines, SellerPayStatus status, double paid = 0.0,
+                                       SellerPayMethod method = SellerPayMethod::Cash)
     {
-        return m_source.recordSale(QStringLiteral(" Ali "), QStringLiteral(" 0550 "), std::move(lines), method,
-                                   QStringLiteral(" thanks "), paid, QStringLiteral("17"), QStringLiteral("Sara"),
-                                   status);
+        return m_source.recordSale(SellerSale{QStringLiteral(" Ali "), QStringLiteral(" 0550 "), std::move(lines),
+                                              method, QStringLiteral(" thanks "), paid, status, QStringLiteral("17"),
+                                              QStringLiteral("Sara")});
     }
 
-    QCoro::Task<> giveBack(const QString& invoiceId, std::vector<SellerSaleLine> lines)
+    QCoro::Task<ServiceOutcome<>> giveBack(const QString& invoiceId, std::vector<SellerSaleLine> lines)
     {
-        return m_source.recordReturn(invoiceId, std::move(lines), QStringLiteral(" torn "), QStringLiteral("17"),
-                                     QStringLiteral("Sara"));
+        return m_source.recordReturn(SellerReturn{invoiceId, std::move(lines), QStringLiteral(" torn "),
+                                                  QStringLiteral("17"), QStringLiteral("Sara")});
     }
 
 private Q_SLOTS:
@@ -116,7 +121,7 @@ private Q_SLOTS:
         put("org_info", "{}");
         put("inst_products", std::string("[") + kPen + "]");
 
-        await(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid));
+        QVERIFY(made(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)));
 
         const Json documents = storedJson("inst_documents");
         QCOMPARE(documents.size(), std::size_t(1));
@@ -162,7 +167,7 @@ private Q_SLOTS:
         QFETCH(double, paid);
         QFETCH(QString, mode);
         QFETCH(double, recorded);
-        await(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus(status), paid));
+        QVERIFY(made(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus(status), paid)));
         const Json invoice = storedJson("inst_documents")[0];
         QCOMPARE(toQString(textOf(invoice, "paymentMode")), mode);
         QCOMPARE(invoice["payments"].size(), std::size_t(recorded > 0 ? 1 : 0));
@@ -173,10 +178,10 @@ private Q_SLOTS:
     void linesOfOneProductAddUpInTheStock()
     {
         put("inst_products", std::string("[") + kPen + "]");
-        await(sell({line("p1", "Pen", 1, 40), line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid));
+        QVERIFY(made(sell({line("p1", "Pen", 1, 40), line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)));
         QCOMPARE(stockOf("p1"), 2.0);
         // Selling more than the stock leaves none, not less.
-        await(sell({line("p1", "Pen", 9, 40)}, SellerPayStatus::Paid));
+        QVERIFY(made(sell({line("p1", "Pen", 9, 40)}, SellerPayStatus::Paid)));
         QCOMPARE(stockOf("p1"), 0.0);
     }
 
@@ -226,11 +231,11 @@ private Q_SLOTS:
     void aReturnPutsStockBackAndIsKeptInTheInstitutionStore()
     {
         put("inst_products", std::string("[") + kPen + "]");
-        await(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid));
+        QVERIFY(made(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)));
         QCOMPARE(stockOf("p1"), 3.0);
         const QString invoiceId = toQString(textOf(storedJson("inst_documents")[0], "id"));
 
-        await(giveBack(invoiceId, {line("p1", "Pen", 2, 40)}));
+        QVERIFY(made(giveBack(invoiceId, {line("p1", "Pen", 2, 40)})));
         QCOMPARE(stockOf("p1"), 5.0);
         const Json returns = storedJson("seller_returns");
         QCOMPARE(returns.size(), std::size_t(1));
@@ -253,7 +258,7 @@ private Q_SLOTS:
         auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
         QCOMPARE(invoices.size(), std::size_t(1));
         QCOMPARE(invoices[0].items.size(), std::size_t(2));
-        await(giveBack(QStringLiteral("inv"), invoices[0].items));
+        QVERIFY(made(giveBack(QStringLiteral("inv"), invoices[0].items)));
         QCOMPARE(stockOf("p1"), 3.0);
         invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
         QCOMPARE(invoices[0].items[0].maxQty, 0.0);
@@ -267,7 +272,7 @@ private Q_SLOTS:
                                               R"([{"kind":"product","productId":"p1","qty":2,"unitPrice":4},)"
                                               R"({"kind":"product","productId":"p2","qty":1,"unitPrice":3}])")
                                       + "]");
-        await(giveBack(QStringLiteral("inv"), {line("p1", "Pen", 1, 4)}));
+        QVERIFY(made(giveBack(QStringLiteral("inv"), {line("p1", "Pen", 1, 4)})));
         auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
         QCOMPARE(invoices[0].items[0].maxQty, 1.0);
         const std::string products = stored("inst_products");
@@ -279,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(stored("inst_products"), products);
         QCOMPARE(stored("seller_returns"), returns);
         // What is left still comes back.
-        await(giveBack(QStringLiteral("inv"), {line("p1", "Pen", 1, 4), line("p2", "Cap", 1, 3)}));
+        QVERIFY(made(giveBack(QStringLiteral("inv"), {line("p1", "Pen", 1, 4), line("p2", "Cap", 1, 3)})));
         QCOMPARE(stored("inst_products"), std::string(R"([{"id":"p1","name":"Pen","code":"","category":"","unit":"","buyPrice":0.0,"sellPrice":0.0,"qty":2.0,"minQty":0.0,"notes":"","status":"active"},{"id":"p2","name":"Cap","code":"","category":"","unit":"","buyPrice":0.0,"sellPrice":0.0,"qty":1.0,"minQty":0.0,"notes":"","status":"active"}])"));
     }
 
@@ -301,7 +306,7 @@ private Q_SLOTS:
         put("inst_products", std::string("[") + kPen + "]");
         put("inst_documents", "[" + invoiceOf("inv", "2026-03-01T10:00:00", R"([{"description":"Fix","qty":1,"unitPrice":50}])") + "]");
         const std::string products = stored("inst_products");
-        await(giveBack(QStringLiteral("inv"), {line("", "Fix", 1, 50)}));
+        QVERIFY(made(giveBack(QStringLiteral("inv"), {line("", "Fix", 1, 50)})));
         QCOMPARE(stored("inst_products"), products);
         QCOMPARE(storedJson("seller_returns").size(), std::size_t(1));
     }

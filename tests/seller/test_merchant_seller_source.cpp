@@ -42,23 +42,43 @@ SellerSaleLine line(const char* name, double qty, double price)
     return l;
 }
 
-// The error code of a task that is expected to fail; "" when it did not.
-std::string failureOf(QCoro::Task<>&& task)
+// The reason of a change that is expected to be refused; "" when it was made.
+std::string failureOf(QCoro::Task<ServiceOutcome<>>&& task)
 {
-    try {
-        await(std::move(task));
-    } catch (const SellerDataError& error) {
-        return error.code();
-    }
-    return {};
+    return toStd(await(std::move(task)).reason);
 }
 
-QCoro::Task<> sell(MerchantSellerDataSource& source, std::vector<SellerSaleLine> lines,
-                   SellerPayStatus status = SellerPayStatus::Paid, double paid = 0.0,
-                   SellerPayMethod method = SellerPayMethod::Cash, QString sellerId = QStringLiteral("17"))
+// Whether the change was made.
+bool made(QCoro::Task<ServiceOutcome<>>&& task)
 {
-    return source.recordSale(QString(), QString(), std::move(lines), method, QString(), paid, std::move(sellerId),
-                             QStringLiteral("Sara"), status);
+    const auto outcome = await(std::move(task));
+    if (!outcome.ok())
+        qWarning("refused: %s", qPrintable(outcome.reason));
+    return outcome.ok();
+}
+
+// A sale of the seller "17", Sara.
+SellerSale saleOf(QString name, QString phone, std::vector<SellerSaleLine> lines, SellerPayMethod method, QString note,
+                  double paid, SellerPayStatus status, QString sellerId = QStringLiteral("17"))
+{
+    return SellerSale{std::move(name), std::move(phone), std::move(lines), method, std::move(note), paid,
+                      status, std::move(sellerId), QStringLiteral("Sara")};
+}
+
+// Goods that come back to the seller "17", Sara.
+SellerReturn returnOf(QString saleId, std::vector<SellerSaleLine> lines, QString note = QString())
+{
+    return SellerReturn{std::move(saleId), std::move(lines), std::move(note), QStringLiteral("17"),
+                        QStringLiteral("Sara")};
+}
+
+QCoro::Task<ServiceOutcome<>> sell(MerchantSellerDataSource& source, std::vector<SellerSaleLine> lines,
+                                   SellerPayStatus status = SellerPayStatus::Paid, double paid = 0.0,
+                                   SellerPayMethod method = SellerPayMethod::Cash,
+                                   QString sellerId = QStringLiteral("17"))
+{
+    return source.recordSale(saleOf(QString(), QString(), std::move(lines), method, QString(), paid, status,
+                                    std::move(sellerId)));
 }
 
 }  // namespace
@@ -88,9 +108,8 @@ private Q_SLOTS:
         put("ledgio_inventory", R"([{"name":"Pen","sellPrice":10.0,"quantity":9,"sold":3}])");
         put("ledgio_sales", R"([{"id":"old","items":[],"total":5.0}])");
 
-        await(m_source.recordSale(QString(), QString(), {line("Pen", 2, 10)}, SellerPayMethod::Cash,
-                                  QStringLiteral(" hi "), 0.0, QStringLiteral("17"), QStringLiteral("Sara"),
-                                  SellerPayStatus::Paid));
+        QVERIFY(made(m_source.recordSale(saleOf(QString(), QString(), {line("Pen", 2, 10)}, SellerPayMethod::Cash,
+                                                QStringLiteral(" hi "), 0.0, SellerPayStatus::Paid))));
 
         const Json sales = storedJson("ledgio_sales");
         QCOMPARE(sales.size(), std::size_t(2));
@@ -120,9 +139,9 @@ private Q_SLOTS:
     void aSaleWithACustomerAFractionAndAnUnknownProduct()
     {
         put("ledgio_inventory", R"([{"name":"Rice","sold":2.0}])");
-        await(m_source.recordSale(QStringLiteral("  Ali "), QStringLiteral(" 055 "),
-                                  {line("Rice", 1.5, 10), line("Gone", 1, 4)}, SellerPayMethod::Card, QString(), 12.0,
-                                  QStringLiteral("17"), QStringLiteral("Sara"), SellerPayStatus::Partial));
+        QVERIFY(made(m_source.recordSale(saleOf(QStringLiteral("  Ali "), QStringLiteral(" 055 "),
+                                                {line("Rice", 1.5, 10), line("Gone", 1, 4)}, SellerPayMethod::Card,
+                                                QString(), 12.0, SellerPayStatus::Partial))));
         const Json sale = storedJson("ledgio_sales")[0];
         QCOMPARE(dumpJson(sale["items"]),
                  std::string(R"([{"name":"Rice","price":10.0,"qty":1,"total":15.0},{"name":"Gone","price":4.0,"qty":1,"total":4.0}])"));
@@ -174,8 +193,8 @@ private Q_SLOTS:
         put("ledgio_inventory", R"([{"name":"Tea","sellPrice":2.0,"quantity":10},)"
                                 R"({"name":"Green tea","sellPrice":3.0,"quantity":5}])");
         QCOMPARE(await(m_source.searchProducts(QStringLiteral("TE"))).size(), std::size_t(2));
-        await(m_source.recordSale(QString(), QString(), {line("Green tea", 2, 3)}, SellerPayMethod::Cash, QString(), 6.0,
-                                  QStringLiteral("17"), QStringLiteral("Sara"), SellerPayStatus::Paid));
+        QVERIFY(made(m_source.recordSale(saleOf(QString(), QString(), {line("Green tea", 2, 3)}, SellerPayMethod::Cash,
+                                                QString(), 6.0, SellerPayStatus::Paid))));
         const auto after = await(m_source.searchProducts(QStringLiteral("green")));
         QCOMPARE(after.size(), std::size_t(1));
         QCOMPARE(after[0].available, 3.0);
@@ -195,13 +214,12 @@ private Q_SLOTS:
 
     void totalsCountPaymentsDebtsAndReturns()
     {
-        await(sell(m_source, {line("Box", 1, 100)}, SellerPayStatus::Partial, 40.0, SellerPayMethod::Card));
+        QVERIFY(made(sell(m_source, {line("Box", 1, 100)}, SellerPayStatus::Partial, 40.0, SellerPayMethod::Card)));
         const QString saleId = toQString(textOf(storedJson("ledgio_sales")[0], "id"));
-        await(sell(m_source, {line("Box", 1, 7)}, SellerPayStatus::Debt));
-        await(sell(m_source, {line("Box", 1, 9)}, SellerPayStatus::Paid, 0.0, SellerPayMethod::Cash,
-                   QStringLiteral("other")));
-        await(m_source.recordReturn(saleId, {line("Box", 1, 30)}, QString(), QStringLiteral("17"),
-                                    QStringLiteral("Sara")));
+        QVERIFY(made(sell(m_source, {line("Box", 1, 7)}, SellerPayStatus::Debt)));
+        QVERIFY(made(sell(m_source, {line("Box", 1, 9)}, SellerPayStatus::Paid, 0.0, SellerPayMethod::Cash,
+                   QStringLiteral("other"))));
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("Box", 1, 30)}))));
 
         const SellerDayTotals totals = await(m_source.totalsForSeller(QStringLiteral("17"), kNow));
         QCOMPARE(totals.card, 40.0);
@@ -253,7 +271,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         put("ledgio_inventory", R"([{"name":"Pen","sold":3}])");
-        await(sell(m_source, {line("Pen", 2, 10)}));
+        QVERIFY(made(sell(m_source, {line("Pen", 2, 10)})));
         const QString saleId = toQString(textOf(storedJson("ledgio_sales")[0], "id"));
         put("seller_returns", "[]");
         if (key.isEmpty())
@@ -263,9 +281,7 @@ private Q_SLOTS:
         const std::string inventory = stored("ledgio_inventory");
         const std::string returns = stored("seller_returns");
 
-        QCOMPARE(failureOf(m_source.recordReturn(saleId, {line("Pen", 1, 10)}, QString(), QStringLiteral("17"),
-                                                 QStringLiteral("Sara"))),
-                 std::string("unreadable"));
+        QCOMPARE(failureOf(m_source.recordReturn(returnOf(saleId, {line("Pen", 1, 10)}))), std::string("unreadable"));
         QCOMPARE(stored("ledgio_inventory"), inventory);
         QCOMPARE(stored("seller_returns"), returns);
     }
@@ -273,14 +289,13 @@ private Q_SLOTS:
     void aSaleCannotComeBackTwice()
     {
         put("ledgio_inventory", R"([{"name":"Pen","sold":0}])");
-        await(sell(m_source, {line("Pen", 2, 10), line("Cap", 1, 3)}));
+        QVERIFY(made(sell(m_source, {line("Pen", 2, 10), line("Cap", 1, 3)})));
         auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
         QCOMPARE(invoices.size(), std::size_t(1));
         QCOMPARE(invoices[0].items[0].maxQty, 2.0);
         const QString saleId = invoices[0].id;
 
-        await(m_source.recordReturn(saleId, {line("Pen", 2, 10)}, QStringLiteral(" broken "), QStringLiteral("17"),
-                                    QStringLiteral("Sara")));
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("Pen", 2, 10)}, QStringLiteral(" broken ")))));
         Json expected = Json::object();
         expected["id"] = std::to_string(std::stoll(toStd(saleId)) + 1);
         expected["invoiceId"] = toStd(saleId);
@@ -297,13 +312,11 @@ private Q_SLOTS:
         QCOMPARE(invoices[0].items[0].maxQty, 0.0);
         QCOMPARE(invoices[0].items[1].maxQty, 1.0);
         const std::string returns = stored("seller_returns");
-        QCOMPARE(failureOf(m_source.recordReturn(saleId, {line("Pen", 1, 10)}, QString(), QStringLiteral("17"),
-                                                 QStringLiteral("Sara"))),
+        QCOMPARE(failureOf(m_source.recordReturn(returnOf(saleId, {line("Pen", 1, 10)}))),
                  std::string("already_returned"));
         QCOMPARE(stored("seller_returns"), returns);
         // What is left of another item still comes back.
-        await(m_source.recordReturn(saleId, {line("Cap", 1, 3)}, QString(), QStringLiteral("17"),
-                                    QStringLiteral("Sara")));
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("Cap", 1, 3)}))));
         QCOMPARE(storedJson("seller_returns").size(), std::size_t(2));
     }
 
@@ -311,20 +324,18 @@ private Q_SLOTS:
     {
         put("ledgio_inventory", R"([{"name":"Pen","sold":1}])");
         put("ledgio_sales", R"([{"id":"s1","sellerId":"17","items":[{"name":"Pen","price":1.0,"qty":3,"total":3.0}]}])");
-        await(m_source.recordReturn(QStringLiteral("s1"), {line("Pen", 3, 1)}, QString(), QStringLiteral("17"),
-                                    QStringLiteral("Sara")));
+        QVERIFY(made(m_source.recordReturn(returnOf(QStringLiteral("s1"), {line("Pen", 3, 1)}))));
         QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":"Pen","sold":0}])"));
-        QCOMPARE(failureOf(m_source.recordReturn(QStringLiteral("nope"), {line("Pen", 1, 1)}, QString(),
-                                                 QStringLiteral("17"), QStringLiteral("Sara"))),
+        QCOMPARE(failureOf(m_source.recordReturn(returnOf(QStringLiteral("nope"), {line("Pen", 1, 1)}))),
                  std::string("sale_not_found"));
     }
 
     void recentInvoicesAreTheSellersThirtyNewest()
     {
         for (int i = 0; i < 31; ++i)
-            await(sell(m_source, {line("Pen", 1, i)}));
-        await(sell(m_source, {line("Pen", 1, 99)}, SellerPayStatus::Paid, 0.0, SellerPayMethod::Cash,
-                   QStringLiteral("other")));
+            QVERIFY(made(sell(m_source, {line("Pen", 1, i)})));
+        QVERIFY(made(sell(m_source, {line("Pen", 1, 99)}, SellerPayStatus::Paid, 0.0, SellerPayMethod::Cash,
+                   QStringLiteral("other"))));
         const auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
         QCOMPARE(invoices.size(), std::size_t(30));
         QCOMPARE(invoices.front().items[0].unitPrice, 30.0);

@@ -19,14 +19,19 @@ std::string stored(const char* db, const char* key = "seller_cash_sessions")
     return await(LocalDb::named(db).getString(key)).value_or("<absent>");
 }
 
-std::string failureOf(QCoro::Task<SellerCashSession>&& task)
+// The reason of a refused change; "" when it was made.
+std::string failureOf(QCoro::Task<ServiceOutcome<SellerCashSession>>&& task)
 {
-    try {
-        await(std::move(task));
-    } catch (const CashboxError& error) {
-        return error.code();
-    }
-    return {};
+    return toStd(await(std::move(task)).reason);
+}
+
+// The session a change opened; the test stops when it was refused.
+SellerCashSession opened(QCoro::Task<ServiceOutcome<SellerCashSession>>&& task)
+{
+    auto outcome = await(std::move(task));
+    if (!outcome.ok())
+        qFatal("the session was not opened: %s", qPrintable(outcome.reason));
+    return std::move(*outcome.value);
 }
 
 }  // namespace
@@ -64,7 +69,7 @@ private Q_SLOTS:
         await(LocalDb::named(toStd(db)).setString("seller_cash_sessions",
                                                    R"([{"id":"1","sellerId":"9","openedAt":"2026-03-09T08:00:00"}])"));
         SellerCashboxService service(db);
-        const SellerCashSession session = await(service.open(QStringLiteral("17"), QStringLiteral("Sara"), 0.0));
+        const SellerCashSession session = opened(service.open(QStringLiteral("17"), QStringLiteral("Sara"), 0.0));
         const Json list = parseJson(stored(toStd(db).c_str())).value();
         QCOMPARE(list.size(), std::size_t(2));
         Json expected = Json::object();
@@ -103,9 +108,9 @@ private Q_SLOTS:
     void closingStoresTheTotals()
     {
         SellerCashboxService service(QStringLiteral("institution"));
-        const SellerCashSession session = await(service.open(QStringLiteral("17"), QStringLiteral("Sara"), 12.5));
+        const SellerCashSession session = opened(service.open(QStringLiteral("17"), QStringLiteral("Sara"), 12.5));
         Clock::setFixed(kNow.addMicros(3'600'000'000LL));
-        await(service.close(session.id, 50.0, 100.0, 20.0));
+        QVERIFY(await(service.close(session.id, 50.0, 100.0, 20.0)).ok());
         const Json closed = parseJson(stored("institution")).value()[0];
         QCOMPARE(textOf(closed, "closedAt"), kNow.addMicros(3'600'000'000LL).toIso());
         QCOMPARE(closed["cashTotal"], Json(100.0));
@@ -115,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!await(service.openSessionFor(QStringLiteral("17"))));
         // An unknown session writes nothing.
         const std::string before = stored("institution");
-        await(service.close(QStringLiteral("nope"), 1, 1, 1));
+        QVERIFY(await(service.close(QStringLiteral("nope"), 1, 1, 1)).ok());
         QCOMPARE(stored("institution"), before);
     }
 

@@ -102,31 +102,31 @@ public:
         const auto it = credits.find(name.trimmed());
         co_return it == credits.end() ? 0.0 : it->second;
     }
-    QCoro::Task<> recordSale(QString name, QString phone, std::vector<SellerSaleLine> lines, SellerPayMethod method,
-                             QString note, double paid, QString, QString, SellerPayStatus status) override
+    QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) override
     {
-        sales.push_back({name, phone, lines, method, note, paid, status});
+        sales.push_back({sale.customerName, sale.customerPhone, sale.lines, sale.method, sale.note, sale.paidAmount,
+                         sale.status});
         if (saleGate)
             co_await saleGate->future();
         if (saleFailure)
-            throw SellerDataError(saleFailure);
+            co_return SellerRefusal::outcome(saleFailure);
+        co_return ServiceOutcome<>::done();
     }
-    QCoro::Task<> recordReturn(QString saleId, std::vector<SellerSaleLine> lines, QString note, QString,
-                               QString) override
+    QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) override
     {
         if (returnFailure)
-            throw SellerDataError(returnFailure);
-        returns.push_back({saleId, lines, note});
+            co_return SellerRefusal::outcome(returnFailure);
+        returns.push_back({entry.saleId, entry.lines, entry.note});
         // What is left to return of the sale goes down, as the real sources do.
         for (auto& invoice : invoices) {
-            if (invoice.id != saleId)
+            if (invoice.id != entry.saleId)
                 continue;
             for (auto& item : invoice.items)
-                for (const auto& line : lines)
+                for (const auto& line : entry.lines)
                     if (line.productId == item.productId)
                         item.maxQty -= line.qty;
         }
-        co_return;
+        co_return ServiceOutcome<>::done();
     }
     QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override
     {
@@ -674,7 +674,7 @@ private Q_SLOTS:
     void aFailedSaveSaysWhyAndRecordsNoSecondSale()
     {
         m_source->products = {product("Box", "", 10, 50)};
-        m_source->saleFailure = SellerDataError::kUnreadable;
+        m_source->saleFailure = SellerRefusal::kUnreadable;
         open();
         addToCart(QStringLiteral("box"), QStringLiteral("2"));
         click(QStringLiteral("saveButton"));
@@ -824,7 +824,7 @@ private Q_SLOTS:
         item.qty = item.maxQty = 1;
         invoice.items = {item};
         m_source->invoices = {invoice};
-        m_source->returnFailure = SellerDataError::kAlreadyReturned;
+        m_source->returnFailure = SellerRefusal::kAlreadyReturned;
         open(language);
         goToTab(2);
         QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));

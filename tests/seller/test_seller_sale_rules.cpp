@@ -232,10 +232,11 @@ private Q_SLOTS:
 
     void failuresReadAsTheirText()
     {
-        auto keyOf = [](auto error) { return SellerSalePayment::failureKey(std::make_exception_ptr(error)); };
-        QCOMPARE(keyOf(SellerDataError(SellerDataError::kAlreadyReturned)), QStringLiteral("already_returned"));
-        QCOMPARE(keyOf(SellerDataError(SellerDataError::kUnreadable)), QStringLiteral("unreadable"));
-        QCOMPARE(keyOf(std::runtime_error("disk")), QStringLiteral("store_failed"));
+        auto keyOf = [](const ServiceOutcome<>& outcome) { return SellerSalePayment::failureKey(outcome); };
+        QCOMPARE(keyOf(SellerRefusal::outcome(SellerRefusal::kAlreadyReturned)), QStringLiteral("already_returned"));
+        QCOMPARE(keyOf(SellerRefusal::outcome(SellerRefusal::kUnreadable)), QStringLiteral("unreadable"));
+        QCOMPARE(keyOf(ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QStringLiteral("disk"))),
+                 QStringLiteral("store_failed"));
     }
 
     void turnsRunOneAfterTheOther()

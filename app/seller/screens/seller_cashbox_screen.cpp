@@ -300,24 +300,21 @@ QCoro::Task<> SellerCashboxScreen::openBox()
     }
     // A blank float opens the box with none.
     const double openingFloat = readTypedNumber(answer->toString(), NumberField::NonNegative).value.value_or(0.0);
-    std::string refused;
-    try {
-        co_await m_service.open(m_sellerId, m_sellerName, openingFloat);
-    } catch (const CashboxError& error) {
-        refused = error.code();
-    }
+    const auto opened = co_await m_service.open(m_sellerId, m_sellerName, openingFloat);
     if (!self)
         co_return;
-    if (refused == CashboxError::kAlreadyOpen) {
+    const QString refused = opened.reason;
+    if (refused == QLatin1String(CashboxRefusal::kAlreadyOpen)) {
         // Opened on another computer since the last refresh: show that box.
         co_await refresh();
         if (self)
             showAppSnack(self, SnackBar::coloured(t("already_open"), SnackBar::kWarning));
         co_return;
     }
-    if (!refused.empty()) {
+    if (!opened.ok()) {
         m_open->setEnabled(true);
-        showAppSnack(this, SnackBar::coloured(refused == CashboxError::kUnreadable ? t("unreadable") : t("not_saved"),
+        showAppSnack(this, SnackBar::coloured(opened.failure == ServiceFailure::Unreadable ? t("unreadable")
+                                                                                           : t("not_saved"),
                                               SnackBar::kFailure));
         co_return;
     }
@@ -341,18 +338,16 @@ QCoro::Task<> SellerCashboxScreen::closeBox()
         m_close->setEnabled(true);
         co_return;
     }
-    try {
-        co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
-    } catch (const CashboxError& error) {
-        if (!self)
-            co_return;
+    const auto closed = co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
+    if (!self)
+        co_return;
+    if (!closed.ok()) {
         m_close->setEnabled(true);
-        showAppSnack(this, SnackBar::coloured(error.code() == CashboxError::kUnreadable ? t("unreadable") : t("not_saved"),
+        showAppSnack(this, SnackBar::coloured(closed.failure == ServiceFailure::Unreadable ? t("unreadable")
+                                                                                           : t("not_saved"),
                                               SnackBar::kFailure));
         co_return;
     }
-    if (!self)
-        co_return;
     co_await refresh();
     if (self)
         showAppSnack(self, SnackBar::coloured(t("closed_done"), SnackBar::kSuccess));

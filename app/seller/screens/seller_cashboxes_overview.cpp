@@ -37,16 +37,13 @@ public:
     QCoro::Task<std::vector<SellerProduct>> searchProducts(QString) override { co_return {}; }
     QCoro::Task<std::vector<SellerCustomerLite>> customers() override { co_return {}; }
     QCoro::Task<double> oldCreditFor(QString, QString) override { co_return 0.0; }
-    QCoro::Task<> recordSale(QString, QString, std::vector<SellerSaleLine>, SellerPayMethod, QString, double, QString,
-                             QString, SellerPayStatus) override
+    QCoro::Task<ServiceOutcome<>> recordSale(SellerSale) override
     {
-        throw SellerDataError(SellerDataError::kStoreFailed);
-        co_return;
+        co_return SellerRefusal::outcome(SellerRefusal::kStoreFailed);
     }
-    QCoro::Task<> recordReturn(QString, std::vector<SellerSaleLine>, QString, QString, QString) override
+    QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn) override
     {
-        throw SellerDataError(SellerDataError::kStoreFailed);
-        co_return;
+        co_return SellerRefusal::outcome(SellerRefusal::kStoreFailed);
     }
     QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override { co_return {}; }
     QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }

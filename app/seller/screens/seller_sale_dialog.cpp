@@ -16,7 +16,6 @@
 #include "l10n/app_localizations.h"
 #include "seller/seller_product_results_model.h"
 #include "seller/seller_sale_payment.h"
-#include "core/turns.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,7 +40,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -126,7 +124,7 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
       m_language(std::move(language)),
       m_currency(std::move(currency)),
       m_onChange(std::move(onChange)),
-      m_turns(turns)
+      m_sales(m_source, turns)
 {
     setObjectName(QStringLiteral("sellerSaleDialog"));
     setAccessibleName(t(QStringLiteral("title")));
@@ -200,27 +198,6 @@ private:
 };
 
 namespace {
-
-// Runs `write` once every earlier change of `turns` (when there are any) has
-// ended, holding the turn until it ends; what it threw, if anything.
-struct Written
-{
-    std::exception_ptr failure;
-};
-
-QCoro::Task<Written> writeInTurn(QPointer<Turns> turns, std::function<QCoro::Task<>()> write)
-{
-    std::optional<Turns::Turn> turn;
-    if (turns)
-        turn = co_await turns->take();
-    Written written;
-    try {
-        co_await write();
-    } catch (...) {
-        written.failure = std::current_exception();
-    }
-    co_return written;
-}
 
 qint64 steadyMillis()
 {
@@ -1182,18 +1159,13 @@ QCoro::Task<> SellerSaleDialog::recordReturnFrom(QString invoiceId, std::vector<
                                                  QPointer<QWidget> sheet, QPointer<QPushButton> confirm)
 {
     QPointer<SellerSaleDialog> self(this);
-    const auto source = m_source;
-    const QString note = m_note->toPlainText();
-    const QString sellerId = m_sellerId;
-    const QString sellerName = m_sellerName;
     const Changed onChange = m_onChange;
-    const std::exception_ptr failure = (co_await writeInTurn(m_turns, [=]() mutable {
-        return source->recordReturn(invoiceId, std::move(lines), note, sellerId, sellerName);
-    })).failure;
-    if (failure) {
+    const ServiceOutcome<> outcome = co_await m_sales.recordReturn(
+            SellerReturn{invoiceId, std::move(lines), m_note->toPlainText(), m_sellerId, m_sellerName});
+    if (!outcome.ok()) {
         // Nothing was recorded: the sheet stays, ready for another try.
         if (self)
-            self->showRed(self->t(SellerSalePayment::failureKey(failure)));
+            self->showRed(self->t(SellerSalePayment::failureKey(outcome)));
         if (confirm)
             confirm->setEnabled(true);
         co_return;
@@ -1228,25 +1200,22 @@ QCoro::Task<> SellerSaleDialog::save()
     m_saving = true;
     m_saveButton->setEnabled(false);
     m_saveButton->setIcon(GlyphIcon::make(QStringLiteral("⏳"), Qt::white));
-    const auto source = m_source;
     const Changed onChange = m_onChange;
     // The sale as it stands at the click: the dialog may close while it waits its turn.
-    const QString name = m_customerName->text();
-    const QString phone = m_customerPhone->text();
-    std::vector<SellerSaleLine> lines = m_cart.lines();
-    const SellerPayMethod method = m_method;
-    const QString note = m_note->toPlainText();
-    const QString sellerId = m_sellerId;
-    const QString sellerName = m_sellerName;
-    const SellerPayStatus status = m_status;
-    const double paidAmount = check.paidAmount;
-    const std::exception_ptr failure = (co_await writeInTurn(m_turns, [=]() mutable {
-        return source->recordSale(name, phone, std::move(lines), method, note, paidAmount, sellerId, sellerName,
-                                  status);
-    })).failure;
-    if (failure) {
+    SellerSale sale;
+    sale.customerName = m_customerName->text();
+    sale.customerPhone = m_customerPhone->text();
+    sale.lines = m_cart.lines();
+    sale.method = m_method;
+    sale.note = m_note->toPlainText();
+    sale.paidAmount = check.paidAmount;
+    sale.status = m_status;
+    sale.sellerId = m_sellerId;
+    sale.sellerName = m_sellerName;
+    const ServiceOutcome<> outcome = co_await m_sales.recordSale(std::move(sale));
+    if (!outcome.ok()) {
         if (self)
-            self->showRed(self->t(SellerSalePayment::failureKey(failure)));
+            self->showRed(self->t(SellerSalePayment::failureKey(outcome)));
         co_return;
     }
     if (onChange)

@@ -2,6 +2,7 @@
 
 #include "seller/seller_data_source.h"
 #include "seller/seller_sale_cart.h"
+#include "seller/seller_sale_service.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -29,8 +30,8 @@ class Turns;
 // The seller's cash register for one new sale: the products are searched,
 // scanned and put in the cart on the details tab, the payment is chosen on
 // the payment tab, goods come back from a recent invoice on the return tab,
-// and the sale is recorded through the data source. It reads and writes no
-// store itself. Every opening starts with an empty cart; closing it asks
+// and the sale is recorded through the cash register's sale service. It
+// reads and writes no store itself. Every opening starts with an empty cart; closing it asks
 // nothing and stores nothing.
 class SellerSaleDialog : public QWidget
 {
@@ -111,7 +112,7 @@ private:
     QString m_language;
     QString m_currency;
     Changed m_onChange;
-    QPointer<Turns> m_turns;
+    SellerSaleService m_sales;
 
     SellerSaleCart m_cart;
     QString m_latestQuery;
