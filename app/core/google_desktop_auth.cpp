@@ -307,8 +307,15 @@ QCoro::Task<std::optional<DriveCredentials>> GoogleDesktopAuth::consentViaLoopba
     authUrl.setQuery(query);
 
     QPointer<LoopbackRedirectServer> guard(server);
-    if (auto* launcher = PlatformRegistry::instance().find<UrlLauncher>(PluginKind::UrlLauncher))
-        launcher->openExternal(authUrl);
+    // Without a browser showing Google's page nothing can ever come back:
+    // say so now rather than wait out the consent's time.
+    auto* launcher = PlatformRegistry::instance().find<UrlLauncher>(PluginKind::UrlLauncher);
+    m_noBrowser = !launcher || !launcher->openExternal(authUrl);
+    if (m_noBrowser) {
+        if (guard)
+            dispose(server);
+        co_return std::nullopt;
+    }
 
     std::optional<QString> code = server->result();
     if (!code) {

@@ -47,6 +47,10 @@ public:
     // without waiting for the deletion.
     void unbind();
 
+    // True when the last consent ended at once because no browser could be
+    // opened to show Google's page.
+    bool lastConsentFoundNoBrowser() const { return m_noBrowser; }
+
 Q_SIGNALS:
     void consentEnded();
 
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<GoogleAuthorizedClient> m_client;
     std::chrono::milliseconds m_consentTimeout = kConsentTimeout;
     bool m_consentRunning = false;
+    bool m_noBrowser = false;
     QNetworkAccessManager m_network;
 };
 

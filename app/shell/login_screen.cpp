@@ -44,8 +44,14 @@ LoginScreen::SignIn& signInSource()
 {
     static LoginScreen::SignIn source = []() -> QCoro::Task<std::optional<Json>> {
         const auto login = co_await GoogleDesktopAuth::instance().desktopSignInForLogin();
-        if (!login)
-            co_return std::nullopt;
+        if (!login) {
+            // No account, and the reason when it is one the user can act on.
+            if (!GoogleDesktopAuth::instance().lastConsentFoundNoBrowser())
+                co_return std::nullopt;
+            Json failure = Json::object();
+            failure["noBrowser"] = true;
+            co_return failure;
+        }
         Json account = Json::object();
         account["email"] = toStd(login->email);
         account["idToken"] = toStd(login->idToken.value_or(QString()));
@@ -354,6 +360,9 @@ QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogle
         co_return std::nullopt;
     const QString email = account ? toQString(textOf(*account, "email")) : QString();
     if (email.isEmpty()) {
+        if (account && account->contains("noBrowser"))
+            showAppSnack(this,
+                         failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.no_browser"))));
         setBusy(false);
         co_return std::nullopt;
     }

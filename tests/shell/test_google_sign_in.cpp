@@ -337,6 +337,21 @@ private Q_SLOTS:
         QVERIFY(portRefuses(redirectOf(m_browser->opened[0]).port()));
     }
 
+    void withNoBrowserTheConsentEndsAtOnce()
+    {
+        m_browser->action = FakeBrowser::Action::Missing;
+        // Far longer than the test may take: the consent must not wait it out.
+        auth().setConsentTimeout(std::chrono::hours(1));
+        QVERIFY(!signIn());
+        QVERIFY(auth().lastConsentFoundNoBrowser());
+        QVERIFY(!storedEntry());
+        QVERIFY(portRefuses(redirectOf(m_browser->opened[0]).port()));
+
+        m_browser->action = FakeBrowser::Action::Approve;
+        QVERIFY(signIn());
+        QVERIFY(!auth().lastConsentFoundNoBrowser());
+    }
+
     // The listener on its own, reached with raw connections as any local
     // program could.
     void silentConnectionsToTheListenerAreClosed()

@@ -286,6 +286,21 @@ private Q_SLOTS:
         QCOMPARE(m_standin.requests().size(), std::size_t(0));
     }
 
+    void aSignInWithNoBrowserSaysWhy()
+    {
+        LoginScreen::setSignIn([]() -> QCoro::Task<std::optional<Json>> {
+            Json failure = Json::object();
+            failure["noBrowser"] = true;
+            co_return failure;
+        });
+        auto screen = makeScreen();
+        clickGoogle(*screen);
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(snackTextIn(screen.get()).startsWith(QStringLiteral("No web browser could be opened")));
+        QCOMPARE(m_standin.requests().size(), std::size_t(0));
+        QVERIFY(!m_state->isLoggedIn());
+    }
+
     void aFailedLinkLeavesTheUserSignedOut()
     {
         signInAs(QStringLiteral("a@x.com"));

@@ -23,6 +23,8 @@ bool FakeBrowser::openExternal(const QUrl& url)
         break;
     case Action::Ignore:
         return true;
+    case Action::Missing:
+        return false;
     case Action::Custom:
         next = custom(url);
         break;

@@ -23,6 +23,7 @@ public:
         Deny,     // press "Cancel"
         Ignore,   // leave the page open and do nothing
         Custom,   // fetch the address that `custom` makes of the opened one
+        Missing,  // no browser can be started: the address is not opened
     };
 
     bool openExternal(const QUrl& url) override;
