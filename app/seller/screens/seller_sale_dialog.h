@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seller/screens/seller_sale_parts.h"
 #include "seller/seller_data_source.h"
 #include "seller/seller_sale_cart.h"
 #include "seller/seller_sale_service.h"
@@ -16,23 +17,22 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QTabWidget;
-class QVBoxLayout;
-class QStackedWidget;
-class QFrame;
-class QPlainTextEdit;
 
 namespace ledgio {
 
 class BarcodeWedgeListener;
-class SellerProductResultsModel;
+class SellerSaleDetailsTab;
+class SellerSaleNoteTab;
+class SellerSalePayTab;
+class SellerSaleReturnsTab;
 class Turns;
 
 // The seller's cash register for one new sale: the products are searched,
 // scanned and put in the cart on the details tab, the payment is chosen on
 // the payment tab, goods come back from a recent invoice on the return tab,
 // and the sale is recorded through the cash register's sale service. It
-// reads and writes no store itself. Every opening starts with an empty cart; closing it asks
-// nothing and stores nothing.
+// reads and writes no store itself. Every opening starts with an empty cart;
+// closing it asks nothing and stores nothing.
 class SellerSaleDialog : public QWidget
 {
     Q_OBJECT
@@ -56,55 +56,20 @@ public:
     // The dialog's own text of `key`, in its language.
     QString t(const QString& key) const;
 
-    const SellerSaleCart& cart() const { return m_cart; }
+    const SellerSaleCart& cart() const;
     BarcodeWedgeListener* wedge() const { return m_wedge; }
-    QLineEdit* searchField() const { return m_search; }
-    QListView* resultsView() const { return m_resultsView; }
+    QLineEdit* searchField() const;
+    QListView* resultsView() const;
 
-    // A code from a scanner: the product whose code is exactly that text
-    // (blanks and letter case aside) gets its add sheet. While a sheet is
-    // open no other opens: the same code again counts one more on the open
-    // add sheet, anything else is refused with a short message.
+    // A code from a scanner, taken by the details tab.
     QCoro::Task<> handleScannedCode(QString code);
 
 private:
-    // The quantity of the open add sheet as it was before the keys of a
-    // scan reached it: the scanner types into the focused field.
-    struct SheetQuantity
-    {
-        QPointer<QLineEdit> field;
-        QString code;
-        QString beforeBurst;
-        QString current;
-        qint64 changedAt = -1'000'000;
-    };
-    // Counts the sheets open over the dialog while it lives.
-    class SheetOpen;
-
-    bool takeScanIntoOpenSheet(const QString& code);
-    QWidget* buildDetailsTab();
-    QWidget* buildPayTab();
-    QWidget* buildReturnTab();
-    QWidget* buildNoteTab();
     QWidget* buildBottomBar();
-
-    QCoro::Task<> runSearch(QString text);
-    void applyResults();
-    QCoro::Task<> scanCode();
-    QCoro::Task<> showAddSheet(SellerProduct product);
-    QCoro::Task<> confirmRemoveLine(std::size_t position);
-    void refreshCart();
-    void refreshPayment();
-    void choosePayStatus(SellerPayStatus status);
-    QCoro::Task<> refreshOldCredit();
-    QCoro::Task<> loadInvoices();
-    QCoro::Task<> openReturnSheet(SellerInvoiceLite invoice);
-    QCoro::Task<> recordReturnFrom(QString invoiceId, std::vector<SellerSaleLine> lines, QPointer<QWidget> sheet,
-                                   QPointer<QPushButton> confirm);
-    void showAppSnackGreen(const QString& text);
+    void refreshTotal();
     QCoro::Task<> save();
-    void showError(const QString& text);
-    void showRed(const QString& text);
+    // A short message of the dialog: neutral when `colour` is none.
+    void say(const QString& text, std::optional<QRgb> colour = std::nullopt);
 
     std::shared_ptr<SellerDataSource> m_source;
     QString m_sellerId;
@@ -113,49 +78,17 @@ private:
     QString m_currency;
     Changed m_onChange;
     SellerSaleService m_sales;
-
-    SellerSaleCart m_cart;
-    QString m_latestQuery;
-    bool m_hasResults = false;
-    SellerPayStatus m_status = SellerPayStatus::Paid;
-    SellerPayMethod m_method = SellerPayMethod::Cash;
-    double m_oldCredit = 0.0;
-    int m_creditAsked = 0;
-    int m_invoicesAsked = 0;
+    SellerSaleSheets m_sheets;
     bool m_saving = false;
-    int m_sheetsOpen = 0;
-    std::shared_ptr<SheetQuantity> m_sheetQuantity;
 
     BarcodeWedgeListener* m_wedge = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QLineEdit* m_search = nullptr;
-    QFrame* m_resultsBox = nullptr;
-    QLabel* m_noProducts = nullptr;
-    QListView* m_resultsView = nullptr;
-    SellerProductResultsModel* m_results = nullptr;
-    QStackedWidget* m_cartStack = nullptr;
-    QVBoxLayout* m_cartRows = nullptr;
+    SellerSaleDetailsTab* m_details = nullptr;
+    SellerSalePayTab* m_pay = nullptr;
+    SellerSaleReturnsTab* m_returns = nullptr;
+    SellerSaleNoteTab* m_note = nullptr;
     QLabel* m_totalLabel = nullptr;
     QPushButton* m_saveButton = nullptr;
-
-    // The payment tab.
-    QList<QPushButton*> m_statusChips;
-    QList<QPushButton*> m_methodChips;
-    QWidget* m_paidRow = nullptr;
-    QLineEdit* m_paidField = nullptr;
-    QLabel* m_sumTotal = nullptr;
-    QLabel* m_sumPaid = nullptr;
-    QLabel* m_sumRemaining = nullptr;
-    QWidget* m_creditRow = nullptr;
-    QLabel* m_sumCredit = nullptr;
-    QWidget* m_customerBox = nullptr;
-    QLineEdit* m_customerName = nullptr;
-    QLineEdit* m_customerPhone = nullptr;
-
-    // The return tab and the note tab.
-    QStackedWidget* m_returnStack = nullptr;
-    QVBoxLayout* m_invoiceRows = nullptr;
-    QPlainTextEdit* m_note = nullptr;
 };
 
 }  // namespace ledgio

@@ -1,0 +1,565 @@
+#include "seller/screens/seller_sale_details_tab.h"
+
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "kit/barcode_scanner_page.h"
+#include "kit/barcode_wedge_listener.h"
+#include "kit/choice_chips.h"
+#include "kit/desktop_layout.h"
+#include "kit/glyph_icon.h"
+#include "kit/navigator.h"
+#include "kit/plain_label.h"
+#include "kit/select_all_on_focus.h"
+#include "kit/snack.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+#include "seller/seller_product_results_model.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+namespace ledgio {
+
+using SellerSaleParts::clearRows;
+using SellerSaleParts::colourName;
+using SellerSaleParts::divider;
+using SellerSaleParts::iconButton;
+using SellerSaleParts::setBold;
+using SellerSaleParts::steadyMillis;
+
+SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> source, QString language, QString currency,
+                                           SellerSaleSheets sheets, std::function<void(const QString&, QRgb)> say,
+                                           QWidget* parent)
+    : QWidget(parent),
+      m_source(std::move(source)),
+      m_language(std::move(language)),
+      m_currency(std::move(currency)),
+      m_sheets(std::move(sheets)),
+      m_say(std::move(say))
+{
+    QWidget* tab = this;
+    setObjectName(QStringLiteral("detailsTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 10, 4, 4);
+    column->setSpacing(8);
+
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(tab);
+    m_search->setObjectName(QStringLiteral("saleSearch"));
+    m_search->setPlaceholderText(t(QStringLiteral("search")));
+    m_search->setAccessibleName(t(QStringLiteral("search")));
+    m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), QColor(LedgioTheme::kGreyText)),
+                        QLineEdit::LeadingPosition)
+        ->setText(t(QStringLiteral("search")));
+    m_search->setMinimumHeight(36);
+    searchRow->addWidget(m_search, 1);
+    auto* scan = iconButton(QStringLiteral("⌁"), LedgioTheme::kTeal,
+                            LedgioLocalizations::t(m_language, QStringLiteral("scan_barcode")),
+                            QStringLiteral("scanButton"), tab);
+    searchRow->addWidget(scan);
+    column->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        applyResults();
+        detached(runSearch(text));
+    });
+    connect(scan, &QToolButton::clicked, this, [this] { detached(scanCode()); });
+
+    m_resultsBox = new QFrame(tab);
+    m_resultsBox->setObjectName(QStringLiteral("resultsBox"));
+    // A light shadow drawn by the border: a graphics effect would leave
+    // traces behind while the box grows and shrinks under the popup.
+    m_resultsBox->setStyleSheet(QStringLiteral("QFrame#resultsBox { background: white; border: 1px solid #E6E9EB;"
+                                               " border-bottom: 2px solid #D5DADD; border-radius: 8px; }"));
+    m_resultsBox->setMaximumHeight(240);
+    auto* boxColumn = new QVBoxLayout(m_resultsBox);
+    boxColumn->setContentsMargins(4, 4, 4, 4);
+    m_noProducts = plainLabel(t(QStringLiteral("no_products")), m_resultsBox, QStringLiteral("noProducts"));
+    m_noProducts->setStyleSheet(QStringLiteral("color: %1; padding: 8px;").arg(colourName(LedgioTheme::kGreyText)));
+    boxColumn->addWidget(m_noProducts);
+    m_results = new SellerProductResultsModel(t(QStringLiteral("available")), m_currency, this);
+    m_results->setIcons(GlyphIcon::make(QStringLiteral("⊕"), QColor(LedgioTheme::kTeal)),
+                        GlyphIcon::make(QStringLiteral("⊘"), QColor(LedgioTheme::kRed)));
+    m_resultsView = new QListView(m_resultsBox);
+    m_resultsView->setObjectName(QStringLiteral("saleResults"));
+    m_resultsView->setModel(m_results);
+    m_resultsView->setFrameShape(QFrame::NoFrame);
+    m_resultsView->setIconSize(QSize(22, 22));
+    m_resultsView->setUniformItemSizes(true);
+    m_resultsView->setAccessibleName(t(QStringLiteral("search")));
+    boxColumn->addWidget(m_resultsView);
+    column->addWidget(m_resultsBox);
+    auto open = [this](const QModelIndex& index) {
+        const SellerProduct* product = m_results->productAt(index.row());
+        if (product && SellerProductResultsModel::choosable(*product))
+            detached(showAddSheet(*product));
+    };
+    connect(m_resultsView, &QListView::clicked, this, open);
+    connect(m_resultsView, &QListView::activated, this, open);
+
+    column->addWidget(divider(tab));
+
+    m_cartStack = new QStackedWidget(tab);
+    auto* empty = plainLabel(t(QStringLiteral("empty_cart")), m_cartStack, QStringLiteral("emptyCart"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kGrey)));
+    m_cartStack->addWidget(empty);
+    auto* scroll = new QScrollArea(m_cartStack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget(scroll);
+    m_cartRows = new QVBoxLayout(rows);
+    m_cartRows->setContentsMargins(0, 0, 0, 0);
+    m_cartRows->setSpacing(6);
+    m_cartRows->addStretch();
+    scroll->setWidget(rows);
+    m_cartStack->addWidget(scroll);
+    column->addWidget(m_cartStack, 1);
+    applyResults();
+    refreshCart();
+    // Every product is at hand from the start; the box shows once text is typed.
+    detached(runSearch(QString()));
+}
+
+
+bool SellerSaleDetailsTab::takeScanIntoOpenSheet(const QString& code)
+{
+    if (!m_sheets.any())
+        return false;
+    const auto quantity = m_sheetQuantity;
+    if (quantity && quantity->field) {
+        // Keys of the scan that reached the quantity are taken back.
+        QString settled = quantity->current;
+        if (steadyMillis() - quantity->changedAt <= 3 * BarcodeWedgeListener::kMaxGapMs)
+            settled = quantity->beforeBurst;
+        const QString key = code.trimmed().toLower();
+        if (!key.isEmpty() && quantity->code.trimmed().toLower() == key) {
+            const TypedNumber typed = readTypedNumber(settled);
+            const double now = settled.trimmed().isEmpty() || !typed.value ? 1.0 : *typed.value;
+            settled = QString::number(std::min<qint64>(static_cast<qint64>(now) + 1, 999'999'999));
+        } else {
+            showRed(t(QStringLiteral("scan_sheet_open")));
+        }
+        const QSignalBlocker blocker(quantity->field.data());
+        quantity->field->setText(settled);
+        quantity->current = settled;
+        quantity->beforeBurst = settled;
+        quantity->changedAt = -1'000'000;  // the next key starts afresh
+        quantity->field->selectAll();
+        return true;
+    }
+    showRed(t(QStringLiteral("scan_sheet_open")));
+    return true;
+}
+
+QCoro::Task<> SellerSaleDetailsTab::runSearch(QString text)
+{
+    QPointer<SellerSaleDetailsTab> self(this);
+    m_latestQuery = text;
+    const auto source = m_source;
+    std::vector<SellerProduct> found;
+    try {
+        found = co_await source->searchProducts(text);
+    } catch (...) {
+        // A failed search leaves the list as it was.
+        co_return;
+    }
+    // An answer to an earlier keystroke is dropped: the list always matches
+    // the text in the field.
+    if (!self || text != self->m_latestQuery)
+        co_return;
+    self->m_results->setProducts(std::move(found));
+    self->applyResults();
+}
+
+void SellerSaleDetailsTab::applyResults()
+{
+    const bool typed = !m_search->text().trimmed().isEmpty();
+    m_resultsBox->setVisible(typed);
+    const bool none = m_results->rowCount() == 0;
+    m_noProducts->setVisible(none);
+    m_resultsView->setVisible(!none);
+    if (!none) {
+        const int rowHeight = std::max(m_resultsView->sizeHintForRow(0), 20);
+        m_resultsView->setFixedHeight(std::min(m_results->rowCount() * rowHeight + 4, 228));
+    }
+}
+
+QCoro::Task<> SellerSaleDetailsTab::scanCode()
+{
+    QPointer<SellerSaleDetailsTab> self(this);
+    const auto code = co_await BarcodeScannerPage::open(this, m_language);
+    if (self && code && !code->isEmpty())
+        co_await self->handleScannedCode(*code);
+}
+
+QCoro::Task<> SellerSaleDetailsTab::handleScannedCode(QString code)
+{
+    if (takeScanIntoOpenSheet(code))
+        co_return;
+    QPointer<SellerSaleDetailsTab> self(this);
+    const auto source = m_source;
+    std::vector<SellerProduct> found;
+    try {
+        found = co_await source->searchProducts(code);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString key = code.trimmed().toLower();
+    std::optional<SellerProduct> match;
+    for (const SellerProduct& product : found) {
+        if (product.code.trimmed().toLower() == key) {
+            match = product;
+            break;
+        }
+    }
+    {
+        const QSignalBlocker blocker(self->m_search);
+        self->m_search->clear();
+    }
+    self->applyResults();
+    co_await self->runSearch(QString());
+    if (!self)
+        co_return;
+    if (!match) {
+        self->showRed(LedgioLocalizations::fill(LedgioLocalizations::t(self->m_language,
+                                                                       QStringLiteral("product_not_found")),
+                                                {{QStringLiteral("{code}"), code}}));
+        co_return;
+    }
+    if (!self->takeScanIntoOpenSheet(code))  // a sheet opened meanwhile
+        co_await self->showAddSheet(*match);
+}
+
+QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
+{
+    QPointer<SellerSaleDetailsTab> self(this);
+    if (!m_cart.canOpenSheet(product)) {
+        showRed(t(QStringLiteral("out_of_stock")));
+        co_return;
+    }
+    const auto sheetOpen = m_sheets.opened();
+    const double inCartAtOpen = m_cart.inCart(product.id);
+    struct SheetState
+    {
+        double chosen = 0.0;
+        bool custom = false;
+    };
+    auto state = std::make_shared<SheetState>();
+    state->chosen = product.price1;
+    const auto chips = SellerSaleCart::tierChips(product);
+    const QString currency = m_currency;
+    const QString availableText = t(QStringLiteral("available")) + QStringLiteral(": ")
+                                  + isolatedLtr(formatAmount(product.available, 0));
+    const QString priceText = t(QStringLiteral("price")) + QStringLiteral(":  ");
+    const QString qtyText = t(QStringLiteral("qty"));
+    const QString addText = t(QStringLiteral("add"));
+    const QString language = m_language;
+
+    bool added = false;
+    auto addedFlag = std::make_shared<bool>(false);
+    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("saleAddSheet"));
+        content->setMinimumWidth(360);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 8, 20, 20);
+        column->setSpacing(10);
+        auto* handle = new QFrame(content);
+        handle->setFixedSize(40, 4);
+        handle->setStyleSheet(QStringLiteral("background: #CFD8DC; border-radius: 2px;"));
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        auto* name = plainLabel(isolatedText(product.name), content, QStringLiteral("sheetProductName"));
+        // At the start of the reading order, whatever the name's own script.
+        name->setAlignment((language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                           Qt::AlignVCenter);
+        setBold(name, 2);
+        column->addWidget(name);
+        column->addWidget(plainLabel(availableText, content, QStringLiteral("sheetAvailable")));
+
+        auto* priceRow = new QHBoxLayout;
+        priceRow->addWidget(plainLabel(priceText, content));
+        auto* priceInput = new QLineEdit(formatAmount(product.price1, 2), content);
+        priceInput->setObjectName(QStringLiteral("salePriceInput"));
+        priceInput->setAccessibleName(t(QStringLiteral("price")));
+        priceInput->setAlignment(Qt::AlignCenter);
+        priceInput->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
+        SelectAllOnFocus::install(priceInput);
+        auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
+        add->setObjectName(QStringLiteral("saleAddButton"));
+        add->setMinimumHeight(40);
+        add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                          " border-radius: 8px; font-weight: bold; }")
+                               .arg(colourName(LedgioTheme::kTeal)));
+        auto* priceProblem = plainLabel(QString(), content, QStringLiteral("salePriceProblem"));
+        priceProblem->setWordWrap(true);
+        priceProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
+        priceProblem->hide();
+        auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
+        qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
+        qtyInput->setAccessibleName(qtyText);
+        // Digits only, in any of the app's digit sets: quantities are whole.
+        qtyInput->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{0,9}")), qtyInput));
+        SelectAllOnFocus::install(qtyInput);
+        auto quantity = std::make_shared<SheetQuantity>();
+        quantity->field = qtyInput;
+        quantity->code = product.code;
+        quantity->current = qtyInput->text();
+        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [quantity](const QString& text) {
+            const qint64 now = steadyMillis();
+            if (now - quantity->changedAt > BarcodeWedgeListener::kMaxGapMs)
+                quantity->beforeBurst = quantity->current;
+            quantity->current = text;
+            quantity->changedAt = now;
+        });
+        if (self)
+            self->m_sheetQuantity = quantity;
+        auto focusQuantity = [qtyInput] {
+            QTimer::singleShot(0, qtyInput, [qtyInput] {
+                qtyInput->setFocus();
+                qtyInput->selectAll();
+            });
+        };
+        auto* group = ChoiceChips::group(content);
+        for (int tier = 0; tier < 3; ++tier) {
+            if (!chips[std::size_t(tier)])
+                continue;
+            auto* chip = ChoiceChips::make(QString::number(tier + 1), QColor(LedgioTheme::kTeal), group, content);
+            chip->setObjectName(QStringLiteral("tierChip%1").arg(tier + 1));
+            chip->setAccessibleName(t(QStringLiteral("price")) + QLatin1Char(' ') + QString::number(tier + 1));
+            chip->setChecked(tier == 0);
+            priceRow->addWidget(chip);
+            // Chosen by a click, a key or a screen reader alike.
+            QObject::connect(chip, &QRadioButton::toggled, content, [=](bool on) {
+                if (!on)
+                    return;
+                state->chosen = SellerSaleCart::tierPrice(product, tier);
+                state->custom = false;
+                const QSignalBlocker blocker(priceInput);
+                priceInput->setText(formatAmount(state->chosen, 2));
+                priceProblem->hide();
+                add->setEnabled(true);
+                focusQuantity();
+            });
+        }
+        priceRow->addWidget(priceInput, 1);
+        priceRow->addWidget(plainLabel(currency, content));
+        column->addLayout(priceRow);
+        column->addWidget(priceProblem);
+
+        column->addWidget(plainLabel(qtyText, content));
+        column->addWidget(qtyInput);
+        column->addWidget(add);
+        QWidget::setTabOrder(priceInput, qtyInput);
+        QWidget::setTabOrder(qtyInput, add);
+        // A typed price is taken whole or not at all: while it is refused its
+        // reason shows under it and nothing can be added.
+        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state, priceProblem, add, language](const QString& text) {
+            state->custom = true;
+            const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+            priceProblem->setText(numberProblemText(typed.problem, language));
+            priceProblem->setVisible(!typed.value);
+            add->setEnabled(typed.value.has_value());
+            if (typed.value)
+                state->chosen = *typed.value;
+        });
+        QObject::connect(add, &QPushButton::clicked, content, [=] {
+            if (!self)
+                return;
+            double price = state->chosen;
+            if (state->custom) {
+                const auto typed = SellerSaleCart::typedPrice(priceInput->text());
+                if (!typed)
+                    return;
+                price = *typed;
+            }
+            switch (self->m_cart.add(product, inCartAtOpen, qtyInput->text(), price)) {
+            case SellerSaleCart::AddOutcome::Ignored:
+                return;
+            case SellerSaleCart::AddOutcome::OutOfStock:
+                self->showRed(self->t(QStringLiteral("out_of_stock")));
+                return;
+            case SellerSaleCart::AddOutcome::TooLarge:
+                self->showRed(numberProblemText(NumberProblem::TooLarge, language));
+                return;
+            case SellerSaleCart::AddOutcome::Added:
+                *addedFlag = true;
+                self->refreshCart();
+                Navigator::closeRoute(content);
+                return;
+            }
+        });
+        QObject::connect(qtyInput, &QLineEdit::returnPressed, add, &QPushButton::click);
+        focusQuantity();
+        return content;
+    });
+    added = *addedFlag;
+    if (!self)
+        co_return;
+    self->m_sheetQuantity.reset();
+    if (added) {
+        {
+            const QSignalBlocker blocker(self->m_search);
+            self->m_search->clear();
+        }
+        self->applyResults();
+        co_await self->runSearch(QString());
+    }
+    if (self)
+        self->m_search->setFocus();
+}
+
+void SellerSaleDetailsTab::refreshCart()
+{
+    clearRows(m_cartRows);
+    const auto& lines = m_cart.lines();
+    m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);
+    QWidget* rowsParent = m_cartRows->parentWidget();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const SellerSaleLine& line = lines[i];
+        auto* card = new QFrame(rowsParent);
+        card->setObjectName(QStringLiteral("cartLine"));
+        card->setStyleSheet(QStringLiteral("QFrame#cartLine { background: white; border: 1px solid #ECEFF1;"
+                                           " border-radius: 10px; }"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 6, 8, 6);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* name = plainLabel(isolatedText(line.name), card, QStringLiteral("lineName"));
+        QFont font = name->font();
+        font.setWeight(QFont::DemiBold);
+        name->setFont(font);
+        texts->addWidget(name);
+        QString sub = line.code.isEmpty() ? QString() : isolatedText(line.code) + QStringLiteral(" • ");
+        sub += isolatedLtr(formatMoney(line.unitPrice, 0, m_currency));
+        auto* subLabel = plainLabel(sub, card, QStringLiteral("lineSub"));
+        subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
+        texts->addWidget(subLabel);
+        row->addLayout(texts, 1);
+        const QString productId = line.productId;
+        auto positionOf = [this, productId]() -> std::optional<std::size_t> {
+            const auto& current = m_cart.lines();
+            for (std::size_t at = 0; at < current.size(); ++at)
+                if (current[at].productId == productId)
+                    return at;
+            return std::nullopt;
+        };
+        auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText, QStringLiteral("−"),
+                                 QStringLiteral("lineMinus"), card);
+        row->addWidget(minus);
+        auto* qty = plainLabel(isolatedLtr(formatAmount(line.qty, 0)), card, QStringLiteral("lineQty"));
+        qty->setMinimumWidth(28);
+        qty->setAlignment(Qt::AlignCenter);
+        row->addWidget(qty);
+        auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal, QStringLiteral("+"),
+                                QStringLiteral("linePlus"), card);
+        row->addWidget(plus);
+        auto* total = plainLabel(isolatedLtr(formatMoney(line.total(), 0, m_currency)), card,
+                                 QStringLiteral("lineTotal"));
+        total->setMinimumWidth(90);
+        total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
+        row->addWidget(total);
+        auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::kRed, t(QStringLiteral("delete")),
+                               QStringLiteral("lineDelete"), card);
+        row->addWidget(bin);
+        connect(minus, &QToolButton::clicked, this, [this, positionOf] {
+            if (const auto at = positionOf()) {
+                m_cart.decrease(*at);
+                QTimer::singleShot(0, this, &SellerSaleDetailsTab::refreshCart);
+            }
+        });
+        connect(plus, &QToolButton::clicked, this, [this, positionOf] {
+            if (const auto at = positionOf(); at && m_cart.increase(*at))
+                QTimer::singleShot(0, this, &SellerSaleDetailsTab::refreshCart);
+        });
+        connect(bin, &QToolButton::clicked, this, [this, positionOf] {
+            if (const auto at = positionOf())
+                detached(confirmRemoveLine(*at));
+        });
+        m_cartRows->insertWidget(m_cartRows->count() - 1, card);
+    }
+    Q_EMIT cartChanged();
+}
+
+QCoro::Task<> SellerSaleDetailsTab::confirmRemoveLine(std::size_t position)
+{
+    if (position >= m_cart.lines().size())
+        co_return;
+    QPointer<SellerSaleDetailsTab> self(this);
+    const QString productId = m_cart.lines()[position].productId;
+    const QString question = t(QStringLiteral("remove_item_q")) + QLatin1Char('\n')
+                             + isolatedText(m_cart.lines()[position].name);
+    const QString cancelText = t(QStringLiteral("cancel"));
+    const QString deleteText = t(QStringLiteral("delete"));
+    const auto sheetOpen = m_sheets.opened();
+    const auto answer = co_await showAdaptiveSheet<bool>(this, [=](QWidget* sheet) {
+        auto* content = new QWidget(sheet);
+        content->setObjectName(QStringLiteral("removeLineQuestion"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* icon = new QLabel(content);
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)).pixmap(44, 44));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* text = plainLabel(question, content, QStringLiteral("removeLineText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto* buttons = new QHBoxLayout;
+        auto* cancel = new QPushButton(cancelText, content);
+        cancel->setObjectName(QStringLiteral("removeLineCancel"));
+        auto* remove = new QPushButton(deleteText, content);
+        remove->setObjectName(QStringLiteral("removeLineDelete"));
+        remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                             " border-radius: 6px; padding: 6px 16px; }")
+                                  .arg(colourName(LedgioTheme::kRed)));
+        buttons->addWidget(cancel);
+        buttons->addWidget(remove);
+        column->addLayout(buttons);
+        QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
+        QObject::connect(remove, &QPushButton::clicked, content,
+                         [content] { Navigator::closeRoute(content, QVariant(true)); });
+        return content;
+    });
+    if (!self || !answer || !*answer)
+        co_return;
+    // The line is found again by its product: the cart may have changed meanwhile.
+    const auto& lines = self->m_cart.lines();
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at].productId == productId) {
+            self->m_cart.remove(at);
+            break;
+        }
+    }
+    self->refreshCart();
+}
+
+QString SellerSaleDetailsTab::t(const QString& key) const
+{
+    return LedgioLocalizations::t(m_language, QStringLiteral("sale"), key);
+}
+
+void SellerSaleDetailsTab::showRed(const QString& text)
+{
+    m_say(text, SnackBar::kFailure);
+}
+
+}  // namespace ledgio

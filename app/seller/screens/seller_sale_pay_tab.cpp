@@ -1,0 +1,247 @@
+#include "seller/screens/seller_sale_pay_tab.h"
+
+#include "core/detached.h"
+#include "core/number_text.h"
+#include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
+#include "kit/select_all_on_focus.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
+#include "seller/screens/seller_sale_parts.h"
+#include "seller/seller_sale_payment.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ledgio {
+
+using SellerSaleParts::colourName;
+using SellerSaleParts::divider;
+using SellerSaleParts::setBold;
+
+namespace {
+
+// A chip of the payment tab: tinted in its colour while chosen, grey otherwise.
+void paintChip(QPushButton* chip, QRgb colour, bool chosen)
+{
+    const QColor c(colour);
+    QColor tint = c;
+    tint.setAlpha(30);
+    chip->setStyleSheet(
+        chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,30); border: 2px solid %4; border-radius: 10px;"
+                                " color: %4; font-weight: bold; padding: 8px 12px; }")
+                     .arg(c.red())
+                     .arg(c.green())
+                     .arg(c.blue())
+                     .arg(c.name())
+               : QStringLiteral("QPushButton { background: #F5F5F5; border: 1px solid #E0E0E0; border-radius: 10px;"
+                                " color: #757575; padding: 8px 12px; }"));
+    chip->setIcon(GlyphIcon::make(chip->property("glyph").toString(), chosen ? c : QColor(LedgioTheme::kGrey)));
+    chip->setChecked(chosen);
+}
+
+}  // namespace
+
+SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QString language, QString currency,
+                                   QWidget* parent)
+    : QScrollArea(parent), m_source(std::move(source)), m_language(std::move(language)), m_currency(std::move(currency))
+{
+    setObjectName(QStringLiteral("payTab"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* tab = new QWidget(this);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 12, 4, 4);
+    column->setSpacing(10);
+
+    struct ChipSpec
+    {
+        const char* name;
+        const char* key;
+        const char* glyph;
+        QRgb colour;
+    };
+    auto* statusRow = new QHBoxLayout;
+    const ChipSpec statuses[] = {{"statusPaid", "pay_full", "✔", LedgioTheme::kGreen},
+                                 {"statusPartial", "pay_partial", "◔", LedgioTheme::kOrange},
+                                 {"statusDebt", "pay_debt", "⚠", LedgioTheme::kRed}};
+    const SellerPayStatus statusOf[] = {SellerPayStatus::Paid, SellerPayStatus::Partial, SellerPayStatus::Debt};
+    for (int i = 0; i < 3; ++i) {
+        auto* chip = new QPushButton(t(QString::fromLatin1(statuses[i].key)), tab);
+        chip->setObjectName(QString::fromLatin1(statuses[i].name));
+        chip->setCheckable(true);
+        chip->setProperty("glyph", QString::fromUtf8(statuses[i].glyph));
+        chip->setProperty("colour", uint(statuses[i].colour));
+        chip->setCursor(Qt::PointingHandCursor);
+        statusRow->addWidget(chip, 1);
+        m_statusChips.append(chip);
+        const SellerPayStatus status = statusOf[i];
+        connect(chip, &QPushButton::clicked, this, [this, status] { choosePayStatus(status); });
+    }
+    column->addLayout(statusRow);
+
+    auto* methodLabel = plainLabel(t(QStringLiteral("method")), tab);
+    setBold(methodLabel);
+    column->addWidget(methodLabel);
+    auto* methodRow = new QHBoxLayout;
+    const ChipSpec methods[] = {{"methodCash", "cash", "💵", LedgioTheme::kTeal},
+                                {"methodCard", "card", "💳", LedgioTheme::kTeal}};
+    for (int i = 0; i < 2; ++i) {
+        auto* chip = new QPushButton(t(QString::fromLatin1(methods[i].key)), tab);
+        chip->setObjectName(QString::fromLatin1(methods[i].name));
+        chip->setCheckable(true);
+        chip->setProperty("glyph", QString::fromUtf8(methods[i].glyph));
+        chip->setCursor(Qt::PointingHandCursor);
+        methodRow->addWidget(chip, 1);
+        m_methodChips.append(chip);
+        const SellerPayMethod method = i == 0 ? SellerPayMethod::Cash : SellerPayMethod::Card;
+        connect(chip, &QPushButton::clicked, this, [this, method] {
+            m_method = method;
+            refreshPayment();
+        });
+    }
+    column->addLayout(methodRow);
+
+    m_paidRow = new QWidget(tab);
+    auto* paidColumn = new QVBoxLayout(m_paidRow);
+    paidColumn->setContentsMargins(0, 0, 0, 0);
+    const QString paidLabel = t(QStringLiteral("paid")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
+    paidColumn->addWidget(plainLabel(paidLabel, m_paidRow));
+    m_paidField = new QLineEdit(QStringLiteral("0"), m_paidRow);
+    m_paidField->setObjectName(QStringLiteral("paidField"));
+    m_paidField->setAccessibleName(paidLabel);
+    SelectAllOnFocus::install(m_paidField);
+    paidColumn->addWidget(m_paidField);
+    column->addWidget(m_paidRow);
+    connect(m_paidField, &QLineEdit::textChanged, this, [this] { refreshPayment(); });
+
+    auto summaryRow = [&](const QString& key, const QString& name, QRgb colour, QWidget** rowOut) {
+        auto* row = new QWidget(tab);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(plainLabel(t(key), row));
+        line->addStretch();
+        auto* amount = plainLabel(QString(), row, name);
+        amount->setStyleSheet(colour ? QStringLiteral("font-weight: bold; color: %1;").arg(colourName(colour))
+                                     : QStringLiteral("font-weight: bold;"));
+        line->addWidget(amount);
+        column->addWidget(row);
+        if (rowOut)
+            *rowOut = row;
+        return amount;
+    };
+    column->addWidget(divider(tab));
+    m_sumTotal = summaryRow(QStringLiteral("total"), QStringLiteral("sumTotal"), 0, nullptr);
+    m_sumPaid = summaryRow(QStringLiteral("paid"), QStringLiteral("sumPaid"), 0, nullptr);
+    m_sumRemaining = summaryRow(QStringLiteral("remaining"), QStringLiteral("sumRemaining"), LedgioTheme::kRedText,
+                                nullptr);
+    m_sumCredit = summaryRow(QStringLiteral("old_credit"), QStringLiteral("sumCredit"), LedgioTheme::kOrangeText,
+                             &m_creditRow);
+
+    m_customerBox = new QWidget(tab);
+    auto* customerColumn = new QVBoxLayout(m_customerBox);
+    customerColumn->setContentsMargins(0, 6, 0, 0);
+    m_customerName = new QLineEdit(m_customerBox);
+    m_customerName->setObjectName(QStringLiteral("customerName"));
+    m_customerName->setPlaceholderText(t(QStringLiteral("cust_name")));
+    m_customerName->setAccessibleName(t(QStringLiteral("cust_name")));
+    m_customerName->addAction(GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGreyText)),
+                              QLineEdit::LeadingPosition);
+    customerColumn->addWidget(m_customerName);
+    m_customerPhone = new QLineEdit(m_customerBox);
+    m_customerPhone->setObjectName(QStringLiteral("customerPhone"));
+    m_customerPhone->setPlaceholderText(t(QStringLiteral("cust_phone")));
+    m_customerPhone->setAccessibleName(t(QStringLiteral("cust_phone")));
+    m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_customerPhone->addAction(GlyphIcon::make(QStringLiteral("📞"), QColor(LedgioTheme::kGreyText)),
+                               QLineEdit::LeadingPosition);
+    customerColumn->addWidget(m_customerPhone);
+    column->addWidget(m_customerBox);
+    column->addStretch();
+    connect(m_customerName, &QLineEdit::textChanged, this, [this] { detached(refreshOldCredit()); });
+    connect(m_customerPhone, &QLineEdit::textChanged, this, [this] { detached(refreshOldCredit()); });
+
+    setWidget(tab);
+    refreshPayment();
+}
+
+void SellerSalePayTab::choosePayStatus(SellerPayStatus status)
+{
+    m_status = status;
+    {
+        const QSignalBlocker blocker(m_paidField);
+        m_paidField->setText(SellerSalePayment::paidTextFor(status, m_total, m_paidField->text()));
+    }
+    refreshPayment();
+}
+
+void SellerSalePayTab::refreshPayment()
+{
+    const SellerPayStatus statuses[] = {SellerPayStatus::Paid, SellerPayStatus::Partial, SellerPayStatus::Debt};
+    for (int i = 0; i < m_statusChips.size(); ++i)
+        paintChip(m_statusChips[i], QRgb(m_statusChips[i]->property("colour").toUInt()), statuses[i] == m_status);
+    for (int i = 0; i < m_methodChips.size(); ++i)
+        paintChip(m_methodChips[i], LedgioTheme::kTeal,
+                  (i == 0 ? SellerPayMethod::Cash : SellerPayMethod::Card) == m_method);
+    m_paidRow->setVisible(m_status == SellerPayStatus::Partial);
+    const double total = m_total;
+    m_sumTotal->setText(isolatedLtr(formatMoney(total, 0, m_currency)));
+    m_sumPaid->setText(
+        isolatedLtr(formatMoney(SellerSalePayment::paidShown(m_status, m_paidField->text(), total), 0, m_currency)));
+    m_sumRemaining->setText(
+        isolatedLtr(formatMoney(SellerSalePayment::remaining(m_status, m_paidField->text(), total), 0, m_currency)));
+    m_sumCredit->setText(isolatedLtr(formatMoney(m_oldCredit, 0, m_currency)));
+    m_creditRow->setVisible(m_oldCredit != 0.0);
+    m_customerBox->setVisible(m_status != SellerPayStatus::Paid);
+}
+
+QCoro::Task<> SellerSalePayTab::refreshOldCredit()
+{
+    QPointer<SellerSalePayTab> self(this);
+    const int asked = ++m_creditAsked;
+    const auto source = m_source;
+    double credit = 0.0;
+    try {
+        credit = co_await source->oldCreditFor(m_customerName->text(), m_customerPhone->text());
+    } catch (...) {
+        co_return;  // the old credit stays as it was
+    }
+    // Only the answer to the latest name and phone counts.
+    if (!self || asked != self->m_creditAsked)
+        co_return;
+    self->m_oldCredit = credit;
+    self->refreshPayment();
+}
+
+
+QString SellerSalePayTab::t(const QString& key) const
+{
+    return LedgioLocalizations::t(m_language, QStringLiteral("sale"), key);
+}
+
+void SellerSalePayTab::setTotal(double total)
+{
+    m_total = total;
+    refreshPayment();
+}
+
+QString SellerSalePayTab::paidText() const
+{
+    return m_paidField->text();
+}
+
+QString SellerSalePayTab::customerName() const
+{
+    return m_customerName->text();
+}
+
+QString SellerSalePayTab::customerPhone() const
+{
+    return m_customerPhone->text();
+}
+
+}  // namespace ledgio
