@@ -93,6 +93,9 @@ QLabel* label(const QString& text, QWidget* parent, int pointDelta = 0, bool bol
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
+    // A Latin-only text such as the product's name keeps to the page's side.
+    if (parent && parent->isRightToLeft())
+        l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     if (pointDelta != 0 || bold) {
         QFont font = l->font();
         font.setPointSize(font.pointSize() + pointDelta);

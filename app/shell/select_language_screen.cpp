@@ -94,7 +94,20 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     column->addWidget(featureLine(QStringLiteral("📊"), QStringLiteral("تاجر · مؤسسة · حساب شخصي"),
                                   QStringLiteral("Merchant · Institution · Personal"), welcome));
     column->addStretch();
-    panes->addWidget(welcome, 1);
+    // On a short window the welcome scrolls rather than squeezing its
+    // wrapped lines into one.
+    auto* welcomeScroll = new QScrollArea(background);
+    welcomeScroll->setObjectName(QStringLiteral("welcomeScroll"));
+    welcomeScroll->setFrameShape(QFrame::NoFrame);
+    welcomeScroll->setWidgetResizable(true);
+    welcomeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    welcome->setObjectName(QStringLiteral("welcomePane"));
+    welcomeScroll->setStyleSheet(QStringLiteral("QScrollArea#welcomeScroll, QWidget#qt_scrollarea_viewport,"
+                                                " QWidget#welcomePane { background: transparent; }"));
+    welcomeScroll->viewport()->setAutoFillBackground(false);
+    welcome->setAutoFillBackground(false);
+    welcomeScroll->setWidget(welcome);
+    panes->addWidget(welcomeScroll, 1);
 
     // The card.
     auto* card = BrandBackground::whiteCardContent(QStringLiteral("card"));
