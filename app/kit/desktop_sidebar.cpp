@@ -121,6 +121,13 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     const QColor& dot() const { return m_dot; }
+    void setDot(const QColor& dot)
+    {
+        if (dot == m_dot)
+            return;
+        m_dot = dot;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -336,6 +343,19 @@ QWidget* DesktopSidebar::syncAction(const Model& model)
     margins->setContentsMargins(8, 0, 8, 0);
     margins->addWidget(button);
     return holder;
+}
+
+void DesktopSidebar::setSync(const QColor& color, const QString& tooltip, const QString& label)
+{
+    auto* button = findChild<QPushButton*>(QStringLiteral("syncAction"));
+    if (!button)
+        return;
+    button->setToolTip(tooltip);
+    button->setAccessibleName(label);
+    if (auto* icon = button->findChild<QWidget*>(QStringLiteral("syncIcon")))
+        static_cast<SyncIcon*>(icon)->setDot(color);
+    if (auto* text = button->findChild<ElidedLabel*>(QStringLiteral("syncLabel")))
+        text->setText(label);
 }
 
 QWidget* DesktopSidebar::offlineBanner(const Model& model)

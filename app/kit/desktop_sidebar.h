@@ -37,6 +37,10 @@ public:
 
     static constexpr int kWidth = 220;
 
+    // Changes the sync action's dot, tooltip and label in place: a sync's
+    // progress moves only them, never the rest of the column.
+    void setSync(const QColor& color, const QString& tooltip, const QString& label);
+
 private:
     QWidget* accountSwitcher(const Model& model);
     QWidget* moduleNav(const Model& model);

@@ -152,14 +152,14 @@ HomeScreen::HomeScreen(AppState& state, QWidget* parent)
     m_row->setSpacing(0);
     connect(&m_state, &AppState::changed, this, &HomeScreen::rebuild);
     // A sync stamp changes the sidebar's sync mark; the content stays as it is.
-    connect(&m_state, &AppState::syncStamped, this, &HomeScreen::rebuild);
+    connect(&m_state, &AppState::syncStamped, this, &HomeScreen::refreshSyncEntry);
     rebuild();
 
     // Start of the window's background work.
     connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &HomeScreen::onLifecycle);
     if (openHomeWindows()++ == 0)
         quietly(LedgioNotificationService::startMonitoring());
-    connect(&SyncProgress::instance(), &SyncProgress::changed, this, [this] { rebuildSidebar(); });
+    connect(&SyncProgress::instance(), &SyncProgress::changed, this, &HomeScreen::refreshSyncEntry);
     m_syncTimer = new QTimer(this);
     m_syncTimer->setInterval(static_cast<int>(intervals().silentSync.count()));
     connect(m_syncTimer, &QTimer::timeout, this, [this] { silentSync(); });
@@ -202,20 +202,9 @@ void HomeScreen::rebuild()
     rebuildContent();
 }
 
-void HomeScreen::rebuildSidebar()
+void HomeScreen::syncEntry(DesktopSidebar::Model& model) const
 {
-    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     const QString language = m_state.language();
-    const QStringList visible = tabs();
-    DesktopSidebar::Model model;
-    model.language = language;
-    model.tabs = visible;
-    for (const QString& key : visible)
-        model.tabLabels << LedgioLocalizations::t(language, QStringLiteral("home"), key);
-    model.selected = selectedIndex();
-    model.isOwner = m_state.role() == UserRole::Owner;
-    model.instHasInventory = m_state.instHasInventory();
-    model.instHasProjects = m_state.instHasProjects();
     const DateTime now = Clock::now();
     model.syncColor = colorOf(syncStatus(m_state.lastSyncAt(), now));
     model.syncTooltip = syncTooltip(m_state.lastSyncAt(), now, language);
@@ -232,6 +221,34 @@ void HomeScreen::rebuildSidebar()
         model.syncTooltip = LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncFailing")),
                                                        {{QStringLiteral("{reason}"), progress.reason()}});
     }
+}
+
+void HomeScreen::refreshSyncEntry()
+{
+    if (!m_sidebar) {
+        rebuildSidebar();
+        return;
+    }
+    DesktopSidebar::Model model;
+    syncEntry(model);
+    m_sidebar->setSync(model.syncColor, model.syncTooltip, model.syncLabel);
+}
+
+void HomeScreen::rebuildSidebar()
+{
+    setLayoutDirection(m_state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString language = m_state.language();
+    const QStringList visible = tabs();
+    DesktopSidebar::Model model;
+    model.language = language;
+    model.tabs = visible;
+    for (const QString& key : visible)
+        model.tabLabels << LedgioLocalizations::t(language, QStringLiteral("home"), key);
+    model.selected = selectedIndex();
+    model.isOwner = m_state.role() == UserRole::Owner;
+    model.instHasInventory = m_state.instHasInventory();
+    model.instHasProjects = m_state.instHasProjects();
+    syncEntry(model);
     model.online = m_online;
 
     auto* sidebar = new DesktopSidebar(model, [this](int tab) { selectTab(tab); }, [this] { doSync(); }, this);

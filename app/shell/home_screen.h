@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "kit/app_lifecycle.h"
+#include "kit/desktop_sidebar.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -19,7 +20,6 @@ class QTimer;
 namespace ledgio {
 
 class AppState;
-class DesktopSidebar;
 
 // The owner's main window: the sidebar at the start edge and the frame of
 // the selected account type beside it. While it is open it pulls silently
@@ -71,6 +71,9 @@ protected:
 private:
     void rebuild();
     void rebuildSidebar();
+    // The sync entry's dot, tooltip and label from the last sync and the changes waiting.
+    void syncEntry(DesktopSidebar::Model& model) const;
+    void refreshSyncEntry();
     void rebuildContent();
     void setOnline(bool online);
     void onLifecycle(AppLifecycle::State state);

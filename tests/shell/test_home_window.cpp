@@ -6,6 +6,7 @@
 #include "core/local_db.h"
 #include "core/platform/local_auth.h"
 #include "core/server_sync_service.h"
+#include "core/sync_progress.h"
 #include "core/value_notifier.h"
 #include "kit/app_lifecycle.h"
 #include "kit/desktop_layout.h"
@@ -394,6 +395,29 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 0);
         QVERIFY(content);
         QCOMPARE(home->findChild<QWidget*>("homeContent"), content.data());
+    }
+
+    // Changes waiting and failed sends show on the sync entry, which changes
+    // in place: the sidebar is not built again for them.
+    void theSyncEntryShowsWhatWaits()
+    {
+        HomeScreen* home = openHome(signIn({{"activeSection", "merchant"}}));
+        QTRY_COMPARE(pulls(), std::size_t(1));
+        QPointer<QWidget> sidebar = home->findChild<DesktopSidebar*>();
+        QVERIFY(sidebar);
+        auto* button = home->findChild<QPushButton*>("syncAction");
+        auto* label = home->findChild<ElidedLabel*>("syncLabel");
+        SyncProgress& progress = SyncProgress::instance();
+        progress.setWaiting(2);
+        QCOMPARE(label->text(), QStringLiteral("Sync · 2 changes not sent"));
+        QCOMPARE(button->accessibleName(), label->text());
+        for (int i = 0; i < SyncProgress::kRepeatedFailures; ++i)
+            progress.failed(QStringLiteral("server unreachable"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Not sent: server unreachable"));
+        progress.reset();
+        QCOMPARE(label->text(), QStringLiteral("Sync"));
+        QCOMPARE(home->findChild<DesktopSidebar*>(), sidebar.data());
+        QCOMPARE(home->findChild<QPushButton*>("syncAction"), button);
     }
 
     void silentPullsKeepTheirDistance()
