@@ -2,6 +2,7 @@
 
 #include "core/detached.h"
 #include "kit/desktop_window_close_button.h"
+#include "kit/fitting_scroll_area.h"
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
 
@@ -43,45 +44,6 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
                             .arg(radius));
     return card;
 }
-
-// A frameless scrolling area that asks for the whole size of what it holds:
-// a sheet takes that size where the window has it, and scrolls where it has
-// not, so that no field in it is squeezed flat or cut.
-class FittingScrollArea : public QScrollArea
-{
-public:
-    explicit FittingScrollArea(QWidget* inner, QWidget* parent)
-        : QScrollArea(parent)
-    {
-        setObjectName(QStringLiteral("sheetScroll"));
-        // The keyboard goes to the fields; Tab scrolls the one it reaches into sight.
-        setFocusPolicy(Qt::NoFocus);
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidget(inner);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
-        return inner + QSize(verticalScrollBar()->sizeHint().width(), 0);
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QSize();
-        return {inner.width() + verticalScrollBar()->sizeHint().width(), qMin(inner.height(), 120)};
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // Fields shown or hidden inside change the size the sheet asks for.
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
 
 // Whether `widget` lies in a route drawn see-through.
 bool insideSeeThroughRoute(const QWidget* widget)

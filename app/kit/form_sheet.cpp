@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "kit/field_problem.h"
+#include "kit/fitting_scroll_area.h"
 #include "kit/navigator.h"
 #include "kit/unsaved_input.h"
 
@@ -30,8 +31,16 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     m_heading->setFont(bold);
     column->addWidget(m_heading);
 
-    m_form = new QFormLayout();
-    column->addLayout(m_form);
+    // The fields scroll on a short window; the heading and the buttons stay in sight.
+    auto* fields = new QWidget(this);
+    fields->setObjectName(QStringLiteral("sheetFields"));
+    m_form = new QFormLayout(fields);
+    m_form->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new FittingScrollArea(fields, this);
+    scroll->setObjectName(QStringLiteral("sheetFieldsScroll"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetFieldsScroll, QWidget#sheetFields { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
