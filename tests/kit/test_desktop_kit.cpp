@@ -13,7 +13,9 @@
 #include "kit/desktop_topbar.h"
 #include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
+#include "kit/form_sheet.h"
 #include "kit/keyboard_habits.h"
+#include "kit/navigator.h"
 #include "kit/record_table_view.h"
 #include "kit/unsaved_input.h"
 #include "support/screen_test_kit.h"
@@ -23,6 +25,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +269,46 @@ private Q_SLOTS:
         QTest::mouseClick(route, Qt::LeftButton, {}, outside);
         QTRY_VERIFY(opened->done);
         QVERIFY(!opened->result.has_value());
+    }
+
+    // On a short window a long sheet scrolls its fields; its buttons stay in sight.
+    void aLongSheetKeepsItsButtonsInSight()
+    {
+        class TallSheet : public FormSheet
+        {
+        public:
+            explicit TallSheet(QWidget* parent)
+                : FormSheet(QStringLiteral("en"), QStringLiteral("Tall"), parent)
+            {
+                for (int i = 0; i < 25; ++i)
+                    form()->addRow(QStringLiteral("Field %1").arg(i), new QLineEdit(this));
+            }
+            bool save() override { return false; }
+        };
+        QWidget* host = window(QSize(1000, 500));
+        QPointer<TallSheet> sheet;
+        auto result = std::make_shared<std::optional<QString>>();
+        [](QWidget* context, QPointer<TallSheet>* made, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
+            *into = co_await showAdaptiveSheet<QString>(context, [made](QWidget* card) {
+                auto* tall = new TallSheet(card);
+                *made = tall;
+                return tall;
+            });
+        }(host, &sheet, result);
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        for (QPushButton* button : {sheet->saveButton(), sheet->cancelButton()}) {
+            QTRY_VERIFY(button->isVisible());
+            const QRect inWindow(button->mapTo(host, QPoint(0, 0)), button->size());
+            QVERIFY2(QRect(QPoint(0, 0), host->size()).contains(inWindow), qPrintable(button->objectName()));
+        }
+        // Tab still reaches the last field, and the fields scroll it into sight.
+        const QList<QLineEdit*> fields = sheet->findChildren<QLineEdit*>();
+        QVERIFY(fields.last()->visibleRegion().isEmpty());
+        fields[fields.size() - 2]->setFocus();
+        QTest::keyClick(fields[fields.size() - 2], Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), fields.last());
+        QTRY_COMPARE(fields.last()->visibleRegion().boundingRect().height(), fields.last()->height());
+        QVERIFY(Navigator::closeRoute(sheet, QVariant(QStringLiteral("done"))));
     }
 
     void sheets()
