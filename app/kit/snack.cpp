@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
 namespace ledgio {
@@ -31,7 +33,6 @@ public:
     explicit SnackFrame(QWidget* window)
         : QFrame(window)
     {
-        setObjectName(QStringLiteral("appSnack"));
         window->installEventFilter(this);
     }
 
@@ -55,15 +56,42 @@ protected:
 
 }  // namespace
 
+namespace {
+
+constexpr char kPlaceProperty[] = "ledgioSnackPlace";
+
+// The place kept for messages by `context` or the nearest screen around it
+// that keeps one; none when the bar floats.
+QWidget* placeFor(QWidget* context)
+{
+    for (QWidget* widget = context; widget; widget = widget->parentWidget()) {
+        if (auto* place = qobject_cast<QWidget*>(widget->property(kPlaceProperty).value<QObject*>()))
+            return place;
+        if (widget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void showAppSnack(QWidget* context, const SnackBar& bar)
 {
     if (!context)
         return;
     QWidget* window = context->window();
-    for (auto* old : window->findChildren<QFrame*>(QStringLiteral("appSnack"), Qt::FindDirectChildrenOnly))
+    // The bars shown before go at once, out of sight and out of reach by name.
+    for (auto* old : window->findChildren<QFrame*>(QStringLiteral("appSnack"))) {
+        old->setObjectName(QString());
+        for (auto* text : old->findChildren<QLabel*>(QStringLiteral("appSnackText")))
+            text->setObjectName(QString());
+        old->hide();
         old->deleteLater();
+    }
 
-    auto* frame = new SnackFrame(window);
+    QWidget* place = placeFor(context);
+    QFrame* frame = place ? new QFrame(place) : new SnackFrame(window);
+    frame->setObjectName(QStringLiteral("appSnack"));
     const QColor background = bar.background.value_or(QColor(0x32, 0x32, 0x32));
     frame->setStyleSheet(QStringLiteral("QFrame#appSnack { background: %1; border-radius: 12px; }"
                                         "QFrame#appSnack QLabel { color: white; background: transparent; }"
@@ -88,12 +116,34 @@ void showAppSnack(QWidget* context, const SnackBar& bar)
                 guard->deleteLater();
         });
     }
-    frame->place();
-    frame->show();
+    if (place) {
+        // The place shows while it holds a bar, in the screen's own layout.
+        place->layout()->addWidget(frame);
+        QObject::connect(frame, &QObject::destroyed, place, [place] {
+            if (place->findChildren<QFrame*>(QStringLiteral("appSnack"), Qt::FindDirectChildrenOnly).isEmpty())
+                place->hide();
+        });
+        frame->show();
+        place->show();
+    } else {
+        static_cast<SnackFrame*>(frame)->place();
+        frame->show();
+    }
     QTimer::singleShot(bar.durationMs, frame, [guard]() {
         if (guard)
             guard->deleteLater();
     });
+}
+
+void keepSnacksIn(QWidget* owner, QWidget* place)
+{
+    if (!place->layout()) {
+        auto* column = new QVBoxLayout(place);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    place->setObjectName(place->objectName().isEmpty() ? QStringLiteral("snackPlace") : place->objectName());
+    place->hide();
+    owner->setProperty(kPlaceProperty, QVariant::fromValue<QObject*>(place));
 }
 
 }  // namespace ledgio

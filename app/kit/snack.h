@@ -37,8 +37,16 @@ struct SnackBar
 };
 
 // Shows the bar floating above the bottom of the window that holds `context`,
-// with a corner radius of 12 and margins of 16; a newer bar replaces it.
+// with a corner radius of 12 and margins of 16; a newer bar replaces it. When
+// `context` lies inside a screen that keeps a place for its messages, the bar
+// takes that place instead.
 void showAppSnack(QWidget* context, const SnackBar& bar);
+
+// Gives the screen `owner` a place of its own for its short messages: a bar
+// shown for a widget inside `owner` sits in `place` (a widget of the screen's
+// layout, hidden while it holds no bar) rather than floating over the bottom
+// of the window, where it would cover the screen's own buttons.
+void keepSnacksIn(QWidget* owner, QWidget* place);
 
 // The same, said of a change only once its lists are in the store: the bar
 // shows when every save that `writes` follows has written, and never when

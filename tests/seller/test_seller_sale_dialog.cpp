@@ -6,6 +6,7 @@
 #include "kit/theme.h"
 #include "kit/barcode_wedge_listener.h"
 #include "kit/desktop_window_close_button.h"
+#include "kit/elided_label.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "core/turns.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -363,6 +365,51 @@ private Q_SLOTS:
         openSheetFor(QStringLiteral("pen"));
         QVERIFY(!addSheet());
         QCOMPARE(snack(), QStringLiteral("Out of stock"));
+    }
+
+    // A warning of the dialog sits on a line of its own above the total and
+    // the save, in either reading direction and window size: both stay in
+    // sight and Save takes the click.
+    void aWarningLeavesTheTotalAndSaveInSight_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en 1280x800") << "en" << QSize(1280, 800);
+        QTest::newRow("ar 1280x800") << "ar" << QSize(1280, 800);
+        QTest::newRow("en 1000x640") << "en" << QSize(1000, 640);
+        QTest::newRow("ar 1000x640") << "ar" << QSize(1000, 640);
+    }
+    void aWarningLeavesTheTotalAndSaveInSight()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        m_window->resize(size);
+        open(language);
+        addToCart(QStringLiteral("pen"), QStringLiteral("5"));
+        // All five are in the cart: the sheet is refused with a warning.
+        openSheetFor(QStringLiteral("pen"));
+        QVERIFY(!addSheet());
+        QCOMPARE(snack(), m_dialog->t(QStringLiteral("out_of_stock")));
+        QFrame* bar = visible<QFrame>(QStringLiteral("appSnack"));
+        QVERIFY(bar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        auto rectOf = [this](const QWidget* widget) {
+            return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        };
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        for (QWidget* shown : {static_cast<QWidget*>(save), static_cast<QWidget*>(find<QLabel>(QStringLiteral("saleTotal")))}) {
+            QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
+            QVERIFY2(m_window->rect().contains(rectOf(shown)), qPrintable(shown->objectName()));
+            QVERIFY2(!rectOf(shown).intersects(rectOf(bar)), qPrintable(shown->objectName()));
+        }
+        // What lies under the middle of Save is Save, and it saves.
+        QWidget* under = m_window->childAt(save->mapTo(m_window.get(), save->rect().center()));
+        QCOMPARE(under, save);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
+        QCOMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].lines[0].qty, 5.0);
     }
 
     void blankQuantityAddsOneAndZeroDoesNothing()
@@ -802,6 +849,59 @@ private Q_SLOTS:
         QCOMPARE(name->text(), isolatedText(QStringLiteral("Pen")));
         QCOMPARE(int(name->alignment() & (Qt::AlignLeft | Qt::AlignRight)), side);
         QVERIFY(name->alignment() & Qt::AlignAbsolute);
+    }
+
+    // A line of the cart and a line of a return show the name at the start
+    // side of the reading order whatever its script, and a name too long for
+    // the line keeps its beginning and ends in an ellipsis.
+    void namesSitAtTheStartAndLongOnesEndInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void namesSitAtTheStartAndLongOnesEndInAnEllipsis()
+    {
+        QFETCH(QString, language);
+        const QString longName = QStringLiteral("Extra large stainless steel thermos bottle with a carrying strap"
+                                                " and two spare lids in a gift box");
+        m_source->products = {product("Extra large stainless steel thermos bottle with a carrying strap and two spare"
+                                      " lids in a gift box",
+                                      "T-1", 5, 20)};
+        SellerInvoiceLite invoice;
+        invoice.id = QStringLiteral("1714550000000001");
+        invoice.date = QStringLiteral("2024-05-01T10:15:30");
+        SellerSaleLine item;
+        item.productId = item.name = longName;
+        item.qty = item.maxQty = 2;
+        item.unitPrice = 20;
+        invoice.items = {item};
+        m_source->invoices = {invoice};
+        open(language);
+        const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+
+        addToCart(QStringLiteral("thermos"), QStringLiteral("1"));
+        auto* lineName = visible<ElidedLabel>(QStringLiteral("lineName"));
+        QVERIFY(lineName);
+        QCOMPARE(lineName->layoutDirection(), direction);
+        QCOMPARE(withoutBidiControls(lineName->text()), longName);
+
+        goToTab(2);
+        QTRY_VERIFY(visible(QStringLiteral("invoiceRow")));
+        click(QStringLiteral("invoiceRow"));
+        QTRY_VERIFY(visible(QStringLiteral("returnSheet")));
+        auto* returnName = visible<ElidedLabel>(QStringLiteral("returnName"));
+        QVERIFY(returnName);
+        QCOMPARE(returnName->layoutDirection(), direction);
+        QTRY_VERIFY(returnName->width() > 0);
+        const QString shown = withoutBidiControls(returnName->shownText());
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Extra")), qPrintable(shown));
+        // The whole line, ellipsis included, lies inside the sheet's list.
+        auto* list = returnName->parentWidget();
+        QVERIFY(QRect(QPoint(0, 0), list->size()).contains(QRect(returnName->mapTo(list, QPoint(0, 0)),
+                                                                 returnName->size())));
+        QVERIFY(returnName->fontMetrics().horizontalAdvance(returnName->shownText()) <= returnName->width());
     }
 
     void aRefusedReturnSaysAlreadyReturned_data()

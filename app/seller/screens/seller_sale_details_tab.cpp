@@ -6,6 +6,7 @@
 #include "kit/barcode_wedge_listener.h"
 #include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
+#include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
@@ -35,6 +36,7 @@
 
 namespace ledgio {
 
+using SellerSaleParts::alignToStart;
 using SellerSaleParts::clearRows;
 using SellerSaleParts::colourName;
 using SellerSaleParts::divider;
@@ -287,8 +289,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         column->addWidget(handle, 0, Qt::AlignHCenter);
         auto* name = plainLabel(isolatedText(product.name), content, QStringLiteral("sheetProductName"));
         // At the start of the reading order, whatever the name's own script.
-        name->setAlignment((language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                           Qt::AlignVCenter);
+        alignToStart(name, language);
         setBold(name, 2);
         column->addWidget(name);
         column->addWidget(plainLabel(availableText, content, QStringLiteral("sheetAvailable")));
@@ -442,14 +443,19 @@ void SellerSaleDetailsTab::refreshCart()
         row->setContentsMargins(12, 6, 8, 6);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* name = plainLabel(isolatedText(line.name), card, QStringLiteral("lineName"));
+        // The name at the start side, whatever its script; a long one ends in an ellipsis.
+        auto* name = new ElidedLabel(isolatedText(line.name), card);
+        name->setObjectName(QStringLiteral("lineName"));
         QFont font = name->font();
         font.setWeight(QFont::DemiBold);
         name->setFont(font);
         texts->addWidget(name);
-        QString sub = line.code.isEmpty() ? QString() : isolatedText(line.code) + QStringLiteral(" • ");
+        // Code and price in the order of the page.
+        QString sub = m_language == QLatin1String("ar") ? QStringLiteral("\u200F") : QString();
+        sub += line.code.isEmpty() ? QString() : isolatedText(line.code) + QStringLiteral(" • ");
         sub += isolatedLtr(formatMoney(line.unitPrice, 0, m_currency));
         auto* subLabel = plainLabel(sub, card, QStringLiteral("lineSub"));
+        alignToStart(subLabel, m_language);
         subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
         texts->addWidget(subLabel);
         row->addLayout(texts, 1);

@@ -91,6 +91,12 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
     m_tabs->addTab(m_returns, t(QStringLiteral("tab_return")));
     m_tabs->addTab(m_note, t(QStringLiteral("tab_note")));
     column->addWidget(m_tabs, 1);
+    // Every message of the dialog has its own line above the total and the
+    // save: a warning never covers them.
+    auto* messages = new QWidget(frame);
+    messages->setObjectName(QStringLiteral("saleMessages"));
+    keepSnacksIn(this, messages);
+    column->addWidget(messages);
     column->addWidget(buildBottomBar());
 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -185,7 +191,9 @@ void SellerSaleDialog::say(const QString& text, std::optional<QRgb> colour)
     bar.message = text;
     if (colour)
         bar.background = QColor(*colour);
-    showAppSnack(this, bar);
+    // Under an open sheet the dialog's own line lies in the shade: the
+    // message then floats over the window, in sight.
+    showAppSnack(m_sheets.any() ? window() : static_cast<QWidget*>(this), bar);
 }
 
 QCoro::Task<> SellerSaleDialog::save()

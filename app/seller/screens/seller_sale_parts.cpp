@@ -60,6 +60,12 @@ void clearRows(QVBoxLayout* rows)
     }
 }
 
+void alignToStart(QLabel* label, const QString& language)
+{
+    const Qt::Alignment side = language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(Qt::AlignAbsolute | side | (label->alignment() & Qt::AlignVertical_Mask));
+}
+
 qint64 steadyMillis()
 {
     using namespace std::chrono;

@@ -25,6 +25,9 @@ QToolButton* iconButton(const QString& glyph, QRgb colour, const QString& tip, c
 QFrame* divider(QWidget* parent);
 // Removes every row of a column but its closing stretch.
 void clearRows(QVBoxLayout* rows);
+// Sets the label flush with the start side of the reading order of
+// `language`, whatever script its text is in.
+void alignToStart(QLabel* label, const QString& language);
 // The steady clock in milliseconds.
 qint64 steadyMillis();
 

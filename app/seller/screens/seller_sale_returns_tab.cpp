@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "kit/chevron_label.h"
 #include "kit/desktop_layout.h"
+#include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
@@ -22,6 +23,7 @@
 
 namespace ledgio {
 
+using SellerSaleParts::alignToStart;
 using SellerSaleParts::clearRows;
 using SellerSaleParts::colourName;
 using SellerSaleParts::iconButton;
@@ -107,10 +109,13 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(isolatedText(SellerSalePayment::invoiceTitle(invoice)), row,
-                                    QStringLiteral("invoiceTitle")));
+        auto* title = plainLabel(isolatedText(SellerSalePayment::invoiceTitle(invoice)), row,
+                                 QStringLiteral("invoiceTitle"));
+        alignToStart(title, self->m_context.language);
+        texts->addWidget(title);
         auto* day = plainLabel(isolatedLtr(SellerSalePayment::invoiceDay(invoice.date)), row,
                                QStringLiteral("invoiceDay"));
+        alignToStart(day, self->m_context.language);
         day->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
         texts->addWidget(day);
         line->addLayout(texts, 1);
@@ -152,7 +157,10 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
         rows->setContentsMargins(0, 0, 0, 0);
         for (std::size_t i = 0; i < lines->size(); ++i) {
             auto* row = new QHBoxLayout;
-            row->addWidget(plainLabel(isolatedText((*lines)[i].name), list, QStringLiteral("returnName")), 1);
+            // The name at the start side; a long one is cut at its end only.
+            auto* name = new ElidedLabel(isolatedText((*lines)[i].name), list);
+            name->setObjectName(QStringLiteral("returnName"));
+            row->addWidget(name, 1);
             auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText, QStringLiteral("−"),
                                      QStringLiteral("returnMinus"), list);
             auto* qty = plainLabel(QString(), list, QStringLiteral("returnQty"));
