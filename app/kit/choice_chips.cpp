@@ -20,8 +20,8 @@ QRadioButton* ChoiceChips::make(const QString& text, const QColor& colour, QButt
     auto* chip = new QRadioButton(text, parent);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral("QRadioButton { background: white; color: #37474F; border: 1px solid #B0BEC5;"
-                                       " border-radius: 8px; padding: 7px 10px; }"
-                                       "QRadioButton::indicator { width: 0px; height: 0px; }"
+                                       " border-radius: 8px; padding: 7px 10px; spacing: 0px; }"
+                                       "QRadioButton::indicator { width: 0px; height: 0px; border: none; background: transparent; image: none; }"
                                        "QRadioButton:focus { border: 2px solid %1; }"
                                        "QRadioButton:checked { background: %1; color: white; border: 2px solid %1;"
                                        " font-weight: bold; }")

@@ -282,7 +282,10 @@ void SalesScreenTest::paymentErrorsShowInTheDialog()
     QTRY_VERIFY(find<QWidget>("paymentDialog"));
     click("saveButton");
     QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Please enter a name or description"));
-    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("X"));
+    QVERIFY(find<QLabel>("paymentError")->isVisible());
+    // Typing the name takes the message away.
+    QTest::keyClick(find<QLineEdit>("invoiceNameInput"), Qt::Key_X);
+    QVERIFY(!find<QLabel>("paymentError")->isVisible());
     click("status_partial");
     QVERIFY(find<QLineEdit>("paidAmountInput")->isVisible());
     QVERIFY(find<QLineEdit>("customerNameInput")->isVisible());
@@ -290,6 +293,7 @@ void SalesScreenTest::paymentErrorsShowInTheDialog()
     find<QLineEdit>("paidAmountInput")->setText(QStringLiteral("10"));
     click("saveButton");
     QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Paid amount must be between 0 and total"));
+    QVERIFY(find<QLabel>("paymentError")->isVisible());
     QVERIFY(m_lists->sales.empty());
     QCOMPARE(m_screen->cart().lines().size(), 1u);
 }

@@ -117,6 +117,9 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
                 showFor(status);
             });
         }
+        // What was refused is mended by typing: its message goes at the first key.
+        for (QLineEdit* input : {nameInput, paidInput, customerName, customerPhone})
+            QObject::connect(input, &QLineEdit::textEdited, error, &QWidget::hide);
         column->addLayout(chips);
         column->addWidget(customerBox);
         column->addWidget(paidLabel);
