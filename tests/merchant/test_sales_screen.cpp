@@ -280,9 +280,12 @@ void SalesScreenTest::paymentErrorsShowInTheDialog()
     m_screen->addScannedCode(QStringLiteral("333"));
     pressTool(QStringLiteral("Save"));
     QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    // The refusal moves nothing: a second click on Save lands on Save.
+    const QPoint saveAt = find<QPushButton>("saveButton")->mapToGlobal(QPoint(0, 0));
     click("saveButton");
     QTRY_COMPARE(find<QLabel>("paymentError")->text(), QStringLiteral("Please enter a name or description"));
     QVERIFY(find<QLabel>("paymentError")->isVisible());
+    QCOMPARE(find<QPushButton>("saveButton")->mapToGlobal(QPoint(0, 0)), saveAt);
     // Typing the name takes the message away.
     QTest::keyClick(find<QLineEdit>("invoiceNameInput"), Qt::Key_X);
     QVERIFY(!find<QLabel>("paymentError")->isVisible());

@@ -49,6 +49,12 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         error->setObjectName(QStringLiteral("paymentError"));
         error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
         error->setWordWrap(true);
+        // Its line is kept while hidden, so that a refusal moves nothing under
+        // the pointer: the second click of a double click on Save must not
+        // land on a status chip.
+        QSizePolicy keepsItsLine = error->sizePolicy();
+        keepsItsLine.setRetainSizeWhenHidden(true);
+        error->setSizePolicy(keepsItsLine);
         error->hide();
         dialog->error = error;
         column->addWidget(error);
