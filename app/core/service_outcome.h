@@ -19,19 +19,41 @@ enum class ServiceFailure {
     StoreFailed,       // the store failed to read or write
 };
 
+// The failure part every outcome shares, with the ways to make a failed
+// outcome of the kind `Self`.
+template <typename Self>
+struct ServiceFailureReport
+{
+    ServiceFailure failure = ServiceFailure::None;
+    QString reason;  // the module's text key of a refusal, when the service names one
+    QString detail;  // the store's error text, or the store keys that could not be read or changed elsewhere
+
+    bool ok() const { return failure == ServiceFailure::None; }
+
+    static Self failed(ServiceFailure why, QString reason = {}, QString detail = {})
+    {
+        Self outcome;
+        outcome.failure = why;
+        outcome.reason = std::move(reason);
+        outcome.detail = std::move(detail);
+        return outcome;
+    }
+    // The same failure, for a caller that answers with another kind of value.
+    template <typename Other>
+    static Self failedAs(const Other& other)
+    {
+        return failed(other.failure, other.reason, other.detail);
+    }
+};
+
 // What a service's change did: done (with what it made, when it makes
 // something), or the failure that stopped it. Every module's services answer
 // in this shape; a screen turns a failure into its own message and never
 // catches an exception from a service.
 template <typename T = void>
-struct ServiceOutcome
+struct ServiceOutcome : ServiceFailureReport<ServiceOutcome<T>>
 {
-    ServiceFailure failure = ServiceFailure::None;
-    QString reason;  // the module's text key of a refusal, when the service names one
-    QString detail;  // the store's error text, or the store keys that could not be read or changed elsewhere
     std::optional<T> value;  // set when the change was made
-
-    bool ok() const { return failure == ServiceFailure::None; }
 
     static ServiceOutcome done(T made)
     {
@@ -39,45 +61,12 @@ struct ServiceOutcome
         outcome.value = std::move(made);
         return outcome;
     }
-    static ServiceOutcome failed(ServiceFailure why, QString reason = {}, QString detail = {})
-    {
-        ServiceOutcome outcome;
-        outcome.failure = why;
-        outcome.reason = std::move(reason);
-        outcome.detail = std::move(detail);
-        return outcome;
-    }
-    // The same failure, for a caller that answers with another kind of value.
-    template <typename U>
-    static ServiceOutcome failedAs(const ServiceOutcome<U>& other)
-    {
-        return failed(other.failure, other.reason, other.detail);
-    }
 };
 
 template <>
-struct ServiceOutcome<void>
+struct ServiceOutcome<void> : ServiceFailureReport<ServiceOutcome<void>>
 {
-    ServiceFailure failure = ServiceFailure::None;
-    QString reason;
-    QString detail;
-
-    bool ok() const { return failure == ServiceFailure::None; }
-
     static ServiceOutcome done() { return {}; }
-    static ServiceOutcome failed(ServiceFailure why, QString reason = {}, QString detail = {})
-    {
-        ServiceOutcome outcome;
-        outcome.failure = why;
-        outcome.reason = std::move(reason);
-        outcome.detail = std::move(detail);
-        return outcome;
-    }
-    template <typename U>
-    static ServiceOutcome failedAs(const ServiceOutcome<U>& other)
-    {
-        return failed(other.failure, other.reason, other.detail);
-    }
 };
 
 // What a run of list saves tells a service: written (or nothing to write),
