@@ -99,7 +99,8 @@ void showAppSnack(QWidget* context, const SnackBar& bar)
                                         " font-weight: bold; border: none; }")
                              .arg(background.name(QColor::HexArgb)));
     auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(16, 12, 16, 12);
+    // A bar in a screen's own place is slimmer: it takes room from the screen.
+    layout->setContentsMargins(16, place ? 8 : 12, 16, place ? 8 : 12);
     auto* label = new QLabel(bar.message, frame);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);

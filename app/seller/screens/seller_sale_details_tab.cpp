@@ -305,9 +305,12 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
         add->setObjectName(QStringLiteral("saleAddButton"));
         add->setMinimumHeight(40);
+        // In Arabic the cart and its word together at the start.
         add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                          " border-radius: 8px; font-weight: bold; }")
-                               .arg(colourName(LedgioTheme::kTeal)));
+                                          " border-radius: 8px; font-weight: bold;%2 }")
+                               .arg(colourName(LedgioTheme::kTeal),
+                                    language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
+                                                                    : QString()));
         auto* priceProblem = plainLabel(QString(), content, QStringLiteral("salePriceProblem"));
         priceProblem->setWordWrap(true);
         priceProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));

@@ -40,6 +40,10 @@ void paintChip(QPushButton* chip, QRgb colour, bool chosen)
                      .arg(c.name())
                : QStringLiteral("QPushButton { background: #F5F5F5; border: 1px solid #E0E0E0; border-radius: 10px;"
                                 " color: #757575; padding: 8px 12px; }"));
+    // In a right-to-left row the icon and its word stay together at the start.
+    if (chip->isRightToLeft())
+        chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("padding: 8px 12px;"),
+                                                       QStringLiteral("padding: 8px 12px; text-align: left;")));
     chip->setIcon(GlyphIcon::make(chip->property("glyph").toString(), chosen ? c : QColor(LedgioTheme::kGrey)));
     chip->setChecked(chosen);
 }

@@ -100,8 +100,13 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         row->setObjectName(QStringLiteral("invoiceRow"));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
+        // A row of the list on the page's own background, its words in the page's colours.
         row->setStyleSheet(QStringLiteral("QPushButton#invoiceRow { text-align: left; border: none;"
-                                          " border-bottom: 1px solid #ECEFF1; padding: 6px; }"));
+                                          " border-bottom: 1px solid #ECEFF1; padding: 6px; background: transparent;"
+                                          " border-radius: 0; } QPushButton#invoiceRow:hover,"
+                                          " QPushButton#invoiceRow:focus { background: %1; }"
+                                          " QPushButton#invoiceRow QLabel#invoiceTitle { color: palette(window-text); }")
+                               .arg(LedgioTheme::withAlpha(LedgioTheme::kTeal, 28).name(QColor::HexArgb)));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         auto* icon = new QLabel(row);
@@ -121,6 +126,9 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         line->addLayout(texts, 1);
         auto* chevron = new ChevronLabel(row);
         chevron->setFixedWidth(16);
+        QPalette muted = chevron->palette();
+        muted.setColor(chevron->foregroundRole(), QColor(LedgioTheme::kGreyText));
+        chevron->setPalette(muted);
         line->addWidget(chevron);
         row->setMinimumHeight(52);
         row->setAccessibleName(SellerSalePayment::invoiceTitle(invoice));
