@@ -1,37 +1,30 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "seller/seller_account.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace ledgio {
 
-// A change to the accounts refused by their rules; what() is the code,
-// kDuplicateName or kDuplicatePassword. Nothing was written.
-class SellerAccountError : public std::runtime_error
-{
-public:
-    static constexpr char kDuplicateName[] = "duplicate_name";
-    static constexpr char kDuplicatePassword[] = "duplicate_password";
-
-    explicit SellerAccountError(const char* code)
-        : std::runtime_error(code)
-    {
-    }
-    bool isDuplicatePassword() const { return std::string(what()) == kDuplicatePassword; }
-};
+// Why the accounts refused a change by their rules: the `reason` of its
+// outcome. Nothing was written.
+namespace SellerAccountRefusal {
+inline constexpr char kDuplicateName[] = "duplicate_name";
+inline constexpr char kDuplicatePassword[] = "duplicate_password";
+}  // namespace SellerAccountRefusal
 
 // The owner's seller and supervisor accounts, one list in the main store
 // (synchronised like every entry). Keeps nothing in memory: every operation
 // reads the list first, and every change writes it whole.
 //
-// A store that fails, or a stored list that is present but cannot be read,
-// reaches the caller as the store's exception; nothing is written then.
+// A change answers its outcome: done, refused by the rules, or stopped by a
+// stored list that is present but cannot be read (it is never written over)
+// or by the store; nothing is written then.
 class SellerService
 {
 public:
@@ -41,15 +34,15 @@ public:
 
     // In stored order; empty when nothing is stored or the entry cannot be read.
     QCoro::Task<std::vector<SellerAccount>> all();
-    // Appends a new account. SellerAccountError when another account has the
-    // same name (trimmed, any letter case), then when one has the same password.
-    QCoro::Task<SellerAccount> add(QString name, QString password, QString role);
+    // Appends a new account. Refused when another account has the same name
+    // (trimmed, any letter case), then when one has the same password.
+    QCoro::Task<ServiceOutcome<SellerAccount>> add(QString name, QString password, QString role);
     // Replaces the account in place, keeping its id and creation time; a
     // missing or blank password keeps the stored digest. An unknown id
     // changes nothing. Refusals as for add(), the account itself excluded.
-    QCoro::Task<> update(QString id, QString name, std::optional<QString> password, QString role);
+    QCoro::Task<ServiceOutcome<>> update(QString id, QString name, std::optional<QString> password, QString role);
     // Drops every account with this id and writes the list back.
-    QCoro::Task<> remove(QString id);
+    QCoro::Task<ServiceOutcome<>> remove(QString id);
     // The first account whose digest matches; none for an empty password.
     QCoro::Task<std::optional<SellerAccount>> verifyByPassword(QString password);
     QCoro::Task<bool> hasAny();

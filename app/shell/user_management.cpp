@@ -13,10 +13,12 @@ std::optional<UserManagement::DialogResult> UserManagement::checkDialog(const QS
     return DialogResult{trimmed, password, role};
 }
 
-QString UserManagement::refusalKey(const std::exception& error)
+QString UserManagement::refusalKey(const ServiceOutcome<>& outcome)
 {
-    if (const auto* refusal = dynamic_cast<const SellerAccountError*>(&error))
-        return refusal->isDuplicatePassword() ? QStringLiteral("dup_pwd") : QStringLiteral("dup_name");
+    if (outcome.reason == QLatin1String(SellerAccountRefusal::kDuplicatePassword))
+        return QStringLiteral("dup_pwd");
+    if (outcome.reason == QLatin1String(SellerAccountRefusal::kDuplicateName))
+        return QStringLiteral("dup_name");
     return QStringLiteral("save_failed");
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/service_outcome.h"
+
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace ledgio {
@@ -28,7 +29,7 @@ public:
 
     // The text key of the message for a failed add, edit or removal:
     // "dup_pwd", "dup_name", or "save_failed" for a store that refused.
-    static QString refusalKey(const std::exception& error);
+    static QString refusalKey(const ServiceOutcome<>& outcome);
 
     // The first character in capitals, or `fallback` for an empty text.
     static QString initial(const QString& text, const QString& fallback);

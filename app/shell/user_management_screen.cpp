@@ -298,8 +298,9 @@ QCoro::Task<> UserManagementScreen::addSeller()
         co_return;
     // The change lives in applyChange's frame for as long as it is awaited.
     co_await applyChange(
-        [result]() -> QCoro::Task<> {
-            co_await SellerService::instance().add(result->name, result->password, result->role);
+        [result]() -> QCoro::Task<ServiceOutcome<>> {
+            const auto added = co_await SellerService::instance().add(result->name, result->password, result->role);
+            co_return added.ok() ? ServiceOutcome<>::done() : ServiceOutcome<>::failedAs(added);
         },
         "added");
 }
@@ -334,14 +335,15 @@ QCoro::Task<> UserManagementScreen::deleteSeller(SellerAccount account)
     co_await applyChange([id = account.id] { return SellerService::instance().remove(id); }, "deleted");
 }
 
-QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<>()> change, const char* doneKey)
+QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<ServiceOutcome<>>()> change,
+                                                const char* doneKey)
 {
     QPointer<UserManagementScreen> self(this);
-    try {
-        co_await change();
-    } catch (const std::exception& error) {
+    const ServiceOutcome<> outcome = co_await change();
+    if (!outcome.ok()) {
         if (self)
-            snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), UserManagement::refusalKey(error)), LedgioTheme::kRed);
+            snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), UserManagement::refusalKey(outcome)),
+                  LedgioTheme::kRed);
         co_return;
     }
     if (!self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "seller/seller_account.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ public:
     QCoro::Task<> deleteSeller(SellerAccount account);
     // Runs one change of the seller accounts: a refusal shows its reason in
     // red; otherwise the list is read again and `doneKey` shows in green.
-    QCoro::Task<> applyChange(std::function<QCoro::Task<>()> change, const char* doneKey);
+    QCoro::Task<> applyChange(std::function<QCoro::Task<ServiceOutcome<>>()> change, const char* doneKey);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

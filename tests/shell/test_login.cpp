@@ -205,8 +205,9 @@ private Q_SLOTS:
         QCOMPARE(pulls[0]["query"]["workspace_id"], Json(toStd(accountId)));
 
         // A seller the owner adds now reaches the service at once...
-        const SellerAccount sara = await(SellerService::instance().add(QStringLiteral("Sara"), QStringLiteral("1234"),
-                                                                        QStringLiteral("seller")));
+        const SellerAccount sara = *await(SellerService::instance().add(QStringLiteral("Sara"), QStringLiteral("1234"),
+                                                                         QStringLiteral("seller")))
+                                            .value;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const Json& entry : m_standin.entries(accountId))

@@ -22,16 +22,20 @@ QString stored()
     return text ? QString::fromStdString(*text) : QStringLiteral("<absent>");
 }
 
-// The code of the refusal, or "" when the call went through.
-template <typename Call>
-QString refusalOf(Call&& call)
+// The reason of the refusal, or "" when the change went through.
+template <typename T>
+QString refusalOf(QCoro::Task<ServiceOutcome<T>>&& change)
 {
-    try {
-        call();
-    } catch (const SellerAccountError& error) {
-        return QString::fromLatin1(error.what());
-    }
-    return QString();
+    return await(std::move(change)).reason;
+}
+
+// The account a change added; the test stops when it was refused.
+SellerAccount added(QCoro::Task<ServiceOutcome<SellerAccount>>&& change)
+{
+    auto outcome = await(std::move(change));
+    if (!outcome.ok())
+        qFatal("the account was not added: %s", qPrintable(outcome.reason));
+    return std::move(*outcome.value);
 }
 
 }  // namespace
@@ -58,7 +62,7 @@ private Q_SLOTS:
 
     void addStoresTheRecordInItsKeyOrder()
     {
-        const SellerAccount account = await(service().add(QStringLiteral("  Ali "), QStringLiteral("1234"),
+        const SellerAccount account = added(service().add(QStringLiteral("  Ali "), QStringLiteral("1234"),
                                                           QStringLiteral("seller")));
         const QString micros = QString::number(Clock::now().microsSinceEpoch());
         QCOMPARE(account.id, micros);
@@ -71,7 +75,7 @@ private Q_SLOTS:
 
         // New accounts go to the end of the list.
         Clock::advance(5);
-        const SellerAccount second = await(service().add(QStringLiteral("Sara"), QStringLiteral("99"),
+        const SellerAccount second = added(service().add(QStringLiteral("Sara"), QStringLiteral("99"),
                                                          QStringLiteral("supervisor")));
         QVERIFY(second.isSupervisor());
         const auto accounts = await(service().all());
@@ -101,7 +105,7 @@ private Q_SLOTS:
         await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
         Clock::advance(1);
         const QString before = stored();
-        QCOMPARE(refusalOf([&] { await(service().add(name, password, QStringLiteral("seller"))); }), refusal);
+        QCOMPARE(refusalOf(service().add(name, password, QStringLiteral("seller"))), refusal);
         if (refusal.isEmpty()) {
             const auto accounts = await(service().all());
             QCOMPARE(accounts.size(), std::size_t(2));
@@ -132,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, refusal);
         QFETCH(QString, digestOf);
-        const SellerAccount ali = await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"),
+        const SellerAccount ali = added(service().add(QStringLiteral("Ali"), QStringLiteral("1234"),
                                                       QStringLiteral("seller")));
         Clock::advance(1);
         await(service().add(QStringLiteral("Sara"), QStringLiteral("99"), QStringLiteral("seller")));
@@ -141,10 +145,7 @@ private Q_SLOTS:
         std::optional<QString> given;
         if (password != QLatin1String("<none>"))
             given = password;
-        QCOMPARE(refusalOf([&] {
-                     await(service().update(ali.id, name, given, QStringLiteral("supervisor")));
-                 }),
-                 refusal);
+        QCOMPARE(refusalOf(service().update(ali.id, name, given, QStringLiteral("supervisor"))), refusal);
 
         const auto accounts = await(service().all());
         QCOMPARE(accounts.size(), std::size_t(2));
@@ -231,13 +232,8 @@ private Q_SLOTS:
         QVERIFY(!await(service().hasAny()));
         QVERIFY(!await(service().verifyByPassword(QStringLiteral("x"))));
 
-        bool refused = false;
-        try {
-            await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
-        } catch (const UnreadableValueError&) {
-            refused = true;
-        }
-        QVERIFY(refused);
+        const auto refused = await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
+        QCOMPARE(refused.failure, ServiceFailure::Unreadable);
         QCOMPARE(stored(), text);
     }
 

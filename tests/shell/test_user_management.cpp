@@ -147,11 +147,15 @@ private Q_SLOTS:
                  QStringLiteral("Ce mot de passe est utilisé par un autre vendeur"));
         QCOMPARE(LedgioLocalizations::t("en", QStringLiteral("staff"), QStringLiteral("no_such_key")),
                  QStringLiteral("no_such_key"));
-        QCOMPARE(UserManagement::refusalKey(SellerAccountError(SellerAccountError::kDuplicatePassword)),
+        QCOMPARE(UserManagement::refusalKey(ServiceOutcome<>::failed(ServiceFailure::Refused,
+                                                                     SellerAccountRefusal::kDuplicatePassword)),
                  QStringLiteral("dup_pwd"));
-        QCOMPARE(UserManagement::refusalKey(SellerAccountError(SellerAccountError::kDuplicateName)),
+        QCOMPARE(UserManagement::refusalKey(ServiceOutcome<>::failed(ServiceFailure::Refused,
+                                                                     SellerAccountRefusal::kDuplicateName)),
                  QStringLiteral("dup_name"));
-        QCOMPARE(UserManagement::refusalKey(UnreadableValueError("ledgio_app_users")), QStringLiteral("save_failed"));
+        QCOMPARE(UserManagement::refusalKey(ServiceOutcome<>::failed(ServiceFailure::Unreadable, {},
+                                                                     QStringLiteral("ledgio_app_users"))),
+                 QStringLiteral("save_failed"));
         QCOMPARE(UserManagement::initial(QString(), QStringLiteral("M")), QStringLiteral("M"));
         QCOMPARE(UserManagement::initial(QStringLiteral("amina@example.com"), QStringLiteral("M")), QStringLiteral("A"));
     }
