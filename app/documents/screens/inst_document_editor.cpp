@@ -129,12 +129,43 @@ bool InstDocumentEditor::isSimpleSale() const
 
 void InstDocumentEditor::build()
 {
-    const bool quote = m_docType == QLatin1String(InstDocument::kQuote);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const QString title = !m_existing ? itr(m_language, quote ? QStringLiteral("new_quote") : QStringLiteral("new_invoice"))
-                                      : itr(m_language, quote ? QStringLiteral("edit_quote") : QStringLiteral("edit_invoice"));
-    auto* bar = new PageTitleBar(title, {}, QString(), this);
+    column->addWidget(buildActions());
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(pageTitle());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(24, 12, 24, 24);
+    form->setSpacing(10);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    buildHeader(body);
+    QWidget* lines = buildLines(body);
+    buildTotals(body);
+    if (isSimpleSale())
+        layOutSimpleSale(form, lines);
+    else
+        layOutFormal(form, lines);
+    form->addStretch();
+    refreshDates();
+    refreshLines();
+}
+
+QString InstDocumentEditor::pageTitle() const
+{
+    const bool quote = m_docType == QLatin1String(InstDocument::kQuote);
+    return !m_existing ? itr(m_language, quote ? QStringLiteral("new_quote") : QStringLiteral("new_invoice"))
+                       : itr(m_language, quote ? QStringLiteral("edit_quote") : QStringLiteral("edit_invoice"));
+}
+
+QWidget* InstDocumentEditor::buildActions()
+{
+    auto* bar = new PageTitleBar(pageTitle(), {}, QString(), this);
     m_printButton = new QPushButton(QStringLiteral("🖨  ") + itr(m_language, QStringLiteral("print")), bar);
     m_printButton->setObjectName(QStringLiteral("printButton"));
     m_printButton->setToolTip(itr(m_language, QStringLiteral("print")));
@@ -145,19 +176,11 @@ void InstDocumentEditor::build()
     bar->addTrailing(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { detached(save()); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { detached(printSaved()); });
-    column->addWidget(bar);
+    return bar;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setAccessibleName(title);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* form = new QVBoxLayout(body);
-    form->setContentsMargins(24, 12, 24, 24);
-    form->setSpacing(10);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-
+void InstDocumentEditor::buildHeader(QWidget* body)
+{
     m_client = field(body,
                      isSimpleSale() ? itr(m_language, QStringLiteral("client_name")) + QStringLiteral(" (")
                                               + itr(m_language, QStringLiteral("optional")) + QLatin1Char(')')
@@ -185,84 +208,105 @@ void InstDocumentEditor::build()
     m_dueTile->setObjectName(QStringLiteral("dueDateTile"));
     connect(m_issueTile, &QPushButton::clicked, this, [this] { pickDate(false); });
     connect(m_dueTile, &QPushButton::clicked, this, [this] { pickDate(true); });
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(m_issueTile);
-    dates->addWidget(m_dueTile);
+}
 
-    auto* linesHolder = new QWidget(body);
-    linesHolder->setObjectName(QStringLiteral("lineRows"));
-    m_lines = new QVBoxLayout(linesHolder);
+QWidget* InstDocumentEditor::buildLines(QWidget* body)
+{
+    auto* holder = new QWidget(body);
+    holder->setObjectName(QStringLiteral("lineRows"));
+    m_lines = new QVBoxLayout(holder);
     m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(4);
+    return holder;
+}
+
+void InstDocumentEditor::buildTotals(QWidget* body)
+{
     m_totals = new QWidget(body);
     m_totals->setObjectName(QStringLiteral("totalsCard"));
     m_totals->setStyleSheet(QStringLiteral("#totalsCard { background: #F5F5F5; border-radius: 12px; }"));
-    auto* totalsGrid = new QGridLayout(m_totals);
-    totalsGrid->setColumnStretch(0, 1);
+    auto* grid = new QGridLayout(m_totals);
+    grid->setColumnStretch(0, 1);
+}
 
-    if (isSimpleSale()) {
-        m_phone->hide();
-        m_project->hide();
-        m_tax->hide();
-        m_dueTile->hide();
-        form->addWidget(captioned(m_client, m_client->placeholderText()));
-        form->addLayout(dates);
-        form->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("inst_products"))));
-        m_search = field(body, QStringLiteral("🔍  ") + itr(m_language, QStringLiteral("search_product")), "productSearch");
-        m_search->setAccessibleName(itr(m_language, QStringLiteral("search_product")));
-        form->addWidget(m_search);
-        m_matches = new QWidget(body);
-        m_matches->setObjectName(QStringLiteral("matchesCard"));
-        new QVBoxLayout(m_matches);
-        form->addWidget(m_matches);
-        connect(m_search, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
-        form->addWidget(linesHolder);
-        form->addWidget(m_totals);
-        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
-    } else {
-        form->addWidget(sectionTitle(body, itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"))));
-        form->addWidget(captioned(m_client, m_client->placeholderText()));
-        form->addWidget(captioned(m_phone, m_phone->placeholderText()));
-        form->addWidget(captioned(m_project, m_project->placeholderText()));
-        form->addWidget(m_contract);
-        form->addLayout(dates);
-        auto* linesHeader = new QHBoxLayout;
-        linesHeader->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("lines"))));
-        linesHeader->addStretch();
-        auto lineButton = [&](const QString& text, const char* name, auto onClick) {
-            auto* button = new QPushButton(text, body);
-            button->setObjectName(QString::fromLatin1(name));
-            connect(button, &QPushButton::clicked, this, onClick);
-            linesHeader->addWidget(button);
-        };
-        if (m_hasStock)
-            lineButton(QStringLiteral("📦  ") + itr(m_language, QStringLiteral("add_products")), "addProductsButton",
-                       [this] { openProductPicker(); });
-        if (m_hasProjects)
-            lineButton(QStringLiteral("🛠  ") + itr(m_language, QStringLiteral("add_service")), "addServiceButton",
-                       [this] { addServiceLine(); });
-        if (!m_hasStock && !m_hasProjects)
-            lineButton(QStringLiteral("＋  ") + itr(m_language, QStringLiteral("add_line")), "addLineButton",
-                       [this] { addServiceLine(); });
-        form->addLayout(linesHeader);
-        form->addWidget(linesHolder);
-        form->addWidget(captioned(m_tax, m_tax->placeholderText()));
-        form->addWidget(m_totals);
-        form->addWidget(captioned(m_notes, m_notes->placeholderText()));
-        connect(m_tax, &QLineEdit::textChanged, this, [this] {
-            const QString text = m_tax->text();
-            const NumberProblem problem = text.trimmed().isEmpty()
-                                              ? NumberProblem::None
-                                              : readTypedNumber(text, NumberField::Rate).problem;
-            if (problem != NumberProblem::None || !FieldProblem::shown(m_tax).isEmpty())
-                FieldProblem::show(m_tax, numberProblemText(problem, m_language));
-            refreshTotals();
-            updateSaveButton();
-        });
-    }
-    form->addStretch();
-    refreshDates();
-    refreshLines();
+QHBoxLayout* InstDocumentEditor::datesRow() const
+{
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(m_issueTile);
+    dates->addWidget(m_dueTile);
+    return dates;
+}
+
+void InstDocumentEditor::layOutSimpleSale(QVBoxLayout* form, QWidget* lines)
+{
+    QWidget* body = lines->parentWidget();
+    m_phone->hide();
+    m_project->hide();
+    m_tax->hide();
+    m_dueTile->hide();
+    form->addWidget(captioned(m_client, m_client->placeholderText()));
+    form->addLayout(datesRow());
+    form->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("inst_products"))));
+    m_search = field(body, QStringLiteral("🔍  ") + itr(m_language, QStringLiteral("search_product")), "productSearch");
+    m_search->setAccessibleName(itr(m_language, QStringLiteral("search_product")));
+    form->addWidget(m_search);
+    m_matches = new QWidget(body);
+    m_matches->setObjectName(QStringLiteral("matchesCard"));
+    new QVBoxLayout(m_matches);
+    form->addWidget(m_matches);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
+    form->addWidget(lines);
+    form->addWidget(m_totals);
+    form->addWidget(captioned(m_notes, m_notes->placeholderText()));
+}
+
+void InstDocumentEditor::layOutFormal(QVBoxLayout* form, QWidget* lines)
+{
+    QWidget* body = lines->parentWidget();
+    const bool quote = m_docType == QLatin1String(InstDocument::kQuote);
+    form->addWidget(sectionTitle(body, itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"))));
+    form->addWidget(captioned(m_client, m_client->placeholderText()));
+    form->addWidget(captioned(m_phone, m_phone->placeholderText()));
+    form->addWidget(captioned(m_project, m_project->placeholderText()));
+    form->addWidget(m_contract);
+    form->addLayout(datesRow());
+    form->addLayout(linesHeader(body));
+    form->addWidget(lines);
+    form->addWidget(captioned(m_tax, m_tax->placeholderText()));
+    form->addWidget(m_totals);
+    form->addWidget(captioned(m_notes, m_notes->placeholderText()));
+    connect(m_tax, &QLineEdit::textChanged, this, [this] {
+        const QString text = m_tax->text();
+        const NumberProblem problem = text.trimmed().isEmpty() ? NumberProblem::None
+                                                               : readTypedNumber(text, NumberField::Rate).problem;
+        if (problem != NumberProblem::None || !FieldProblem::shown(m_tax).isEmpty())
+            FieldProblem::show(m_tax, numberProblemText(problem, m_language));
+        refreshTotals();
+        updateSaveButton();
+    });
+}
+
+QHBoxLayout* InstDocumentEditor::linesHeader(QWidget* body)
+{
+    auto* header = new QHBoxLayout;
+    header->addWidget(sectionTitle(body, itr(m_language, QStringLiteral("lines"))));
+    header->addStretch();
+    auto lineButton = [&](const QString& text, const char* name, auto onClick) {
+        auto* button = new QPushButton(text, body);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, onClick);
+        header->addWidget(button);
+    };
+    if (m_hasStock)
+        lineButton(QStringLiteral("📦  ") + itr(m_language, QStringLiteral("add_products")), "addProductsButton",
+                   [this] { openProductPicker(); });
+    if (m_hasProjects)
+        lineButton(QStringLiteral("🛠  ") + itr(m_language, QStringLiteral("add_service")), "addServiceButton",
+                   [this] { addServiceLine(); });
+    if (!m_hasStock && !m_hasProjects)
+        lineButton(QStringLiteral("＋  ") + itr(m_language, QStringLiteral("add_line")), "addLineButton",
+                   [this] { addServiceLine(); });
+    return header;
 }
 
 void InstDocumentEditor::refreshDates()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -73,7 +74,19 @@ Q_SIGNALS:
     void printEnded();
 
 private:
+    // The page in sections: the title bar with Save and Print, the header
+    // fields (client, phone, project, contract, dates, tax, notes), the
+    // lines, the totals, then laid out as a simple sale or a formal document.
     void build();
+    QString pageTitle() const;
+    QWidget* buildActions();
+    void buildHeader(QWidget* body);
+    QWidget* buildLines(QWidget* body);
+    void buildTotals(QWidget* body);
+    QHBoxLayout* datesRow() const;
+    QHBoxLayout* linesHeader(QWidget* body);
+    void layOutSimpleSale(QVBoxLayout* form, QWidget* lines);
+    void layOutFormal(QVBoxLayout* form, QWidget* lines);
     void refreshLines();
     void refreshTotals();
     // A typed number the page refuses (a negative quantity, a tax rate out
