@@ -13,6 +13,8 @@
 #include "support/test_platform.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -121,9 +123,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown("printEntry"));
         QTRY_VERIFY(keyboardOnTop());
 
-        // The printed invoice stays open, the keyboard on it.
+        // The printed invoice stays open, the keyboard on it; Escape then
+        // leaves it at once, as nothing is left unsaved.
         QTRY_VERIFY(editor->printButton()->isEnabled());
         QCOMPARE(root->depth(), 1);
+        QPointer<InstDocumentEditor> left(editor);
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_COMPARE(root->depth(), 0);
+        QTRY_VERIFY(!left);
+        QCOMPARE(stored("inst_documents").size(), std::size_t(1));
+    }
+
+    // Escape on an editor opened as a plain page goes back one level, asking
+    // first about what was typed: kept, the typed client stays; thrown away,
+    // nothing is stored.
+    void escapeAsksBeforeLeavingTypedInput()
+    {
+        m_window = screenWindow({1280, 800});
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("quote"), std::nullopt, false, true);
+        std::ignore = root->push(editor);
+        QTRY_VERIFY(editor->refsLoaded());
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("clientField")));
+        QVERIFY(type(QStringLiteral("Nour")));
+
+        QVERIFY(press(Qt::Key_Escape));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QCOMPARE(root->depth(), 1);
+        QCOMPARE(editor->clientField()->text(), QStringLiteral("Nour"));
+        QTRY_VERIFY(keyboardOnTop());
+
+        QPointer<InstDocumentEditor> left(editor);
+        QVERIFY(press(Qt::Key_Escape));
+        QVERIFY(answerQuestionIn(m_window.get(), true));
+        QTRY_COMPARE(root->depth(), 0);
+        QTRY_VERIFY(!left);
+        const Json quotes = stored("inst_documents");
+        for (std::size_t i = 0; i < quotes.size(); ++i)
+            QVERIFY(quotes[i]["clientName"].get<std::string>() != "Nour");
     }
 };
 

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,6 +121,17 @@ std::string InstDocumentEditor::formState() const
     // A refused rate counts as typed input too.
     shown.taxRate = InstDocumentDraft::typedRate(m_tax->text()).value_or(-1.0);
     return shown.toMap().dump();
+}
+
+void InstDocumentEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // The route that holds the page closes as its back control closes it.
+        detached(Navigator::dismissRoute(this));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool InstDocumentEditor::isSimpleSale() const

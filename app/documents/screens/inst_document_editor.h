@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -72,6 +73,11 @@ Q_SIGNALS:
     void refsReady();
     void saveEnded(bool ok);
     void printEnded();
+
+protected:
+    // Escape goes back one level, asking first about typed input, however
+    // the page was opened.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The page in sections: the title bar with Save and Print, the header
