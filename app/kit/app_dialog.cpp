@@ -40,6 +40,14 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
         return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
     }, navigator->host());
     route->setObjectName(QStringLiteral("appDialog"));
+    // The dialog takes focus on its content's behalf: named by it, or by its
+    // heading.
+    QString name = content->accessibleName();
+    if (name.isEmpty()) {
+        if (auto* heading = content->findChild<QLabel*>(QStringLiteral("dialogTitle")))
+            name = heading->text();
+    }
+    route->setAccessibleName(name);
     route->setLayoutDirection(context->layoutDirection());
     Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);
@@ -63,6 +71,7 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
         heading->setFont(font);
         layout->addWidget(heading);
     }
+    content->setAccessibleName(title.isEmpty() ? question : title);
     auto* text = new QLabel(question, content);
     text->setObjectName(QStringLiteral("dialogText"));
     text->setTextFormat(Qt::PlainText);

@@ -169,6 +169,8 @@ QCoro::Task<Navigator::Result> DesktopLayout::showPage(QWidget* context, QWidget
     auto* route = new RouteFrame(page, style, [](const QSize& area) { return QRect(QPoint(), area); },
                                  navigator->host());
     route->setObjectName(QStringLiteral("modulePageRoute"));
+    // The page takes focus on the screen's behalf: named as the screen is.
+    route->setAccessibleName(screen->accessibleName());
     Navigator::closeWith(route, context);
     co_return co_await navigator->pushRoute(route);
 }
@@ -193,6 +195,8 @@ QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QW
         return QRect(x, 0, kSidePanelWidth, area.height());
     }, window);
     route->setObjectName(QStringLiteral("sidePanel"));
+    // The panel takes focus on the screen's behalf: named as the screen is.
+    route->setAccessibleName(screen->accessibleName());
     Navigator::closeWith(route, context);
     co_return co_await root->pushRoute(route);
 }

@@ -122,6 +122,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     : QWidget(parent), m_category(std::move(category)), m_language(state.language())
 {
     setObjectName(QStringLiteral("NotificationsScreen"));
+    setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("notifications.title")));
     setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     setPalette(QPalette(Qt::white));
     setAutoFillBackground(true);

@@ -24,6 +24,9 @@
 #include "seller/screens/seller_sale_dialog.h"
 #include "seller/screens/seller_tiers_screen.h"
 #include "shell/institution_module_screens.h"
+#include "shell/notifications_screen.h"
+#include "shell/settings_screen.h"
+#include "kit/shell_panels.h"
 #include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
@@ -33,6 +36,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+
+#include <tuple>
 #include <QTest>
 
 using namespace ledgio;
@@ -274,6 +280,117 @@ private Q_SLOTS:
         nameless = namelessUnder(editor);
         keepShot(m_window.get(), QStringLiteral("document_editor"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("editor:") + report(nameless)));
+    }
+
+    // The pages a module popup opens over itself: a contract's page and the
+    // official invoice's questions, an invoice's page from the invoices
+    // list, and the notifications panel of the personal dashboard.
+    void everyPageOpenedInsideTheModulesHasAName()
+    {
+        ShellPanels::provide([](AppState& state) -> QWidget* { return new SettingsScreen(state); },
+                             [](AppState& state, const QString& category) -> QWidget* {
+                                 return new NotificationsScreen(state, category);
+                             });
+        putInstitution("inst_documents",
+                       R"([{"id":"d1","docType":"invoice","serial":"FA-2026-0012","clientName":"ACME",)"
+                       R"("clientPhone":"0550 12 34 56","projectName":"Villa B","status":"sent",)"
+                       R"("issueDate":"2026-03-05T00:00:00.000","dueDate":"2026-04-05T00:00:00.000","taxRate":19.0,)"
+                       R"("lines":[{"kind":"service","description":"Audit","qty":3.0,"unit":"hour","unitPrice":1500.0}],)"
+                       R"("payments":[{"id":"p1","label":"Advance","amount":1000.0,"paid":true,)"
+                       R"("paidDate":"2026-03-06T00:00:00.000"}]}])");
+        await(m_state->setInstitutionType(QStringLiteral("services")));
+        m_window = languageWindow();
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        Navigator* root = Navigator::attach(m_window.get());
+        const auto walkTop = [&](const QString& shot) {
+            QVERIFY(waitForOpenedRoutes(m_window.get()));
+            QTest::qWait(50);  // the rows laid out
+            // The newest route of the innermost navigator that shows one.
+            QWidget* top = root->top();
+            for (bool deeper = true; deeper;) {
+                deeper = false;
+                for (QWidget* host : top->findChildren<QWidget*>()) {
+                    Navigator* inner = Navigator::find(host);
+                    if (inner && inner->top() && inner->top()->isVisible()) {
+                        top = inner->top();
+                        deeper = true;
+                        break;
+                    }
+                }
+            }
+            const QStringList nameless = namelessUnder(top);
+            keepShot(m_window.get(), shot);
+            QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
+        };
+        const auto openFirstRow = [&](const char* viewName) {
+            QTableView* view = nullptr;
+            QTRY_VERIFY((view = root->top()->findChild<QTableView*>(QString::fromLatin1(viewName))) != nullptr);
+            QTRY_VERIFY(view->model()->rowCount() > 0);
+            const QRect row = view->visualRect(view->model()->index(0, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        };
+
+        // A contract's page, then its official invoice asked for with no
+        // letterhead, then with one.
+        desktopInstitutionModule().setValue(QStringLiteral("contracts"));
+        QTRY_VERIFY(root->top());
+        openFirstRow("contractRows");
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("instContractDetailScreen")));
+        walkTop(QStringLiteral("contract_detail"));
+        auto* official = m_window->findChild<QAbstractButton*>(QStringLiteral("officialInvoiceButton"));
+        QVERIFY(official);
+        QTest::mouseClick(official, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        walkTop(QStringLiteral("official_invoice_letterhead"));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        putInstitution("org_info", R"({"name":"Atlas Works"})");
+        QTest::mouseClick(official, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QWidget*>(QStringLiteral("printEntry")), 20000);
+        walkTop(QStringLiteral("official_invoice_output"));
+        Navigator::closeRoute(m_window->findChild<QWidget*>(QStringLiteral("printEntry")));
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("printEntry")));
+        for (const auto& [button, page, shot] :
+             {std::tuple{"customerBoxButton", "contractCustomerBoxScreen", "customer_box"},
+              std::tuple{"dealExpensesButton", "contractDealExpensesScreen", "deal_expenses"},
+              std::tuple{"dealReportAction", "contractDealReportScreen", "deal_report"}}) {
+            auto* opener = m_window->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            QVERIFY2(opener, button);
+            QTest::mouseClick(opener, Qt::LeftButton);
+            QWidget* opened = nullptr;
+            QTRY_VERIFY((opened = m_window->findChild<QWidget*>(QString::fromLatin1(page))) != nullptr);
+            walkTop(QString::fromLatin1(shot));
+            Navigator::closeRoute(opened);
+            QTRY_VERIFY(!m_window->findChild<QWidget*>(QString::fromLatin1(page)));
+        }
+        desktopInstitutionModule().setValue(QStringLiteral("home"));
+        root->remove(root->top());
+        QTRY_VERIFY(!root->top());
+
+        // An invoice's page from the invoices list.
+        desktopInstitutionModule().setValue(QStringLiteral("inst_invoices"));
+        QTRY_VERIFY(root->top());
+        QTest::qWait(50);
+        walkTop(QStringLiteral("invoices_list"));
+        openFirstRow("documentRows");
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("headerBlock")));
+        walkTop(QStringLiteral("document_detail"));
+        desktopInstitutionModule().setValue(QStringLiteral("home"));
+        root->remove(root->top());
+        QTRY_VERIFY(!root->top());
+
+        // The notifications panel over the personal dashboard.
+        m_window = languageWindow();
+        m_window->layout()->addWidget(new PersonalDashboard(*m_state));
+        root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QAbstractButton* bell = nullptr;
+        QTRY_VERIFY((bell = m_window->findChild<QAbstractButton*>(QStringLiteral("topbarBell"))) != nullptr);
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QTRY_VERIFY(root->top());
+        walkTop(QStringLiteral("notifications_panel"));
     }
 
     void everyControlOfTheCashRegisterHasAName()

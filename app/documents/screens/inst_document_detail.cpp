@@ -148,6 +148,7 @@ void InstDocumentDetail::show()
     column->addWidget(new PageTitleBar(itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice")), {}, QString(), m_body));
 
     auto* scroll = new QScrollArea(m_body);
+    scroll->setAccessibleName(itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);

@@ -101,6 +101,7 @@ InstDocumentEditor::InstDocumentEditor(AppState& state, QString docType, std::op
       m_doc(existing ? existing->clone() : InstDocument(Audit::newId(), m_docType.toStdString()))
 {
     setObjectName(QStringLiteral("instDocumentEditor"));
+    setAccessibleName(pageTitle());
     setLayoutDirection(state.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
     build();
     m_cleanState = formState();

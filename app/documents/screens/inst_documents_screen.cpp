@@ -111,6 +111,7 @@ void InstDocumentsScreen::openRow(int row)
         return;
     QPointer<InstDocumentsScreen> self(this);
     auto* page = new InstDocumentDetail(m_state, document->id, m_hasStock, m_hasProjects);
+    page->setAccessibleName(itr(m_language, document->isQuote() ? QStringLiteral("quote") : QStringLiteral("invoice")));
     [](QPointer<InstDocumentsScreen> self, QWidget* page, QString back) -> QCoro::Task<> {
         co_await DesktopLayout::showPage(self, page, back);
         if (self)

@@ -88,6 +88,7 @@ ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::st
     heading->setFont(bold);
     content->addWidget(heading);
     auto* scroll = new QScrollArea(m_content);
+    scroll->setAccessibleName(t("payments_label"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);

@@ -36,6 +36,7 @@ ContractDealExpensesScreen::ContractDealExpensesScreen(RecordLists& lists, std::
     m_stats = new QWidget(content());
     column->addWidget(m_stats);
     auto* scroll = new QScrollArea(content());
+    scroll->setAccessibleName(LedgioLocalizations::t(this->language(), QStringLiteral("deal_expenses")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);

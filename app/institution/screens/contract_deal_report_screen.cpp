@@ -1,4 +1,5 @@
 #include "institution/screens/contract_deal_report_screen.h"
+#include "l10n/app_localizations.h"
 
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
@@ -24,6 +25,7 @@ ContractDealReportScreen::ContractDealReportScreen(RecordLists& lists, std::stri
     auto* column = new QVBoxLayout(content());
     column->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(content());
+    scroll->setAccessibleName(LedgioLocalizations::t(this->language(), QStringLiteral("deal_report")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_body = new QWidget(scroll);
