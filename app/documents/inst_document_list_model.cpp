@@ -51,7 +51,7 @@ QColor InstDocumentListModel::stateColour(const InstDocument& document)
     return QColor(0xC62828);
 }
 
-QString InstDocumentListModel::secondLine(const InstDocument& document)
+QString InstDocumentListModel::secondLine(const InstDocument& document, bool rightToLeft)
 {
     QStringList parts;
     if (!document.serial.empty())
@@ -59,7 +59,9 @@ QString InstDocumentListModel::secondLine(const InstDocument& document)
     if (!document.projectName.empty())
         parts << isolatedText(QString::fromStdString(document.projectName));
     parts << isolatedLtr(instDate(document.issueDate));
-    return parts.join(QStringLiteral("  ·  "));
+    // Every part is isolated, so the line has no direction of its own: a
+    // right-to-left mark gives it the page's.
+    return (rightToLeft ? QString(QChar(0x200F)) : QString()) + parts.join(QStringLiteral("  ·  "));
 }
 
 QVariant InstDocumentListModel::cell(const Record& record, int column, int role) const
@@ -74,7 +76,7 @@ QVariant InstDocumentListModel::cell(const Record& record, int column, int role)
             return client.isEmpty() ? QStringLiteral("—") : isolatedText(client);
         }
         if (role == RowRoles::SubText)
-            return secondLine(*document);
+            return secondLine(*document, m_language == QLatin1String("ar"));
         if (role == RowRoles::Badge)
             return document->isQuote() ? QStringLiteral("📄") : QStringLiteral("🧾");
         if (role == RowRoles::BadgeColor)

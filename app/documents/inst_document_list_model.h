@@ -27,8 +27,10 @@ public:
     // A quote's state is its status, an invoice's its payment state.
     static QString stateOf(const InstDocument& document);
     static QColor stateColour(const InstDocument& document);
-    // The serial, the project and the date, those present, joined by "  ·  ".
-    static QString secondLine(const InstDocument& document);
+    // The serial, the project and the date, those present, joined by "  ·  "
+    // and read in the language's direction: in Arabic the serial comes first
+    // at the right, each part kept whole.
+    static QString secondLine(const InstDocument& document, bool rightToLeft);
 
 protected:
     QVariant cell(const Record& record, int column, int role) const override;

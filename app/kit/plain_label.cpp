@@ -22,4 +22,16 @@ QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name
     return label;
 }
 
+void alignAtStart(QLabel* label, Qt::LayoutDirection direction)
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                        | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void alignAtEnd(QLabel* label, Qt::LayoutDirection direction)
+{
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                        | (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight));
+}
+
 }  // namespace ledgio

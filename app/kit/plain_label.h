@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QLabel;
 class QWidget;
@@ -12,5 +13,12 @@ namespace ledgio {
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {});
 // The same in the bold of its font.
 QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name = {});
+
+// Keeps `label`'s text at the start (or the end) of its room in `direction`,
+// the page's, whatever direction the text takes on its own: a text that
+// begins with an isolated name or figure would otherwise sit at the left of
+// a right-to-left page.
+void alignAtStart(QLabel* label, Qt::LayoutDirection direction);
+void alignAtEnd(QLabel* label, Qt::LayoutDirection direction);
 
 }  // namespace ledgio

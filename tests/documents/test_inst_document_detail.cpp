@@ -12,6 +12,7 @@
 #include "documents/screens/inst_payment_sheet.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
+#include "kit/row_roles.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -50,6 +52,48 @@ InstDocument quote(const char* status = "draft")
     d.taxRate = 19;
     d.lines = {InstDocLine{"service", "Audit", std::nullopt, 3, "h", 1500}};
     return d;
+}
+
+
+// Where `widget`'s drawn ink lies, from 0 (its left edge) to 1 (its right
+// edge): the mean column of the pixels that differ from its first pixel.
+double inkCentre(QWidget* widget)
+{
+    const QImage drawn = widget->grab().toImage();
+    const QColor ground = drawn.pixelColor(0, 0);
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor seen = drawn.pixelColor(x, y);
+            if (qAbs(seen.red() - ground.red()) + qAbs(seen.green() - ground.green())
+                    + qAbs(seen.blue() - ground.blue()) + qAbs(seen.alpha() - ground.alpha()) > 120) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        qWarning() << "nothing drawn in" << widget;
+    return count ? sum / count / std::max(1, drawn.width() - 1) : -1;
+}
+
+// Where `part` begins on `line` as a row or a plain label lays it out (its
+// direction taken from its first strong letter), from the left, in pixels.
+qreal drawnAt(const QString& line, const QString& part)
+{
+    QTextLayout layout(line);
+    QTextOption option;
+    option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine drawn = layout.createLine();
+    drawn.setLineWidth(4000);
+    layout.endLayout();
+    const qsizetype at = line.indexOf(part);
+    if (at < 0)
+        qWarning() << part << "is not on" << line;
+    return drawn.cursorToX(int(at));
 }
 
 }  // namespace
@@ -365,6 +409,65 @@ private Q_SLOTS:
         QVERIFY(stored.contains("deletedAt"));
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
         QVERIFY(await(InstDocsService::instance().all()).empty());
+    }
+
+    // In Arabic the header reads right to left: the client's name at the
+    // right beside its state, the figures of the totals at the left, the
+    // phone with its groups of digits in their own order; the list's second
+    // line puts the serial first at the right. English mirrors all of it.
+    void theHeaderAndTheListReadInTheLanguagesOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void theHeaderAndTheListReadInTheLanguagesOrder()
+    {
+        QFETCH(QString, language);
+        const bool rtl = language == QLatin1String("ar");
+        await(m_state->setLanguage(language));
+        InstDocument invoice("i1", "invoice");
+        invoice.clientName = "ACME";
+        invoice.clientPhone = "0550 12 34 56";
+        invoice.serial = "FA-2026-0012";
+        invoice.projectName = "Villa B";
+        invoice.taxRate = 19;
+        invoice.issueDate = "2026-03-05T00:00:00.000";
+        invoice.lines = {InstDocLine{"service", "Audit", std::nullopt, 3, "h", 1500}};
+        InstDocumentDetail* page = open({invoice}, "i1");
+
+        QLabel* name = nullptr;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (withoutBidiControls(label->text()) == QLatin1String("ACME"))
+                name = label;
+        }
+        QVERIFY(name);
+        QTRY_VERIFY(name->width() > 200);
+        const double nameInk = inkCentre(name);
+        QVERIFY2(rtl ? nameInk > 0.75 : (nameInk >= 0 && nameInk < 0.25), qPrintable(QString::number(nameInk)));
+
+        // The tax, narrower than the total above it, keeps to the same edge.
+        auto* tax = page->findChild<QLabel*>(QStringLiteral("total1"));
+        QVERIFY(tax);
+        QCOMPARE(withoutBidiControls(tax->text()), QStringLiteral("855 USD"));
+        const double figureInk = inkCentre(tax);
+        QVERIFY2(rtl ? (figureInk >= 0 && figureInk < 0.45) : figureInk > 0.55, qPrintable(QString::number(figureInk)));
+
+        bool phoneShown = false;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            phoneShown = phoneShown || label->text().endsWith(isolatedLtr(QStringLiteral("0550 12 34 56")));
+        QVERIFY(phoneShown);
+
+        InstDocumentListModel list(language, QStringLiteral("USD"));
+        list.setDocuments({invoice.clone()});
+        const QString second = list.index(0, InstDocumentListModel::ClientColumn).data(RowRoles::SubText).toString();
+        QCOMPARE(withoutBidiControls(second).remove(QChar(0x200F)), QStringLiteral("FA-2026-0012  ·  Villa B  ·  05/03/2026"));
+        const qreal serial = drawnAt(second, QStringLiteral("FA-"));
+        const qreal project = drawnAt(second, QStringLiteral("Villa"));
+        const qreal date = drawnAt(second, QStringLiteral("05/03"));
+        QVERIFY2(rtl ? (serial > project && project > date) : (serial < project && project < date),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(serial).arg(project).arg(date)));
+        await(m_state->setLanguage(QStringLiteral("en")));
     }
 };
 

@@ -170,6 +170,7 @@ void InstDocumentDetail::show()
     auto* top = new QHBoxLayout;
     const QString client = QString::fromStdString(d.clientName).trimmed();
     auto* name = styledLabel(client.isEmpty() ? itr(m_language, QStringLiteral("client_name")) : isolatedText(client), header, QStringLiteral("font-size: 15pt; font-weight: bold;"));
+    alignAtStart(name, layoutDirection());
     top->addWidget(name, 1);
     const QColor colour = InstDocumentListModel::stateColour(d);
     m_badge = itr(m_language, QStringLiteral("st_") + InstDocumentListModel::stateOf(d));
@@ -191,7 +192,9 @@ void InstDocumentDetail::show()
     row(QStringLiteral("issue_date"), isolatedLtr(instDate(d.issueDate)), true);
     if (d.dueDate && !d.dueDate->empty())
         row(quote ? QStringLiteral("valid_until") : QStringLiteral("due_date"), isolatedLtr(instDate(d.dueDate)));
-    row(QStringLiteral("client_phone"), isolatedText(QString::fromStdString(d.clientPhone)));
+    // A phone reads left to right, its groups of digits in their own order.
+    const QString phone = withoutBidiControls(QString::fromStdString(d.clientPhone));
+    row(QStringLiteral("client_phone"), phone.isEmpty() ? QString() : isolatedLtr(phone));
     blocks->addWidget(header);
 
     // Totals.
@@ -202,6 +205,7 @@ void InstDocumentDetail::show()
     auto total = [&](const QString& label, double amount, const QString& style) {
         grid->addWidget(styledLabel(label, totals, style), r, 0);
         auto* figure = styledLabel(isolatedLtr(instMoney(m_currency, amount)), totals, style);
+        alignAtEnd(figure, layoutDirection());
         figure->setObjectName(QStringLiteral("total%1").arg(r));
         grid->addWidget(figure, r++, 1);
     };

@@ -1,4 +1,5 @@
 #include "institution/screens/inst_contract_detail_screen.h"
+#include "kit/plain_label.h"
 
 #include "core/app_state.h"
 #include "core/detached.h"
@@ -38,13 +39,6 @@ constexpr int kStatusWidth = 40;
 constexpr int kDateWidth = 110;
 constexpr int kActionsWidth = 220;
 
-// Figures and dates keep their own left-to-right order but sit at the start
-// edge of their column, under the heading, in either direction.
-void alignAtStart(QLabel* label, Qt::LayoutDirection direction)
-{
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
-                        | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-}
 
 QCoro::Task<> openOver(QWidget* context, QWidget* page, std::function<void()> closed)
 {
@@ -126,6 +120,7 @@ void InstContractDetailScreen::build()
     body->addWidget(header);
 
     auto* scroll = new QScrollArea(m_content);
+    scroll->setAccessibleName(t("contract_invoices"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);
