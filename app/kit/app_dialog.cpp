@@ -76,6 +76,10 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     text->setObjectName(QStringLiteral("dialogText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    // Laid out as a text document, which wraps right-to-left lines within
+    // the label: drawn as a plain label, a long Arabic line can run past its
+    // left edge and lose its last word. The question can be copied too.
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -17,6 +17,7 @@
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "kit/record_table_view.h"
+#include "kit/theme.h"
 #include "kit/unsaved_input.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
@@ -53,6 +54,11 @@ struct Opened
     bool done = false;
     Navigator::Result result;
 };
+
+QCoro::Task<> answerOf(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> into)
+{
+    *into = co_await std::move(task);
+}
 
 QCoro::Task<> track(QCoro::Task<Navigator::Result> task, std::shared_ptr<Opened> into)
 {
@@ -989,6 +995,44 @@ private Q_SLOTS:
         QCOMPARE(points(), QStringLiteral("left"));
         window.setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(points(), QStringLiteral("right"));
+    }
+
+    // A long Arabic question in the program's own font wraps within its
+    // dialog: no line runs past the left edge of the text, where its last
+    // word would be cut.
+    void aLongArabicQuestionWrapsWithinItsDialog()
+    {
+        const QFont before = QApplication::font();
+        QApplication::setFont(LedgioTheme::font());
+        QWidget* host = window({1000, 640}, Qt::RightToLeft);
+        QVERIFY(host);
+        auto answer = std::make_shared<std::optional<bool>>();
+        answerOf(AppDialog::confirm(host, QStringLiteral("إعداد رأس الفاتورة"),
+                                    QStringLiteral("أكمل بيانات رأس المؤسسة (الاسم على الأقل) أولاً لإصدار فاتورة رسمية."),
+                                    QStringLiteral("إلغاء"), QStringLiteral("فتح الإعدادات"), false),
+                 answer);
+        QLabel* text = nullptr;
+        QTRY_VERIFY((text = host->findChild<QLabel*>(QStringLiteral("dialogText"))) && text->isVisible());
+        QVERIFY(waitForOpenedRoutes(host));
+        const QImage drawn = text->grab().toImage();
+        // The last line is short and at the right: the bottom left corner
+        // shows the ground.
+        const QColor ground = drawn.pixelColor(0, drawn.height() - 1);
+        int inkAtTheEdge = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const QColor seen = drawn.pixelColor(x, y);
+                inkAtTheEdge += qAbs(seen.red() - ground.red()) + qAbs(seen.green() - ground.green())
+                                    + qAbs(seen.blue() - ground.blue()) + qAbs(seen.alpha() - ground.alpha())
+                                > 60;
+            }
+        }
+        QApplication::setFont(before);
+        QCOMPARE(inkAtTheEdge, 0);
+        QVERIFY(text->height() >= 2 * text->fontMetrics().lineSpacing());
+        QTest::mouseClick(host->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, false);
     }
 };
 
