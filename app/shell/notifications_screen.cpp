@@ -126,6 +126,10 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     setPalette(QPalette(Qt::white));
     setAutoFillBackground(true);
+    // A plain widget paints the background its style sheet gives it only
+    // when asked to; the style sheet also turns the palette's fill off, so
+    // without this the panel's body would show what lies behind it.
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#NotificationsScreen { background: white; }"));
     m_model = new NotificationListModel(m_language, this);
 

@@ -14,10 +14,12 @@
 #include "shell/module_alerts.h"
 #include "shell/notification_list_model.h"
 #include "shell/notifications_screen.h"
+#include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -548,6 +550,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.model()->rowCount(), 200);
         QCOMPARE(textOf(panel.model()->rows()[0], "title"), std::string("249"));
+    }
+
+    // The panel's body is solid white over whatever lies behind it, empty
+    // or not: nothing of the screen under it shows through.
+    void theEmptyPanelHidesWhatLiesBehindIt()
+    {
+        AppState state;
+        await(state.loadPreferences());
+        QWidget window;
+        QPalette red = window.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        window.setPalette(red);
+        window.setAutoFillBackground(true);
+        window.resize(1000, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* panel = new NotificationsScreen(state, QStringLiteral("personal"));
+        DesktopLayout::showSidePanel(&window, panel);
+        QTRY_VERIFY(!panel->isLoading());
+        QTRY_VERIFY(panel->findChild<QWidget*>("notificationsEmpty")->isVisible());
+        QVERIFY(waitForOpenedRoutes(&window));
+        const QImage drawn = window.grab().toImage();
+        const QRect body = panel->findChild<QWidget*>("notificationsEmpty")->rect().translated(
+            panel->findChild<QWidget*>("notificationsEmpty")->mapTo(&window, QPoint()));
+        for (const QPoint at : {body.topLeft() + QPoint(4, 4), body.bottomRight() - QPoint(4, 4),
+                                QPoint(body.center().x(), body.bottom() - 4)}) {
+            const QColor seen = drawn.pixelColor(at);
+            QVERIFY2(seen.red() > 240 && seen.green() > 240 && seen.blue() > 240,
+                     qPrintable(QStringLiteral("%1,%2 is %3").arg(at.x()).arg(at.y()).arg(seen.name())));
+        }
     }
 };
 
