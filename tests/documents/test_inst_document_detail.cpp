@@ -9,6 +9,7 @@
 #include "documents/inst_document_list_model.h"
 #include "documents/institution_pdf_service.h"
 #include "documents/screens/inst_document_detail.h"
+#include "documents/screens/inst_document_editor.h"
 #include "documents/screens/inst_payment_sheet.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
@@ -412,7 +413,7 @@ private Q_SLOTS:
     }
 
     // In Arabic the header reads right to left: the client's name at the
-    // right beside its state, the figures of the totals at the left, the
+    // right beside its state (and a line's description in the editor), the figures of the totals at the left, the
     // phone with its groups of digits in their own order; the list's second
     // line puts the serial first at the right. English mirrors all of it.
     void theHeaderAndTheListReadInTheLanguagesOrder_data()
@@ -467,6 +468,25 @@ private Q_SLOTS:
         const qreal date = drawnAt(second, QStringLiteral("05/03"));
         QVERIFY2(rtl ? (serial > project && project > date) : (serial < project && project < date),
                  qPrintable(QStringLiteral("%1 %2 %3").arg(serial).arg(project).arg(date)));
+
+        // The editor's line row: its description at the start, beside the icon.
+        m_window = screenWindow({1000, 640});
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), invoice.clone(), false, true);
+        m_window->layout()->addWidget(editor);
+        showExposed(m_window.get());
+        QTRY_VERIFY(editor->refsLoaded());
+        QWidget* row = nullptr;
+        QTRY_VERIFY((row = editor->findChild<QWidget*>(QStringLiteral("lineRow0"))) != nullptr);
+        QLabel* description = nullptr;
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (withoutBidiControls(label->text()) == QLatin1String("Audit"))
+                description = label;
+        }
+        QVERIFY(description);
+        QTRY_VERIFY(description->width() > 200);
+        const double descriptionInk = inkCentre(description);
+        QVERIFY2(rtl ? descriptionInk > 0.75 : (descriptionInk >= 0 && descriptionInk < 0.25),
+                 qPrintable(QString::number(descriptionInk)));
         await(m_state->setLanguage(QStringLiteral("en")));
     }
 };

@@ -19,6 +19,7 @@
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
@@ -367,6 +368,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
+    alignAtStart(title, layoutDirection());
     const QString sub = instLineFigures(InstDocumentDraft::quantityText(line.qty), QString::fromStdString(line.unit),
                                         m_currency, line.unitPrice);
     // In Arabic a right-to-left mark first: figures alone would read left to right.
