@@ -166,6 +166,37 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < quotes.size(); ++i)
             QVERIFY(quotes[i]["clientName"].get<std::string>() != "Nour");
     }
+
+    // Tab goes through the editor as it reads, top to bottom: the client,
+    // phone and project, the dates, the line button, the line and its
+    // delete, then the tax rate and the notes under the lines.
+    void tabFollowsTheReadingOrder()
+    {
+        m_window = screenWindow({1280, 800});
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        InstDocument existing("t1", "invoice");
+        existing.clientName = "Nour";
+        existing.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "", 100}};
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), existing, false, true);
+        std::ignore = root->push(editor);
+        QTRY_VERIFY(editor->refsLoaded());
+        QTRY_VERIFY(shown("lineRow0"));  // the line's row, laid out anew once the references came
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("clientField")));
+        QStringList walked{focused()->objectName()};
+        while (walked.size() < 12 && walked.last() != QLatin1String("notesField")) {
+            QVERIFY(press(Qt::Key_Tab));
+            walked << focused()->objectName();
+        }
+        const QStringList reading{"clientField", "phoneField", "projectField", "issueDateTile", "dueDateTile",
+                                  "addServiceButton", "lineRow0", "removeLine", "taxField", "notesField"};
+        QVERIFY2(walked == reading, qPrintable(walked.join(QLatin1Char(' '))));
+        root->remove(root->top());
+        QTRY_COMPARE(root->depth(), 0);
+    }
 };
 
 QTEST_MAIN(KeyboardInvoiceTest)

@@ -310,6 +310,7 @@ QHBoxLayout* InstDocumentEditor::linesHeader(QWidget* body)
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, onClick);
         header->addWidget(button);
+        m_lineButtons << button;
     };
     if (m_hasStock)
         lineButton(QStringLiteral("📦  ") + itr(m_language, QStringLiteral("add_products")), "addProductsButton",
@@ -496,6 +497,39 @@ void InstDocumentEditor::refreshLines()
     }
     refreshTotals();
     updateSaveButton();
+    orderTabs();
+}
+
+void InstDocumentEditor::orderTabs()
+{
+    // Rows and matches are made after the fields under them: Tab is led
+    // through the page in its reading order instead of the making order.
+    QList<QWidget*> chain{m_client, m_phone, m_project, m_contract, m_issueTile, m_dueTile};
+    if (isSimpleSale()) {
+        chain << m_search;
+        for (QPushButton* match : matchButtons())
+            chain << match;
+    } else {
+        for (QPushButton* button : m_lineButtons)
+            chain << button;
+    }
+    for (int i = 0; i < m_lines->count(); ++i) {
+        QWidget* row = m_lines->itemAt(i)->widget();
+        if (!row)
+            continue;
+        chain << row;
+        for (QWidget* inner : row->findChildren<QWidget*>())
+            chain << inner;
+    }
+    chain << m_tax << m_notes;
+    QWidget* previous = nullptr;
+    for (QWidget* next : chain) {
+        if (!next || next->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 QStringList InstDocumentEditor::totalsTexts() const
@@ -617,6 +651,7 @@ void InstDocumentEditor::refreshMatches()
         });
         layout->addWidget(button);
     }
+    orderTabs();
 }
 
 void InstDocumentEditor::message(const QString& key, QRgb colour)

@@ -5,6 +5,7 @@
 #include "documents/inst_product.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -93,6 +94,10 @@ private:
     QHBoxLayout* linesHeader(QWidget* body);
     void layOutSimpleSale(QVBoxLayout* form, QWidget* lines);
     void layOutFormal(QVBoxLayout* form, QWidget* lines);
+    // Tab goes through the page as it reads: the header fields, the dates,
+    // the line buttons or the product search and its matches, each line,
+    // then the tax rate and the notes.
+    void orderTabs();
     void refreshLines();
     void refreshTotals();
     // A typed number the page refuses (a negative quantity, a tax rate out
@@ -138,6 +143,7 @@ private:
     QPushButton* m_issueTile = nullptr;
     QPushButton* m_dueTile = nullptr;
     QWidget* m_matches = nullptr;
+    QList<QPushButton*> m_lineButtons;
     QVBoxLayout* m_lines = nullptr;
     QWidget* m_totals = nullptr;
     std::map<QString, QPointer<QLineEdit>> m_qtyFields;
