@@ -168,7 +168,7 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
 
 QString SellerCashboxScreen::t(const char* key) const
 {
-    return LedgioLocalizations::t(m_language, QStringLiteral("seller_caisse"), QString::fromLatin1(key));
+    return LedgioLocalizations::t(m_language, QStringLiteral("seller_cashbox"), QString::fromLatin1(key));
 }
 
 QString SellerCashboxScreen::money(double amount) const
