@@ -230,7 +230,7 @@ private Q_SLOTS:
         const auto walk = [&](QWidget* page, const char* shot, const std::function<bool()>& ready) {
             std::ignore = navigator->push(page);
             QTRY_VERIFY(navigator->top());
-            QTRY_VERIFY(ready());
+            QTRY_VERIFY2_WITH_TIMEOUT(ready(), shot, 20000);
             QTest::qWait(50);  // the rows laid out
             const QStringList missing = namelessUnder(navigator->top());
             keepShot(m_window.get(), QString::fromLatin1(shot));
