@@ -249,15 +249,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         page->setFocus();
         QTRY_VERIFY(page == QApplication::focusWidget() || page->isAncestorOf(QApplication::focusWidget()));
+        // A read may end before the key press returns: count the reads
+        // rather than wait for one still to come.
+        int reads = read.count();
         QTest::keyClick(page, Qt::Key_F5);
-        QVERIFY(read.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(read.count() > reads, 20000);
         QCOMPARE(shown("figure_cash"), QStringLiteral("120 USD"));
         store("ledgio_sales", "[]");
         auto* reload = m_window->findChild<QAbstractButton*>(QStringLiteral("refreshButton"));
         QVERIFY(reload);
         QCOMPARE(reload->accessibleName(), QStringLiteral("Refresh"));
+        reads = read.count();
         QTest::mouseClick(reload, Qt::LeftButton);
-        QVERIFY(read.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(read.count() > reads, 20000);
         QCOMPARE(shown("figure_cash"), QStringLiteral("0 USD"));
     }
 
