@@ -3,6 +3,7 @@
 // totals read.
 #include "core/local_db.h"
 #include "seller/institution_seller_data_source.h"
+#include "support/service_outcomes.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -43,21 +44,6 @@ SellerSaleLine line(const char* id, const char* name, double qty, double price)
     l.qty = qty;
     l.unitPrice = price;
     return l;
-}
-
-// The reason of a change that is expected to be refused; "" when it was made.
-std::string failureOf(QCoro::Task<ServiceOutcome<>>&& task)
-{
-    return toStd(await(std::move(task)).reason);
-}
-
-// Whether the change was made.
-bool made(QCoro::Task<ServiceOutcome<>>&& task)
-{
-    const auto outcome = await(std::move(task));
-    if (!outcome.ok())
-        qWarning("refused: %s", qPrintable(outcome.reason));
-    return outcome.ok();
 }
 
 // The stock of a product as stored.

@@ -6,6 +6,7 @@
 #include "core/platform/preferences.h"
 #include "seller/merchant_seller_data_source.h"
 #include "seller/seller_source_choice.h"
+#include "support/service_outcomes.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -40,21 +41,6 @@ SellerSaleLine line(const char* name, double qty, double price)
     l.qty = qty;
     l.unitPrice = price;
     return l;
-}
-
-// The reason of a change that is expected to be refused; "" when it was made.
-std::string failureOf(QCoro::Task<ServiceOutcome<>>&& task)
-{
-    return toStd(await(std::move(task)).reason);
-}
-
-// Whether the change was made.
-bool made(QCoro::Task<ServiceOutcome<>>&& task)
-{
-    const auto outcome = await(std::move(task));
-    if (!outcome.ok())
-        qWarning("refused: %s", qPrintable(outcome.reason));
-    return outcome.ok();
 }
 
 // A sale of the seller "17", Sara.
