@@ -71,6 +71,25 @@ QStringList namelessUnder(QWidget* top)
     return nameless;
 }
 
+// The newest route of the innermost navigator that shows one, from the
+// window's own navigator in.
+QWidget* deepestRoute(Navigator* root)
+{
+    QWidget* top = root->top();
+    for (bool deeper = top != nullptr; deeper;) {
+        deeper = false;
+        for (QWidget* host : top->findChildren<QWidget*>()) {
+            Navigator* inner = Navigator::find(host);
+            if (inner && inner->top() && inner->top()->isVisible()) {
+                top = inner->top();
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return top;
+}
+
 QString report(const QStringList& nameless)
 {
     return QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "));
@@ -308,19 +327,7 @@ private Q_SLOTS:
         const auto walkTop = [&](const QString& shot) {
             QVERIFY(waitForOpenedRoutes(m_window.get()));
             QTest::qWait(50);  // the rows laid out
-            // The newest route of the innermost navigator that shows one.
-            QWidget* top = root->top();
-            for (bool deeper = true; deeper;) {
-                deeper = false;
-                for (QWidget* host : top->findChildren<QWidget*>()) {
-                    Navigator* inner = Navigator::find(host);
-                    if (inner && inner->top() && inner->top()->isVisible()) {
-                        top = inner->top();
-                        deeper = true;
-                        break;
-                    }
-                }
-            }
+            QWidget* top = deepestRoute(root);
             const QStringList nameless = namelessUnder(top);
             keepShot(m_window.get(), shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
@@ -391,6 +398,47 @@ private Q_SLOTS:
         QTest::mouseClick(bell, Qt::LeftButton);
         QTRY_VERIFY(root->top());
         walkTop(QStringLiteral("notifications_panel"));
+    }
+
+
+    // The sheet each institution module opens to add a record.
+    void everySheetOfTheInstitutionModulesHasAName_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("add");
+        QTest::newRow("employee") << "services" << "employees" << "addEmployeeButton";
+        QTest::newRow("expense") << "services" << "expenses" << "addExpenseButton";
+        QTest::newRow("contract") << "services" << "contracts" << "addContractButton";
+        QTest::newRow("bank account") << "services" << "banks" << "addAccountButton";
+        QTest::newRow("asset") << "services" << "assets" << "addAssetButton";
+        QTest::newRow("product") << "commercial" << "inst_inventory" << "addProductButton";
+    }
+    void everySheetOfTheInstitutionModulesHasAName()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, module);
+        QFETCH(QString, add);
+        await(m_state->setInstitutionType(type));
+        m_window = languageWindow();
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        Navigator* root = Navigator::attach(m_window.get());
+        desktopInstitutionModule().setValue(module);
+        QTRY_VERIFY(root->top());
+        QAbstractButton* adder = nullptr;
+        QTRY_VERIFY((adder = root->top()->findChild<QAbstractButton*>(add)) != nullptr && adder->isVisible());
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QWidget* popup = deepestRoute(root);
+        QTest::mouseClick(adder, Qt::LeftButton);
+        QTRY_VERIFY(deepestRoute(root) != popup);
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTest::qWait(50);  // the sheet laid out
+        const QStringList nameless = namelessUnder(deepestRoute(root));
+        keepShot(m_window.get(), QStringLiteral("sheet_") + module);
+        QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
     }
 
     void everyControlOfTheCashRegisterHasAName()
