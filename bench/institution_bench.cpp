@@ -20,7 +20,7 @@
 #include "institution/screens/inst_contracts_screen.h"
 #include "institution/screens/inst_employees_screen.h"
 #include "institution/screens/inst_expenses_screen.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
 #include "shell/institution_module_screens.h"

@@ -4,7 +4,7 @@
 #include "core/date_time.h"
 #include "documents/documents_store_lists.h"
 #include "documents/inst_inventory_service.h"
-#include "documents/institution_pdf_service.h"
+#include "documents/inst_pdf_service.h"
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
 

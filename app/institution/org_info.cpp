@@ -1,6 +1,6 @@
 #include "institution/org_info.h"
 
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 
 namespace ledgio {
 

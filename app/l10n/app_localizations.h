@@ -11,13 +11,15 @@ namespace ledgio {
 // The interface texts in Arabic, English and French.
 //
 // The texts are fixed data compiled into the application: the shared table
-// (l10n/translations.json) and one table per part of the application
-// (l10n/core_texts.json, kit_texts.json, merchant_texts.json, shell_texts.json),
-// served from the resources ":/l10n/<file>". A part's keys start with the name
-// of the screen or service that shows them ("about.title"), so no key is in two
-// tables. They are read once, on first use, and never change afterwards. Every
-// screen calls t() for every text it shows, so a lookup is a handful of hash
-// look-ups and nothing more.
+// (l10n/translations.json) and one table per folder of the application
+// (core_texts.json, kit_texts.json, shell_texts.json, merchant_texts.json,
+// personal_texts.json, institution_texts.json, documents_texts.json and
+// seller_texts.json), served from the resources ":/l10n/<file>". A folder's
+// keys start with the name of the screen, service or document that shows them
+// ("about.title", "inst_header.title"), so no key is in two tables. They are
+// read once, on first use, and never change afterwards. Every screen calls t()
+// for every text it shows, so a lookup is a handful of hash look-ups and
+// nothing more.
 class LedgioLocalizations
 {
 public:

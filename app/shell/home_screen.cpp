@@ -1,6 +1,6 @@
 #include "shell/home_screen.h"
 #include "merchant/screens/merchant_screen.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "shell/institution_module_screens.h"
 #include "l10n/app_localizations.h"
 #include "kit/theme.h"

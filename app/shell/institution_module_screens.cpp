@@ -5,12 +5,12 @@
 #include "documents/inst_document.h"
 #include "documents/screens/inst_documents_screen.h"
 #include "documents/screens/inst_inventory_screen.h"
-#include "documents/screens/institution_invoice_flow.h"
-#include "documents/screens/institution_invoice_settings_screen.h"
-#include "institution/institution_lists.h"
+#include "documents/screens/inst_invoice_flow.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
+#include "institution/inst_lists.h"
 #include "institution/screens/contract_doors.h"
 #include "institution/screens/inst_contracts_screen.h"
-#include "institution/screens/institution_modules.h"
+#include "institution/screens/inst_modules.h"
 
 namespace ledgio {
 

@@ -1,6 +1,6 @@
 #include "shell/module_alerts.h"
 
-#include "institution/institution_alerts.h"
+#include "institution/inst_alerts.h"
 #include "core/ledgio_notification_service.h"
 #include "merchant/merchant_alerts.h"
 

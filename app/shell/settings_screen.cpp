@@ -21,7 +21,7 @@
 #include "kit/elided_label.h"
 #include "shell/lock_gate.h"
 #include "kit/navigator.h"
-#include "documents/screens/institution_invoice_settings_screen.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
 #include "merchant/inventory_password_service.h"
 #include "l10n/inventory_password_texts.h"
 #include "merchant/screens/inventory_password_settings.h"

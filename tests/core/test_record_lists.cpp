@@ -2,7 +2,7 @@
 // changing records by id, saving only what changed, unreadable keys, older
 // keys, and reading again after a pull.
 #include "core/local_db.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/record_lists.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"

@@ -7,7 +7,7 @@
 #include "core/detached.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_document_list_model.h"
-#include "documents/institution_pdf_service.h"
+#include "documents/inst_pdf_service.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_document_editor.h"
 #include "documents/screens/inst_payment_sheet.h"

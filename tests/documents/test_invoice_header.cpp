@@ -6,7 +6,7 @@
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
 #include "documents/invoice_header.h"
-#include "documents/screens/institution_invoice_settings_screen.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
 #include "core/number_text.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"

@@ -1,7 +1,7 @@
 // The accounts popup with an account's page, and the fixed assets popup,
 // driven through their widgets: what the user sees, and what lands in the
 // "institution" store.
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"

@@ -2,7 +2,7 @@
 // their widgets over the institution's lists: what the user sees, and what
 // lands in the "contracts" key of the institution store.
 #include "core/app_state.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"

@@ -2,7 +2,7 @@
 // widgets: the id a contract gets, what an add or a delete stores, the
 // figures and their colours, the shared texts and the printed pages.
 #include "core/app_state.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"

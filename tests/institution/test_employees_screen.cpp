@@ -3,7 +3,7 @@
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_history_model.h"
 #include "institution/screens/framed_row_delegate.h"

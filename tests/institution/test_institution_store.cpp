@@ -1,9 +1,9 @@
 // The institution store: the one-time move of the older lists, the lists
 // and header as read and written, and the frame's holder that writes only
 // the lists that changed and never a list it could not read.
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/local_db.h"
-#include "institution/institution_lists.h"
+#include "institution/inst_lists.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 

@@ -5,7 +5,7 @@
 #include "core/app_state.h"
 #include "core/json_value.h"
 #include "core/local_db.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "kit/desktop_nav.h"
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"

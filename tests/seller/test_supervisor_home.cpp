@@ -5,7 +5,7 @@
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/server_sync_service.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "kit/app_dialog.h"
 #include "kit/app_lifecycle.h"
 #include "kit/desktop_nav.h"

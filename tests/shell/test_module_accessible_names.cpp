@@ -10,7 +10,7 @@
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "personal/debts_service.h"
 #include "personal/screens/add_debt_screen.h"
 #include "personal/screens/debt_detail_screen.h"

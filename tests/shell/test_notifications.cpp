@@ -1,7 +1,7 @@
 // Alerts, server notices and the notifications panel.
 #include "json_file_preferences.h"
 #include "core/app_state.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"

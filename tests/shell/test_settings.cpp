@@ -12,7 +12,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
-#include "documents/screens/institution_invoice_settings_screen.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
 #include "kit/navigator.h"
 #include "kit/settings_tile.h"
 #include "kit/theme.h"

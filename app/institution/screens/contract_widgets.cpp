@@ -2,7 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/record_lists.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"

@@ -2,7 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/contract_finance.h"

@@ -3,7 +3,7 @@
 #include "core/app_state.h"
 #include "core/number_text.h"
 #include "core/store_events.h"
-#include "institution/screens/institution_screen.h"
+#include "institution/screens/inst_screen.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
 #include "merchant/screens/merchant_screen.h"

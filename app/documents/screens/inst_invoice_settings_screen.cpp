@@ -1,4 +1,4 @@
-#include "documents/screens/institution_invoice_settings_screen.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
 #include "kit/plain_label.h"
 
 #include "core/detached.h"

@@ -1,4 +1,4 @@
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 
 #include "core/local_db.h"
 

@@ -1,4 +1,4 @@
-#include "institution/screens/institution_modules.h"
+#include "institution/screens/inst_modules.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "institution/institution_alerts.h"
+#include "institution/inst_alerts.h"
 
 #include "core/alert_rules.h"
 #include "core/date_time.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/ledgio_notification_service.h"
 
 #include <cstdint>

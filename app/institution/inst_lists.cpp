@@ -1,7 +1,7 @@
-#include "institution/institution_lists.h"
+#include "institution/inst_lists.h"
 
 #include "core/detached.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 #include "core/local_db.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "institution/institution_dashboard_figures.h"
+#include "institution/inst_dashboard_figures.h"
 
 #include "institution/derived_values.h"
 #include "institution/inst_fields.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/record_lists.h"
-#include "institution/institution_lists.h"
+#include "institution/inst_lists.h"
 #include "kit/open_screens.h"
 
 #include <QCoroTask>

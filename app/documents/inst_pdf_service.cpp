@@ -1,4 +1,4 @@
-#include "documents/institution_pdf_service.h"
+#include "documents/inst_pdf_service.h"
 #include "core/record_fields.h"
 
 #include "core/date_time.h"

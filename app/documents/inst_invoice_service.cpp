@@ -1,10 +1,10 @@
-#include "documents/institution_invoice_service.h"
+#include "documents/inst_invoice_service.h"
 
 #include "core/audit.h"
 #include "core/record_fields.h"
 #include "core/record_lists.h"
 #include "documents/inst_docs_service.h"
-#include "institution/institution_data_manager.h"
+#include "institution/inst_data_manager.h"
 
 namespace ledgio {
 

@@ -1,9 +1,9 @@
-#include "institution/screens/institution_dashboard.h"
+#include "institution/screens/inst_dashboard.h"
 
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
-#include "institution/institution_dashboard_figures.h"
+#include "institution/inst_dashboard_figures.h"
 #include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
 #include "kit/desktop_kpi_row.h"
