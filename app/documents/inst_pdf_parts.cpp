@@ -6,6 +6,7 @@
 #include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
 #include "kit/pdf_document_writer.h"
+#include "l10n/app_localizations.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -49,13 +50,9 @@ InstPdfParts::InstPdfParts(QString language)
 {
 }
 
-QString InstPdfParts::l(const QString& ar, const QString& en, const QString& fr) const
+QString InstPdfParts::label(const char* key) const
 {
-    if (m_language == QLatin1String("fr"))
-        return fr;
-    if (m_language == QLatin1String("en"))
-        return en;
-    return ar;
+    return LedgioLocalizations::t(m_language, QStringLiteral("inst_pdf.") + QLatin1String(key));
 }
 
 QString InstPdfParts::money(double amount, const QString& currency)
@@ -202,16 +199,15 @@ QString InstPdfParts::header(const Org& org, bool hasLogo) const
         column += QStringLiteral("<div%1 style=\"font-size:19pt; font-weight:bold\">%2</div>").arg(dir, m_doc.userText(org.name));
     if (!org.branch.isEmpty())
         column += QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2%3</div>")
-                      .arg(dir, m_doc.text(l(QStringLiteral("فرع"), QStringLiteral("Branch"), QStringLiteral("Succursale"))
-                                           + QStringLiteral(": ")),
+                      .arg(dir, m_doc.text(label("branch") + QStringLiteral(": ")),
                            m_doc.userText(org.branch));
     column += DocumentHtml::space(4);
     if (!org.nif.isEmpty())
-        column += kv(l(QStringLiteral("النيف الجبائي"), QStringLiteral("NIF"), QStringLiteral("NIF")), m_doc.userText(org.nif));
+        column += kv(label("nif"), m_doc.userText(org.nif));
     if (!org.rc.isEmpty())
-        column += kv(l(QStringLiteral("السجل التجاري"), QStringLiteral("RC"), QStringLiteral("RC")), m_doc.userText(org.rc));
+        column += kv(label("rc"), m_doc.userText(org.rc));
     if (!org.email.isEmpty())
-        column += kv(l(QStringLiteral("البريد الإلكتروني"), QStringLiteral("Email"), QStringLiteral("Email")),
+        column += kv(label("email"),
                      m_doc.userText(org.email));
     if (!org.iban.isEmpty())
         column += kv(QStringLiteral("IBAN"), m_doc.userText(org.iban));
@@ -267,7 +263,7 @@ QString InstPdfParts::signatureRow(const Org& org, bool hasSignature, bool hasSt
     if (hasSignature)
         start += QStringLiteral("<div>%1</div>").arg(image(kSignature, 110, 50));
     const QString caption = org.legalRep.isEmpty()
-                                    ? m_doc.text(l(QStringLiteral("التوقيع"), QStringLiteral("Signature"), QStringLiteral("Signature")))
+                                    ? m_doc.text(label("signature"))
                                     : m_doc.userText(org.legalRep);
     start += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#9E9E9E\" height=\"1\" "
                             "style=\"font-size:1pt\"></td></tr><tr><td align=\"center\"%2 style=\"font-size:10pt; "

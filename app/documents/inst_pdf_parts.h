@@ -13,7 +13,7 @@
 
 namespace ledgio {
 
-// What the institution's printed documents share: the trilingual pick,
+// What the institution's printed documents share: their labels,
 // money and date formats, label-value lines, header pictures, and the
 // letterhead, title row, client box, signature row and legal note that the
 // quote or invoice and the instalment invoice both print.
@@ -26,8 +26,9 @@ public:
     const QString& language() const { return m_language; }
     bool rightToLeft() const { return m_doc.rightToLeft(); }
 
-    // The French text for "fr", the English one for "en", else the Arabic.
-    QString l(const QString& ar, const QString& en, const QString& fr) const;
+    // The printed label "inst_pdf.<key>" of the documents' text table in
+    // the document's language.
+    QString label(const char* key) const;
     // "1250.50 EUR": two decimals, no grouping.
     static QString money(double amount, const QString& currency);
     // "2025-03-07" of an ISO-8601 date or date and time; "" when unreadable.

@@ -111,28 +111,26 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     html += DocumentHtml::space(14);
 
     QList<QPair<QString, QString>> endLines;
-    endLines.append({p.l(QStringLiteral("التاريخ"), QStringLiteral("Date"), QStringLiteral("Date")), Parts::fmt(d.issueDate)});
+    endLines.append({p.label("date"), Parts::fmt(d.issueDate)});
     if (d.dueDate && !d.dueDate->empty()) {
-        endLines.append({quote ? p.l(QStringLiteral("صالح حتى"), QStringLiteral("Valid until"), QStringLiteral("Valable jusqu'au"))
-                               : p.l(QStringLiteral("تاريخ الاستحقاق"), QStringLiteral("Due date"), QStringLiteral("Échéance")),
+        endLines.append({quote ? p.label("valid_until") : p.label("due_date"),
                          Parts::fmt(d.dueDate)});
     }
     if (!org.paymentTerms.isEmpty())
-        endLines.append({p.l(QStringLiteral("شروط الدفع"), QStringLiteral("Payment terms"), QStringLiteral("Conditions")),
+        endLines.append({p.label("payment_terms"),
                          org.paymentTerms});
-    html += p.titleRow(quote ? p.l(QStringLiteral("عرض سعر"), QStringLiteral("QUOTE"), QStringLiteral("DEVIS"))
-                             : p.l(QStringLiteral("فاتورة"), QStringLiteral("INVOICE"), QStringLiteral("FACTURE")),
-                       p.l(QStringLiteral("رقم"), QStringLiteral("No"), QStringLiteral("N°")),
+    html += p.titleRow(quote ? p.label("quote_title") : p.label("invoice_title"),
+                       p.label("number"),
                        p.serial(QString::fromStdString(d.serial).trimmed()), endLines);
 
     html += DocumentHtml::space(12);
     const QString client = QString::fromStdString(d.clientName).trimmed();
     const QString project = QString::fromStdString(d.projectName).trimmed();
     if (!client.isEmpty() || !project.isEmpty()) {
-        html += p.clientBox({{p.l(QStringLiteral("العميل"), QStringLiteral("Client"), QStringLiteral("Client")), client},
-                             {p.l(QStringLiteral("الهاتف"), QStringLiteral("Phone"), QStringLiteral("Téléphone")),
+        html += p.clientBox({{p.label("client"), client},
+                             {p.label("phone"),
                               QString::fromStdString(d.clientPhone).trimmed()},
-                             {p.l(QStringLiteral("المشروع/العقد"), QStringLiteral("Project/Contract"), QStringLiteral("Projet/Contrat")),
+                             {p.label("project_contract"),
                               project}});
         html += DocumentHtml::space(12);
     }
@@ -143,11 +141,11 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
                              QStringLiteral("center"), QStringLiteral("end"), QStringLiteral("end")};
     const QStringList widths{QStringLiteral("6%"), QStringLiteral("36%"), QStringLiteral("10%"), QStringLiteral("10%"),
                              QStringLiteral("19%"), QStringLiteral("19%")};
-    html += p.row({doc.text(QStringLiteral("N°")), doc.text(p.l(QStringLiteral("الوصف"), QStringLiteral("Description"), QStringLiteral("Désignation"))),
-                   doc.text(p.l(QStringLiteral("الوحدة"), QStringLiteral("Unit"), QStringLiteral("Unité"))),
-                   doc.text(p.l(QStringLiteral("الكمية"), QStringLiteral("Qty"), QStringLiteral("Qté"))),
-                   doc.text(p.l(QStringLiteral("سعر الوحدة"), QStringLiteral("Unit price"), QStringLiteral("Prix unit."))),
-                   doc.text(p.l(QStringLiteral("المجموع"), QStringLiteral("Total"), QStringLiteral("Total")))},
+    html += p.row({doc.text(QStringLiteral("N°")), doc.text(p.label("description")),
+                   doc.text(p.label("unit")),
+                   doc.text(p.label("quantity")),
+                   doc.text(p.label("unit_price")),
+                   doc.text(p.label("line_total"))},
                   aligns, true, kAccent, QStringLiteral("#FFFFFF"), widths);
     int position = 0;
     for (const auto& line : d.lines) {
@@ -161,12 +159,11 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
 
     // The totals box at the end side.
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
-    totals += totRow(p, p.l(QStringLiteral("المبلغ قبل الضريبة"), QStringLiteral("Subtotal"), QStringLiteral("Montant HT")),
+    totals += totRow(p, p.label("subtotal"),
                      money(figures.subtotal));
-    totals += totRow(p, p.taxLabel(p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")), d.taxRate),
+    totals += totRow(p, p.taxLabel(p.label("tax"), d.taxRate),
                      money(figures.tax));
-    totals += doc.endsRow(sized(doc.text(p.l(QStringLiteral("المبلغ شامل الضريبة"), QStringLiteral("Total (incl. tax)"),
-                                             QStringLiteral("Montant TTC"))),
+    totals += doc.endsRow(sized(doc.text(p.label("total_with_tax")),
                                 10, true, QStringLiteral("#FFFFFF")),
                           sized(doc.text(money(total)), 11, true, QStringLiteral("#FFFFFF")),
                           QStringLiteral("background-color:") + kAccent);
@@ -176,38 +173,37 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
             + (p.rightToLeft() ? box + QStringLiteral("<td></td>") : QStringLiteral("<td></td>") + box)
             + QStringLiteral("</tr></table>");
     html += DocumentHtml::space(8);
-    html += doc.amountInWords(p.l(QStringLiteral("المبلغ كتابةً"), QStringLiteral("Amount in words"), QStringLiteral("Montant en lettres")),
+    html += doc.amountInWords(p.label("amount_in_words"),
                               amountInWords(language, currency, total).value_or(QString()));
 
     // The payment schedule.
     if (!d.payments.empty()) {
         html += DocumentHtml::space(14);
         html += QStringLiteral("<div%1 style=\"font-size:12pt; font-weight:bold; color:%2\">%3</div>")
-                    .arg(doc.dir(), kAccent, doc.text(p.l(QStringLiteral("جدول الدفعات"), QStringLiteral("Payment schedule"), QStringLiteral("Échéancier"))));
+                    .arg(doc.dir(), kAccent, doc.text(p.label("payment_schedule")));
         html += DocumentHtml::space(4);
         html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" style=\"border-collapse:collapse; "
                                "border-color:#E0E0E0; border-style:solid; font-size:9pt\">")
                     .arg(Writer::px(3));
         const QStringList scheduleAligns{QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("center"), QStringLiteral("center")};
-        html += p.row({doc.text(p.l(QStringLiteral("الدفعة"), QStringLiteral("Payment"), QStringLiteral("Paiement"))),
-                       doc.text(p.l(QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("Montant"))),
-                       doc.text(p.l(QStringLiteral("الحالة"), QStringLiteral("Status"), QStringLiteral("Statut"))),
-                       doc.text(p.l(QStringLiteral("التاريخ"), QStringLiteral("Date"), QStringLiteral("Date")))},
+        html += p.row({doc.text(p.label("payment")),
+                       doc.text(p.label("amount")),
+                       doc.text(p.label("status")),
+                       doc.text(p.label("date"))},
                       scheduleAligns, true, QStringLiteral("#EEEEEE"), QStringLiteral("#212121"));
         for (const auto& payment : d.payments) {
             const bool paid = payment.isPaid();
             html += p.row({doc.userText(QString::fromStdString(payment.label)), doc.text(money(payment.amount)),
-                           doc.text(paid ? p.l(QStringLiteral("مدفوعة"), QStringLiteral("Paid"), QStringLiteral("Payée"))
-                                         : p.l(QStringLiteral("مستحقّة"), QStringLiteral("Due"), QStringLiteral("Dû"))),
+                           doc.text(paid ? p.label("paid") : p.label("due")),
                            doc.text(Parts::fmt(paid ? payment.paidDate : payment.dueDate))},
                           scheduleAligns, false, {}, {});
         }
         html += QStringLiteral("</table>");
         html += DocumentHtml::space(6);
-        html += p.ends(sized(doc.text(p.l(QStringLiteral("المحصّل"), QStringLiteral("Collected"), QStringLiteral("Encaissé"))
+        html += p.ends(sized(doc.text(p.label("collected")
                                       + QStringLiteral(": ") + money(figures.paid)),
                              10, true, QStringLiteral("#388E3C")),
-                       sized(doc.text(p.l(QStringLiteral("المتبقّي"), QStringLiteral("Remaining"), QStringLiteral("Restant"))
+                       sized(doc.text(p.label("remaining")
                                       + QStringLiteral(": ") + money(figures.remaining)),
                              10, true, QStringLiteral("#F57C00")));
     }
@@ -278,11 +274,11 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     html += DocumentHtml::space(8);
     QString where;
     if (!org.city.isEmpty())
-        where += p.kv(p.l(QStringLiteral("المدينة"), QStringLiteral("City"), QStringLiteral("Ville")), doc.userText(org.city));
+        where += p.kv(p.label("city"), doc.userText(org.city));
     QString date = Parts::fmt(d.issueDate);
     if (date.isEmpty())
         date = QString::fromStdString(Clock::now().toIso().substr(0, 10));
-    where += p.kv(p.l(QStringLiteral("التاريخ"), QStringLiteral("Date"), QStringLiteral("Date")), doc.text(date));
+    where += p.kv(p.label("date"), doc.text(date));
     QString bars;
     if (!serial.isEmpty()) {
         if (hasBars)
@@ -305,8 +301,8 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     const QString client = QString::fromStdString(d.clientName).trimmed();
     const QString phone = QString::fromStdString(d.clientPhone).trimmed();
     if (!client.isEmpty() || !phone.isEmpty()) {
-        html += p.clientBox({{p.l(QStringLiteral("الزبون"), QStringLiteral("Customer"), QStringLiteral("Client")), client},
-                             {p.l(QStringLiteral("الهاتف"), QStringLiteral("Phone"), QStringLiteral("Téléphone")), phone}});
+        html += p.clientBox({{p.label("customer"), client},
+                             {p.label("phone"), phone}});
         html += DocumentHtml::space(10);
     }
 
@@ -317,10 +313,10 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     const QStringList widths{QStringLiteral("6%"), QStringLiteral("14%"), QStringLiteral("34%"), QStringLiteral("16%"),
                              QStringLiteral("10%"), QStringLiteral("20%")};
     html += p.row({doc.text(QStringLiteral("N°")), doc.text(QStringLiteral("Réf")),
-                   doc.text(p.l(QStringLiteral("الصنف"), QStringLiteral("Item"), QStringLiteral("Article"))),
-                   doc.text(p.l(QStringLiteral("سعر الوحدة"), QStringLiteral("Unit price"), QStringLiteral("P.U."))),
-                   doc.text(p.l(QStringLiteral("الكمية"), QStringLiteral("Qty"), QStringLiteral("Qté"))),
-                   doc.text(p.l(QStringLiteral("المجموع"), QStringLiteral("Total"), QStringLiteral("Total")))},
+                   doc.text(p.label("item")),
+                   doc.text(p.label("unit_price_short")),
+                   doc.text(p.label("quantity")),
+                   doc.text(p.label("line_total"))},
                   aligns, true, kAccent, QStringLiteral("#FFFFFF"), widths);
     int position = 0;
     for (const auto& line : d.lines) {
@@ -333,12 +329,12 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
 
     // 6. Articles and who served.
     html += DocumentHtml::space(6);
-    const QString articles = sized(doc.text(p.l(QStringLiteral("إجمالي القطع"), QStringLiteral("Total Articles"), QStringLiteral("Total Articles"))
+    const QString articles = sized(doc.text(p.label("total_articles")
                                             + QStringLiteral(": ") + Parts::oneDecimal(f.articles)),
                                    10, true);
     const QString served = servedBy.trimmed();
     html += p.ends(articles, served.isEmpty() ? QString()
-                                              : sized(doc.text(p.l(QStringLiteral("قدّمها"), QStringLiteral("Served by"), QStringLiteral("Servi par"))
+                                              : sized(doc.text(p.label("served_by")
                                                                + QStringLiteral(": "))
                                                               + doc.userText(served),
                                                       10));
@@ -347,28 +343,28 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     html += DocumentHtml::space(10);
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(2));
     if (f.taxShown) {
-        totals += accRow(p, p.l(QStringLiteral("المبلغ قبل الضريبة"), QStringLiteral("Subtotal"), QStringLiteral("Montant HT")),
+        totals += accRow(p, p.label("subtotal"),
                          money(d.subtotal()), false);
-        totals += accRow(p, p.taxLabel(p.l(QStringLiteral("الضريبة"), QStringLiteral("Tax"), QStringLiteral("TVA")), d.taxRate),
+        totals += accRow(p, p.taxLabel(p.label("tax"), d.taxRate),
                          money(d.taxAmount()), false);
     }
-    totals += accRow(p, p.l(QStringLiteral("الإجمالي"), QStringLiteral("Total"), QStringLiteral("Total")), money(f.total), true);
+    totals += accRow(p, p.label("total"), money(f.total), true);
     if (oldCredit > 0) {
-        totals += accRow(p, p.l(QStringLiteral("دين سابق"), QStringLiteral("Old credit"), QStringLiteral("Ancien Crédit")),
+        totals += accRow(p, p.label("old_credit"),
                          money(oldCredit), false, QStringLiteral("#EF6C00"));
-        totals += accRow(p, p.l(QStringLiteral("المجموع الجديد"), QStringLiteral("New total"), QStringLiteral("Nouveau Total")),
+        totals += accRow(p, p.label("new_total"),
                          money(f.newTotal), true, kAccent);
     }
-    totals += accRow(p, p.l(QStringLiteral("المدفوع"), QStringLiteral("Paid"), QStringLiteral("Versé")), money(f.paid), false);
+    totals += accRow(p, p.label("paid_amount"), money(f.paid), false);
     totals += QStringLiteral("<tr><td colspan=\"2\" bgcolor=\"#E0E0E0\" height=\"1\" style=\"font-size:1pt\"></td></tr>");
-    totals += accRow(p, p.l(QStringLiteral("المتبقّي"), QStringLiteral("Remaining"), QStringLiteral("Reste à Régler")),
+    totals += accRow(p, p.label("left_to_pay"),
                      money(f.remaining), true, f.remaining > 0 ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
     totals += QStringLiteral("</table>");
     html += DocumentHtml::framedBox(totals, QStringLiteral("#FAFAFA"), kAccent);
 
     // 8. The amount in words.
     html += DocumentHtml::space(8);
-    html += doc.amountInWords(p.l(QStringLiteral("المبلغ كتابةً"), QStringLiteral("Amount in words"), QStringLiteral("Montant en lettres")),
+    html += doc.amountInWords(p.label("amount_in_words"),
                               amountInWords(language, currency, f.newTotal).value_or(QString()));
     html += DocumentHtml::close();
     page.html = std::move(html);
@@ -408,19 +404,19 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     QString html = doc.open();
     html += p.header(org, present.logo);
     html += DocumentHtml::space(14);
-    QList<QPair<QString, QString>> endLines{{p.l(QStringLiteral("التاريخ"), QStringLiteral("Date"), QStringLiteral("Date")), date}};
+    QList<QPair<QString, QString>> endLines{{p.label("date"), date}};
     if (!due.isEmpty())
-        endLines.append({p.l(QStringLiteral("تاريخ الاستحقاق"), QStringLiteral("Due date"), QStringLiteral("Échéance")), due});
+        endLines.append({p.label("due_date"), due});
     if (!org.paymentTerms.isEmpty())
-        endLines.append({p.l(QStringLiteral("شروط الدفع"), QStringLiteral("Payment terms"), QStringLiteral("Conditions")),
+        endLines.append({p.label("payment_terms"),
                          org.paymentTerms});
-    html += p.titleRow(p.l(QStringLiteral("فاتورة"), QStringLiteral("INVOICE"), QStringLiteral("FACTURE")),
-                       p.l(QStringLiteral("رقم"), QStringLiteral("No"), QStringLiteral("N°")), p.serial(serial), endLines);
+    html += p.titleRow(p.label("invoice_title"),
+                       p.label("number"), p.serial(serial), endLines);
     html += DocumentHtml::space(12);
     if (!client.isEmpty() || !title.isEmpty()) {
-        html += p.clientBox({{p.l(QStringLiteral("العميل"), QStringLiteral("Client"), QStringLiteral("Client")), client},
-                             {p.l(QStringLiteral("الهاتف"), QStringLiteral("Phone"), QStringLiteral("Téléphone")), phone},
-                             {p.l(QStringLiteral("العقد"), QStringLiteral("Contract"), QStringLiteral("Contrat")), title}});
+        html += p.clientBox({{p.label("client"), client},
+                             {p.label("phone"), phone},
+                             {p.label("contract"), title}});
         html += DocumentHtml::space(12);
     }
 
@@ -429,10 +425,10 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
         lineText = title;
     html += DocumentHtml::linesTableOpen();
     const QStringList aligns{QStringLiteral("start"), QStringLiteral("end")};
-    html += p.row({doc.text(p.l(QStringLiteral("البيان"), QStringLiteral("Description"), QStringLiteral("Désignation"))),
-                   doc.text(p.l(QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("Montant")))},
+    html += p.row({doc.text(p.label("statement")),
+                   doc.text(p.label("amount"))},
                   aligns, true, kAccent, QStringLiteral("#FFFFFF"), {QStringLiteral("70%"), QStringLiteral("30%")});
-    html += p.row({lineText.isEmpty() ? doc.text(p.l(QStringLiteral("خدمة"), QStringLiteral("Service"), QStringLiteral("Service")))
+    html += p.row({lineText.isEmpty() ? doc.text(p.label("service"))
                                       : doc.userText(lineText),
                    doc.text(Parts::money(amount, currency))},
                   aligns, false, {}, {}, {QStringLiteral("70%"), QStringLiteral("30%")});
@@ -442,11 +438,10 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     const QString colour = paid ? QStringLiteral("#388E3C") : QStringLiteral("#F57C00");
     const QString background = paid ? QStringLiteral("#E8F5E9") : QStringLiteral("#FFF3E0");
     const QString badge = QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:10pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
-                              .arg(colour, doc.text(paid ? p.l(QStringLiteral("مدفوعة"), QStringLiteral("Paid"), QStringLiteral("Payée"))
-                                                         : p.l(QStringLiteral("غير مدفوعة"), QStringLiteral("Unpaid"), QStringLiteral("Impayée"))));
+                              .arg(colour, doc.text(paid ? p.label("paid") : p.label("unpaid")));
     const QString figure = badge + QStringLiteral("&nbsp;&nbsp;&nbsp;")
                            + DocumentHtml::totalFigure(doc.text(Parts::money(amount, currency)), colour);
-    html += DocumentHtml::framedBox(p.ends(DocumentHtml::totalWord(doc.text(p.l(QStringLiteral("الإجمالي"), QStringLiteral("Total"), QStringLiteral("Total")))),
+    html += DocumentHtml::framedBox(p.ends(DocumentHtml::totalWord(doc.text(p.label("total"))),
                                            figure, QStringLiteral("middle")),
                                     background, colour);
     html += DocumentHtml::space(24);

@@ -163,6 +163,65 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Bureau Atlas")));
     }
 
+    // Every label of every printed document is read from the documents'
+    // text table, in each language: a key the table lacks would print as
+    // "inst_pdf.<key>". Words that differ between two documents stay apart.
+    void everyPrintedLabelIsInTheTextTable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("quoteWords");
+        QTest::addColumn<QStringList>("commercialWords");
+        QTest::newRow("ar") << "ar" << QStringList{"المتبقّي", "سعر الوحدة", "الوصف", "العميل"}
+                            << QStringList{"المتبقّي", "سعر الوحدة", "الزبون", "دين سابق"};
+        QTest::newRow("en") << "en" << QStringList{"Remaining", "Unit price", "Valid until", "Client"}
+                            << QStringList{"Remaining", "Unit price", "Customer", "Old credit"};
+        QTest::newRow("fr") << "fr" << QStringList{"Restant", "Prix unit.", "Valable jusqu'au", "Client"}
+                            << QStringList{"Reste à Régler", "P.U.", "Ancien Crédit", "Servi par"};
+    }
+    void everyPrintedLabelIsInTheTextTable()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, quoteWords);
+        QFETCH(QStringList, commercialWords);
+        Record org = header();
+        org["branch"] = "Centre";
+        org["email"] = "a@b.dz";
+        org["paymentTerms"] = "30 jours";
+        InstDocument withSchedule = quote("quote", 19);
+        withSchedule.projectName = "Villa";
+        withSchedule.clientPhone = "0550";
+        InstPayment paid;
+        paid.id = "p1";
+        paid.label = "Advance";
+        paid.amount = 100;
+        paid.paidDate = "2026-03-06T00:00:00.000";
+        InstPayment due = paid;
+        due.id = "p2";
+        due.paidDate.reset();
+        due.dueDate = "2026-04-06T00:00:00.000";
+        withSchedule.payments = {paid, due};
+        InstDocument sale = productInvoice();
+        sale.taxRate = 19;
+        const Record contract = Json{{"client", "ACME"}, {"phone", "0550"}, {"title", "Maintenance"}};
+        const Record instalment = Json{{"amount", 500.0}, {"date", "2026-03-05T00:00:00.000"},
+                                       {"dueDate", "2026-03-30T00:00:00.000"}, {"serial", "2026-0001"}};
+        const QString quoteHtml = InstitutionPdfService::documentHtml(QStringLiteral("EUR"), withSchedule, language, org);
+        const QString commercial = InstitutionPdfService::commercialHtml(QStringLiteral("Sara"), QStringLiteral("EUR"), sale,
+                                                                         language, org, {}, 150);
+        const QStringList pages{quoteHtml,
+                                InstitutionPdfService::documentHtml(QStringLiteral("EUR"), quote("invoice", 0), language, org),
+                                commercial,
+                                InstitutionPdfService::instalmentHtml(contract, QStringLiteral("EUR"), instalment, language, org),
+                                InstitutionPdfService::instalmentHtml(Json{{"client", "ACME"}}, QStringLiteral("EUR"),
+                                                                      instalment, language, org)};
+        for (const QString& page : pages)
+            QVERIFY2(!page.contains(QStringLiteral("inst_pdf.")), qPrintable(page));
+        for (const QString& word : quoteWords)
+            QVERIFY2(quoteHtml.contains(word), qPrintable(word));
+        for (const QString& word : commercialWords)
+            QVERIFY2(commercial.contains(word), qPrintable(word));
+    }
+
     void aPhoneAloneShowsNoClientBox()
     {
         InstDocument d = quote("quote", 0);
