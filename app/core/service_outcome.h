@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/local_db.h"
 #include "core/record_lists.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -80,6 +82,23 @@ inline ServiceOutcome<> outcomeOfSave(const ListsSaveOutcome& save)
     if (!save.failedKey.isEmpty())
         return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, save.error);
     return ServiceOutcome<>::done();
+}
+
+// What an error thrown by a store tells a service: a value that cannot be
+// read, a value changed since it was read, or a store that failed.
+inline ServiceOutcome<> outcomeOfStoreError(const std::exception& error)
+{
+    const auto keys = [](const std::vector<std::string>& names) {
+        QStringList out;
+        for (const std::string& name : names)
+            out << QString::fromStdString(name);
+        return out.join(QStringLiteral(", "));
+    };
+    if (const auto* unreadable = dynamic_cast<const UnreadableValueError*>(&error))
+        return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, keys(unreadable->keys()));
+    if (const auto* outdated = dynamic_cast<const OutdatedValueError*>(&error))
+        return ServiceOutcome<>::failed(ServiceFailure::ChangedElsewhere, {}, keys(outdated->keys()));
+    return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QString::fromUtf8(error.what()));
 }
 
 }  // namespace ledgio

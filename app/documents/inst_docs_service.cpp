@@ -25,38 +25,31 @@ const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
 
 // One change of the stored documents and/or header: answers whether there is
 // anything to write.
-using Change = std::function<bool(std::vector<InstDocument>& documents, Record& orgInfo, InstDocsWrite& result)>;
+using Change = std::function<bool(std::vector<InstDocument>& documents, Record& orgInfo, InstDocsChange& made)>;
+using Outcome = ServiceOutcome<InstDocsChange>;
 
-QCoro::Task<InstDocsWrite> changeStore(QStringList keys, Change change)
+QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
 {
-    InstDocsWrite result;
     auto lists = std::make_unique<DocumentsStoreLists>(keys);
-    if (!co_await lists->read()) {
-        result.error = QStringLiteral("The institution store could not be read.");
-        co_return result;
-    }
+    if (!co_await lists->read())
+        co_return Outcome::failed(ServiceFailure::StoreFailed, {}, QStringLiteral("The institution store could not be read."));
     for (const QString& key : keys) {
-        if (lists->unreadableKeys().contains(key)) {
-            result.unreadable = true;
-            co_return result;
-        }
+        if (lists->unreadableKeys().contains(key))
+            co_return Outcome::failed(ServiceFailure::Unreadable, {}, key);
     }
     const bool withDocuments = keys.contains(kDocumentsKey);
     const bool withOrgInfo = keys.contains(kOrgInfoKey);
     std::vector<InstDocument> documents;
     if (withDocuments) {
         auto read = InstDocsService::readAll(lists->list(kDocumentsKey));
-        if (!read) {
-            result.unreadable = true;
-            co_return result;
-        }
+        if (!read)
+            co_return Outcome::failed(ServiceFailure::Unreadable, {}, kDocumentsKey);
         documents = std::move(*read);
     }
     Record orgInfo = withOrgInfo ? textsOnly(lists->map(kOrgInfoKey)) : Json::object();
-    if (!change(documents, orgInfo, result)) {
-        result.ok = true;
-        co_return result;
-    }
+    InstDocsChange made;
+    if (!change(documents, orgInfo, made))
+        co_return Outcome::done(std::move(made));
     if (withDocuments) {
         RecordList maps;
         maps.reserve(documents.size());
@@ -66,14 +59,10 @@ QCoro::Task<InstDocsWrite> changeStore(QStringList keys, Change change)
     }
     if (withOrgInfo)
         lists->editMap(kOrgInfoKey) = std::move(orgInfo);
-    const ListsSaveOutcome outcome = co_await lists->save(keys);
-    result.ok = outcome.ok();
-    result.unreadable = !outcome.refused.isEmpty();
-    if (!outcome.outdated.isEmpty())
-        result.error = QStringLiteral("The stored documents changed meanwhile.");
-    else if (!outcome.ok())
-        result.error = outcome.error;
-    co_return result;
+    const ServiceOutcome<> saved = outcomeOfSave(co_await lists->save(keys));
+    if (!saved.ok())
+        co_return Outcome::failedAs(saved);
+    co_return Outcome::done(std::move(made));
 }
 
 InstDocument* findIn(std::vector<InstDocument>& documents, const std::string& id)
@@ -149,9 +138,9 @@ QCoro::Task<std::optional<InstDocument>> InstDocsService::byId(std::string id)
     co_return std::nullopt;
 }
 
-QCoro::Task<InstDocsWrite> InstDocsService::upsert(InstDocument document, std::optional<std::string> actorName)
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::upsert(InstDocument document, std::optional<std::string> actorName)
 {
-    co_return co_await changeStore({kDocumentsKey}, [document, actorName](auto& documents, Record&, InstDocsWrite& result) mutable {
+    co_return co_await changeStore({kDocumentsKey}, [document, actorName](auto& documents, Record&, InstDocsChange& result) mutable {
         if (InstDocument* found = findIn(documents, document.id)) {
             if (actorName) {
                 document.modifiedBy = *actorName;
@@ -168,9 +157,9 @@ QCoro::Task<InstDocsWrite> InstDocsService::upsert(InstDocument document, std::o
     });
 }
 
-QCoro::Task<InstDocsWrite> InstDocsService::savePayment(std::string documentId, InstPayment payment)
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::savePayment(std::string documentId, InstPayment payment)
 {
-    co_return co_await changeStore({kDocumentsKey}, [documentId, payment](auto& documents, Record&, InstDocsWrite& result) {
+    co_return co_await changeStore({kDocumentsKey}, [documentId, payment](auto& documents, Record&, InstDocsChange& result) {
         InstDocument* found = findIn(documents, documentId);
         if (!found)
             return false;
@@ -185,9 +174,9 @@ QCoro::Task<InstDocsWrite> InstDocsService::savePayment(std::string documentId, 
     });
 }
 
-QCoro::Task<InstDocsWrite> InstDocsService::trash(std::string documentId, std::string actor)
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::trash(std::string documentId, std::string actor)
 {
-    co_return co_await changeStore({kDocumentsKey}, [documentId, actor](auto& documents, Record&, InstDocsWrite& result) {
+    co_return co_await changeStore({kDocumentsKey}, [documentId, actor](auto& documents, Record&, InstDocsChange& result) {
         InstDocument* found = findIn(documents, documentId);
         if (!found)
             return false;
@@ -200,9 +189,9 @@ QCoro::Task<InstDocsWrite> InstDocsService::trash(std::string documentId, std::s
     });
 }
 
-QCoro::Task<InstDocsWrite> InstDocsService::convertQuoteToInvoice(InstDocument quote)
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::convertQuoteToInvoice(InstDocument quote)
 {
-    co_return co_await changeStore({kDocumentsKey}, [quote](auto& documents, Record&, InstDocsWrite& result) mutable {
+    co_return co_await changeStore({kDocumentsKey}, [quote](auto& documents, Record&, InstDocsChange& result) mutable {
         InstDocument invoice = quote.clone();
         invoice.id = Audit::newId();
         invoice.docType = InstDocument::kInvoice;
@@ -225,17 +214,16 @@ QCoro::Task<InstDocsWrite> InstDocsService::convertQuoteToInvoice(InstDocument q
     });
 }
 
-QCoro::Task<InstDocsWrite> InstDocsService::assignSerial(InstDocument document)
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::assignSerial(InstDocument document)
 {
     const QString set = QString::fromStdString(document.serial).trimmed();
     if (!set.isEmpty()) {
-        InstDocsWrite result;
-        result.ok = true;
-        result.serial = document.serial;
-        result.document = std::move(document);
-        co_return result;
+        InstDocsChange kept;
+        kept.serial = document.serial;
+        kept.document = std::move(document);
+        co_return ServiceOutcome<InstDocsChange>::done(std::move(kept));
     }
-    co_return co_await changeStore({kOrgInfoKey}, [document](auto&, Record& orgInfo, InstDocsWrite& result) mutable {
+    co_return co_await changeStore({kOrgInfoKey}, [document](auto&, Record& orgInfo, InstDocsChange& result) mutable {
         const int year = OrgSerials::currentYear();
         document.serial = document.isQuote() ? OrgSerials::takeQuoteSerial(orgInfo, year)
                                              : OrgSerials::takeInvoiceSerial(orgInfo, year);

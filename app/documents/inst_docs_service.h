@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "documents/inst_document.h"
 
 #include <QByteArray>
@@ -12,14 +13,12 @@
 
 namespace ledgio {
 
-// What a write of the institution's documents did. A refused write changed
-// nothing: the stored documents (or header) are present but cannot be read
-// as such, or changed elsewhere since they were read, or the store failed.
-struct InstDocsWrite
+// What a change of the institution's documents made. It comes back as a
+// ServiceOutcome: a failed change changed nothing (the stored documents or
+// header are present but cannot be read as such, or changed elsewhere since
+// they were read, or the store failed).
+struct InstDocsChange
 {
-    bool ok = false;
-    bool unreadable = false;  // the stored value cannot be read as documents / a header
-    QString error;            // any other failure
     std::optional<InstDocument> document;  // upsert: as stored; conversion: the new invoice
     std::optional<InstDocument> source;    // conversion: the quote as stored
     std::string serial;                    // numbering: the document's serial
@@ -45,19 +44,20 @@ public:
     // Stores a new document at the end (stamped with its creation time) or
     // puts a changed one in its place; with an actor (an empty one counts) a
     // change is stamped with who and when. The status is never changed here.
-    QCoro::Task<InstDocsWrite> upsert(InstDocument document, std::optional<std::string> actorName = std::nullopt);
+    QCoro::Task<ServiceOutcome<InstDocsChange>> upsert(InstDocument document,
+                                                       std::optional<std::string> actorName = std::nullopt);
     // Replaces the payment with the same id in the document's schedule, or
     // appends it. An unknown document changes nothing.
-    QCoro::Task<InstDocsWrite> savePayment(std::string documentId, InstPayment payment);
+    QCoro::Task<ServiceOutcome<InstDocsChange>> savePayment(std::string documentId, InstPayment payment);
     // Moves a document to the trash, stamped with the actor and the time.
-    QCoro::Task<InstDocsWrite> trash(std::string documentId, std::string actor);
+    QCoro::Task<ServiceOutcome<InstDocsChange>> trash(std::string documentId, std::string actor);
     // Makes a draft invoice of a quote (a new id, no serial, the quote's
     // lines and payments) and marks the quote converted; both in one write.
-    QCoro::Task<InstDocsWrite> convertQuoteToInvoice(InstDocument quote);
+    QCoro::Task<ServiceOutcome<InstDocsChange>> convertQuoteToInvoice(InstDocument quote);
     // The document's serial: the one it has, or the next one of its kind,
     // taken from the header's counters. Only the counter is written; the
     // caller stores the document (with `serial` set) afterwards.
-    QCoro::Task<InstDocsWrite> assignSerial(InstDocument document);
+    QCoro::Task<ServiceOutcome<InstDocsChange>> assignSerial(InstDocument document);
     // What a client still owes on invoices (not quotes, not trashed, not
     // `excludeId`): matched by phone when one is given, else by name.
     QCoro::Task<double> oldCreditForClient(QString clientName, QString clientPhone, QString excludeId = {});

@@ -16,38 +16,25 @@ namespace {
 const QString kProductsKey = QString::fromLatin1(DocumentsStoreLists::kProducts);
 
 // One change of the stored products: answers whether there is anything to write.
-QCoro::Task<InstStockWrite> changeProducts(std::function<bool(std::vector<InstProduct>&)> change)
+QCoro::Task<ServiceOutcome<>> changeProducts(std::function<bool(std::vector<InstProduct>&)> change)
 {
-    InstStockWrite result;
     auto lists = std::make_unique<DocumentsStoreLists>(QStringList{kProductsKey});
-    if (!co_await lists->read()) {
-        result.error = QStringLiteral("The institution store could not be read.");
-        co_return result;
-    }
+    if (!co_await lists->read())
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {},
+                                           QStringLiteral("The institution store could not be read."));
     auto products = lists->unreadableKeys().contains(kProductsKey)
                             ? std::nullopt
                             : InstInventoryService::readAll(lists->list(kProductsKey));
-    if (!products) {
-        result.unreadable = true;
-        co_return result;
-    }
-    if (!change(*products)) {
-        result.ok = true;
-        co_return result;
-    }
+    if (!products)
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, kProductsKey);
+    if (!change(*products))
+        co_return ServiceOutcome<>::done();
     RecordList maps;
     maps.reserve(products->size());
     for (const auto& product : *products)
         maps.push_back(product.toMap());
     lists->editList(kProductsKey) = std::move(maps);
-    const ListsSaveOutcome outcome = co_await lists->save({kProductsKey});
-    result.ok = outcome.ok();
-    result.unreadable = !outcome.refused.isEmpty();
-    if (!outcome.outdated.isEmpty())
-        result.error = QStringLiteral("The stored products changed meanwhile.");
-    else if (!outcome.ok())
-        result.error = outcome.error;
-    co_return result;
+    co_return outcomeOfSave(co_await lists->save({kProductsKey}));
 }
 
 }  // namespace
@@ -84,7 +71,7 @@ QCoro::Task<std::vector<InstProduct>> InstInventoryService::active()
     co_return products;
 }
 
-QCoro::Task<InstStockWrite> InstInventoryService::upsert(InstProduct product, std::optional<std::string> actor)
+QCoro::Task<ServiceOutcome<>> InstInventoryService::upsert(InstProduct product, std::optional<std::string> actor)
 {
     co_return co_await changeProducts([product, actor](std::vector<InstProduct>& products) mutable {
         const auto it = std::find_if(products.begin(), products.end(), [&](const auto& p) { return p.id == product.id; });
@@ -104,7 +91,7 @@ QCoro::Task<InstStockWrite> InstInventoryService::upsert(InstProduct product, st
     });
 }
 
-QCoro::Task<InstStockWrite> InstInventoryService::softDelete(std::string id, std::string actor)
+QCoro::Task<ServiceOutcome<>> InstInventoryService::softDelete(std::string id, std::string actor)
 {
     co_return co_await changeProducts([id, actor](std::vector<InstProduct>& products) {
         const auto it = std::find_if(products.begin(), products.end(), [&](const auto& p) { return p.id == id; });
@@ -117,10 +104,10 @@ QCoro::Task<InstStockWrite> InstInventoryService::softDelete(std::string id, std
     });
 }
 
-QCoro::Task<InstStockWrite> InstInventoryService::decrementStock(std::map<std::string, double> quantities)
+QCoro::Task<ServiceOutcome<>> InstInventoryService::decrementStock(std::map<std::string, double> quantities)
 {
     if (quantities.empty())
-        co_return InstStockWrite{true, false, {}};
+        co_return ServiceOutcome<>::done();
     co_return co_await changeProducts([quantities](std::vector<InstProduct>& products) {
         for (auto& product : products) {
             const auto it = quantities.find(product.id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "documents/inst_product.h"
 
 #include <QCoroTask>
@@ -12,21 +13,13 @@
 
 namespace ledgio {
 
-// What a write of the institution's products did. A refused write changed
-// nothing: the stored products cannot be read as such, they changed
-// elsewhere since they were read, or the store failed.
-struct InstStockWrite
-{
-    bool ok = false;
-    bool unreadable = false;
-    QString error;
-};
-
 // The institution's products, one list under "inst_products" of the store
 // "institution". Every operation reads the whole list; a change writes it
 // back whole in one store transaction. Reading is lenient (a list that
 // cannot be read shows as empty); writing is strict (such a list is never
-// written over).
+// written over). A change that failed changed nothing: the stored products
+// cannot be read as such, they changed elsewhere since they were read, or
+// the store failed.
 class InstInventoryService
 {
 public:
@@ -37,12 +30,12 @@ public:
     // Appends a new product (stamped with its creation time) or puts a
     // stored one in its place, active again; with an actor (an empty one
     // counts) the change is stamped with who and when.
-    QCoro::Task<InstStockWrite> upsert(InstProduct product, std::optional<std::string> actor = std::nullopt);
+    QCoro::Task<ServiceOutcome<>> upsert(InstProduct product, std::optional<std::string> actor = std::nullopt);
     // Marks a product deleted, with who and when; an unknown id changes nothing.
-    QCoro::Task<InstStockWrite> softDelete(std::string id, std::string actor);
+    QCoro::Task<ServiceOutcome<>> softDelete(std::string id, std::string actor);
     // Takes the quantities out of stock (a negative one puts stock back),
     // never below 0; deleted products too. An empty map reads and writes nothing.
-    QCoro::Task<InstStockWrite> decrementStock(std::map<std::string, double> quantities);
+    QCoro::Task<ServiceOutcome<>> decrementStock(std::map<std::string, double> quantities);
 
     // The products of a stored list; nothing when it is not a list of
     // products (one element that does not read spoils the whole list).

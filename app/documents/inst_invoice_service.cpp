@@ -22,14 +22,17 @@ Json* instalmentsOf(Record& contract)
 
 }  // namespace
 
-QCoro::Task<std::optional<std::string>> InstitutionInvoiceService::nextSerial()
+QCoro::Task<ServiceOutcome<std::string>> InstitutionInvoiceService::nextSerial()
 {
     // The serial of a new invoice: the counter that numbers every
     // institution invoice, advanced and stored in one write.
-    const InstDocsWrite write = co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
-    if (!write.ok || write.serial.empty())
-        co_return std::nullopt;
-    co_return write.serial;
+    const ServiceOutcome<InstDocsChange> write =
+            co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
+    if (!write.ok())
+        co_return ServiceOutcome<std::string>::failedAs(write);
+    if (write.value->serial.empty())
+        co_return ServiceOutcome<std::string>::failed(ServiceFailure::Refused);
+    co_return ServiceOutcome<std::string>::done(write.value->serial);
 }
 
 QString InstitutionInvoiceService::serialOf(const Json& instalment)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,8 +20,9 @@ class InstitutionInvoiceService
 {
 public:
     // The next invoice serial; the counter is advanced and stored before
-    // the serial is given. Nothing when the header could not be written.
-    static QCoro::Task<std::optional<std::string>> nextSerial();
+    // the serial is given. Fails, giving none, when the header could not be
+    // written.
+    static QCoro::Task<ServiceOutcome<std::string>> nextSerial();
 
     // The serial an instalment holds, trimmed; "" when it has none.
     static QString serialOf(const Json& instalment);

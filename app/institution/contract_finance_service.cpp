@@ -89,50 +89,53 @@ QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::expensesFo
     co_return mine;
 }
 
-QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::addExpense(QString contractId,
-                                                                                QString description, DateTime date,
-                                                                                double amount)
+QCoro::Task<ServiceOutcome<>> ContractFinanceService::change(std::function<void(std::vector<ContractExpense>&)> edit)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Expenses all = co_await read();
-    if (!all.readable)
-        co_return Outcome::Unreadable;
+    try {
+        Expenses all = co_await read();
+        if (!all.readable)
+            co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kKey));
+        edit(all.items);
+        co_await saveExpenses(std::move(all.items));
+    } catch (const std::exception& error) {
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QString::fromUtf8(error.what()));
+    }
+    Q_EMIT changed();
+    co_return ServiceOutcome<>::done();
+}
+
+QCoro::Task<ServiceOutcome<>> ContractFinanceService::addExpense(QString contractId, QString description, DateTime date,
+                                                                 double amount)
+{
     ContractExpense added;
     added.id = toQString(Audit::newId());
     added.contractId = std::move(contractId);
     added.description = std::move(description);
     added.amount = amount;
     added.expenseDate = date;
-    all.items.push_back(std::move(added));
-    co_await saveExpenses(std::move(all.items));
-    Q_EMIT changed();
-    co_return Outcome::Done;
+    co_return co_await change([&added](std::vector<ContractExpense>& items) { items.push_back(std::move(added)); });
 }
 
-QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::removeExpense(QString expenseId)
+QCoro::Task<ServiceOutcome<>> ContractFinanceService::removeExpense(QString expenseId)
 {
     ContractExpense asked;
     asked.id = std::move(expenseId);
     co_return co_await removeExpense(std::move(asked));
 }
 
-QCoro::Task<ContractFinanceService::Outcome> ContractFinanceService::removeExpense(ContractExpense asked)
+QCoro::Task<ServiceOutcome<>> ContractFinanceService::removeExpense(ContractExpense asked)
 {
-    Turns::Turn turn = co_await m_turns.take();
-    Expenses all = co_await read();
-    if (!all.readable)
-        co_return Outcome::Unreadable;
-    if (asked.idGiven) {
-        const auto found = std::find_if(all.items.begin(), all.items.end(),
-                                        [&](const ContractExpense& expense) { return expense.sameAs(asked); });
-        if (found != all.items.end())
-            all.items.erase(found);
-    } else {
-        std::erase_if(all.items, [&](const ContractExpense& expense) { return expense.sameAs(asked); });
-    }
-    co_await saveExpenses(std::move(all.items));
-    Q_EMIT changed();
-    co_return Outcome::Done;
+    co_return co_await change([&asked](std::vector<ContractExpense>& items) {
+        if (asked.idGiven) {
+            const auto found = std::find_if(items.begin(), items.end(),
+                                            [&](const ContractExpense& expense) { return expense.sameAs(asked); });
+            if (found != items.end())
+                items.erase(found);
+        } else {
+            std::erase_if(items, [&](const ContractExpense& expense) { return expense.sameAs(asked); });
+        }
+    });
 }
 
 QCoro::Task<> ContractFinanceService::saveExpenses(std::vector<ContractExpense> expenses)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "core/turns.h"
 #include "institution/contract_expense.h"
 
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
 namespace ledgio {
@@ -17,7 +19,8 @@ class LocalDb;
 // is cached: every operation reads the key anew. Operations run one after
 // another, so two adds or removes that overlap never lose each other's
 // change. A stored value that cannot be read is never overwritten: adds and
-// removes are refused and the stored text stays as it is.
+// removes fail as Unreadable and the stored text stays as it is; a store
+// that fails makes them fail as StoreFailed.
 class ContractFinanceService : public QObject
 {
     Q_OBJECT
@@ -31,8 +34,6 @@ public:
         bool readable = true;  // false: the stored value is not a list of expenses
     };
 
-    enum class Outcome { Done, Unreadable };
-
     static ContractFinanceService& instance();
 
     // Every stored expense in stored order; none when the value cannot be read.
@@ -40,13 +41,13 @@ public:
     // The expenses of one contract, newest first; those whose date cannot be
     // read come last.
     QCoro::Task<Expenses> expensesFor(QString contractId);
-    // Appends a new expense. A store failure is thrown.
-    QCoro::Task<Outcome> addExpense(QString contractId, QString description, DateTime date, double amount);
-    // Removes every expense with that id. A store failure is thrown.
-    QCoro::Task<Outcome> removeExpense(QString expenseId);
+    // Appends a new expense.
+    QCoro::Task<ServiceOutcome<>> addExpense(QString contractId, QString description, DateTime date, double amount);
+    // Removes every expense with that id.
+    QCoro::Task<ServiceOutcome<>> removeExpense(QString expenseId);
     // Removes the expense as it was read: by its id, or, when it was read
     // without one, the first stored expense without an id equal to it.
-    QCoro::Task<Outcome> removeExpense(ContractExpense expense);
+    QCoro::Task<ServiceOutcome<>> removeExpense(ContractExpense expense);
 
     // Reads a stored text: nothing when it cannot be read as expenses.
     static Expenses parse(const std::optional<std::string>& text);
@@ -62,6 +63,9 @@ private:
     static LocalDb& store();
     QCoro::Task<Expenses> read();
     QCoro::Task<> saveExpenses(std::vector<ContractExpense> expenses);
+    // Reads the expenses, changes them and writes them back; a store error
+    // comes back as StoreFailed.
+    QCoro::Task<ServiceOutcome<>> change(std::function<void(std::vector<ContractExpense>&)> edit);
 
     Turns m_turns;  // its changes, one after another
 };

@@ -83,13 +83,13 @@ QCoro::Task<RecordList> InstitutionDataManager::load(QString word)
     co_return list;
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::save(QString word, RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::save(QString word, RecordList list)
 {
     WholeValues lists(institutionStore(), entriesOf(word));
     co_await lists.load();
     if (RecordList* held = lists.listToEdit(word))
         *held = std::move(list);
-    co_return co_await lists.save({word});
+    co_return outcomeOfSave(co_await lists.save({word}));
 }
 
 QCoro::Task<RecordList> InstitutionDataManager::loadEmployees()
@@ -117,27 +117,27 @@ QCoro::Task<RecordList> InstitutionDataManager::loadAssets()
     return load(QString::fromLatin1(kAssets));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveEmployees(RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveEmployees(RecordList list)
 {
     return save(QString::fromLatin1(kEmployees), std::move(list));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveExpenses(RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveExpenses(RecordList list)
 {
     return save(QString::fromLatin1(kExpenses), std::move(list));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveContracts(RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveContracts(RecordList list)
 {
     return save(QString::fromLatin1(kContracts), std::move(list));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveBanks(RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveBanks(RecordList list)
 {
     return save(QString::fromLatin1(kBanks), std::move(list));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveAssets(RecordList list)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveAssets(RecordList list)
 {
     return save(QString::fromLatin1(kAssets), std::move(list));
 }
@@ -166,14 +166,14 @@ QCoro::Task<Record> InstitutionDataManager::loadOrgInfo()
     co_return textsOf(lists.map(QString::fromLatin1(kOrgInfo)));
 }
 
-QCoro::Task<ListsSaveOutcome> InstitutionDataManager::saveOrgInfo(Record map)
+QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveOrgInfo(Record map)
 {
     RecordLists lists(institutionStore(), {orgInfoEntry()});
     co_await lists.load();
     // A stored header that cannot be read refuses the save.
     const QString word = QString::fromLatin1(kOrgInfo);
     lists.setMap(word, map.is_object() ? std::move(map) : Json::object());
-    co_return co_await lists.save({word});
+    co_return outcomeOfSave(co_await lists.save({word}));
 }
 
 }  // namespace ledgio

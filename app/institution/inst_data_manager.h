@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/record_lists.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -49,17 +50,17 @@ public:
     // Writes one whole list under its key in one transaction, read again
     // first: refused, and nothing written, when the stored value cannot be
     // read; not written when the text is already stored.
-    static QCoro::Task<ListsSaveOutcome> saveEmployees(RecordList list);
-    static QCoro::Task<ListsSaveOutcome> saveExpenses(RecordList list);
-    static QCoro::Task<ListsSaveOutcome> saveContracts(RecordList list);
-    static QCoro::Task<ListsSaveOutcome> saveBanks(RecordList list);
-    static QCoro::Task<ListsSaveOutcome> saveAssets(RecordList list);
+    static QCoro::Task<ServiceOutcome<>> saveEmployees(RecordList list);
+    static QCoro::Task<ServiceOutcome<>> saveExpenses(RecordList list);
+    static QCoro::Task<ServiceOutcome<>> saveContracts(RecordList list);
+    static QCoro::Task<ServiceOutcome<>> saveBanks(RecordList list);
+    static QCoro::Task<ServiceOutcome<>> saveAssets(RecordList list);
 
     // The header, every key and value as text; an empty map when absent or
     // unreadable.
     static QCoro::Task<Record> loadOrgInfo();
     // Writes the whole header; refused when the stored one cannot be read.
-    static QCoro::Task<ListsSaveOutcome> saveOrgInfo(Record map);
+    static QCoro::Task<ServiceOutcome<>> saveOrgInfo(Record map);
     // A stored header as texts: strings as they are, null as "", any other
     // value as its JSON text; an empty map for anything but an object.
     static Record textsOf(const Json& stored);
@@ -67,7 +68,7 @@ public:
     // Reads one list through a holder of its entry alone, moving it from
     // its older key when it was read from there.
     static QCoro::Task<RecordList> load(QString word);
-    static QCoro::Task<ListsSaveOutcome> save(QString word, RecordList list);
+    static QCoro::Task<ServiceOutcome<>> save(QString word, RecordList list);
 };
 
 }  // namespace ledgio

@@ -65,12 +65,12 @@ QColor DebtPalette::forType(const std::string& type)
 
 namespace ledgio {
 
-QString debtFailureText(const QString& lang, const std::exception& error)
+QString debtFailureText(const QString& lang, ServiceFailure failure)
 {
     QString reason;
-    if (dynamic_cast<const UnreadableValueError*>(&error))
+    if (failure == ServiceFailure::Unreadable)
         reason = dtr(lang, QStringLiteral("unreadable"));
-    else if (dynamic_cast<const OutdatedValueError*>(&error))
+    else if (failure == ServiceFailure::ChangedElsewhere)
         reason = dtr(lang, QStringLiteral("outdated"));
     else
         reason = dtr(lang, QStringLiteral("store_failed"));

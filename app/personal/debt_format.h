@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "personal/debt.h"
 
 #include <QColor>
@@ -48,7 +49,7 @@ public:
 namespace ledgio {
 // The red message of a refused or failed change: that nothing was
 // changed, and why.
-QString debtFailureText(const QString& lang, const std::exception& error);
+QString debtFailureText(const QString& lang, ServiceFailure failure);
 // The red line of a load that failed, with its reason.
 QString debtLoadFailureText(const QString& lang, const std::exception& error);
 }  // namespace ledgio

@@ -127,12 +127,12 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
 
 DebtsService::~DebtsService() = default;
 
-QCoro::Task<DebtsService::Read> DebtsService::read()
+QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read()
 {
     m_lists->lastLoadError.clear();
     co_await m_lists->load();
     if (!m_lists->lastLoadError.isEmpty())
-        throw std::runtime_error(m_lists->lastLoadError.toStdString());
+        co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
     // Thousands of records become debts off the interface thread, from
     // copies that share the records the lists hold: a pull that replaces
     // the lists meanwhile changes nothing here.
@@ -166,18 +166,18 @@ QCoro::Task<DebtsService::Read> DebtsService::read()
         readKey(kPersons, taken[2], read.persons);
         return shared;
     });
-    co_return std::move(*made);
+    co_return ServiceOutcome<Read>::done(std::move(*made));
 }
 
-QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> keys)
+QCoro::Task<ServiceOutcome<>> DebtsService::write(const Read& read, std::vector<std::string> keys)
 {
-    std::vector<std::string> refused;
+    QStringList refused;
     for (const std::string& key : keys) {
         if (read.unreadable.count(key))
-            refused.push_back(key);
+            refused << QString::fromStdString(key);
     }
-    if (!refused.empty())
-        throw UnreadableValueError(refused);
+    if (!refused.isEmpty())
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, refused.join(QStringLiteral(", ")));
     // The records are written into maps off the interface thread; the
     // caller's turn keeps `read` as it is until they are back.
     const std::shared_ptr<std::vector<RecordList>> maps = co_await QtConcurrent::run([&read, &keys]() {
@@ -198,35 +198,20 @@ QCoro::Task<> DebtsService::write(const Read& read, std::vector<std::string> key
         m_lists->setList(keys[i], std::move((*maps)[i]));
         words << QString::fromStdString(keys[i]);
     }
-    const ListsSaveOutcome outcome = co_await m_lists->save(words);
-    if (!outcome.refused.isEmpty()) {
-        std::vector<std::string> names;
-        for (const QString& key : outcome.refused)
-            names.push_back(key.toStdString());
-        throw UnreadableValueError(names);
-    }
-    if (!outcome.outdated.isEmpty()) {
-        std::vector<std::string> names;
-        for (const QString& key : outcome.outdated)
-            names.push_back(key.toStdString());
-        throw OutdatedValueError(names);
-    }
-    if (!outcome.failedKey.isEmpty())
-        throw SaveRunError(outcome.failedKey.toStdString(), outcome.error.toStdString());
+    co_return outcomeOfSave(co_await m_lists->save(words));
 }
 
 QCoro::Task<DebtsData> DebtsService::load()
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
-    if (!book.givenIds.empty()) {
-        // The ids just given are kept, so that a change by id finds its
-        // record; should the write fail, the next load gives new ones.
-        try {
-            co_await write(book, std::vector<std::string>(book.givenIds.begin(), book.givenIds.end()));
-        } catch (const std::exception&) {
-        }
-    }
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        throw std::runtime_error(read.detail.toStdString());
+    Read& book = *read.value;
+    // The ids just given are kept, so that a change by id finds its
+    // record; should the write fail, the next load gives new ones.
+    if (!book.givenIds.empty())
+        co_await write(book, std::vector<std::string>(book.givenIds.begin(), book.givenIds.end()));
     co_return DebtsData(std::move(book.debts), std::move(book.payments), std::move(book.persons));
 }
 
@@ -270,17 +255,23 @@ Debt DebtsService::newDebt(std::string type, std::string personId, double amount
     return debt;
 }
 
-QCoro::Task<Debt> DebtsService::addDebt(std::string type, std::string personId, double amount,
-                                        DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
-                                        std::optional<std::string> note, std::optional<std::string> attachmentPath)
+QCoro::Task<ServiceOutcome<Debt>> DebtsService::addDebt(std::string type, std::string personId, double amount,
+                                                        DateTime borrowOrLendDate, DateTime dueDate,
+                                                        std::string reminderOffset, std::optional<std::string> note,
+                                                        std::optional<std::string> attachmentPath)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<Debt>::failedAs(read);
+    Read& book = *read.value;
     Debt debt = newDebt(std::move(type), std::move(personId), amount, borrowOrLendDate, dueDate,
                         std::move(reminderOffset), std::move(note), std::move(attachmentPath));
     book.debts.push_back(debt);
-    co_await write(book, {kDebts});
-    co_return debt;
+    const ServiceOutcome<> written = co_await write(book, {kDebts});
+    if (!written.ok())
+        co_return ServiceOutcome<Debt>::failedAs(written);
+    co_return ServiceOutcome<Debt>::done(std::move(debt));
 }
 
 const Person* DebtsService::findPerson(const Read& read, const QString& name,
@@ -300,47 +291,58 @@ const Person* DebtsService::findPerson(const Read& read, const QString& name,
     return nullptr;
 }
 
-QCoro::Task<Person> DebtsService::ensurePerson(QString name, std::optional<std::string> personId)
+QCoro::Task<ServiceOutcome<Person>> DebtsService::ensurePerson(QString name, std::optional<std::string> personId)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<Person>::failedAs(read);
+    Read& book = *read.value;
     if (const Person* found = findPerson(book, name, personId))
-        co_return *found;
+        co_return ServiceOutcome<Person>::done(*found);
     Person person{Audit::newId(), trimmedName(name)};
     book.persons.push_back(person);
-    co_await write(book, {kPersons});
-    co_return person;
+    const ServiceOutcome<> written = co_await write(book, {kPersons});
+    if (!written.ok())
+        co_return ServiceOutcome<Person>::failedAs(written);
+    co_return ServiceOutcome<Person>::done(std::move(person));
 }
 
-QCoro::Task<Debt> DebtsService::addDebtFor(QString name, std::optional<std::string> personId, std::string type,
-                                           double amount, DateTime borrowOrLendDate, DateTime dueDate,
-                                           std::string reminderOffset, std::optional<std::string> note,
-                                           std::optional<std::string> attachmentPath)
+QCoro::Task<ServiceOutcome<Debt>> DebtsService::addDebtFor(NewDebt wanted)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<Debt>::failedAs(read);
+    Read& book = *read.value;
     std::vector<std::string> keys;
     std::string person;
-    if (const Person* found = findPerson(book, name, personId)) {
+    if (const Person* found = findPerson(book, wanted.name, wanted.personId)) {
         person = found->id;
     } else {
-        book.persons.push_back(Person{Audit::newId(), trimmedName(name)});
+        book.persons.push_back(Person{Audit::newId(), trimmedName(wanted.name)});
         person = book.persons.back().id;
         keys.push_back(kPersons);
     }
-    Debt debt = newDebt(std::move(type), person, amount, borrowOrLendDate, dueDate, std::move(reminderOffset),
-                        std::move(note), std::move(attachmentPath));
+    Debt debt = newDebt(std::move(wanted.type), person, wanted.amount, wanted.borrowOrLendDate, wanted.dueDate,
+                        std::move(wanted.reminderOffset), std::move(wanted.note), std::move(wanted.attachmentPath));
     book.debts.push_back(debt);
     keys.push_back(kDebts);
-    co_await write(book, keys);
-    co_return debt;
+    const ServiceOutcome<> written = co_await write(book, keys);
+    if (!written.ok())
+        co_return ServiceOutcome<Debt>::failedAs(written);
+    co_return ServiceOutcome<Debt>::done(std::move(debt));
 }
 
-QCoro::Task<DebtPayment> DebtsService::addPayment(std::string debtId, double amount, DateTime paymentDate,
-                                                  std::optional<std::string> attachmentPath)
+QCoro::Task<ServiceOutcome<DebtPayment>> DebtsService::addPayment(std::string debtId, double amount,
+                                                                  DateTime paymentDate,
+                                                                  std::optional<std::string> attachmentPath)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<DebtPayment>::failedAs(read);
+    Read& book = *read.value;
     DebtPayment payment;
     payment.id = Audit::newId();
     payment.debtId = std::move(debtId);
@@ -350,26 +352,45 @@ QCoro::Task<DebtPayment> DebtsService::addPayment(std::string debtId, double amo
         payment.attachmentPath = std::move(attachmentPath);
     payment.createdAt = Clock::now();
     book.payments.push_back(payment);
-    co_await write(book, {kPayments});
-    co_return payment;
+    const ServiceOutcome<> written = co_await write(book, {kPayments});
+    if (!written.ok())
+        co_return ServiceOutcome<DebtPayment>::failedAs(written);
+    co_return ServiceOutcome<DebtPayment>::done(std::move(payment));
 }
 
-QCoro::Task<bool> DebtsService::changeDebt(std::string id, std::function<void(Debt&)> change)
+namespace {
+
+// Whether a change was made, or why it was not.
+ServiceOutcome<bool> changed(const ServiceOutcome<>& written)
+{
+    return written.ok() ? ServiceOutcome<bool>::done(true) : ServiceOutcome<bool>::failedAs(written);
+}
+
+ServiceOutcome<bool> unreadable(const char* key)
+{
+    return ServiceOutcome<bool>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(key));
+}
+
+}  // namespace
+
+QCoro::Task<ServiceOutcome<bool>> DebtsService::changeDebt(std::string id, std::function<void(Debt&)> change)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<bool>::failedAs(read);
+    Read& book = *read.value;
     const auto it = std::find_if(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) { return debt.id == id; });
     if (it == book.debts.end()) {
         if (book.unreadable.count(kDebts))
-            throw UnreadableValueError(std::string(kDebts));
-        co_return false;
+            co_return unreadable(kDebts);
+        co_return ServiceOutcome<bool>::done(false);
     }
     change(*it);
-    co_await write(book, {kDebts});
-    co_return true;
+    co_return changed(co_await write(book, {kDebts}));
 }
 
-QCoro::Task<bool> DebtsService::trashDebt(std::string id)
+QCoro::Task<ServiceOutcome<bool>> DebtsService::trashDebt(std::string id)
 {
     co_return co_await changeDebt(std::move(id), [](Debt& debt) {
         debt.trashedAt = Clock::now();
@@ -377,7 +398,7 @@ QCoro::Task<bool> DebtsService::trashDebt(std::string id)
     });
 }
 
-QCoro::Task<bool> DebtsService::restoreDebt(std::string id)
+QCoro::Task<ServiceOutcome<bool>> DebtsService::restoreDebt(std::string id)
 {
     co_return co_await changeDebt(std::move(id), [](Debt& debt) {
         debt.trashedAt.reset();
@@ -385,7 +406,7 @@ QCoro::Task<bool> DebtsService::restoreDebt(std::string id)
     });
 }
 
-QCoro::Task<bool> DebtsService::markDone(std::string id)
+QCoro::Task<ServiceOutcome<bool>> DebtsService::markDone(std::string id)
 {
     co_return co_await changeDebt(std::move(id), [](Debt& debt) {
         debt.status = "done";
@@ -394,79 +415,89 @@ QCoro::Task<bool> DebtsService::markDone(std::string id)
     });
 }
 
-QCoro::Task<bool> DebtsService::updatePerson(std::string id, QString name)
+QCoro::Task<ServiceOutcome<bool>> DebtsService::updatePerson(std::string id, QString name)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<bool>::failedAs(read);
+    Read& book = *read.value;
     const auto it =
         std::find_if(book.persons.begin(), book.persons.end(), [&id](const Person& person) { return person.id == id; });
     if (it == book.persons.end()) {
         if (book.unreadable.count(kPersons))
-            throw UnreadableValueError(std::string(kPersons));
-        co_return false;
+            co_return unreadable(kPersons);
+        co_return ServiceOutcome<bool>::done(false);
     }
     // A person keeps a name: a blank one changes nothing.
     if (name.trimmed().isEmpty())
-        co_return false;
+        co_return ServiceOutcome<bool>::done(false);
     it->name = trimmedName(name);
-    co_await write(book, {kPersons});
-    co_return true;
+    co_return changed(co_await write(book, {kPersons}));
 }
 
-QCoro::Task<> DebtsService::removeDebt(std::string id)
+QCoro::Task<ServiceOutcome<>> DebtsService::removeDebt(std::string id)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<>::failedAs(read);
+    Read& book = *read.value;
     std::erase_if(book.debts, [&id](const Debt& debt) { return debt.id == id; });
     const std::size_t payments =
         std::erase_if(book.payments, [&id](const DebtPayment& payment) { return payment.debtId == id; });
     std::vector<std::string> keys{kDebts};
     if (payments > 0)
         keys.push_back(kPayments);
-    co_await write(book, keys);
+    co_return co_await write(book, keys);
 }
 
-QCoro::Task<> DebtsService::emptyTrash()
+QCoro::Task<ServiceOutcome<>> DebtsService::emptyTrash()
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<>::failedAs(read);
+    Read& book = *read.value;
     std::set<std::string> trashed;
     for (const Debt& debt : book.debts) {
         if (debt.isTrashed())
             trashed.insert(debt.id);
     }
     if (trashed.empty())
-        co_return;
+        co_return ServiceOutcome<>::done();
     std::erase_if(book.debts, [&trashed](const Debt& debt) { return trashed.count(debt.id) > 0; });
     const std::size_t payments = std::erase_if(
         book.payments, [&trashed](const DebtPayment& payment) { return trashed.count(payment.debtId) > 0; });
     std::vector<std::string> keys{kDebts};
     if (payments > 0)
         keys.push_back(kPayments);
-    co_await write(book, keys);
+    co_return co_await write(book, keys);
 }
 
-QCoro::Task<bool> DebtsService::removePerson(std::string id)
+QCoro::Task<ServiceOutcome<bool>> DebtsService::removePerson(std::string id)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read book = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<bool>::failedAs(read);
+    Read& book = *read.value;
     // Read as it stands now: a debt with him may have arrived from another device.
     if (book.unreadable.count(kDebts))
-        throw UnreadableValueError(std::string(kDebts));
+        co_return unreadable(kDebts);
     const bool hasDebts = std::any_of(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) {
         return debt.personId == id && !debt.isTrashed();
     });
     if (hasDebts)
-        co_return false;
+        co_return ServiceOutcome<bool>::done(false);
     const std::size_t removed =
         std::erase_if(book.persons, [&id](const Person& person) { return person.id == id; });
     if (removed == 0) {
         if (book.unreadable.count(kPersons))
-            throw UnreadableValueError(std::string(kPersons));
-        co_return false;
+            co_return unreadable(kPersons);
+        co_return ServiceOutcome<bool>::done(false);
     }
-    co_await write(book, {kPersons});
-    co_return true;
+    co_return changed(co_await write(book, {kPersons}));
 }
 
 }  // namespace ledgio

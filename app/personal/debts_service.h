@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "core/turns.h"
 #include "personal/debts_data.h"
 
@@ -26,8 +27,25 @@ class DebtBookLists;
 // A key whose stored text is present but cannot be read (not JSON, not a
 // list of objects, or a record whose amount is not a number or whose note
 // or attachment is not a text) reads as empty, and every change to it is
-// refused with UnreadableValueError, so its text is kept for a repair. A
-// failed or refused write throws and leaves the store as it was.
+// refused as Unreadable, so its text is kept for a repair. Every change
+// answers with its outcome: done, or the failure that stopped it and left
+// the store as it was.
+//
+// What a new debt holds; the person is found or made by name as
+// ensurePerson does.
+struct NewDebt
+{
+    QString name;
+    std::optional<std::string> personId;
+    std::string type;  // "owe" or "lend"
+    double amount = 0;
+    DateTime borrowOrLendDate;
+    DateTime dueDate;
+    std::string reminderOffset;
+    std::optional<std::string> note;
+    std::optional<std::string> attachmentPath;
+};
+
 class DebtsService : public QObject
 {
     Q_OBJECT
@@ -43,43 +61,44 @@ public:
     ~DebtsService() override;
 
     // The three lists together. A record stored without an id is given one,
-    // and its key written back once, so that later changes find it.
+    // and its key written back once, so that later changes find it. Throws
+    // when the store cannot be read.
     QCoro::Task<DebtsData> load();
     QCoro::Task<std::vector<Debt>> allDebts();
     QCoro::Task<std::vector<DebtPayment>> allPayments();
     QCoro::Task<std::vector<Person>> allPersons();
 
-    QCoro::Task<Debt> addDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
-                              DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
-                              std::optional<std::string> attachmentPath);
+    QCoro::Task<ServiceOutcome<Debt>> addDebt(std::string type, std::string personId, double amount,
+                                              DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
+                                              std::optional<std::string> note,
+                                              std::optional<std::string> attachmentPath);
     // The person with `personId`, else the first whose trimmed name matches
     // the trimmed name in any letter case, else a new person with the
     // trimmed name; only a new person is written.
-    QCoro::Task<Person> ensurePerson(QString name, std::optional<std::string> personId);
+    QCoro::Task<ServiceOutcome<Person>> ensurePerson(QString name, std::optional<std::string> personId);
     // A debt with the person found or made as ensurePerson does, the new
     // person and the debt written together or not at all.
-    QCoro::Task<Debt> addDebtFor(QString name, std::optional<std::string> personId, std::string type, double amount,
-                                 DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
-                                 std::optional<std::string> note, std::optional<std::string> attachmentPath);
-    QCoro::Task<DebtPayment> addPayment(std::string debtId, double amount, DateTime paymentDate,
-                                        std::optional<std::string> attachmentPath);
+    QCoro::Task<ServiceOutcome<Debt>> addDebtFor(NewDebt debt);
+    QCoro::Task<ServiceOutcome<DebtPayment>> addPayment(std::string debtId, double amount, DateTime paymentDate,
+                                                        std::optional<std::string> attachmentPath);
 
-    // Each answers whether a debt with that id was found and changed;
+    // Each is done with whether a debt with that id was found and changed;
     // nothing is written when none was.
-    QCoro::Task<bool> trashDebt(std::string id);
-    QCoro::Task<bool> restoreDebt(std::string id);
-    QCoro::Task<bool> markDone(std::string id);
+    QCoro::Task<ServiceOutcome<bool>> trashDebt(std::string id);
+    QCoro::Task<ServiceOutcome<bool>> restoreDebt(std::string id);
+    QCoro::Task<ServiceOutcome<bool>> markDone(std::string id);
     // The trimmed name; a blank name changes nothing.
-    QCoro::Task<bool> updatePerson(std::string id, QString name);
+    QCoro::Task<ServiceOutcome<bool>> updatePerson(std::string id, QString name);
 
     // Removes the debt and its payments for good, together.
-    QCoro::Task<> removeDebt(std::string id);
+    QCoro::Task<ServiceOutcome<>> removeDebt(std::string id);
     // Removes every trashed debt and their payments, together; nothing is
     // written when the trash is empty.
-    QCoro::Task<> emptyTrash();
+    QCoro::Task<ServiceOutcome<>> emptyTrash();
     // Removes the person record alone, and only while none of his debts is
-    // outside the trash (his trashed debts stay); whether he was removed.
-    QCoro::Task<bool> removePerson(std::string id);
+    // outside the trash (his trashed debts stay); done with whether he was
+    // removed.
+    QCoro::Task<ServiceOutcome<bool>> removePerson(std::string id);
 
 Q_SIGNALS:
     // A pull or a restore wrote the book: open screens read it again.
@@ -88,15 +107,15 @@ Q_SIGNALS:
 private:
     struct Read;
 
-    // Reads the three keys; throws when the store fails.
-    QCoro::Task<Read> read();
-    // Writes the given lists in one transaction; throws when refused or failed.
-    QCoro::Task<> write(const Read& read, std::vector<std::string> keys);
+    // Reads the three keys; fails when the store does.
+    QCoro::Task<ServiceOutcome<Read>> read();
+    // Writes the given lists in one transaction, or nothing when refused or failed.
+    QCoro::Task<ServiceOutcome<>> write(const Read& read, std::vector<std::string> keys);
     static const Person* findPerson(const Read& read, const QString& name, const std::optional<std::string>& personId);
     static Debt newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
                         DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
                         std::optional<std::string> attachmentPath);
-    QCoro::Task<bool> changeDebt(std::string id, std::function<void(Debt&)> change);
+    QCoro::Task<ServiceOutcome<bool>> changeDebt(std::string id, std::function<void(Debt&)> change);
 
     std::unique_ptr<DebtBookLists> m_lists;
     Turns m_turns;  // its changes, one after another

@@ -42,23 +42,6 @@ double budgetOf(const std::optional<std::string>& text)
     return parseNumber(std::string_view(*text)).value_or(0.0);
 }
 
-// Turns what a save did into the error the caller is told of.
-void throwUnlessWritten(const ListsSaveOutcome& outcome)
-{
-    const auto names = [](const QStringList& keys) {
-        std::vector<std::string> out;
-        for (const QString& key : keys)
-            out.push_back(key.toStdString());
-        return out;
-    };
-    if (!outcome.refused.isEmpty())
-        throw UnreadableValueError(names(outcome.refused));
-    if (!outcome.outdated.isEmpty())
-        throw OutdatedValueError(names(outcome.outdated));
-    if (!outcome.failedKey.isEmpty())
-        throw SaveRunError(outcome.failedKey.toStdString(), outcome.error.toStdString());
-}
-
 }  // namespace
 
 PersonalEntriesService& PersonalEntriesService::instance()
@@ -84,13 +67,22 @@ PersonalEntriesService::PersonalEntriesService(LocalDb& store, LocalDb& mainStor
 
 PersonalEntriesService::~PersonalEntriesService() = default;
 
-QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
+QCoro::Task<ServiceOutcome<PersonalEntriesService::Read>> PersonalEntriesService::read()
 {
-    const QString word = QString::fromLatin1(kEntries);
     m_lists->lastLoadError.clear();
     co_await m_lists->load();
     if (!m_lists->lastLoadError.isEmpty())
-        throw std::runtime_error(m_lists->lastLoadError.toStdString());
+        co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
+    try {
+        co_return co_await readMoving();
+    } catch (const std::exception& error) {
+        co_return ServiceOutcome<Read>::failedAs(outcomeOfStoreError(error));
+    }
+}
+
+QCoro::Task<ServiceOutcome<PersonalEntriesService::Read>> PersonalEntriesService::readMoving()
+{
+    const QString word = QString::fromLatin1(kEntries);
     Read read;
     read.unreadable = m_lists->unreadableKeys().contains(word);
     read.stored = m_lists->list(word);
@@ -101,7 +93,9 @@ QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
         RecordList older = co_await m_mainStore.loadList(kOlderEntries);
         if (!older.empty()) {
             m_lists->setEntries(older);
-            throwUnlessWritten(co_await m_lists->save({word}));
+            const ServiceOutcome<> moved = outcomeOfSave(co_await m_lists->save({word}));
+            if (!moved.ok())
+                co_return ServiceOutcome<Read>::failedAs(moved);
             read.stored = std::move(older);
             co_await m_mainStore.remove(kOlderEntries);
         }
@@ -116,35 +110,46 @@ QCoro::Task<PersonalEntriesService::Read> PersonalEntriesService::read()
             read.budget = older;
         }
     }
-    co_return read;
+    co_return ServiceOutcome<Read>::done(std::move(read));
 }
 
-QCoro::Task<PersonalBook> PersonalEntriesService::load()
+QCoro::Task<ServiceOutcome<PersonalBook>> PersonalEntriesService::load()
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read stored = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<PersonalBook>::failedAs(read);
+    Read& stored = *read.value;
     PersonalBook book;
     book.entries = std::move(stored.stored);
     book.budget = stored.budget;
     book.entriesUnreadable = stored.unreadable;
-    co_return book;
+    co_return ServiceOutcome<PersonalBook>::done(std::move(book));
 }
 
-QCoro::Task<> PersonalEntriesService::addEntries(RecordList entries)
+QCoro::Task<ServiceOutcome<>> PersonalEntriesService::addEntries(RecordList entries)
 {
     Turns::Turn turn = co_await m_turns.take();
-    Read stored = co_await read();
+    ServiceOutcome<Read> read = co_await this->read();
+    if (!read.ok())
+        co_return ServiceOutcome<>::failedAs(read);
+    const Read& stored = *read.value;
     if (stored.unreadable)
-        throw UnreadableValueError(std::string(kEntries));
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kEntries));
     entries.insert(entries.end(), stored.stored.begin(), stored.stored.end());
     m_lists->setEntries(std::move(entries));
-    throwUnlessWritten(co_await m_lists->save({QString::fromLatin1(kEntries)}));
+    co_return outcomeOfSave(co_await m_lists->save({QString::fromLatin1(kEntries)}));
 }
 
-QCoro::Task<> PersonalEntriesService::setBudget(double budget)
+QCoro::Task<ServiceOutcome<>> PersonalEntriesService::setBudget(double budget)
 {
     Turns::Turn turn = co_await m_turns.take();
-    co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
+    try {
+        co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
+    } catch (const std::exception& error) {
+        co_return outcomeOfStoreError(error);
+    }
+    co_return ServiceOutcome<>::done();
 }
 
 }  // namespace ledgio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "core/turns.h"
 #include "core/json.h"
 
@@ -33,7 +34,9 @@ struct PersonalBook
 // key then stays.
 //
 // Changes run one after another. New entries are written on top of the
-// list as read afresh, so a pull that landed meanwhile is kept.
+// list as read afresh, so a pull that landed meanwhile is kept. Each answers
+// with its outcome: done, or the failure that stopped it, and then nothing
+// was written.
 class PersonalEntriesService : public QObject
 {
     Q_OBJECT
@@ -48,14 +51,13 @@ public:
     PersonalEntriesService(LocalDb& store, LocalDb& mainStore, QObject* parent = nullptr);
     ~PersonalEntriesService() override;
 
-    // Throws when the store fails.
-    QCoro::Task<PersonalBook> load();
+    // The book, once the older version's entries and budget are moved over.
+    QCoro::Task<ServiceOutcome<PersonalBook>> load();
     // Puts the entries (the newest first) at the head of the list and
-    // writes the list in one transaction; throws when the write fails or
-    // is refused, and then nothing was written.
-    QCoro::Task<> addEntries(RecordList entries);
+    // writes the list in one transaction.
+    QCoro::Task<ServiceOutcome<>> addEntries(RecordList entries);
     // Writes the budget; a number that is not finite is written as 0.
-    QCoro::Task<> setBudget(double budget);
+    QCoro::Task<ServiceOutcome<>> setBudget(double budget);
 
 Q_SIGNALS:
     // A pull or a restore wrote the entries or the budget.
@@ -69,7 +71,10 @@ private:
         double budget = 0;
     };
 
-    QCoro::Task<Read> read();
+    // The lists as stored; a store error comes back as its failure.
+    QCoro::Task<ServiceOutcome<Read>> read();
+    // The rest of read(): moves an older version's entries and budget over.
+    QCoro::Task<ServiceOutcome<Read>> readMoving();
 
     LocalDb& m_store;
     LocalDb& m_mainStore;

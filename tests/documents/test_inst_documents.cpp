@@ -5,6 +5,7 @@
 #include "core/local_db.h"
 #include "documents/inst_docs_service.h"
 #include "documents/org_serials.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QTest>
@@ -147,8 +148,8 @@ private Q_SLOTS:
         doc.clientName = "ACME";
         doc.lines = {InstDocLine{"service", "Audit", std::nullopt, 2, "", 100}};
         doc.taxRate = 19;
-        const InstDocsWrite write = await(service.upsert(doc));
-        QVERIFY(write.ok);
+        const ServiceOutcome<InstDocsChange> write = await(service.upsert(doc));
+        QVERIFY(write.ok());
         const QString expected = QStringLiteral(
                 R"([{"id":"%1","docType":"invoice","serial":"","status":"draft","clientName":"ACME","clientPhone":"",)"
                 R"("projectName":"","issueDate":"2026-03-05T14:00:00.000","lines":[{"kind":"service","description":"Audit",)"
@@ -157,17 +158,17 @@ private Q_SLOTS:
         QCOMPARE(stored("inst_documents"), expected);
 
         // A change with an actor is stamped; without one its stamps stay as passed.
-        doc = *write.document;
+        doc = *write.value->document;
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 6, 9));
         doc.notes = "n";
-        QVERIFY(await(service.upsert(doc, std::string())).ok);
+        QVERIFY(await(service.upsert(doc, std::string())).ok());
         auto back = await(service.byId(doc.id));
         QCOMPARE(back->modifiedBy, std::optional<std::string>(""));
         QCOMPARE(back->modifiedAt, std::optional<std::string>("2026-03-06T09:00:00.000"));
         QCOMPARE(back->createdAt, std::optional<std::string>("2026-03-05T14:00:00.000"));
         back->modifiedBy.reset();
         back->modifiedAt.reset();
-        QVERIFY(await(service.upsert(*back)).ok);
+        QVERIFY(await(service.upsert(*back)).ok());
         QVERIFY(!await(service.byId(doc.id))->modifiedAt);
     }
 
@@ -176,8 +177,8 @@ private Q_SLOTS:
         put("inst_documents", QStringLiteral(R"([{"id":"a","docType":"quote","issueDate":"2026-01-01T00:00:00.000"},)"
                                              R"({"id":"b","issueDate":"2026-03-01T00:00:00.000"},)"
                                              R"({"id":"c","issueDate":"2026-02-01T00:00:00.000"}])"));
-        QVERIFY(await(service.trash("c", "owner")).ok);
-        QVERIFY(await(service.trash("zzz", "owner")).ok);
+        QVERIFY(await(service.trash("c", "owner")).ok());
+        QVERIFY(await(service.trash("zzz", "owner")).ok());
         const auto all = await(service.all());
         QCOMPARE(all.size(), std::size_t(2));
         QCOMPARE(all[0].id, std::string("b"));
@@ -192,8 +193,8 @@ private Q_SLOTS:
     void aPaymentReplacesItsNamesakeOrIsAppended()
     {
         put("inst_documents", QStringLiteral(R"([{"id":"a","payments":[{"id":"p1","amount":5}]}])"));
-        QVERIFY(await(service.savePayment("a", paid(7, "p1"))).ok);
-        QVERIFY(await(service.savePayment("a", paid(3, "p2"))).ok);
+        QVERIFY(await(service.savePayment("a", paid(7, "p1"))).ok());
+        QVERIFY(await(service.savePayment("a", paid(3, "p2"))).ok());
         const auto doc = await(service.byId("a"));
         QCOMPARE(doc->payments.size(), std::size_t(2));
         QCOMPARE(doc->payments[0].amount, 7.0);
@@ -225,10 +226,10 @@ private Q_SLOTS:
         Clock::setFixed(DateTime::fromLocalParts(2026, 6, 1, 10));
         if (!orgInfo.isEmpty())
             put("org_info", orgInfo);
-        const InstDocsWrite write = await(service.assignSerial(InstDocument("d", docType.toStdString())));
-        QVERIFY(write.ok);
-        QCOMPARE(toQString(write.serial), serial);
-        QCOMPARE(toQString(write.document->serial), serial);
+        const ServiceOutcome<InstDocsChange> write = await(service.assignSerial(InstDocument("d", docType.toStdString())));
+        QVERIFY(write.ok());
+        QCOMPARE(toQString(write.value->serial), serial);
+        QCOMPARE(toQString(write.value->document->serial), serial);
         QCOMPARE(toQString(textOf(parse(stored("org_info")), counter.toLatin1().constData())), next);
     }
 
@@ -240,10 +241,10 @@ private Q_SLOTS:
         Clock::advance(5'000'000);
         InstDocument doc("d", "invoice");
         doc.serial = "X-1";
-        QCOMPARE(await(service.assignSerial(doc)).serial, std::string("X-1"));
+        QCOMPARE(succeeded(await(service.assignSerial(doc))).serial, std::string("X-1"));
         QCOMPARE(await(store().getUpdatedAt("org_info")), before);
         doc.serial = "   ";
-        QCOMPARE(await(service.assignSerial(doc)).serial, std::string("2026-0004"));
+        QCOMPARE(succeeded(await(service.assignSerial(doc))).serial, std::string("2026-0004"));
     }
 
     void conversionWritesTheInvoiceAndTheQuoteOnce()
@@ -253,9 +254,9 @@ private Q_SLOTS:
                 R"("lines":[{"description":"Audit","qty":2,"unitPrice":100}],"payments":[{"id":"p1","amount":50}],)"
                 R"("modifiedBy":"Sara","modifiedAt":"2026-01-02T00:00:00.000"}])"));
         const InstDocument quote = *await(service.byId("q"));
-        const InstDocsWrite write = await(service.convertQuoteToInvoice(quote));
-        QVERIFY(write.ok);
-        const InstDocument& invoice = *write.document;
+        const ServiceOutcome<InstDocsChange> write = await(service.convertQuoteToInvoice(quote));
+        QVERIFY(write.ok());
+        const InstDocument& invoice = *write.value->document;
         QVERIFY(invoice.id != quote.id);
         QCOMPARE(invoice.docType, std::string("invoice"));
         QCOMPARE(invoice.serial, std::string());
@@ -302,21 +303,21 @@ private Q_SLOTS:
         QVERIFY(await(service.all()).empty());
         QCOMPARE(await(service.oldCreditForClient("ACME", "")), 0.0);
         InstDocument doc("d", "invoice");
-        const InstDocsWrite write = await(service.upsert(doc));
-        QVERIFY(!write.ok);
-        QVERIFY(write.unreadable);
-        QVERIFY(!await(service.trash("d", "owner")).ok);
-        QVERIFY(!await(service.savePayment("d", paid(1))).ok);
-        QVERIFY(!await(service.convertQuoteToInvoice(InstDocument("q", "quote"))).ok);
+        const ServiceOutcome<InstDocsChange> write = await(service.upsert(doc));
+        QVERIFY(!write.ok());
+        QVERIFY(write.failure == ServiceFailure::Unreadable);
+        QVERIFY(!await(service.trash("d", "owner")).ok());
+        QVERIFY(!await(service.savePayment("d", paid(1))).ok());
+        QVERIFY(!await(service.convertQuoteToInvoice(InstDocument("q", "quote"))).ok());
         QCOMPARE(stored("inst_documents"), text);
     }
 
     void anUnreadableHeaderIsNeitherNumberedNorWrittenOver()
     {
         put("org_info", QStringLiteral("oops"));
-        const InstDocsWrite write = await(service.assignSerial(InstDocument("d", "invoice")));
-        QVERIFY(!write.ok && write.unreadable);
-        QVERIFY(write.serial.empty());
+        const ServiceOutcome<InstDocsChange> write = await(service.assignSerial(InstDocument("d", "invoice")));
+        QVERIFY(!write.ok() && write.failure == ServiceFailure::Unreadable);
+        QVERIFY(!write.value);
         QCOMPARE(stored("org_info"), QStringLiteral("oops"));
     }
 

@@ -14,6 +14,7 @@
 #include "support/fake_document_services.h"
 #include "support/pdf_text.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QFile>
@@ -535,9 +536,9 @@ private Q_SLOTS:
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
         put("org_info", R"({"name":"Bureau Atlas"})");
         auto& docs = InstDocsService::instance();
-        QCOMPARE(await(docs.assignSerial(InstDocument("a", "invoice"))).serial, std::string("2026-0001"));
-        QCOMPARE(await(InstitutionInvoiceService::nextSerial()), std::optional<std::string>("2026-0002"));
-        QCOMPARE(await(docs.assignSerial(InstDocument("b", "invoice"))).serial, std::string("2026-0003"));
+        QCOMPARE(succeeded(await(docs.assignSerial(InstDocument("a", "invoice")))).serial, std::string("2026-0001"));
+        QCOMPARE(succeeded(await(InstitutionInvoiceService::nextSerial())), std::string("2026-0002"));
+        QCOMPARE(succeeded(await(docs.assignSerial(InstDocument("b", "invoice")))).serial, std::string("2026-0003"));
     }
 
     void aBlankHeaderNameAsksForTheHeaderAndWritesNothing()

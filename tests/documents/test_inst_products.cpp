@@ -113,7 +113,7 @@ private Q_SLOTS:
         put(QStringLiteral(R"([{"id":"1","name":"b"},{"id":"2","name":"A"},{"id":"3","name":"c"},)"
                            R"({"id":"4","name":"a0","status":"deleted"}])"));
         QCOMPARE(names(await(service.active())), QStringList({"A", "b", "c"}));
-        QVERIFY(await(service.upsert(product(R"({"id":"4","name":"a0","status":"deleted"})"))).ok);
+        QVERIFY(await(service.upsert(product(R"({"id":"4","name":"a0","status":"deleted"})"))).ok());
         QCOMPARE(names(await(service.active())), QStringList({"A", "a0", "b", "c"}));
     }
 
@@ -121,11 +121,11 @@ private Q_SLOTS:
     {
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 14));
         InstProduct pen = product(R"({"id":"9","name":"Pen"})");
-        QVERIFY(await(service.upsert(pen)).ok);
+        QVERIFY(await(service.upsert(pen)).ok());
         QVERIFY(stored().contains(QStringLiteral(R"("status":"active","createdAt":"2026-03-05T14:00:00.000"})")));
-        QVERIFY(await(service.upsert(pen, std::string())).ok);
+        QVERIFY(await(service.upsert(pen, std::string())).ok());
         QVERIFY(stored().endsWith(QStringLiteral(R"("status":"active","modifiedBy":"","modifiedAt":"2026-03-05T14:00:00.000"}])")));
-        QVERIFY(await(service.softDelete("9", "owner")).ok);
+        QVERIFY(await(service.softDelete("9", "owner")).ok());
         QVERIFY(stored().endsWith(QStringLiteral(R"("status":"deleted","modifiedBy":"","modifiedAt":"2026-03-05T14:00:00.000",)"
                                                  R"("deletedBy":"owner","deletedAt":"2026-03-05T14:00:00.000"}])")));
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void stockMovesNeverBelowZero()
     {
         put(QStringLiteral(R"([{"id":"1","qty":2.0},{"id":"2","qty":0.0},{"id":"3","qty":5.0,"status":"deleted"}])"));
-        QVERIFY(await(service.decrementStock({{"1", 3.0}, {"2", -2.0}, {"3", 1.0}, {"x", 1.0}})).ok);
+        QVERIFY(await(service.decrementStock({{"1", 3.0}, {"2", -2.0}, {"3", 1.0}, {"x", 1.0}})).ok());
         const RecordList after = Json::parse(stored().toStdString()).get<RecordList>();
         QCOMPARE(after[0]["qty"].get<double>(), 0.0);
         QCOMPARE(after[1]["qty"].get<double>(), 2.0);
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
         const auto before = await(store().getUpdatedAt("inst_products"));
         Clock::setFixed(Clock::now().addMicros(5'000'000));
-        QVERIFY(await(service.decrementStock({})).ok);
+        QVERIFY(await(service.decrementStock({})).ok());
         QCOMPARE(await(store().getUpdatedAt("inst_products")), before);
     }
 
@@ -151,10 +151,10 @@ private Q_SLOTS:
         const QString text = QStringLiteral(R"([{"id":5}])");
         put(text);
         QVERIFY(await(service.active()).empty());
-        const InstStockWrite write = await(service.upsert(product(R"({"id":"1","name":"Pen"})")));
-        QVERIFY(!write.ok && write.unreadable);
-        QVERIFY(!await(service.softDelete("5", "owner")).ok);
-        QVERIFY(!await(service.decrementStock({{"5", 1.0}})).ok);
+        const ServiceOutcome<> write = await(service.upsert(product(R"({"id":"1","name":"Pen"})")));
+        QVERIFY(!write.ok() && write.failure == ServiceFailure::Unreadable);
+        QVERIFY(!await(service.softDelete("5", "owner")).ok());
+        QVERIFY(!await(service.decrementStock({{"5", 1.0}})).ok());
         QCOMPARE(stored(), text);
     }
 

@@ -6,6 +6,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/deal_report.h"
 #include "support/pdf_text.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ private Q_SLOTS:
         store(R"([{"id":"old","contractId":"x","description":"Old","amount":5.0,"expenseDate":"2025-01-01T00:00:00.000"}])");
         const auto outcome = await(service().addExpense(QStringLiteral("c"), QStringLiteral("Cement"),
                                                         DateTime::fromLocalParts(2025, 3, 5), 2500));
-        QCOMPARE(outcome, ContractFinanceService::Outcome::Done);
+        QVERIFY(outcome.ok());
         Json stored = *parseJson(storedText());
         QCOMPARE(stored.size(), std::size_t(2));
         const std::string id = stored[1]["id"].get<std::string>();
@@ -121,9 +122,9 @@ private Q_SLOTS:
         const auto all = await(service().allExpenses());
         QVERIFY(!all.readable);
         QVERIFY(all.items.empty());
-        QCOMPARE(await(service().addExpense(QStringLiteral("c"), QStringLiteral("x"), Clock::now(), 1)),
-                 ContractFinanceService::Outcome::Unreadable);
-        QCOMPARE(await(service().removeExpense(QStringLiteral("e1"))), ContractFinanceService::Outcome::Unreadable);
+        QCOMPARE(await(service().addExpense(QStringLiteral("c"), QStringLiteral("x"), Clock::now(), 1)).failure,
+                 ServiceFailure::Unreadable);
+        QCOMPARE(await(service().removeExpense(QStringLiteral("e1"))).failure, ServiceFailure::Unreadable);
         QCOMPARE(storedText(), text.toStdString());
     }
 
@@ -141,9 +142,9 @@ private Q_SLOTS:
         auto first = service().addExpense(QStringLiteral("c"), QStringLiteral("A"), Clock::now(), 1);
         auto second = service().addExpense(QStringLiteral("c"), QStringLiteral("B"), Clock::now(), 2);
         auto third = service().removeExpense(QStringLiteral("gone"));
-        await(std::move(first));
-        await(std::move(second));
-        await(std::move(third));
+        succeeded(await(std::move(first)));
+        succeeded(await(std::move(second)));
+        succeeded(await(std::move(third)));
         const Json stored = *parseJson(storedText());
         QCOMPARE(stored.size(), std::size_t(2));
         QCOMPARE(stored[0]["description"].get<std::string>(), std::string("A"));
@@ -156,7 +157,7 @@ private Q_SLOTS:
                   {"contractId":"c","description":"A","amount":1.0,"expenseDate":""}])");
         const auto mine = await(service().expensesFor(QStringLiteral("c")));
         QCOMPARE(mine.items.size(), std::size_t(2));
-        await(service().removeExpense(mine.items[0]));
+        succeeded(await(service().removeExpense(mine.items[0])));
         const Json stored = *parseJson(storedText());
         QCOMPARE(stored.size(), std::size_t(1));
         QVERIFY(!stored[0]["id"].get<std::string>().empty());

@@ -13,6 +13,7 @@
 #include "kit/theme.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
@@ -238,8 +239,8 @@ private Q_SLOTS:
                                 "Net Profit: 6000 USD\n\nDeal Expenses:\n• Cement: 2500 USD (05/03/2025)\n"
                                 "• Sand: 1500 USD (01/03/2025)\n"));
 
-        await(ContractFinanceService::instance().addExpense(QStringLiteral("c"), QStringLiteral("Steel"),
-                                                            DateTime::fromLocalParts(2025, 3, 6), 7000));
+        succeeded(await(ContractFinanceService::instance().addExpense(QStringLiteral("c"), QStringLiteral("Steel"),
+                                                                      DateTime::fromLocalParts(2025, 3, 6), 7000)));
         await(screen->reload());
         QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("-1000 USD"));
         QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kRed));

@@ -7,6 +7,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/debt_dialogs.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "support/zone_guard.h"
 
@@ -86,8 +87,8 @@ private Q_SLOTS:
 
     void aNewDebtIsStoredWithItsKeysInOrder()
     {
-        const Debt debt = await(service().addDebt("owe", "p1", 150, at(2025, 3, 1, 9, 30), at(2025, 4, 4), "1w",
-                                                  std::nullopt, std::nullopt));
+        const Debt debt = succeeded(await(service().addDebt("owe", "p1", 150, at(2025, 3, 1, 9, 30), at(2025, 4, 4), "1w",
+                                                  std::nullopt, std::nullopt)));
         const QString micros = QString::number(Clock::now().microsSinceEpoch());
         QVERIFY2(QRegularExpression(QStringLiteral("^%1_\\d+$").arg(micros)).match(toQString(debt.id)).hasMatch(),
                  debt.id.c_str());
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(debt.reminderOffset, std::string("1d"));
         QVERIFY(!debt.note);
         QVERIFY(debt.isActive());
-        QVERIFY(await(service().markDone("d1")));
+        QVERIFY(succeeded(await(service().markDone("d1"))));
         QVERIFY(!stored("debts").contains(QStringLiteral("note")));
         QVERIFY(stored("debts").contains(QStringLiteral(R"("amount":5.0)")));
     }
@@ -166,9 +167,9 @@ private Q_SLOTS:
     void paymentsBeyondTheAmountCloseTheGapButKeepTheDebtActive()
     {
         const Debt debt =
-            await(service().addDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt));
-        await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt));
-        await(service().addPayment(debt.id, 70, at(2025, 3, 3), std::nullopt));
+            succeeded(await(service().addDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
+        succeeded(await(service().addPayment(debt.id, 70, at(2025, 3, 3), std::nullopt)));
         const DebtsData data = await(service().load());
         const Debt& read = data.debts().front();
         QCOMPARE(data.totalPaid(read), 130.0);
@@ -181,13 +182,13 @@ private Q_SLOTS:
     void markingDoneWritesNoPaymentAndLeavesTheTotals()
     {
         const Debt debt =
-            await(service().addDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt));
-        await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt));
+            succeeded(await(service().addDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
         QCOMPARE(await(service().load()).totalOwe(), 40.0);
         const QString paymentsText = stored("debt_payments");
         const QString paymentsTime = updatedAt("debt_payments");
         Clock::advance(5000000);
-        QVERIFY(await(service().markDone(debt.id)));
+        QVERIFY(succeeded(await(service().markDone(debt.id))));
         const DebtsData data = await(service().load());
         QCOMPARE(data.totalOwe(), 0.0);
         QCOMPARE(data.countOwe(), 0);
@@ -201,14 +202,14 @@ private Q_SLOTS:
     void aTrashedDebtCountsNowhereAndComesBackAsItWas()
     {
         const Debt done =
-            await(service().addDebt("owe", "p", 80, at(2025, 3, 1), at(2025, 3, 4), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("owe", "p", 80, at(2025, 3, 1), at(2025, 3, 4), "1d", std::nullopt, std::nullopt)));
         const Debt active =
-            await(service().addDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt));
-        await(service().addPayment(active.id, 20, at(2025, 3, 2), std::nullopt));
-        QVERIFY(await(service().markDone(done.id)));
+            succeeded(await(service().addDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addPayment(active.id, 20, at(2025, 3, 2), std::nullopt)));
+        QVERIFY(succeeded(await(service().markDone(done.id))));
         QCOMPARE(await(service().load()).urgentCount(), 1);
-        QVERIFY(await(service().trashDebt(active.id)));
-        QVERIFY(await(service().trashDebt(done.id)));
+        QVERIFY(succeeded(await(service().trashDebt(active.id))));
+        QVERIFY(succeeded(await(service().trashDebt(done.id))));
         DebtsData data = await(service().load());
         QCOMPARE(data.totalLend(), 0.0);
         QCOMPARE(data.countLend(), 0);
@@ -217,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(data.trashedCount(), 2);
         QVERIFY(!data.debts().front().isDone() && !data.debts().front().isActive());
 
-        QVERIFY(await(service().restoreDebt(done.id)));
-        QVERIFY(await(service().restoreDebt(active.id)));
+        QVERIFY(succeeded(await(service().restoreDebt(done.id))));
+        QVERIFY(succeeded(await(service().restoreDebt(active.id))));
         data = await(service().load());
         QVERIFY(data.debts().front().isDone());
         QVERIFY(data.debts().front().doneDate.has_value());
@@ -229,23 +230,23 @@ private Q_SLOTS:
     void theTrashListsTheLatestFirstAndRemovesOnlyItsOwnPayments()
     {
         const Debt a =
-            await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         const Debt b =
-            await(service().addDebt("owe", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("owe", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         const Debt kept =
-            await(service().addDebt("lend", "p", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("lend", "p", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         for (const Debt* debt : {&a, &b, &kept})
-            await(service().addPayment(debt->id, 1, at(2025, 3, 2), std::nullopt));
-        await(service().trashDebt(a.id));
+            succeeded(await(service().addPayment(debt->id, 1, at(2025, 3, 2), std::nullopt)));
+        succeeded(await(service().trashDebt(a.id)));
         Clock::advance(1000000);
-        await(service().trashDebt(b.id));
+        succeeded(await(service().trashDebt(b.id)));
         DebtsData data = await(service().load());
         QCOMPARE(data.trashedDebts().front().id, b.id);
-        await(service().removeDebt(a.id));
+        succeeded(await(service().removeDebt(a.id)));
         data = await(service().load());
         QCOMPARE(data.debts().size(), std::size_t(2));
         QCOMPARE(data.payments().size(), std::size_t(2));
-        await(service().emptyTrash());
+        succeeded(await(service().emptyTrash()));
         data = await(service().load());
         QCOMPARE(data.debts().size(), std::size_t(1));
         QCOMPARE(data.payments().size(), std::size_t(1));
@@ -256,20 +257,20 @@ private Q_SLOTS:
     {
         store("persons", R"([{"id":"p1","name":"Ali"}])");
         const Debt debt =
-            await(service().addDebt("owe", "p1", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("owe", "p1", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         const QString debtsTime = updatedAt("debts");
         const QString personsTime = updatedAt("persons");
         Clock::advance(5000000);
-        await(service().emptyTrash());
-        QVERIFY(!await(service().trashDebt("no such id")));
-        const Person ali = await(service().ensurePerson(QStringLiteral("  ali "), std::nullopt));
+        succeeded(await(service().emptyTrash()));
+        QVERIFY(!succeeded(await(service().trashDebt("no such id"))));
+        const Person ali = succeeded(await(service().ensurePerson(QStringLiteral("  ali "), std::nullopt)));
         QCOMPARE(ali.id, std::string("p1"));
-        const Person byId = await(service().ensurePerson(QStringLiteral("Someone else"), std::string("p1")));
+        const Person byId = succeeded(await(service().ensurePerson(QStringLiteral("Someone else"), std::string("p1"))));
         QCOMPARE(byId.name, std::string("Ali"));
         QCOMPARE(updatedAt("debts"), debtsTime);
         QCOMPARE(updatedAt("persons"), personsTime);
 
-        const Person sara = await(service().ensurePerson(QStringLiteral("  Sara "), std::nullopt));
+        const Person sara = succeeded(await(service().ensurePerson(QStringLiteral("  Sara "), std::nullopt)));
         QCOMPARE(sara.name, std::string("Sara"));
         QVERIFY(stored("persons").endsWith(QStringLiteral(R"("name":"Sara"}])")));
         QVERIFY(debt.isActive());
@@ -295,24 +296,15 @@ private Q_SLOTS:
         store(name.c_str(), text.toStdString());
         const DebtsData data = await(service().load());
         QVERIFY(data.debts().empty() && data.payments().empty() && data.persons().empty());
-        const auto refused = [](auto&& run) {
-            try {
-                run();
-            } catch (const UnreadableValueError&) {
-                return true;
-            }
-            return false;
-        };
+        const auto refused = [](const auto& outcome) { return outcome.failure == ServiceFailure::Unreadable; };
         if (key == QLatin1String("debts")) {
-            QVERIFY(refused([&] {
-                await(service().addDebt("owe", "", 1, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
-            }));
-            QVERIFY(refused([&] { await(service().trashDebt("a")); }));
-            QVERIFY(refused([&] { await(service().removeDebt("a")); }));
+            QVERIFY(refused(await(service().addDebt("owe", "", 1, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
+            QVERIFY(refused(await(service().trashDebt("a"))));
+            QVERIFY(refused(await(service().removeDebt("a"))));
         } else if (key == QLatin1String("debt_payments")) {
-            QVERIFY(refused([&] { await(service().addPayment("a", 1, at(2025, 3, 1), std::nullopt)); }));
+            QVERIFY(refused(await(service().addPayment("a", 1, at(2025, 3, 1), std::nullopt))));
         } else {
-            QVERIFY(refused([&] { await(service().ensurePerson(QStringLiteral("Ali"), std::nullopt)); }));
+            QVERIFY(refused(await(service().ensurePerson(QStringLiteral("Ali"), std::nullopt))));
         }
         QCOMPARE(stored(name.c_str()), text);
     }
@@ -324,22 +316,22 @@ private Q_SLOTS:
         const std::string id = data.debts().front().id;
         QVERIFY(!id.empty());
         QVERIFY(stored("debts").contains(toQString("\"id\":\"" + id + "\"")));
-        QVERIFY(await(service().trashDebt(id)));
+        QVERIFY(succeeded(await(service().trashDebt(id))));
         QCOMPARE(await(service().load()).trashedCount(), 1);
     }
 
     void overlappingChangesAllLand()
     {
         const Debt a =
-            await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+            succeeded(await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         const Debt b =
-            await(service().addDebt("lend", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
-        QCoro::Task<bool> trash = service().trashDebt(a.id);
-        QCoro::Task<bool> done = service().markDone(b.id);
-        QCoro::Task<DebtPayment> paid = service().addPayment(b.id, 5, at(2025, 3, 2), std::nullopt);
-        QVERIFY(await(std::move(trash)));
-        QVERIFY(await(std::move(done)));
-        await(std::move(paid));
+            succeeded(await(service().addDebt("lend", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        QCoro::Task<ServiceOutcome<bool>> trash = service().trashDebt(a.id);
+        QCoro::Task<ServiceOutcome<bool>> done = service().markDone(b.id);
+        QCoro::Task<ServiceOutcome<DebtPayment>> paid = service().addPayment(b.id, 5, at(2025, 3, 2), std::nullopt);
+        QVERIFY(succeeded(await(std::move(trash))));
+        QVERIFY(succeeded(await(std::move(done))));
+        succeeded(await(std::move(paid)));
         const DebtsData data = await(service().load());
         QVERIFY(data.debts().at(0).isTrashed());
         QVERIFY(data.debts().at(1).isDone());
@@ -349,24 +341,24 @@ private Q_SLOTS:
     void personsAndFiguresByPerson()
     {
         store("persons", R"([{"id":"p1","name":"Ali"},{"id":"p2","name":"Sara"}])");
-        await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
-        await(service().addDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
-        await(service().addDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt));
+        succeeded(await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         const DebtsData data = await(service().load());
         QCOMPARE(data.netWithPerson("p1"), 70.0);
         QCOMPARE(data.netTotal(), 25.0);
         QCOMPARE(data.personName("p2"), std::string("Sara"));
         QCOMPARE(data.personName("gone"), std::string());
         QCOMPARE(data.debtsWith("p1").size(), std::size_t(2));
-        QVERIFY(await(service().updatePerson("p2", QStringLiteral("  Sara K "))));
-        QVERIFY(!await(service().updatePerson("p2", QStringLiteral("   "))));
+        QVERIFY(succeeded(await(service().updatePerson("p2", QStringLiteral("  Sara K ")))));
+        QVERIFY(!succeeded(await(service().updatePerson("p2", QStringLiteral("   ")))));
         // A person with debts outside the trash stays; once they are all in
         // the trash he goes, and they stay.
-        QVERIFY(!await(service().removePerson("p1")));
+        QVERIFY(!succeeded(await(service().removePerson("p1"))));
         QVERIFY(stored("persons").contains(QStringLiteral("Ali")));
         for (const Debt& debt : data.debtsWith("p1"))
-            await(service().trashDebt(debt.id));
-        QVERIFY(await(service().removePerson("p1")));
+            succeeded(await(service().trashDebt(debt.id)));
+        QVERIFY(succeeded(await(service().removePerson("p1"))));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
         QCOMPARE(await(service().load()).trashedCount(), 2);
     }

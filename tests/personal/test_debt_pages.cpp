@@ -17,6 +17,7 @@
 #include "personal/screens/person_profile_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
@@ -61,12 +62,12 @@ DebtsService& book()
 std::string addDebt(const char* type, const std::string& personId, double amount, const DateTime& due,
                     const char* offset = "1d", const DateTime& start = at(2025, 3, 1))
 {
-    return await(book().addDebt(type, personId, amount, start, due, offset, std::nullopt, std::nullopt)).id;
+    return succeeded(await(book().addDebt(type, personId, amount, start, due, offset, std::nullopt, std::nullopt))).id;
 }
 
 void pay(const std::string& debtId, double amount, const DateTime& when)
 {
-    await(book().addPayment(debtId, amount, when, std::nullopt));
+    succeeded(await(book().addPayment(debtId, amount, when, std::nullopt)));
 }
 
 QString text(const QWidget* in, const char* name)
@@ -395,7 +396,7 @@ private Q_SLOTS:
     void deleteAsksThenMovesToTheTrashAndCloses()
     {
         const std::string id = addDebt("lend", "p1", 100, at(2025, 6, 1));
-        await(book().markDone(id));
+        succeeded(await(book().markDone(id)));
         auto closed = std::make_shared<std::optional<Navigator::Result>>();
         DebtDetailScreen* page = openDetail(id, closed);
         QVERIFY(!page->findChild<QWidget*>("newPaymentCard")->isVisible());
@@ -418,9 +419,9 @@ private Q_SLOTS:
     void theMainCardShowsTheNoteOnlyWhenThereIsOne()
     {
         const std::string noted =
-            await(book().addDebt("lend", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d", "for the car", std::nullopt)).id;
-        const std::string blank = await(book().addDebt("owe", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d",
-                                                       std::string(), std::nullopt))
+            succeeded(await(book().addDebt("lend", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d", "for the car", std::nullopt))).id;
+        const std::string blank = succeeded(await(book().addDebt("owe", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d",
+                                                       std::string(), std::nullopt)))
                                       .id;
         DebtDetailScreen* page = openDetail(noted);
         QCOMPARE(text(page, "note"), QStringLiteral("📝 for the car"));
@@ -521,7 +522,7 @@ private Q_SLOTS:
         pay(active, 300, at(2025, 3, 2));
         pay(active, 200, at(2025, 3, 3));
         pay(done, 500, at(2025, 3, 4));
-        await(book().markDone(done));
+        succeeded(await(book().markDone(done)));
         addDebt("owe", "p2", 40, at(2025, 6, 1));
 
         // The list's card opens the profile.
@@ -580,7 +581,7 @@ private Q_SLOTS:
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
         pay(id, 40, at(2025, 3, 2));
-        await(book().markDone(id));
+        succeeded(await(book().markDone(id)));
         const QString before = stored("persons");
         PersonProfileScreen* profile = openProfile("p1");
         QCOMPARE(text(profile, "netChip"), QStringLiteral("Balanced — nothing owed either way"));
@@ -596,7 +597,7 @@ private Q_SLOTS:
     void aPersonWithOnlyTrashedDebtsIsRemovedAfterTheQuestion()
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
-        await(book().trashDebt(id));
+        succeeded(await(book().trashDebt(id)));
         auto closed = std::make_shared<std::optional<Navigator::Result>>();
         PersonProfileScreen* profile = openProfile("p1", closed);
         QCOMPARE(text(profile, "noDebts"), QStringLiteral("No debts yet"));
@@ -638,7 +639,7 @@ private Q_SLOTS:
     void aRefusedRenameOrDeleteChangesNothing()
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
-        await(book().trashDebt(id));
+        succeeded(await(book().trashDebt(id)));
         auto closed = std::make_shared<std::optional<Navigator::Result>>();
         PersonProfileScreen* profile = openProfile("p1", closed);
         const QString before = stored("persons");
@@ -674,7 +675,7 @@ private Q_SLOTS:
         Clock::advance(86400LL * 1000000);
         const std::string newer = addDebt("owe", "p1", 50, at(2025, 6, 1));
         Clock::advance(86400LL * 1000000);
-        await(book().markDone(addDebt("owe", "p1", 70, at(2025, 6, 1))));
+        succeeded(await(book().markDone(addDebt("owe", "p1", 70, at(2025, 6, 1)))));
         PersonProfileScreen* profile = openProfile("p1");
         QSignalSpy reloads(profile, &PersonProfileScreen::reloaded);
         QTest::mouseClick(profile->findChild<QPushButton*>("quickPaymentButton"), Qt::LeftButton);
@@ -728,7 +729,7 @@ private Q_SLOTS:
         const std::string second = addDebt("lend", "p1", 100, at(2025, 3, 6), "1d");
         Clock::advance(1000000);
         const std::string otherPerson = addDebt("lend", "p2", 100, at(2025, 3, 6), "1d");
-        await(book().trashDebt(trashed));
+        succeeded(await(book().trashDebt(trashed)));
         const DebtsData data = await(book().load());
 
         QCOMPARE(PersonProfileModel::pressingDebt(data, "p1")->id, first);

@@ -14,6 +14,7 @@
 #include "personal/screens/personal_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
@@ -59,7 +60,7 @@ DebtsService& book()
 std::string addDebt(const char* type, const std::string& personId, double amount, const DateTime& due,
                     const char* offset = "1d")
 {
-    return await(book().addDebt(type, personId, amount, at(2025, 3, 1), due, offset, std::nullopt, std::nullopt)).id;
+    return succeeded(await(book().addDebt(type, personId, amount, at(2025, 3, 1), due, offset, std::nullopt, std::nullopt))).id;
 }
 
 QString text(const QWidget* in, const char* name)
@@ -320,7 +321,7 @@ private Q_SLOTS:
     void movingToTrashAsksAndUndoBringsTheDebtBack()
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 5, 5));
-        await(book().addPayment(id, 30, at(2025, 3, 2), std::nullopt));
+        succeeded(await(book().addPayment(id, 30, at(2025, 3, 2), std::nullopt)));
         DebtsListScreen* list = openList();
         const QString before = updatedAt("debts");
         Clock::advance(5000000);
@@ -410,15 +411,15 @@ private Q_SLOTS:
         const std::string done = addDebt("lend", "p2", 60, at(2025, 5, 5));
         const std::string kept = addDebt("owe", "p3", 10, at(2025, 5, 5));
         const std::string other = addDebt("lend", "p4", 20, at(2025, 5, 5));
-        await(book().addPayment(partly, 40, at(2025, 3, 2), std::nullopt));
-        await(book().addPayment(kept, 5, at(2025, 3, 2), std::nullopt));
-        await(book().addPayment(other, 5, at(2025, 3, 2), std::nullopt));
-        await(book().markDone(done));
-        await(book().trashDebt(partly));
+        succeeded(await(book().addPayment(partly, 40, at(2025, 3, 2), std::nullopt)));
+        succeeded(await(book().addPayment(kept, 5, at(2025, 3, 2), std::nullopt)));
+        succeeded(await(book().addPayment(other, 5, at(2025, 3, 2), std::nullopt)));
+        succeeded(await(book().markDone(done)));
+        succeeded(await(book().trashDebt(partly)));
         Clock::advance(1000000);
-        await(book().trashDebt(done));
+        succeeded(await(book().trashDebt(done)));
         Clock::advance(1000000);
-        await(book().trashDebt(other));
+        succeeded(await(book().trashDebt(other)));
         DebtsListScreen* list = openList();
         QCOMPARE(text(list, "trashBadge"), QStringLiteral("3"));
         QSignalSpy reloads(list, &DebtsListScreen::reloaded);
@@ -477,7 +478,7 @@ private Q_SLOTS:
     void leavingAnUnchangedTrashDoesNotReload()
     {
         const std::string id = addDebt("owe", "p1", 100, at(2025, 5, 5));
-        await(book().trashDebt(id));
+        succeeded(await(book().trashDebt(id)));
         DebtsListScreen* list = openList();
         QSignalSpy reloads(list, &DebtsListScreen::reloaded);
         QTest::mouseClick(list->findChild<QToolButton*>("trashButton"), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "personal/personal_entry.h"
 #include "personal/personal_figures.h"
 #include "support/store_saboteur.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ private Q_SLOTS:
         const std::string older = listText({entry("income", 1000, "salary"), entry("expense", 20)});
         await(mainStore().setString("personal_transactions", older));
 
-        const PersonalBook book = await(service().load());
+        const PersonalBook book = succeeded(await(service().load()));
         QCOMPARE(book.entries.size(), std::size_t(2));
         QCOMPARE(stored(personal(), "transactions"), toQString(older));
         QCOMPARE(stored(mainStore(), "personal_transactions"), QStringLiteral("<absent>"));
@@ -95,7 +96,7 @@ private Q_SLOTS:
         await(personal().setString("transactions", own));
         await(mainStore().setString("personal_transactions", older));
 
-        const PersonalBook book = await(service().load());
+        const PersonalBook book = succeeded(await(service().load()));
         QCOMPARE(book.entries.size(), std::size_t(1));
         QCOMPARE(stored(personal(), "transactions"), toQString(own));
         QCOMPARE(stored(mainStore(), "personal_transactions"), toQString(older));
@@ -109,10 +110,10 @@ private Q_SLOTS:
         await(personal().setString("transactions", "{broken"));
         await(mainStore().setString("personal_transactions", older));
 
-        const PersonalBook book = await(service().load());
+        const PersonalBook book = succeeded(await(service().load()));
         QVERIFY(book.entriesUnreadable);
         QVERIFY(book.entries.empty());
-        QVERIFY_THROWS_EXCEPTION(UnreadableValueError, await(service().addEntries({entry("expense", 50)})));
+        QCOMPARE(await(service().addEntries({entry("expense", 50)})).failure, ServiceFailure::Unreadable);
         QCOMPARE(stored(personal(), "transactions"), QStringLiteral("{broken"));
         QCOMPARE(stored(mainStore(), "personal_transactions"), toQString(older));
     }
@@ -144,7 +145,7 @@ private Q_SLOTS:
         if (olderBudget != QLatin1String("<absent>"))
             await(mainStore().setString("personal_budget", toStd(olderBudget)));
 
-        QCOMPARE(await(service().load()).budget, loaded);
+        QCOMPARE(succeeded(await(service().load())).budget, loaded);
         QCOMPARE(stored(personal(), "budget"), storedAfter);
         QCOMPARE(stored(mainStore(), "personal_budget"), olderAfter);
     }
@@ -154,12 +155,12 @@ private Q_SLOTS:
         await(personal().setString("transactions", listText({entry("income", 1000, "salary")})));
         const Record made = PersonalEntry::make(QStringLiteral("expense"), 50, QString(), QStringLiteral("food"),
                                                 QString(), DateTime::fromLocalParts(2025, 3, 7));
-        await(service().addEntries({made}));
+        succeeded(await(service().addEntries({made})));
         const QString text = stored(personal(), "transactions");
         QVERIFY2(text.startsWith(QStringLiteral(R"([{"type":"expense","amount":50.0,"description":"","category":"food",)"
                                                 R"("reminder":"","date":"2025-03-07T00:00:00.000"},{"type":"income",)")),
                  qPrintable(text));
-        QCOMPARE(await(service().load()).entries.size(), std::size_t(2));
+        QCOMPARE(succeeded(await(service().load())).entries.size(), std::size_t(2));
     }
 
     // A write that fails writes nothing; the entries handed to the next
@@ -171,11 +172,11 @@ private Q_SLOTS:
         {
             StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("personal.db")));
             saboteur.refuseWrites("transactions");
-            QVERIFY_THROWS_EXCEPTION(std::exception, await(service().addEntries({entry("expense", 1)})));
+            QVERIFY(!await(service().addEntries({entry("expense", 1)})).ok());
             QCOMPARE(stored(personal(), "transactions"), before);
         }
-        await(service().addEntries({entry("expense", 2), entry("expense", 1)}));
-        const PersonalBook book = await(service().load());
+        succeeded(await(service().addEntries({entry("expense", 2), entry("expense", 1)})));
+        const PersonalBook book = succeeded(await(service().load()));
         QCOMPARE(book.entries.size(), std::size_t(3));
         QCOMPARE(PersonalEntry::amountOf(book.entries[0]), 2.0);
         QCOMPARE(PersonalEntry::amountOf(book.entries[1]), 1.0);
@@ -193,7 +194,7 @@ private Q_SLOTS:
     {
         QFETCH(double, budget);
         QFETCH(QString, text);
-        await(service().setBudget(budget));
+        succeeded(await(service().setBudget(budget)));
         QCOMPARE(stored(personal(), "budget"), text);
     }
 

@@ -29,6 +29,7 @@
 #include "kit/shell_panels.h"
 #include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QAccessible>
@@ -228,11 +229,11 @@ private Q_SLOTS:
         const DateTime now = Clock::now();
         constexpr std::int64_t kDay = 86'400'000'000;
         const std::string debtId =
-            await(book.addDebt("owe", "p1", 300.0, now, now.addMicros(2 * kDay), "1d", std::string("Rent"), std::nullopt)).id;
-        await(book.addDebt("lend", "p2", 120.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt));
+            succeeded(await(book.addDebt("owe", "p1", 300.0, now, now.addMicros(2 * kDay), "1d", std::string("Rent"), std::nullopt))).id;
+        succeeded(await(book.addDebt("lend", "p2", 120.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt)));
         const std::string trashed =
-            await(book.addDebt("lend", "p2", 40.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt)).id;
-        await(book.trashDebt(trashed));
+            succeeded(await(book.addDebt("lend", "p2", 40.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt))).id;
+        succeeded(await(book.trashDebt(trashed)));
 
         m_window = languageWindow();
         auto* portal = new PersonalScreen(*m_state);

@@ -327,10 +327,10 @@ QCoro::Task<> InstDocumentDetail::setStatus(std::string status)
     QPointer<InstDocumentDetail> self(this);
     InstDocument changed = *m_doc;
     changed.status = status;
-    const InstDocsWrite written = co_await InstDocsService::instance().upsert(changed, actor());
+    const ServiceOutcome<InstDocsChange> written = co_await InstDocsService::instance().upsert(changed, actor());
     if (!self)
         co_return;
-    if (!written.ok)
+    if (!written.ok())
         showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
     co_await load();
     if (self)
@@ -342,10 +342,10 @@ QCoro::Task<> InstDocumentDetail::convert()
     if (!begin())
         co_return;
     QPointer<InstDocumentDetail> self(this);
-    const InstDocsWrite written = co_await InstDocsService::instance().convertQuoteToInvoice(*m_doc);
+    const ServiceOutcome<InstDocsChange> written = co_await InstDocsService::instance().convertQuoteToInvoice(*m_doc);
     if (!self)
         co_return;
-    if (!written.ok || !written.document) {
+    if (!written.ok() || !written.value->document) {
         showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
         co_await load();
         if (self)
@@ -359,7 +359,7 @@ QCoro::Task<> InstDocumentDetail::convert()
     if (!self)
         co_return;
     end();
-    auto* page = new InstDocumentDetail(m_state, written.document->id, m_hasStock, m_hasProjects);
+    auto* page = new InstDocumentDetail(m_state, written.value->document->id, m_hasStock, m_hasProjects);
     co_await DesktopLayout::showPage(this, page, LedgioLocalizations::t(m_language, QStringLiteral("nav.back")));
     if (self)
         co_await self->load();
@@ -457,11 +457,11 @@ QCoro::Task<> InstDocumentDetail::trash()
         end();
         co_return;
     }
-    const InstDocsWrite written = co_await InstDocsService::instance().trash(m_id, actor());
+    const ServiceOutcome<InstDocsChange> written = co_await InstDocsService::instance().trash(m_id, actor());
     if (!self)
         co_return;
     end();
-    if (!written.ok) {
+    if (!written.ok()) {
         showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("save_failed")), SnackBar::kFailure));
         co_return;
     }

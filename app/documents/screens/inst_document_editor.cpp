@@ -844,25 +844,28 @@ QCoro::Task<bool> InstDocumentEditor::store()
         working.taxRate = 0;
     }
     if (isSimpleSale() && QString::fromStdString(working.serial).trimmed().isEmpty()) {
-        const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(working);
-        if (!numbered.ok) {
+        const ServiceOutcome<InstDocsChange> numbered = co_await InstDocsService::instance().assignSerial(working);
+        if (!numbered.ok()) {
             if (self)
-                message(numbered.unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"), SnackBar::kFailure);
+                message(numbered.failure == ServiceFailure::Unreadable ? QStringLiteral("not_saved")
+                                                                       : QStringLiteral("save_failed"),
+                        SnackBar::kFailure);
             co_return false;
         }
-        working.serial = numbered.serial;
+        working.serial = numbered.value->serial;
     }
     const auto actor = InstDocumentDraft::actorOf(m_existing, m_state.role() == UserRole::Owner, m_state.currentUserName());
-    const InstDocsWrite written = co_await InstDocsService::instance().upsert(working, actor);
+    const ServiceOutcome<InstDocsChange> written = co_await InstDocsService::instance().upsert(working, actor);
     if (!self)
-        co_return written.ok;
-    if (!written.ok) {
+        co_return written.ok();
+    if (!written.ok()) {
         // A serial already given stays with the page, so it is not taken twice.
         m_doc.serial = working.serial;
-        message(written.unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"), SnackBar::kFailure);
+        message(written.failure == ServiceFailure::Unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"),
+                SnackBar::kFailure);
         co_return false;
     }
-    m_doc = written.document.value_or(working);
+    m_doc = written.value->document.value_or(working);
     m_saved = true;
     m_cleanState = formState();
     m_printButton->setEnabled(true);

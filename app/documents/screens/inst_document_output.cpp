@@ -42,18 +42,18 @@ QCoro::Task<std::optional<InstDocument>> numberedDocument(QWidget* page, InstDoc
     const auto fail = [&] {
         showAppSnack(page, SnackBar::coloured(itr(language, QStringLiteral("save_failed")), SnackBar::kFailure));
     };
-    const InstDocsWrite numbered = co_await InstDocsService::instance().assignSerial(document);
+    const ServiceOutcome<InstDocsChange> numbered = co_await InstDocsService::instance().assignSerial(document);
     if (!self)
         co_return std::nullopt;
-    if (!numbered.ok) {
+    if (!numbered.ok()) {
         fail();
         co_return std::nullopt;
     }
-    document.serial = numbered.serial;
-    const InstDocsWrite written = co_await InstDocsService::instance().upsert(document);
+    document.serial = numbered.value->serial;
+    const ServiceOutcome<InstDocsChange> written = co_await InstDocsService::instance().upsert(document);
     if (!self)
         co_return std::nullopt;
-    if (!written.ok) {
+    if (!written.ok()) {
         fail();
         co_return std::nullopt;
     }

@@ -278,24 +278,20 @@ QCoro::Task<> InstInventoryScreen::remove(std::string id)
 {
     QPointer<InstInventoryScreen> self(this);
     const std::string actor = InstProductRules::deleteActor(m_state.role(), m_state.currentUserName());
-    InstStockWrite write;
-    try {
-        write = co_await InstInventoryService::instance().softDelete(std::move(id), actor);
-    } catch (...) {
-        write.ok = false;
-    }
+    const ServiceOutcome<> write = co_await InstInventoryService::instance().softDelete(std::move(id), actor);
     if (!self)
         co_return;
-    if (write.ok) {
+    if (write.ok()) {
         SnackBar bar;
         bar.message = itr(m_language, QStringLiteral("moved_to_trash"));
         showAppSnack(window(), bar);
     } else {
-        showAppSnack(window(), SnackBar::coloured(itr(m_language, write.unreadable ? QStringLiteral("not_saved")
-                                                                                   : QStringLiteral("save_failed")),
+        const bool unreadable = write.failure == ServiceFailure::Unreadable;
+        showAppSnack(window(), SnackBar::coloured(itr(m_language, unreadable ? QStringLiteral("not_saved")
+                                                                             : QStringLiteral("save_failed")),
                                                   SnackBar::kFailure));
     }
-    Q_EMIT deleteFinished(write.ok);
+    Q_EMIT deleteFinished(write.ok());
     co_await load();
 }
 

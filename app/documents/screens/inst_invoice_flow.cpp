@@ -118,17 +118,17 @@ QCoro::Task<> InstitutionInvoiceFlow::generate(QWidget* context, RecordLists& li
 
     if (serial.isEmpty()) {
         const Record asked = *instalment;
-        const std::optional<std::string> given = co_await Service::nextSerial();
-        if (!given) {
+        const ServiceOutcome<std::string> given = co_await Service::nextSerial();
+        if (!given.ok()) {
             if (guard)
                 showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_failed")), SnackBar::kFailure));
             co_return;
         }
-        serial = QString::fromStdString(*given);
-        (*instalment)["serial"] = *given;
+        serial = QString::fromStdString(*given.value);
+        (*instalment)["serial"] = *given.value;
         if (!heldLists)
             co_return;
-        if (const std::optional<Record> written = Service::setSerial(lists, contractId, paymentIndex, asked, *given)) {
+        if (const std::optional<Record> written = Service::setSerial(lists, contractId, paymentIndex, asked, *given.value)) {
             instalment = written;
             if (serialGiven)
                 serialGiven();

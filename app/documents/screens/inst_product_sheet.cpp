@@ -201,23 +201,19 @@ QCoro::Task<> InstProductSheet::store(InstProduct product)
 {
     QPointer<InstProductSheet> self(this);
     const std::optional<std::string> actor = m_existing ? std::optional<std::string>(m_actor) : std::nullopt;
-    InstStockWrite write;
-    try {
-        write = co_await InstInventoryService::instance().upsert(std::move(product), actor);
-    } catch (...) {
-        write.ok = false;
-    }
+    const ServiceOutcome<> write = co_await InstInventoryService::instance().upsert(std::move(product), actor);
     if (!self)
         co_return;
     m_saving = false;
     saveButton()->setEnabled(true);
-    if (write.ok) {
+    if (write.ok()) {
         if (m_onSaved)
             m_onSaved();
         Navigator::closeRoute(this, QVariant(true));
         co_return;
     }
-    const QString message = itr(language(), write.unreadable ? QStringLiteral("not_saved") : QStringLiteral("save_failed"));
+    const QString message = itr(language(), write.failure == ServiceFailure::Unreadable ? QStringLiteral("not_saved")
+                                                                                          : QStringLiteral("save_failed"));
     m_error->setText(message);
     m_error->show();
     showAppSnack(window(), SnackBar::coloured(message, SnackBar::kFailure));

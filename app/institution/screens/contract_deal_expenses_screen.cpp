@@ -184,16 +184,12 @@ void ContractDealExpensesScreen::addExpense()
 QCoro::Task<bool> ContractDealExpensesScreen::add(QString description, DateTime date, double amount)
 {
     QPointer<ContractDealExpensesScreen> self(this);
-    std::optional<ContractFinanceService::Outcome> outcome;
-    try {
-        outcome = co_await ContractFinanceService::instance().addExpense(toQString(contractId()),
-                                                                         std::move(description), date, amount);
-    } catch (const std::exception&) {
-    }
+    const ServiceOutcome<> outcome = co_await ContractFinanceService::instance().addExpense(
+            toQString(contractId()), std::move(description), date, amount);
     if (!self)
-        co_return outcome == ContractFinanceService::Outcome::Done;
-    if (outcome != ContractFinanceService::Outcome::Done) {
-        refused(outcome.has_value());
+        co_return outcome.ok();
+    if (!outcome.ok()) {
+        refused(outcome.failure == ServiceFailure::Unreadable);
         co_return false;
     }
     // The service tells of the change: the page reads the expenses again.
@@ -208,17 +204,13 @@ QCoro::Task<> ContractDealExpensesScreen::removeExpense(int index)
     QPointer<ContractDealExpensesScreen> self(this);
     m_rows->setEnabled(false);
     m_rows->setCursor(Qt::BusyCursor);
-    std::optional<ContractFinanceService::Outcome> outcome;
-    try {
-        outcome = co_await ContractFinanceService::instance().removeExpense(asked);
-    } catch (const std::exception&) {
-    }
+    const ServiceOutcome<> outcome = co_await ContractFinanceService::instance().removeExpense(asked);
     if (!self)
         co_return;
     m_rows->setEnabled(true);
     m_rows->unsetCursor();
-    if (outcome != ContractFinanceService::Outcome::Done)
-        refused(outcome.has_value());
+    if (!outcome.ok())
+        refused(outcome.failure == ServiceFailure::Unreadable);
 }
 
 }  // namespace ledgio

@@ -476,21 +476,28 @@ QCoro::Task<> AddDebtScreen::save()
     std::optional<std::string> attachment;
     if (m_attachment)
         attachment = m_attachment->toStdString();
-    try {
-        co_await m_service.addDebtFor(name, m_personId, m_type.toStdString(), *amount, m_startDate, m_dueDate,
-                                      m_offset.toStdString(), notePart, attachment);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
+    NewDebt debt;
+    debt.name = name;
+    debt.personId = m_personId;
+    debt.type = m_type.toStdString();
+    debt.amount = *amount;
+    debt.borrowOrLendDate = m_startDate;
+    debt.dueDate = m_dueDate;
+    debt.reminderOffset = m_offset.toStdString();
+    debt.note = notePart;
+    debt.attachmentPath = attachment;
+    const ServiceOutcome<Debt> added = co_await m_service.addDebtFor(std::move(debt));
+    if (!self)
+        co_return;
+    if (!added.ok()) {
         m_saving = false;
         unsetCursor();
         refresh();
-        showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+        showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, added.failure), SnackBar::kFailure));
         Q_EMIT saveEnded();
         co_return;
     }
-    if (self)
-        Navigator::closeRoute(self, QVariant(true));
+    Navigator::closeRoute(self, QVariant(true));
 }
 
 }  // namespace ledgio

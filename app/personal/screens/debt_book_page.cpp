@@ -92,10 +92,10 @@ QCoro::Task<> DebtBookPage::reload()
     Q_EMIT reloaded();
 }
 
-void DebtBookPage::endFailedWrite(const std::exception& error)
+void DebtBookPage::endFailedWrite(ServiceFailure failure)
 {
     setWorking(false);
-    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, error), SnackBar::kFailure));
+    showAppSnack(this, SnackBar::coloured(debtFailureText(m_lang, failure), SnackBar::kFailure));
     Q_EMIT changeEnded();
 }
 

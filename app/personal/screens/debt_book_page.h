@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_outcome.h"
 #include "personal/debts_data.h"
 
 #include <QCoroTask>
@@ -55,7 +56,7 @@ protected:
     virtual void setWorking(bool working) { Q_UNUSED(working); }
     // A write failed: the page is usable again, a red line says that
     // nothing was changed, and the change ends.
-    void endFailedWrite(const std::exception& error);
+    void endFailedWrite(ServiceFailure failure);
     void showEvent(QShowEvent* event) override;
 
     AppState& m_state;

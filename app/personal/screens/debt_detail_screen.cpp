@@ -533,16 +533,13 @@ QCoro::Task<> DebtDetailScreen::recordPayment()
     std::optional<std::string> attachment;
     if (m_payAttachment)
         attachment = m_payAttachment->toStdString();
-    try {
-        co_await m_service.addPayment(m_debtId, *amount, m_payDate, attachment);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        endFailedWrite(error);
-        co_return;
-    }
+    const ServiceOutcome<DebtPayment> paid = co_await m_service.addPayment(m_debtId, *amount, m_payDate, attachment);
     if (!self)
         co_return;
+    if (!paid.ok()) {
+        endFailedWrite(paid.failure);
+        co_return;
+    }
     SnackBar saved = SnackBar::coloured(dtr(m_lang, QStringLiteral("payment_saved")), DebtPalette::lend().rgba());
     saved.durationMs = 2000;
     showAppSnack(this, saved);
@@ -580,18 +577,14 @@ QCoro::Task<> DebtDetailScreen::settleFull()
     if (m_busy)
         co_return;
     setWorking(true);
-    bool settled = false;
-    try {
-        settled = co_await m_service.markDone(m_debtId);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        endFailedWrite(error);
-        co_return;
-    }
+    const ServiceOutcome<bool> settled = co_await m_service.markDone(m_debtId);
     if (!self)
         co_return;
-    if (settled)
+    if (!settled.ok()) {
+        endFailedWrite(settled.failure);
+        co_return;
+    }
+    if (*settled.value)
         m_changed = true;
     co_await reload();
     if (!self)
@@ -614,16 +607,13 @@ QCoro::Task<> DebtDetailScreen::deleteDebt()
         Q_EMIT changeEnded();
         co_return;
     }
-    try {
-        co_await m_service.trashDebt(m_debtId);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        endFailedWrite(error);
-        co_return;
-    }
+    const ServiceOutcome<bool> trashed = co_await m_service.trashDebt(m_debtId);
     if (!self)
         co_return;
+    if (!trashed.ok()) {
+        endFailedWrite(trashed.failure);
+        co_return;
+    }
     SnackBar moved;
     moved.message = dtr(m_lang, QStringLiteral("moved_to_trash"));
     showAppSnack(this, moved);

@@ -387,17 +387,14 @@ QCoro::Task<> DebtsListScreen::settle(std::string id)
 {
     QPointer<DebtsListScreen> self(this);
     setCardWorking(id, true);
-    try {
-        co_await m_service.markDone(id);
-    } catch (const std::exception& error) {
-        if (self) {
-            setCardWorking(id, false);
-            endFailedWrite(error);
-        }
-        co_return;
-    }
+    const ServiceOutcome<bool> settled = co_await m_service.markDone(id);
     if (!self)
         co_return;
+    if (!settled.ok()) {
+        setCardWorking(id, false);
+        endFailedWrite(settled.failure);
+        co_return;
+    }
     co_await reload();
     if (self)
         Q_EMIT changeEnded();
@@ -415,18 +412,15 @@ QCoro::Task<> DebtsListScreen::moveToTrash(std::string id)
         Q_EMIT changeEnded();
         co_return;
     }
-    bool moved = false;
-    try {
-        moved = co_await m_service.trashDebt(id);
-    } catch (const std::exception& error) {
-        if (self) {
-            setCardWorking(id, false);
-            endFailedWrite(error);
-        }
-        co_return;
-    }
+    const ServiceOutcome<bool> trashed = co_await m_service.trashDebt(id);
     if (!self)
         co_return;
+    if (!trashed.ok()) {
+        setCardWorking(id, false);
+        endFailedWrite(trashed.failure);
+        co_return;
+    }
+    const bool moved = *trashed.value;
     co_await reload();
     if (!self)
         co_return;
@@ -445,16 +439,13 @@ QCoro::Task<> DebtsListScreen::moveToTrash(std::string id)
 QCoro::Task<> DebtsListScreen::undoTrash(std::string id)
 {
     QPointer<DebtsListScreen> self(this);
-    try {
-        co_await m_service.restoreDebt(id);
-    } catch (const std::exception& error) {
-        if (self) {
-            endFailedWrite(error);
-        }
-        co_return;
-    }
+    const ServiceOutcome<bool> restored = co_await m_service.restoreDebt(id);
     if (!self)
         co_return;
+    if (!restored.ok()) {
+        endFailedWrite(restored.failure);
+        co_return;
+    }
     co_await reload();
     if (self)
         Q_EMIT changeEnded();

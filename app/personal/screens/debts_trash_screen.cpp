@@ -129,17 +129,14 @@ QCoro::Task<> DebtsTrashScreen::restore(std::string id)
 {
     QPointer<DebtsTrashScreen> self(this);
     setWorking(true);
-    bool restored = false;
-    try {
-        restored = co_await m_service.restoreDebt(id);
-    } catch (const std::exception& error) {
-        if (self) {
-            endFailedWrite(error);
-        }
-        co_return;
-    }
+    const ServiceOutcome<bool> back = co_await m_service.restoreDebt(id);
     if (!self)
         co_return;
+    if (!back.ok()) {
+        endFailedWrite(back.failure);
+        co_return;
+    }
+    const bool restored = *back.value;
     if (restored)
         markChanged();
     co_await reload();
@@ -164,7 +161,7 @@ QCoro::Task<> DebtsTrashScreen::emptyTrash()
 }
 
 QCoro::Task<> DebtsTrashScreen::confirmThenWrite(QString question, QString confirmText,
-                                                 std::function<QCoro::Task<>()> write)
+                                                 std::function<QCoro::Task<ServiceOutcome<>>()> write)
 {
     QPointer<DebtsTrashScreen> self(this);
     setWorking(true);
@@ -172,16 +169,13 @@ QCoro::Task<> DebtsTrashScreen::confirmThenWrite(QString question, QString confi
     if (!self)
         co_return;
     if (sure) {
-        try {
-            co_await write();
-        } catch (const std::exception& error) {
-            if (self) {
-                endFailedWrite(error);
-            }
-            co_return;
-        }
+        const ServiceOutcome<> written = co_await write();
         if (!self)
             co_return;
+        if (!written.ok()) {
+            endFailedWrite(written.failure);
+            co_return;
+        }
         markChanged();
         co_await reload();
         if (!self)

@@ -48,7 +48,7 @@ private:
     QCoro::Task<> emptyTrash();
     // Asks `question`; on the confirming answer runs `write`, then reloads.
     // The page stays working from the first click until it all ends.
-    QCoro::Task<> confirmThenWrite(QString question, QString confirmText, std::function<QCoro::Task<>()> write);
+    QCoro::Task<> confirmThenWrite(QString question, QString confirmText, std::function<QCoro::Task<ServiceOutcome<>>()> write);
     void markChanged();
     void setWorking(bool working) override;
 

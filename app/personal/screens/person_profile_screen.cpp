@@ -443,18 +443,14 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     if (name.isEmpty())
         co_return;
     setWorking(true);
-    bool renamed = false;
-    try {
-        renamed = co_await m_service.updatePerson(m_personId, name);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        endFailedWrite(error);
-        co_return;
-    }
+    const ServiceOutcome<bool> renamed = co_await m_service.updatePerson(m_personId, name);
     if (!self)
         co_return;
-    if (renamed)
+    if (!renamed.ok()) {
+        endFailedWrite(renamed.failure);
+        co_return;
+    }
+    if (*renamed.value)
         m_changed = true;
     co_await reload();
     if (!self)
@@ -485,18 +481,14 @@ QCoro::Task<> PersonProfileScreen::deletePerson()
         Q_EMIT changeEnded();
         co_return;
     }
-    bool removed = false;
-    try {
-        removed = co_await m_service.removePerson(m_personId);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        endFailedWrite(error);
-        co_return;
-    }
+    const ServiceOutcome<bool> removal = co_await m_service.removePerson(m_personId);
     if (!self)
         co_return;
-    if (!removed) {
+    if (!removal.ok()) {
+        endFailedWrite(removal.failure);
+        co_return;
+    }
+    if (!*removal.value) {
         // A debt with him arrived meanwhile: he stays.
         setWorking(false);
         refuse();

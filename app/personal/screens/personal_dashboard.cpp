@@ -86,18 +86,16 @@ QCoro::Task<> PersonalDashboard::reload()
 {
     QPointer<PersonalDashboard> self(this);
     const int run = ++m_loadRun;
-    try {
-        PersonalBook book = co_await PersonalEntriesService::instance().load();
-        if (!self || run != m_loadRun)
-            co_return;
-        m_stored = std::move(book.entries);
+    ServiceOutcome<PersonalBook> book = co_await PersonalEntriesService::instance().load();
+    if (!self || run != m_loadRun)
+        co_return;
+    if (book.ok()) {
+        m_stored = std::move(book.value->entries);
         joinEntries();
-        m_budget = book.budget;
+        m_budget = book.value->budget;
         rebuild();
-    } catch (const std::exception& error) {
-        if (!self || run != m_loadRun)
-            co_return;
-        showAppSnack(this, SnackBar::coloured(failureText(ptr(m_lang, QStringLiteral("load_failed")), error),
+    } else {
+        showAppSnack(this, SnackBar::coloured(failureText(ptr(m_lang, QStringLiteral("load_failed")), book.failure),
                                               SnackBar::kFailure));
     }
     Q_EMIT loaded();
@@ -109,12 +107,12 @@ void PersonalDashboard::joinEntries()
     m_entries.insert(m_entries.end(), m_stored.begin(), m_stored.end());
 }
 
-QString PersonalDashboard::failureText(const QString& lead, const std::exception& error) const
+QString PersonalDashboard::failureText(const QString& lead, ServiceFailure failure) const
 {
     QString reason;
-    if (dynamic_cast<const UnreadableValueError*>(&error))
+    if (failure == ServiceFailure::Unreadable)
         reason = ptr(m_lang, QStringLiteral("entries_unreadable"));
-    else if (dynamic_cast<const OutdatedValueError*>(&error))
+    else if (failure == ServiceFailure::ChangedElsewhere)
         reason = ptr(m_lang, QStringLiteral("entries_outdated"));
     else
         reason = ptr(m_lang, QStringLiteral("store_failed"));
@@ -446,15 +444,12 @@ QCoro::Task<> PersonalDashboard::addEntry(Record entry, QPointer<PersonalEntrySh
     QPointer<PersonalDashboard> self(this);
     m_unsaved.insert(m_unsaved.begin(), entry);
     const std::size_t writing = m_unsaved.size();
-    std::optional<QString> failure;
-    try {
-        co_await PersonalEntriesService::instance().addEntries(m_unsaved);
-    } catch (const std::exception& error) {
-        if (self)
-            failure = failureText(ptr(m_lang, QStringLiteral("entry_not_saved")), error);
-    }
+    const ServiceOutcome<> written = co_await PersonalEntriesService::instance().addEntries(m_unsaved);
     if (!self)
         co_return;
+    std::optional<QString> failure;
+    if (!written.ok())
+        failure = failureText(ptr(m_lang, QStringLiteral("entry_not_saved")), written.failure);
     if (!failure) {
         // Written, with any that waited: they are stored now.
         const auto written = m_unsaved.end() - std::ptrdiff_t(std::min(writing, m_unsaved.size()));
@@ -479,15 +474,12 @@ QCoro::Task<> PersonalDashboard::addEntry(Record entry, QPointer<PersonalEntrySh
 QCoro::Task<> PersonalDashboard::setBudget(double budget, QPointer<PersonalBudgetSheet> sheet)
 {
     QPointer<PersonalDashboard> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await PersonalEntriesService::instance().setBudget(budget);
-    } catch (const std::exception& error) {
-        if (self)
-            failure = failureText(ptr(m_lang, QStringLiteral("budget_not_saved")), error);
-    }
+    const ServiceOutcome<> written = co_await PersonalEntriesService::instance().setBudget(budget);
     if (!self)
         co_return;
+    std::optional<QString> failure;
+    if (!written.ok())
+        failure = failureText(ptr(m_lang, QStringLiteral("budget_not_saved")), written.failure);
     if (sheet)
         sheet->setWorking(false);
     if (failure) {

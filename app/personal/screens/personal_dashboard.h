@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -66,7 +67,7 @@ private:
     QCoro::Task<> addEntry(Record entry, QPointer<PersonalEntrySheet> sheet);
     QCoro::Task<> setBudget(double budget, QPointer<PersonalBudgetSheet> sheet);
     QCoro::Task<> openDebts();
-    QString failureText(const QString& lead, const std::exception& error) const;
+    QString failureText(const QString& lead, ServiceFailure failure) const;
 
     AppState& m_state;
     QString m_lang;
