@@ -54,7 +54,10 @@ SalesCart::SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex,
         const std::int64_t qty = wholeNumberOf(item, "qty");
         m_returned[name] += qty;
         std::int64_t maxQty = qty;
-        if (const auto at = InventoryItem::findByName(lists.inventory, name)) {
+        const auto at = InventoryItem::findByName(lists.inventory, name);
+        // A stored sold count that is not a number is never written over:
+        // nothing is held of it, and saving the edit is refused.
+        if (at && !readWholeNumberField(lists.inventory[*at], "sold").wrongKind()) {
             Record& product = lists.inventory[*at];
             product["sold"] = wholeNumberOf(product, "sold") - qty;
             maxQty = InventoryItem::stockOnHand(product);
@@ -513,8 +516,11 @@ void SalesCart::close()
     m_closed = true;
     if (!isEdit() || m_saved || !m_lists)
         return;
-    for (const auto& [name, qty] : m_returned) {
-        if (const auto at = InventoryItem::findByName(m_lists->inventory, name)) {
+    // What this edit held goes back; a sold count that no longer reads as
+    // a number is left as it is.
+    for (const auto& [name, qty] : m_held) {
+        const auto at = InventoryItem::findByName(m_lists->inventory, name);
+        if (at && !readWholeNumberField(m_lists->inventory[*at], "sold").wrongKind()) {
             Record& product = m_lists->inventory[*at];
             product["sold"] = wholeNumberOf(product, "sold") + qty;
         }

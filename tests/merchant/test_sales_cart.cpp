@@ -97,6 +97,7 @@ private Q_SLOTS:
     void editKeepsCashierFieldsAndStamps();
     void editFindsItsSaleAfterNewSales();
     void linesOfOneProductCommitTogether();
+    void anUnreadableSoldCountIsNeverWrittenOver_data();
     void anUnreadableSoldCountIsNeverWrittenOver();
     void closedEditorWritesNothing();
     void failedWritesAreReported();
@@ -480,19 +481,50 @@ void SalesCartTest::linesOfOneProductCommitTogether()
     QCOMPARE(calls, 2);
 }
 
+void SalesCartTest::anUnreadableSoldCountIsNeverWrittenOver_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("new sale") << false;
+    QTest::newRow("edit of a stored sale") << true;
+}
+
 void SalesCartTest::anUnreadableSoldCountIsNeverWrittenOver()
 {
+    QFETCH(bool, edit);
     m_lists->inventory[2]["sold"] = "five";
-    SalesCart cart(*m_lists);
-    cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
-    cart.addFromSheet(2, QStringLiteral("1"), 10, std::nullopt);
-    const auto outcome = await(cart.saveInvoice(paidForm("Ali"), QString()));
-    QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
-    QCOMPARE(outcome.errorKey, QStringLiteral("sales.stock_unreadable"));
-    QVERIFY(!cart.saving());
-    QVERIFY(m_lists->sales.empty());
+    if (!edit) {
+        SalesCart cart(*m_lists);
+        cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
+        cart.addFromSheet(2, QStringLiteral("1"), 10, std::nullopt);
+        const auto outcome = await(cart.saveInvoice(paidForm("Ali"), QString()));
+        QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
+        QCOMPARE(outcome.errorKey, QStringLiteral("sales.stock_unreadable"));
+        QVERIFY(!cart.saving());
+        QVERIFY(m_lists->sales.empty());
+        QCOMPARE(m_lists->inventory[2]["sold"], Json("five"));
+        QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);  // nothing moved, not even the readable one
+        return;
+    }
+    // The editor of a stored sale of milk and apples: it holds back the
+    // apples, never the milk whose count does not read, and refuses to save.
+    const Json sale = *parseJson(R"({"id":"e1","items":[{"name":"Milk","price":10.0,"qty":2,"total":20.0},
+        {"name":"Green apple","price":2.5,"qty":1,"total":2.5}],"total":22.5,"invoiceName":"Old","invoiceSerial":4})");
+    m_lists->sales = {sale};
+    {
+        SalesCart cart(*m_lists, 0);
+        QCOMPARE(m_lists->inventory[2]["sold"], Json("five"));
+        QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), -1);  // the apple is held back
+        const auto outcome = await(cart.saveInvoice(paidForm("Ali"), QStringLiteral("me")));
+        QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
+        QCOMPARE(outcome.errorKey, QStringLiteral("sales.stock_unreadable"));
+        QVERIFY(!cart.saving());
+        QCOMPARE(m_lists->sales.size(), 1u);
+        QCOMPARE(m_lists->sales[0], sale);
+        QCOMPARE(m_lists->inventory[2]["sold"], Json("five"));
+    }
+    // Closed without saving: what it held goes back, the milk stays as stored.
     QCOMPARE(m_lists->inventory[2]["sold"], Json("five"));
-    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);  // nothing moved, not even the readable one
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
 }
 
 void SalesCartTest::closedEditorWritesNothing()
