@@ -1,6 +1,5 @@
 #include "personal/debt_format.h"
 
-#include "core/local_db.h"
 #include "core/number_text.h"
 #include "l10n/app_localizations.h"
 

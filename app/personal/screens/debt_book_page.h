@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <exception>
 #include <optional>
 
 class QLabel;

@@ -2,7 +2,6 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
-#include "core/local_db.h"
 #include "core/number_text.h"
 #include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
