@@ -27,14 +27,7 @@ std::optional<std::int64_t> integerField(const QString& text)
 // A member as text: a text itself, a number in its JSON form.
 QString memberText(const Record& item, const char* key)
 {
-    if (!item.is_object())
-        return {};
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
+    return toQString(textFormOf(item, key));
 }
 
 }  // namespace
