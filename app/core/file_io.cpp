@@ -67,7 +67,14 @@ bool isInDocumentsFolder(const QString& path)
 
 bool isDocumentsFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile() && isInDocumentsFolder(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !isInDocumentsFolder(path))
+        return false;
+    // A link in the folder that leads out of it does not count: both sides
+    // are compared once every link is followed.
+    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+    const QString folder = QFileInfo(folders->documents()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
 
 }  // namespace ledgio

@@ -414,6 +414,13 @@ private Q_SLOTS:
         QVERIFY(!m_window->findChild<DesktopTopbar*>()->showsLogo());
         QCOMPARE(m_window->findChild<DesktopTopbar*>()->findChild<ElidedLabel*>()->text(),
                  QStringLiteral("Institution Dashboard"));
+        // A link in the documents folder that leads out of it counts as outside.
+        const QString link = QDir(m_platform->folders->documents()).filePath(QStringLiteral("linked_logo.png"));
+        QVERIFY(QFile::link(outside, link));
+        m_window.reset();
+        store("org_info", dumpJson(Json{{"logo", toStd(link)}}));
+        open();
+        QVERIFY(!m_window->findChild<DesktopTopbar*>()->showsLogo());
         m_window.reset();
         store("org_info", dumpJson(Json{{"name", "  "}, {"logo", toStd(inside)}}));
         open();

@@ -1,6 +1,7 @@
 #include "seller/screens/seller_login_screen.h"
 #include "kit/plain_label.h"
 
+#include "core/file_io.h"
 #include "core/app_state.h"
 #include "core/number_text.h"
 #include "core/platform/folders.h"
@@ -36,18 +37,6 @@ constexpr int kTileSize = 96;
 QString text(const QString& language, const char* key)
 {
     return LedgioLocalizations::t(language, QStringLiteral("seller_login"), QString::fromLatin1(key));
-}
-
-// A logo path comes with the synchronised data: only a file of the
-// documents folder is shown.
-bool isInsideDocuments(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo file(path);
-    const QString folder = QFileInfo(Folders::get().documents()).canonicalFilePath();
-    const QString canonical = file.canonicalFilePath();
-    return file.isFile() && !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'));
 }
 
 QCoro::Task<bool> askToSwitch(QPointer<QWidget> context, QString language)
@@ -332,7 +321,9 @@ QCoro::Task<> SellerLoginScreen::loadBrand()
     }
     if (!self)
         co_return;
-    if (isInsideDocuments(brand.logo)) {
+    // A logo path comes with the synchronised data: only a file of the
+    // documents folder is shown.
+    if (isDocumentsFile(brand.logo)) {
         const QPixmap logo(brand.logo);
         if (!logo.isNull()) {
             m_brandTile->setStyleSheet(QStringLiteral("QLabel#brandTile { background: white; border-radius: 20px; }"));
