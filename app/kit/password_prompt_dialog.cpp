@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
+#include "kit/plain_label.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -25,16 +26,14 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     setMinimumWidth(360);
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("🔒 ") + title, this);
-    heading->setTextFormat(Qt::PlainText);
+    auto* heading = plainLabel(QStringLiteral("🔒 ") + title, this);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     heading->setFont(bold);
     layout->addWidget(heading);
 
-    auto* label = new QLabel(fieldLabel, this);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(fieldLabel, this);
     layout->addWidget(label);
 
     auto* row = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "kit/recent_rows_table.h"
 
 #include "kit/elided_label.h"
+#include "kit/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,8 +15,7 @@ namespace {
 
 QLabel* cell(const QString& text, QWidget* parent, bool header)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")

@@ -1,6 +1,7 @@
 #include "kit/snack.h"
 
 #include "core/record_lists.h"
+#include "kit/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -101,8 +102,7 @@ void showAppSnack(QWidget* context, const SnackBar& bar)
     auto* layout = new QHBoxLayout(frame);
     // A bar in a screen's own place is slimmer: it takes room from the screen.
     layout->setContentsMargins(16, place ? 8 : 12, 16, place ? 8 : 12);
-    auto* label = new QLabel(bar.message, frame);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(bar.message, frame);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("appSnackText"));
     layout->addWidget(label, 1);

@@ -1,4 +1,5 @@
 #include "shell/brand_background.h"
+#include "kit/plain_label.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,8 +27,7 @@ QLabel* BrandBackground::productName(QWidget* parent, int pointSize)
 
 QLabel* BrandBackground::whiteText(const QString& text, int pointSize, bool bold, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSize(pointSize);

@@ -17,6 +17,7 @@
 #include "kit/snack.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_login_screen.h"
+#include "kit/plain_label.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -90,8 +91,7 @@ QString errorText(const std::exception& error)
 
 QLabel* label(const QString& text, QWidget* parent, int pointDelta = 0, bool bold = false)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = plainLabel(text, parent);
     l->setWordWrap(true);
     // A Latin-only text such as the product's name keeps to the page's side.
     if (parent && parent->isRightToLeft())

@@ -5,6 +5,7 @@
 #include "shell/login_screen.h"
 #include "shell/brand_background.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,8 +33,7 @@ constexpr Feature kFeatures[] = {
 
 QLabel* darkText(const QString& text, int pointSize, bool bold, const QString& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSize(pointSize);
@@ -90,8 +90,7 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
         const QString key = QString::fromLatin1(feature.key);
         auto* row = new QHBoxLayout;
         row->setSpacing(14);
-        auto* icon = new QLabel(QString::fromUtf8(feature.glyph), pane);
-        icon->setTextFormat(Qt::PlainText);
+        auto* icon = plainLabel(QString::fromUtf8(feature.glyph), pane);
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(48, 48);
         QFont iconFont = icon->font();

@@ -62,8 +62,7 @@ QWidget* captioned(QWidget* fieldWidget, const QString& caption)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* label = new QLabel(caption, holder);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(caption, holder);
     label->setStyleSheet(QStringLiteral("color: grey;"));
     label->setBuddy(fieldWidget);
     column->addWidget(label);
@@ -73,8 +72,7 @@ QWidget* captioned(QWidget* fieldWidget, const QString& caption)
 
 QLabel* sectionTitle(QWidget* parent, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     QFont bold = label->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
@@ -366,8 +364,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     auto* texts = new QVBoxLayout;
     // Labels inside a button take the button's white: the row's words get the page's colours.
     const QString ink = QApplication::palette().color(QPalette::WindowText).name();
-    auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(isolatedText(QString::fromStdString(line.description)), row);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     alignAtStart(title, layoutDirection());
     const QString sub = instLineFigures(InstDocumentDraft::quantityText(line.qty), QString::fromStdString(line.unit),
@@ -412,8 +409,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     row->setObjectName(QStringLiteral("tillRow%1").arg(index));
     auto* layout = new QHBoxLayout(row);
     auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(isolatedText(QString::fromStdString(line.description)), row);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(isolatedText(QString::fromStdString(line.description)), row);
     auto* price = new QLabel(row);
     price->setObjectName(QStringLiteral("tillPrice"));
     price->setTextFormat(Qt::PlainText);
@@ -560,10 +556,8 @@ void InstDocumentEditor::refreshTotals()
     }
     int row = 0;
     auto add = [&](const QString& label, double amount, bool strong) {
-        auto* name = new QLabel(label, m_totals);
-        name->setTextFormat(Qt::PlainText);
-        auto* figure = new QLabel(isolatedLtr(instMoney(m_currency, amount)), m_totals);
-        figure->setTextFormat(Qt::PlainText);
+        auto* name = plainLabel(label, m_totals);
+        auto* figure = plainLabel(isolatedLtr(instMoney(m_currency, amount)), m_totals);
         figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         if (strong) {
             for (QLabel* label_ : {name, figure}) {
@@ -616,8 +610,7 @@ void InstDocumentEditor::refreshMatches()
         return;
     const auto found = InstDocumentDraft::matches(m_products, search, 4);
     if (found.empty()) {
-        auto* none = new QLabel(itr(m_language, QStringLiteral("no_products")), m_matches);
-        none->setTextFormat(Qt::PlainText);
+        auto* none = plainLabel(itr(m_language, QStringLiteral("no_products")), m_matches);
         none->setStyleSheet(QStringLiteral("color: grey;"));
         layout->addWidget(none);
     }

@@ -14,6 +14,7 @@
 #include "kit/record_table_view.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "kit/plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,8 +41,7 @@ QLabel* figureTile(QGridLayout* grid, int row, int column, const QString& glyph,
                                 .arg(tile->objectName()));
     auto* column_ = new QVBoxLayout(tile);
     column_->setContentsMargins(14, 10, 14, 10);
-    auto* caption = new QLabel(glyph + QStringLiteral("  ") + label, tile);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = plainLabel(glyph + QStringLiteral("  ") + label, tile);
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220);"));
     auto* value = new QLabel(tile);
     value->setObjectName(name);

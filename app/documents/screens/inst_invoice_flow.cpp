@@ -16,6 +16,7 @@
 #include "kit/pdf_output.h"
 #include "kit/snack.h"
 #include "l10n/app_localizations.h"
+#include "kit/plain_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -51,8 +52,7 @@ QWidget* outputChoice(QWidget* sheet, const QString& language)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(10);
-    auto* title = new QLabel(itr(language, QStringLiteral("instalment_sheet_title")), content);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(itr(language, QStringLiteral("instalment_sheet_title")), content);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);

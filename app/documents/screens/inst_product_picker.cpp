@@ -4,6 +4,7 @@
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,8 +29,7 @@ InstProductPicker::InstProductPicker(const QString& language, const QString& cur
     setObjectName(QStringLiteral("instProductPicker"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
-    auto* title = new QLabel(itr(language, QStringLiteral("add_products")), this);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(itr(language, QStringLiteral("add_products")), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
@@ -161,14 +161,11 @@ void InstProductPicker::refresh()
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tick(id, on); });
         row->addWidget(box);
         auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(QString::fromStdString(product.name), entry);
-        name->setTextFormat(Qt::PlainText);
+        auto* name = plainLabel(QString::fromStdString(product.name), entry);
         texts->addWidget(name);
-        auto* detail = new QLabel(isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
+        auto* detail = plainLabel(isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
                                           + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
-                                          + isolatedLtr(InstDocumentDraft::quantityText(product.qty)),
-                                  entry);
-        detail->setTextFormat(Qt::PlainText);
+                                          + isolatedLtr(InstDocumentDraft::quantityText(product.qty)), entry);
         detail->setObjectName(QStringLiteral("available"));
         detail->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
         texts->addWidget(detail);

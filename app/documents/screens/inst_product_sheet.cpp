@@ -7,6 +7,7 @@
 #include "kit/navigator.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "kit/plain_label.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -30,8 +31,7 @@ QWidget* labelled(QWidget* field, const QString& text, QWidget* parent)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* label = new QLabel(text, holder);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, holder);
     label->setBuddy(field);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
     column->addWidget(label);
@@ -98,8 +98,7 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     m_minQty->setText(start.minQty);
     m_notes->setPlainText(start.notes);
 
-    auto* hint = new QLabel(text("low_stock_threshold_hint"), this);
-    hint->setTextFormat(Qt::PlainText);
+    auto* hint = plainLabel(text("low_stock_threshold_hint"), this);
     hint->setWordWrap(true);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -6,6 +6,7 @@
 #include "institution/screens/contract_widgets.h"
 #include "kit/elided_label.h"
 #include "kit/theme.h"
+#include "kit/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -99,8 +100,7 @@ QWidget* ContractDealReportScreen::section(const QString& title, const QColor& c
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(4);
-    auto* heading = new QLabel(title, box);
-    heading->setTextFormat(Qt::PlainText);
+    auto* heading = plainLabel(title, box);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

@@ -15,6 +15,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
+#include "kit/plain_label.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -129,8 +130,7 @@ void CashBoxScreen::buildDesktopCashBox()
     auto* balanceColumn = new QVBoxLayout(balanceCard);
     balanceColumn->setContentsMargins(18, 16, 18, 16);
     balanceColumn->setSpacing(6);
-    auto* balanceLabel = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("cash_balance")), balanceCard);
-    balanceLabel->setTextFormat(Qt::PlainText);
+    auto* balanceLabel = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("cash_balance")), balanceCard);
     m_balance = new QLabel(balanceCard);
     m_balance->setObjectName(QStringLiteral("balanceValue"));
     m_balance->setTextFormat(Qt::PlainText);
@@ -263,8 +263,7 @@ QWidget* CashBoxScreen::boxCard(const QString& label, QLabel* value, const QColo
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     value->setFont(bold);
     value->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    auto* caption = new QLabel(label, card);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = plainLabel(label, card);
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);

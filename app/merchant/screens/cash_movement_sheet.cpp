@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/unsaved_input.h"
+#include "kit/plain_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -25,8 +26,7 @@ namespace {
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setBuddy(buddy);
     return label;
 }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "kit/dialog_runner.h"
+#include "kit/plain_label.h"
 
 namespace ledgio {
 
@@ -35,14 +36,12 @@ QCoro::Task<std::optional<bool>> askRemember(QWidget* page, QString lang)
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_title_change_phone")));
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_title_change_phone")), dialog);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_title_change_phone")), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* question = new QLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_remember_q")), dialog);
-    question->setTextFormat(Qt::PlainText);
+    auto* question = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_remember_q")), dialog);
     question->setWordWrap(true);
     layout->addWidget(question);
     auto* row = new QHBoxLayout;

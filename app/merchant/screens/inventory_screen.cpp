@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include "kit/dialog_runner.h"
+#include "kit/plain_label.h"
 
 namespace ledgio {
 
@@ -45,8 +46,7 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("confirm_delete")));
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(LedgioLocalizations::t(lang, QStringLiteral("confirm_delete")), dialog);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("confirm_delete")), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

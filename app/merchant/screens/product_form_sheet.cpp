@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "kit/dialog_runner.h"
+#include "kit/plain_label.h"
 
 namespace ledgio {
 
@@ -136,8 +137,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
             field(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold")), "thresholdField", true, this);
     m_threshold->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")));
     grid->addWidget(m_threshold, 5, 0, 1, 2);
-    auto* hint = new QLabel(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")), this);
-    hint->setTextFormat(Qt::PlainText);
+    auto* hint = plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")), this);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: grey;"));
     grid->addWidget(hint, 6, 0, 1, 2);

@@ -24,6 +24,7 @@
 #include "kit/page_title_bar.h"
 #include "merchant/screens/purchase_row_delegate.h"
 #include "kit/record_table_view.h"
+#include "kit/plain_label.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -255,8 +256,7 @@ QCoro::Task<> PurchasesScreen::showShareOptions(std::size_t position)
         content->setObjectName(QStringLiteral("sharePurchaseSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        auto* heading = new QLabel(title, content);
-        heading->setTextFormat(Qt::PlainText);
+        auto* heading = plainLabel(title, content);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "core/country_codes.h"
 #include "kit/country_code_picker.h"
+#include "kit/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,8 +27,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
     setMinimumWidth(420);
     setWindowTitle(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_set_dialog_title")));
     auto plain = [this](const QString& text, bool centred, bool grey) {
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = plainLabel(text, this);
         label->setWordWrap(true);
         if (centred)
             label->setAlignment(Qt::AlignCenter);

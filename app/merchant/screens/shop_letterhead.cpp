@@ -5,6 +5,7 @@
 #include "kit/pdf_document_writer.h"
 #include "core/file_io.h"
 #include "core/number_text.h"
+#include "kit/plain_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -37,8 +38,7 @@ QString number(const QString& text, bool rightToLeft)
 
 QLabel* line(const QString& text, QWidget* parent, bool bold)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     if (bold) {
         QFont font = label->font();
         font.setBold(true);

@@ -9,6 +9,7 @@
 #include "kit/snack.h"
 #include "personal/add_debt_rules.h"
 #include "personal/debt_format.h"
+#include "kit/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -45,8 +46,7 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
-    auto* heading = new QLabel(title, tile);
-    heading->setTextFormat(Qt::PlainText);
+    auto* heading = plainLabel(title, tile);
     QFont font = heading->font();
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
@@ -56,8 +56,7 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(heading);
     if (!subtitle.isEmpty()) {
-        auto* sub = new QLabel(subtitle, tile);
-        sub->setTextFormat(Qt::PlainText);
+        auto* sub = plainLabel(subtitle, tile);
         sub->setStyleSheet(QStringLiteral("color: #757575; background: transparent; border: none;"));
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(sub);
@@ -78,8 +77,7 @@ QWidget* sourceSheet(const QString& lang)
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(dtr(lang, QStringLiteral("src_title")), sheet);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(dtr(lang, QStringLiteral("src_title")), sheet);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);

@@ -5,6 +5,7 @@
 #include "kit/navigator.h"
 #include "personal/add_debt_rules.h"
 #include "personal/debt_format.h"
+#include "kit/plain_label.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -32,8 +33,7 @@ QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QD
     content->setObjectName(QStringLiteral("debtDatePicker"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(dtr(lang, QStringLiteral("pick_date")), content);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(dtr(lang, QStringLiteral("pick_date")), content);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -23,6 +23,7 @@
 #include "personal/screens/expense_donut.h"
 #include "personal/screens/personal_entry_sheet.h"
 #include "personal/screens/personal_widgets.h"
+#include "kit/plain_label.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
@@ -47,8 +48,7 @@ constexpr QRgb kBlue = 0xFF2196F3;
 
 QLabel* cell(const QString& text, QWidget* parent, const QString& name = {}, bool header = false)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!name.isEmpty())
         label->setObjectName(name);
