@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,14 +30,12 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_title = new QLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = plainLabel(title, this);
     const bool red = color == QColor(LedgioTheme::kRed);
     // The tile's own colours, whatever the theme gives buttons.
     m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
-    m_subtitle = new QLabel(subtitle, this);
-    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle = plainLabel(subtitle, this);
     m_subtitle->setWordWrap(true);
     m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
     m_subtitle->setVisible(!subtitle.isEmpty());

@@ -17,6 +17,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
+#include "kit/plain_label.h"
 
 #include <QButtonGroup>
 #include <QCoroTimer>
@@ -147,15 +148,13 @@ void InstReportsScreen::build()
                               .arg(QColor(LedgioTheme::kTeal).name()));
     auto* bannerColumn = new QVBoxLayout(banner);
     bannerColumn->setContentsMargins(16, 10, 16, 10);
-    m_bannerPeriod = new QLabel(banner);
-    m_bannerPeriod->setTextFormat(Qt::PlainText);
+    m_bannerPeriod = plainLabel(QString(), banner);
     QFont large = m_bannerPeriod->font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.5);
     m_bannerPeriod->setFont(large);
     m_bannerPeriod->setStyleSheet(QStringLiteral("color: white;"));
-    m_bannerTitle = new QLabel(banner);
-    m_bannerTitle->setTextFormat(Qt::PlainText);
+    m_bannerTitle = plainLabel(QString(), banner);
     m_bannerTitle->setStyleSheet(QStringLiteral("color: white;"));
     for (QLabel* label : {m_bannerPeriod, m_bannerTitle})
         label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));

@@ -120,8 +120,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
 
     // Title bar.
     auto* bar = new QHBoxLayout;
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = plainLabel(QString(), this);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
