@@ -445,10 +445,17 @@ int main(int argc, char** argv)
     waitUntil([&] { return (sales = shop.window->findChild<SalesScreen*>()) != nullptr; });
     waitUntil([] { return false; }, 300);
     const double salesOpenMb = memoryMb("VmRSS");
+    const double cpuBefore = processCpuMs();
+    const double workerBefore = threadsCpuMs("ledgio-db");
     std::vector<SaleTimes> saved;
     for (int n = 0; sales && n < kSavedSales; ++n)
         saved.push_back(saveOneSale(shop.window.get(), shop.frame, sales, n));
     waitUntil([] { return false; }, 2000);  // a pause after the last sale
+    waitUntil([] { return !ServerSyncService::busy(); });
+    // What the sales and their sync cost in processor time, which a busy
+    // machine does not lengthen as it lengthens the waits.
+    const double cpuPerSale = (processCpuMs() - cpuBefore) / kSavedSales;
+    const double workerPerSale = (threadsCpuMs("ledgio-db") - workerBefore) / kSavedSales;
     const double afterSalesMb = memoryMb("VmRSS");
     if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
         struct mallinfo2 info = mallinfo2();
@@ -483,6 +490,8 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "save: payment dialog up after Save (slowest)", dialog, 300.0,
                 dialog / 300.0);
     std::printf("%-46s %9d    %9d    \n", "save: sales saved", ok, kSavedSales);
+    std::printf("%-46s %9.1f ms %12s\n", "save: processor time per sale, whole process", cpuPerSale, "");
+    std::printf("%-46s %9.1f ms %12s\n", "save: processor time per sale, store worker", workerPerSale, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, first, empty store", emptyFirstProcessMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, first, large shop", largeFirstProcessMs,
                 500.0, largeFirstProcessMs / 500.0);

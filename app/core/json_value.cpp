@@ -1648,6 +1648,11 @@ void writeValue(const Json& value, std::string& out, int indent, char indentChar
 
 }  // namespace
 
+void appendJsonText(std::string_view text, std::string& out)
+{
+    writeString(text, out, false);
+}
+
 std::string Json::dump(int indent, char indentChar, bool ensureAscii, error_handler_t) const
 {
     std::string out;

@@ -795,6 +795,9 @@ inline Json::const_iterator Json::cend() const
 
 std::ostream& operator<<(std::ostream& out, const Json& value);
 
+// Appends `text` as one JSON text, quoted and escaped as dump() writes it.
+void appendJsonText(std::string_view text, std::string& out);
+
 }  // namespace ledgio
 
 namespace std {

@@ -247,7 +247,10 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
                 texts.emplace_back();
                 continue;
             }
-            if (!replaceable(stored, records ? ValueKind::List : kindOf(*json)))
+            // A stored text this store wrote itself as a value of the same
+            // kind reads as one: it is not read again.
+            const ValueKind kind = records ? ValueKind::List : kindOf(*json);
+            if (!(stored && store.wroteAs(value.key, TextMark::of(*stored), int(kind))) && !replaceable(stored, kind))
                 unreadable.push_back(value.key);
             texts.emplace_back(std::move(text));
         }
@@ -261,6 +264,19 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
             noteWaiting(db, values[i].key);
         }
         transaction.commit();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!texts[i])
+                continue;
+            const auto* records = std::get_if<RecordSnapshot>(&values[i].value);
+            const Json* json = std::get_if<Json>(&values[i].value);
+            bool maps = true;  // a list's records are all maps
+            for (std::size_t k = 0; records && maps && k < records->size(); ++k)
+                maps = records->at(k).is_object();
+            for (std::size_t k = 0; json && json->is_array() && maps && k < json->size(); ++k)
+                maps = (*json)[k].is_object();
+            if (maps)
+                store.noteWrittenAs(values[i].key, TextMark::of(*texts[i]), int(records ? ValueKind::List : kindOf(*json)));
+        }
         return texts;
     } catch (const UnreadableValueError&) {
         throw;
@@ -430,6 +446,7 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
     co_await onDbThread([this, db, key, text, at = time.toIso()]() {
+        forgetTookLast(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, *text, at);
         writeSynced(db, key, *text);
@@ -439,6 +456,11 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
         countServerWrite(key);
     });
     StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
+}
+
+TextMark TextMark::of(std::string_view text)
+{
+    return {text.size(), std::hash<std::string_view>{}(text)};
 }
 
 QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
@@ -476,6 +498,15 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             if (it == handles.end())
                 continue;
             sqlite3* db = it->second;
+            LocalDb* store = stores.at(entry.dbName);
+            if (entry.leftOut) {
+                // Left unread as the text this computer sent last: still
+                // nothing to do, or the pull must be read again whole.
+                if (!store->tookLast(entry.key, *entry.leftOut))
+                    throw DbError("A pulled entry left unread changed here meanwhile: \"" + entry.key + "\"");
+                continue;
+            }
+            store->forgetTookLast(entry.key);
             const std::string pulledAt = entry.time.toIso();
             auto write = [&](const std::string& text, const std::string& at) {
                 insertOrReplace(db, entry.key, text, at);
@@ -566,20 +597,30 @@ QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
     co_return co_await onDbThread([db]() {
         std::vector<WaitingChange> changes;
         std::vector<std::string> gone;
-        SqliteStatement query(db, "SELECT w.key, w.turn, b.data, b.updated_at, b.key IS NOT NULL, s.key IS NOT NULL "
-                                  "FROM kv_waiting w LEFT JOIN kv_blobs b ON b.key = w.key "
-                                  "LEFT JOIN kv_synced s ON s.key = w.key ORDER BY w.turn");
-        while (query.step()) {
-            if (query.integer(4) == 0) {
-                gone.push_back(query.text(0));  // removed since: nothing to send
+        // The keys in their order first, then each value by its key: sorted
+        // with the keys, values of megabytes would be copied into the sort.
+        std::vector<std::pair<std::string, std::int64_t>> keys;
+        {
+            SqliteStatement query(db, "SELECT key, turn FROM kv_waiting ORDER BY turn");
+            while (query.step())
+                keys.emplace_back(query.text(0), query.integer(1));
+        }
+        SqliteStatement query(db, "SELECT b.data, b.updated_at, EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = b.key) "
+                                  "FROM kv_blobs b WHERE b.key = ?1");
+        for (auto& [key, turn] : keys) {
+            query.reset();
+            query.bind(1, key);
+            if (!query.step()) {
+                gone.push_back(std::move(key));  // removed since: nothing to send
                 continue;
             }
+            std::string data = query.text(0);
             // An empty value the other side never had tells it nothing.
-            if (query.integer(5) == 0 && isEmptyData(query.text(2))) {
-                gone.push_back(query.text(0));
+            if (query.integer(2) == 0 && isEmptyData(data)) {
+                gone.push_back(std::move(key));
                 continue;
             }
-            changes.push_back(WaitingChange{query.text(0), query.integer(1), query.text(2), query.text(3)});
+            changes.push_back(WaitingChange{std::move(key), turn, std::move(data), query.text(1)});
         }
         for (const auto& key : gone)
             dropWaiting(db, key);
@@ -622,7 +663,51 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
         }
         transaction.commit();
         recountUnsynced(db);
+        for (const auto& change : taken) {
+            if (change.sent)
+                noteTookLast(change.key, *change.sent);
+            else
+                forgetTookLast(change.key);
+        }
     });
+}
+
+bool LocalDb::tookLast(const std::string& key, const TextMark& wireMark) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_tookLast.find(key);
+    return it != m_tookLast.end() && it->second == wireMark;
+}
+
+bool LocalDb::wroteAs(const std::string& key, const TextMark& storedMark, int kind) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_writtenAs.find(key);
+    return it != m_writtenAs.end() && it->second == std::make_pair(storedMark, kind);
+}
+
+void LocalDb::noteWrittenAs(const std::string& key, const TextMark& writtenMark, int kind) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_writtenAs[key] = {writtenMark, kind};
+}
+
+void LocalDb::noteTookLast(const std::string& key, const TextMark& wireMark)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_tookLast[key] = wireMark;
+}
+
+void LocalDb::forgetTookLast(const std::string& key)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_tookLast.erase(key);
+}
+
+void LocalDb::forgetAllTookLast()
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_tookLast.clear();
 }
 
 QCoro::Task<std::optional<std::string>> LocalDb::syncedCopy(std::string key)
@@ -728,7 +813,8 @@ QCoro::Task<std::optional<std::string>> LocalDb::noteIfCurrent(std::string name,
 QCoro::Task<> LocalDb::remove(std::string key)
 {
     sqlite3* db = co_await database();
-    co_await onDbThread([db, key = std::move(key)]() {
+    co_await onDbThread([this, db, key = std::move(key)]() {
+        forgetTookLast(key);
         SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
     });
 }
@@ -870,6 +956,7 @@ QCoro::Task<> LocalDb::importAll(Json entries)
 {
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, entries = std::move(entries), at = Clock::now().toIso()]() {
+        forgetAllTookLast();
         SqliteTransaction transaction(db);
         sqliteExec(db, "DELETE FROM kv_blobs");
         // What the other side holds is joined whole with what was imported:
@@ -896,7 +983,8 @@ QCoro::Task<> LocalDb::wipeAll()
 {
     sqlite3* db = co_await database();
     const bool main = isMain();
-    co_await onDbThread([db, main]() {
+    co_await onDbThread([this, db, main]() {
+        forgetAllTookLast();
         sqliteExec(db, "DELETE FROM kv_blobs");
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
@@ -930,6 +1018,7 @@ QCoro::Task<> LocalDb::closeAll()
             store.m_serverWrites.clear();
         }
         store.m_waitsUnsynced.store(false);
+        store.forgetAllTookLast();
     }
 }
 
@@ -955,6 +1044,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
 {
     sqlite3* db = co_await database();
     co_return co_await onDbThread([this, db, entries = std::move(entries), at = at.toIso()]() {
+        forgetAllTookLast();
         std::map<std::string, const std::string*> wanted;
         for (const auto& [key, data] : entries)
             wanted[key] = &data;
@@ -1054,7 +1144,8 @@ QCoro::Task<> LocalDb::copyTo(QString path)
 QCoro::Task<> LocalDb::putBack(QString path)
 {
     sqlite3* db = co_await database();
-    co_await onDbThread([db, path]() {
+    co_await onDbThread([this, db, path]() {
+        forgetAllTookLast();
         CopyConnection copy(path, SQLITE_OPEN_READONLY);
         copyDatabase(copy.db, db);
     });

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <variant>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -137,6 +138,17 @@ public:
     }
 };
 
+// What a long text is known by without keeping it: its length and a hash
+// of its bytes.
+struct TextMark
+{
+    std::size_t length = 0;
+    std::size_t hash = 0;
+
+    static TextMark of(std::string_view text);
+    bool operator==(const TextMark&) const = default;
+};
+
 // One entry from the server, ready to be merged.
 struct PulledEntry
 {
@@ -144,6 +156,10 @@ struct PulledEntry
     std::string key;
     std::string data;
     DateTime time;
+    // Set when the data was left unread because its text on the wire bears
+    // the mark of the text this computer sent last for the key, which the
+    // store took (see LocalDb::tookLast); `data` is then empty.
+    std::optional<TextMark> leftOut;
 };
 
 // A key written here that the other side has not taken yet, with what it
@@ -156,12 +172,14 @@ struct WaitingChange
     std::string updatedAt;
 };
 
-// A change the other side took: the key, the turn read and the text taken.
+// A change the other side took: the key, the turn read and the text taken,
+// with the mark of that text as it went on the wire when known.
 struct TakenChange
 {
     std::string key;
     std::int64_t turn = 0;
     std::string data;
+    std::optional<TextMark> sent;
 };
 
 // Joins a pulled value with one changed here since the last copy both
@@ -236,6 +254,17 @@ public:
     QCoro::Task<> markTaken(std::vector<TakenChange> taken);
     // The last copy of a key both sides held, or nothing.
     QCoro::Task<std::optional<std::string>> syncedCopy(std::string key);
+    // Whether a pulled entry of the key whose text on the wire bears this
+    // mark would change nothing here: it is the text this computer sent
+    // last, which the other side took, and the key was written since only
+    // here. Answered from memory, on any thread; false whenever unsure.
+    bool tookLast(const std::string& key, const TextMark& wireMark) const;
+    // Whether the key's stored text, known by its mark, is one this store
+    // wrote as a value of that kind (a list of maps or a map): it then
+    // reads as one without being read. Kept on the worker as values are
+    // written.
+    bool wroteAs(const std::string& key, const TextMark& storedMark, int kind) const;
+    void noteWrittenAs(const std::string& key, const TextMark& writtenMark, int kind) const;
 
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
@@ -323,6 +352,11 @@ private:
     void announceLocalWrite() const;
     // On the worker, after a write: whether a waiting key has no synced copy.
     void recountUnsynced(sqlite3* db);
+    // What tookLast() answers from: kept as changes are taken, forgotten
+    // for a key written from elsewhere, removed or joined afresh.
+    void noteTookLast(const std::string& key, const TextMark& wireMark);
+    void forgetTookLast(const std::string& key);
+    void forgetAllTookLast();
 
     std::string m_name;
     sqlite3* m_db = nullptr;
@@ -331,6 +365,9 @@ private:
     mutable std::mutex m_serverWritesMutex;
     std::map<std::string, std::uint64_t> m_serverWrites;
     std::atomic<bool> m_waitsUnsynced{false};
+    mutable std::mutex m_tookLastMutex;
+    std::map<std::string, TextMark> m_tookLast;
+    mutable std::map<std::string, std::pair<TextMark, int>> m_writtenAs;
 };
 
 // The store objects are the table of one file each.

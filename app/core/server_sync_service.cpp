@@ -11,9 +11,12 @@
 #include "core/app_config.h"
 #include "core/detached.h"
 #include "core/turns.h"
+#include "core/pull_reply.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
 
 #include <algorithm>
 #include <atomic>
@@ -105,13 +108,50 @@ HttpClient::QueryParams baseQuery()
             {QStringLiteral("device_id"), identity().deviceId.value_or(QString())}};
 }
 
-bool readText(const Json& blob, const char* key, std::string& out)
+// The body of a push of what waits in the stores, written as dumpJson
+// writes it, with the mark each data text bears on the wire.
+struct PushBody
 {
-    const auto it = blob.find(key);
-    if (it == blob.end() || !it->is_string())
-        return false;
-    out = it->get<std::string>();
-    return true;
+    std::string text;
+    std::vector<std::vector<TextMark>> marks;  // by store, then by change
+};
+
+PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
+                  const std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting)
+{
+    PushBody body;
+    std::size_t room = 128;
+    for (const auto& [name, changes] : waiting) {
+        for (const auto& change : changes)
+            room += change.data.size() + change.data.size() / 4 + change.key.size() + 96;
+    }
+    std::string& out = body.text;
+    out.reserve(room);
+    out += "{\"workspace_id\":";
+    appendJsonText(workspaceId, out);
+    out += ",\"device_id\":";
+    appendJsonText(deviceId, out);
+    out += ",\"blobs\":[";
+    bool first = true;
+    for (const auto& [name, changes] : waiting) {
+        auto& marks = body.marks.emplace_back();
+        for (const auto& change : changes) {
+            out += first ? "{\"db_name\":" : ",{\"db_name\":";
+            first = false;
+            appendJsonText(name, out);
+            out += ",\"key\":";
+            appendJsonText(change.key, out);
+            out += ",\"data\":";
+            const std::size_t from = out.size();
+            appendJsonText(change.data, out);
+            marks.push_back(TextMark::of(std::string_view(out).substr(from + 1, out.size() - from - 2)));
+            out += ",\"updated_at\":";
+            appendJsonText(change.updatedAt, out);
+            out += "}";
+        }
+    }
+    out += "]}";
+    return body;
 }
 
 }  // namespace
@@ -266,29 +306,32 @@ QCoro::Task<bool> ServerSyncService::sendStores()
     }
     if (waiting.empty())
         co_return true;
-    // The body is written on the worker from the texts the stores read
-    // there; they come back with it to be marked as taken.
-    auto [payload, kept] = co_await onDbThread([waiting = std::move(waiting), body = baseBody()]() mutable {
-        Json blobs = Json::array();
-        for (const auto& [name, changes] : waiting) {
-            for (const auto& change : changes)
-                blobs.push_back(SyncBlob{name, change.key, change.data, change.updatedAt}.toJson());
-        }
-        body["blobs"] = std::move(blobs);
-        return std::make_pair(QByteArray::fromStdString(dumpJson(body)), std::move(waiting));
-    });
-    const HttpResponse response = co_await pushText(std::move(payload));
+    // The body is written off this thread, and off the stores' worker, from
+    // the texts the stores read; they come back with it to be marked as
+    // taken, each with the mark of its text as sent, so that a pull that
+    // brings it back need not read it.
+    auto sent = std::make_shared<decltype(waiting)>(std::move(waiting));
+    PushBody body = co_await QtConcurrent::run(
+        [sent, workspace = toStd(identity().workspaceId.value_or(QString())),
+         device = toStd(identity().deviceId.value_or(QString()))]() { return pushBody(workspace, device, *sent); });
+    // The request reads the body where it lies: it is kept until the reply.
+    const HttpResponse response =
+        co_await pushText(QByteArray::fromRawData(body.text.data(), static_cast<qsizetype>(body.text.size())));
+    body.text = std::string();
     if (g_epoch.load() != epoch)
         co_return false;
     if (!response.ok()) {
         SyncProgress::instance().failed(reasonOf(response));
         co_return false;
     }
-    for (auto& [name, changes] : kept) {
+    for (std::size_t s = 0; s < sent->size(); ++s) {
+        auto& [name, changes] = (*sent)[s];
         std::vector<TakenChange> taken;
         taken.reserve(changes.size());
-        for (auto& change : changes)
-            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            auto& change = changes[c];
+            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data), body.marks[s][c]});
+        }
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }
     co_return true;
@@ -318,10 +361,23 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
 {
     if (!isReady())
         co_return false;
-    if (!merge)
+    // Entries left unread are understood by the stores' own merge only.
+    SentLast sentLast;
+    if (!merge) {
         merge = [](std::vector<PulledEntry> entries, std::function<bool()> stillCurrent) {
             return LocalDb::mergeFromServer(std::move(entries), std::move(stillCurrent));
         };
+        std::vector<std::pair<std::string, const LocalDb*>> stores;
+        for (const char* name : kStores)
+            stores.emplace_back(name, &LocalDb::named(name));
+        sentLast = [stores](const std::string& dbName, const std::string& key, const TextMark& mark) {
+            for (const auto& [name, store] : stores) {
+                if (name == dbName)
+                    return store->tookLast(key, mark);
+            }
+            return false;
+        };
+    }
     const std::uint64_t epoch = g_epoch.load();
     auto stillCurrent = [epoch]() { return g_epoch.load() == epoch; };
     // A key waiting here without a copy the service is known to hold (new
@@ -344,33 +400,12 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     if (!response.ok() || !stillCurrent())
         co_return false;
 
-    // A reply can be megabytes: it is read on the worker. Entries are taken
-    // in order up to the first malformed one, which ends the pull.
-    auto pulled = co_await onDbThread([body = std::move(response.body)]() {
-        std::pair<std::vector<PulledEntry>, bool> result{{}, false};
-        const auto reply = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-        if (!reply || !reply->is_object() || reply->value("success", Json()) != Json(true))
-            return result;
-        const auto blobsIt = reply->find("blobs");
-        if (blobsIt != reply->end() && !blobsIt->is_null()) {
-            if (!blobsIt->is_array())
-                return result;
-            result.first.reserve(blobsIt->size());
-            for (const auto& blob : *blobsIt) {
-                PulledEntry entry;
-                std::string updatedAt;
-                if (!blob.is_object() || !readText(blob, "db_name", entry.dbName) || !readText(blob, "key", entry.key)
-                    || !readText(blob, "data", entry.data) || !readText(blob, "updated_at", updatedAt))
-                    return result;
-                const auto serverTime = DateTime::parse(updatedAt);
-                if (!serverTime)
-                    return result;
-                entry.time = *serverTime;
-                result.first.push_back(std::move(entry));
-            }
-        }
-        result.second = true;
-        return result;
+    // A reply can be megabytes: it is read off this thread, and off the
+    // stores' worker, which goes on with the saves meanwhile. Entries are
+    // taken in order up to the first malformed one, which ends the pull;
+    // what this computer sent last comes back unread.
+    PullReply pulled = co_await QtConcurrent::run([body = std::move(response.body), sentLast]() {
+        return readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast);
     });
     auto& [entries, complete] = pulled;
     if (!stillCurrent())

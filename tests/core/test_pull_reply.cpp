@@ -1,0 +1,271 @@
+// Reading a pull's reply, and what this computer sent last coming back
+// unread: the stores know what the other side took, the reader leaves such
+// an entry's data unread, and the merge then changes and announces nothing.
+#include "core/local_db.h"
+#include "core/pull_reply.h"
+#include "core/server_sync_service.h"
+#include "core/store_events.h"
+#include "support/standin.h"
+#include "support/test_platform.h"
+#include "support/waits.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <QTest>
+
+using namespace ledgio;
+using namespace ledgio::test;
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("LDG-PULL-READ");
+const QString kDevice = QStringLiteral("device-read");
+
+// The entries read, one "db/key=data" each, then "complete" or "incomplete".
+QString summary(const PullReply& reply)
+{
+    QStringList parts;
+    for (const PulledEntry& entry : reply.entries) {
+        parts << QString::fromStdString(entry.dbName + "/" + entry.key + "="
+                                        + (entry.leftOut ? std::string("<left out>") : entry.data));
+    }
+    parts << (reply.complete ? QStringLiteral("complete") : QStringLiteral("incomplete"));
+    return parts.join(QLatin1Char(' '));
+}
+
+// JSON written with single quotes, for reading's sake.
+std::string J(const char* text)
+{
+    std::string json(text);
+    std::replace(json.begin(), json.end(), '\'', '"');
+    return json;
+}
+
+// The mark a text bears between the quotes of the wire.
+TextMark wireMark(const std::string& text)
+{
+    std::string quoted;
+    appendJsonText(text, quoted);
+    return TextMark::of(std::string_view(quoted).substr(1, quoted.size() - 2));
+}
+
+}  // namespace
+
+class PullReplyTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPlatform> m_platform;
+    Standin m_standin;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<TestPlatform>();
+        QVERIFY(m_standin.start());
+        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        await(LocalDb::instance().initAndMigrate());
+        ServerSyncService::initAuth();
+    }
+    void cleanupTestCase() { m_platform.reset(); }
+
+    void init()
+    {
+        QVERIFY(syncSettles());
+        QVERIFY(m_standin.reset());
+        m_platform->resetPreferences();
+        await(ServerSyncService::resetForLogout());
+        wipeStores();
+    }
+
+    void readsAsThePlainReader_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("read");
+        const std::string entry = J("{'db_name':'ledgio','key':'k','data':'[{\\'id\\':\\'1\\'}]','updated_at':'2024-05-01T10:00:00.000Z'}");
+        QTest::newRow("one entry") << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry + "]}")
+                                   << QString::fromStdString(J("ledgio/k=[{'id':'1'}] complete"));
+        QTest::newRow("blanks, members in another order, names escaped")
+            << QByteArray::fromStdString(" {\n \"blobs\" : [ { \"upd\\u0061ted_at\" : \"2024-05-01T10:00:00Z\", \"data\" : \"a\\\\b\\\"c\\u00e9\" ,"
+                          " \"key\":\"k\", \"extra\": [1, {\"x\": \"]\"}], \"db_name\":\"personal\" } ] , \"success\" : true , \"more\": null }\r\n")
+            << QString::fromUtf8("personal/k=a\\b\"cé complete");
+        QTest::newRow("blobs absent") << QByteArray::fromStdString(J("{'success':true}")) << QStringLiteral("complete");
+        QTest::newRow("blobs null") << QByteArray::fromStdString(J("{'success':true,'blobs':null}")) << QStringLiteral("complete");
+        QTest::newRow("blobs empty") << QByteArray::fromStdString(J("{'success':true,'blobs':[ ]}")) << QStringLiteral("complete");
+        QTest::newRow("blobs not a list") << QByteArray::fromStdString(J("{'success':true,'blobs':3}")) << QStringLiteral("incomplete");
+        QTest::newRow("no success") << QByteArray::fromStdString(J("{'blobs':[") + entry + "]}") << QStringLiteral("incomplete");
+        QTest::newRow("success false") << QByteArray::fromStdString(J("{'success':false,'blobs':[") + entry + "]}")
+                                       << QStringLiteral("incomplete");
+        QTest::newRow("success a text") << QByteArray::fromStdString(J("{'success':'true','blobs':[") + entry + "]}")
+                                        << QStringLiteral("incomplete");
+        QTest::newRow("an element not an entry ends the list")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry + J(",7,") + entry + "]}")
+            << QString::fromStdString(J("ledgio/k=[{'id':'1'}] incomplete"));
+        QTest::newRow("data not a text")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry
+                          + J(",{'db_name':'ledgio','key':'n','data':5,'updated_at':'2024-05-01T10:00:00Z'}]}"))
+            << QString::fromStdString(J("ledgio/k=[{'id':'1'}] incomplete"));
+        QTest::newRow("a member missing")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[{'db_name':'ledgio','key':'n','data':'x'}]}"))
+            << QStringLiteral("incomplete");
+        QTest::newRow("a time that does not read")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[{'db_name':'ledgio','key':'n','data':'x','updated_at':'soon'}]}"))
+            << QStringLiteral("incomplete");
+        QTest::newRow("text after the reply") << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry + "]} x")
+                                              << QStringLiteral("incomplete");
+        QTest::newRow("cut short") << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry)
+                                   << QStringLiteral("incomplete");
+        QTest::newRow("a bad escape in data")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry
+                          + J(",{'db_name':'ledgio','key':'n','data':'\\q','updated_at':'2024-05-01T10:00:00Z'}]}"))
+            << QStringLiteral("incomplete");
+        QTest::newRow("a raw line break in data")
+            << QByteArray::fromStdString("{\"success\":true,\"blobs\":[" + entry
+                          + ",{\"db_name\":\"ledgio\",\"key\":\"n\",\"data\":\"a\nb\",\"updated_at\":\"2024-05-01T10:00:00Z\"}]}")
+            << QStringLiteral("incomplete");
+        QTest::newRow("a bad number after the list")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[") + entry + J("],'n':01}")) << QStringLiteral("incomplete");
+        QTest::newRow("not an object") << QByteArray::fromStdString(J("[1,2]")) << QStringLiteral("incomplete");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("incomplete");
+    }
+    void readsAsThePlainReader()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, read);
+        QCOMPARE(summary(readPullReply(std::string_view(body.constData(), std::size_t(body.size())))), read);
+    }
+
+    // The data of an entry whose text on the wire bears the mark of what
+    // this computer sent last is not read; any other entry is.
+    void leavesWhatThisComputerSentLastUnread()
+    {
+        const std::string sent = J("[{'id':'1','name':'شاي \\'أخضر\\''}]");
+        const std::string other = J("[{'id':'2'}]");
+        std::string body = J("{'success':true,'blobs':[");
+        for (const auto& [key, data] : {std::pair{"sales", sent}, std::pair{"stock", sent}, std::pair{"cash", other}}) {
+            body += std::string(key == std::string("sales") ? "" : ",") + J("{'db_name':'ledgio','key':'") + key
+                    + J("','data':");
+            appendJsonText(data, body);
+            body += J(",'updated_at':'2024-05-01T10:00:00Z'}");
+        }
+        body += "]}";
+        std::vector<std::string> asked;
+        const SentLast sentLast = [&](const std::string& db, const std::string& key, const TextMark& mark) {
+            asked.push_back(db + "/" + key);
+            return key != "stock" && mark == wireMark(sent);
+        };
+        const PullReply reply = readPullReply(body, sentLast);
+        QCOMPARE(summary(reply), QString::fromStdString("ledgio/sales=<left out> ledgio/stock=" + sent + " ledgio/cash="
+                                                        + other + " complete"));
+        QCOMPARE(*reply.entries[0].leftOut, wireMark(sent));
+        QCOMPARE(asked, (std::vector<std::string>{"ledgio/sales", "ledgio/stock", "ledgio/cash"}));
+    }
+
+    // A store knows the text the other side took last for a key while
+    // nothing but this computer's own writes touched the key since; an
+    // entry left unread as that text changes nothing and announces nothing,
+    // and one it no longer knows fails the merge, which writes nothing.
+    void aStoreKnowsWhatTheOtherSideTookLast()
+    {
+        LocalDb& store = LocalDb::instance();
+        const std::string text = J("[{'id':'a'}]");
+        const TextMark mark = wireMark(text);
+        const auto takeIt = [&] {
+            await(store.setString("k", text));
+            auto waiting = await(store.waitingChanges());
+            QCOMPARE(waiting.size(), std::size_t(1));
+            await(store.markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, mark}}));
+            QVERIFY(store.tookLast("k", mark));
+        };
+        const auto mergeLeftOut = [&] {
+            PulledEntry entry{LocalDb::kMainStore, "k", "", DateTime::fromUtcParts(2030, 1, 1, 0, 0, 0), mark};
+            std::vector<PulledEntry> entries;
+            entries.push_back(std::move(entry));
+            return await(LocalDb::mergeFromServer(std::move(entries), {}));
+        };
+        QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
+
+        takeIt();
+        QVERIFY(!store.tookLast("k", wireMark(text + " ")));
+        QVERIFY(!store.tookLast("other", mark));
+        QCOMPARE(mergeLeftOut(), 0);
+        // Written here since: still nothing to do, the change waits on.
+        await(store.setString("k", J("[{'id':'a'},{'id':'b'}]")));
+        QVERIFY(store.tookLast("k", mark));
+        QCOMPARE(mergeLeftOut(), 0);
+        QCOMPARE(QString::fromStdString(*await(store.getString("k"))), QString::fromStdString(J("[{'id':'a'},{'id':'b'}]")));
+        QCOMPARE(await(store.waitingCount()), 1);
+        QCOMPARE(announced.size(), 0);
+
+        // Whatever else touches the key makes the store forget.
+        const std::vector<std::pair<const char*, std::function<void()>>> forgetting = {
+            {"written from the server", [&] { await(store.setStringFromServer("k", "[]", DateTime::fromUtcParts(2024, 1, 1, 0, 0, 0))); }},
+            {"removed", [&] { await(store.remove("k")); }},
+            {"imported", [&] { await(store.importAll(Json{{"k", text}})); }},
+            {"wiped", [&] { await(store.wipeAll()); }},
+            {"merged from a pull", [&] {
+                 std::vector<PulledEntry> entries;
+                 entries.push_back(PulledEntry{LocalDb::kMainStore, "k", text, DateTime::fromUtcParts(2030, 1, 1, 0, 0, 0)});
+                 await(LocalDb::mergeFromServer(std::move(entries), {}));
+             }},
+        };
+        for (const auto& [what, change] : forgetting) {
+            takeIt();
+            change();
+            QVERIFY2(!store.tookLast("k", mark), what);
+            const auto before = await(store.getString("k"));
+            bool failed = false;
+            try {
+                mergeLeftOut();
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            QVERIFY2(failed, what);
+            QVERIFY2(await(store.getString("k")) == before, what);
+        }
+    }
+
+    // Signed in: a pull that brings back what this computer sent leaves it
+    // as it is, announces nothing, and a later text from elsewhere is read.
+    void aPullBringingBackThisComputersSendChangesNothing()
+    {
+        LocalDb& store = LocalDb::instance();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        const std::string mine = J("[{'id':'1','name':'علبة \\'شاي\\''}]");
+        await(store.setString("ledgio_sales", mine));
+        QVERIFY(syncSettles());
+        QCOMPARE(await(store.waitingCount()), 0);
+        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+
+        QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        QCOMPARE(announced.size(), 0);
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(mine));
+        QCOMPARE(await(store.waitingCount()), 0);
+
+        // Another computer's text for the key is read and written.
+        const std::string theirs = J("[{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]");
+        Json blob = Json::object();
+        blob["db_name"] = "ledgio";
+        blob["key"] = "ledgio_sales";
+        blob["data"] = theirs;
+        blob["updated_at"] = "2099-01-01T00:00:00.000";
+        Json body = Json::object();
+        body["workspace_id"] = toStd(kWorkspace);
+        body["device_id"] = "device-other";
+        body["blobs"] = Json::array({blob});
+        QCOMPARE(m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status, 200);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
+        QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
+        QCOMPARE(announced.size(), 1);
+        ServerSyncService::stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(PullReplyTest)
+#include "test_pull_reply.moc"
