@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <exception>
 #include <memory>
@@ -38,15 +39,17 @@ using WorkerResult = std::variant<std::conditional_t<std::is_void_v<R>, std::mon
 
 // Runs `job` on the stores' worker thread and resumes the caller on its own
 // thread with the result; an exception thrown by the job reaches the caller.
+// A job `first` runs before the jobs waiting (after the one running): for a
+// short job someone waits on, which touches nothing the waiting jobs write.
 template <typename F>
-auto onDbThread(F job) -> QCoro::Task<std::invoke_result_t<F>>
+auto onDbThread(F job, bool first = false) -> QCoro::Task<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
     const detail::PendingDbJob pending;
     // The result is handed over through a shared slot and moved out, never
     // copied: a store's lists can hold tens of thousands of records.
     auto slot = std::make_shared<detail::WorkerResult<R>>(std::exception_ptr{});
-    QFuture<void> done = QtConcurrent::run(&dbThreadPool(), [job = std::move(job), slot]() mutable {
+    QFuture<void> done = QtConcurrent::task([job = std::move(job), slot]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 job();
@@ -57,7 +60,7 @@ auto onDbThread(F job) -> QCoro::Task<std::invoke_result_t<F>>
         } catch (...) {
             *slot = std::current_exception();
         }
-    });
+    }).onThreadPool(dbThreadPool()).withPriority(first ? 1 : 0).spawn();
     co_await done;
     if (auto* error = std::get_if<std::exception_ptr>(slot.get()))
         std::rethrow_exception(*error);

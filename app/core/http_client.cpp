@@ -1,12 +1,14 @@
 #include "core/http_client.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -86,6 +88,10 @@ QCoro::Task<HttpResponse> HttpClient::deleteWithBody(QString path, Json body)
 
 namespace {
 
+// The most room made at once for a reply: an announcement beyond any list
+// this program keeps gets no more than that, and the body grows from there.
+constexpr qlonglong kMostRoomAtOnce = 256LL * 1024 * 1024;
+
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     // Network layer (1-99) and proxy (101-199) failures, and replies that
@@ -119,6 +125,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         payload = std::move(*body);
     }
+    // A reply of announced length is received by the network thread
+    // straight into room made for it, never copied on the interface thread.
+    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, qlonglong(kMostRoomAtOnce));
     for (const auto& hook : m_hooks)
         hook(request);
 
@@ -135,10 +144,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
             guard->abort();
     });
     connectTimer.start(m_connectTimeout);
-    // The body is taken as it arrives, a part at each event, so that a reply
-    // of megabytes is never copied out in one piece on the interface thread.
+    // Otherwise the body is taken as it arrives, a part at each event, so
+    // that a reply of megabytes is never copied out in one piece on the
+    // interface thread.
     QByteArray received;
     const auto takeArrived = [&received, reply] {
+        if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
+            return;
         const qint64 count = reply->bytesAvailable();
         if (count <= 0)
             return;
@@ -151,7 +163,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // copied again as it grows; an announcement beyond any list this program
     // keeps gets no more than that, and the body grows from there.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&received, reply] {
-        constexpr qlonglong kMostRoomAtOnce = 256LL * 1024 * 1024;
+        if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
+            return;
         const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         const qlonglong room = std::min(announced, kMostRoomAtOnce);
         if (room > received.capacity())
@@ -169,8 +182,17 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         co_return response;
     }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    takeArrived();
-    response.body = std::move(received);
+    const QVariant room = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
+    if (room.isValid()) {
+        // The body lies whole in the network thread's room; it is copied
+        // out off the interface thread.
+        const auto data = room.value<QSharedPointer<char>>();
+        const qint64 size = std::max<qint64>(reply->bytesAvailable(), 0);
+        response.body = co_await QtConcurrent::run([data, size]() { return QByteArray(data.data(), qsizetype(size)); });
+    } else {
+        takeArrived();
+        response.body = std::move(received);
+    }
     if (reply->error() != QNetworkReply::NoError)
         response.error = reply->errorString();
     reply->deleteLater();

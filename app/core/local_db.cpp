@@ -722,7 +722,9 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
     const DateTime now = Clock::now();
     // Read, count on and write in one job: two sales saved at once get two numbers.
     // A text that is no number, or one out of range, is refused rather than
-    // read as 0 or wrapped: either would give a serial already used.
+    // read as 0 or wrapped: either would give a serial already used. The
+    // user waits on it, and nothing else writes the counter: it goes ahead
+    // of the saves and the sync waiting on the worker.
     auto [next, text] = co_await onDbThread([this, db, key, at = now.toIso()]() {
         SqliteTransaction transaction(db);
         const auto stored = readData(db, key);
@@ -740,7 +742,7 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
         transaction.commit();
         recountUnsynced(db);
         return std::make_pair(value, written);
-    });
+    }, /*first=*/true);
     announceLocalWrite();
     co_return next;
 }

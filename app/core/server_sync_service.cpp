@@ -311,13 +311,14 @@ QCoro::Task<bool> ServerSyncService::sendStores()
     // taken, each with the mark of its text as sent, so that a pull that
     // brings it back need not read it.
     auto sent = std::make_shared<decltype(waiting)>(std::move(waiting));
-    PushBody body = co_await QtConcurrent::run(
+    auto [payload, marks] = co_await QtConcurrent::run(
         [sent, workspace = toStd(identity().workspaceId.value_or(QString())),
-         device = toStd(identity().deviceId.value_or(QString()))]() { return pushBody(workspace, device, *sent); });
-    // The request reads the body where it lies: it is kept until the reply.
-    const HttpResponse response =
-        co_await pushText(QByteArray::fromRawData(body.text.data(), static_cast<qsizetype>(body.text.size())));
-    body.text = std::string();
+         device = toStd(identity().deviceId.value_or(QString()))]() {
+            PushBody body = pushBody(workspace, device, *sent);
+            QByteArray text = QByteArray::fromStdString(body.text);
+            return std::make_pair(std::move(text), std::move(body.marks));
+        });
+    const HttpResponse response = co_await pushText(std::move(payload));
     if (g_epoch.load() != epoch)
         co_return false;
     if (!response.ok()) {
@@ -330,7 +331,7 @@ QCoro::Task<bool> ServerSyncService::sendStores()
         taken.reserve(changes.size());
         for (std::size_t c = 0; c < changes.size(); ++c) {
             auto& change = changes[c];
-            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data), body.marks[s][c]});
+            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data), marks[s][c]});
         }
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }
