@@ -405,10 +405,12 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     // stores' worker, which goes on with the saves meanwhile. Entries are
     // taken in order up to the first malformed one, which ends the pull;
     // what this computer sent last comes back unread.
-    PullReply pulled = co_await QtConcurrent::run([body = std::move(response.body), sentLast]() {
-        return readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast);
+    // Handed back behind a pointer: a future's result is copied out.
+    const auto pulled = co_await QtConcurrent::run([body = std::move(response.body), sentLast]() {
+        return std::make_shared<PullReply>(
+            readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
     });
-    auto& [entries, complete] = pulled;
+    auto& [entries, complete] = *pulled;
     if (!stillCurrent())
         co_return false;
 
