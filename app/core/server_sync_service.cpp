@@ -87,6 +87,18 @@ QTimer& retryTimer()
     return *g_retryTimer;
 }
 
+// Whether a key waits in any store without a copy the service is known to
+// hold (new here, or restored): such a key is joined with the service's
+// copy, however old.
+bool anyWaitsWithoutSyncedCopy()
+{
+    for (const char* name : kStores) {
+        if (LocalDb::named(name).waitsWithoutSyncedCopy())
+            return true;
+    }
+    return false;
+}
+
 QString reasonOf(const HttpResponse& response)
 {
     if (response.status == 0)
@@ -265,10 +277,7 @@ QCoro::Task<bool> ServerSyncService::sendWaiting()
     try {
         // What others sent meanwhile is joined first, so that it is sent on
         // rather than written over.
-        bool unsynced = false;
-        for (const char* name : kStores)
-            unsynced = unsynced || LocalDb::named(name).waitsWithoutSyncedCopy();
-        const bool fresh = (!unsynced || g_lastPullWhole) && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
+        const bool fresh = (!anyWaitsWithoutSyncedCopy() || g_lastPullWhole) && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
         const bool pulled = fresh || co_await pullOnce({});
         if (!pulled) {
             if (g_epoch.load() == epoch)
@@ -381,11 +390,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     }
     const std::uint64_t epoch = g_epoch.load();
     auto stillCurrent = [epoch]() { return g_epoch.load() == epoch; };
-    // A key waiting here without a copy the service is known to hold (new
-    // here, or restored) is joined with the service's copy, however old.
-    bool whole = false;
-    for (const char* name : kStores)
-        whole = whole || LocalDb::named(name).waitsWithoutSyncedCopy();
+    const bool whole = anyWaitsWithoutSyncedCopy();
     QString since = QString::fromLatin1(kFirstSince);
     if (const auto last = Preferences::get().getString(kLastServerSyncAt); last && !whole) {
         if (const auto time = DateTime::parse(toStd(*last)))
@@ -596,10 +601,7 @@ void ServerSyncService::stop()
 
 QCoro::Task<> ServerSyncService::resetForLogout()
 {
-    fence();
-    identity() = SyncIdentity{};
-    retryTimer().stop();
-    SyncProgress::instance().reset();
+    stop();
     co_await Preferences::get().remove(kLastServerSyncAt);
     co_await Preferences::get().remove(kInitialPushDone);
 }
