@@ -3,6 +3,7 @@
 #include "core/local_db.h"
 #include "core/record_lists.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,18 @@ inline ServiceOutcome<> outcomeOfStoreError(const std::exception& error)
     if (const auto* outdated = dynamic_cast<const OutdatedValueError*>(&error))
         return ServiceOutcome<>::failed(ServiceFailure::ChangedElsewhere, {}, keys(outdated->keys()));
     return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QString::fromUtf8(error.what()));
+}
+
+// What a read by a store that throws its failure tells a service: the value
+// read, or the failure as outcomeOfStoreError() tells it.
+template <typename T>
+QCoro::Task<ServiceOutcome<T>> outcomeOfRead(QCoro::Task<T> read)
+{
+    try {
+        co_return ServiceOutcome<T>::done(co_await std::move(read));
+    } catch (const std::exception& error) {
+        co_return ServiceOutcome<T>::failedAs(outcomeOfStoreError(error));
+    }
 }
 
 }  // namespace ledgio

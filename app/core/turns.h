@@ -41,6 +41,8 @@ public:
     // Completes once every earlier turn has ended.
     QCoro::Task<Turn> take();
     bool busy() const { return m_busy; }
+    // How many changes wait for their turn.
+    std::size_t waiting() const { return m_waiting.size(); }
 
 private:
     struct Waiter;

@@ -109,13 +109,19 @@ QCoro::Task<ServiceOutcome<>> InstInventoryService::decrementStock(std::map<std:
     if (quantities.empty())
         co_return ServiceOutcome<>::done();
     co_return co_await changeProducts([quantities](std::vector<InstProduct>& products) {
-        for (auto& product : products) {
-            const auto it = quantities.find(product.id);
-            if (it != quantities.end())
-                product.qty = std::max(0.0, product.qty - it->second);
-        }
+        takeOutOfStock(products, quantities);
         return true;
     });
+}
+
+void InstInventoryService::takeOutOfStock(std::vector<InstProduct>& products,
+                                          const std::map<std::string, double>& quantities)
+{
+    for (InstProduct& product : products) {
+        const auto it = quantities.find(product.id);
+        if (it != quantities.end())
+            product.qty = std::max(0.0, product.qty - it->second);
+    }
 }
 
 }  // namespace ledgio

@@ -36,6 +36,9 @@ public:
     // Takes the quantities out of stock (a negative one puts stock back),
     // never below 0; deleted products too. An empty map reads and writes nothing.
     QCoro::Task<ServiceOutcome<>> decrementStock(std::map<std::string, double> quantities);
+    // The same move on products read already, for a change that writes
+    // them with other lists.
+    static void takeOutOfStock(std::vector<InstProduct>& products, const std::map<std::string, double>& quantities);
 
     // The products of a stored list; nothing when it is not a list of
     // products (one element that does not read spoils the whole list).

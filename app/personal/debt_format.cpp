@@ -76,9 +76,9 @@ QString debtFailureText(const QString& lang, ServiceFailure failure)
     return dtr(lang, QStringLiteral("write_failed")) + QLatin1Char(' ') + reason;
 }
 
-QString debtLoadFailureText(const QString& lang, const std::exception& error)
+QString debtLoadFailureText(const QString& lang, const QString& reason)
 {
-    return dtr(lang, QStringLiteral("load_failed")) + QLatin1Char(' ') + QString::fromUtf8(error.what());
+    return dtr(lang, QStringLiteral("load_failed")) + QLatin1Char(' ') + reason;
 }
 
 }  // namespace ledgio

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QString>
 
-#include <exception>
 
 namespace ledgio {
 
@@ -51,5 +50,5 @@ namespace ledgio {
 // changed, and why.
 QString debtFailureText(const QString& lang, ServiceFailure failure);
 // The red line of a load that failed, with its reason.
-QString debtLoadFailureText(const QString& lang, const std::exception& error);
+QString debtLoadFailureText(const QString& lang, const QString& reason);
 }  // namespace ledgio

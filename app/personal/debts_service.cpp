@@ -13,7 +13,6 @@
 #include <array>
 #include <memory>
 #include <set>
-#include <stdexcept>
 
 namespace ledgio {
 
@@ -201,36 +200,27 @@ QCoro::Task<ServiceOutcome<>> DebtsService::write(const Read& read, std::vector<
     co_return outcomeOfSave(co_await m_lists->save(words));
 }
 
-QCoro::Task<DebtsData> DebtsService::load()
+QCoro::Task<ServiceOutcome<DebtsData>> DebtsService::load()
 {
     Turns::Turn turn = co_await m_turns.take();
     ServiceOutcome<Read> read = co_await this->read();
     if (!read.ok())
-        throw std::runtime_error(read.detail.toStdString());
+        co_return ServiceOutcome<DebtsData>::failedAs(read);
     Read& book = *read.value;
     // The ids just given are kept, so that a change by id finds its
     // record; should the write fail, the next load gives new ones.
     if (!book.givenIds.empty())
         co_await write(book, std::vector<std::string>(book.givenIds.begin(), book.givenIds.end()));
-    co_return DebtsData(std::move(book.debts), std::move(book.payments), std::move(book.persons));
+    co_return ServiceOutcome<DebtsData>::done(
+        DebtsData(std::move(book.debts), std::move(book.payments), std::move(book.persons)));
 }
 
-QCoro::Task<std::vector<Debt>> DebtsService::allDebts()
+QCoro::Task<ServiceOutcome<std::vector<Person>>> DebtsService::allPersons()
 {
-    const DebtsData data = co_await load();
-    co_return data.debts();
-}
-
-QCoro::Task<std::vector<DebtPayment>> DebtsService::allPayments()
-{
-    const DebtsData data = co_await load();
-    co_return data.payments();
-}
-
-QCoro::Task<std::vector<Person>> DebtsService::allPersons()
-{
-    const DebtsData data = co_await load();
-    co_return data.persons();
+    const ServiceOutcome<DebtsData> data = co_await load();
+    if (!data.ok())
+        co_return ServiceOutcome<std::vector<Person>>::failedAs(data);
+    co_return ServiceOutcome<std::vector<Person>>::done(data.value->persons());
 }
 
 Debt DebtsService::newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,

@@ -60,13 +60,11 @@ public:
     explicit DebtsService(LocalDb& store, QObject* parent = nullptr);
     ~DebtsService() override;
 
-    // The three lists together. A record stored without an id is given one,
-    // and its key written back once, so that later changes find it. Throws
-    // when the store cannot be read.
-    QCoro::Task<DebtsData> load();
-    QCoro::Task<std::vector<Debt>> allDebts();
-    QCoro::Task<std::vector<DebtPayment>> allPayments();
-    QCoro::Task<std::vector<Person>> allPersons();
+    // The three lists together, or StoreFailed when the store cannot be
+    // read. A record stored without an id is given one, and its key written
+    // back once, so that later changes find it.
+    QCoro::Task<ServiceOutcome<DebtsData>> load();
+    QCoro::Task<ServiceOutcome<std::vector<Person>>> allPersons();
 
     QCoro::Task<ServiceOutcome<Debt>> addDebt(std::string type, std::string personId, double amount,
                                               DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace ledgio {
 
@@ -40,15 +39,6 @@ QCoro::Task<std::unique_ptr<DocumentsStoreLists>> tryRead(QStringList keys)
     auto lists = std::make_unique<DocumentsStoreLists>(keys);
     if (!co_await lists->read())
         co_return std::unique_ptr<DocumentsStoreLists>();
-    co_return lists;
-}
-
-// The lists for showing; the store's failure is thrown.
-QCoro::Task<std::unique_ptr<DocumentsStoreLists>> read(QStringList keys)
-{
-    auto lists = co_await tryRead(std::move(keys));
-    if (!lists)
-        throw std::runtime_error("the store could not be read");
     co_return lists;
 }
 
@@ -93,17 +83,6 @@ Returned returnedByInvoice(const RecordList& returns)
     return returned;
 }
 
-// Moves the stock of each product by its quantity (taken out when positive,
-// put back when negative), never below 0.
-void moveStock(std::vector<InstProduct>& products, const std::map<std::string, double>& quantities)
-{
-    for (InstProduct& product : products) {
-        const auto it = quantities.find(product.id);
-        if (it != quantities.end())
-            product.qty = std::max(0.0, product.qty - it->second);
-    }
-}
-
 RecordList mapsOf(const std::vector<InstProduct>& products)
 {
     RecordList maps;
@@ -125,14 +104,16 @@ QString InstitutionSellerDataSource::dbName() const
     return QString::fromLatin1(LocalDb::kInstitutionStore);
 }
 
-QCoro::Task<SellerBrand> InstitutionSellerDataSource::brand()
+QCoro::Task<ServiceOutcome<SellerBrand>> InstitutionSellerDataSource::brand()
 {
-    const auto lists = co_await read({kOrgInfo});
+    const auto lists = co_await tryRead({kOrgInfo});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<SellerBrand>();
     const Record header = textsOnly(lists->map(kOrgInfo));
-    co_return SellerBrand{textForm(header, "logo"), textForm(header, "name")};
+    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{textForm(header, "logo"), textForm(header, "name")});
 }
 
-QCoro::Task<std::vector<SellerProduct>> InstitutionSellerDataSource::searchProducts(QString query)
+QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSource::searchProducts(QString query)
 {
     const QString key = query.trimmed().toLower();
     std::vector<SellerProduct> found;
@@ -144,10 +125,10 @@ QCoro::Task<std::vector<SellerProduct>> InstitutionSellerDataSource::searchProdu
         found.push_back({toQString(product.id), code, name, product.sellPrice, product.sellPrice, product.sellPrice,
                          product.qty});
     }
-    co_return found;
+    co_return ServiceOutcome<std::vector<SellerProduct>>::done(std::move(found));
 }
 
-QCoro::Task<std::vector<SellerCustomerLite>> InstitutionSellerDataSource::customers()
+QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> InstitutionSellerDataSource::customers()
 {
     std::vector<SellerCustomerLite> customers;
     std::map<QString, std::size_t> byKey;
@@ -169,12 +150,13 @@ QCoro::Task<std::vector<SellerCustomerLite>> InstitutionSellerDataSource::custom
         customer.name = toQString(invoice.clientName);
         customer.phone = toQString(invoice.clientPhone);
     }
-    co_return customers;
+    co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done(std::move(customers));
 }
 
-QCoro::Task<double> InstitutionSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
+QCoro::Task<ServiceOutcome<double>> InstitutionSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
 {
-    co_return co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone);
+    co_return ServiceOutcome<double>::done(
+        co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone));
 }
 
 QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale sale)
@@ -250,7 +232,7 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale
 
         std::map<std::string, double> sold = quantitiesOf(sale.lines);
         sold.erase(std::string());
-        moveStock(*products, sold);
+        InstInventoryService::takeOutOfStock(*products, sold);
         lists->editList(kProducts) = mapsOf(*products);
 
         if (auto ended = SellerRecords::endOfSave(co_await lists->save(keys)))
@@ -322,7 +304,7 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
         }
         QStringList written{kReturns};
         if (!back.empty()) {
-            moveStock(*products, back);
+            InstInventoryService::takeOutOfStock(*products, back);
             lists->editList(kProducts) = mapsOf(*products);
             written.prepend(kProducts);
         }
@@ -346,10 +328,12 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
     co_return outcome(kChangedElsewhere);
 }
 
-QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)
+QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)
 {
     const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
-    const auto lists = co_await read({kReturns});
+    const auto lists = co_await tryRead({kReturns});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<std::vector<SellerInvoiceLite>>();
     const Returned returned = returnedByInvoice(lists->list(kReturns));
     std::vector<SellerInvoiceLite> invoices;
     for (const InstDocument& document : documents) {
@@ -377,13 +361,15 @@ QCoro::Task<std::vector<SellerInvoiceLite>> InstitutionSellerDataSource::recentS
         }
         invoices.push_back(std::move(invoice));
     }
-    co_return invoices;
+    co_return ServiceOutcome<std::vector<SellerInvoiceLite>>::done(std::move(invoices));
 }
 
-QCoro::Task<SellerDayTotals> InstitutionSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
+QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
 {
     const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
-    const auto lists = co_await read({kReturns});
+    const auto lists = co_await tryRead({kReturns});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<SellerDayTotals>();
     SellerDayTotals totals;
     for (const InstDocument& invoice : documents) {
         if (!isSellers(invoice, sellerId))
@@ -406,7 +392,7 @@ QCoro::Task<SellerDayTotals> InstitutionSellerDataSource::totalsForSeller(QStrin
         if (date && *date >= since)
             totals.returns += numberOf(entry, "total");
     }
-    co_return totals;
+    co_return ServiceOutcome<SellerDayTotals>::done(totals);
 }
 
 }  // namespace ledgio

@@ -23,15 +23,15 @@ public:
 
     QString dbName() const override;
     // The header's logo and name.
-    QCoro::Task<SellerBrand> brand() override;
+    QCoro::Task<ServiceOutcome<SellerBrand>> brand() override;
     // The products not deleted, by name, whose name or code contains the
     // query, trimmed, in any letter case; the three tiers are the sell price.
-    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> searchProducts(QString query) override;
     // One customer per phone (or name, without a phone), in the order of
     // their newest invoice, owing what is left on all their invoices, shown
     // under the name and phone of their oldest one.
-    QCoro::Task<std::vector<SellerCustomerLite>> customers() override;
-    QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> customers() override;
+    QCoro::Task<ServiceOutcome<double>> oldCreditFor(QString customerName, QString customerPhone) override;
     // Stores a sent invoice with the next serial and lowers the stock of
     // each product by what its lines sold together, never below 0.
     QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) override;
@@ -40,8 +40,8 @@ public:
     // than its lines on the invoice hold less the earlier returns of it.
     QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) override;
     // The seller's invoices; a line's maxQty is what is left to return of it.
-    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) override;
-    QCoro::Task<SellerDayTotals> totalsForSeller(QString sellerId, DateTime since) override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> recentSellerInvoices(QString sellerId) override;
+    QCoro::Task<ServiceOutcome<SellerDayTotals>> totalsForSeller(QString sellerId, DateTime since) override;
 };
 
 }  // namespace ledgio

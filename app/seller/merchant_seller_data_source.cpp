@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace ledgio {
@@ -76,13 +75,11 @@ QCoro::Task<std::unique_ptr<SourceLists>> tryRead(QStringList words)
     co_return lists;
 }
 
-// The lists for showing; the store's failure is thrown.
-QCoro::Task<std::unique_ptr<SourceLists>> read(QStringList words)
+// Keeps the note that the index holds the inventory as it is stored now.
+QCoro::Task<bool> keptNote(std::vector<std::string> keys)
 {
-    auto lists = co_await tryRead(std::move(words));
-    if (!lists)
-        throw std::runtime_error("the store could not be read");
-    co_return lists;
+    co_await LocalDb::instance().keepNote(std::string(kIndexNote), "1", std::move(keys));
+    co_return true;
 }
 
 // The code shown for a product: "code", or "barcode" when "code" is missing or null.
@@ -175,26 +172,37 @@ QString MerchantSellerDataSource::dbName() const
     return QString::fromLatin1(LocalDb::kMainStore);
 }
 
-QCoro::Task<SellerBrand> MerchantSellerDataSource::brand()
+QCoro::Task<ServiceOutcome<SellerBrand>> MerchantSellerDataSource::brand()
 {
-    const auto lists = co_await read({kShop});
+    const auto lists = co_await tryRead({kShop});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<SellerBrand>();
     const Record& shop = lists->map(kShop);
-    co_return SellerBrand{textForm(shop, "logo"), textForm(shop, "name")};
+    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{textForm(shop, "logo"), textForm(shop, "name")});
 }
 
-QCoro::Task<std::vector<SellerProduct>> MerchantSellerDataSource::searchProducts(QString query)
+QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource::searchProducts(QString query)
 {
     // The inventory is read and prepared again only when it was written
     // since the last search; a keystroke searches what was prepared.
     static SellerProductIndex index;
     const std::vector<std::string> keys{MerchantLists::storeKeyOf(kInventory)};
-    const bool current = index.prepared()
-                         && (co_await LocalDb::instance().noteIfCurrent(std::string(kIndexNote), keys)).has_value();
+    bool current = false;
+    if (index.prepared()) {
+        const auto note = co_await outcomeOfRead(LocalDb::instance().noteIfCurrent(std::string(kIndexNote), keys));
+        if (!note.ok())
+            co_return SellerRefusal::storeFailed<std::vector<SellerProduct>>(note.detail);
+        current = note.value->has_value();
+    }
     if (!current) {
         // The note takes the inventory's stamp before it is read: a write
         // in between makes the next search prepare the index again.
-        co_await LocalDb::instance().keepNote(std::string(kIndexNote), "1", keys);
-        const auto lists = co_await read({kInventory});
+        const auto kept = co_await outcomeOfRead(keptNote(keys));
+        if (!kept.ok())
+            co_return SellerRefusal::storeFailed<std::vector<SellerProduct>>(kept.detail);
+        const auto lists = co_await tryRead({kInventory});
+        if (!lists)
+            co_return SellerRefusal::storeFailed<std::vector<SellerProduct>>();
         std::vector<SellerProduct> products;
         for (const Record& item : lists->list(kInventory)) {
             if (!InventoryItem::isLive(item))
@@ -211,32 +219,36 @@ QCoro::Task<std::vector<SellerProduct>> MerchantSellerDataSource::searchProducts
         }
         index.prepare(std::move(products));
     }
-    co_return index.search(query);
+    co_return ServiceOutcome<std::vector<SellerProduct>>::done(index.search(query));
 }
 
-QCoro::Task<std::vector<SellerCustomerLite>> MerchantSellerDataSource::customers()
+QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> MerchantSellerDataSource::customers()
 {
-    const auto lists = co_await read({kCustomers});
+    const auto lists = co_await tryRead({kCustomers});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<std::vector<SellerCustomerLite>>();
     std::vector<SellerCustomerLite> customers;
     for (const Record& customer : lists->list(kCustomers))
         customers.push_back({textForm(customer, "name"), textForm(customer, "phone"), numberOf(customer, "balance")});
-    co_return customers;
+    co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done(std::move(customers));
 }
 
-QCoro::Task<double> MerchantSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
+QCoro::Task<ServiceOutcome<double>> MerchantSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
 {
     const QString nameKey = customerName.trimmed().toLower();
     const QString phoneKey = customerPhone.trimmed();
     if (nameKey.isEmpty() && phoneKey.isEmpty())
-        co_return 0.0;
-    const auto lists = co_await read({kCustomers});
+        co_return ServiceOutcome<double>::done(0.0);
+    const auto lists = co_await tryRead({kCustomers});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<double>();
     for (const Record& customer : lists->list(kCustomers)) {
         const bool byName = !nameKey.isEmpty() && textForm(customer, "name").trimmed().toLower() == nameKey;
         const bool byPhone = !phoneKey.isEmpty() && textForm(customer, "phone").trimmed() == phoneKey;
         if (byName || byPhone)
-            co_return numberOf(customer, "balance");
+            co_return ServiceOutcome<double>::done(numberOf(customer, "balance"));
     }
-    co_return 0.0;
+    co_return ServiceOutcome<double>::done(0.0);
 }
 
 QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordSale(SellerSale sale)
@@ -347,9 +359,11 @@ QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerRetur
     co_return outcome(kChangedElsewhere);
 }
 
-QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSellerInvoices(QString sellerId)
+QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> MerchantSellerDataSource::recentSellerInvoices(QString sellerId)
 {
-    const auto lists = co_await read({kSales, kReturns});
+    const auto lists = co_await tryRead({kSales, kReturns});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<std::vector<SellerInvoiceLite>>();
     const Returned returned = returnedBySale(lists->list(kReturns));
     std::vector<SellerInvoiceLite> invoices;
     for (const Record& sale : lists->list(kSales)) {
@@ -377,12 +391,14 @@ QCoro::Task<std::vector<SellerInvoiceLite>> MerchantSellerDataSource::recentSell
         }
         invoices.push_back(std::move(invoice));
     }
-    co_return invoices;
+    co_return ServiceOutcome<std::vector<SellerInvoiceLite>>::done(std::move(invoices));
 }
 
-QCoro::Task<SellerDayTotals> MerchantSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
+QCoro::Task<ServiceOutcome<SellerDayTotals>> MerchantSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
 {
-    const auto lists = co_await read({kSales, kReturns});
+    const auto lists = co_await tryRead({kSales, kReturns});
+    if (!lists)
+        co_return SellerRefusal::storeFailed<SellerDayTotals>();
     const auto dated = [&since](const Record& record) {
         const auto date = DateTime::parse(toStd(textForm(record, "date")));
         return date && *date >= since;
@@ -404,7 +420,7 @@ QCoro::Task<SellerDayTotals> MerchantSellerDataSource::totalsForSeller(QString s
         if (isSellers(entry, sellerId) && dated(entry))
             totals.returns += numberOf(entry, "total");
     }
-    co_return totals;
+    co_return ServiceOutcome<SellerDayTotals>::done(totals);
 }
 
 }  // namespace ledgio

@@ -19,14 +19,14 @@ public:
     static constexpr char kReturnsKey[] = "seller_returns";
 
     QString dbName() const override;
-    QCoro::Task<SellerBrand> brand() override;
+    QCoro::Task<ServiceOutcome<SellerBrand>> brand() override;
     // Every product that is not deleted whose name or code contains the
     // query, trimmed, in any letter case; all of them for an empty query.
-    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) override;
-    QCoro::Task<std::vector<SellerCustomerLite>> customers() override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> searchProducts(QString query) override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> customers() override;
     // The first customer whose name (trimmed, any letter case) or phone
     // (trimmed) matches.
-    QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) override;
+    QCoro::Task<ServiceOutcome<double>> oldCreditFor(QString customerName, QString customerPhone) override;
     // Puts the sale at the head of the sales and raises `sold` of the first
     // product of each line's name by the line's whole units (a fraction of
     // a unit is dropped, as on the stored line).
@@ -37,8 +37,8 @@ public:
     QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) override;
     // The seller's sales, trashed ones included; a line's maxQty is what is
     // left to return of it.
-    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) override;
-    QCoro::Task<SellerDayTotals> totalsForSeller(QString sellerId, DateTime since) override;
+    QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> recentSellerInvoices(QString sellerId) override;
+    QCoro::Task<ServiceOutcome<SellerDayTotals>> totalsForSeller(QString sellerId, DateTime since) override;
 };
 
 }  // namespace ledgio

@@ -32,13 +32,13 @@ class SellerCashboxRows
 {
 public:
     // When the account's open cash session was opened; nothing when none is open.
-    using OpenSessionLookup = std::function<QCoro::Task<std::optional<DateTime>>(QString sellerId)>;
+    using OpenSessionLookup = std::function<QCoro::Task<ServiceOutcome<std::optional<DateTime>>>(QString sellerId)>;
 
-    // The rows of `accounts`, in their order, one after the other; a failure
-    // of the source or the lookup reaches the caller.
-    static QCoro::Task<std::vector<SellerCashboxRow>> load(std::vector<SellerAccount> accounts,
-                                                           std::shared_ptr<SellerDataSource> source,
-                                                           OpenSessionLookup openSession, DateTime now);
+    // The rows of `accounts`, in their order, one after the other; the
+    // first failure of the source or the lookup is the outcome.
+    static QCoro::Task<ServiceOutcome<std::vector<SellerCashboxRow>>> load(std::vector<SellerAccount> accounts,
+                                                                           std::shared_ptr<SellerDataSource> source,
+                                                                           OpenSessionLookup openSession, DateTime now);
 
     // Today at 00:00 local time.
     static DateTime startOfDay(const DateTime& now);

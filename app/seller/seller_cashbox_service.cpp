@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 namespace ledgio {
@@ -47,14 +46,6 @@ QCoro::Task<std::unique_ptr<SessionLists>> tryRead(QString dbName)
     co_await lists->load();
     if (lists->loading())
         co_return std::unique_ptr<SessionLists>();
-    co_return lists;
-}
-
-QCoro::Task<std::unique_ptr<SessionLists>> read(QString dbName)
-{
-    auto lists = co_await tryRead(std::move(dbName));
-    if (!lists)
-        throw std::runtime_error("the store could not be read");
     co_return lists;
 }
 
@@ -104,19 +95,26 @@ SellerCashboxService::SellerCashboxService(QString dbName)
 {
 }
 
-QCoro::Task<std::vector<SellerCashSession>> SellerCashboxService::all()
+QCoro::Task<ServiceOutcome<std::vector<SellerCashSession>>> SellerCashboxService::all()
 {
-    const auto lists = co_await read(m_dbName);
-    co_return sessionsOf(*lists).value_or(std::vector<SellerCashSession>{});
+    const auto lists = co_await tryRead(m_dbName);
+    if (!lists)
+        co_return refused<std::vector<SellerCashSession>>(CashboxRefusal::kStoreFailed);
+    co_return ServiceOutcome<std::vector<SellerCashSession>>::done(
+        sessionsOf(*lists).value_or(std::vector<SellerCashSession>{}));
 }
 
-QCoro::Task<std::optional<SellerCashSession>> SellerCashboxService::openSessionFor(QString sellerId)
+QCoro::Task<ServiceOutcome<std::optional<SellerCashSession>>> SellerCashboxService::openSessionFor(QString sellerId)
 {
-    for (SellerCashSession& session : co_await all()) {
+    using Outcome = ServiceOutcome<std::optional<SellerCashSession>>;
+    auto sessions = co_await all();
+    if (!sessions.ok())
+        co_return Outcome::failedAs(sessions);
+    for (SellerCashSession& session : *sessions.value) {
         if (session.sellerId == sellerId && session.isOpen())
-            co_return std::move(session);
+            co_return Outcome::done(std::move(session));
     }
-    co_return std::nullopt;
+    co_return Outcome::done(std::nullopt);
 }
 
 QCoro::Task<ServiceOutcome<SellerCashSession>> SellerCashboxService::open(QString sellerId, QString sellerName,

@@ -27,8 +27,9 @@ inline constexpr char kStoreFailed[] = "store_failed";
 // The sellers' cashbox sessions, one list "seller_cash_sessions" (newest
 // first) in the store of the data source: the main store for "ledgio",
 // the named store otherwise. Every call reads the list afresh; a change
-// writes it in one store transaction and answers its outcome. A read that
-// the store fails throws the store's error.
+// writes it in one store transaction and answers its outcome. A read
+// answers its outcome too: what it read, or kStoreFailed when the store
+// failed.
 class SellerCashboxService
 {
 public:
@@ -37,9 +38,9 @@ public:
     explicit SellerCashboxService(QString dbName);
 
     // Every session in stored order; none when the list cannot be read.
-    QCoro::Task<std::vector<SellerCashSession>> all();
+    QCoro::Task<ServiceOutcome<std::vector<SellerCashSession>>> all();
     // The first session of the seller that is not closed.
-    QCoro::Task<std::optional<SellerCashSession>> openSessionFor(QString sellerId);
+    QCoro::Task<ServiceOutcome<std::optional<SellerCashSession>>> openSessionFor(QString sellerId);
     // A new session at the head of the list, or the refusal (its reason
     // one of CashboxRefusal's).
     QCoro::Task<ServiceOutcome<SellerCashSession>> open(QString sellerId, QString sellerName, double openingFloat);

@@ -97,6 +97,13 @@ inline constexpr char kStoreFailed[] = "store_failed";
 
 // The outcome of a refusal with that reason, of the failure its reason names.
 ServiceOutcome<> outcome(const char* reason);
+
+// What a read answers when the store failed to read what it needs.
+template <typename T>
+ServiceOutcome<T> storeFailed(QString detail = {})
+{
+    return ServiceOutcome<T>::failed(ServiceFailure::StoreFailed, QString::fromLatin1(kStoreFailed), std::move(detail));
+}
 }  // namespace SellerRefusal
 
 // A sale as the seller records it.
@@ -126,8 +133,8 @@ struct SellerReturn
 // What the cash register reads and writes of the owner's data, over a
 // merchant's lists or an institution's documents and products. A source
 // holds no data: every call reads the stores afresh, so a screen may keep
-// one for its life. A read that the store fails throws the store's error;
-// a change answers its outcome.
+// one for its life. Every call answers its outcome: a read is done with
+// what it read, or StoreFailed (reason kStoreFailed) when the store failed.
 class SellerDataSource
 {
 public:
@@ -135,20 +142,20 @@ public:
 
     // The store holding this source's cash sessions and returns: "ledgio" or "institution".
     virtual QString dbName() const = 0;
-    virtual QCoro::Task<SellerBrand> brand() = 0;
-    virtual QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) = 0;
-    virtual QCoro::Task<std::vector<SellerCustomerLite>> customers() = 0;
+    virtual QCoro::Task<ServiceOutcome<SellerBrand>> brand() = 0;
+    virtual QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> searchProducts(QString query) = 0;
+    virtual QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> customers() = 0;
     // What the customer already owes; 0 when not found.
-    virtual QCoro::Task<double> oldCreditFor(QString customerName, QString customerPhone) = 0;
+    virtual QCoro::Task<ServiceOutcome<double>> oldCreditFor(QString customerName, QString customerPhone) = 0;
     // Writes the sale and its stock change together, or nothing and the
     // refusal (its reason one of SellerRefusal's). Never throws.
     virtual QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) = 0;
     // Writes the return and its stock change together, or nothing and the refusal.
     virtual QCoro::Task<ServiceOutcome<>> recordReturn(SellerReturn entry) = 0;
     // At most kRecentInvoices of the seller's sales, newest first.
-    virtual QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString sellerId) = 0;
+    virtual QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> recentSellerInvoices(QString sellerId) = 0;
     // The seller's sales and returns dated at or after `since` (compared as instants).
-    virtual QCoro::Task<SellerDayTotals> totalsForSeller(QString sellerId, DateTime since) = 0;
+    virtual QCoro::Task<ServiceOutcome<SellerDayTotals>> totalsForSeller(QString sellerId, DateTime since) = 0;
 
     static constexpr int kRecentInvoices = 30;
 };

@@ -22,9 +22,10 @@ inline constexpr char kDuplicatePassword[] = "duplicate_password";
 // (synchronised like every entry). Keeps nothing in memory: every operation
 // reads the list first, and every change writes it whole.
 //
-// A change answers its outcome: done, refused by the rules, or stopped by a
-// stored list that is present but cannot be read (it is never written over)
-// or by the store; nothing is written then.
+// Every operation answers its outcome. A change is done, refused by the
+// rules, or stopped by a stored list that is present but cannot be read (it
+// is never written over), changed elsewhere meanwhile, or by the store;
+// nothing is written then.
 class SellerService
 {
 public:
@@ -32,8 +33,9 @@ public:
 
     static SellerService& instance();
 
-    // In stored order; empty when nothing is stored or the entry cannot be read.
-    QCoro::Task<std::vector<SellerAccount>> all();
+    // In stored order; empty when nothing is stored or the entry cannot be
+    // read; StoreFailed when the store fails.
+    QCoro::Task<ServiceOutcome<std::vector<SellerAccount>>> all();
     // Appends a new account. Refused when another account has the same name
     // (trimmed, any letter case), then when one has the same password.
     QCoro::Task<ServiceOutcome<SellerAccount>> add(QString name, QString password, QString role);
@@ -44,8 +46,8 @@ public:
     // Drops every account with this id and writes the list back.
     QCoro::Task<ServiceOutcome<>> remove(QString id);
     // The first account whose digest matches; none for an empty password.
-    QCoro::Task<std::optional<SellerAccount>> verifyByPassword(QString password);
-    QCoro::Task<bool> hasAny();
+    QCoro::Task<ServiceOutcome<std::optional<SellerAccount>>> verifyByPassword(QString password);
+    QCoro::Task<ServiceOutcome<bool>> hasAny();
 
     // Trimmed and lower-cased: the form in which names are compared.
     static QString nameKey(const QString& name);
@@ -55,7 +57,7 @@ private:
     SellerService(const SellerService&) = delete;
     SellerService& operator=(const SellerService&) = delete;
 
-    QCoro::Task<> save(const std::vector<SellerAccount>& accounts);
+    QCoro::Task<ServiceOutcome<>> save(const std::vector<SellerAccount>& accounts);
 };
 
 }  // namespace ledgio

@@ -71,11 +71,17 @@ QCoro::Task<SellerSignIn::Outcome> SellerSignIn::signIn(QPointer<AppState> state
         if (gone())
             co_return Outcome::Abandoned;
         SellerService& accounts = SellerService::instance();
-        if (!co_await accounts.hasAny())
+        const auto any = co_await accounts.hasAny();
+        if (!any.ok())
+            co_return gone() ? Outcome::Abandoned : Outcome::Failed;
+        if (!*any.value)
             co_return gone() ? Outcome::Abandoned : pulled ? Outcome::NoData : Outcome::NoConnection;
-        const auto account = co_await accounts.verifyByPassword(password);
+        const auto verified = co_await accounts.verifyByPassword(password);
         if (gone())
             co_return Outcome::Abandoned;
+        if (!verified.ok())
+            co_return Outcome::Failed;
+        const std::optional<SellerAccount>& account = *verified.value;
         if (!account)
             co_return Outcome::WrongPassword;
         const QString section = co_await OwnerSection::detect();
@@ -96,12 +102,20 @@ QCoro::Task<SellerSignIn::Outcome> SellerSignIn::signIn(QPointer<AppState> state
     }
 }
 
-QCoro::Task<SellerBrand> SellerSignIn::loginBrand()
+QCoro::Task<ServiceOutcome<SellerBrand>> SellerSignIn::loginBrand()
 {
-    SellerBrand brand = brandOf(co_await LocalDb::instance().loadMap(LedgioDataManager::kShopInfo));
-    if (brand.logo.isEmpty() && brand.name.isEmpty())
-        brand = brandOf(co_await LocalDb::named(LocalDb::kInstitutionStore).loadMap("org_info"));
-    co_return brand;
+    using Outcome = ServiceOutcome<SellerBrand>;
+    const auto shop = co_await outcomeOfRead(LocalDb::instance().loadMap(LedgioDataManager::kShopInfo));
+    if (!shop.ok())
+        co_return Outcome::failedAs(shop);
+    SellerBrand brand = brandOf(*shop.value);
+    if (brand.logo.isEmpty() && brand.name.isEmpty()) {
+        const auto org = co_await outcomeOfRead(LocalDb::named(LocalDb::kInstitutionStore).loadMap("org_info"));
+        if (!org.ok())
+            co_return Outcome::failedAs(org);
+        brand = brandOf(*org.value);
+    }
+    co_return Outcome::done(std::move(brand));
 }
 
 }  // namespace ledgio

@@ -51,7 +51,7 @@ public:
 
     // The name and logo of the shop, or of the institution when the shop
     // has neither, as the login shows them.
-    static QCoro::Task<SellerBrand> loginBrand();
+    static QCoro::Task<ServiceOutcome<SellerBrand>> loginBrand();
 };
 
 }  // namespace ledgio

@@ -55,15 +55,6 @@ QLabel* avatar(const QString& letter, const QString& color, QWidget* parent)
     return label;
 }
 
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* label = plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 QLabel* greyLabel(const QString& text, QWidget* parent)
 {
     auto* label = plainLabel(text, parent);
@@ -85,7 +76,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* title = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.title")), this);
+    auto* title = boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.title")), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
@@ -129,7 +120,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     column->setSpacing(10);
     column->addWidget(ownerCard());
     column->addWidget(accountIdCard());
-    auto* heading = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.sellers")), content);
+    auto* heading = boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.sellers")), content);
     heading->setObjectName(QStringLiteral("sellersHeading"));
     column->addWidget(heading);
     m_accountList = new QVBoxLayout;
@@ -170,7 +161,7 @@ QWidget* UserManagementScreen::ownerCard()
     row->addWidget(avatar(UserManagement::initial(m_state.userEmail(), QStringLiteral("M")), QStringLiteral("#00897B"),
                           frame));
     auto* texts = new QVBoxLayout;
-    texts->addWidget(boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner")), frame));
+    texts->addWidget(boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner")), frame));
     texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner_sub")), frame));
     row->addLayout(texts, 1);
     auto* verified = new QLabel(frame);
@@ -216,7 +207,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     auto* row = new QHBoxLayout(frame);
     row->addWidget(avatar(UserManagement::initial(account.name, QStringLiteral("?")), QStringLiteral("#546E7A"), frame));
     auto* texts = new QVBoxLayout;
-    auto* name = boldLabel(isolatedText(account.name), frame);
+    auto* name = boldPlainLabel(isolatedText(account.name), frame);
     name->setObjectName(QStringLiteral("accountName"));
     texts->addWidget(name);
     texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.sellers")), frame));
@@ -260,7 +251,7 @@ void UserManagementScreen::showAccounts()
         icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(LedgioTheme::kGrey), 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto* title = boldLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers")), empty);
+        auto* title = boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers")), empty);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         auto* sub = greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers_sub")), empty);
@@ -276,15 +267,15 @@ void UserManagementScreen::showAccounts()
 QCoro::Task<> UserManagementScreen::reload()
 {
     QPointer<UserManagementScreen> self(this);
-    std::vector<SellerAccount> accounts;
-    try {
-        accounts = co_await SellerService::instance().all();
-    } catch (const std::exception&) {
-        // A store that cannot be opened lists nothing; the spinner still ends.
-    }
+    auto accounts = co_await SellerService::instance().all();
     if (!self)
         co_return;
-    m_accounts = std::move(accounts);
+    // A store that cannot be read leaves the list as it was and says so; the
+    // spinner still ends.
+    if (accounts.ok())
+        m_accounts = std::move(*accounts.value);
+    else
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.load_failed")), LedgioTheme::kRed);
     m_loading = false;
     showAccounts();
     m_body->setCurrentIndex(1);

@@ -18,6 +18,7 @@
 #include "personal/screens/debts_list_screen.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
         type(form, "amountField", QStringLiteral("5"));
         QVERIFY(saveAndClose(form));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p1","name":"Ali"}])"));
-        QCOMPARE(await(DebtsService::instance().load()).debts().front().personId, std::string("p1"));
+        QCOMPARE(succeeded(await(DebtsService::instance().load())).debts().front().personId, std::string("p1"));
     }
 
     void theChosenPersonDecidesUntilTheNameIsTyped()
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(form->selectedPersonId(), std::optional<std::string>("p2"));
         type(form, "amountField", QStringLiteral("5"));
         QVERIFY(saveAndClose(form));
-        QCOMPARE(await(DebtsService::instance().load()).debts().front().personId, std::string("p2"));
+        QCOMPARE(succeeded(await(DebtsService::instance().load())).debts().front().personId, std::string("p2"));
 
         // Typing offers the known names; choosing one from the keyboard takes that person.
         AddDebtScreen* second = openForm();
@@ -339,7 +340,7 @@ private Q_SLOTS:
             QTest::keyClick(choices, Qt::Key_Escape);
         type(second, "amountField", QStringLiteral("6"));
         QVERIFY(saveAndClose(second));
-        const DebtsData data = await(DebtsService::instance().load());
+        const DebtsData data = succeeded(await(DebtsService::instance().load()));
         QCOMPARE(data.personName(data.debts().back().personId), std::string("Sarah"));
     }
 
@@ -353,8 +354,8 @@ private Q_SLOTS:
         if (guard)
             QTest::mouseClick(save(form), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 20000));
-        QVERIFY(neverWithin([] { return await(DebtsService::instance().load()).debts().size() > 1; }));
-        const DebtsData data = await(DebtsService::instance().load());
+        QVERIFY(neverWithin([] { return succeeded(await(DebtsService::instance().load())).debts().size() > 1; }));
+        const DebtsData data = succeeded(await(DebtsService::instance().load()));
         QCOMPARE(data.debts().size(), std::size_t(1));
         QCOMPARE(data.persons().size(), std::size_t(1));
     }
@@ -514,6 +515,29 @@ private Q_SLOTS:
         QVERIFY(save(form)->isEnabled());
         QCOMPARE(stored("persons"), QStringLiteral("<absent>"));
         QCOMPARE(stored("debts"), QStringLiteral("<absent>"));
+    }
+
+    void aFailedReadOfThePersonsIsToldAndATypedNameStillSaves()
+    {
+        await(personal().setString("persons", R"([{"id":"p1","name":"Ali"}])"));
+        auto saboteur = std::make_unique<StoreSaboteur>(
+            QDir(m_platform->folders->applicationSupport()).filePath("personal.db"));
+        saboteur->refuseReads();
+        auto* form = new AddDebtScreen(*m_state, std::nullopt);
+        QSignalSpy loaded(form, &AddDebtScreen::personsLoaded);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(form));
+        // The store gives up on the locked file after its busy wait.
+        QVERIFY(loaded.wait(30000));
+        QVERIFY2(snackTextIn(m_window.get()).startsWith(QStringLiteral("The debts could not be read:")),
+                 qPrintable(snackTextIn(m_window.get())));
+        QVERIFY(!form->personCompleter());  // no names are offered
+        saboteur.reset();
+        type(form, "nameField", QStringLiteral("ali"));
+        type(form, "amountField", QStringLiteral("5"));
+        QVERIFY(saveAndClose(form));
+        // The name still finds the stored person when the save reads the book.
+        QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p1","name":"Ali"}])"));
+        QCOMPARE(succeeded(await(DebtsService::instance().load())).debts().front().personId, std::string("p1"));
     }
 
     void thumbLines_data()

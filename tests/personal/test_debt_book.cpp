@@ -103,7 +103,7 @@ private Q_SLOTS:
     void missingKeysReadAsTheirDefaultsAndAnEmptyNoteIsDropped()
     {
         store("debts", R"([{"id":"d1","personId":"p","amount":5.0,"note":"","dueDate":"2025-03-20T00:00:00.000"}])");
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.debts().size(), std::size_t(1));
         const Debt& debt = data.debts().front();
         QCOMPARE(debt.status, std::string("active"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
             succeeded(await(service().addDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
         succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
         succeeded(await(service().addPayment(debt.id, 70, at(2025, 3, 3), std::nullopt)));
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         const Debt& read = data.debts().front();
         QCOMPARE(data.totalPaid(read), 130.0);
         QCOMPARE(data.remaining(read), 0.0);
@@ -184,12 +184,12 @@ private Q_SLOTS:
         const Debt debt =
             succeeded(await(service().addDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
         succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
-        QCOMPARE(await(service().load()).totalOwe(), 40.0);
+        QCOMPARE(succeeded(await(service().load())).totalOwe(), 40.0);
         const QString paymentsText = stored("debt_payments");
         const QString paymentsTime = updatedAt("debt_payments");
         Clock::advance(5000000);
         QVERIFY(succeeded(await(service().markDone(debt.id))));
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.totalOwe(), 0.0);
         QCOMPARE(data.countOwe(), 0);
         QCOMPARE(data.netTotal(), 0.0);
@@ -207,10 +207,10 @@ private Q_SLOTS:
             succeeded(await(service().addDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt)));
         succeeded(await(service().addPayment(active.id, 20, at(2025, 3, 2), std::nullopt)));
         QVERIFY(succeeded(await(service().markDone(done.id))));
-        QCOMPARE(await(service().load()).urgentCount(), 1);
+        QCOMPARE(succeeded(await(service().load())).urgentCount(), 1);
         QVERIFY(succeeded(await(service().trashDebt(active.id))));
         QVERIFY(succeeded(await(service().trashDebt(done.id))));
-        DebtsData data = await(service().load());
+        DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.totalLend(), 0.0);
         QCOMPARE(data.countLend(), 0);
         QCOMPARE(data.urgentCount(), 0);
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         QVERIFY(succeeded(await(service().restoreDebt(done.id))));
         QVERIFY(succeeded(await(service().restoreDebt(active.id))));
-        data = await(service().load());
+        data = succeeded(await(service().load()));
         QVERIFY(data.debts().front().isDone());
         QVERIFY(data.debts().front().doneDate.has_value());
         QCOMPARE(data.totalLend(), 30.0);
@@ -240,14 +240,14 @@ private Q_SLOTS:
         succeeded(await(service().trashDebt(a.id)));
         Clock::advance(1000000);
         succeeded(await(service().trashDebt(b.id)));
-        DebtsData data = await(service().load());
+        DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.trashedDebts().front().id, b.id);
         succeeded(await(service().removeDebt(a.id)));
-        data = await(service().load());
+        data = succeeded(await(service().load()));
         QCOMPARE(data.debts().size(), std::size_t(2));
         QCOMPARE(data.payments().size(), std::size_t(2));
         succeeded(await(service().emptyTrash()));
-        data = await(service().load());
+        data = succeeded(await(service().load()));
         QCOMPARE(data.debts().size(), std::size_t(1));
         QCOMPARE(data.payments().size(), std::size_t(1));
         QCOMPARE(data.payments().front().debtId, kept.id);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const std::string name = key.toStdString();
         store(name.c_str(), text.toStdString());
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         QVERIFY(data.debts().empty() && data.payments().empty() && data.persons().empty());
         const auto refused = [](const auto& outcome) { return outcome.failure == ServiceFailure::Unreadable; };
         if (key == QLatin1String("debts")) {
@@ -312,12 +312,12 @@ private Q_SLOTS:
     void aDebtStoredWithoutAnIdKeepsTheIdItIsGiven()
     {
         store("debts", R"([{"type":"lend","personId":"p","amount":5.0,"status":"active"}])");
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         const std::string id = data.debts().front().id;
         QVERIFY(!id.empty());
         QVERIFY(stored("debts").contains(toQString("\"id\":\"" + id + "\"")));
         QVERIFY(succeeded(await(service().trashDebt(id))));
-        QCOMPARE(await(service().load()).trashedCount(), 1);
+        QCOMPARE(succeeded(await(service().load())).trashedCount(), 1);
     }
 
     void overlappingChangesAllLand()
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(succeeded(await(std::move(trash))));
         QVERIFY(succeeded(await(std::move(done))));
         succeeded(await(std::move(paid)));
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         QVERIFY(data.debts().at(0).isTrashed());
         QVERIFY(data.debts().at(1).isDone());
         QCOMPARE(data.payments().size(), std::size_t(1));
@@ -344,7 +344,7 @@ private Q_SLOTS:
         succeeded(await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         succeeded(await(service().addDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
         succeeded(await(service().addDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
-        const DebtsData data = await(service().load());
+        const DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.netWithPerson("p1"), 70.0);
         QCOMPARE(data.netTotal(), 25.0);
         QCOMPARE(data.personName("p2"), std::string("Sara"));
@@ -360,7 +360,7 @@ private Q_SLOTS:
             succeeded(await(service().trashDebt(debt.id)));
         QVERIFY(succeeded(await(service().removePerson("p1"))));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
-        QCOMPARE(await(service().load()).trashedCount(), 2);
+        QCOMPARE(succeeded(await(service().load())).trashedCount(), 2);
     }
 
     void listSectionsAndFilters_data()

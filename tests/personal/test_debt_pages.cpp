@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ff43a047")));
         QCOMPARE(card(DebtRowsModel::RemainingRole), QStringLiteral("0 USD"));
         QCOMPARE(card(DebtRowsModel::PercentRole), QStringLiteral("100%"));
-        QVERIFY(await(book().load()).debtById(id)->isActive());
+        QVERIFY(succeeded(await(book().load())).debtById(id)->isActive());
     }
 
     void paymentsAreNumberedByTheirDate()
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), false));
         QTRY_VERIFY(page->findChild<QPushButton*>("deleteButton")->isEnabled());
-        QVERIFY(!await(book().load()).debtById(id)->isTrashed());
+        QVERIFY(!succeeded(await(book().load())).debtById(id)->isTrashed());
 
         QTest::mouseClick(page->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
         QVERIFY(!page->findChild<QPushButton*>("deleteButton")->isEnabled());
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QCOMPARE(**closed, Navigator::Result(QVariant(true)));
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
         QVERIFY(!m_window->findChild<QFrame*>("appSnack")->findChild<QPushButton*>());
-        QVERIFY(await(book().load()).debtById(id)->isTrashed());
+        QVERIFY(succeeded(await(book().load())).debtById(id)->isTrashed());
     }
 
     void theMainCardShowsTheNoteOnlyWhenThereIsOne()
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QTRY_VERIFY(closed->has_value());
         QCOMPARE(**closed, Navigator::Result(QVariant(true)));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara"}])"));
-        QVERIFY(await(book().load()).debtById(id)->isTrashed());
+        QVERIFY(succeeded(await(book().load())).debtById(id)->isTrashed());
     }
 
     void renamingTrimsAndIgnoresABlankName()
@@ -730,7 +730,7 @@ private Q_SLOTS:
         Clock::advance(1000000);
         const std::string otherPerson = addDebt("lend", "p2", 100, at(2025, 3, 6), "1d");
         succeeded(await(book().trashDebt(trashed)));
-        const DebtsData data = await(book().load());
+        const DebtsData data = succeeded(await(book().load()));
 
         QCOMPARE(PersonProfileModel::pressingDebt(data, "p1")->id, first);
         QCOMPARE(PersonProfileModel::quickPaymentDebt(data, "p1"), std::optional<std::string>(second));

@@ -439,7 +439,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(restored.size() > 0, 5000);
         }
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored"));
-        const DebtsData afterRestore = await(book().load());
+        const DebtsData afterRestore = succeeded(await(book().load()));
         QVERIFY(afterRestore.debtById(done)->isDone());
         QVERIFY(afterRestore.debtById(done)->doneDate.has_value());
 
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QSignalSpy ended(trash, &DebtsTrashScreen::changeEnded);
         QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
-        DebtsData data = await(book().load());
+        DebtsData data = succeeded(await(book().load()));
         QVERIFY(!data.debtById(partly));
         QCOMPARE(data.payments().size(), std::size_t(2));
 
@@ -462,7 +462,7 @@ private Q_SLOTS:
         QTest::mouseClick(trash->findChild<QToolButton*>("emptyTrashButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, 5000);
-        data = await(book().load());
+        data = succeeded(await(book().load()));
         QCOMPARE(data.trashedCount(), 0);
         QCOMPARE(data.payments().size(), std::size_t(1));
         QCOMPARE(text(trash, "trashEmpty"), QStringLiteral("Trash is empty"));

@@ -14,6 +14,7 @@
 #include "personal/screens/personal_screen.h"
 #include "support/keyboard_driver.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ class KeyboardDebtsTest : public QObject
         auto* widget = m_window->findChild<QWidget*>(QString::fromLatin1(objectName));
         return widget && widget->isVisible() ? widget : nullptr;
     }
-    static DebtsData book() { return await(DebtsService::instance().load()); }
+    static DebtsData book() { return succeeded(await(DebtsService::instance().load())); }
 
     // Moves the current card of the focused list down to the first card
     // that opens (past the section headings).

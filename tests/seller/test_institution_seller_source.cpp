@@ -4,6 +4,7 @@
 #include "core/local_db.h"
 #include "seller/institution_seller_data_source.h"
 #include "support/service_outcomes.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -205,13 +206,13 @@ private Q_SLOTS:
                     + "," + invoiceOf("c", "2026-02-05T10:00:00", R"([{"qty":1,"unitPrice":9}])", "[]",
                                       R"(,"clientName":"Nour")")
                     + "," + invoiceOf("d", "2026-02-06T10:00:00", R"([{"qty":1,"unitPrice":9}])") + "]");
-        const auto customers = await(m_source.customers());
+        const auto customers = succeeded(await(m_source.customers()));
         QCOMPARE(customers.size(), std::size_t(2));
         QCOMPARE(customers[0].name, QStringLiteral("Nour"));
         QCOMPARE(customers[1].name, QStringLiteral("Ali"));
         QCOMPARE(customers[1].phone, QStringLiteral("0550"));
         QCOMPARE(customers[1].balance, 50.0);
-        QCOMPARE(await(m_source.oldCreditFor(QString(), QStringLiteral("0550"))), 50.0);
+        QCOMPARE(succeeded(await(m_source.oldCreditFor(QString(), QStringLiteral("0550")))), 50.0);
     }
 
     void aReturnPutsStockBackAndIsKeptInTheInstitutionStore()
@@ -241,12 +242,12 @@ private Q_SLOTS:
                                               R"([{"kind":"product","productId":"p1","qty":1,"unitPrice":4},)"
                                               R"({"kind":"product","productId":"p1","qty":2,"unitPrice":4}])")
                                       + "]");
-        auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        auto invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices.size(), std::size_t(1));
         QCOMPARE(invoices[0].items.size(), std::size_t(2));
         QVERIFY(made(giveBack(QStringLiteral("inv"), invoices[0].items)));
         QCOMPARE(stockOf("p1"), 3.0);
-        invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices[0].items[0].maxQty, 0.0);
         QCOMPARE(invoices[0].items[1].maxQty, 0.0);
     }
@@ -259,7 +260,7 @@ private Q_SLOTS:
                                               R"({"kind":"product","productId":"p2","qty":1,"unitPrice":3}])")
                                       + "]");
         QVERIFY(made(giveBack(QStringLiteral("inv"), {line("p1", "Pen", 1, 4)})));
-        auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        auto invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices[0].items[0].maxQty, 1.0);
         const std::string products = stored("inst_products");
         const std::string returns = stored("seller_returns");
@@ -313,13 +314,13 @@ private Q_SLOTS:
         put("seller_returns", R"([{"id":"r","sellerId":"17","date":"2026-03-10T09:20:00","total":12.5},)"
                               R"({"id":"r0","sellerId":"17","date":"2026-03-09T09:20:00","total":99.0}])");
 
-        const auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        const auto invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices.size(), std::size_t(3));
         QCOMPARE(invoices[0].invoiceName, QStringLiteral("Ali"));
         QCOMPARE(invoices[1].invoiceName, QStringLiteral("2026-0009"));
         QCOMPARE(invoices[0].date, QStringLiteral("2026-03-10T09:00:00"));
 
-        const auto totals = await(m_source.totalsForSeller(QStringLiteral("17"), DateTime::fromLocalParts(2026, 3, 10)));
+        const auto totals = succeeded(await(m_source.totalsForSeller(QStringLiteral("17"), DateTime::fromLocalParts(2026, 3, 10))));
         QCOMPARE(totals.invoiceCount, 2);
         QCOMPARE(totals.cash, 30.0);
         QCOMPARE(totals.card, 20.0);
@@ -332,11 +333,11 @@ private Q_SLOTS:
         put("org_info", R"({"name":"Shop A","logo":"/l.png"})");
         put("inst_products", std::string("[") + kPen
                                      + R"(,{"id":"p2","name":"Ink","code":"X","sellPrice":3.0,"qty":1.0,"status":"deleted"}])");
-        const auto brand = await(m_source.brand());
+        const auto brand = succeeded(await(m_source.brand()));
         QCOMPARE(brand.name, QStringLiteral("Shop A"));
         QCOMPARE(brand.logo, QStringLiteral("/l.png"));
-        QCOMPARE(await(m_source.searchProducts(QString())).size(), std::size_t(1));
-        const auto found = await(m_source.searchProducts(QStringLiteral(" pn-")));
+        QCOMPARE(succeeded(await(m_source.searchProducts(QString()))).size(), std::size_t(1));
+        const auto found = succeeded(await(m_source.searchProducts(QStringLiteral(" pn-"))));
         QCOMPARE(found.size(), std::size_t(1));
         QCOMPARE(found[0].id, QStringLiteral("p1"));
         QCOMPARE(found[0].price3, 40.0);

@@ -7,6 +7,7 @@
 #include "seller/merchant_seller_data_source.h"
 #include "seller/seller_source_choice.h"
 #include "support/service_outcomes.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -148,7 +149,7 @@ private Q_SLOTS:
             {"name":"Plum","code":"","barcode":"XYZ","sellPrice":1.0,"sellPrice3":0.5},
             {"name":"Old apple","status":"deleted"}])");
 
-        const auto apples = await(m_source.searchProducts(QStringLiteral(" ApP ")));
+        const auto apples = succeeded(await(m_source.searchProducts(QStringLiteral(" ApP "))));
         QCOMPARE(apples.size(), std::size_t(1));
         QCOMPARE(apples[0].name, QStringLiteral("Green apple"));
         QCOMPARE(apples[0].id, QStringLiteral("Green apple"));
@@ -157,13 +158,13 @@ private Q_SLOTS:
         QCOMPARE(apples[0].price3, 2.5);
         QCOMPARE(apples[0].available, 6.0);
 
-        const auto byBarcode = await(m_source.searchProducts(QStringLiteral("abc")));
+        const auto byBarcode = succeeded(await(m_source.searchProducts(QStringLiteral("abc"))));
         QCOMPARE(byBarcode.size(), std::size_t(1));
         QCOMPARE(byBarcode[0].code, QStringLiteral("ABC"));
         QCOMPARE(byBarcode[0].price2, 3.0);
 
-        QVERIFY(await(m_source.searchProducts(QStringLiteral("xyz"))).empty());
-        const auto all = await(m_source.searchProducts(QString()));
+        QVERIFY(succeeded(await(m_source.searchProducts(QStringLiteral("xyz")))).empty());
+        const auto all = succeeded(await(m_source.searchProducts(QString())));
         QCOMPARE(all.size(), std::size_t(3));
         QCOMPARE(all[2].code, QString());
         QCOMPARE(all[2].price3, 0.5);
@@ -174,14 +175,14 @@ private Q_SLOTS:
     void searchFollowsTheInventory()
     {
         put("ledgio_inventory", R"([{"name":"Tea","sellPrice":2.0,"quantity":10}])");
-        QCOMPARE(await(m_source.searchProducts(QStringLiteral("te"))).size(), std::size_t(1));
-        QCOMPARE(await(m_source.searchProducts(QStringLiteral("te"))).size(), std::size_t(1));
+        QCOMPARE(succeeded(await(m_source.searchProducts(QStringLiteral("te")))).size(), std::size_t(1));
+        QCOMPARE(succeeded(await(m_source.searchProducts(QStringLiteral("te")))).size(), std::size_t(1));
         put("ledgio_inventory", R"([{"name":"Tea","sellPrice":2.0,"quantity":10},)"
                                 R"({"name":"Green tea","sellPrice":3.0,"quantity":5}])");
-        QCOMPARE(await(m_source.searchProducts(QStringLiteral("TE"))).size(), std::size_t(2));
+        QCOMPARE(succeeded(await(m_source.searchProducts(QStringLiteral("TE")))).size(), std::size_t(2));
         QVERIFY(made(m_source.recordSale(saleOf(QString(), QString(), {line("Green tea", 2, 3)}, SellerPayMethod::Cash,
                                                 QString(), 6.0, SellerPayStatus::Paid))));
-        const auto after = await(m_source.searchProducts(QStringLiteral("green")));
+        const auto after = succeeded(await(m_source.searchProducts(QStringLiteral("green"))));
         QCOMPARE(after.size(), std::size_t(1));
         QCOMPARE(after[0].available, 3.0);
     }
@@ -190,12 +191,12 @@ private Q_SLOTS:
     {
         put("ledgio_customers", R"([{"name":"Omar","phone":"111","balance":5.0},
                                     {"name":" ali ","phone":"222","balance":40.0},{"name":"Sami","phone":"222"}])");
-        const auto customers = await(m_source.customers());
+        const auto customers = succeeded(await(m_source.customers()));
         QCOMPARE(customers.size(), std::size_t(3));
         QCOMPARE(customers[2].balance, 0.0);
-        QCOMPARE(await(m_source.oldCreditFor(QStringLiteral("ALI"), QString())), 40.0);
-        QCOMPARE(await(m_source.oldCreditFor(QStringLiteral("Nobody"), QStringLiteral(" 222 "))), 40.0);
-        QCOMPARE(await(m_source.oldCreditFor(QStringLiteral(" "), QString())), 0.0);
+        QCOMPARE(succeeded(await(m_source.oldCreditFor(QStringLiteral("ALI"), QString()))), 40.0);
+        QCOMPARE(succeeded(await(m_source.oldCreditFor(QStringLiteral("Nobody"), QStringLiteral(" 222 ")))), 40.0);
+        QCOMPARE(succeeded(await(m_source.oldCreditFor(QStringLiteral(" "), QString()))), 0.0);
     }
 
     void totalsCountPaymentsDebtsAndReturns()
@@ -207,7 +208,7 @@ private Q_SLOTS:
                    QStringLiteral("other"))));
         QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("Box", 1, 30)}))));
 
-        const SellerDayTotals totals = await(m_source.totalsForSeller(QStringLiteral("17"), kNow));
+        const SellerDayTotals totals = succeeded(await(m_source.totalsForSeller(QStringLiteral("17"), kNow)));
         QCOMPARE(totals.card, 40.0);
         QCOMPARE(totals.cash, 0.0);
         QCOMPARE(totals.debt, 67.0);
@@ -221,7 +222,7 @@ private Q_SLOTS:
                                 {"sellerId":"17","date":"2024-05-01T09:59:59.999999","total":5.0,"paidAmount":5.0},
                                 {"sellerId":"17","date":"soon","total":3.0,"paidAmount":3.0}])");
         const auto totals =
-                await(m_source.totalsForSeller(QStringLiteral("17"), DateTime::fromLocalParts(2024, 5, 1, 10)));
+                succeeded(await(m_source.totalsForSeller(QStringLiteral("17"), DateTime::fromLocalParts(2024, 5, 1, 10))));
         QCOMPARE(totals.invoiceCount, 1);
         QCOMPARE(totals.cash, 10.0);
     }
@@ -276,7 +277,7 @@ private Q_SLOTS:
     {
         put("ledgio_inventory", R"([{"name":"Pen","sold":0}])");
         QVERIFY(made(sell(m_source, {line("Pen", 2, 10), line("Cap", 1, 3)})));
-        auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        auto invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices.size(), std::size_t(1));
         QCOMPARE(invoices[0].items[0].maxQty, 2.0);
         const QString saleId = invoices[0].id;
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(dumpJson(storedJson("seller_returns")[0]), dumpJson(expected));
         QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":"Pen","sold":0}])"));
 
-        invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices[0].items[0].maxQty, 0.0);
         QCOMPARE(invoices[0].items[1].maxQty, 1.0);
         const std::string returns = stored("seller_returns");
@@ -322,7 +323,7 @@ private Q_SLOTS:
             QVERIFY(made(sell(m_source, {line("Pen", 1, i)})));
         QVERIFY(made(sell(m_source, {line("Pen", 1, 99)}, SellerPayStatus::Paid, 0.0, SellerPayMethod::Cash,
                    QStringLiteral("other"))));
-        const auto invoices = await(m_source.recentSellerInvoices(QStringLiteral("17")));
+        const auto invoices = succeeded(await(m_source.recentSellerInvoices(QStringLiteral("17"))));
         QCOMPARE(invoices.size(), std::size_t(30));
         QCOMPARE(invoices.front().items[0].unitPrice, 30.0);
         QCOMPARE(invoices.back().items[0].unitPrice, 1.0);

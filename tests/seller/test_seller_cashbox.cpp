@@ -2,6 +2,7 @@
 // store, and what is refused.
 #include "core/local_db.h"
 #include "seller/seller_cashbox_service.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QFloat16>
@@ -98,11 +99,11 @@ private Q_SLOTS:
                 R"({"id":"2","sellerId":"17","openedAt":"2026-03-09T22:00:00"},)"
                 R"({"id":"1","sellerId":"17","openedAt":"2026-03-08T08:00:00","closedAt":"2026-03-08T20:00:00"}])"));
         SellerCashboxService service(QStringLiteral("ledgio"));
-        const auto open = await(service.openSessionFor(QStringLiteral("17")));
+        const auto open = succeeded(await(service.openSessionFor(QStringLiteral("17"))));
         QVERIFY(open);
         QCOMPARE(open->id, QStringLiteral("2"));
         QCOMPARE(open->openedAt, DateTime::fromLocalParts(2026, 3, 9, 22));
-        QVERIFY(!await(service.openSessionFor(QStringLiteral("20"))));
+        QVERIFY(!succeeded(await(service.openSessionFor(QStringLiteral("20")))));
     }
 
     void closingStoresTheTotals()
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(closed["cardTotal"], Json(50.0));
         QCOMPARE(closed["debtTotal"], Json(20.0));
         QCOMPARE(closed["openingFloat"], Json(12.5));
-        QVERIFY(!await(service.openSessionFor(QStringLiteral("17"))));
+        QVERIFY(!succeeded(await(service.openSessionFor(QStringLiteral("17")))));
         // An unknown session writes nothing.
         const std::string before = stored("institution");
         QVERIFY(await(service.close(QStringLiteral("nope"), 1, 1, 1)).ok());
@@ -137,7 +138,7 @@ private Q_SLOTS:
         SellerCashboxService service(QStringLiteral("ledgio"));
         QCOMPARE(failureOf(service.open(QStringLiteral("17"), QStringLiteral("Sara"), 0.0)), std::string("unreadable"));
         QCOMPARE(stored("ledgio"), toStd(text));
-        QVERIFY(await(service.all()).empty());
+        QVERIFY(succeeded(await(service.all())).empty());
     }
 
     void aFloatOutOfBoundsIsRefused()

@@ -9,6 +9,7 @@
 #include "seller/merchant_seller_data_source.h"
 #include "seller/screens/seller_cashbox_screen.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
@@ -262,6 +263,27 @@ private Q_SLOTS:
         reads = read.count();
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(read.count() > reads, 20000);
+        QCOMPARE(shown("figure_cash"), QStringLiteral("0 USD"));
+    }
+
+    void aFailedReadKeepsTheFiguresAndSaysWhy()
+    {
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 100, 100, "cash") + "]");
+        SellerCashboxScreen* page = open();
+        QTRY_COMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
+        store("ledgio_sales", "[]");
+        QSignalSpy read(page, &SellerCashboxScreen::refreshed);
+        auto saboteur = std::make_unique<StoreSaboteur>(LocalDb::instance().filePath());
+        saboteur->refuseReads();
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        // The store gives up on the locked file after its busy wait.
+        QTRY_VERIFY_WITH_TIMEOUT(snackTextIn(m_window.get()).startsWith(QStringLiteral("The data could not be read")),
+                                 30000);
+        QCOMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
+        QCOMPARE(read.count(), 0);
+        saboteur.reset();
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(read.count() > 0, 20000);
         QCOMPARE(shown("figure_cash"), QStringLiteral("0 USD"));
     }
 

@@ -78,6 +78,7 @@ public:
     std::map<QString, double> credits;
     std::vector<SellerInvoiceLite> invoices;
     int invoiceAsks = 0;
+    int answeredSearches = 0;
     std::vector<RecordedSale> sales;
     std::vector<RecordedReturn> returns;
     std::optional<Completer<bool>> saleGate;
@@ -85,24 +86,29 @@ public:
     const char* returnFailure = nullptr;
 
     QString dbName() const override { return QStringLiteral("ledgio"); }
-    QCoro::Task<SellerBrand> brand() override { co_return SellerBrand{}; }
-    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString query) override
+    QCoro::Task<ServiceOutcome<SellerBrand>> brand() override { co_return ServiceOutcome<SellerBrand>::done({}); }
+    QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> searchProducts(QString query) override
     {
         searches << query;
         if (auto held = heldSearches.find(query); held != heldSearches.end())
             co_await held->second.future();
+        // The asker goes on with the answer as soon as this returns.
+        ++answeredSearches;
         const QString key = query.trimmed().toLower();
         std::vector<SellerProduct> found;
         for (const SellerProduct& p : products)
             if (key.isEmpty() || p.name.toLower().contains(key) || p.code.toLower().contains(key))
                 found.push_back(p);
-        co_return found;
+        co_return ServiceOutcome<std::vector<SellerProduct>>::done(std::move(found));
     }
-    QCoro::Task<std::vector<SellerCustomerLite>> customers() override { co_return {}; }
-    QCoro::Task<double> oldCreditFor(QString name, QString) override
+    QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> customers() override
+    {
+        co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done({});
+    }
+    QCoro::Task<ServiceOutcome<double>> oldCreditFor(QString name, QString) override
     {
         const auto it = credits.find(name.trimmed());
-        co_return it == credits.end() ? 0.0 : it->second;
+        co_return ServiceOutcome<double>::done(it == credits.end() ? 0.0 : it->second);
     }
     QCoro::Task<ServiceOutcome<>> recordSale(SellerSale sale) override
     {
@@ -130,13 +136,16 @@ public:
         }
         co_return ServiceOutcome<>::done();
     }
-    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override
+    QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> recentSellerInvoices(QString) override
     {
         ++invoiceAsks;
-        std::vector<SellerInvoiceLite> copy = invoices;  // a copy: the member itself stays
-        co_return copy;
+        // A copy: the member itself stays.
+        co_return ServiceOutcome<std::vector<SellerInvoiceLite>>::done(invoices);
     }
-    QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }
+    QCoro::Task<ServiceOutcome<SellerDayTotals>> totalsForSeller(QString, DateTime) override
+    {
+        co_return ServiceOutcome<SellerDayTotals>::done({});
+    }
 };
 
 }  // namespace
@@ -556,8 +565,7 @@ private Q_SLOTS:
         QTest::keyClicks(m_dialog->searchField(), QStringLiteral("ab"));
         QTRY_COMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
         m_source->heldSearches[QStringLiteral("a")].complete(true);
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(m_source->answeredSearches, static_cast<int>(m_source->searches.size()));
         QCOMPARE(m_dialog->resultsView()->model()->rowCount(), 1);
         QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("ab one")));
     }
@@ -748,7 +756,7 @@ private Q_SLOTS:
         detached(takeIt(m_turns.get(), pull));
         QTRY_VERIFY(pull->has_value());
         click(QStringLiteral("saveButton"));
-        QTest::qWait(0);
+        QTRY_COMPARE(m_turns->waiting(), std::size_t(1));
         QVERIFY(m_source->sales.empty());
         QVERIFY(!find<QPushButton>(QStringLiteral("saveButton"))->isEnabled());
         pull->reset();

@@ -3,6 +3,7 @@
 #include "seller/seller_account.h"
 #include "core/local_db.h"
 #include "seller/seller_service.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QTest>
@@ -78,11 +79,11 @@ private Q_SLOTS:
         const SellerAccount second = added(service().add(QStringLiteral("Sara"), QStringLiteral("99"),
                                                          QStringLiteral("supervisor")));
         QVERIFY(second.isSupervisor());
-        const auto accounts = await(service().all());
+        const auto accounts = succeeded(await(service().all()));
         QCOMPARE(accounts.size(), std::size_t(2));
         QCOMPARE(accounts[0].name, QStringLiteral("Ali"));
         QCOMPARE(accounts[1].id, second.id);
-        QVERIFY(await(service().hasAny()));
+        QVERIFY(succeeded(await(service().hasAny())));
     }
 
     void addRefusals_data()
@@ -107,7 +108,7 @@ private Q_SLOTS:
         const QString before = stored();
         QCOMPARE(refusalOf(service().add(name, password, QStringLiteral("seller"))), refusal);
         if (refusal.isEmpty()) {
-            const auto accounts = await(service().all());
+            const auto accounts = succeeded(await(service().all()));
             QCOMPARE(accounts.size(), std::size_t(2));
             QCOMPARE(accounts[1].password, SellerAccount::hashPassword(password));
         } else {
@@ -147,7 +148,7 @@ private Q_SLOTS:
             given = password;
         QCOMPARE(refusalOf(service().update(ali.id, name, given, QStringLiteral("supervisor"))), refusal);
 
-        const auto accounts = await(service().all());
+        const auto accounts = succeeded(await(service().all()));
         QCOMPARE(accounts.size(), std::size_t(2));
         const SellerAccount& edited = accounts[0];  // stays in its place
         QCOMPARE(edited.id, ali.id);
@@ -185,18 +186,18 @@ private Q_SLOTS:
 
     void verifyByPassword()
     {
-        QVERIFY(!await(service().verifyByPassword(QString())));
+        QVERIFY(!succeeded(await(service().verifyByPassword(QString()))));
         await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
         Clock::advance(1);
         await(service().add(QStringLiteral("Blank"), QStringLiteral("  "), QStringLiteral("supervisor")));
 
-        const auto ali = await(service().verifyByPassword(QStringLiteral("1234")));
+        const auto ali = succeeded(await(service().verifyByPassword(QStringLiteral("1234"))));
         QVERIFY(ali);
         QCOMPARE(ali->name, QStringLiteral("Ali"));
-        QVERIFY(!await(service().verifyByPassword(QStringLiteral("1234 "))));
-        const auto blank = await(service().verifyByPassword(QStringLiteral("  ")));
+        QVERIFY(!succeeded(await(service().verifyByPassword(QStringLiteral("1234 ")))));
+        const auto blank = succeeded(await(service().verifyByPassword(QStringLiteral("  "))));
         QVERIFY(blank && blank->isSupervisor());
-        QVERIFY(!await(service().verifyByPassword(QString())));
+        QVERIFY(!succeeded(await(service().verifyByPassword(QString()))));
     }
 
     void readingIsLenient()
@@ -228,9 +229,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         await(LocalDb::instance().setString(SellerService::kStoreKey, text.toStdString()));
-        QVERIFY(await(service().all()).empty());
-        QVERIFY(!await(service().hasAny()));
-        QVERIFY(!await(service().verifyByPassword(QStringLiteral("x"))));
+        QVERIFY(succeeded(await(service().all())).empty());
+        QVERIFY(!succeeded(await(service().hasAny())));
+        QVERIFY(!succeeded(await(service().verifyByPassword(QStringLiteral("x")))));
 
         const auto refused = await(service().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
         QCOMPARE(refused.failure, ServiceFailure::Unreadable);
@@ -239,9 +240,9 @@ private Q_SLOTS:
 
     void nothingStoredReadsAsNoAccounts()
     {
-        QVERIFY(await(service().all()).empty());
+        QVERIFY(succeeded(await(service().all())).empty());
         await(LocalDb::instance().setString(SellerService::kStoreKey, ""));
-        QVERIFY(!await(service().hasAny()));
+        QVERIFY(!succeeded(await(service().hasAny())));
     }
 };
 

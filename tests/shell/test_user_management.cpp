@@ -7,6 +7,7 @@
 #include "core/local_db.h"
 #include "seller/seller_service.h"
 #include "support/screen_test_kit.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "kit/theme.h"
 
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(waitForSnack(QStringLiteral("This password is used by another seller — choose another")));
         add(QStringLiteral("ali"), QStringLiteral("1234"));
         QVERIFY(waitForSnack(QStringLiteral("A seller with this name already exists")));
-        QCOMPARE(await(SellerService::instance().all()).size(), std::size_t(1));
+        QCOMPARE(succeeded(await(SellerService::instance().all())).size(), std::size_t(1));
 
         // A supervisor, chosen with the role chip; its card reads "Sellers" too.
         QVERIFY(QTest::qWaitFor([&] { return dialog() == nullptr; }));
@@ -206,7 +207,7 @@ private Q_SLOTS:
                  QStringLiteral("Full operations (inventory/purchases/customers/expenses) — no profit, no reports"));
         fillAndSave(QStringLiteral("Sara"), QStringLiteral("  "));
         QVERIFY(waitForSnack(QStringLiteral("Seller added")));
-        const auto accounts = await(SellerService::instance().all());
+        const auto accounts = succeeded(await(SellerService::instance().all()));
         QCOMPARE(accounts.size(), std::size_t(2));
         QVERIFY(accounts[1].isSupervisor());
         QCOMPARE(accounts[1].password, SellerAccount::hashPassword(QStringLiteral("  ")));
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(dialog()->findChild<QLineEdit*>(QStringLiteral("name"))->text(), QStringLiteral("Ali"));
         fillAndSave(QStringLiteral("ALI B"), QString(), true);
         QVERIFY(waitForSnack(QStringLiteral("Seller updated")));
-        const auto accounts = await(SellerService::instance().all());
+        const auto accounts = succeeded(await(SellerService::instance().all()));
         QCOMPARE(accounts[0].name, QStringLiteral("ALI B"));
         QCOMPARE(accounts[0].password, k1234Digest);
         QTRY_COMPARE(find<QLabel>(QStringLiteral("accountName"))->text(),
@@ -263,17 +264,17 @@ private Q_SLOTS:
         QWidget* route = m_window->findChild<QWidget*>(QStringLiteral("appDialog"));
         QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("appDialog")) == nullptr);
-        QCOMPARE(await(SellerService::instance().all()).size(), std::size_t(1));
+        QCOMPARE(succeeded(await(SellerService::instance().all())).size(), std::size_t(1));
 
         m_screen->findChild<QAction*>(QStringLiteral("deleteAccount"))->trigger();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("appDialog")) == nullptr);
-        QCOMPARE(await(SellerService::instance().all()).size(), std::size_t(1));
+        QCOMPARE(succeeded(await(SellerService::instance().all())).size(), std::size_t(1));
 
         m_screen->findChild<QAction*>(QStringLiteral("deleteAccount"))->trigger();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("confirmButton")), Qt::LeftButton);
         QVERIFY(waitForSnack(QStringLiteral("Seller deleted")));
-        QVERIFY(await(SellerService::instance().all()).empty());
+        QVERIFY(succeeded(await(SellerService::instance().all())).empty());
         QVERIFY(find<QWidget>(QStringLiteral("noSellers")));
     }
 

@@ -107,15 +107,15 @@ void AddDebtScreen::showEvent(QShowEvent* event)
 QCoro::Task<> AddDebtScreen::loadPersons()
 {
     QPointer<AddDebtScreen> self(this);
-    std::vector<Person> persons;
-    try {
-        persons = co_await m_service.allPersons();
-    } catch (const std::exception&) {
-        // Without the known persons the form still takes a typed name.
-    }
+    ServiceOutcome<std::vector<Person>> persons = co_await m_service.allPersons();
     if (!self)
         co_return;
-    m_persons = std::move(persons);
+    // Without the known persons the form still takes a typed name, and says
+    // why it offers none.
+    if (persons.ok())
+        m_persons = std::move(*persons.value);
+    else
+        showAppSnack(this, SnackBar::coloured(debtLoadFailureText(m_lang, persons.detail), SnackBar::kFailure));
     m_loading = false;
     buildForm();
     if (m_personId) {

@@ -214,16 +214,11 @@ void PersonalScreen::arrangeCards()
 QCoro::Task<> PersonalScreen::loadDebtsBadge()
 {
     QPointer<PersonalScreen> self(this);
-    try {
-        const DebtsData data = co_await DebtsService::instance().load();
-        if (!self)
-            co_return;
-        m_urgent = data.urgentCount();
-    } catch (const std::exception&) {
-        if (!self)
-            co_return;
-        m_urgent = 0;  // the list itself tells why it cannot read the book
-    }
+    const ServiceOutcome<DebtsData> data = co_await DebtsService::instance().load();
+    if (!self)
+        co_return;
+    // Without the book no badge shows; the list itself tells why it cannot read it.
+    m_urgent = data.ok() ? data.value->urgentCount() : 0;
     showBadge();
     Q_EMIT badgeLoaded();
 }

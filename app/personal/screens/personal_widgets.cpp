@@ -103,20 +103,17 @@ void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QS
 QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> current,
                                    std::optional<DebtsData>& data, QLabel* loadError, const QString& lang)
 {
-    try {
-        DebtsData loaded = co_await service.load();
-        if (!current())
-            co_return BookLoad::Stale;
-        data = std::move(loaded);
-        loadError->hide();
-        co_return BookLoad::Loaded;
-    } catch (const std::exception& error) {
-        if (!current())
-            co_return BookLoad::Stale;
-        loadError->setText(debtLoadFailureText(lang, error));
+    ServiceOutcome<DebtsData> loaded = co_await service.load();
+    if (!current())
+        co_return BookLoad::Stale;
+    if (!loaded.ok()) {
+        loadError->setText(debtLoadFailureText(lang, loaded.detail));
         loadError->show();
         co_return BookLoad::Failed;
     }
+    data = std::move(*loaded.value);
+    loadError->hide();
+    co_return BookLoad::Loaded;
 }
 
 CardButton::CardButton(QWidget* parent) : QPushButton(parent)

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_cashbox_screen.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
@@ -8,6 +9,7 @@
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
+#include "seller/seller_cashbox_rows.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -180,25 +182,26 @@ QCoro::Task<> SellerCashboxScreen::refresh()
 {
     QPointer<SellerCashboxScreen> self(this);
     const int read = ++m_reads;
-    std::optional<SellerCashSession> session;
-    SellerDayTotals totals;
-    try {
-        session = co_await m_service.openSessionFor(m_sellerId);
-        // Without an open box the figures are today's, from midnight.
-        const DateTime now = Clock::now();
-        const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-        const DateTime since = session ? session->openedAt
-                                       : DateTime::fromLocalParts(today.year(), today.month(), today.day());
-        if (!self)
-            co_return;
-        totals = co_await m_source.totalsForSeller(m_sellerId, since);
-    } catch (...) {
-        co_return;  // the page keeps what it showed
+    auto session = co_await m_service.openSessionFor(m_sellerId);
+    if (!self)
+        co_return;
+    // The page keeps what it showed and says why.
+    if (!session.ok()) {
+        if (read == m_reads)
+            showReadFailure(this, m_language, session.detail);
+        co_return;
     }
+    // Without an open box the figures are today's, from midnight.
+    const DateTime since = *session.value ? (*session.value)->openedAt : SellerCashboxRows::startOfDay(Clock::now());
+    const auto totals = co_await m_source.totalsForSeller(m_sellerId, since);
     if (!self || read != m_reads)
         co_return;
-    m_session = std::move(session);
-    m_totals = totals;
+    if (!totals.ok()) {
+        showReadFailure(this, m_language, totals.detail);
+        co_return;
+    }
+    m_session = std::move(*session.value);
+    m_totals = *totals.value;
     showFigures();
     Q_EMIT refreshed();
 }

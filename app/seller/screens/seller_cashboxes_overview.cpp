@@ -1,4 +1,5 @@
 #include "seller/screens/seller_cashboxes_overview.h"
+#include "seller/screens/seller_read_failure.h"
 #include "kit/plain_label.h"
 
 #include "core/app_state.h"
@@ -33,10 +34,19 @@ class NoSource : public SellerDataSource
 {
 public:
     QString dbName() const override { return QStringLiteral("ledgio"); }
-    QCoro::Task<SellerBrand> brand() override { co_return SellerBrand{}; }
-    QCoro::Task<std::vector<SellerProduct>> searchProducts(QString) override { co_return {}; }
-    QCoro::Task<std::vector<SellerCustomerLite>> customers() override { co_return {}; }
-    QCoro::Task<double> oldCreditFor(QString, QString) override { co_return 0.0; }
+    QCoro::Task<ServiceOutcome<SellerBrand>> brand() override { co_return ServiceOutcome<SellerBrand>::done({}); }
+    QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> searchProducts(QString) override
+    {
+        co_return ServiceOutcome<std::vector<SellerProduct>>::done({});
+    }
+    QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> customers() override
+    {
+        co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done({});
+    }
+    QCoro::Task<ServiceOutcome<double>> oldCreditFor(QString, QString) override
+    {
+        co_return ServiceOutcome<double>::done(0.0);
+    }
     QCoro::Task<ServiceOutcome<>> recordSale(SellerSale) override
     {
         co_return SellerRefusal::outcome(SellerRefusal::kStoreFailed);
@@ -45,8 +55,14 @@ public:
     {
         co_return SellerRefusal::outcome(SellerRefusal::kStoreFailed);
     }
-    QCoro::Task<std::vector<SellerInvoiceLite>> recentSellerInvoices(QString) override { co_return {}; }
-    QCoro::Task<SellerDayTotals> totalsForSeller(QString, DateTime) override { co_return SellerDayTotals{}; }
+    QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> recentSellerInvoices(QString) override
+    {
+        co_return ServiceOutcome<std::vector<SellerInvoiceLite>>::done({});
+    }
+    QCoro::Task<ServiceOutcome<SellerDayTotals>> totalsForSeller(QString, DateTime) override
+    {
+        co_return ServiceOutcome<SellerDayTotals>::done({});
+    }
 };
 
 }  // namespace
@@ -133,20 +149,19 @@ QCoro::Task<> SellerCashboxesOverview::refresh()
     QPointer<SellerCashboxesOverview> self(this);
     const auto source = m_source;
     const auto openSession = m_openSession;
-    std::vector<SellerCashboxRow> rows;
-    try {
-        auto all = co_await SellerService::instance().all();
-        rows = co_await SellerCashboxRows::load(std::move(all), source, openSession, Clock::now());
-    } catch (...) {
-        // The ring stays at the first loading, the last rows on a refresh.
-        if (self)
-            self->m_loading = false;
-        co_return;
-    }
+    auto accounts = co_await SellerService::instance().all();
+    ServiceOutcome<std::vector<SellerCashboxRow>> rows = ServiceOutcome<std::vector<SellerCashboxRow>>::failedAs(accounts);
+    if (accounts.ok())
+        rows = co_await SellerCashboxRows::load(std::move(*accounts.value), source, openSession, Clock::now());
     if (!self)
         co_return;
     self->m_loading = false;
-    self->showRows(rows);
+    if (!rows.ok()) {
+        // The ring stays at the first loading, the last rows on a refresh.
+        showReadFailure(self, self->m_language, rows.detail);
+        co_return;
+    }
+    self->showRows(*rows.value);
 }
 
 void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows)

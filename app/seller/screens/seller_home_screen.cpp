@@ -1,4 +1,5 @@
 #include "seller/screens/seller_home_screen.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/app_state.h"
 #include "core/detached.h"
@@ -176,14 +177,14 @@ void SellerHomeScreen::renewPage()
 QCoro::Task<> SellerHomeScreen::loadBrand()
 {
     QPointer<SellerHomeScreen> self(this);
-    SellerBrand brand;
-    try {
-        brand = co_await m_source->brand();
-    } catch (...) {
-        co_return;  // the banner stays empty
-    }
+    const auto read = co_await m_source->brand();
     if (!self)
         co_return;
+    if (!read.ok()) {
+        showReadFailure(this, m_state.language(), read.detail);  // the banner stays empty
+        co_return;
+    }
+    const SellerBrand& brand = *read.value;
     auto* banner = new DashboardHeaderBanner(brand.name.trimmed(), brand.logo.trimmed(), QColor(LedgioTheme::kTeal),
                                              m_main->parentWidget());
     m_main->replaceWidget(m_banner, banner);

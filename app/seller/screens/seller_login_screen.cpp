@@ -1,4 +1,5 @@
 #include "seller/screens/seller_login_screen.h"
+#include "seller/screens/seller_read_failure.h"
 #include "kit/plain_label.h"
 
 #include "core/file_io.h"
@@ -314,13 +315,14 @@ QCoro::Task<> SellerLoginScreen::signIn(QString accountId, QString password)
 QCoro::Task<> SellerLoginScreen::loadBrand()
 {
     QPointer<SellerLoginScreen> self(this);
-    SellerBrand brand;
-    try {
-        brand = co_await SellerSignIn::loginBrand();
-    } catch (...) {
-    }
+    const auto read = co_await SellerSignIn::loginBrand();
     if (!self)
         co_return;
+    if (!read.ok()) {
+        showReadFailure(this, m_language, read.detail);
+        co_return;
+    }
+    const SellerBrand& brand = *read.value;
     // A logo path comes with the synchronised data: only a file of the
     // documents folder is shown.
     if (isDocumentsFile(brand.logo)) {

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_sale_details_tab.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/detached.h"
 #include "core/number_text.h"
@@ -173,18 +174,17 @@ QCoro::Task<> SellerSaleDetailsTab::runSearch(QString text)
     QPointer<SellerSaleDetailsTab> self(this);
     m_latestQuery = text;
     const auto source = m_source;
-    std::vector<SellerProduct> found;
-    try {
-        found = co_await source->searchProducts(text);
-    } catch (...) {
-        // A failed search leaves the list as it was.
-        co_return;
-    }
+    auto found = co_await source->searchProducts(text);
     // An answer to an earlier keystroke is dropped: the list always matches
     // the text in the field.
     if (!self || text != self->m_latestQuery)
         co_return;
-    self->m_results->setProducts(std::move(found));
+    if (!found.ok()) {
+        // A failed search leaves the list as it was.
+        showReadFailure(self, self->m_language, found.detail);
+        co_return;
+    }
+    self->m_results->setProducts(std::move(*found.value));
     self->applyResults();
 }
 
@@ -215,14 +215,14 @@ QCoro::Task<> SellerSaleDetailsTab::handleScannedCode(QString code)
         co_return;
     QPointer<SellerSaleDetailsTab> self(this);
     const auto source = m_source;
-    std::vector<SellerProduct> found;
-    try {
-        found = co_await source->searchProducts(code);
-    } catch (...) {
-        co_return;
-    }
+    const auto read = co_await source->searchProducts(code);
     if (!self)
         co_return;
+    if (!read.ok()) {
+        showReadFailure(self, self->m_language, read.detail);
+        co_return;
+    }
+    const std::vector<SellerProduct>& found = *read.value;
     const QString key = code.trimmed().toLower();
     std::optional<SellerProduct> match;
     for (const SellerProduct& product : found) {

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_sale_pay_tab.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/detached.h"
 #include "core/number_text.h"
@@ -208,16 +209,15 @@ QCoro::Task<> SellerSalePayTab::refreshOldCredit()
     QPointer<SellerSalePayTab> self(this);
     const int asked = ++m_creditAsked;
     const auto source = m_source;
-    double credit = 0.0;
-    try {
-        credit = co_await source->oldCreditFor(m_customerName->text(), m_customerPhone->text());
-    } catch (...) {
-        co_return;  // the old credit stays as it was
-    }
+    const auto credit = co_await source->oldCreditFor(m_customerName->text(), m_customerPhone->text());
     // Only the answer to the latest name and phone counts.
     if (!self || asked != self->m_creditAsked)
         co_return;
-    self->m_oldCredit = credit;
+    if (!credit.ok()) {
+        showReadFailure(self, self->m_language, credit.detail);  // the old credit stays as it was
+        co_return;
+    }
+    self->m_oldCredit = *credit.value;
     self->refreshPayment();
 }
 

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_sale_returns_tab.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/detached.h"
 #include "core/number_text.h"
@@ -79,14 +80,15 @@ QCoro::Task<> SellerSaleReturnsTab::load()
     const int asked = ++m_invoicesAsked;
     setCurrentIndex(0);
     const auto source = m_context.source;
-    std::vector<SellerInvoiceLite> invoices;
-    try {
-        invoices = co_await source->recentSellerInvoices(m_context.sellerId);
-    } catch (...) {
-        co_return;  // the ring stays
-    }
+    const auto read = co_await source->recentSellerInvoices(m_context.sellerId);
     if (!self || asked != self->m_invoicesAsked)
         co_return;
+    if (!read.ok()) {
+        // The ring stays.
+        self->m_context.say(readFailureText(self->m_context.language, read.detail), SnackBar::kFailure);
+        co_return;
+    }
+    const std::vector<SellerInvoiceLite>& invoices = *read.value;
     QVBoxLayout* rows = self->m_invoiceRows;
     // The rows are rebuilt; the list's own stretch stays last.
     clearRows(rows);

@@ -1,4 +1,5 @@
 #include "seller/screens/seller_sales_page.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/number_text.h"
 #include "kit/glyph_icon.h"
@@ -17,7 +18,8 @@ namespace ledgio {
 
 SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QString language, QString currency,
                                  std::function<void()> newSale, QWidget* parent)
-    : QWidget(parent), m_source(source), m_sellerId(std::move(sellerId)), m_currency(std::move(currency))
+    : QWidget(parent), m_source(source), m_sellerId(std::move(sellerId)), m_language(language),
+      m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("SellerSalesPage"));
     const auto t = [&language](const char* key) {
@@ -80,14 +82,14 @@ QString SellerSalesPage::nameOf(const SellerInvoiceLite& invoice)
 QCoro::Task<> SellerSalesPage::refresh()
 {
     QPointer<SellerSalesPage> self(this);
-    std::vector<SellerInvoiceLite> invoices;
-    try {
-        invoices = co_await m_source.recentSellerInvoices(m_sellerId);
-    } catch (...) {
-        co_return;  // stays on its progress ring
-    }
+    const auto read = co_await m_source.recentSellerInvoices(m_sellerId);
     if (!self)
         co_return;
+    if (!read.ok()) {
+        showReadFailure(this, m_language, read.detail);  // stays on its progress ring
+        co_return;
+    }
+    const std::vector<SellerInvoiceLite>& invoices = *read.value;
     m_loading->hide();
     m_list->setRowCount(static_cast<int>(invoices.size()));
     int row = 0;

@@ -35,6 +35,7 @@ Q_SIGNALS:
 private:
     SellerDataSource& m_source;
     QString m_sellerId;
+    QString m_language;
     QString m_currency;
     QProgressBar* m_loading = nullptr;
     QTableWidget* m_list = nullptr;

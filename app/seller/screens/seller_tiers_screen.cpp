@@ -1,4 +1,5 @@
 #include "seller/screens/seller_tiers_screen.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
@@ -99,16 +100,15 @@ QCoro::Task<> SellerTiersScreen::refresh()
 {
     QPointer<SellerTiersScreen> self(this);
     const int read = ++m_reads;
-    std::vector<SellerCustomerLite> customers;
-    try {
-        customers = co_await m_source.customers();
-    } catch (...) {
-        co_return;  // the page keeps what it showed
-    }
+    auto customers = co_await m_source.customers();
     if (!self || read != m_reads)
         co_return;
+    if (!customers.ok()) {
+        showReadFailure(this, m_language, customers.detail);  // the page keeps what it showed
+        co_return;
+    }
     m_loaded = true;
-    m_model->setCustomers(std::move(customers));
+    m_model->setCustomers(std::move(*customers.value));
     showList();
     Q_EMIT refreshed();
 }

@@ -1,4 +1,5 @@
 #include "seller/screens/supervisor_home_screen.h"
+#include "seller/screens/seller_read_failure.h"
 
 #include "core/app_state.h"
 #include "core/number_text.h"
@@ -84,14 +85,14 @@ QCoro::Task<> SupervisorHomeScreen::loadBrand()
 {
     QPointer<SupervisorHomeScreen> self(this);
     const auto source = resolveSellerDataSource(m_state);
-    QString name;
-    try {
-        name = (co_await source->brand()).name;
-    } catch (...) {
-        co_return;  // the title stays the role alone
+    const auto brand = co_await source->brand();
+    if (!self)
+        co_return;
+    if (!brand.ok()) {
+        showReadFailure(self, m_state.language(), brand.detail);  // the title stays the role alone
+        co_return;
     }
-    if (self)
-        self->showTitle(name);
+    self->showTitle(brand.value->name);
 }
 
 void SupervisorHomeScreen::makeBody()
