@@ -26,7 +26,6 @@ namespace ledgio {
 namespace {
 
 const QString kQuery = QStringLiteral("name = 'ledgio_backup.json' and trashed = false");
-const char* const kStores[] = {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore};
 const QString kMime = QStringLiteral("application/json");
 
 // Clears the busy flag however the operation ends.
@@ -81,7 +80,7 @@ QCoro::Task<> keepPreviousCopy()
     QDir(fresh).removeRecursively();
     if (!PrivateFiles::makeFolder(fresh))
         throw std::runtime_error("The copy of the stores cannot be made");
-    for (const char* name : kStores)
+    for (const char* name : LocalDb::kStores)
         co_await LocalDb::named(name).copyTo(QDir(fresh).filePath(QString::fromLatin1(name) + QStringLiteral(".db")));
     QDir(finalPath).removeRecursively();
     if (!QDir().rename(fresh, finalPath))

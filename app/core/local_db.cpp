@@ -129,6 +129,23 @@ void ensureChangeTables(sqlite3* db)
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
 }
 
+// is_empty_data(text): LocalDb::isEmptyData() for the store's own queries,
+// so that a count and a send agree on what carries nothing. A null value
+// carries nothing either.
+void addEmptyDataFunction(sqlite3* db)
+{
+    const auto isEmpty = [](sqlite3_context* context, int, sqlite3_value** values) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+        const std::string_view data = text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(values[0])))
+                                           : std::string_view();
+        sqlite3_result_int(context, LocalDb::isEmptyData(data) ? 1 : 0);
+    };
+    if (sqlite3_create_function(db, "is_empty_data", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, isEmpty, nullptr,
+                                nullptr)
+        != SQLITE_OK)
+        throw DbError(std::string("The store's functions cannot be made: ") + sqlite3_errmsg(db));
+}
+
 // Notes a key written here as waiting, with a turn later than any other.
 void noteWaiting(sqlite3* db, const std::string& key)
 {
@@ -328,7 +345,7 @@ LocalDb* LocalDb::forSyncName(const std::string& dbName)
     return nullptr;
 }
 
-bool LocalDb::isEmptyData(const std::string& data)
+bool LocalDb::isEmptyData(std::string_view data)
 {
     return data.empty() || data == "[]" || data == "{}";
 }
@@ -356,6 +373,7 @@ QCoro::Task<sqlite3*> LocalDb::database()
                 db = opener->open(path);
                 createOrUpgrade(db, isMainStore, path);
                 ensureChangeTables(db);
+                addEmptyDataFunction(db);
                 recountUnsynced(db);
                 return db;
             } catch (...) {
@@ -634,7 +652,7 @@ QCoro::Task<int> LocalDb::waitingCount()
     co_return co_await onDbThread([db]() {
         SqliteStatement query(db, "SELECT COUNT(*) FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key "
                                   "LEFT JOIN kv_synced s ON s.key = w.key "
-                                  "WHERE s.key IS NOT NULL OR b.data NOT IN ('', '[]', '{}')");
+                                  "WHERE s.key IS NOT NULL OR NOT is_empty_data(b.data)");
         query.step();
         return static_cast<int>(query.integer(0));
     });

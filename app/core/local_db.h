@@ -199,6 +199,8 @@ public:
     static constexpr char kMainStore[] = "ledgio";
     static constexpr char kPersonalStore[] = "personal";
     static constexpr char kInstitutionStore[] = "institution";
+    // Every store, in the order they are sent, copied and emptied.
+    static constexpr const char* kStores[] = {kMainStore, kPersonalStore, kInstitutionStore};
 
     // The main store.
     static LocalDb& instance();
@@ -334,7 +336,7 @@ public:
     static QCoro::Task<bool> hasAnyData();
 
     // A row whose data carries nothing: "", "[]" or "{}".
-    static bool isEmptyData(const std::string& data);
+    static bool isEmptyData(std::string_view data);
 
 private:
     // The notifications table lives in the main store's file.

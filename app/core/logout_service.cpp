@@ -24,7 +24,6 @@ namespace ledgio {
 
 namespace {
 
-const char* const kStores[] = {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore};
 
 QCoro::Task<> ignoringFailure(QCoro::Task<> task)
 {
@@ -59,7 +58,7 @@ QString writePrivateFile(const QString& path, const QByteArray& bytes)
 QCoro::Task<std::vector<SyncBlob>> LogoutService::collectAllBlobs()
 {
     std::vector<SyncBlob> blobs;
-    for (const char* name : kStores) {
+    for (const char* name : LocalDb::kStores) {
         const auto rows = co_await LocalDb::named(name).exportAllWithTimestamps();
         for (const auto& row : rows) {
             if (!LocalDb::isEmptyData(row.data))

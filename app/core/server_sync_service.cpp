@@ -54,7 +54,6 @@ SyncIdentity& identity()
     return id;
 }
 
-constexpr const char* kStores[] = {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore};
 
 // Pulls and sends take turns: a send never overlaps a pull, so what a pull
 // joined is what is sent, and what was sent is taken before the next pull.
@@ -92,7 +91,7 @@ QTimer& retryTimer()
 // copy, however old.
 bool anyWaitsWithoutSyncedCopy()
 {
-    for (const char* name : kStores) {
+    for (const char* name : LocalDb::kStores) {
         if (LocalDb::named(name).waitsWithoutSyncedCopy())
             return true;
     }
@@ -243,7 +242,7 @@ void ServerSyncService::listen()
 QCoro::Task<> ServerSyncService::countWaiting()
 {
     int count = 0;
-    for (const char* name : kStores)
+    for (const char* name : LocalDb::kStores)
         count += co_await LocalDb::named(name).waitingCount();
     SyncProgress::instance().setWaiting(count);
 }
@@ -307,19 +306,32 @@ QCoro::Task<bool> ServerSyncService::sendStores()
 {
     const std::uint64_t epoch = g_epoch.load();
     // What waits in every store goes out in one request.
-    std::vector<std::pair<const char*, std::vector<WaitingChange>>> waiting;
-    for (const char* name : kStores) {
+    StoreChanges waiting;
+    for (const char* name : LocalDb::kStores) {
         std::vector<WaitingChange> changes = co_await LocalDb::named(name).waitingChanges();
         if (!changes.empty())
             waiting.emplace_back(name, std::move(changes));
     }
     if (waiting.empty())
         co_return true;
+    const HttpResponse response = co_await sendChanges(std::move(waiting));
+    if (g_epoch.load() != epoch)
+        co_return false;
+    if (!response.ok()) {
+        SyncProgress::instance().failed(reasonOf(response));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
+{
+    const std::uint64_t epoch = g_epoch.load();
     // The body is written off this thread, and off the stores' worker, from
     // the texts the stores read; they come back with it to be marked as
     // taken, each with the mark of its text as sent, so that a pull that
     // brings it back need not read it.
-    auto sent = std::make_shared<decltype(waiting)>(std::move(waiting));
+    auto sent = std::make_shared<StoreChanges>(std::move(changes));
     auto [payload, marks] = co_await QtConcurrent::run(
         [sent, workspace = toStd(identity().workspaceId.value_or(QString())),
          device = toStd(identity().deviceId.value_or(QString()))]() {
@@ -327,24 +339,20 @@ QCoro::Task<bool> ServerSyncService::sendStores()
             QByteArray text = QByteArray::fromStdString(body.text);
             return std::make_pair(std::move(text), std::move(body.marks));
         });
-    const HttpResponse response = co_await pushText(std::move(payload));
-    if (g_epoch.load() != epoch)
-        co_return false;
-    if (!response.ok()) {
-        SyncProgress::instance().failed(reasonOf(response));
-        co_return false;
-    }
+    HttpResponse response = co_await pushText(std::move(payload));
+    if (g_epoch.load() != epoch || !response.ok())
+        co_return response;
     for (std::size_t s = 0; s < sent->size(); ++s) {
-        auto& [name, changes] = (*sent)[s];
+        auto& [name, storeChanges] = (*sent)[s];
         std::vector<TakenChange> taken;
-        taken.reserve(changes.size());
-        for (std::size_t c = 0; c < changes.size(); ++c) {
-            auto& change = changes[c];
+        taken.reserve(storeChanges.size());
+        for (std::size_t c = 0; c < storeChanges.size(); ++c) {
+            auto& change = storeChanges[c];
             taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data), marks[s][c]});
         }
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }
-    co_return true;
+    co_return response;
 }
 
 QCoro::Task<bool> ServerSyncService::pullAndMerge(MergePulled merge)
@@ -378,7 +386,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
             return LocalDb::mergeFromServer(std::move(entries), std::move(stillCurrent));
         };
         std::vector<std::pair<std::string, const LocalDb*>> stores;
-        for (const char* name : kStores)
+        for (const char* name : LocalDb::kStores)
             stores.emplace_back(name, &LocalDb::named(name));
         sentLast = [stores](const std::string& dbName, const std::string& key, const TextMark& mark) {
             for (const auto& [name, store] : stores) {
@@ -436,17 +444,6 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     co_return true;
 }
 
-QCoro::Task<bool> ServerSyncService::push(Json blobs)
-{
-    const std::uint64_t epoch = g_epoch.load();
-    Json body = baseBody();
-    body["blobs"] = std::move(blobs);
-    // The text of a full push can be megabytes: it is written on the worker.
-    QByteArray payload = co_await onDbThread([body = std::move(body)]() { return QByteArray::fromStdString(dumpJson(body)); });
-    const HttpResponse response = co_await pushText(std::move(payload));
-    co_return response.ok() && g_epoch.load() == epoch;
-}
-
 QCoro::Task<HttpResponse> ServerSyncService::pushText(QByteArray payload)
 {
     ++g_pushesInFlight;
@@ -458,9 +455,12 @@ QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)
 {
     if (!isReady())
         co_return false;
-    Json blobs = Json::array();
-    blobs.push_back(SyncBlob{LocalDb::kMainStore, AppState::kAvatarKey, std::move(data), time.toIso()}.toJson());
-    co_return co_await push(std::move(blobs));
+    const std::uint64_t epoch = g_epoch.load();
+    StoreChanges changes;
+    changes.emplace_back(LocalDb::kMainStore,
+                         std::vector<WaitingChange>{WaitingChange{AppState::kAvatarKey, 0, std::move(data), time.toIso()}});
+    const HttpResponse response = co_await sendChanges(std::move(changes));
+    co_return response.ok() && g_epoch.load() == epoch;
 }
 
 QCoro::Task<> ServerSyncService::initialPushIfNeeded(std::vector<SyncBlob> blobs)
@@ -482,40 +482,40 @@ QCoro::Task<bool> ServerSyncService::pushCurrent(std::vector<SyncBlob> blobs)
     if (g_epoch.load() != epoch || !co_await pullOnce({}))
         co_return false;
     // The entries as they are now that the pull joined what the service
-    // holds (the data handed in may be older), every store in one request.
+    // holds (the data handed in may be older), every store in one request:
+    // a key that waits goes as it waits, and stops waiting once sent.
     std::map<std::string, std::set<std::string>> keys;
     for (const auto& blob : blobs)
         keys[blob.dbName].insert(blob.key);
-    Json list = Json::array();
-    std::vector<std::pair<LocalDb*, std::vector<TakenChange>>> taken;
-    for (const char* name : kStores) {
+    StoreChanges changes;
+    for (const char* name : LocalDb::kStores) {
         const auto wantedIt = keys.find(name);
         if (wantedIt == keys.end())
             continue;
         const std::set<std::string>& wanted = wantedIt->second;
-        LocalDb* store = LocalDb::forSyncName(name);
-        if (!store)
-            continue;
-        std::vector<WaitingChange> waiting = co_await store->waitingChanges();
-        const auto rows = co_await store->exportAllWithTimestamps();
-        for (const auto& row : rows) {
-            if (wanted.count(row.key))
-                list.push_back(SyncBlob{name, row.key, row.data, row.updatedAt}.toJson());
-        }
-        std::vector<TakenChange> storeTaken;
-        for (auto& change : waiting) {
+        LocalDb& store = LocalDb::named(name);
+        std::map<std::string, WaitingChange> waiting;
+        for (WaitingChange& change : co_await store.waitingChanges()) {
             if (wanted.count(change.key))
-                storeTaken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data)});
+                waiting.emplace(change.key, std::move(change));
         }
-        taken.emplace_back(store, std::move(storeTaken));
+        std::vector<WaitingChange> storeChanges;
+        for (auto& row : co_await store.exportAllWithTimestamps()) {
+            if (!wanted.count(row.key))
+                continue;
+            const auto waits = waiting.find(row.key);
+            if (waits != waiting.end())
+                storeChanges.push_back(std::move(waits->second));
+            else
+                storeChanges.push_back(WaitingChange{std::move(row.key), 0, std::move(row.data), std::move(row.updatedAt)});
+        }
+        if (!storeChanges.empty())
+            changes.emplace_back(name, std::move(storeChanges));
     }
-    if (list.empty())
+    if (changes.empty())
         co_return g_epoch.load() == epoch;
-    if (!co_await push(std::move(list)))
-        co_return false;
-    for (auto& [store, storeTaken] : taken)
-        co_await store->markTaken(std::move(storeTaken));
-    co_return g_epoch.load() == epoch;
+    const HttpResponse response = co_await sendChanges(std::move(changes));
+    co_return response.ok() && g_epoch.load() == epoch;
 }
 
 QCoro::Task<bool> ServerSyncService::pushAllToServer(std::vector<SyncBlob> blobs)

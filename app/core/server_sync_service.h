@@ -111,7 +111,15 @@ public:
     static bool busy();
 
 private:
-    static QCoro::Task<bool> push(Json blobs);
+    // Changes of each store, in the stores' order.
+    using StoreChanges = std::vector<std::pair<const char*, std::vector<WaitingChange>>>;
+
+    // Sends the changes in one request, each text with the mark it bears on
+    // the wire, and once the service took them marks them taken in their
+    // stores (a change of turn 0 waited for nothing: it only becomes the
+    // key's synced copy). The service's answer; nothing is marked when the
+    // request was fenced off meanwhile.
+    static QCoro::Task<HttpResponse> sendChanges(StoreChanges changes);
     static QCoro::Task<HttpResponse> pushText(QByteArray payload);
     static QCoro::Task<bool> pullOnce(MergePulled merge);
     static QCoro::Task<bool> sendStores();

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/local_db.h"
+#include "core/logout_service.h"
 #include "core/platform/preferences.h"
 #include "core/server_sync_service.h"
 
@@ -31,14 +32,7 @@ QCoro::Task<std::size_t> AccountSync::pushOnce()
     // service has not taken it yet.
     if (!ServerSyncService::isReady() || Preferences::get().getBool(ServerSyncService::kInitialPushDone).value_or(false))
         co_return std::size_t{0};
-    std::vector<SyncBlob> blobs;
-    for (const char* name : {LocalDb::kMainStore, LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
-        const auto rows = co_await LocalDb::named(name).exportAllWithTimestamps();
-        for (const auto& row : rows) {
-            if (!LocalDb::isEmptyData(row.data))
-                blobs.push_back(SyncBlob{name, row.key, row.data, row.updatedAt});
-        }
-    }
+    std::vector<SyncBlob> blobs = co_await LogoutService::collectAllBlobs();
     const std::size_t count = blobs.size();
     co_await ServerSyncService::initialPushIfNeeded(std::move(blobs));
     co_return count;
