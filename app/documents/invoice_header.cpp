@@ -75,20 +75,17 @@ QCoro::Task<InvoiceHeader> InvoiceHeader::load()
     co_return fromOrgInfo(lists.map(key));
 }
 
-QCoro::Task<InvoiceHeader::Saved> InvoiceHeader::save() const
+QCoro::Task<ServiceOutcome<>> InvoiceHeader::save() const
 {
     const InvoiceHeader form = *this;
     const QString key = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
     auto lists = std::make_unique<DocumentsStoreLists>(QStringList{key});
     if (!co_await lists->read())
-        co_return Saved::Failed;
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed);
     if (lists->unreadableKeys().contains(key))
-        co_return Saved::Unreadable;
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, key);
     lists->editMap(key) = form.writtenOver(lists->map(key));
-    const ListsSaveOutcome outcome = co_await lists->save({key});
-    if (!outcome.refused.isEmpty())
-        co_return Saved::Unreadable;
-    co_return outcome.ok() ? Saved::Yes : Saved::Failed;
+    co_return outcomeOfSave(co_await lists->save({key}));
 }
 
 }  // namespace ledgio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -46,11 +47,10 @@ public:
     // The stored header, leniently: an unreadable one reads empty.
     static QCoro::Task<InvoiceHeader> load();
 
-    enum class Saved { Yes, Unreadable, Failed };
     // Reads the stored header again and writes the form over it in one
     // store transaction. A stored header that is not a map, or one changed
-    // by a pull meanwhile, is not written over.
-    QCoro::Task<Saved> save() const;
+    // by a pull meanwhile, is not written over: the outcome says which.
+    QCoro::Task<ServiceOutcome<>> save() const;
 };
 
 }  // namespace ledgio

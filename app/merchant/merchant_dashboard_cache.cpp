@@ -1,6 +1,7 @@
 #include "merchant/merchant_dashboard_cache.h"
 
 #include "core/local_db.h"
+#include "core/service_outcome.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_lists.h"
 
@@ -106,10 +107,13 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
                                                                               std::vector<std::string> keys,
                                                                               QDate today)
 {
-    const std::optional<std::string> text = co_await store.noteIfCurrent(kNote, std::move(keys));
-    if (!text)
+    // A note the store cannot read is no note: the lists are read instead.
+    const ServiceOutcome<std::optional<std::string>> note =
+        co_await outcomeOfRead(store.noteIfCurrent(kNote, std::move(keys)));
+    if (!note.ok() || !*note.value)
         co_return std::nullopt;
-    const std::optional<Json> json = parseJson(*text);
+    const std::string& text = **note.value;
+    const std::optional<Json> json = parseJson(text);
     std::optional<MerchantDashboardFacts> facts = json ? fromJson(*json) : std::nullopt;
     if (!facts || facts->day != today)
         co_return std::nullopt;
@@ -118,7 +122,11 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
 
 QCoro::Task<> MerchantDashboardCache::write(LocalDb& store, std::vector<std::string> keys, MerchantDashboardFacts facts)
 {
-    co_await store.keepNote(kNote, dumpJson(toJson(facts)), std::move(keys));
+    // A note the store cannot keep is no note: the next start reads the lists.
+    try {
+        co_await store.keepNote(kNote, dumpJson(toJson(facts)), std::move(keys));
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace ledgio

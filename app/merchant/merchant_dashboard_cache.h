@@ -46,6 +46,7 @@ struct MerchantDashboardFacts
 class MerchantDashboardCache
 {
 public:
+    // Nothing when there is no such note, also when the store cannot read it.
     static QCoro::Task<std::optional<MerchantDashboardFacts>> read(LocalDb& store, std::vector<std::string> keys,
                                                                    QDate today);
     // The facts must be those of the stored lists, with no save of them

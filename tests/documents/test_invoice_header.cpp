@@ -11,6 +11,7 @@
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
+#include "support/succeeded.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
@@ -71,7 +72,7 @@ class InvoiceHeaderTest : public QObject
         detached(navigator->push(m_screen));
         if (m_screen->isLoading()) {
             QSignalSpy loaded(m_screen, &InstitutionInvoiceSettingsScreen::loaded);
-            loaded.wait(5000);
+            loaded.wait(LEDGIO_TEST_WAIT_MS);
         }
         return m_screen;
     }
@@ -97,7 +98,7 @@ class InvoiceHeaderTest : public QObject
     {
         QSignalSpy finished(m_screen, &InstitutionInvoiceSettingsScreen::saveFinished);
         click(find<QPushButton>(QStringLiteral("headerSaveButton")));
-        return finished.wait(5000) && finished.first().first().toBool();
+        return finished.wait(LEDGIO_TEST_WAIT_MS) && finished.first().first().toBool();
     }
 
 private Q_SLOTS:
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(form.nextSerial, QStringLiteral("4"));
         put("org_info", QStringLiteral(R"({"nextSerial":"6","nextQuoteSerial":"3"})"));
         form.name = QStringLiteral("ACME");
-        QCOMPARE(await(form.save()), InvoiceHeader::Saved::Yes);
+        succeeded(await(form.save()));
         const Record now = Json::parse(stored("org_info").toStdString());
         QCOMPARE(toQString(textOf(now, "nextSerial")), QStringLiteral("6"));
         QCOMPARE(toQString(textOf(now, "nextQuoteSerial")), QStringLiteral("3"));
@@ -205,7 +206,7 @@ private Q_SLOTS:
         click(button);
         QVERIFY(!button->isEnabled());
         QVERIFY(!find<QToolButton>(QStringLiteral("headerSaveIcon"))->isEnabled());
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(LEDGIO_TEST_WAIT_MS));
         QCOMPARE(finished.size(), 1);
     }
 

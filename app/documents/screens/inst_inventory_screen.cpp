@@ -207,12 +207,7 @@ QCoro::Task<> InstInventoryScreen::load()
 {
     QPointer<InstInventoryScreen> self(this);
     const quint64 run = ++m_loadRun;
-    std::vector<InstProduct> products;
-    try {
-        products = co_await InstInventoryService::instance().active();
-    } catch (...) {
-        products.clear();
-    }
+    std::vector<InstProduct> products = co_await InstInventoryService::instance().active();
     if (!self || run != m_loadRun)
         co_return;
     m_loading = false;

@@ -381,25 +381,20 @@ QCoro::Task<> InstitutionInvoiceSettingsScreen::save()
     m_saveButton->setEnabled(false);
     m_saveButton->setText(LedgioLocalizations::t(m_language, QStringLiteral("inst_header"), QStringLiteral("saving")));
     const InvoiceHeader form = current();
-    InvoiceHeader::Saved saved = InvoiceHeader::Saved::Failed;
-    try {
-        saved = co_await form.save();
-    } catch (...) {
-        saved = InvoiceHeader::Saved::Failed;
-    }
+    const ServiceOutcome<> saved = co_await form.save();
     if (!self)
         co_return;
     m_saving = false;
     updateSave();
     m_saveButton->setText(LedgioLocalizations::t(m_language, QStringLiteral("save")));
-    if (saved == InvoiceHeader::Saved::Yes) {
+    if (saved.ok()) {
         m_loaded = form;
         showAppSnack(window(), SnackBar::coloured(tr3("saved"), SnackBar::kSuccess));
         Q_EMIT saveFinished(true);
         Navigator::closeRoute(this);
         co_return;
     }
-    showAppSnack(window(), SnackBar::coloured(tr3(saved == InvoiceHeader::Saved::Unreadable ? "unreadable" : "failed"),
+    showAppSnack(window(), SnackBar::coloured(tr3(saved.failure == ServiceFailure::Unreadable ? "unreadable" : "failed"),
                                               SnackBar::kFailure));
     Q_EMIT saveFinished(false);
 }

@@ -151,12 +151,9 @@ std::vector<std::string> MerchantScreen::storeKeys() const
 QCoro::Task<> MerchantScreen::start()
 {
     QPointer<MerchantScreen> self(this);
-    std::optional<MerchantDashboardFacts> facts;
-    try {
-        facts = co_await MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
-    } catch (const std::exception&) {
-        // Nothing to show before the lists are read.
-    }
+    // Without a note, nothing shows before the lists are read.
+    std::optional<MerchantDashboardFacts> facts =
+        co_await MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
     if (!self)
         co_return;
     if (!facts) {
