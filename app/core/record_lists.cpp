@@ -264,6 +264,23 @@ const RecordLists::Held* RecordLists::heldOf(const QString& word) const
     return const_cast<RecordLists*>(this)->heldOf(word);
 }
 
+namespace {
+
+// Whether a pull wrote one of the entries' keys since their counts were
+// taken: the store counts it as it writes, before the news of it reaches
+// this thread.
+bool pulledSince(const LocalDb& store, const std::vector<RecordLists::Entry>& entries,
+                 const std::vector<std::uint64_t>& counts)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (store.serverWrites(toStd(entries[i].key)) != counts[i])
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QCoro::Task<> RecordLists::load()
 {
     QPointer<RecordLists> self(this);
@@ -340,7 +357,7 @@ QCoro::Task<> RecordLists::load()
         });
         if (!self || run != m_loadRun)
             co_return;
-    } while (!m_pulledWhileReading.isEmpty());
+    } while (!m_pulledWhileReading.isEmpty() || pulledSince(store, entries, serverWrites));
     QSet<QString> unreadable;
     bool longList = false;  // the load read or replaced megabytes
     for (std::size_t i = 0; i < m_held.size(); ++i) {
@@ -676,6 +693,9 @@ void RecordLists::onServerWrote(const QString& storeName, const QString& key)
         const bool own = storeName == thisStore && key == entry.key;
         const bool older = !entry.olderKey.isEmpty() && storeName == olderStore && key == entry.olderKey;
         if (!own && !older)
+            continue;
+        // The news of a pull the last load read already changes nothing.
+        if (own && !older && m_loaded && !m_reading && held.serverWritesSeen == m_store.serverWrites(toStd(key)))
             continue;
         m_outdated.insert(entry.key);
         if (m_reading)

@@ -1,6 +1,7 @@
 // The list holder of one store, over a scratch table of two keys: loading,
 // changing records by id, saving only what changed, unreadable keys, older
 // keys, and reading again after a pull.
+#include "core/db_worker.h"
 #include "core/local_db.h"
 #include "institution/inst_data_manager.h"
 #include "core/record_lists.h"
@@ -8,6 +9,7 @@
 #include "support/test_platform.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -477,11 +479,23 @@ private Q_SLOTS:
         store("lab_notes", R"([{"id":"a","text":"x"}])");
         RecordLists lists(scratch(), table());
         QSignalSpy loaded(&lists, &RecordLists::loaded);
+        // The worker is held until both are asked for, so that the pull is
+        // merged right after the load's first read, whatever the machine's speed.
+        QSemaphore held, release;
+        (void)QtConcurrent::run(&dbThreadPool(), [&held, &release]() {
+            held.release();
+            release.acquire();
+        });
+        held.acquire();
         auto loading = lists.load();
-        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        auto pulling = LocalDb::mergeFromServer(
+            {PulledEntry{LocalDb::kPersonalStore, "lab_notes", R"([{"id":"a","text":"pulled"}])", Clock::now().toUtc()}},
+            {});
         // Nothing is changed or saved while the lists are read.
         QVERIFY(!lists.update("notes", "a", [](Record&) {}));
         QCOMPARE(await(lists.save({QStringLiteral("profile")})).outdated, QStringList{"lab_profile"});
+        release.release();
+        await(std::move(pulling));
         await(std::move(loading));
         // The load read everything again before it handed the lists over.
         QCOMPARE(loaded.size(), 1);
