@@ -437,7 +437,7 @@ private Q_SLOTS:
         std::optional<HttpResponse> response;
         auto asking = [&]() -> QCoro::Task<> { response = co_await client.get(QStringLiteral("/pull")); };
         asking();
-        QTRY_VERIFY_WITH_TIMEOUT(response.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(response.has_value(), LEDGIO_TEST_WAIT_MS);
         QCOMPARE(response->status, 0);
     }
 };

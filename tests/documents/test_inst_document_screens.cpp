@@ -111,7 +111,7 @@ class InstDocumentScreensTest : public QObject
     {
         QSignalSpy ended(page, &InstDocumentEditor::saveEnded);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        if (ended.isEmpty() && !ended.wait(5000))
+        if (ended.isEmpty() && !ended.wait(LEDGIO_TEST_WAIT_MS))
             return false;
         return ended.first().first().toBool();
     }

@@ -62,7 +62,7 @@ class InstInventoryScreenTest : public QObject
         showExposed(m_window.get());
         if (m_screen->isLoading()) {
             QSignalSpy loaded(m_screen, &InstInventoryScreen::loaded);
-            loaded.wait(5000);
+            loaded.wait(LEDGIO_TEST_WAIT_MS);
         }
         return m_screen;
     }
@@ -90,7 +90,7 @@ class InstInventoryScreenTest : public QObject
     void waitForReload()
     {
         QSignalSpy loaded(m_screen, &InstInventoryScreen::loaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(LEDGIO_TEST_WAIT_MS));
     }
 
 private Q_SLOTS:
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         Clock::advance(1000);  // a second product would get another id
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(LEDGIO_TEST_WAIT_MS));
         const QString id = QString::number(DateTime::fromLocalParts(2026, 3, 5, 14).microsSinceEpoch());
         QCOMPARE(stored(), QStringLiteral(R"([{"id":"%1","name":"Pen","code":"P1","category":"","unit":"","buyPrice":10.0,)"
                                           R"("sellPrice":12.0,"qty":5.0,"minQty":0.0,"notes":"","status":"active",)"
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->text(), QStringLiteral("Delete this product? It can be restored from trash."));
         QSignalSpy deleted(m_screen, &InstInventoryScreen::deleteFinished);
         dialog->deleteButton()->click();
-        QVERIFY(deleted.wait(5000));
+        QVERIFY(deleted.wait(LEDGIO_TEST_WAIT_MS));
         QVERIFY(stored().endsWith(QStringLiteral(R"("status":"deleted","modifiedBy":"","modifiedAt":"2026-03-06T09:00:00.000",)"
                                                  R"("deletedBy":"owner","deletedAt":"2026-03-06T09:00:00.000"}])")));
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));

@@ -100,7 +100,7 @@ class DealScreensTest : public QObject
         m_window = screenWindow(size);
         m_window->layout()->addWidget(screen);
         showExposed(m_window.get());
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), 5000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), LEDGIO_TEST_WAIT_MS); }();
         return screen;
     }
 

@@ -320,7 +320,7 @@ private Q_SLOTS:
         auto done = std::make_shared<Outcome<bool>>();
         trackVoid(InventoryPasswordGate::checkAdminPasswordReset(m_window.get(), *m_state), done);
         m_window.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(done->done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, LEDGIO_TEST_WAIT_MS);
         QVERIFY(stored().contains("pwdHash"));
     }
 

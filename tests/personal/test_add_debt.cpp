@@ -106,7 +106,7 @@ class AddDebtTest : public QObject
         auto* form = new AddDebtScreen(*m_state, std::move(personId));
         QSignalSpy loaded(form, &AddDebtScreen::personsLoaded);
         m_pages.push_back(Navigator::attach(m_window.get())->push(form));
-        if (loaded.isEmpty() && !loaded.wait(5000))
+        if (loaded.isEmpty() && !loaded.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the form did not load");
         return form;
     }
@@ -134,7 +134,7 @@ class AddDebtTest : public QObject
     {
         QPointer<AddDebtScreen> guard(form);
         QTest::mouseClick(save(form), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000);
+        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, LEDGIO_TEST_WAIT_MS);
     }
 
     QString picture(const QString& path, int width = 60, int height = 90)
@@ -158,7 +158,7 @@ class AddDebtTest : public QObject
         QPushButton* button = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (button = m_window->findChild<QPushButton*>(tile)) != nullptr; }));
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
     }
 
     QStringList attachCopies() const
@@ -219,7 +219,7 @@ private Q_SLOTS:
         type(form, "nameField", QStringLiteral("Ali"));
         type(form, "amountField", QStringLiteral("40"));
         QVERIFY(saveAndClose(form));
-        QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(list->rows()->rowCount(), 2);  // its section's heading and its card
         QCOMPARE(list->rows()->debtIdAt(1).empty(), false);
     }
@@ -508,7 +508,7 @@ private Q_SLOTS:
             saboteur.refuseWrites("debts");
             QSignalSpy ended(form, &AddDebtScreen::saveEnded);
             QTest::mouseClick(save(form), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
         }
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QCOMPARE(form->findChild<QLineEdit*>("nameField")->text(), QStringLiteral("Nour"));

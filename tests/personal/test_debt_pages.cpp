@@ -125,7 +125,7 @@ class DebtPagesTest : public QObject
     {
         QSignalSpy loaded(page, &Page::reloaded);
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(page), closed));
-        if (loaded.isEmpty() && !loaded.wait(5000))
+        if (loaded.isEmpty() && !loaded.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the page did not load");
         return page;
     }
@@ -158,7 +158,7 @@ class DebtPagesTest : public QObject
     {
         QSignalSpy ended(screen, signal);
         QTest::mouseClick(button, Qt::LeftButton);
-        if (ended.isEmpty() && !ended.wait(5000))
+        if (ended.isEmpty() && !ended.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the change did not end");
     }
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QSignalSpy listLoaded(list, &DebtsListScreen::reloaded);
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
-        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, LEDGIO_TEST_WAIT_MS);
         const auto card = [&](int role) {
             return list->rows()->index(1).data(role).toString().remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
         };
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(guard);
         QVERIFY(!record->isEnabled());
         QTest::mouseClick(record, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 1, LEDGIO_TEST_WAIT_MS);
         QTRY_VERIFY(!guard || !guard->isVisible());
 
         // [{"id":…,"debtId":…,"amount":150.0,"paymentDate":…,"createdAt":…}]
@@ -474,7 +474,7 @@ private Q_SLOTS:
         await(personal().setString("debt_payments", "[{\"id\":\"x1\",\"debtId\":\"" + id
                                                         + "\",\"amount\":30.0,\"paymentDate\":\"2025-03-03T00:00:00.000\"}]"));
         StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debt_payments"));
-        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, LEDGIO_TEST_WAIT_MS);
         QTRY_COMPARE(texts(page, "paymentRow", "paymentAmount"), QStringList{"+ 30 USD"});
         QCOMPARE(text(page, "remainingLine"), QStringLiteral("Remaining: 70 USD"));
         QCOMPARE(page->findChild<QLineEdit*>("paymentAmount")->text(), QStringLiteral("40"));
@@ -530,7 +530,7 @@ private Q_SLOTS:
         QSignalSpy listLoaded(list, &DebtsListScreen::reloaded);
         m_pages.push_back(keepResult(Navigator::attach(m_window.get())->push(list),
                                      std::make_shared<std::optional<Navigator::Result>>()));
-        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(listLoaded.size() > 0, LEDGIO_TEST_WAIT_MS);
         QVERIFY(clickCard(list->list(), list->rows()->rowOfDebt(active)));
         PersonProfileScreen* profile = nullptr;
         QTRY_VERIFY((profile = pageOnTop<PersonProfileScreen>()) && profile->snapshot());
@@ -623,7 +623,7 @@ private Q_SLOTS:
         };
         QSignalSpy ended(profile, &PersonProfileScreen::changeEnded);
         rename(QStringLiteral("  Sam  "));
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p1","name":"Sam"},{"id":"p2","name":"Sara"}])"));
         QCOMPARE(text(profile, "personName"), QStringLiteral("Sam"));
         QTRY_VERIFY(!m_window->findChild<QLineEdit*>("renameField"));
@@ -652,7 +652,7 @@ private Q_SLOTS:
         QTRY_VERIFY((field = m_window->findChild<QLineEdit*>("renameField")));
         field->setText(QStringLiteral("Sam"));
         QTest::mouseClick(m_window->findChild<QPushButton*>("renameSave"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#fff44336")));
         QCOMPARE(text(profile, "personName"), QStringLiteral("Ali"));
@@ -661,7 +661,7 @@ private Q_SLOTS:
         showAppSnack(m_window.get(), SnackBar{});
         QTest::mouseClick(profile->findChild<QToolButton*>("deletePersonButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, LEDGIO_TEST_WAIT_MS);
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
         QVERIFY(profile->isVisible());
         QVERIFY(!closed->has_value());
@@ -712,7 +712,7 @@ private Q_SLOTS:
         QCOMPARE(detail->debtId(), id);
         typeAmount(detail, QStringLiteral("25"));
         QTest::mouseClick(detail->findChild<QPushButton*>("recordButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, LEDGIO_TEST_WAIT_MS);
         QVERIFY(profile->changed());
         QCOMPARE(timelineTexts(profile, PersonTimelineModel::LabelRole), (QStringList{"Payment (partial)", "New borrowing"}));
         QCOMPARE(text(profile, "firstStatAmount"), QStringLiteral("75 USD"));

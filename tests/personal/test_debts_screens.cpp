@@ -170,7 +170,7 @@ class DebtsScreensTest : public QObject
         auto* list = new DebtsListScreen(*m_state);
         QSignalSpy loaded(list, &DebtsListScreen::reloaded);
         m_pages.push_back(Navigator::attach(m_window.get())->push(list));
-        if (loaded.isEmpty() && !loaded.wait(5000))
+        if (loaded.isEmpty() && !loaded.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the list did not load");
         return list;
     }
@@ -180,7 +180,7 @@ class DebtsScreensTest : public QObject
     {
         QSignalSpy ended(list, &DebtsListScreen::changeEnded);
         press(list, person, action);
-        if (ended.isEmpty() && !ended.wait(5000))
+        if (ended.isEmpty() && !ended.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the change did not end");
     }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
         auto* trash = new DebtsTrashScreen(*m_state);
         QSignalSpy loaded(trash, &DebtsTrashScreen::reloaded);
         m_pages.push_back(Navigator::find(m_window.get())->push(trash));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(text(trash, "trashEmpty"), QStringLiteral("La corbeille est vide"));
         await(m_state->setLanguage(QStringLiteral("ar")));
         QTRY_COMPARE(text(trash, "trashEmpty"), QStringLiteral("سلة المحذوفات فارغة"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QSignalSpy ended(list, &DebtsListScreen::changeEnded);
         press(list, "Ali", DebtRowsModel::TrashAction);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(cardOf(list, "Ali"), -1);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
         QCOMPARE(text(list, "trashBadge"), QStringLiteral("1"));
@@ -381,7 +381,7 @@ private Q_SLOTS:
         await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p2","amount":70.0,)"
                                             R"("dueDate":"2025-06-01T00:00:00.000","status":"active"}])"));
         StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
-        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(cardsIn(list), QStringList{"sec_lend:Sara"});
         StoreEvents::instance().notifyServerWrite(QStringLiteral("ledgio"), QStringLiteral("debts"));
         QVERIFY(neverWithin([&] { return reloads.size() > 1; }));
@@ -436,7 +436,7 @@ private Q_SLOTS:
         {
             QSignalSpy restored(trash, &DebtsTrashScreen::changeEnded);
             pressIn("Sara", DebtTrashRowsModel::RestoreAction);
-            QTRY_VERIFY_WITH_TIMEOUT(restored.size() > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(restored.size() > 0, LEDGIO_TEST_WAIT_MS);
         }
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Restored"));
         const DebtsData afterRestore = succeeded(await(book().load()));
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QTest::keyClick(trash->list(), Qt::Key_Delete);
         QSignalSpy ended(trash, &DebtsTrashScreen::changeEnded);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 0, LEDGIO_TEST_WAIT_MS);
         DebtsData data = succeeded(await(book().load()));
         QVERIFY(!data.debtById(partly));
         QCOMPARE(data.payments().size(), std::size_t(2));
@@ -461,7 +461,7 @@ private Q_SLOTS:
         // Emptying removes the rest and their payments.
         QTest::mouseClick(trash->findChild<QToolButton*>("emptyTrashButton"), Qt::LeftButton);
         QVERIFY(answerQuestionIn(m_window.get(), true));
-        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() > 1, LEDGIO_TEST_WAIT_MS);
         data = succeeded(await(book().load()));
         QCOMPARE(data.trashedCount(), 0);
         QCOMPARE(data.payments().size(), std::size_t(1));
@@ -470,7 +470,7 @@ private Q_SLOTS:
 
         // Leaving reloads the list, where the restored debt is done.
         QTest::mouseClick(trash->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(reloads.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(cardText(list, "Sara", DebtRowsModel::SectionRole), QStringLiteral("sec_done"));
         QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());
     }
@@ -499,7 +499,7 @@ private Q_SLOTS:
         QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
         m_window->layout()->addWidget(portal);
         Navigator::attach(m_window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("3"));
         QVERIFY(portal->findChild<QLabel*>("debtsBadge")->isVisible());
         QCOMPARE(text(portal->findChild<QWidget*>("debtsCard"), "cardSubtitle"), QStringLiteral("Loans & Credits"));
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
         pressAndWait(list, "Omar", DebtRowsModel::SettleAction);
         QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, LEDGIO_TEST_WAIT_MS);
         QCOMPARE(text(portal, "debtsBadge"), QStringLiteral("2"));
 
         m_window->resize(600, 700);
@@ -525,7 +525,7 @@ private Q_SLOTS:
         auto* portal = new PersonalScreen(*m_state);
         QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
         m_window->layout()->addWidget(portal);
-        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 0, LEDGIO_TEST_WAIT_MS);
         QVERIFY(!portal->findChild<QLabel*>("debtsBadge")->isVisible());
         QCOMPARE(text(portal, "portalTitle"), QStringLiteral("Personal Account"));
         QCOMPARE(text(portal, "portalLine"), QStringLiteral("Choose a service"));

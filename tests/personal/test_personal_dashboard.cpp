@@ -100,7 +100,7 @@ class PersonalDashboardTest : public QObject
         auto* dashboard = new PersonalDashboard(*m_state);
         QSignalSpy loaded(dashboard, &PersonalDashboard::loaded);
         m_pages.push_back(Navigator::attach(m_window.get())->push(dashboard));
-        if (loaded.isEmpty() && !loaded.wait(5000))
+        if (loaded.isEmpty() && !loaded.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the dashboard did not load");
         return dashboard;
     }
@@ -110,14 +110,14 @@ class PersonalDashboardTest : public QObject
     {
         dashboard->openAddSheet(type);
         PersonalEntrySheet* sheet = nullptr;
-        if (!QTest::qWaitFor([&] { return (sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr; }, LEDGIO_TEST_WAIT_MS))
             return nullptr;
         sheet->amountField()->setText(amount);
         QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
         // Save held off by a refused amount starts no write.
         const bool couldSave = sheet->saveButton()->isEnabled();
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        if (couldSave && !sheet->saveButton()->isEnabled() && ended.isEmpty() && !ended.wait(5000))
+        if (couldSave && !sheet->saveButton()->isEnabled() && ended.isEmpty() && !ended.wait(LEDGIO_TEST_WAIT_MS))
             qWarning("the write did not end");
         return sheet;
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
         }
         QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QVERIFY(ended.wait(5000));
+        QVERIFY(ended.wait(LEDGIO_TEST_WAIT_MS));
         QTRY_VERIFY(!topSheet<PersonalBudgetSheet>(m_window.get()));
         QTEST(stored("budget"), "storedText");
         QTEST(texts(dashboard, "kpiValue").last(), "figure");
@@ -286,7 +286,7 @@ private Q_SLOTS:
         sheet->amountField()->setText(QStringLiteral("50"));
         QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QVERIFY(ended.wait(5000));
+        QVERIFY(ended.wait(LEDGIO_TEST_WAIT_MS));
         QCOMPARE(stored("transactions"),
                  QStringLiteral(R"([{"type":"expense","amount":50.0,"description":"","category":"food",)"
                                 R"("reminder":"","date":"2025-03-07T00:00:00.000"}])"));

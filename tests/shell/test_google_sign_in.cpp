@@ -61,7 +61,7 @@ int fetch(const QUrl& url)
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(QNetworkRequest(url));
     QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(5000);
+    done.wait(LEDGIO_TEST_WAIT_MS);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
@@ -367,8 +367,8 @@ private Q_SLOTS:
             QVERIFY(socket->waitForConnected(5000));
         }
         partial.write("GET /?state=st&code=c HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(partial.state(), QAbstractSocket::UnconnectedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, LEDGIO_TEST_WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(partial.state(), QAbstractSocket::UnconnectedState, LEDGIO_TEST_WAIT_MS);
         QVERIFY(!server.result());
     }
 
@@ -394,7 +394,7 @@ private Q_SLOTS:
             }
             return at;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(open(), (QList<int>{36, 37, 38, 39}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(open(), (QList<int>{36, 37, 38, 39}), LEDGIO_TEST_WAIT_MS);
 
         // The browser's redirect still gets its page and decides.
         QTcpSocket browser;
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(browser.waitForConnected(5000));
         browser.write("GET /?state=st&code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QByteArray reply;
-        QTRY_VERIFY_WITH_TIMEOUT((reply += browser.readAll()).endsWith("yes"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((reply += browser.readAll()).endsWith("yes"), LEDGIO_TEST_WAIT_MS);
         QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
         QCOMPARE(server.result(), std::optional<QString>(QStringLiteral("abc")));
     }

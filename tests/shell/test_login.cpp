@@ -199,7 +199,7 @@ private Q_SLOTS:
         const Json claims = m_standin.requestsTo(QStringLiteral("/api/sync/link"));
         QCOMPARE(claims.size(), std::size_t(1));
         QCOMPARE((*parseJson(claims[0]["body"].get<std::string>()))["claim"], Json(true));
-        QTRY_VERIFY_WITH_TIMEOUT(ServerSyncService::pulledOnce(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ServerSyncService::pulledOnce(), LEDGIO_TEST_WAIT_MS);
         const Json pulls = m_standin.requestsTo(QStringLiteral("/api/sync/pull"));
         QCOMPARE(pulls.size(), std::size_t(1));
         QCOMPARE(pulls[0]["query"]["workspace_id"], Json(toStd(accountId)));

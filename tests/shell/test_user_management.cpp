@@ -50,7 +50,7 @@ class UserManagementTest : public QObject
     T* find(const QString& name)
     {
         T* found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = m_window->findChild<T*>(name)) != nullptr; }, 2000);
+        (void)QTest::qWaitFor([&] { return (found = m_window->findChild<T*>(name)) != nullptr; }, LEDGIO_TEST_WAIT_MS);
         return found;
     }
 
@@ -73,7 +73,7 @@ class UserManagementTest : public QObject
 
     bool waitForSnack(const QString& text)
     {
-        return QTest::qWaitFor([&] { return snackText() == text; }, 3000);
+        return QTest::qWaitFor([&] { return snackText() == text; }, LEDGIO_TEST_WAIT_MS);
     }
 
     void add(const QString& name, const QString& password)
