@@ -100,7 +100,11 @@ class DealScreensTest : public QObject
         m_window = screenWindow(size);
         m_window->layout()->addWidget(screen);
         showExposed(m_window.get());
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), LEDGIO_TEST_WAIT_MS); }();
+        // Loaded, and the save an opening may start (a contract given its
+        // id) ended: the page is disabled while it runs.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!screen->loading() && screen->isEnabled(), LEDGIO_TEST_WAIT_MS); }();
+        if (screen->loading() || !screen->isEnabled())
+            qFatal("the screen did not load");
         return screen;
     }
 
@@ -112,9 +116,13 @@ class DealScreensTest : public QObject
 
     DealExpenseSheet* openSheet(ContractDealExpensesScreen* screen)
     {
+        // A click lands only on a button laid out at its size.
+        [&] { QTRY_VERIFY(screen->addButton()->isVisible() && !screen->addButton()->size().isEmpty()); }();
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         DealExpenseSheet* sheet = nullptr;
         [&] { QTRY_VERIFY((sheet = topSheet<DealExpenseSheet>(screen))); }();
+        if (!sheet)
+            qFatal("the expense sheet did not open");
         return sheet;
     }
 
