@@ -694,9 +694,6 @@ void RecordLists::onServerWrote(const QString& storeName, const QString& key)
         const bool older = !entry.olderKey.isEmpty() && storeName == olderStore && key == entry.olderKey;
         if (!own && !older)
             continue;
-        // The news of a pull the last load read already changes nothing.
-        if (own && !older && m_loaded && !m_reading && held.serverWritesSeen == m_store.serverWrites(toStd(key)))
-            continue;
         m_outdated.insert(entry.key);
         if (m_reading)
             m_pulledWhileReading.insert(entry.key);

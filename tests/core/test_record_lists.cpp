@@ -478,7 +478,10 @@ private Q_SLOTS:
     {
         store("lab_notes", R"([{"id":"a","text":"x"}])");
         RecordLists lists(scratch(), table());
-        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        // The note's text each time the lists are handed over.
+        QStringList handedOver;
+        connect(&lists, &RecordLists::loaded, &lists,
+                [&] { handedOver << toQString(textOf(*lists.find("notes", "a"), "text")); });
         // The worker is held until both are asked for, so that the pull is
         // merged right after the load's first read, whatever the machine's speed.
         QSemaphore held, release;
@@ -497,9 +500,10 @@ private Q_SLOTS:
         release.release();
         await(std::move(pulling));
         await(std::move(loading));
-        // The load read everything again before it handed the lists over.
-        QCOMPARE(loaded.size(), 1);
-        QVERIFY(!lists.loading());
+        // The load read everything again before it handed the lists over
+        // (the news of the pull may still start another read after it).
+        QCOMPARE(handedOver.value(0), QStringLiteral("pulled"));
+        QTRY_VERIFY(!lists.loading());
         QVERIFY(lists.outdatedKeys().isEmpty());
         QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
     }
