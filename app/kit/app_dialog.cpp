@@ -33,12 +33,14 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
     style.cornerRadius = 16;
     style.shadow = 16;
     QPointer<QFrame> guard(card);
-    auto* route = new RouteFrame(card, style, [guard](const QSize& area) {
+    const auto centred = [guard](const QSize& area) {
         QSize size = guard ? guard->sizeHint().expandedTo(guard->minimumSizeHint()) : QSize(360, 160);
         size.setWidth(std::max(size.width(), 360));
         size = size.boundedTo(QSize(std::min(area.width() - 48, 520), area.height() - 48));
         return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
-    }, navigator->host());
+    };
+    // A dialog that grows once shown keeps its top: its buttons stay under the pointer.
+    auto* route = new RouteFrame(card, style, RouteFrame::keepingItsTop(centred, card), navigator->host());
     route->setObjectName(QStringLiteral("appDialog"));
     // The dialog takes focus on its content's behalf: named by it, or by its
     // heading.

@@ -21,6 +21,20 @@ void setCalendarLanguage(QCalendarWidget* calendar, const QString& language)
     else if (language == QLatin1String("fr"))
         locale = QLocale(QLocale::French, QLocale::France);
     calendar->setLocale(locale);
+    // A screen reader names the grid of days and the month arrows, which
+    // show no text of their own.
+    const QString days = LedgioLocalizations::t(language, QStringLiteral("calendar.days"));
+    calendar->setAccessibleName(days);
+    if (auto* view = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        view->setAccessibleName(days);
+    for (const auto& [button, key] : {std::pair{"qt_calendar_prevmonth", "calendar.previous_month"},
+                                      std::pair{"qt_calendar_nextmonth", "calendar.next_month"}}) {
+        if (auto* arrow = calendar->findChild<QWidget*>(QString::fromLatin1(button))) {
+            const QString name = LedgioLocalizations::t(language, QString::fromLatin1(key));
+            arrow->setAccessibleName(name);
+            arrow->setToolTip(name);
+        }
+    }
 }
 
 QDialog* openDayPicker(QWidget* parent, const QString& title, const QString& language, const QDate& shown,

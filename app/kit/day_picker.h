@@ -12,7 +12,8 @@ class QWidget;
 namespace ledgio {
 
 // Names the calendar's months and weekdays in the chosen language ("ar",
-// "fr", "en"), with Western digits as everywhere else in the application.
+// "fr", "en"), with Western digits as everywhere else in the application,
+// and names its grid of days and month arrows for a screen reader.
 void setCalendarLanguage(QCalendarWidget* calendar, const QString& language);
 
 // A window-modal calendar ("datePicker", its calendar "calendar") over

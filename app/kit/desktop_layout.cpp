@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+
 namespace ledgio {
 
 namespace {
@@ -150,9 +151,13 @@ QCoro::Task<Navigator::Result> DesktopLayout::showPage(QWidget* context, QWidget
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new PageTitleBar(QString(), [page] { detached(Navigator::dismissRoute(page)); }, backText, page);
+    const auto goBack = [page] { detached(Navigator::dismissRoute(page)); };
+    // A screen with a header of its own shows the way back in it: one
+    // header row; this bar shows it for a screen without one.
+    auto* bar = new PageTitleBar(QString(), goBack, backText, page);
     bar->setObjectName(QStringLiteral("pageBackBar"));
     column->addWidget(bar);
+    PageTitleBar::offerBack(page, goBack, backText, bar);
     column->addWidget(screen, 1);
     // What the module opens goes away with the page.
     Navigator* inner = Navigator::attach(page);
@@ -246,13 +251,15 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
     style.cornerRadius = 20;
     style.shadow = 16;
     QPointer<QFrame> cardGuard(card);
-    auto* route = new RouteFrame(card, style, [cardGuard, window](const QSize& area) {
+    const auto centred = [cardGuard, window](const QSize& area) {
         const QSize windowSize = window ? window->size() : area;
         const QSize limit = DesktopLayout::sheetMaxSize(windowSize).boundedTo(area);
         QSize size = cardGuard ? cardGuard->sizeHint() : QSize();
         size = size.expandedTo(cardGuard ? cardGuard->minimumSizeHint() : QSize()).boundedTo(limit);
         return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.2)), size);
-    }, host);
+    };
+    // A sheet that grows once shown keeps its top: Save stays under the pointer.
+    auto* route = new RouteFrame(card, style, RouteFrame::keepingItsTop(centred, card), host);
     route->setObjectName(QStringLiteral("adaptiveSheet"));
     route->setAccessibleName(name);
     route->setLayoutDirection(context->layoutDirection());

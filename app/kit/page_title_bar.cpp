@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -18,20 +19,8 @@ PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, c
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(16, 10, 16, 10);
     m_row->setSpacing(10);
-    if (onBack) {
-        m_back = new QToolButton(this);
-        m_back->setObjectName(QStringLiteral("backButton"));
-        showBackArrow();
-        m_back->setToolTip(backText);
-        m_back->setAccessibleName(backText);
-        m_back->setAutoRaise(true);
-        // A clear way back on every page: the arrow in the brand colour, large enough to find.
-        m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
-                                             "padding: 2px 10px; }")
-                                  .arg(QColor(LedgioTheme::kTeal).name()));
-        connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
-        m_row->addWidget(m_back);
-    }
+    if (onBack)
+        addBack(std::move(onBack), backText);
     m_title = new ElidedLabel(title, this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     QFont bold = m_title->font();
@@ -39,6 +28,95 @@ PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, c
     bold.setPointSizeF(bold.pointSizeF() * 1.35);
     m_title->setFont(bold);
     m_row->addWidget(m_title, 1);
+}
+
+void PageTitleBar::addBack(std::function<void()> onBack, const QString& backText)
+{
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    showBackArrow();
+    m_back->setToolTip(backText);
+    m_back->setAccessibleName(backText);
+    m_back->setAutoRaise(true);
+    // A clear way back on every page: the arrow in the brand colour, large enough to find.
+    m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
+                                         "padding: 2px 10px; }")
+                              .arg(QColor(LedgioTheme::kTeal).name()));
+    connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+    m_row->insertWidget(0, m_back);
+}
+
+namespace {
+
+// What a full page offers its screen's header: the way back, and the bar
+// that shows it while no header has taken it.
+class BackOffer : public QObject
+{
+public:
+    BackOffer(QWidget* page, std::function<void()> onBack, const QString& backText, QWidget* spare)
+        : QObject(page)
+        , onBack(std::move(onBack))
+        , backText(backText)
+        , spare(spare)
+    {
+        setObjectName(QStringLiteral("pageBackOffer"));
+    }
+
+    std::function<void()> onBack;
+    QString backText;
+    QPointer<QWidget> spare;
+    QPointer<PageTitleBar> taker;
+};
+
+}  // namespace
+
+void PageTitleBar::offerBack(QWidget* page, std::function<void()> onBack, const QString& backText, QWidget* spare)
+{
+    new BackOffer(page, std::move(onBack), backText, spare);
+}
+
+void PageTitleBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_back)
+        takeOfferedBack();
+}
+
+void PageTitleBar::takeOfferedBack()
+{
+    // The nearest page around, unless a route opened inside it lies between.
+    QWidget* page = parentWidget();
+    BackOffer* offer = nullptr;
+    for (; page; page = page->parentWidget()) {
+        offer = page->findChild<BackOffer*>(QStringLiteral("pageBackOffer"), Qt::FindDirectChildrenOnly);
+        if (offer || page->inherits("ledgio::RouteFrame"))
+            break;
+    }
+    if (!offer)
+        return;
+    // One header takes it: the first one shown, until it is hidden or gone.
+    if (offer->taker && offer->taker != this && offer->taker->isVisibleTo(page))
+        return;
+    offer->taker = this;
+    addBack(offer->onBack, offer->backText);
+    m_back->show();
+    if (offer->spare)
+        offer->spare->hide();
+    // The way back comes first on the page, as it reads.
+    QWidget* first = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (w != m_back && page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page)) {
+            first = w;
+            break;
+        }
+    }
+    // Placed after the control that comes before the first one: Qt orders
+    // only controls that take the keyboard.
+    QWidget* before = first ? first->previousInFocusChain() : nullptr;
+    while (before && before != first && before != m_back && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    if (before && before != first && before != m_back)
+        QWidget::setTabOrder(before, m_back);
 }
 
 void PageTitleBar::showBackArrow()

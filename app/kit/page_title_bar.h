@@ -35,11 +35,22 @@ public:
     QPushButton* addAddButton(const QString& text, const QString& objectName);
     QToolButton* backButton() const { return m_back; }
 
+    // A full page offers the way back to the screen it shows, so that the
+    // page has one header: the screen's own title bar that shows first in
+    // `page` (not one of a route opened inside it) takes a back button at
+    // its start that calls `onBack`, and `spare`, the page's bar for a
+    // screen with no header of its own, hides. A header built again later
+    // (a page that rebuilds its body) takes the back again.
+    static void offerBack(QWidget* page, std::function<void()> onBack, const QString& backText, QWidget* spare);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showBackArrow();
+    void addBack(std::function<void()> onBack, const QString& backText);
+    void takeOfferedBack();
 
     QHBoxLayout* m_row = nullptr;
     QToolButton* m_back = nullptr;

@@ -1,5 +1,7 @@
 #include "kit/route_frame.h"
 
+#include <memory>
+
 #include "kit/page_title_bar.h"
 
 #include <QEasingCurve>
@@ -50,6 +52,26 @@ RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const 
     applyOpacity(m_style.opacity);
     setGeometry(host->rect());
     relayout();
+}
+
+std::function<QRect(const QSize&)> RouteFrame::keepingItsTop(std::function<QRect(const QSize&)> place,
+                                                             QWidget* content)
+{
+    struct Anchor
+    {
+        QSize area;
+        int top = -1;
+    };
+    auto anchor = std::make_shared<Anchor>();
+    QPointer<QWidget> guard(content);
+    return [place = std::move(place), anchor, guard](const QSize& area) {
+        QRect rect = place(area);
+        if (anchor->top >= 0 && anchor->area == area)
+            rect.moveTop(qMax(0, qMin(anchor->top, area.height() - rect.height())));
+        else if (guard && guard->isVisible())
+            *anchor = Anchor{area, rect.top()};
+        return rect;
+    };
 }
 
 QRect RouteFrame::targetRect() const

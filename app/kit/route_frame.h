@@ -43,6 +43,15 @@ public:
     // `place` gives the content's rectangle in an area of the given size.
     RouteFrame(QWidget* content, Style style, std::function<QRect(const QSize& area)> place, QWidget* host);
 
+    // `place` with the content's top held where it was first shown while
+    // the content grows or shrinks (a message appearing, a part unfolding):
+    // what lies above the change, Save among it, stays under the pointer,
+    // so the second click of a double click lands where the first did. The
+    // content moves up only as far as the area's bottom asks, and is placed
+    // anew in an area of another size.
+    static std::function<QRect(const QSize& area)> keepingItsTop(std::function<QRect(const QSize& area)> place,
+                                                                  QWidget* content);
+
     QWidget* content() const { return m_content; }
     const Style& style() const { return m_style; }
     // The content's rectangle once the opening transition is over.

@@ -12,6 +12,22 @@ namespace {
 const QColor kTeal(LedgioTheme::kTeal);
 const QColor kDarkTeal(LedgioTheme::kTealDeep);
 
+// Scroll bars are thin and quiet: a rounded handle in a muted shade of the
+// page's text on no track, darker while the pointer is on it, and no arrows.
+QString scrollBarSheet(const QColor& handle, const QColor& handleHover)
+{
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
+               "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; border: none; }"
+               "QScrollBar::handle { background: %1; border-radius: 4px; border: none; }"
+               "QScrollBar::handle:vertical { min-height: 32px; }"
+               "QScrollBar::handle:horizontal { min-width: 32px; }"
+               "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(handle.name(), handleHover.name());
+}
+
 QString commonSheet(const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
 {
     return QStringLiteral(
@@ -48,7 +64,8 @@ LedgioTheme LedgioTheme::light()
     p.setColor(QPalette::PlaceholderText, QColor(0x75, 0x75, 0x75));
     p.setColor(QPalette::Link, kTeal);
     theme.palette = p;
-    theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21));
+    theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
+                       + scrollBarSheet(QColor(0xC5, 0xCC, 0xD1), QColor(LedgioTheme::kGrey));
     return theme;
 }
 
@@ -73,7 +90,8 @@ LedgioTheme LedgioTheme::dark()
     p.setColor(QPalette::PlaceholderText, QColor(0xB0, 0xBE, 0xC5));
     p.setColor(QPalette::Link, QColor(0x4D, 0xB6, 0xAC));
     theme.palette = p;
-    theme.styleSheet = commonSheet(kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1));
+    theme.styleSheet = commonSheet(kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1))
+                       + scrollBarSheet(QColor(0x60, 0x7D, 0x8B), QColor(0x90, 0xA4, 0xAE));
     return theme;
 }
 

@@ -16,6 +16,7 @@
 #include "kit/form_sheet.h"
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 #include "kit/record_table_view.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
@@ -34,6 +35,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
+#include <QSet>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -352,6 +357,106 @@ private Q_SLOTS:
         QCOMPARE(Navigator::rootOf(host)->depth(), 1);
     }
 
+    // Scroll bars are thin and drawn in a quiet shade, never in the brand's
+    // teal, in the light and dark looks alike; their handle still shows.
+    void scrollBarsAreThinAndQuiet_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void scrollBarsAreThinAndQuiet()
+    {
+        QFETCH(bool, dark);
+        const QString sheetBefore = qApp->styleSheet();
+        const QPalette paletteBefore = QApplication::palette();
+        const QFont fontBefore = QApplication::font();
+        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(sheetBefore);
+            QApplication::setPalette(paletteBefore);
+            QApplication::setFont(fontBefore);
+            QApplication::setLayoutDirection(directionBefore);
+        });
+        LedgioTheme::apply(dark, QStringLiteral("en"));
+        QWidget* host = window(QSize(400, 300));
+        auto* area = new QScrollArea(host);
+        area->setGeometry(0, 0, 400, 300);
+        auto* tall = new QWidget;
+        tall->setMinimumSize(380, 3000);
+        area->setWidget(tall);
+        area->show();
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY2(bar->width() <= 10, qPrintable(QString::number(bar->width())));
+        const QImage drawn = bar->grab().toImage();
+        const QSet<QRgb> teal{QColor(LedgioTheme::kTeal).rgb(), QColor(LedgioTheme::kTealDeep).rgb()};
+        QSet<QRgb> seen;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                seen.insert(drawn.pixelColor(x, y).rgb());
+        }
+        QVERIFY(!seen.intersects(teal));
+        QVERIFY2(seen.size() > 1, "the handle is drawn apart from the track");
+    }
+
+    // A sheet that grows once shown keeps its top where it opened: a message
+    // under Save leaves Save under the pointer, so the second click of a
+    // double click lands on Save again. A sheet grown past the window's
+    // bottom moves up only as far as it has to.
+    void aGrowingSheetKeepsItsTop_data()
+    {
+        QTest::addColumn<int>("messageLines");
+        QTest::addColumn<bool>("saveStays");
+        QTest::newRow("a short message") << 2 << true;
+        QTest::newRow("a message past the bottom") << 40 << false;
+    }
+    void aGrowingSheetKeepsItsTop()
+    {
+        QFETCH(int, messageLines);
+        QFETCH(bool, saveStays);
+        QWidget* host = window(QSize(1000, 640));
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(new QLineEdit(content));
+        auto* save = new QPushButton(QStringLiteral("Save"), content);
+        column->addWidget(save);
+        QStringList lines;
+        for (int i = 0; i < messageLines; ++i)
+            lines << QStringLiteral("Please enter a name");
+        auto* message = new QLabel(lines.join(QLatin1Char('\n')), content);
+        message->hide();
+        column->addWidget(message);
+        int clicks = 0;
+        QObject::connect(save, &QPushButton::clicked, message, [message, &clicks] {
+            ++clicks;
+            message->show();
+        });
+        auto opened = std::make_shared<Opened>();
+        openAs(QStringLiteral("sheet"), host, content, opened);
+        RouteFrame* route = Navigator::of(host)->top();
+        QVERIFY(route);
+        QWidget* card = cardOf(route);
+        QTRY_COMPARE(card->geometry(), route->targetRect());
+        const QRect before = card->geometry();
+        const QPoint saveAt = save->mapTo(route, save->rect().center());
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(card->height() > before.height());
+        QTRY_COMPARE(card->geometry(), route->targetRect());
+        QVERIFY(card->geometry().bottom() < route->height());
+        if (saveStays) {
+            QCOMPARE(card->y(), before.y());
+            QCOMPARE(save->mapTo(route, save->rect().center()), saveAt);
+            // The second click lands on Save.
+            QCOMPARE(route->childAt(saveAt), save);
+            QTest::mouseClick(route->childAt(saveAt), Qt::LeftButton);
+            QCOMPARE(clicks, 2);
+        } else {
+            QVERIFY(card->y() < before.y());
+        }
+    }
+
     // Screens inside a card do not fill their background: what lies behind a
     // card (the window, a popup under a sheet) must not be readable through
     // it, whatever it holds.
@@ -653,22 +758,60 @@ private Q_SLOTS:
     void aFullPageHasAWayBack_data()
     {
         QTest::addColumn<QString>("way");
-        for (const char* way : {"back button", "Escape", "Alt+Left"})
-            QTest::newRow(way) << QString::fromLatin1(way);
+        QTest::addColumn<bool>("ownHeader");
+        for (const bool ownHeader : {false, true}) {
+            for (const char* way : {"back button", "Escape", "Alt+Left"}) {
+                QTest::addRow("%s%s", way, ownHeader ? ", screen with a header" : "")
+                    << QString::fromLatin1(way) << ownHeader;
+            }
+        }
     }
     void aFullPageHasAWayBack()
     {
         QFETCH(QString, way);
+        QFETCH(bool, ownHeader);
         QWidget* host = window(QSize(1000, 640), Qt::RightToLeft);
         QWidget* screen = twoFields(QStringLiteral("screen"));
+        PageTitleBar* header = nullptr;
+        if (ownHeader) {
+            header = new PageTitleBar(QStringLiteral("Invoice"), {}, QString(), screen);
+            header->addTrailing(new QPushButton(QStringLiteral("Save")));
+            screen->layout()->setContentsMargins(0, 0, 0, 0);
+            static_cast<QVBoxLayout*>(screen->layout())->insertWidget(0, header);
+        }
         auto opened = std::make_shared<Opened>();
         openAs(QStringLiteral("page"), host, screen, opened);
         RouteFrame* route = Navigator::rootOf(host)->top();
         QVERIFY(route);
         QTRY_COMPARE(cardOf(route)->geometry(), QRect(0, 0, 1000, 640));
-        auto* back = cardOf(route)->findChild<QToolButton*>(QStringLiteral("backButton"));
-        QVERIFY(back && back->isVisible());
+        // One way back shows.
+        const auto shownBackButtons = [&] {
+            QList<QToolButton*> shown;
+            for (QToolButton* button : cardOf(route)->findChildren<QToolButton*>(QStringLiteral("backButton"))) {
+                if (button->isVisible())
+                    shown << button;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(shownBackButtons().size(), 1);
+        QToolButton* back = shownBackButtons().first();
         QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        if (header) {
+            // One header: the way back sits at the start of the screen's own
+            // title row, which lies at the top of the page, and Tab reaches it
+            // before the screen's own first control.
+            QCOMPARE(header->backButton(), back);
+            QVERIFY(!cardOf(route)->findChild<QWidget*>(QStringLiteral("pageBackBar"))->isVisible());
+            QTRY_COMPARE(header->mapTo(cardOf(route), QPoint(0, 0)).y(), 0);
+            auto* title = header->findChild<QWidget*>(QStringLiteral("pageTitle"));
+            QVERIFY(back->geometry().right() > title->geometry().right());  // right to left: the start is on the right
+            QVERIFY(qAbs(back->geometry().center().y() - title->geometry().center().y()) <= 2);
+            QWidget* after = back;
+            do
+                after = after->nextInFocusChain();
+            while (!(after->focusPolicy() & Qt::TabFocus));
+            QCOMPARE(after, screen->findChild<QLineEdit*>(QStringLiteral("first")));
+        }
         auto* field = screen->findChild<QLineEdit*>(QStringLiteral("first"));
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());

@@ -1,4 +1,5 @@
 // A selected row keeps its texts and badges readable.
+#include "core/number_text.h"
 #include "kit/record_row_delegate.h"
 #include "kit/row_painting.h"
 #include "kit/row_roles.h"
@@ -77,6 +78,67 @@ private Q_SLOTS:
         const int width = option.fontMetrics.horizontalAdvance(name) + 8;
         const QRect nameArea = rtl ? QRect(option.rect.right() - width, 0, width, 56) : QRect(0, 0, width, 56);
         QCOMPARE(beside.copy(nameArea), alone.copy(nameArea));
+    }
+
+    // A second line too long for its cell is cut with an ellipsis inside
+    // the cell's padding, never clipped at the cell's edge mid-word, whether
+    // it holds isolated figures or not.
+    void aLongSecondLineEndsInsideItsCell_data()
+    {
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<bool>("rtl");
+        const QString latin = QStringLiteral("Sell price: ") + isolatedLtr(QStringLiteral("1,250 USD"))
+                              + QStringLiteral("  ·  Buy price: ") + isolatedLtr(QStringLiteral("1,100 USD"));
+        const QString arabic = QStringLiteral("سعر البيع: ") + isolatedLtr(QStringLiteral("1,250 USD"))
+                               + QStringLiteral("  ·  سعر الشراء: ") + isolatedLtr(QStringLiteral("1,100 USD"));
+        QTest::newRow("english") << latin << false;
+        QTest::newRow("arabic") << arabic << true;
+        QTest::newRow("english name in an arabic list") << latin << true;
+        QTest::newRow("plain") << QStringLiteral("Sell price: 1,250 USD  ·  Buy price: 1,100 USD") << false;
+    }
+    void aLongSecondLineEndsInsideItsCell()
+    {
+        QFETCH(QString, sub);
+        QFETCH(bool, rtl);
+        QStandardItemModel model(1, 1);
+        auto* item = new QStandardItem(QStringLiteral("Sand"));
+        item->setData(sub, RowRoles::SubText);
+        model.setItem(0, 0, item);
+        RecordRowDelegate delegate(QStringLiteral("Edit"), QStringLiteral("Delete"));
+        const LedgioTheme theme = LedgioTheme::light();
+        QStyleOptionViewItem option;
+        option.palette = theme.palette;
+        option.font = LedgioTheme::font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        option.state = QStyle::State_Enabled;
+        const int whole = option.fontMetrics.horizontalAdvance(sub);
+        for (const int width : {whole / 2, whole * 3 / 4, whole - 12}) {
+            option.rect = QRect(0, 0, width + 16, 56);
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, 0));
+            painter.end();
+            // The second line's ink, in the lower half of the row.
+            int first = image.width();
+            int last = -1;
+            for (int y = 30; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 200) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            QVERIFY2(last >= 0, qPrintable(QString::number(width)));
+            QVERIFY2(first >= 6 && last <= image.width() - 7,
+                     qPrintable(QStringLiteral("width %1: ink from %2 to %3 of %4")
+                                    .arg(width)
+                                    .arg(first)
+                                    .arg(last)
+                                    .arg(image.width())));
+        }
     }
 
     void aSelectedRowKeepsItsTextReadable_data()

@@ -7,6 +7,8 @@
 #include "core/app_state.h"
 #include "core/local_db.h"
 #include "documents/screens/inst_document_editor.h"
+#include "documents/screens/inst_invoice_settings_screen.h"
+#include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
 #include "kit/theme.h"
@@ -33,6 +35,8 @@
 #include "support/test_platform.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QTextStream>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +135,30 @@ void keepShot(QWidget* window, const QString& name)
                             .arg(folder, name, language())
                             .arg(size.width())
                             .arg(size.height()));
+}
+
+// With LEDGIO_SHOTS_DIR set, the order Tab goes through `top`'s controls
+// is kept beside its picture: each control's name and where it lies.
+void keepTabOrder(QWidget* top, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LEDGIO_SHOTS_DIR");
+    if (folder.isEmpty() || !top)
+        return;
+    QFile file(QStringLiteral("%1/%2_%3_%4x%5_tabs.txt")
+                   .arg(folder, name, language())
+                   .arg(windowSize().width())
+                   .arg(windowSize().height()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!top->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        const QRect at(w->mapTo(top->window(), QPoint(0, 0)), w->size());
+        out << w->metaObject()->className() << " '" << (face ? face->text(QAccessible::Name) : QString()) << "' "
+            << at.x() << ',' << at.y() << ' ' << at.width() << 'x' << at.height() << '\n';
+    }
 }
 
 }  // namespace
@@ -440,6 +468,135 @@ private Q_SLOTS:
         const QStringList nameless = namelessUnder(deepestRoute(root));
         keepShot(m_window.get(), QStringLiteral("sheet_") + module);
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
+    }
+
+    // The sheets, questions, pickers and detail pages the modules open on
+    // the way: the personal entry and budget sheets, a debt's questions and
+    // day picker, the document editor's product picker, the invoice
+    // settings page, and an employee's and a bank account's pages.
+    void everySheetPickerAndDetailPageHasAName()
+    {
+        await(LocalDb::named(LocalDb::kPersonalStore).setString("persons", R"([{"id":"p1","name":"Nadia"}])"));
+        const DateTime now = Clock::now();
+        const std::string debtId = succeeded(await(DebtsService::instance().addDebt(
+                                                 "owe", "p1", 300.0, now, now.addMicros(86'400'000'000LL * 2), "1d",
+                                                 std::string("Rent"), std::nullopt)))
+                                       .id;
+        Navigator* root = nullptr;
+        const auto walkTop = [&](const QString& shot) {
+            QVERIFY(waitForOpenedRoutes(m_window.get()));
+            QTest::qWait(50);  // the rows laid out
+            QWidget* top = deepestRoute(root);
+            QVERIFY2(top, qPrintable(shot));
+            const QStringList nameless = namelessUnder(top);
+            keepShot(m_window.get(), shot);
+            keepTabOrder(top, shot);
+            QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
+        };
+        const auto closeDeepest = [&] {
+            QWidget* top = deepestRoute(root);
+            QVERIFY(top);
+            QVERIFY(Navigator::closeRoute(qobject_cast<RouteFrame*>(top)->content()));
+            QTRY_VERIFY(deepestRoute(root) != top);
+        };
+
+        // The personal dashboard's entry and budget sheets.
+        m_window = languageWindow();
+        m_window->layout()->addWidget(new PersonalDashboard(*m_state));
+        root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        for (const auto& [actionName, shotName] : {std::pair{"addExpense", "personal_entry_sheet"},
+                                                   std::pair{"setBudget", "personal_budget_sheet"}}) {
+            const QString action = QString::fromLatin1(actionName);
+            const QString shot = QString::fromLatin1(shotName);
+            QAbstractButton* opener = nullptr;
+            QTRY_VERIFY([&] {
+                for (auto* button : m_window->findChildren<QAbstractButton*>()) {
+                    if (button->property("action").toString() == action)
+                        opener = button;
+                }
+                return opener != nullptr;
+            }());
+            QTest::mouseClick(opener, Qt::LeftButton);
+            QTRY_VERIFY(root->top());
+            walkTop(shot);
+            closeDeepest();
+        }
+
+        // A debt's page: its delete question and its day picker.
+        m_window = languageWindow();
+        auto* detail = new DebtDetailScreen(*m_state, debtId);
+        m_window->layout()->addWidget(detail);
+        root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QAbstractButton* record = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((record = m_window->findChild<QAbstractButton*>(QStringLiteral("recordButton")))
+                                     && record->isVisible(),
+                                 20000);
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        QTRY_VERIFY(root->top());
+        walkTop(QStringLiteral("debt_delete_question"));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(!root->top());
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("paymentDateButton")), Qt::LeftButton);
+        QTRY_VERIFY(root->top());
+        walkTop(QStringLiteral("debt_day_picker"));
+        closeDeepest();
+
+        // The document editor's product picker.
+        putInstitution("inst_products",
+                       R"([{"id":"p1","name":"Sand","unit":"t","price":150.0,"quantity":9.0,"active":true},)"
+                       R"({"id":"p2","name":"Portland cement of the northern quarry, grey","unit":"bag","price":1250.0,)"
+                       R"("quantity":40.0,"active":true}])");
+        m_window = languageWindow();
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, true, true);
+        m_window->layout()->addWidget(editor);
+        root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QTRY_VERIFY(editor->refsLoaded());
+        auto* addProducts = m_window->findChild<QAbstractButton*>(QStringLiteral("addProductsButton"));
+        QVERIFY(addProducts);
+        QTest::mouseClick(addProducts, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("instProductPicker")));
+        walkTop(QStringLiteral("product_picker"));
+        closeDeepest();
+
+        // The invoice settings, a full page.
+        m_window = languageWindow();
+        m_window->layout()->addWidget(new QWidget);
+        root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        std::ignore = DesktopLayout::showPage(m_window.get(), new InstitutionInvoiceSettingsScreen(language()),
+                                              QStringLiteral("Back"));
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("institutionInvoiceSettingsScreen")));
+        walkTop(QStringLiteral("invoice_settings"));
+        closeDeepest();
+
+        // An employee's and a bank account's pages.
+        await(m_state->setInstitutionType(QStringLiteral("services")));
+        m_window = languageWindow();
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        root = Navigator::attach(m_window.get());
+        for (const auto& [module, rows, shot] : {std::tuple{"employees", "employeeRows", "employee_detail"},
+                                                 std::tuple{"banks", "accountRows", "bank_detail"}}) {
+            desktopInstitutionModule().setValue(QString::fromLatin1(module));
+            QTRY_VERIFY(root->top());
+            QTableView* view = nullptr;
+            QTRY_VERIFY((view = root->top()->findChild<QTableView*>(QString::fromLatin1(rows))) != nullptr);
+            QTRY_VERIFY(view->model()->rowCount() > 0);
+            QVERIFY(waitForOpenedRoutes(m_window.get()));
+            QWidget* popup = deepestRoute(root);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+            QTRY_VERIFY(deepestRoute(root) != popup);
+            walkTop(QString::fromLatin1(shot));
+            desktopInstitutionModule().setValue(QStringLiteral("home"));
+            root->remove(root->top());
+            QTRY_VERIFY(!root->top());
+        }
     }
 
     void everyControlOfTheCashRegisterHasAName()

@@ -54,6 +54,7 @@ InstitutionInvoiceSettingsScreen::InstitutionInvoiceSettingsScreen(const QString
       m_language(language)
 {
     setObjectName(QStringLiteral("institutionInvoiceSettingsScreen"));
+    setAccessibleName(tr3("title"));
     setAutoFillBackground(true);
     setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     auto* column = new QVBoxLayout(this);
@@ -86,6 +87,7 @@ InstitutionInvoiceSettingsScreen::InstitutionInvoiceSettingsScreen(const QString
     m_stack->addWidget(waiting);
 
     auto* scroll = new QScrollArea(m_stack);
+    scroll->setAccessibleName(tr3("title"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildForm());

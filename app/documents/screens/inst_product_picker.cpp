@@ -27,6 +27,7 @@ InstProductPicker::InstProductPicker(const QString& language, const QString& cur
       m_onAdd(std::move(onAdd))
 {
     setObjectName(QStringLiteral("instProductPicker"));
+    setAccessibleName(itr(language, QStringLiteral("add_products")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* title = plainLabel(itr(language, QStringLiteral("add_products")), this);
@@ -41,6 +42,7 @@ InstProductPicker::InstProductPicker(const QString& language, const QString& cur
     m_search->setAccessibleName(itr(language, QStringLiteral("search")));
     column->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(itr(language, QStringLiteral("add_products")));
     scroll->setWidgetResizable(true);
     scroll->setMinimumSize(420, 280);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -31,6 +31,7 @@ QCoro::Task<std::optional<QDate>> pickDebtDay(QWidget* context, QString lang, QD
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("debtDatePicker"));
+    content->setAccessibleName(dtr(lang, QStringLiteral("pick_date")));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto* title = plainLabel(dtr(lang, QStringLiteral("pick_date")), content);
