@@ -1017,14 +1017,13 @@ QCoro::Task<> LocalDb::wipeAll()
 
 QCoro::Task<> LocalDb::wipeAllDatabases()
 {
-    co_await named(kMainStore).wipeAll();
-    co_await named(kPersonalStore).wipeAll();
-    co_await named(kInstitutionStore).wipeAll();
+    for (const char* name : kStores)
+        co_await named(name).wipeAll();
 }
 
 QCoro::Task<> LocalDb::closeAll()
 {
-    for (const char* name : {kMainStore, kPersonalStore, kInstitutionStore}) {
+    for (const char* name : kStores) {
         LocalDb& store = named(name);
         if (!store.m_db)
             continue;
@@ -1044,7 +1043,7 @@ QCoro::Task<> LocalDb::closeAll()
 
 QCoro::Task<bool> LocalDb::hasAnyData()
 {
-    for (const char* name : {kMainStore, kPersonalStore, kInstitutionStore}) {
+    for (const char* name : kStores) {
         const auto rows = co_await named(name).exportAllWithTimestamps();
         for (const auto& row : rows) {
             if (!isEmptyData(row.data))
