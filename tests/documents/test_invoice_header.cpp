@@ -271,9 +271,10 @@ private Q_SLOTS:
         open(QStringLiteral("fr"));
         type(QStringLiteral("headerName"), QStringLiteral("ACME"));
         QVERIFY(!saveAndWait());
-        QCOMPARE(stored("org_info"), QStringLiteral("oops"));
+        // The snack is read first: it goes after a while.
         QTRY_VERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
         QTRY_VERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("Rien n'a changé")));
+        QCOMPARE(stored("org_info"), QStringLiteral("oops"));
         QCOMPARE(Navigator::find(m_window.get())->depth(), 1);
     }
 };
