@@ -1,6 +1,7 @@
 #include "kit/app_dialog.h"
 
 #include "kit/theme.h"
+#include "kit/plain_label.h"
 #include "kit/route_frame.h"
 
 #include <QHBoxLayout>
@@ -77,11 +78,9 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     auto* text = new QLabel(question, content);
     text->setObjectName(QStringLiteral("dialogText"));
     text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    // Laid out as a text document, which wraps right-to-left lines within
-    // the label: drawn as a plain label, a long Arabic line can run past its
-    // left edge and lose its last word. The question can be copied too.
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    wrapWithin(text);
+    // The question can be copied.
+    text->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

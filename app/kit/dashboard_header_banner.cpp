@@ -2,6 +2,7 @@
 
 #include "kit/glyph_icon.h"
 #include "core/number_text.h"
+#include "kit/plain_label.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -59,7 +60,7 @@ DashboardHeaderBanner::DashboardHeaderBanner(const QString& shopName, const QStr
         auto* title = new QLabel(this);
         title->setObjectName(QStringLiteral("bannerName"));
         title->setTextFormat(Qt::PlainText);
-        title->setWordWrap(true);
+        wrapWithin(title);
         title->setAlignment(Qt::AlignCenter);
         QFont bold = title->font();
         bold.setBold(true);

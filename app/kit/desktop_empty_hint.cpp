@@ -1,5 +1,7 @@
 #include "kit/desktop_empty_hint.h"
 
+#include "kit/plain_label.h"
+
 namespace ledgio {
 
 DesktopEmptyHint::DesktopEmptyHint(const QString& text, QWidget* parent)
@@ -8,7 +10,7 @@ DesktopEmptyHint::DesktopEmptyHint(const QString& text, QWidget* parent)
     setObjectName(QStringLiteral("desktopEmptyHint"));
     setTextFormat(Qt::PlainText);
     setText(text);
-    setWordWrap(true);
+    wrapWithin(this);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(0, 32, 0, 32);
     setStyleSheet(QStringLiteral("color: #9E9E9E;"));

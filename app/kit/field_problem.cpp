@@ -1,5 +1,6 @@
 #include "kit/field_problem.h"
 
+#include "kit/plain_label.h"
 #include "kit/snack.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ QLayout* wrap(QWidget* field)
     auto* line = new QLabel(field->parentWidget());
     line->setObjectName(QStringLiteral("fieldProblem"));
     line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
+    wrapWithin(line);
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(SnackBar::kFailure));
     line->setPalette(palette);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "kit/dialog_runner.h"
+#include "kit/plain_label.h"
 
 namespace ledgio {
 
@@ -42,7 +43,7 @@ QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QS
     auto* body = new QLabel(text, dialog);
     body->setObjectName(QStringLiteral("messageText"));
     body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
+    wrapWithin(body);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (centred)
         body->setAlignment(Qt::AlignCenter);

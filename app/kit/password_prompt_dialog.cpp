@@ -59,7 +59,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
+    wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
     m_error->hide();
     layout->addWidget(m_error);

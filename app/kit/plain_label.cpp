@@ -22,6 +22,14 @@ QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name
     return label;
 }
 
+void wrapWithin(QLabel* label)
+{
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void alignAtStart(QLabel* label, Qt::LayoutDirection direction)
 {
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute

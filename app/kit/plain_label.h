@@ -18,6 +18,12 @@ QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name
 // the page's, whatever direction the text takes on its own: a text that
 // begins with an isolated name or figure would otherwise sit at the left of
 // a right-to-left page.
+// Wraps `label`'s lines within its width. Wrapped as a plain label, a long
+// right-to-left line can run past the label's left edge and lose its last
+// word; laid out as a text document it stays within. The label still takes
+// neither a click (what lies under it does) nor the keyboard.
+void wrapWithin(QLabel* label);
+
 void alignAtStart(QLabel* label, Qt::LayoutDirection direction);
 void alignAtEnd(QLabel* label, Qt::LayoutDirection direction);
 

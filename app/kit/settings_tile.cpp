@@ -36,7 +36,7 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
     m_subtitle = plainLabel(subtitle, this);
-    m_subtitle->setWordWrap(true);
+    wrapWithin(m_subtitle);
     m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);

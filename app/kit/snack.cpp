@@ -103,7 +103,7 @@ void showAppSnack(QWidget* context, const SnackBar& bar)
     // A bar in a screen's own place is slimmer: it takes room from the screen.
     layout->setContentsMargins(16, place ? 8 : 12, 16, place ? 8 : 12);
     auto* label = plainLabel(bar.message, frame);
-    label->setWordWrap(true);
+    wrapWithin(label);
     label->setObjectName(QStringLiteral("appSnackText"));
     layout->addWidget(label, 1);
     QPointer<QFrame> guard(frame);

@@ -17,6 +17,7 @@
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_table_view.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
@@ -1138,6 +1139,46 @@ private Q_SLOTS:
         QCOMPARE(points(), QStringLiteral("left"));
         window.setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(points(), QStringLiteral("right"));
+    }
+
+    // A label wrapped by the kit keeps a long Arabic text within its width
+    // (no line runs past its left edge), and a click on it still reaches
+    // what lies under it: a card that is a button stays pressable there.
+    void aWrappedArabicLabelStaysWithinItsWidth()
+    {
+        const QFont before = QApplication::font();
+        QApplication::setFont(LedgioTheme::font());
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        QWidget* host = window({1000, 640}, Qt::RightToLeft);
+        auto* card = new QPushButton(host);
+        card->setGeometry(40, 40, 330, 200);
+        auto* column = new QVBoxLayout(card);
+        QLabel* text = plainLabel(
+            QStringLiteral("أكمل بيانات رأس المؤسسة (الاسم على الأقل) أولاً لإصدار فاتورة رسمية."), card);
+        wrapWithin(text);
+        column->addWidget(text);
+        column->addStretch();
+        card->show();
+        QTRY_VERIFY(text->isVisible() && text->width() > 0);
+        const QImage drawn = text->grab().toImage();
+        const QColor ground = drawn.pixelColor(0, drawn.height() - 1);
+        int inkAtTheEdge = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const QColor seen = drawn.pixelColor(x, y);
+                inkAtTheEdge += qAbs(seen.red() - ground.red()) + qAbs(seen.green() - ground.green())
+                                    + qAbs(seen.blue() - ground.blue())
+                                > 60;
+            }
+        }
+        QCOMPARE(inkAtTheEdge, 0);
+        QVERIFY(text->height() >= 2 * text->fontMetrics().lineSpacing());
+        QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+        // The pointer over the text is over the card.
+        QCOMPARE(card->childAt(text->geometry().center()), nullptr);
+        QSignalSpy pressed(card, &QPushButton::clicked);
+        QTest::mouseClick(card, Qt::LeftButton, {}, text->geometry().center());
+        QCOMPARE(pressed.size(), 1);
     }
 
     // A long Arabic question in the program's own font wraps within its

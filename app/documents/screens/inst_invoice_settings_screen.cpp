@@ -43,7 +43,7 @@ constexpr int kPreviewSide = 64;
 QLabel* wrappedLabel(const QString& text, QWidget* parent, bool bold = false)
 {
     QLabel* label = bold ? boldPlainLabel(text, parent) : plainLabel(text, parent);
-    label->setWordWrap(true);
+    wrapWithin(label);
     return label;
 }
 

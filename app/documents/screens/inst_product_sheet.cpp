@@ -99,7 +99,7 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     m_notes->setPlainText(start.notes);
 
     auto* hint = plainLabel(text("low_stock_threshold_hint"), this);
-    hint->setWordWrap(true);
+    wrapWithin(hint);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
@@ -107,7 +107,7 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("productError"));
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
+    wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     m_error->hide();
 

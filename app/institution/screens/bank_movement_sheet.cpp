@@ -5,6 +5,7 @@
 #include "institution/screens/inst_screen_kit.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -65,7 +66,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
+    wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     m_error->hide();
     form()->addRow(m_error);

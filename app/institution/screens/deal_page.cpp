@@ -12,6 +12,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -60,7 +61,7 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     m_unreadable = new QLabel(t("deals.unreadable"), this);
     m_unreadable->setObjectName(QStringLiteral("unreadableMessage"));
     m_unreadable->setTextFormat(Qt::PlainText);
-    m_unreadable->setWordWrap(true);
+    wrapWithin(m_unreadable);
     m_unreadable->setContentsMargins(16, 0, 16, 0);
     m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRed).name()));
     m_unreadable->hide();

@@ -19,6 +19,7 @@
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
 #include "kit/placeholder_page.h"
+#include "kit/plain_label.h"
 #include "kit/shell_panels.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
@@ -290,7 +291,7 @@ void InstitutionScreen::rebuild()
         auto* warning = new QLabel(content);
         warning->setObjectName(QStringLiteral("unreadableLists"));
         warning->setTextFormat(Qt::PlainText);
-        warning->setWordWrap(true);
+        wrapWithin(warning);
         warning->setText(LedgioLocalizations::fill(
             LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
             {{QStringLiteral("{lists}"), listNames(unreadable)}}));

@@ -6,6 +6,7 @@
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/snack.h"
 #include "kit/unsaved_input.h"
@@ -262,7 +263,7 @@ void AddDebtScreen::buildForm()
     column->addWidget(heading(dtr(m_lang, QStringLiteral("attach_opt")), m_form));
     auto* hint = plainLabel(dtr(m_lang, QStringLiteral("attach_hint")), m_form);
     hint->setStyleSheet(QStringLiteral("color: #757575;"));
-    hint->setWordWrap(true);
+    wrapWithin(hint);
     column->addWidget(hint);
     m_attachBox = new QVBoxLayout;
     column->addLayout(m_attachBox);

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/snack.h"
 #include "kit/unsaved_input.h"
@@ -284,7 +285,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     if (debt.note && !debt.note->empty()) {
         auto* note = plainLabel(QStringLiteral("📝 ") + isolatedText(QString::fromStdString(*debt.note)), frame,
                                 QStringLiteral("note"));
-        note->setWordWrap(true);
+        wrapWithin(note);
         note->setAlignment(start);
         note->setStyleSheet(QStringLiteral("QLabel { background: #FFF8E1; border-radius: 8px; padding: 8px 10px; }"));
         inner->addWidget(note);
@@ -417,7 +418,7 @@ QWidget* DebtDetailScreen::newPaymentCard()
     });
     column->addWidget(m_amount);
     m_amountProblem = plainLabel(QString(), frame, QStringLiteral("amountProblem"));
-    m_amountProblem->setWordWrap(true);
+    wrapWithin(m_amountProblem);
     m_amountProblem->setStyleSheet(QStringLiteral("color: %1;").arg(DebtPalette::owe().name()));
     m_amountProblem->hide();
     column->addWidget(m_amountProblem);

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_card_list.h"
 #include "kit/snack.h"
 #include "personal/debt_format.h"
@@ -237,7 +238,7 @@ QWidget* DebtsListScreen::netBanner(const DebtsData& data)
     texts->addWidget(title);
     auto* line = plainLabel(DebtsListModel::netLine(net, m_lang, m_currency), banner, QStringLiteral("netLine"));
     line->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    line->setWordWrap(true);
+    wrapWithin(line);
     texts->addWidget(line);
     row->addLayout(texts, 1);
     auto* figure = plainLabel(DebtsListModel::netFigure(net, m_currency), banner, QStringLiteral("netFigure"));

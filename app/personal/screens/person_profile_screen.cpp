@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_card_list.h"
 #include "kit/snack.h"
 #include "kit/unsaved_input.h"
@@ -74,7 +75,7 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     inner->addWidget(timelineFrame(), 1);
     m_attachNote = plainLabel(dtr(m_lang, QStringLiteral("attach_note")), m_body, QStringLiteral("attachNote"));
     m_attachNote->setAlignment(Qt::AlignCenter);
-    m_attachNote->setWordWrap(true);
+    wrapWithin(m_attachNote);
     m_attachNote->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
     inner->addWidget(m_attachNote);
     m_body->hide();
@@ -331,7 +332,7 @@ QWidget* PersonProfileScreen::pressingBanner(const DebtsData& data)
     const QColor colour = DebtsListModel::dueColour(*pressing);
     auto* banner = plainLabel(PersonProfileModel::pressingText(*pressing, m_lang), nullptr, QStringLiteral("pressingBanner"));
     banner->setProperty("debtId", QString::fromStdString(pressing->id));
-    banner->setWordWrap(true);
+    wrapWithin(banner);
     banner->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 10px 14px;"
                                          " font-weight: bold; }")
                               .arg(colour.name(), tint(colour)));

@@ -4,6 +4,7 @@
 #include "core/detached.h"
 #include "kit/chevron_label.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
 #include "personal/screens/personal_dashboard.h"
@@ -169,7 +170,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     texts->addWidget(heading);
     auto* sub = plainLabel(subtitle, card, QStringLiteral("cardSubtitle"));
     sub->setStyleSheet(QStringLiteral("color: #757575;"));
-    sub->setWordWrap(true);
+    wrapWithin(sub);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
     row->addLayout(texts, 1);

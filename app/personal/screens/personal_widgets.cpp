@@ -48,7 +48,7 @@ QProgressBar* loadingBar(QWidget* parent)
 QLabel* loadErrorLabel(QWidget* parent)
 {
     auto* label = plainLabel(QString(), parent, QStringLiteral("loadError"));
-    label->setWordWrap(true);
+    wrapWithin(label);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
     label->hide();
     return label;

@@ -312,7 +312,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                                     language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
                                                                     : QString()));
         auto* priceProblem = plainLabel(QString(), content, QStringLiteral("salePriceProblem"));
-        priceProblem->setWordWrap(true);
+        wrapWithin(priceProblem);
         priceProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
         priceProblem->hide();
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
@@ -530,7 +530,7 @@ QCoro::Task<> SellerSaleDetailsTab::confirmRemoveLine(std::size_t position)
         column->addWidget(icon);
         auto* text = plainLabel(question, content, QStringLiteral("removeLineText"));
         text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
+        wrapWithin(text);
         column->addWidget(text);
         auto* buttons = new QHBoxLayout;
         auto* cancel = new QPushButton(cancelText, content);
