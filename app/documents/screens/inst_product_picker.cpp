@@ -164,11 +164,14 @@ void InstProductPicker::refresh()
         row->addWidget(box);
         auto* texts = new QVBoxLayout;
         auto* name = plainLabel(QString::fromStdString(product.name), entry);
+        // The name and its figures sit at the start, whatever script the name is in.
+        alignAtStart(name, layoutDirection());
         texts->addWidget(name);
         auto* detail = plainLabel(isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
                                           + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
                                           + isolatedLtr(InstDocumentDraft::quantityText(product.qty)), entry);
         detail->setObjectName(QStringLiteral("available"));
+        alignAtStart(detail, layoutDirection());
         detail->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
         texts->addWidget(detail);
         if (over) {
