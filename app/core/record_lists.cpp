@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -148,6 +149,30 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
         return true;
     });
     co_return readable ? Found::Read : Found::Unreadable;
+}
+
+// Gives the records read without an id one (when the entry does) and
+// answers the list's first snapshot. Touches every record: run off the
+// interface thread.
+RecordSnapshot withIdsAndSnapshot(Read& read, bool giveIds)
+{
+    std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
+    std::size_t gaveIds = 0;
+    if (giveIds) {
+        RecordList& list = read.list;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (!textOf(list[k], "id").empty())
+                continue;
+            Audit::ensureId(list[k]);
+            ++gaveIds;
+            if (read.snapshot)
+                given.emplace_back(k, list[k]);
+        }
+    }
+    RecordSnapshot made = read.snapshot ? read.snapshot->with(std::move(given))
+                                        : RecordSnapshot::copyOf(read.list, gaveIds == 0);
+    read.snapshot.reset();
+    return made;
 }
 
 QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
@@ -283,9 +308,18 @@ bool pulledSince(const LocalDb& store, const std::vector<RecordLists::Entry>& en
 
 QCoro::Task<> RecordLists::load()
 {
+    return readLists(true);
+}
+
+QCoro::Task<> RecordLists::readLists(bool every)
+{
     QPointer<RecordLists> self(this);
     const std::uint64_t run = ++m_loadRun;
     m_reading = true;
+    if (m_eachAsRead) {
+        co_await loadEach(run, every || !m_loaded);
+        co_return;
+    }
     LocalDb& store = m_store;
     std::vector<Entry> entries;
     for (const Held& held : m_held)
@@ -324,26 +358,8 @@ QCoro::Task<> RecordLists::load()
         // Ids and first snapshots touch every record: done off this thread.
         snapshots = co_await QtConcurrent::run([&reads, &entries, &work, &worked]() {
             std::vector<RecordSnapshot> made;
-            for (std::size_t i = 0; i < reads.size(); ++i) {
-                std::vector<std::pair<std::size_t, Record>> given;  // records that got an id
-                std::size_t gaveIds = 0;
-                if (entries[i].giveIds) {
-                    RecordList& list = reads[i].list;
-                    for (std::size_t k = 0; k < list.size(); ++k) {
-                        if (!textOf(list[k], "id").empty())
-                            continue;
-                        Audit::ensureId(list[k]);
-                        ++gaveIds;
-                        if (reads[i].snapshot)
-                            given.emplace_back(k, list[k]);
-                    }
-                }
-                if (reads[i].snapshot)
-                    made.push_back(reads[i].snapshot->with(std::move(given)));
-                else
-                    made.push_back(RecordSnapshot::copyOf(reads[i].list, gaveIds == 0));
-                reads[i].snapshot.reset();
-            }
+            for (std::size_t i = 0; i < reads.size(); ++i)
+                made.push_back(withIdsAndSnapshot(reads[i], entries[i].giveIds));
             if (work) {
                 worked = work([&reads, &entries](const QString& word) -> const RecordList* {
                     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -388,6 +404,143 @@ QCoro::Task<> RecordLists::load()
     afterLoad();
     Q_EMIT loaded();
     reloadWhenIdle();
+}
+
+QCoro::Task<> RecordLists::loadEach(std::uint64_t run, bool every)
+{
+    QPointer<RecordLists> self(this);
+    LocalDb& store = m_store;
+    m_handedOver.clear();
+    m_pulledWhileReading.clear();
+    // A reload after a pull reads only the lists written elsewhere since
+    // they were read, the others staying as they are.
+    const auto due = [this, every](std::size_t i) { return every || m_outdated.contains(m_held[i].entry.key); };
+    std::deque<std::size_t> pending;
+    for (const QString& word : m_readOrder) {
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            if (m_held[i].entry.word == word && due(i) && std::find(pending.begin(), pending.end(), i) == pending.end())
+                pending.push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        if (due(i) && std::find(pending.begin(), pending.end(), i) == pending.end())
+            pending.push_back(i);
+    }
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        if (std::find(pending.begin(), pending.end(), i) == pending.end())
+            m_handedOver.insert(m_held[i].entry.key);
+    }
+    bool longList = false;  // the load read or replaced megabytes
+    for (;;) {
+        if (pending.empty()) {
+            // A list a pull wrote after it was handed over is read again
+            // before the load ends, unless a screen holds the lists: then
+            // it is read once they are let go, and not saved until then.
+            if (m_busy == 0) {
+                for (std::size_t i = 0; i < m_held.size(); ++i) {
+                    if (m_outdated.contains(m_held[i].entry.key))
+                        pending.push_back(i);
+                }
+            }
+            if (pending.empty())
+                break;
+        }
+        const std::size_t at = pending.front();
+        pending.pop_front();
+        const Entry entry = m_held[at].entry;
+        m_pulledWhileReading.remove(entry.key);
+        // Taken before the read: a later pull is seen by the save.
+        const std::uint64_t serverWrites = store.serverWrites(toStd(entry.key));
+        Read read;
+        std::optional<QString> failure;
+        try {
+            read = co_await readEntry(store, entry);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!self || run != m_loadRun)
+            co_return;
+        if (failure) {
+            // The lists handed over so far stay as read; the others as they were.
+            m_reading = false;
+            Q_EMIT loadFailed(*failure);
+            co_return;
+        }
+        if (m_pulledWhileReading.contains(entry.key)) {
+            pending.push_front(at);
+            continue;
+        }
+        const ReadWork work = workOnRead();
+        std::function<void(RecordLists&)> worked;
+        RecordSnapshot snapshot = co_await QtConcurrent::run([&read, &entry, &work, &worked]() {
+            RecordSnapshot made = withIdsAndSnapshot(read, entry.giveIds);
+            if (work) {
+                worked = work([&read, &entry](const QString& word) -> const RecordList* {
+                    return word == entry.word ? &read.list : nullptr;
+                });
+            }
+            return made;
+        });
+        if (!self || run != m_loadRun)
+            co_return;
+        if (m_pulledWhileReading.contains(entry.key)) {
+            pending.push_front(at);
+            continue;
+        }
+        Held& held = m_held[at];
+        longList = longList || read.list.size() >= kLongList || held.list.size() >= kLongList;
+        std::swap(held.list, read.list);
+        std::swap(held.map, read.map);
+        std::swap(held.lastSnapshot, snapshot);
+        held.fromOlder = read.fromOlder;
+        held.serverWritesSeen = serverWrites;
+        if (read.unreadable)
+            m_unreadable.insert(entry.key);
+        else
+            m_unreadable.remove(entry.key);
+        m_outdated.remove(entry.key);
+        m_handedOver.insert(entry.key);
+        // What was replaced is freed off this thread.
+        (void)QtConcurrent::run([old = std::make_shared<std::pair<Read, RecordSnapshot>>(std::move(read),
+                                                                                         std::move(snapshot))]() mutable {
+            old.reset();
+        });
+        if (worked)
+            worked(*this);
+        Q_EMIT listRead(entry.word);
+        if (!self || run != m_loadRun)
+            co_return;
+    }
+    if (longList)
+        giveBackFreedMemorySoon();
+    m_pulledWhileReading.clear();
+    m_handedOver.clear();
+    m_loaded = true;
+    m_reading = false;
+    afterLoad();
+    Q_EMIT loaded();
+    reloadWhenIdle();
+}
+
+void RecordLists::handOverAsRead(QStringList order)
+{
+    m_eachAsRead = true;
+    m_readOrder = std::move(order);
+}
+
+bool RecordLists::readNow(const Held& held) const
+{
+    return (m_loaded && !m_reading) || m_handedOver.contains(held.entry.key);
+}
+
+bool RecordLists::readable(const QStringList& words) const
+{
+    for (const QString& word : words) {
+        const Held* held = heldOf(word);
+        if (held && (!readNow(*held) || m_outdated.contains(held->entry.key)))
+            return false;
+    }
+    return true;
 }
 
 RecordList* RecordLists::listToEdit(const QString& word)
@@ -461,7 +614,7 @@ const Record& RecordLists::map(const QString& word) const
 RecordLists::Held* RecordLists::changeable(const QString& word, Kind kind)
 {
     Held* held = heldOf(word);
-    if (!held || held->entry.kind != kind || loading())
+    if (!held || held->entry.kind != kind || !readNow(*held))
         return nullptr;
     return held;
 }
@@ -535,9 +688,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     // The lists as they stand now; later changes go with a later save. What
     // changed is told before the save shows, whether it is written or not:
     // the snapshot stands for the lists as they are, not as they are stored.
-    if (!m_reading) {
+    // A list a running load has not handed over yet is neither taken nor written.
+    const auto settledNow = [this](const Held& held) { return !m_reading || m_handedOver.contains(held.entry.key); };
+    {
         for (Held* held : run) {
-            if (held->entry.kind != Kind::List)
+            if (held->entry.kind != Kind::List || !settledNow(*held))
                 continue;
             RecordSnapshot::Changes changes;
             RecordSnapshot before = std::move(held->lastSnapshot);
@@ -548,10 +703,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     }
     Q_EMIT saveStarted(keys);
     // Every key is checked before any is written.
-    for (const QString& key : keys) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const QString& key = keys.at(qsizetype(i));
         if (m_unreadable.contains(key))
             outcome.refused << key;
-        else if (m_reading || m_outdated.contains(key))
+        else if (!settledNow(*run[i]) || m_outdated.contains(key))
             outcome.outdated << key;
     }
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
@@ -721,7 +877,7 @@ void RecordLists::reloadWhenIdle()
     // looks again when it ends, and a busy holder when the last token goes.
     if (!m_loaded || m_reading || m_busy > 0 || m_outdated.isEmpty())
         return;
-    detached(load());
+    detached(readLists(false));
 }
 
 }  // namespace ledgio

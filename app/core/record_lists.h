@@ -131,10 +131,18 @@ public:
     // older than the store. A store failure leaves the lists as they were and is told by
     // loadFailed. A key whose stored text is present but cannot be read as
     // its kind loads empty and is listed by unreadableKeys(); the entry's
-    // older key is read only while its own key is absent.
+    // older key is read only while its own key is absent. A holder that
+    // hands each list over as it is read (handOverAsRead) replaces each one
+    // as soon as it is read, and reads again a list written elsewhere while
+    // it reads before the load ends; a pull after the first load reads only
+    // the lists the pull wrote.
     QCoro::Task<> load();
     // True until the first load ends and while any load runs.
     bool loading() const { return !m_loaded || m_reading; }
+    // Whether every list named by the words can be read, changed and saved
+    // now: read by the load that runs or by the last one, and not changed
+    // elsewhere since. Unknown words are skipped.
+    bool readable(const QStringList& words) const;
     const QSet<QString>& unreadableKeys() const { return m_unreadable; }
     // Whether the entry was read from its older key, which still holds it.
     bool readFromOlder(const QString& word) const;
@@ -183,6 +191,9 @@ public:
 Q_SIGNALS:
     // A load ended and the lists were replaced.
     void loaded();
+    // A holder that hands each list over as it is read: the list of the word
+    // was just read and replaced; `loaded` follows once every list is.
+    void listRead(const QString& word);
     // A load failed in the store; the lists are as they were.
     void loadFailed(const QString& error);
     // A save began with these store keys, before anything is checked or
@@ -204,6 +215,12 @@ protected:
     // The lists count as read empty, so they can be saved before a first
     // load (a holder filled by its owner rather than read).
     void startEmpty();
+    // Each list is handed over as soon as it is read, in the order of the
+    // words (the others after them, in the table's order), rather than all
+    // at once when every one is: a screen over the first lists need not wait
+    // for the longest. While a load runs, a list it has handed over can be
+    // changed and saved; the others cannot.
+    void handOverAsRead(QStringList order);
     // Called when a load has replaced the lists, before `loaded`.
     virtual void afterLoad() {}
     // Work a holder does over the lists a load has just read, off the
@@ -211,7 +228,8 @@ protected:
     // record): given the read list of a word (nullptr for none), it answers
     // what to do with its result on the interface thread, just before
     // afterLoad(). Made on the interface thread; it must not reach the
-    // holder until the answer runs.
+    // holder until the answer runs. A holder that hands each list over as
+    // it is read is asked once per list, and given that list alone.
     using ReadWork = std::function<std::function<void(RecordLists&)>(
         const std::function<const RecordList*(const QString& word)>& readList)>;
     virtual ReadWork workOnRead() const { return {}; }
@@ -255,12 +273,18 @@ private:
     void onStoreReplaced(const QString& storeName);
     void reloadWhenIdle();
     void endBusy();
+    QCoro::Task<> readLists(bool every);  // every list, or those written elsewhere only
+    QCoro::Task<> loadEach(std::uint64_t run, bool every);
+    bool readNow(const Held& held) const;
 
     LocalDb& m_store;
     std::vector<Held> m_held;
     QSet<QString> m_unreadable;
     QSet<QString> m_outdated;             // every key until the first load
     QSet<QString> m_pulledWhileReading;
+    QStringList m_readOrder;              // handed over one at a time, in this order, when set
+    bool m_eachAsRead = false;
+    QSet<QString> m_handedOver;           // keys the running load has handed over
     std::uint64_t m_loadRun = 0;          // the newest load; older ones drop what they read
     bool m_loaded = false;
     bool m_reading = false;

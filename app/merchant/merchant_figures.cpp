@@ -80,6 +80,23 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
     recountDay(sales, today);
 }
 
+void MerchantFigures::takeOver(const QString& word, const MerchantFigures& counted)
+{
+    if (word == QLatin1String("inventory")) {
+        m_liveProducts = counted.m_liveProducts;
+        m_deletedProducts = counted.m_deletedProducts;
+        m_lowStock = counted.m_lowStock;
+    } else if (word == QLatin1String("sales")) {
+        m_activeSales = counted.m_activeSales;
+        m_trashedSales = counted.m_trashedSales;
+        m_day = counted.m_day;
+        m_dayTexts = counted.m_dayTexts;
+        m_today = counted.m_today;
+    } else if (word == QLatin1String("cash")) {
+        m_cash = counted.m_cash;
+    }
+}
+
 void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
 {
     m_day = today;

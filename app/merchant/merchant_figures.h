@@ -28,6 +28,10 @@ public:
     // nothing.
     void count(const QString& word, const Record& record, int sign);
 
+    // Takes the figures of the list named by `word` from `counted`, which
+    // counted that list alone; the others stay as they are.
+    void takeOver(const QString& word, const MerchantFigures& counted);
+
     const QDate& day() const { return m_day; }
     double todaySales() const { return m_today.value(); }
     int activeSales() const { return m_activeSales; }

@@ -59,11 +59,16 @@ MerchantLists::MerchantLists(QObject* parent)
     shop = ShopInfo::defaults();
     // The shop's lists may be filled and saved by their owner before a load.
     startEmpty();
-}
-
-void MerchantLists::afterLoad()
-{
-    shop = ShopInfo::layOver(shop);
+    // The short lists first, in the order the dashboard's cards open them,
+    // the products next and the sales, by far the longest, last.
+    handOverAsRead({QStringLiteral("shop"), QStringLiteral("cash"), QStringLiteral("customers"),
+                    QStringLiteral("suppliers"), QStringLiteral("purchases"), QStringLiteral("expenses"),
+                    QStringLiteral("employees"), QStringLiteral("inventory"), QStringLiteral("sales")});
+    // The shop profile is laid over its defaults as soon as it is read.
+    connect(this, &RecordLists::listRead, this, [this](const QString& word) {
+        if (word == QLatin1String("shop"))
+            shop = ShopInfo::layOver(shop);
+    });
 }
 
 RecordLists::ReadWork MerchantLists::workOnRead() const
@@ -73,14 +78,18 @@ RecordLists::ReadWork MerchantLists::workOnRead() const
     const QDate today = MerchantFigures::today();
     return [today](const std::function<const RecordList*(const QString&)>& readList) {
         auto figures = std::make_shared<MerchantFigures>();
+        QStringList counted;
         const RecordList none;
         const auto listOf = [&](const char* word) -> const RecordList& {
             const RecordList* list = readList(QString::fromLatin1(word));
+            if (list)
+                counted << QString::fromLatin1(word);
             return list ? *list : none;
         };
         figures->recount(listOf("inventory"), listOf("sales"), listOf("cash"), today);
-        return std::function<void(RecordLists&)>([figures](RecordLists& lists) {
-            static_cast<MerchantLists&>(lists).m_figures = std::move(*figures);
+        return std::function<void(RecordLists&)>([figures, counted](RecordLists& lists) {
+            for (const QString& word : counted)
+                static_cast<MerchantLists&>(lists).m_figures.takeOver(word, *figures);
         });
     };
 }

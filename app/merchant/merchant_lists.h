@@ -87,8 +87,6 @@ public:
     static QString auditActorName(const AppState& state, const QString& language);
 
 protected:
-    // The shop profile laid over its defaults.
-    void afterLoad() override;
     ReadWork workOnRead() const override;
     // The inventory carries the held-back units.
     RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken) override;

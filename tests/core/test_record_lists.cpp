@@ -1,6 +1,6 @@
 // The list holder of one store, over a scratch table of two keys: loading,
 // changing records by id, saving only what changed, unreadable keys, older
-// keys, and reading again after a pull.
+// keys, reading again after a pull, and lists handed over one at a time.
 #include "core/db_worker.h"
 #include "core/local_db.h"
 #include "institution/inst_data_manager.h"
@@ -31,6 +31,17 @@ std::vector<RecordLists::Entry> table()
         {QStringLiteral("profile"), QStringLiteral("lab_profile"), RecordLists::Kind::Map},
     };
 }
+
+// A holder that hands each list over as soon as it is read, the profile first.
+class EachAsRead : public RecordLists
+{
+public:
+    EachAsRead()
+        : RecordLists(scratch(), table())
+    {
+        handOverAsRead({QStringLiteral("profile"), QStringLiteral("notes")});
+    }
+};
 
 }  // namespace
 
@@ -472,6 +483,81 @@ private Q_SLOTS:
         } else {
             QCOMPARE(stored("employees", institution), own);
         }
+    }
+
+    // Each list can be changed and saved once it is read, while the lists
+    // after it are still being read; a list not read yet refuses both and
+    // its stored text stays as it is.
+    void aListHandedOverAsReadIsSavedWhileTheNextIsRead()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        store("lab_profile", R"({"name":"Lab"})");
+        EachAsRead lists;
+        QStringList read;
+        std::optional<QCoro::Task<ListsSaveOutcome>> notesSave;
+        std::optional<QCoro::Task<ListsSaveOutcome>> profileSave;
+        connect(&lists, &RecordLists::listRead, this, [&](const QString& word) {
+            read << word;
+            if (word != QLatin1String("profile"))
+                return;
+            QVERIFY(lists.loading());
+            QVERIFY(lists.readable({QStringLiteral("profile")}));
+            QVERIFY(!lists.readable({QStringLiteral("profile"), QStringLiteral("notes")}));
+            QCOMPARE(textOf(lists.map("profile"), "name"), std::string("Lab"));
+            QVERIFY(!lists.update("notes", "a", [](Record& note) { note["text"] = "early"; }));
+            notesSave.emplace(lists.save({QStringLiteral("notes")}));
+            QVERIFY(lists.setMap("profile", parsed(R"({"name":"Lab 2"})")));
+            profileSave.emplace(lists.save({QStringLiteral("profile")}));
+        });
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        await(lists.load());
+        QCOMPARE(read, (QStringList{"profile", "notes"}));
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!lists.loading() && lists.readable({QStringLiteral("notes")}));
+        QVERIFY(notesSave && profileSave);
+        const ListsSaveOutcome refused = await(std::move(*notesSave));
+        QCOMPARE(refused.outdated, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"x"}])"));
+        QCOMPARE(await(std::move(*profileSave)).written, QStringList{"lab_profile"});
+        QCOMPARE(stored("lab_profile"), QStringLiteral(R"({"name":"Lab 2"})"));
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("x"));
+    }
+
+    // After the first load, a pull is read again alone: the lists it did not
+    // write stay as they are, changes and all.
+    void aPullIsReadAgainAloneByAHolderThatHandsOverAsRead()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        EachAsRead lists;
+        await(lists.load());
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"unsaved"})")));
+        QStringList read;
+        connect(&lists, &RecordLists::listRead, this, [&](const QString& word) { read << word; });
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        // The read starts at once; the store may even have answered it.
+        QVERIFY(!lists.readable({QStringLiteral("notes")}) || loaded.size() == 1);
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(read, QStringList{"notes"});
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        QCOMPARE(textOf(lists.map("profile"), "name"), std::string("unsaved"));
+        QVERIFY(lists.outdatedKeys().isEmpty() && !lists.loading());
+    }
+
+    // A pull that lands while a holder that hands over as read reads the
+    // list it writes is read before the list is handed over.
+    void aPullDuringAHandOverLoadIsReadBeforeTheLoadEnds()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        EachAsRead lists;
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        auto loading = lists.load();
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        await(std::move(loading));
+        QTRY_VERIFY(!lists.loading());
+        QVERIFY(lists.outdatedKeys().isEmpty());
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
     }
 
     void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds()

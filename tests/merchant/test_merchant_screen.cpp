@@ -404,6 +404,41 @@ private Q_SLOTS:
         QCOMPARE(customers->shownRows()->rowCount(), 2);
     }
 
+    void aModuleOpensOnceTheListsItShowsAreRead_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<bool>("beforeTheSales");
+        QTest::newRow("products") << QStringLiteral("inventory") << true;
+        QTest::newRow("customers") << QStringLiteral("customers") << true;
+        QTest::newRow("trash") << QStringLiteral("trash") << false;
+        QTest::newRow("cash box") << QStringLiteral("cashbox") << false;
+    }
+    // The sales are read last: a module that neither shows nor writes them
+    // opens while they are still read, the others once they are.
+    void aModuleOpensOnceTheListsItShowsAreRead()
+    {
+        QFETCH(QString, module);
+        QFETCH(bool, beforeTheSales);
+        store("ledgio_inventory", R"([{"name":"A","quantity":5,"sold":0}])");
+        store("ledgio_sales", R"([{"total":3.0}])");
+        m_window = screenWindow({800, 640});
+        auto* screen = new MerchantScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        std::optional<bool> openedBeforeTheSales;
+        connect(&screen->lists(), &RecordLists::listRead, screen, [&](const QString& word) {
+            if (word != QLatin1String("inventory"))
+                return;
+            QVERIFY(!screen->lists().readable({QStringLiteral("sales")}));
+            desktopMerchantModule().setValue(module);
+            openedBeforeTheSales = screen->openScreens() == 1;
+        });
+        showExposed(m_window.get());
+        QTRY_VERIFY(!screen->lists().loading());
+        QCOMPARE(openedBeforeTheSales, std::optional<bool>(beforeTheSales));
+        QTRY_COMPARE(screen->openScreens(), 1);
+        QCOMPARE(screen->lists().sales.size(), std::size_t(1));
+    }
+
     void aClosedModuleHoldsOffTheReloadUntilItIsGone()
     {
         store("ledgio_customers", R"([{"name":"C1"}])");

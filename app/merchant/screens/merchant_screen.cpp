@@ -67,6 +67,7 @@ struct ModuleScreen
     const char* key;
     const char* screen;  // the class that shows the module
     QStringList words;   // what its save callback writes, in order
+    QStringList reads = {};  // what it shows besides what it writes
 };
 
 const QList<ModuleScreen>& moduleScreens()
@@ -78,11 +79,11 @@ const QList<ModuleScreen>& moduleScreens()
         {"suppliers", "SuppliersScreen", {"suppliers", "purchases", "cash"}},
         {"purchases", "PurchasesScreen", {"purchases", "inventory", "suppliers"}},
         {"expenses", "ExpensesScreen", {"expenses"}},
-        {"cashbox", "CashBoxScreen", {"cash"}},
-        {"reports", "ReportsScreen", {}},
+        {"cashbox", "CashBoxScreen", {"cash"}, {"sales", "expenses"}},
+        {"reports", "ReportsScreen", {}, {"sales", "expenses", "inventory"}},
         {"invoices", "InvoicesScreen", {"sales", "inventory", "customers", "shop"}},
         {"trash", "TrashScreen", {"sales", "inventory"}},
-        {"audit_log", "AuditLogScreen", {}},
+        {"audit_log", "AuditLogScreen", {}, {"sales", "inventory"}},
     };
     return screens;
 }
@@ -94,6 +95,15 @@ const ModuleScreen* moduleScreen(const QString& key)
             return &screen;
     }
     return nullptr;
+}
+
+// Every list a module's screen shows or writes: it opens once they are read.
+QStringList listsOf(const QString& key)
+{
+    const ModuleScreen* module = moduleScreen(key);
+    if (!module)
+        return MerchantLists::saveWords();
+    return module->words + module->reads;
 }
 
 const QStringList kCardOrder = {"inventory", "sales",   "customers", "suppliers", "purchases", "expenses",
@@ -126,6 +136,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
     connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);
+    connect(m_lists, &MerchantLists::listRead, this, &MerchantScreen::listsRead);
     connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     // Every save of the lists, whoever asked for it: the change shows at
@@ -229,6 +240,7 @@ void MerchantScreen::onLoaded()
 
 void MerchantScreen::settle()
 {
+    Q_EMIT listsRead();
     Q_EMIT settled();
 }
 
@@ -380,12 +392,14 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
 {
     QPointer<MerchantScreen> self(this);
     // A screen opened over lists not read yet, or older than the store,
-    // would save them over the stored ones: wait until they are read.
-    if (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
+    // would save them over the stored ones: it waits until the lists it
+    // shows and writes are read (the others may still be read meanwhile).
+    const QStringList needs = listsOf(key);
+    if (!m_lists->readable(needs)) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        while (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()) {
-            co_await nextSignal(this, &MerchantScreen::settled);
+        while (!m_lists->readable(needs)) {
+            co_await nextSignal(this, &MerchantScreen::listsRead);
             if (!self)
                 co_return;
         }

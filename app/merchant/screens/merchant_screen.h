@@ -71,6 +71,9 @@ Q_SIGNALS:
     void saveFinished(const MerchantSaveOutcome& outcome);
     // A load, a save run or a module screen ended: what waited on it may go on.
     void settled();
+    // A list was read, or what settled() tells happened: a screen waiting
+    // for its lists looks again.
+    void listsRead();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
