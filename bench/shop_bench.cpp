@@ -429,11 +429,15 @@ int main(int argc, char** argv)
     const double largeMs = large.shownMs;
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
 
+    // What the starts before left freed goes back first, as in a program
+    // started anew.
+    malloc_trim(0);
     resetPeakMemory();
     const double baseMb = memoryMb("VmRSS");
     Opened shop = openHome(state);
     waitUntil([] { return false; }, 500);  // what the load left to free is freed
     const double openMb = memoryMb("VmRSS");
+    const double openPeakMb = memoryMb("VmHWM");
 
     if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
         std::fprintf(stderr, "SALES START\n");
@@ -445,6 +449,7 @@ int main(int argc, char** argv)
     waitUntil([&] { return (sales = shop.window->findChild<SalesScreen*>()) != nullptr; });
     waitUntil([] { return false; }, 300);
     const double salesOpenMb = memoryMb("VmRSS");
+    resetPeakMemory();
     const double cpuBefore = processCpuMs();
     const double workerBefore = threadsCpuMs("ledgio-db");
     std::vector<SaleTimes> saved;
@@ -464,7 +469,8 @@ int main(int argc, char** argv)
         malloc_trim(0);
         std::fprintf(stderr, "after trim RSS %.1f MB\n", memoryMb("VmRSS"));
     }
-    const double peakMb = memoryMb("VmHWM");
+    const double salesPeakMb = memoryMb("VmHWM");
+    const double peakMb = std::max(openPeakMb, salesPeakMb);
 
     double longest = 0;
     double longestCpu = 0;
@@ -522,6 +528,11 @@ int main(int argc, char** argv)
                 afterSalesMb / storedMb / 4);
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak while open and saving (HWM)", peakMb,
                 4 * storedMb, peakMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak while the shop opens (HWM)", openPeakMb,
+                4 * storedMb, openPeakMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak during the 10 sales (HWM)", salesPeakMb,
+                4 * storedMb, salesPeakMb / storedMb / 4);
+    std::printf("%-46s %9.1f MB %12s\n", "memory: before the shop opens (RSS)", baseMb, "");
     std::printf("%-46s %9.2f x  %9.2f x\n", "memory: after sales / stored JSON", afterSalesMb / storedMb, 4.0);
     std::printf("%-46s %9.1f MB %9.1f MB %10.2f\n", "memory: peak growth over the start", peakMb - baseMb,
                 4 * storedMb, (peakMb - baseMb) / storedMb / 4);

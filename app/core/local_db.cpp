@@ -228,13 +228,45 @@ bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
     return true;
 }
 
+// The kind a written value reads as: a list only when every element is a
+// map.
+ValueKind writtenKind(const ValueToSave& value)
+{
+    if (const auto* records = std::get_if<RecordSnapshot>(&value.value)) {
+        for (std::size_t k = 0; k < records->size(); ++k) {
+            if (!records->at(k).is_object())
+                return ValueKind::Other;
+        }
+        return ValueKind::List;
+    }
+    const Json& json = std::get<Json>(value.value);
+    if (json.is_array()) {
+        for (std::size_t k = 0; k < json.size(); ++k) {
+            if (!json[k].is_object())
+                return ValueKind::Other;
+        }
+        return ValueKind::List;
+    }
+    return kindOf(json);
+}
+
+bool hasRow(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT 1 FROM kv_blobs WHERE key = ?1");
+    query.bind(1, key);
+    return query.step();
+}
+
 // Writes the values of one save run in one transaction and gives the text
 // written for each, or nothing for a value whose text is already stored.
-// Every stored value is read and checked before anything is written: when
-// any of them cannot be read as the kind being saved, or has had a server
-// write since it was read, nothing is written.
-std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& store,
-                                                 const std::vector<ValueToSave>& values, const std::string& at)
+// Every stored value is checked before anything is written: when any of
+// them cannot be read as the kind being saved, or has had a server write
+// since it was read, nothing is written. A stored text this store wrote
+// itself, and still holds, is known by its mark and is not read back: a
+// new text with another mark differs from it, and it reads as the kind it
+// was written as.
+std::vector<std::optional<std::string>> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueToSave>& values,
+                                                 const std::string& at)
 {
     // A pull merged after a value was read is never written over.
     std::vector<std::string> outdated;
@@ -247,28 +279,34 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
     std::string current = values.front().key;
     try {
         SqliteTransaction transaction(db);
+        store.forgetWrittenIfChangedElsewhere(db);
         std::vector<std::optional<std::string>> texts;
+        std::vector<LocalDb::WrittenText> written(values.size());
         texts.reserve(values.size());
         std::vector<std::string> unreadable;
-        for (const auto& value : values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const ValueToSave& value = values[i];
             current = value.key;
-            const auto stored = readData(db, value.key);
-            if (value.asStored && stored) {
+            const std::optional<LocalDb::WrittenText> known = store.writtenLast(value.key);
+            if (value.asStored && (known || hasRow(db, value.key))) {
                 texts.emplace_back();
                 continue;
             }
             const auto* records = std::get_if<RecordSnapshot>(&value.value);
             const Json* json = std::get_if<Json>(&value.value);
             std::string text = records ? records->dump() : dumpJson(*json);
-            if (stored && *stored == text) {
-                texts.emplace_back();
-                continue;
-            }
-            // A stored text this store wrote itself as a value of the same
-            // kind reads as one: it is not read again.
             const ValueKind kind = records ? ValueKind::List : kindOf(*json);
-            if (!(stored && store.wroteAs(value.key, TextMark::of(*stored), int(kind))) && !replaceable(stored, kind))
-                unreadable.push_back(value.key);
+            written[i] = {TextMark::of(text), int(writtenKind(value))};
+            const bool readsAsKind = known && (kind == ValueKind::Other || known->kind == int(kind));
+            if (!(readsAsKind && known->mark != written[i].mark)) {
+                const auto stored = readData(db, value.key);
+                if (stored && *stored == text) {
+                    texts.emplace_back();
+                    continue;
+                }
+                if (!readsAsKind && !replaceable(stored, kind))
+                    unreadable.push_back(value.key);
+            }
             texts.emplace_back(std::move(text));
         }
         if (!unreadable.empty())
@@ -282,17 +320,8 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, const LocalDb& sto
         }
         transaction.commit();
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!texts[i])
-                continue;
-            const auto* records = std::get_if<RecordSnapshot>(&values[i].value);
-            const Json* json = std::get_if<Json>(&values[i].value);
-            bool maps = true;  // a list's records are all maps
-            for (std::size_t k = 0; records && maps && k < records->size(); ++k)
-                maps = records->at(k).is_object();
-            for (std::size_t k = 0; json && json->is_array() && maps && k < json->size(); ++k)
-                maps = (*json)[k].is_object();
-            if (maps)
-                store.noteWrittenAs(values[i].key, TextMark::of(*texts[i]), int(records ? ValueKind::List : kindOf(*json)));
+            if (texts[i])
+                store.noteWritten(values[i].key, written[i]);
         }
         return texts;
     } catch (const UnreadableValueError&) {
@@ -420,7 +449,8 @@ QCoro::Task<> LocalDb::migrateOldPreferences()
         else
             continue;
         // A row already in the store is newer than the old preference.
-        co_await onDbThread([db, k = std::string(key), data]() {
+        co_await onDbThread([this, db, k = std::string(key), data]() {
+            forgetWritten(k);
             SqliteStatement(db, "INSERT OR IGNORE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
                 .bind(1, k)
                 .bind(2, data)
@@ -445,6 +475,7 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     // One copy of the text serves the write and the push: once the write
     // let go of it, the push takes it over rather than copying megabytes.
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
+        forgetWritten(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, data, at);
         noteWaiting(db, key);
@@ -465,6 +496,7 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
     auto text = std::make_shared<const std::string>(std::move(data));
     co_await onDbThread([this, db, key, text, at = time.toIso()]() {
         forgetTookLast(key);
+        forgetWritten(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, *text, at);
         writeSynced(db, key, *text);
@@ -527,6 +559,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             store->forgetTookLast(entry.key);
             const std::string pulledAt = entry.time.toIso();
             auto write = [&](const std::string& text, const std::string& at) {
+                store->forgetWritten(entry.key);
                 insertOrReplace(db, entry.key, text, at);
                 stores.at(entry.dbName)->countServerWrite(entry.key);
                 writtenKeys->emplace_back(entry.dbName, entry.key);
@@ -697,17 +730,43 @@ bool LocalDb::tookLast(const std::string& key, const TextMark& wireMark) const
     return it != m_tookLast.end() && it->second == wireMark;
 }
 
-bool LocalDb::wroteAs(const std::string& key, const TextMark& storedMark, int kind) const
+std::optional<LocalDb::WrittenText> LocalDb::writtenLast(const std::string& key) const
 {
     const std::lock_guard lock(m_tookLastMutex);
-    const auto it = m_writtenAs.find(key);
-    return it != m_writtenAs.end() && it->second == std::make_pair(storedMark, kind);
+    const auto it = m_written.find(key);
+    if (it == m_written.end())
+        return std::nullopt;
+    return it->second;
 }
 
-void LocalDb::noteWrittenAs(const std::string& key, const TextMark& writtenMark, int kind) const
+void LocalDb::noteWritten(const std::string& key, const WrittenText& written)
 {
     const std::lock_guard lock(m_tookLastMutex);
-    m_writtenAs[key] = {writtenMark, kind};
+    m_written[key] = written;
+}
+
+void LocalDb::forgetWritten(const std::string& key)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_written.erase(key);
+}
+
+void LocalDb::forgetAllWritten()
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_written.clear();
+}
+
+void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
+{
+    // Moves on whenever another connection commits a change to the file;
+    // never for this connection's own.
+    SqliteStatement query(db, "PRAGMA data_version");
+    const std::int64_t version = query.step() ? query.integer(0) : -1;
+    if (version == m_dataVersionSeen && version != -1)
+        return;
+    forgetAllWritten();
+    m_dataVersionSeen = version;
 }
 
 void LocalDb::noteTookLast(const std::string& key, const TextMark& wireMark)
@@ -744,6 +803,7 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
     // user waits on it, and nothing else writes the counter: it goes ahead
     // of the saves and the sync waiting on the worker.
     auto [next, text] = co_await onDbThread([this, db, key, at = now.toIso()]() {
+        forgetWritten(key);
         SqliteTransaction transaction(db);
         const auto stored = readData(db, key);
         double last = 0.0;
@@ -835,6 +895,7 @@ QCoro::Task<> LocalDb::remove(std::string key)
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, key = std::move(key)]() {
         forgetTookLast(key);
+        forgetWritten(key);
         SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
     });
 }
@@ -846,6 +907,7 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
     // Check, encode and write in one step on the worker, so that nothing can
     // slip in between the check and the write.
     co_await onDbThread([this, db, key, value = std::move(value), at = now.toIso()]() {
+        forgetWritten(key);
         SqliteTransaction transaction(db);
         if (!replaceable(readData(db, key), kindOf(value)))
             throw UnreadableValueError(key);
@@ -977,6 +1039,7 @@ QCoro::Task<> LocalDb::importAll(Json entries)
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, entries = std::move(entries), at = Clock::now().toIso()]() {
         forgetAllTookLast();
+        forgetAllWritten();
         SqliteTransaction transaction(db);
         sqliteExec(db, "DELETE FROM kv_blobs");
         // What the other side holds is joined whole with what was imported:
@@ -1005,6 +1068,7 @@ QCoro::Task<> LocalDb::wipeAll()
     const bool main = isMain();
     co_await onDbThread([this, db, main]() {
         forgetAllTookLast();
+        forgetAllWritten();
         sqliteExec(db, "DELETE FROM kv_blobs");
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
@@ -1038,6 +1102,8 @@ QCoro::Task<> LocalDb::closeAll()
         }
         store.m_waitsUnsynced.store(false);
         store.forgetAllTookLast();
+        store.forgetAllWritten();
+        store.m_dataVersionSeen = -1;
     }
 }
 
@@ -1064,6 +1130,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
     sqlite3* db = co_await database();
     co_return co_await onDbThread([this, db, entries = std::move(entries), at = at.toIso()]() {
         forgetAllTookLast();
+        forgetAllWritten();
         std::map<std::string, const std::string*> wanted;
         for (const auto& [key, data] : entries)
             wanted[key] = &data;
@@ -1165,6 +1232,7 @@ QCoro::Task<> LocalDb::putBack(QString path)
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, path]() {
         forgetAllTookLast();
+        forgetAllWritten();
         CopyConnection copy(path, SQLITE_OPEN_READONLY);
         copyDatabase(copy.db, db);
     });

@@ -261,12 +261,21 @@ public:
     // last, which the other side took, and the key was written since only
     // here. Answered from memory, on any thread; false whenever unsure.
     bool tookLast(const std::string& key, const TextMark& wireMark) const;
-    // Whether the key's stored text, known by its mark, is one this store
-    // wrote as a value of that kind (a list of maps or a map): it then
-    // reads as one without being read. Kept on the worker as values are
-    // written.
-    bool wroteAs(const std::string& key, const TextMark& storedMark, int kind) const;
-    void noteWrittenAs(const std::string& key, const TextMark& writtenMark, int kind) const;
+    // What a save run last wrote to a key, while the key holds exactly that
+    // text: its mark and the kind it reads as (a list of maps, a map, or
+    // anything else). Any other write to the key forgets it, and so does a
+    // change of the file by another connection. Kept on the worker.
+    struct WrittenText
+    {
+        TextMark mark;
+        int kind = 0;
+        bool operator==(const WrittenText&) const = default;
+    };
+    std::optional<WrittenText> writtenLast(const std::string& key) const;
+    void noteWritten(const std::string& key, const WrittenText& written);
+    // On the worker, before trusting writtenLast(): forgets every text noted
+    // when another connection has changed the file since the last look.
+    void forgetWrittenIfChangedElsewhere(sqlite3* db);
 
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
@@ -359,6 +368,10 @@ private:
     void noteTookLast(const std::string& key, const TextMark& wireMark);
     void forgetTookLast(const std::string& key);
     void forgetAllTookLast();
+    // Forgets what writtenLast() knows of a key, or of every key: called
+    // by every write that is not a save run's.
+    void forgetWritten(const std::string& key);
+    void forgetAllWritten();
 
     std::string m_name;
     sqlite3* m_db = nullptr;
@@ -369,7 +382,8 @@ private:
     std::atomic<bool> m_waitsUnsynced{false};
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
-    mutable std::map<std::string, std::pair<TextMark, int>> m_writtenAs;
+    std::map<std::string, WrittenText> m_written;
+    std::int64_t m_dataVersionSeen = -1;
 };
 
 // The store objects are the table of one file each.

@@ -394,6 +394,64 @@ private Q_SLOTS:
                                      R"([{"v":1}] at 2024-05-01T11:00:00.000)", before.last()}));
     }
 
+    // A save run does not read back a text it wrote itself; any other write
+    // of the key, here or through another connection to the file, makes
+    // it read and check the stored text again.
+    void aSaveRunReadsATextWrittenSinceByAnyOtherWay_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("stored");   // what the other writer leaves; empty: no other writer
+        QTest::addColumn<QString>("outcome");  // of the next save run
+        const QString next = QStringLiteral(R"([{"v":2}])");
+        QTest::newRow("nobody") << "" << "" << "written";
+        for (const char* writer : {"set", "server", "import", "another connection"}) {
+            QTest::addRow("%s: unreadable", writer) << writer << "[{oops" << "refused";
+            QTest::addRow("%s: a map", writer) << writer << R"({"a":1})" << "refused";
+            QTest::addRow("%s: the text the run writes", writer) << writer << next << "unchanged";
+        }
+    }
+    void aSaveRunReadsATextWrittenSinceByAnyOtherWay()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, stored);
+        QFETCH(QString, outcome);
+        const std::string key = "written_here";
+        const auto run = [&key](const char* record) {
+            std::vector<ValueToSave> values;
+            values.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(record)})});
+            return values;
+        };
+        QCOMPARE(await(main().saveRunIfChanged(run(R"({"v":1})"))), std::vector<bool>{true});
+        const std::string text = stored.toStdString();
+        if (writer == QLatin1String("set")) {
+            await(main().setString(key, text));
+        } else if (writer == QLatin1String("server")) {
+            await(main().setStringFromServer(key, text, Clock::nowUtc()));
+        } else if (writer == QLatin1String("import")) {
+            Json entries = Json::object();
+            entries[key] = text;
+            await(main().importAll(std::move(entries)));
+        } else if (writer == QLatin1String("another connection")) {
+            RawDb other(storePath("ledgio"));
+            sqlite3_stmt* update = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(other.db, "UPDATE kv_blobs SET data = ?1 WHERE key = ?2", -1, &update, nullptr),
+                     SQLITE_OK);
+            sqlite3_bind_text(update, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(update, 2, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+            sqlite3_finalize(update);
+        }
+        QString happened;
+        try {
+            happened = await(main().saveRunIfChanged(run(R"({"v":2})"))).front() ? "written" : "unchanged";
+        } catch (const UnreadableValueError&) {
+            happened = QStringLiteral("refused");
+        }
+        QCOMPARE(happened, outcome);
+        QCOMPARE(q(await(main().getString(key))),
+                 outcome == QLatin1String("refused") ? stored : QStringLiteral(R"([{"v":2}])"));
+    }
+
     void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
     {
         await(main().setString("run_a", "[]"));
