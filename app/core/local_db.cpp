@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
 #include <cmath>
 
 #include <sqlite3.h>
@@ -257,16 +258,15 @@ bool hasRow(sqlite3* db, const std::string& key)
     return query.step();
 }
 
-// Writes the values of one save run in one transaction and gives the text
-// written for each, or nothing for a value whose text is already stored.
+// Writes the values of one save run in one transaction and gives whether
+// each was written: not when its text is already stored.
 // Every stored value is checked before anything is written: when any of
 // them cannot be read as the kind being saved, or has had a server write
 // since it was read, nothing is written. A stored text this store wrote
 // itself, and still holds, is known by its mark and is not read back: a
 // new text with another mark differs from it, and it reads as the kind it
 // was written as.
-std::vector<std::optional<std::string>> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueToSave>& values,
-                                                 const std::string& at)
+std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueToSave>& values, const std::string& at)
 {
     // A pull merged after a value was read is never written over.
     std::vector<std::string> outdated;
@@ -319,11 +319,14 @@ std::vector<std::optional<std::string>> writeRun(sqlite3* db, LocalDb& store, co
             noteWaiting(db, values[i].key);
         }
         transaction.commit();
+        std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (texts[i])
-                store.noteWritten(values[i].key, written[i]);
+            if (!texts[i])
+                continue;
+            wrote[i] = true;
+            store.noteWritten(values[i].key, written[i], std::move(*texts[i]), at);
         }
-        return texts;
+        return wrote;
     } catch (const UnreadableValueError&) {
         throw;
     } catch (const std::exception& error) {
@@ -645,9 +648,11 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
 QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
 {
     sqlite3* db = co_await database();
-    co_return co_await onDbThread([db]() {
+    m_sends.store(true);
+    co_return co_await onDbThread([this, db]() {
         std::vector<WaitingChange> changes;
         std::vector<std::string> gone;
+        forgetWrittenIfChangedElsewhere(db);
         // The keys in their order first, then each value by its key: sorted
         // with the keys, values of megabytes would be copied into the sort.
         std::vector<std::pair<std::string, std::int64_t>> keys;
@@ -658,7 +663,21 @@ QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
         }
         SqliteStatement query(db, "SELECT b.data, b.updated_at, EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = b.key) "
                                   "FROM kv_blobs b WHERE b.key = ?1");
+        // Whether a key holds a value and has a synced copy, without reading the value.
+        SqliteStatement held(db, "SELECT EXISTS (SELECT 1 FROM kv_blobs WHERE key = ?1), "
+                                 "EXISTS (SELECT 1 FROM kv_synced WHERE key = ?1)");
         for (auto& [key, turn] : keys) {
+            // A text a save run wrote, which the key still holds, is taken
+            // as it was written rather than read back.
+            if (auto kept = takeToSend(key)) {
+                held.reset();
+                held.bind(1, key);
+                held.step();
+                if (held.integer(0) != 0 && !(held.integer(1) == 0 && isEmptyData(kept->second))) {
+                    changes.push_back(WaitingChange{std::move(key), turn, std::move(kept->second), std::move(kept->first)});
+                    continue;
+                }
+            }
             query.reset();
             query.bind(1, key);
             if (!query.step()) {
@@ -739,22 +758,39 @@ std::optional<LocalDb::WrittenText> LocalDb::writtenLast(const std::string& key)
     return it->second;
 }
 
-void LocalDb::noteWritten(const std::string& key, const WrittenText& written)
+void LocalDb::noteWritten(const std::string& key, const WrittenText& written, std::string text, std::string updatedAt)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written[key] = written;
+    if (m_sends.load())
+        m_toSend[key] = {std::move(updatedAt), std::move(text)};
+    else
+        m_toSend.erase(key);
+}
+
+std::optional<std::pair<std::string, std::string>> LocalDb::takeToSend(const std::string& key)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_toSend.find(key);
+    if (it == m_toSend.end())
+        return std::nullopt;
+    auto kept = std::move(it->second);
+    m_toSend.erase(it);
+    return kept;
 }
 
 void LocalDb::forgetWritten(const std::string& key)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written.erase(key);
+    m_toSend.erase(key);
 }
 
 void LocalDb::forgetAllWritten()
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written.clear();
+    m_toSend.clear();
 }
 
 void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
@@ -927,19 +963,13 @@ QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave
     const DateTime now = Clock::now();
     // Checked, encoded and written in one job on the worker: nothing can
     // slip in between, and a crash leaves all of the run or none of it.
-    std::vector<std::optional<std::string>> texts = co_await onDbThread(
-        [this, db, values = std::move(values), at = now.toIso()]() {
-            auto texts = writeRun(db, *this, values, at);
-            recountUnsynced(db);
-            return texts;
-        });
-    std::vector<bool> written;
-    written.reserve(texts.size());
-    bool any = false;
-    for (const auto& text : texts) {
-        written.push_back(text.has_value());
-        any = any || text.has_value();
-    }
+    // The texts stay on the worker: what is sent takes them from there.
+    const std::vector<bool> written = co_await onDbThread([this, db, values = std::move(values), at = now.toIso()]() {
+        auto wrote = writeRun(db, *this, values, at);
+        recountUnsynced(db);
+        return wrote;
+    });
+    const bool any = std::find(written.begin(), written.end(), true) != written.end();
     if (any)
         announceLocalWrite();
     co_return written;

@@ -272,7 +272,10 @@ public:
         bool operator==(const WrittenText&) const = default;
     };
     std::optional<WrittenText> writtenLast(const std::string& key) const;
-    void noteWritten(const std::string& key, const WrittenText& written);
+    // Notes what a save run wrote, at `updatedAt`. Once somebody sends what
+    // waits (waitingChanges() was asked), the text itself is kept too, until
+    // the next waitingChanges() takes it instead of reading it back.
+    void noteWritten(const std::string& key, const WrittenText& written, std::string text, std::string updatedAt);
     // On the worker, before trusting writtenLast(): forgets every text noted
     // when another connection has changed the file since the last look.
     void forgetWrittenIfChangedElsewhere(sqlite3* db);
@@ -372,6 +375,8 @@ private:
     // by every write that is not a save run's.
     void forgetWritten(const std::string& key);
     void forgetAllWritten();
+    // A kept text of a key with its time, handed over once.
+    std::optional<std::pair<std::string, std::string>> takeToSend(const std::string& key);
 
     std::string m_name;
     sqlite3* m_db = nullptr;
@@ -383,6 +388,10 @@ private:
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
+    // Texts a save run wrote that wait to be sent, with their times; only
+    // while the key still holds them.
+    std::map<std::string, std::pair<std::string, std::string>> m_toSend;
+    std::atomic<bool> m_sends{false};
     std::int64_t m_dataVersionSeen = -1;
 };
 

@@ -123,9 +123,32 @@ HttpClient::QueryParams baseQuery()
 // writes it, with the mark each data text bears on the wire.
 struct PushBody
 {
-    std::string text;
+    QByteArray text;
     std::vector<std::vector<TextMark>> marks;  // by store, then by change
 };
+
+// Appends a text as a JSON string. A long text is written a part at a time,
+// each part ending before a character's first byte, so that the body is
+// written once, where it is sent from.
+void appendText(std::string_view text, QByteArray& out, bool quoted = true)
+{
+    constexpr std::size_t kPart = 1 << 20;
+    std::string part;
+    if (quoted)
+        out.append('"');
+    while (!text.empty()) {
+        std::size_t end = std::min(kPart, text.size());
+        for (std::size_t back = 0; end < text.size() && back < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        part.clear();
+        appendJsonText(text.substr(0, end), part);
+        out.append(part.data() + 1, qsizetype(part.size() - 2));
+        text.remove_prefix(end);
+    }
+    if (quoted)
+        out.append('"');
+}
 
 PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
                   const std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting)
@@ -136,12 +159,12 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
         for (const auto& change : changes)
             room += change.data.size() + change.data.size() / 4 + change.key.size() + 96;
     }
-    std::string& out = body.text;
-    out.reserve(room);
+    QByteArray& out = body.text;
+    out.reserve(qsizetype(room));
     out += "{\"workspace_id\":";
-    appendJsonText(workspaceId, out);
+    appendText(workspaceId, out);
     out += ",\"device_id\":";
-    appendJsonText(deviceId, out);
+    appendText(deviceId, out);
     out += ",\"blobs\":[";
     bool first = true;
     for (const auto& [name, changes] : waiting) {
@@ -149,15 +172,15 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
         for (const auto& change : changes) {
             out += first ? "{\"db_name\":" : ",{\"db_name\":";
             first = false;
-            appendJsonText(name, out);
+            appendText(name, out);
             out += ",\"key\":";
-            appendJsonText(change.key, out);
-            out += ",\"data\":";
-            const std::size_t from = out.size();
-            appendJsonText(change.data, out);
-            marks.push_back(TextMark::of(std::string_view(out).substr(from + 1, out.size() - from - 2)));
-            out += ",\"updated_at\":";
-            appendJsonText(change.updatedAt, out);
+            appendText(change.key, out);
+            out += ",\"data\":\"";
+            const qsizetype from = out.size();
+            appendText(change.data, out, false);
+            marks.push_back(TextMark::of(std::string_view(out.constData() + from, std::size_t(out.size() - from))));
+            out += "\",\"updated_at\":";
+            appendText(change.updatedAt, out);
             out += "}";
         }
     }
@@ -336,8 +359,7 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
         [sent, workspace = toStd(identity().workspaceId.value_or(QString())),
          device = toStd(identity().deviceId.value_or(QString()))]() {
             PushBody body = pushBody(workspace, device, *sent);
-            QByteArray text = QByteArray::fromStdString(body.text);
-            return std::make_pair(std::move(text), std::move(body.marks));
+            return std::make_pair(std::move(body.text), std::move(body.marks));
         });
     HttpResponse response = co_await pushText(std::move(payload));
     if (g_epoch.load() != epoch || !response.ok())

@@ -452,6 +452,39 @@ private Q_SLOTS:
                  outcome == QLatin1String("refused") ? stored : QStringLiteral(R"([{"v":2}])"));
     }
 
+    // What waits to be sent is what the store holds: the text a save run
+    // wrote, with its time, or whatever was written over it since.
+    void whatWaitsIsWhatTheStoreHolds_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("stored");  // what the other writer leaves; empty: no other writer
+        QTest::newRow("nobody") << "" << "";
+        QTest::newRow("set") << "set" << R"([{"v":"set"}])";
+        QTest::newRow("another connection") << "another connection" << R"([{"v":"other"}])";
+    }
+    void whatWaitsIsWhatTheStoreHolds()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, stored);
+        const std::string key = "waits_here";
+        (void)await(main().waitingChanges());  // somebody sends what waits
+        std::vector<ValueToSave> values;
+        values.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":"run"})")})});
+        QCOMPARE(await(main().saveRunIfChanged(std::move(values))), std::vector<bool>{true});
+        if (writer == QLatin1String("set")) {
+            await(main().setString(key, stored.toStdString()));
+        } else if (writer == QLatin1String("another connection")) {
+            RawDb other(storePath("ledgio"));
+            other.exec(("UPDATE kv_blobs SET data = '" + stored.toStdString() + "' WHERE key = 'waits_here'").c_str());
+        }
+        const std::vector<WaitingChange> waiting = await(main().waitingChanges());
+        const auto it = std::find_if(waiting.begin(), waiting.end(), [&key](const WaitingChange& c) { return c.key == key; });
+        QVERIFY(it != waiting.end());
+        QCOMPARE(q(it->data), q(await(main().getString(key))));
+        QCOMPARE(q(it->data), writer.isEmpty() ? QStringLiteral(R"([{"v":"run"}])") : stored);
+        QCOMPARE(q(it->updatedAt), q(await(main().getUpdatedAt(key))));
+    }
+
     void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
     {
         await(main().setString("run_a", "[]"));

@@ -226,6 +226,61 @@ private Q_SLOTS:
         }
     }
 
+    // Signed in: what a save run or any other write leaves in the store goes
+    // out written exactly as the JSON writer writes it, long texts too (they
+    // are written a part at a time), and is known by its mark when it comes
+    // back.
+    void aSendWritesEveryTextAsTheJsonWriterDoes_data()
+    {
+        QTest::addColumn<QString>("how");  // "run": a save run; "set": a text written as it is
+        QTest::addColumn<QByteArray>("text");
+        const std::size_t part = 1 << 20;
+        const auto longWith = [part](std::string_view across) {
+            std::string text = "[{\"id\":\"1\",\"n\":\"";
+            text.append(part - text.size() - 1, 'x');
+            text += across;
+            text += "\"}]";
+            return QByteArray::fromStdString(text);
+        };
+        QTest::newRow("short") << "run" << QByteArray::fromStdString(J("[{'id':'1','name':'علبة \\'شاي\\''}]"));
+        QTest::newRow("long, two-byte character across a part's end") << "run" << longWith("ééé");
+        QTest::newRow("long, three-byte character across a part's end") << "run" << longWith("€€€");
+        QTest::newRow("long, four-byte character across a part's end") << "run" << longWith("😀😀");
+        QTest::newRow("long, escapes across a part's end") << "run" << longWith("\\\"\\n\\t\\u0001");
+        QTest::newRow("long, broken character across a part's end") << "set" << longWith("\xC3\x28\xE2\x82");
+        QTest::newRow("long, written as it is") << "set" << longWith("a\"b\nc");
+    }
+    void aSendWritesEveryTextAsTheJsonWriterDoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, text);
+        LocalDb& store = LocalDb::instance();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        const std::string stored = text.toStdString();
+        if (how == QLatin1String("run")) {
+            std::vector<ValueToSave> run;
+            const std::optional<Json> value = parseJson(stored);
+            QVERIFY(value);
+            run.push_back({"ledgio_sales", *value});
+            QCOMPARE(await(store.saveRunIfChanged(std::move(run))), std::vector<bool>{true});
+            QCOMPARE(await(store.getString("ledgio_sales")), std::optional<std::string>(stored));
+        } else {
+            await(store.setString("ledgio_sales", stored));
+        }
+        QVERIFY(syncSettles());
+        QCOMPARE(await(store.waitingCount()), 0);
+        const Json pushes = m_standin.requestsTo(QStringLiteral("/api/sync/push"));
+        QVERIFY(!pushes.empty());
+        const std::string body = pushes.back().at("body").get<std::string>();
+        const std::string expected = "\"key\":\"ledgio_sales\",\"data\":" + dumpJson(Json(stored)) + ",\"updated_at\":\""
+                                     + *await(store.getUpdatedAt("ledgio_sales")) + "\"}";
+        QVERIFY2(body.find(expected) != std::string::npos, body.substr(0, 200).c_str());
+        QVERIFY(store.tookLast("ledgio_sales", wireMark(stored)));
+        ServerSyncService::stop();
+    }
+
     // Signed in: a pull that brings back what this computer sent leaves it
     // as it is, announces nothing, and a later text from elsewhere is read.
     void aPullBringingBackThisComputersSendChangesNothing()
