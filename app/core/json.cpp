@@ -168,6 +168,13 @@ std::string dumpList(const Json* elements, std::size_t count)
                 if (i > 0)
                     run.push_back(',');
                 elements[i].dumpTo(run);
+                // Room for the whole run is made at once, from the size of
+                // its first element, and never less than a megabyte: such
+                // room is mapped apart and given back to the system as soon
+                // as the run is joined, and only what is written of it is
+                // ever held.
+                if (i == from)
+                    run.reserve(std::max<std::size_t>(std::size_t(1) << 20, 2 * run.size() * (to - from) + 4096));
             }
         });
         std::size_t size = 2;
