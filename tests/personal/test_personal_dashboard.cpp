@@ -97,11 +97,12 @@ class PersonalDashboardTest : public QObject
 
     PersonalDashboard* openDashboard()
     {
+        // The read starts as the dashboard is made and can end before a spy
+        // could listen: its state is what is waited for.
         auto* dashboard = new PersonalDashboard(*m_state);
-        QSignalSpy loaded(dashboard, &PersonalDashboard::loaded);
         m_pages.push_back(Navigator::attach(m_window.get())->push(dashboard));
-        if (loaded.isEmpty() && !loaded.wait(LEDGIO_TEST_WAIT_MS))
-            qWarning("the dashboard did not load");
+        if (!QTest::qWaitFor([dashboard] { return dashboard->hasLoaded(); }, LEDGIO_TEST_WAIT_MS))
+            QTest::qFail("the dashboard did not load", __FILE__, __LINE__);
         return dashboard;
     }
 

@@ -299,9 +299,10 @@ private Q_SLOTS:
         });
         auto* trash = new DebtsTrashScreen(*m_state);
         walk(trash, "debts_trash", [trash] { return trash->snapshot().has_value(); });
+        // The dashboard starts reading as it is made, and the read can end
+        // before a spy could listen: its state is what is waited for.
         auto* dashboard = new PersonalDashboard(*m_state);
-        QSignalSpy loaded(dashboard, &PersonalDashboard::loaded);
-        walk(dashboard, "personal_dashboard", [&loaded] { return !loaded.isEmpty(); });
+        walk(dashboard, "personal_dashboard", [dashboard] { return dashboard->hasLoaded(); });
     }
 
     void everyControlOfTheDocumentEditorHasAName()

@@ -97,6 +97,7 @@ QCoro::Task<> PersonalDashboard::reload()
         showAppSnack(this, SnackBar::coloured(failureText(ptr(m_lang, QStringLiteral("load_failed")), book.failure),
                                               SnackBar::kFailure));
     }
+    m_hasLoaded = true;
     Q_EMIT loaded();
 }
 

@@ -39,6 +39,9 @@ public:
     const RecordList& entries() const { return m_entries; }
     double budget() const { return m_budget; }
     bool panelsSideBySide() const;
+    // Whether a read of the book has ended, read or failed: a read can end
+    // before anyone could listen for `loaded`.
+    bool hasLoaded() const { return m_hasLoaded; }
 
     QCoro::Task<> reload();
     // The add-entry sheet for "income" or "expense", and the budget dialog.
@@ -77,6 +80,7 @@ private:
     RecordList m_stored;
     double m_budget = 0;
     int m_loadRun = 0;
+    bool m_hasLoaded = false;
     QScrollArea* m_scroll = nullptr;
     QBoxLayout* m_panels = nullptr;
     QWidget* m_quickActions = nullptr;
