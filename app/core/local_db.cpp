@@ -5,6 +5,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/sqlite_databases.h"
 #include "core/db_worker.h"
+#include "core/long_text.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
 #include "core/record_merge.h"
@@ -176,22 +177,43 @@ void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
         .run();
 }
 
-std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
+// The data of the row of `key` in `table` (kv_blobs or kv_synced), or
+// nothing. The bytes are read from the file straight into the text given
+// back, without the copy SQLite makes of a value it hands out, into room
+// made for a long text (see roomForText).
+std::optional<std::string> readValue(sqlite3* db, const char* table, const std::string& key)
 {
-    SqliteStatement query(db, "SELECT data FROM kv_synced WHERE key = ?1");
+    SqliteStatement query(db, std::string("SELECT rowid FROM ") + table + " WHERE key = ?1 LIMIT 1");
     query.bind(1, key);
     if (!query.step())
         return std::nullopt;
-    return query.text(0);
+    // The row stays read while the statement is on it: the value read is
+    // the one of the row found.
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", table, "data", query.integer(0), 0, &blob) != SQLITE_OK) {
+        // A value that is neither text nor bytes (a number written by hand).
+        sqlite3_blob_close(blob);
+        SqliteStatement plain(db, std::string("SELECT data FROM ") + table + " WHERE key = ?1 LIMIT 1");
+        plain.bind(1, key);
+        return plain.step() ? std::optional<std::string>(plain.text(0)) : std::nullopt;
+    }
+    const int bytes = sqlite3_blob_bytes(blob);
+    std::string text = roomForText(static_cast<std::size_t>(bytes));
+    const int read = bytes > 0 ? sqlite3_blob_read(blob, text.data(), bytes, 0) : SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK)
+        throw DbError(std::string("The value of \"") + key + "\" cannot be read: " + sqlite3_errstr(read));
+    return text;
+}
+
+std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
+{
+    return readValue(db, "kv_synced", key);
 }
 
 std::optional<std::string> readData(sqlite3* db, const std::string& key)
 {
-    SqliteStatement query(db, "SELECT data FROM kv_blobs WHERE key = ?1 LIMIT 1");
-    query.bind(1, key);
-    if (!query.step())
-        return std::nullopt;
-    return query.text(0);
+    return readValue(db, "kv_blobs", key);
 }
 
 // What a value to be written is: a list of maps, a map, or anything else.

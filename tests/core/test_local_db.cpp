@@ -46,6 +46,17 @@ QString q(const std::optional<std::string>& text)
     return text ? QString::fromStdString(*text) : QStringLiteral("<absent>");
 }
 
+// The stored text of a list of `count` products with Arabic names.
+QByteArray listOfProducts(int count)
+{
+    QByteArray text = "[";
+    for (int i = 0; i < count; ++i) {
+        text += i ? ",{\"id\":\"" : "{\"id\":\"";
+        text += QByteArray::number(i) + "\",\"name\":\"" + QStringLiteral("علبة شاي أخضر").toUtf8() + "\"}";
+    }
+    return text + "]";
+}
+
 }  // namespace
 
 class LocalDbTest : public QObject
@@ -263,6 +274,37 @@ private Q_SLOTS:
         await(main().setStringFromServer("k", "[1]", serverTime));
         QCOMPARE(q(await(main().getUpdatedAt("k"))), QStringLiteral("2024-05-01T10:15:30.123456Z"));
         QCOMPARE(q(await(main().getString("k"))), QStringLiteral("[1]"));
+    }
+
+    // What a key holds reads back byte for byte, and so does its synced
+    // copy, whatever its length; a number put in the file by hand reads as
+    // its text.
+    void valuesReadBackAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("short") << QByteArray(R"([{"id":"1","name":"شاي"}])");
+        const QByteArray longList = listOfProducts(60000);
+        QVERIFY(longList.size() > 2 * 1024 * 1024);
+        QTest::newRow("several megabytes") << longList;
+    }
+    void valuesReadBackAsStored()
+    {
+        QFETCH(QByteArray, stored);
+        const std::string text = stored.toStdString();
+        await(main().setString("k", text));
+        QVERIFY(await(main().getString("k")) == text);
+        QVERIFY(await(main().loadList("k")).size() == std::size_t(stored.count("\"id\"")));
+        const auto waiting = await(main().waitingChanges());
+        QCOMPARE(waiting.size(), std::size_t(text.empty() ? 0 : 1));
+        if (!text.empty()) {
+            await(main().markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, std::nullopt}}));
+            QVERIFY(await(main().syncedCopy("k")) == text);
+        }
+
+        RawDb file(storePath("ledgio"));
+        file.exec("INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES ('n', 42, '2024-05-01')");
+        QCOMPARE(q(await(main().getString("n"))), QStringLiteral("42"));
     }
 
     void loadListIsLenient_data()

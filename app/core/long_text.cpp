@@ -1,0 +1,40 @@
+#include "core/long_text.h"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace ledgio {
+
+namespace {
+
+// The room of a text, asked to be held in large pages before it is touched:
+// only whole large pages inside it can be.
+void adviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a refusal leaves small pages
+#endif
+}
+
+}  // namespace
+
+std::string roomForText(std::size_t bytes)
+{
+    std::string text;
+    if (bytes >= kLongTextBytes) {
+        text.reserve(bytes);
+        adviseLargePages(text.data(), bytes);
+    }
+    text.resize(bytes);
+    return text;
+}
+
+}  // namespace ledgio
