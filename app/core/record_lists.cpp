@@ -316,29 +316,82 @@ QCoro::Task<> RecordLists::readLists(bool every)
     QPointer<RecordLists> self(this);
     const std::uint64_t run = ++m_loadRun;
     m_reading = true;
-    if (m_eachAsRead) {
-        co_await loadEach(run, every || !m_loaded);
-        co_return;
-    }
     LocalDb& store = m_store;
-    std::vector<Entry> entries;
-    for (const Held& held : m_held)
-        entries.push_back(held.entry);
-
-    std::vector<Read> reads;
-    std::vector<RecordSnapshot> snapshots;
-    std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
-    QString failure;
-    const ReadWork work = workOnRead();
-    std::function<void(RecordLists&)> worked;
-    // A pull or a restore that lands before the lists are handed over may
-    // have come after its key was read: everything is read again.
-    do {
-        m_pulledWhileReading.clear();
-        reads.clear();
-        serverWrites.clear();
-        for (const Entry& entry : entries)
-            serverWrites.push_back(store.serverWrites(toStd(entry.key)));
+    m_handedOver.clear();
+    m_pulledWhileReading.clear();
+    // The lists are read in batches, each handed over whole once read: one
+    // batch of every list, or, for a holder that hands each list over as it
+    // is read, one batch a list in its order. Such a holder's reload after a
+    // pull reads only the lists written elsewhere since they were read, the
+    // others staying as they are.
+    every = every || !m_loaded || !m_eachAsRead;
+    const auto due = [this, every](std::size_t i) { return every || m_outdated.contains(m_held[i].entry.key); };
+    std::vector<std::size_t> order;
+    for (const QString& word : m_readOrder) {
+        for (std::size_t i = 0; i < m_held.size(); ++i) {
+            if (m_held[i].entry.word == word && due(i) && std::find(order.begin(), order.end(), i) == order.end())
+                order.push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        if (due(i) && std::find(order.begin(), order.end(), i) == order.end())
+            order.push_back(i);
+    }
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        if (std::find(order.begin(), order.end(), i) == order.end())
+            m_handedOver.insert(m_held[i].entry.key);
+    }
+    std::deque<std::vector<std::size_t>> pending;
+    const auto plan = [this, &pending](const std::vector<std::size_t>& indices) {
+        if (indices.empty())
+            return;
+        if (!m_eachAsRead) {
+            pending.push_back(indices);
+            return;
+        }
+        for (const std::size_t i : indices)
+            pending.push_back({i});
+    };
+    plan(order);
+    bool longList = false;  // the load read or replaced megabytes
+    for (;;) {
+        if (pending.empty()) {
+            // A list a pull wrote after it was handed over is read again
+            // before the load ends, unless a screen holds the lists: then
+            // it is read once they are let go, and not saved until then.
+            if (m_busy == 0) {
+                std::vector<std::size_t> outdated;
+                for (std::size_t i = 0; i < m_held.size(); ++i) {
+                    if (m_outdated.contains(m_held[i].entry.key)) {
+                        outdated.push_back(i);
+                        m_handedOver.remove(m_held[i].entry.key);
+                    }
+                }
+                plan(outdated);
+            }
+            if (pending.empty())
+                break;
+        }
+        const std::vector<std::size_t> batch = pending.front();
+        pending.pop_front();
+        std::vector<Entry> entries;
+        std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
+        for (const std::size_t i : batch) {
+            entries.push_back(m_held[i].entry);
+            m_pulledWhileReading.remove(entries.back().key);
+            serverWrites.push_back(store.serverWrites(toStd(entries.back().key)));
+        }
+        // A pull or a restore that lands before a batch is handed over may
+        // have come after its key was read: the batch is read again.
+        const auto pulled = [this, &store, &entries, &serverWrites] {
+            for (const Entry& entry : entries) {
+                if (m_pulledWhileReading.contains(entry.key))
+                    return true;
+            }
+            return pulledSince(store, entries, serverWrites);
+        };
+        std::vector<Read> reads;
+        std::optional<QString> failure;
         try {
             for (const Entry& entry : entries) {
                 reads.push_back(co_await readEntry(store, entry));
@@ -350,21 +403,28 @@ QCoro::Task<> RecordLists::readLists(bool every)
         }
         if (!self || run != m_loadRun)
             co_return;
-        if (reads.size() != entries.size()) {
+        if (failure) {
+            // The batches handed over so far stay as read; the others as they were.
             m_reading = false;
-            Q_EMIT loadFailed(failure);
+            Q_EMIT loadFailed(*failure);
             co_return;
         }
+        if (pulled()) {
+            pending.push_front(batch);
+            continue;
+        }
         // Ids and first snapshots touch every record: done off this thread.
-        snapshots = co_await QtConcurrent::run([&reads, &entries, &work, &worked]() {
+        const ReadWork work = workOnRead();
+        std::function<void(RecordLists&)> worked;
+        std::vector<RecordSnapshot> snapshots = co_await QtConcurrent::run([&reads, &entries, &work, &worked]() {
             std::vector<RecordSnapshot> made;
-            for (std::size_t i = 0; i < reads.size(); ++i)
-                made.push_back(withIdsAndSnapshot(reads[i], entries[i].giveIds));
+            for (std::size_t k = 0; k < reads.size(); ++k)
+                made.push_back(withIdsAndSnapshot(reads[k], entries[k].giveIds));
             if (work) {
                 worked = work([&reads, &entries](const QString& word) -> const RecordList* {
-                    for (std::size_t i = 0; i < entries.size(); ++i) {
-                        if (entries[i].word == word)
-                            return &reads[i].list;
+                    for (std::size_t k = 0; k < entries.size(); ++k) {
+                        if (entries[k].word == word)
+                            return &reads[k].list;
                     }
                     return nullptr;
                 });
@@ -373,143 +433,40 @@ QCoro::Task<> RecordLists::readLists(bool every)
         });
         if (!self || run != m_loadRun)
             co_return;
-    } while (!m_pulledWhileReading.isEmpty() || pulledSince(store, entries, serverWrites));
-    QSet<QString> unreadable;
-    bool longList = false;  // the load read or replaced megabytes
-    for (std::size_t i = 0; i < m_held.size(); ++i) {
-        longList = longList || reads[i].list.size() >= kLongList || m_held[i].list.size() >= kLongList;
-        Held& held = m_held[i];
-        std::swap(held.list, reads[i].list);
-        std::swap(held.map, reads[i].map);
-        std::swap(held.lastSnapshot, snapshots[i]);
-        held.fromOlder = reads[i].fromOlder;
-        held.serverWritesSeen = serverWrites[i];
-        if (reads[i].unreadable)
-            unreadable.insert(held.entry.key);
-    }
-    // What was replaced is freed off this thread too.
-    (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
-                                 std::move(reads), std::move(snapshots))]() mutable {
-        old.reset();
-    });
-    if (longList)
-        giveBackFreedMemorySoon();
-    m_unreadable = std::move(unreadable);
-    m_outdated.clear();  // nothing was pulled since the keys were read
-    m_pulledWhileReading.clear();
-    m_loaded = true;
-    m_reading = false;
-    if (worked)
-        worked(*this);
-    afterLoad();
-    Q_EMIT loaded();
-    reloadWhenIdle();
-}
-
-QCoro::Task<> RecordLists::loadEach(std::uint64_t run, bool every)
-{
-    QPointer<RecordLists> self(this);
-    LocalDb& store = m_store;
-    m_handedOver.clear();
-    m_pulledWhileReading.clear();
-    // A reload after a pull reads only the lists written elsewhere since
-    // they were read, the others staying as they are.
-    const auto due = [this, every](std::size_t i) { return every || m_outdated.contains(m_held[i].entry.key); };
-    std::deque<std::size_t> pending;
-    for (const QString& word : m_readOrder) {
-        for (std::size_t i = 0; i < m_held.size(); ++i) {
-            if (m_held[i].entry.word == word && due(i) && std::find(pending.begin(), pending.end(), i) == pending.end())
-                pending.push_back(i);
-        }
-    }
-    for (std::size_t i = 0; i < m_held.size(); ++i) {
-        if (due(i) && std::find(pending.begin(), pending.end(), i) == pending.end())
-            pending.push_back(i);
-    }
-    for (std::size_t i = 0; i < m_held.size(); ++i) {
-        if (std::find(pending.begin(), pending.end(), i) == pending.end())
-            m_handedOver.insert(m_held[i].entry.key);
-    }
-    bool longList = false;  // the load read or replaced megabytes
-    for (;;) {
-        if (pending.empty()) {
-            // A list a pull wrote after it was handed over is read again
-            // before the load ends, unless a screen holds the lists: then
-            // it is read once they are let go, and not saved until then.
-            if (m_busy == 0) {
-                for (std::size_t i = 0; i < m_held.size(); ++i) {
-                    if (m_outdated.contains(m_held[i].entry.key))
-                        pending.push_back(i);
-                }
-            }
-            if (pending.empty())
-                break;
-        }
-        const std::size_t at = pending.front();
-        pending.pop_front();
-        const Entry entry = m_held[at].entry;
-        m_pulledWhileReading.remove(entry.key);
-        // Taken before the read: a later pull is seen by the save.
-        const std::uint64_t serverWrites = store.serverWrites(toStd(entry.key));
-        Read read;
-        std::optional<QString> failure;
-        try {
-            read = co_await readEntry(store, entry);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (!self || run != m_loadRun)
-            co_return;
-        if (failure) {
-            // The lists handed over so far stay as read; the others as they were.
-            m_reading = false;
-            Q_EMIT loadFailed(*failure);
-            co_return;
-        }
-        if (m_pulledWhileReading.contains(entry.key)) {
-            pending.push_front(at);
+        if (pulled()) {
+            pending.push_front(batch);
             continue;
         }
-        const ReadWork work = workOnRead();
-        std::function<void(RecordLists&)> worked;
-        RecordSnapshot snapshot = co_await QtConcurrent::run([&read, &entry, &work, &worked]() {
-            RecordSnapshot made = withIdsAndSnapshot(read, entry.giveIds);
-            if (work) {
-                worked = work([&read, &entry](const QString& word) -> const RecordList* {
-                    return word == entry.word ? &read.list : nullptr;
-                });
-            }
-            return made;
-        });
-        if (!self || run != m_loadRun)
-            co_return;
-        if (m_pulledWhileReading.contains(entry.key)) {
-            pending.push_front(at);
-            continue;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            Held& held = m_held[batch[k]];
+            Read& read = reads[k];
+            longList = longList || read.list.size() >= kLongList || held.list.size() >= kLongList;
+            std::swap(held.list, read.list);
+            std::swap(held.map, read.map);
+            std::swap(held.lastSnapshot, snapshots[k]);
+            held.fromOlder = read.fromOlder;
+            held.serverWritesSeen = serverWrites[k];
+            if (read.unreadable)
+                m_unreadable.insert(held.entry.key);
+            else
+                m_unreadable.remove(held.entry.key);
+            m_outdated.remove(held.entry.key);
+            m_handedOver.insert(held.entry.key);
         }
-        Held& held = m_held[at];
-        longList = longList || read.list.size() >= kLongList || held.list.size() >= kLongList;
-        std::swap(held.list, read.list);
-        std::swap(held.map, read.map);
-        std::swap(held.lastSnapshot, snapshot);
-        held.fromOlder = read.fromOlder;
-        held.serverWritesSeen = serverWrites;
-        if (read.unreadable)
-            m_unreadable.insert(entry.key);
-        else
-            m_unreadable.remove(entry.key);
-        m_outdated.remove(entry.key);
-        m_handedOver.insert(entry.key);
         // What was replaced is freed off this thread.
-        (void)QtConcurrent::run([old = std::make_shared<std::pair<Read, RecordSnapshot>>(std::move(read),
-                                                                                         std::move(snapshot))]() mutable {
+        (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
+                                     std::move(reads), std::move(snapshots))]() mutable {
             old.reset();
         });
         if (worked)
             worked(*this);
-        Q_EMIT listRead(entry.word);
-        if (!self || run != m_loadRun)
-            co_return;
+        if (m_eachAsRead) {
+            for (const Entry& entry : entries) {
+                Q_EMIT listRead(entry.word);
+                if (!self || run != m_loadRun)
+                    co_return;
+            }
+        }
     }
     if (longList)
         giveBackFreedMemorySoon();

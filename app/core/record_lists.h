@@ -128,14 +128,15 @@ public:
     // Reads every entry, one after another, and replaces the lists when all
     // are read; when a pull or a restore writes one of its keys while it
     // reads, it reads everything again first, so what it hands over is never
-    // older than the store. A store failure leaves the lists as they were and is told by
-    // loadFailed. A key whose stored text is present but cannot be read as
-    // its kind loads empty and is listed by unreadableKeys(); the entry's
-    // older key is read only while its own key is absent. A holder that
-    // hands each list over as it is read (handOverAsRead) replaces each one
-    // as soon as it is read, and reads again a list written elsewhere while
-    // it reads before the load ends; a pull after the first load reads only
-    // the lists the pull wrote.
+    // older than the store, and a list a pull writes after it was handed
+    // over is read again before the load ends (while no screen holds the
+    // lists). A store failure leaves the lists not yet handed over as they
+    // were and is told by loadFailed. A key whose stored text is present but
+    // cannot be read as its kind loads empty and is listed by
+    // unreadableKeys(); the entry's older key is read only while its own key
+    // is absent. A holder that hands each list over as it is read
+    // (handOverAsRead) does the same one list at a time, and its reload
+    // after a pull reads only the lists the pull wrote.
     QCoro::Task<> load();
     // True until the first load ends and while any load runs.
     bool loading() const { return !m_loaded || m_reading; }
@@ -274,7 +275,6 @@ private:
     void reloadWhenIdle();
     void endBusy();
     QCoro::Task<> readLists(bool every);  // every list, or those written elsewhere only
-    QCoro::Task<> loadEach(std::uint64_t run, bool every);
     bool readNow(const Held& held) const;
 
     LocalDb& m_store;

@@ -560,10 +560,20 @@ private Q_SLOTS:
         QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
     }
 
+    // Both kinds of holder: the lists handed over all at once, and one at a time.
+    void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds_data()
+    {
+        QTest::addColumn<bool>("eachAsRead");
+        QTest::newRow("all at once") << false;
+        QTest::newRow("one at a time") << true;
+    }
     void aPullThatLandsDuringALoadIsReadBeforeTheLoadEnds()
     {
+        QFETCH(bool, eachAsRead);
         store("lab_notes", R"([{"id":"a","text":"x"}])");
-        RecordLists lists(scratch(), table());
+        std::unique_ptr<RecordLists> holder =
+            eachAsRead ? std::make_unique<EachAsRead>() : std::make_unique<RecordLists>(scratch(), table());
+        RecordLists& lists = *holder;
         // The note's text each time the lists are handed over.
         QStringList handedOver;
         connect(&lists, &RecordLists::loaded, &lists,
