@@ -23,13 +23,18 @@
 #include "institution/screens/inst_screen.h"
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
+#include "l10n/app_localizations.h"
 #include "shell/institution_module_screens.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDate>
+#include <QDir>
+#include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -40,10 +45,17 @@ using namespace ledgio::bench;
 
 namespace {
 
-constexpr int kDocuments = 5000;
-constexpr int kEmployees = 300;
-constexpr int kContracts = 200;
-constexpr int kExpenses = 2000;
+// BENCH_SCALE=<percent> stores that share of each list (1 for a nearly empty
+// institution, to tell what the screens cost whatever the data).
+int scaled(int count)
+{
+    const int percent = qEnvironmentVariableIsSet("BENCH_SCALE") ? qEnvironmentVariableIntValue("BENCH_SCALE") : 100;
+    return std::max(1, count * percent / 100);
+}
+const int kDocuments = scaled(5000);
+const int kEmployees = scaled(300);
+const int kContracts = scaled(200);
+const int kExpenses = scaled(2000);
 
 QString day(int offset)
 {
@@ -113,6 +125,9 @@ struct Step
 {
     double ms = 0;
     double blockMs = 0;
+    double blockCpuMs = 0;  // the interface thread's own processor time in its longest stretch
+    double residentMb = 0;  // the process's memory once the step is over
+    double peakMb = 0;      // and its peak so far
     bool ok = false;
 };
 
@@ -129,11 +144,15 @@ Step measure(const std::function<void()>& act, const std::function<bool()>& done
     step.ms = double(clock.nsecsElapsed()) / 1e6;
     meter.stop();
     step.blockMs = meter.longestMs();
+    step.blockCpuMs = meter.longestCpuMs();
     StallMeter after;
     after.start();
     waitUntil([] { return false; }, 200);
     after.stop();
     step.blockMs = std::max(step.blockMs, after.longestMs());
+    step.blockCpuMs = std::max(step.blockCpuMs, after.longestCpuMs());
+    step.residentMb = memoryMb("VmRSS");
+    step.peakMb = memoryMb("VmHWM");
     if (!step.ok)
         std::fprintf(stderr, "a step did not end\n");
     return step;
@@ -168,25 +187,39 @@ int main(int argc, char** argv)
     const BenchStore store;
     AppState state;
     QCoro::waitFor(state.loadPreferences());
-    QCoro::waitFor(state.setLanguage(QStringLiteral("en")));
+    QCoro::waitFor(state.setLanguage(qEnvironmentVariable("INST_BENCH_LANGUAGE", QStringLiteral("en"))));
     provideInstitutionModuleScreens();
     const std::size_t bytes = storeInstitution();
     const double storedMb = double(bytes) / (1024.0 * 1024.0);
     resetPeakMemory();
     const double baseMb = memoryMb("VmRSS");
 
+    // The program's window is up before the institution opens in it, its
+    // texts read and its fonts loaded.
     auto window = std::make_unique<QWidget>();
     window->resize(1400, 860);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* home = new QLabel(LedgioLocalizations::t(state.language(), QStringLiteral("nav.home")), window.get());
+    home->setFont(LedgioTheme::font());
+    layout->addWidget(home);
+    window->show();
+    waitUntil([&] { return home->isVisible(); });
+    waitUntil([] { return false; }, 300);
+
     InstitutionScreen* frame = nullptr;
     const Step open = measure(
         [&] {
+            delete home;
             frame = new InstitutionScreen(state, window.get());
             layout->addWidget(frame);
-            window->show();
         },
-        [&] { return frame->isVisible() && !frame->lists().loading(); });
+        [&] { return frame->isVisible() && !frame->lists().loading() && frame->findChild<QWidget*>(QStringLiteral("institutionDashboard")); });
+
+    // INST_BENCH_SHOTS=<folder>: a picture of the dashboard, to look at it.
+    const QString shots = qEnvironmentVariable("INST_BENCH_SHOTS");
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("institution_%1.png").arg(state.language())));
 
     const auto module = [&](const char* key, const std::function<bool()>& shown) {
         desktopInstitutionModule().setValue(QStringLiteral("home"));
@@ -213,6 +246,7 @@ int main(int argc, char** argv)
     std::printf("%-50s %12s %12s %8s\n", "figure", "value", "aim", "ratio");
     printFigure("frame: dashboard with every list read", open.ms, "ms");
     printAim("frame: longest interface block", open.blockMs, "ms", 50);
+    printFigure("frame: the longest stretch of interface processor time", open.blockCpuMs, "ms");
     printFigure("invoices: list opens", invoices.ms, "ms");
     printAim("invoices: longest interface block", invoices.blockMs, "ms", 50);
     printFigure("quotes: list opens", quotes.ms, "ms");
@@ -224,6 +258,14 @@ int main(int argc, char** argv)
     printFigure("expenses: list opens", expenses.ms, "ms");
     printAim("expenses: longest interface block", expenses.blockMs, "ms", 50);
     printMemory(peakMb, baseMb, storedMb);
+    // Where the memory went: resident and peak after each step, from the
+    // start (Qt and the program before any screen) on.
+    std::printf("%-50s %9s    %9s\n", "memory after each step", "resident", "peak");
+    std::printf("%-50s %9.1f MB\n", "  the start, no screen", baseMb);
+    for (const auto& [name, step] : {std::pair{"  the frame", &open}, std::pair{"  the invoices", &invoices},
+                                     std::pair{"  the quotes", &quotes}, std::pair{"  the employees", &employees},
+                                     std::pair{"  the contracts", &contracts}, std::pair{"  the expenses", &expenses}})
+        std::printf("%-50s %9.1f MB %9.1f MB\n", name, step->residentMb, step->peakMb);
     const bool ok = open.ok && invoices.ok && quotes.ok && employees.ok && contracts.ok && expenses.ok;
     window.reset();
     QCoreApplication::processEvents();

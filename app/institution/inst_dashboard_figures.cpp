@@ -10,23 +10,33 @@ namespace ledgio {
 
 namespace {
 
-bool sameMonth(const std::optional<DateTime>& moment, const QDate& today)
+// The local month of `now`, from its first midnight to the next month's: a
+// moment is in it when it lies between the two, which takes one comparison
+// where working out each moment's local day takes a time-zone conversion.
+struct MonthSpan
 {
-    if (!moment)
-        return false;
-    const QDate day = inst::localDay(*moment);
-    return day.year() == today.year() && day.month() == today.month();
-}
+    explicit MonthSpan(const DateTime& now)
+    {
+        const QDate today = inst::localDay(now);
+        const QDate next = today.addMonths(1);
+        start = DateTime::fromLocalParts(today.year(), today.month(), 1);
+        end = DateTime::fromLocalParts(next.year(), next.month(), 1);
+    }
+    bool holds(const std::optional<DateTime>& moment) const { return moment && start <= *moment && *moment < end; }
+
+    DateTime start;
+    DateTime end;
+};
 
 }  // namespace
 
 double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, const DateTime& now)
 {
-    const QDate today = inst::localDay(now);
+    const MonthSpan month(now);
     double sum = 0.0;
     for (const Record& contract : contracts) {
         for (const Json& payment : inst::list(contract, "invoices")) {
-            if (booleanOf(payment, "paid") && sameMonth(dateOf(payment, "date"), today))
+            if (booleanOf(payment, "paid") && month.holds(dateOf(payment, "date")))
                 sum += numberOf(payment, "amount");
         }
     }
@@ -35,10 +45,10 @@ double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, co
 
 double InstitutionDashboardFigures::monthExpenses(const RecordList& expenses, const DateTime& now)
 {
-    const QDate today = inst::localDay(now);
+    const MonthSpan month(now);
     double sum = 0.0;
     for (const Record& expense : expenses) {
-        if (sameMonth(dateOf(expense, "date"), today))
+        if (month.holds(dateOf(expense, "date")))
             sum += numberOf(expense, "amount");
     }
     return sum;

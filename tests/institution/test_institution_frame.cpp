@@ -176,6 +176,12 @@ private Q_SLOTS:
         QTest::newRow("paid this month") << true << toQString(iso(2025, 5, 2)) << "300 USD";
         QTest::newRow("unpaid") << false << toQString(iso(2025, 5, 2)) << "0 USD";
         QTest::newRow("last month") << true << toQString(iso(2025, 4, 30)) << "0 USD";
+        QTest::newRow("the month's first midnight") << true << toQString(iso(2025, 5, 1)) << "300 USD";
+        QTest::newRow("the month's last moment")
+            << true << toQString(DateTime::fromLocalParts(2025, 5, 31, 23, 59, 59, 999000).toIso()) << "300 USD";
+        QTest::newRow("last month's last moment")
+            << true << toQString(DateTime::fromLocalParts(2025, 4, 30, 23, 59, 59, 999000).toIso()) << "0 USD";
+        QTest::newRow("next month's first midnight") << true << toQString(iso(2025, 6, 1)) << "0 USD";
         QTest::newRow("a year ago") << true << toQString(iso(2024, 5, 2)) << "0 USD";
         QTest::newRow("no readable date") << true << "soon" << "0 USD";
     }

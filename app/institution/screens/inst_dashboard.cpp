@@ -85,7 +85,7 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     using Figures = InstitutionDashboardFigures;
     const double revenue = Figures::monthRevenue(lists.contracts, now);
     const double spent = Figures::monthExpenses(lists.expenses, now);
-    const double net = Figures::monthNet(lists.contracts, lists.expenses, lists.employees, now);
+    const double net = revenue - spent - Figures::monthPayroll(lists.employees);
     const int alerts = Figures::alertsCount(lists.employees, lists.contracts, lists.banks, now);
     const QColor green(LedgioTheme::kGreenText);
     const QColor red(LedgioTheme::kRedText);

@@ -37,6 +37,8 @@ namespace ledgio {
 
 namespace {
 
+constexpr QRgb kHomeBackground = 0xFFF5F7F8;
+
 SnackBar failureBar(const QString& message, int durationMs = 6000)
 {
     SnackBar bar;
@@ -136,7 +138,12 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     m_scroll->setObjectName(QStringLiteral("institutionHome"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea#institutionHome, QWidget#institutionContent { background: #F5F7F8; }"));
+    // The background by the palette: a style sheet here would be laid over
+    // every widget of the dashboard each time it is built.
+    QPalette background = m_scroll->palette();
+    background.setColor(QPalette::Window, QColor(kHomeBackground));
+    m_scroll->setPalette(background);
+    m_scroll->viewport()->setAutoFillBackground(true);
     m_pages->addWidget(m_scroll);
 
     connect(&m_state, &AppState::changed, this, &InstitutionScreen::rebuild);
@@ -282,6 +289,7 @@ void InstitutionScreen::rebuild()
     m_scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.home")));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("institutionContent"));
+    content->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
