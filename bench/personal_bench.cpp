@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -43,10 +44,17 @@ using namespace ledgio::bench;
 
 namespace {
 
-constexpr int kDebts = 5000;
-constexpr int kPersons = 500;
-constexpr int kPayments = 2500;
-constexpr int kTrashed = 200;
+// BENCH_SCALE=<percent> stores that share of each list (1 for a nearly empty
+// book, to tell what the screens cost whatever the data).
+int scaled(int count)
+{
+    const int percent = qEnvironmentVariableIsSet("BENCH_SCALE") ? qEnvironmentVariableIntValue("BENCH_SCALE") : 100;
+    return std::max(1, count * percent / 100);
+}
+const int kDebts = scaled(5000);
+const int kPersons = scaled(500);
+const int kPayments = scaled(2500);
+const int kTrashed = scaled(200);
 
 std::string day(int offset)
 {
@@ -105,6 +113,9 @@ struct Step
 {
     double ms = 0;       // until the screen shows what it was asked
     double blockMs = 0;  // the longest the interface thread was kept busy meanwhile
+    double blockCpuMs = 0;  // the interface thread's own processor time in its longest stretch
+    double residentMb = 0;  // the process's memory once the step is over
+    double peakMb = 0;      // and its peak so far
     bool ok = false;
 };
 
@@ -122,12 +133,16 @@ Step measure(const std::function<void()>& act, const std::function<bool()>& done
     step.ms = double(clock.nsecsElapsed()) / 1e6;
     meter.stop();
     step.blockMs = meter.longestMs();
+    step.blockCpuMs = meter.longestCpuMs();
     // What was left to do after it showed counts as a block too.
     StallMeter after;
     after.start();
     waitUntil([] { return false; }, 200);
     after.stop();
     step.blockMs = std::max(step.blockMs, after.longestMs());
+    step.blockCpuMs = std::max(step.blockCpuMs, after.longestCpuMs());
+    step.residentMb = memoryMb("VmRSS");
+    step.peakMb = memoryMb("VmHWM");
     if (!step.ok)
         std::fprintf(stderr, "a step did not end\n");
     return step;
@@ -192,6 +207,7 @@ int main(int argc, char** argv)
     window->show();
     waitUntil([&] { return portal->isVisible(); });
     waitUntil([] { return false; }, 500);
+    const double portalMb = memoryMb("VmRSS");
 
     // The debts list, from the portal's card.
     DebtsListScreen* list = nullptr;
@@ -274,6 +290,15 @@ int main(int argc, char** argv)
     printFigure("settle from a card: until the list shows it", settle.ms, "ms");
     printAim("settle: longest interface block", settle.blockMs, "ms", 50);
     printMemory(peakMb, baseMb, storedMb);
+    // Where the memory went: resident and peak after each step, from the
+    // start (Qt and the program before any screen) on.
+    std::printf("%-50s %9s    %9s\n", "memory after each step", "resident", "peak");
+    std::printf("%-50s %9.1f MB\n", "  the start, no screen", baseMb);
+    std::printf("%-50s %9.1f MB\n", "  the portal shown", portalMb);
+    for (const auto& [name, step] : {std::pair{"  the debts list", &open}, std::pair{"  the filters", &unfilter},
+                                     std::pair{"  the add-debt form", &add}, std::pair{"  the profile", &profile},
+                                     std::pair{"  the trash", &trash}, std::pair{"  the settle", &settle}})
+        std::printf("%-50s %9.1f MB %9.1f MB\n", name, step->residentMb, step->peakMb);
     const bool ok = open.ok && filter.ok && unfilter.ok && add.ok && profile.ok && trash.ok && settle.ok;
     window.reset();
     QCoreApplication::processEvents();

@@ -43,6 +43,8 @@ public:
     void show(std::shared_ptr<const DebtsData> data, DebtsListModel::Filter filter, const QString& lang,
               const QString& currency);
     void setFilter(DebtsListModel::Filter filter);
+    // The snapshot the rows are read from; none before the first show().
+    const std::shared_ptr<const DebtsData>& snapshot() const { return m_data; }
     // A change of the debt runs: its card takes no action until it ends.
     void setWorking(const std::string& debtId, bool working);
 

@@ -12,16 +12,19 @@ namespace ledgio {
 
 // The debts, payments and persons of the book as one load read them, in
 // stored order, and every figure the screens show, computed when asked.
-// Done and trashed debts count in no total, count or net.
+// Done and trashed debts count in no total, count or net. A snapshot never
+// changes: its copies share one book, however many debts it holds.
 class DebtsData
 {
 public:
-    DebtsData() = default;
+    DebtsData();
     DebtsData(std::vector<Debt> debts, std::vector<DebtPayment> payments, std::vector<Person> persons);
 
-    const std::vector<Debt>& debts() const { return m_debts; }
-    const std::vector<DebtPayment>& payments() const { return m_payments; }
-    const std::vector<Person>& persons() const { return m_persons; }
+    const std::vector<Debt>& debts() const { return m_book->debts; }
+    const std::vector<DebtPayment>& payments() const { return m_book->payments; }
+    const std::vector<Person>& persons() const { return m_book->persons; }
+    // Whether `other` is a copy of this snapshot, sharing its book.
+    bool sharesBookWith(const DebtsData& other) const { return m_book == other.m_book; }
 
     // Calendar days from today to the due day, negative when it is past.
     static int daysUntilDue(const Debt& debt);
@@ -56,13 +59,17 @@ public:
 private:
     double activeRemaining(const std::string& type, const std::string* personId = nullptr) const;
 
-    std::vector<Debt> m_debts;
-    std::vector<DebtPayment> m_payments;
-    std::vector<Person> m_persons;
-    // What was paid on each debt and where each person stands, worked out
-    // once per snapshot so that a book of thousands of debts sums at once.
-    std::unordered_map<std::string, double> m_paidByDebt;
-    std::unordered_map<std::string, std::size_t> m_personAt;
+    struct Book
+    {
+        std::vector<Debt> debts;
+        std::vector<DebtPayment> payments;
+        std::vector<Person> persons;
+        // What was paid on each debt and where each person stands, worked out
+        // once per snapshot so that a book of thousands of debts sums at once.
+        std::unordered_map<std::string, double> paidByDebt;
+        std::unordered_map<std::string, std::size_t> personAt;
+    };
+    std::shared_ptr<const Book> m_book;
 };
 
 }  // namespace ledgio

@@ -126,7 +126,7 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
 
 DebtsService::~DebtsService() = default;
 
-QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read()
+QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read(std::set<std::string> wanted)
 {
     m_lists->lastLoadError.clear();
     co_await m_lists->load();
@@ -134,18 +134,23 @@ QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read()
         co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
     // Thousands of records become debts off the interface thread, from
     // copies that share the records the lists hold: a pull that replaces
-    // the lists meanwhile changes nothing here.
+    // the lists meanwhile changes nothing here. A list not wanted is not
+    // read, and counts as unreadable so that this read never writes it.
     std::array<std::optional<RecordList>, 3> taken;
     const char* const keys[] = {kDebts, kPayments, kPersons};
+    std::set<std::string> skipped;
     for (std::size_t i = 0; i < taken.size(); ++i) {
         const QString word = QString::fromLatin1(keys[i]);
-        if (!m_lists->unreadableKeys().contains(word))
+        if (!wanted.empty() && !wanted.count(keys[i]))
+            skipped.insert(keys[i]);
+        else if (!m_lists->unreadableKeys().contains(word))
             taken[i] = sharedCopy(m_lists->list(word));
     }
     // Handed back behind a pointer: awaiting a future copies its result.
-    const std::shared_ptr<Read> made = co_await QtConcurrent::run([taken = std::move(taken)]() {
+    const std::shared_ptr<Read> made = co_await QtConcurrent::run([taken = std::move(taken), skipped = std::move(skipped)]() {
         auto shared = std::make_shared<Read>();
         Read& read = *shared;
+        read.unreadable = skipped;
         const auto readKey = [&read](const char* key, const std::optional<RecordList>& list, auto& into) {
             using Records = std::decay_t<decltype(into)>;
             bool givenIds = false;
@@ -160,9 +165,12 @@ QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read()
             if (givenIds)
                 read.givenIds.insert(key);
         };
-        readKey(kDebts, taken[0], read.debts);
-        readKey(kPayments, taken[1], read.payments);
-        readKey(kPersons, taken[2], read.persons);
+        if (!skipped.count(kDebts))
+            readKey(kDebts, taken[0], read.debts);
+        if (!skipped.count(kPayments))
+            readKey(kPayments, taken[1], read.payments);
+        if (!skipped.count(kPersons))
+            readKey(kPersons, taken[2], read.persons);
         return shared;
     });
     co_return ServiceOutcome<Read>::done(std::move(*made));
@@ -217,10 +225,15 @@ QCoro::Task<ServiceOutcome<DebtsData>> DebtsService::load()
 
 QCoro::Task<ServiceOutcome<std::vector<Person>>> DebtsService::allPersons()
 {
-    const ServiceOutcome<DebtsData> data = co_await load();
-    if (!data.ok())
-        co_return ServiceOutcome<std::vector<Person>>::failedAs(data);
-    co_return ServiceOutcome<std::vector<Person>>::done(data.value->persons());
+    // The persons alone: the debts and payments are neither read nor decoded.
+    Turns::Turn turn = co_await m_turns.take();
+    ServiceOutcome<Read> read = co_await this->read({kPersons});
+    if (!read.ok())
+        co_return ServiceOutcome<std::vector<Person>>::failedAs(read);
+    Read& book = *read.value;
+    if (book.givenIds.count(kPersons))
+        co_await write(book, {kPersons});
+    co_return ServiceOutcome<std::vector<Person>>::done(std::move(book.persons));
 }
 
 Debt DebtsService::newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,8 @@ Q_SIGNALS:
 private:
     struct Read;
 
-    // Reads the three keys; fails when the store does.
-    QCoro::Task<ServiceOutcome<Read>> read();
+    // Reads the three keys, or those of `wanted` when given; fails when the store does.
+    QCoro::Task<ServiceOutcome<Read>> read(std::set<std::string> wanted = {});
     // Writes the given lists in one transaction, or nothing when refused or failed.
     QCoro::Task<ServiceOutcome<>> write(const Read& read, std::vector<std::string> keys);
     static const Person* findPerson(const Read& read, const QString& name, const std::optional<std::string>& personId);

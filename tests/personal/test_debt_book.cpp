@@ -320,6 +320,42 @@ private Q_SLOTS:
         QCOMPARE(succeeded(await(service().load())).trashedCount(), 1);
     }
 
+    void thePersonsAloneAreReadWithoutTouchingTheDebts()
+    {
+        // The debts and payments are not read for the persons: a debt
+        // stored without an id is left as stored, while a person without
+        // one is given the id he keeps.
+        const std::string debts = R"([{"type":"lend","personId":"p1","amount":5.0,"status":"active"}])";
+        const std::string payments = R"([{"debtId":"d","amount":1.0}])";
+        store("debts", debts);
+        store("payments", payments);
+        store("persons", R"([{"id":"p1","name":"Ali"},{"name":"Sara"}])");
+        const std::vector<Person> persons = succeeded(await(service().allPersons()));
+        QCOMPARE(persons.size(), std::size_t(2));
+        QCOMPARE(persons.at(0).id, std::string("p1"));
+        QCOMPARE(persons.at(1).name, std::string("Sara"));
+        QVERIFY(!persons.at(1).id.empty());
+        QVERIFY(stored("persons").contains(toQString("\"id\":\"" + persons.at(1).id + "\"")));
+        QCOMPARE(stored("debts"), toQString(debts));
+        QCOMPARE(stored("payments"), toQString(payments));
+        QCOMPARE(succeeded(await(service().allPersons())).at(1).id, persons.at(1).id);
+    }
+
+    void aCopiedSnapshotSharesItsBook()
+    {
+        store("persons", R"([{"id":"p1","name":"Ali"}])");
+        succeeded(await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        const DebtsData data = succeeded(await(service().load()));
+        const DebtsData copy = data;
+        QVERIFY(copy.sharesBookWith(data));
+        QCOMPARE(&copy.debts(), &data.debts());
+        QCOMPARE(copy.netWithPerson("p1"), 100.0);
+        QCOMPARE(copy.personName("p1"), std::string("Ali"));
+        // Another load reads a book of its own.
+        QVERIFY(!succeeded(await(service().load())).sharesBookWith(data));
+        QVERIFY(DebtsData().debts().empty());
+    }
+
     void overlappingChangesAllLand()
     {
         const Debt a =

@@ -274,6 +274,8 @@ private Q_SLOTS:
         addDebt("lend", "p4", 40, at(2025, 3, 5));  // Lina: due today
         addDebt("lend", "p5", 50, at(2025, 3, 20)); // Hadi: later
         DebtsListScreen* list = openList();
+        // The rows are read from the page's own snapshot, not from a copy of the book.
+        QVERIFY(list->rows()->snapshot() && list->rows()->snapshot()->sharesBookWith(*list->snapshot()));
         QCOMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Lina", "sec_urgent:Ali", "sec_owe:Sara",
                                              "sec_lend:Hadi"}));
         QStringList headers;
