@@ -232,7 +232,7 @@ QCoro::Task<> AppState::setOwnerSession()
     Q_EMIT changed();
 }
 
-QCoro::Task<> AppState::setLoggedIn(bool loggedIn)
+QCoro::Task<bool> AppState::setLoggedIn(bool loggedIn)
 {
     m_isLoggedIn = loggedIn;
     if (!loggedIn) {
@@ -243,13 +243,14 @@ QCoro::Task<> AppState::setLoggedIn(bool loggedIn)
         m_currentSellerId.clear();
         m_staffSection.clear();
     }
-    co_await prefs().setBool(Key::isLoggedIn, loggedIn);
+    bool stored = co_await prefs().setBool(Key::isLoggedIn, loggedIn);
     if (!loggedIn) {
         for (const char* key : {Key::accountTypes, Key::activeSection, Key::userRole, Key::currentUserName,
                                 Key::currentSellerId, Key::staffSection})
-            co_await prefs().remove(key);
+            stored = co_await prefs().remove(key) && stored;
     }
     Q_EMIT changed();
+    co_return stored;
 }
 
 QCoro::Task<> AppState::clearForAccountSwitch()

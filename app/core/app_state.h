@@ -75,7 +75,9 @@ public:
     QCoro::Task<> setSellerSession(QString name, QString accountId);
     QCoro::Task<> setSupervisorSession(QString name, QString accountId);
     QCoro::Task<> setOwnerSession();
-    QCoro::Task<> setLoggedIn(bool loggedIn);
+    // Signing out also forgets the session. In memory at once; answers
+    // whether the preferences kept it too.
+    QCoro::Task<bool> setLoggedIn(bool loggedIn);
     QCoro::Task<> clearForAccountSwitch();
     QCoro::Task<> restoreHandle(QString handle);
     QCoro::Task<QString> regenerateHandle();

@@ -20,10 +20,10 @@ void OtpService::sendOtp(const QString& fullNumber, std::function<void()> onCode
         onFailure(notSupportedText());
 }
 
-QCoro::Task<> OtpService::verifyCode(QString code)
+QCoro::Task<ServiceOutcome<>> OtpService::verifyCode(QString code)
 {
-    throw OtpError(QStringLiteral("no-verification-id"), QStringLiteral("لم يتم إرسال رمز بعد"));
-    co_return;
+    // No code was ever sent from this computer.
+    co_return ServiceOutcome<>::failed(ServiceFailure::Refused, QStringLiteral("no-verification-id"));
 }
 
 }  // namespace ledgio

@@ -92,50 +92,57 @@ std::optional<std::vector<InstDocument>> InstDocsService::readAll(const RecordLi
     return documents;
 }
 
-QCoro::Task<std::vector<InstDocument>> InstDocsService::stored()
+QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored()
 {
+    using Outcome = ServiceOutcome<std::vector<InstDocument>>;
     DocumentsStoreLists lists({kDocumentsKey});
     if (!co_await lists.read())
-        co_return {};
+        co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);
     // Thousands of documents are read into their records off the interface
     // thread; the lists stay in this frame until it is done.
     // Handed back behind a pointer: awaiting a future copies its result.
     const RecordList& list = lists.list(kDocumentsKey);
     const auto read = co_await QtConcurrent::run(
         [&list] { return std::make_shared<std::vector<InstDocument>>(readAll(list).value_or(std::vector<InstDocument>{})); });
-    co_return std::move(*read);
+    co_return Outcome::done(std::move(*read));
 }
 
-QCoro::Task<std::vector<InstDocument>> InstDocsService::all()
+QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::all()
 {
-    std::vector<InstDocument> documents = co_await stored();
-    const auto sorted = co_await QtConcurrent::run([documents = std::move(documents)]() mutable {
+    ServiceOutcome<std::vector<InstDocument>> read = co_await stored();
+    if (!read.ok())
+        co_return read;
+    const auto sorted = co_await QtConcurrent::run([documents = std::move(*read.value)]() mutable {
         std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
         std::stable_sort(documents.begin(), documents.end(),
                          [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
         return std::make_shared<std::vector<InstDocument>>(std::move(documents));
     });
-    co_return std::move(*sorted);
+    co_return ServiceOutcome<std::vector<InstDocument>>::done(std::move(*sorted));
 }
 
-QCoro::Task<std::vector<InstDocument>> InstDocsService::ofType(std::string docType)
+QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::ofType(std::string docType)
 {
-    std::vector<InstDocument> documents = co_await all();
-    std::erase_if(documents, [&docType](const InstDocument& d) { return d.docType != docType; });
+    ServiceOutcome<std::vector<InstDocument>> documents = co_await all();
+    if (documents.ok())
+        std::erase_if(*documents.value, [&docType](const InstDocument& d) { return d.docType != docType; });
     co_return documents;
 }
 
-QCoro::Task<std::vector<InstDocument>> InstDocsService::invoices()
+QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::invoices()
 {
     co_return co_await ofType(InstDocument::kInvoice);
 }
 
-QCoro::Task<std::optional<InstDocument>> InstDocsService::byId(std::string id)
+QCoro::Task<ServiceOutcome<std::optional<InstDocument>>> InstDocsService::byId(std::string id)
 {
-    std::vector<InstDocument> documents = co_await stored();
-    if (InstDocument* found = findIn(documents, id))
-        co_return *found;
-    co_return std::nullopt;
+    using Outcome = ServiceOutcome<std::optional<InstDocument>>;
+    ServiceOutcome<std::vector<InstDocument>> documents = co_await stored();
+    if (!documents.ok())
+        co_return Outcome::failedAs(documents);
+    if (InstDocument* found = findIn(*documents.value, id))
+        co_return Outcome::done(*found);
+    co_return Outcome::done(std::nullopt);
 }
 
 QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::upsert(InstDocument document, std::optional<std::string> actorName)
@@ -233,15 +240,20 @@ QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::assignSerial(InstDo
     });
 }
 
-QCoro::Task<double> InstDocsService::oldCreditForClient(QString clientName, QString clientPhone, QString excludeId)
+QCoro::Task<ServiceOutcome<double>> InstDocsService::oldCreditForClient(QString clientName, QString clientPhone,
+                                                                        QString excludeId)
 {
+    using Outcome = ServiceOutcome<double>;
     const std::string name = clientName.trimmed().toStdString();
     const std::string phone = clientPhone.trimmed().toStdString();
     if (name.empty() && phone.empty())
-        co_return 0.0;
+        co_return Outcome::done(0.0);
     const std::string excluded = excludeId.toStdString();
+    const ServiceOutcome<std::vector<InstDocument>> documents = co_await stored();
+    if (!documents.ok())
+        co_return Outcome::failedAs(documents);
     double owed = 0;
-    for (const InstDocument& document : co_await stored()) {
+    for (const InstDocument& document : *documents.value) {
         if (document.id == excluded || !document.isInvoice() || document.status == Audit::kTrashed)
             continue;
         const bool matches = !phone.empty()
@@ -250,7 +262,7 @@ QCoro::Task<double> InstDocsService::oldCreditForClient(QString clientName, QStr
         if (matches)
             owed += document.remaining();
     }
-    co_return owed;
+    co_return Outcome::done(owed);
 }
 
 bool InstDocsService::printsAsCommercial(const InstDocument& document)
@@ -259,22 +271,30 @@ bool InstDocsService::printsAsCommercial(const InstDocument& document)
            && std::all_of(document.lines.begin(), document.lines.end(), [](const InstDocLine& line) { return line.kind == "product"; });
 }
 
-QCoro::Task<QByteArray> InstDocsService::buildPdfFor(InstDocument document, Record orgInfo, QString userName,
-                                                     QString currency, QString language)
+QCoro::Task<ServiceOutcome<QByteArray>> InstDocsService::buildPdfFor(InstDocument document, Record orgInfo,
+                                                                      QString userName, QString currency,
+                                                                      QString language)
 {
+    using Outcome = ServiceOutcome<QByteArray>;
     if (!printsAsCommercial(document))
-        co_return co_await InstitutionPdfService::buildInstitutionDocumentPdf(currency, document, language, orgInfo);
-    const double oldCredit = co_await oldCreditForClient(QString::fromStdString(document.clientName),
-                                                         QString::fromStdString(document.clientPhone),
-                                                         QString::fromStdString(document.id));
+        co_return Outcome::done(
+                co_await InstitutionPdfService::buildInstitutionDocumentPdf(currency, document, language, orgInfo));
+    const ServiceOutcome<double> oldCredit = co_await oldCreditForClient(QString::fromStdString(document.clientName),
+                                                                         QString::fromStdString(document.clientPhone),
+                                                                         QString::fromStdString(document.id));
+    if (!oldCredit.ok())
+        co_return Outcome::failedAs(oldCredit);
+    const ServiceOutcome<std::vector<InstProduct>> products = co_await InstInventoryService::instance().active();
+    if (!products.ok())
+        co_return Outcome::failedAs(products);
     QHash<QString, QString> codes;
-    for (const InstProduct& product : co_await InstInventoryService::instance().active()) {
+    for (const InstProduct& product : *products.value) {
         const QString code = QString::fromStdString(product.code).trimmed();
         if (!code.isEmpty())
             codes.insert(QString::fromStdString(product.id), code);
     }
-    co_return co_await InstitutionPdfService::buildCommercialInvoicePdf(userName, currency, document, language, orgInfo, codes,
-                                                                        oldCredit);
+    co_return Outcome::done(co_await InstitutionPdfService::buildCommercialInvoicePdf(
+            userName, currency, document, language, orgInfo, codes, *oldCredit.value));
 }
 
 }  // namespace ledgio

@@ -27,19 +27,21 @@ struct InstDocsChange
 // The institution's quotes and invoices, one list under "inst_documents" of
 // the store "institution". Every operation reads the whole list and a change
 // writes the whole list back in one store transaction. Reading is lenient
-// (a list that cannot be read shows as empty); writing is strict (such a list
-// is never written over).
+// (a list that cannot be read shows as empty) but a store that fails to read
+// is a StoreFailed outcome, so that a screen keeps what it shows; writing is
+// strict (such a list is never written over).
 class InstDocsService
 {
 public:
     static InstDocsService& instance();
 
     // The documents not in the trash, newest issue date first.
-    QCoro::Task<std::vector<InstDocument>> all();
-    QCoro::Task<std::vector<InstDocument>> ofType(std::string docType);
-    QCoro::Task<std::vector<InstDocument>> invoices();
-    // The stored document with that id, trashed ones included.
-    QCoro::Task<std::optional<InstDocument>> byId(std::string id);
+    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> all();
+    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> ofType(std::string docType);
+    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> invoices();
+    // The stored document with that id, trashed ones included; none when
+    // there is no such document.
+    QCoro::Task<ServiceOutcome<std::optional<InstDocument>>> byId(std::string id);
 
     // Stores a new document at the end (stamped with its creation time) or
     // puts a changed one in its place; with an actor (an empty one counts) a
@@ -60,14 +62,14 @@ public:
     QCoro::Task<ServiceOutcome<InstDocsChange>> assignSerial(InstDocument document);
     // What a client still owes on invoices (not quotes, not trashed, not
     // `excludeId`): matched by phone when one is given, else by name.
-    QCoro::Task<double> oldCreditForClient(QString clientName, QString clientPhone, QString excludeId = {});
+    QCoro::Task<ServiceOutcome<double>> oldCreditForClient(QString clientName, QString clientPhone, QString excludeId = {});
 
     // The document's PDF in the layout that fits it: an invoice made only of
     // product lines prints as the commercial invoice (with the client's
     // old credit and the codes of the active products), every other
     // document under the invoice header. `userName` is who serves (empty
-    // for the owner).
-    QCoro::Task<QByteArray> buildPdfFor(InstDocument document, Record orgInfo, QString userName, QString currency,
+    // for the owner). Fails when the credit or the products cannot be read.
+    QCoro::Task<ServiceOutcome<QByteArray>> buildPdfFor(InstDocument document, Record orgInfo, QString userName, QString currency,
                                         QString language);
     static bool printsAsCommercial(const InstDocument& document);
 
@@ -77,7 +79,7 @@ public:
 
 private:
     InstDocsService() = default;
-    QCoro::Task<std::vector<InstDocument>> stored();
+    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> stored();
 };
 
 }  // namespace ledgio

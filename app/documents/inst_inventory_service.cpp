@@ -58,17 +58,18 @@ std::optional<std::vector<InstProduct>> InstInventoryService::readAll(const Reco
     return products;
 }
 
-QCoro::Task<std::vector<InstProduct>> InstInventoryService::active()
+QCoro::Task<ServiceOutcome<std::vector<InstProduct>>> InstInventoryService::active()
 {
+    using Outcome = ServiceOutcome<std::vector<InstProduct>>;
     DocumentsStoreLists lists({kProductsKey});
     if (!co_await lists.read())
-        co_return {};
+        co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kProductsKey);
     std::vector<InstProduct> products = readAll(lists.list(kProductsKey)).value_or(std::vector<InstProduct>{});
     std::erase_if(products, [](const InstProduct& p) { return p.isDeleted(); });
     std::stable_sort(products.begin(), products.end(), [](const InstProduct& a, const InstProduct& b) {
         return QString::fromStdString(a.name).toLower() < QString::fromStdString(b.name).toLower();
     });
-    co_return products;
+    co_return Outcome::done(std::move(products));
 }
 
 QCoro::Task<ServiceOutcome<>> InstInventoryService::upsert(InstProduct product, std::optional<std::string> actor)

@@ -16,7 +16,8 @@ namespace ledgio {
 // The institution's products, one list under "inst_products" of the store
 // "institution". Every operation reads the whole list; a change writes it
 // back whole in one store transaction. Reading is lenient (a list that
-// cannot be read shows as empty); writing is strict (such a list is never
+// cannot be read shows as empty) but a store that fails to read is a
+// StoreFailed outcome; writing is strict (such a list is never
 // written over). A change that failed changed nothing: the stored products
 // cannot be read as such, they changed elsewhere since they were read, or
 // the store failed.
@@ -26,7 +27,7 @@ public:
     static InstInventoryService& instance();
 
     // The products not deleted, by name without regard to case.
-    QCoro::Task<std::vector<InstProduct>> active();
+    QCoro::Task<ServiceOutcome<std::vector<InstProduct>>> active();
     // Appends a new product (stamped with its creation time) or puts a
     // stored one in its place, active again; with an actor (an empty one
     // counts) the change is stamped with who and when.

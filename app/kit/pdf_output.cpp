@@ -8,7 +8,6 @@
 #include <QDir>
 
 #include <chrono>
-#include <stdexcept>
 
 namespace ledgio {
 
@@ -38,7 +37,7 @@ QString PdfOutput::cleanFileName(const QString& name)
     return out.left(kMaxNameLength);
 }
 
-QCoro::Task<QString> PdfOutput::savePdfToFile(QByteArray pdf, QString name)
+QCoro::Task<ServiceOutcome<QString>> PdfOutput::savePdfToFile(QByteArray pdf, QString name)
 {
     const QString folder = Folders::get().documents();
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -47,13 +46,21 @@ QCoro::Task<QString> PdfOutput::savePdfToFile(QByteArray pdf, QString name)
     const QString path = QDir(folder).filePath(QStringLiteral("invoice_") + cleanFileName(name) + QLatin1Char('_')
                                                + QString::number(millis) + QStringLiteral(".pdf"));
     if (!co_await writeFileAsync(path, std::move(pdf)))
-        throw std::runtime_error("The PDF file could not be written: " + path.toStdString());
-    co_return path;
+        co_return ServiceOutcome<QString>::failed(ServiceFailure::StoreFailed, {}, path);
+    co_return ServiceOutcome<QString>::done(path);
 }
 
 QCoro::Task<> PdfOutput::sharePdfFile(QString path, QString subject)
 {
     co_await ShareSheet::get().shareFile(std::move(path), std::move(subject));
+}
+
+QCoro::Task<ServiceOutcome<QString>> PdfOutput::saveAndShare(QByteArray pdf, QString name, QString subject)
+{
+    ServiceOutcome<QString> saved = co_await savePdfToFile(std::move(pdf), std::move(name));
+    if (saved.ok())
+        co_await sharePdfFile(*saved.value, std::move(subject));
+    co_return saved;
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_outcome.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -8,7 +10,7 @@ namespace ledgio {
 
 // Hands the bytes of a printed document to the user: the print dialog, a
 // file in the documents folder, the share sheet. Nothing is shown here:
-// failures reach the caller as exceptions.
+// a failure comes back as the outcome, for the screen to say why.
 class PdfOutput
 {
 public:
@@ -18,12 +20,16 @@ public:
     static QCoro::Task<> printPdf(QByteArray pdf, QString name = {});
 
     // Writes the bytes, flushed, to the documents folder as
-    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.
-    // Throws std::runtime_error when it cannot be written.
-    static QCoro::Task<QString> savePdfToFile(QByteArray pdf, QString name);
+    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path;
+    // StoreFailed, with the path as detail, when it cannot be written.
+    static QCoro::Task<ServiceOutcome<QString>> savePdfToFile(QByteArray pdf, QString name);
 
     // The share sheet with that one file and the subject.
     static QCoro::Task<> sharePdfFile(QString path, QString subject);
+
+    // Saves the bytes as savePdfToFile() does, then offers the file on the
+    // share sheet; the sheet is not shown when the file was not written.
+    static QCoro::Task<ServiceOutcome<QString>> saveAndShare(QByteArray pdf, QString name, QString subject);
 
     // The name part of a saved file: every run of characters other than
     // ASCII letters and digits, "_" and the Arabic block becomes one "_";

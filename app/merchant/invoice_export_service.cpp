@@ -292,9 +292,20 @@ QString InvoiceExportService::cleanFileName(const QString& name)
     return PdfOutput::cleanFileName(name);
 }
 
-QCoro::Task<QString> InvoiceExportService::savePdfToFile(QByteArray pdf, QString name)
+QCoro::Task<ServiceOutcome<QString>> InvoiceExportService::savePdfToFile(QByteArray pdf, QString name)
 {
     co_return co_await PdfOutput::savePdfToFile(std::move(pdf), std::move(name));
+}
+
+QCoro::Task<ServiceOutcome<QString>> InvoiceExportService::saveAndShare(QByteArray pdf, QString name, QString subject)
+{
+    co_return co_await PdfOutput::saveAndShare(std::move(pdf), std::move(name), std::move(subject));
+}
+
+QString InvoiceExportService::notSavedText(const QString& language, const ServiceOutcome<QString>& saved)
+{
+    return LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("invoices.save_failed")),
+                                     {{QStringLiteral("{reason}"), saved.detail}});
 }
 
 QCoro::Task<> InvoiceExportService::sharePdfFile(QString path, QString subject)

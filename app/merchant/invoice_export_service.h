@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/service_outcome.h"
 #include "kit/pdf_output.h"
 
 #include <QByteArray>
@@ -14,8 +15,8 @@ namespace ledgio {
 
 // Printed documents: builds the PDF of a merchant sale and hands PDF bytes
 // to the user (print dialog, a file in the documents folder, the share
-// sheet) or opens WhatsApp with a text. Nothing is shown here: failures
-// reach the caller as exceptions.
+// sheet) or opens WhatsApp with a text. Nothing is shown here: a failure
+// comes back as the outcome, for the screen to say why.
 class InvoiceExportService
 {
 public:
@@ -34,12 +35,19 @@ public:
     static QString documentName(const Record& sale, const QString& language);
 
     // Writes the bytes, flushed, to the documents folder as
-    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path.
-    // Throws std::runtime_error when it cannot be written.
-    static QCoro::Task<QString> savePdfToFile(QByteArray pdf, QString name);
+    // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path;
+    // StoreFailed, with the path as detail, when it cannot be written.
+    static QCoro::Task<ServiceOutcome<QString>> savePdfToFile(QByteArray pdf, QString name);
 
     // The share sheet with that one file and the subject.
     static QCoro::Task<> sharePdfFile(QString path, QString subject);
+
+    // Saves the bytes as savePdfToFile() does and offers the file on the
+    // share sheet; nothing is offered when it was not written.
+    static QCoro::Task<ServiceOutcome<QString>> saveAndShare(QByteArray pdf, QString name, QString subject);
+    // What a screen says of a PDF that was not saved, with the file it was
+    // to be written to.
+    static QString notSavedText(const QString& language, const ServiceOutcome<QString>& saved);
 
     // Opens WhatsApp with the text, to the phone when one is given: the first
     // of whatsAppLinks that some application can open. False when none can.

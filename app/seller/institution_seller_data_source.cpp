@@ -115,9 +115,13 @@ QCoro::Task<ServiceOutcome<SellerBrand>> InstitutionSellerDataSource::brand()
 
 QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSource::searchProducts(QString query)
 {
+    using Outcome = ServiceOutcome<std::vector<SellerProduct>>;
     const QString key = query.trimmed().toLower();
+    const ServiceOutcome<std::vector<InstProduct>> products = co_await InstInventoryService::instance().active();
+    if (!products.ok())
+        co_return SellerRefusal::storeFailed<std::vector<SellerProduct>>(products.detail);
     std::vector<SellerProduct> found;
-    for (const InstProduct& product : co_await InstInventoryService::instance().active()) {
+    for (const InstProduct& product : *products.value) {
         const QString name = toQString(product.name);
         const QString code = toQString(product.code);
         if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
@@ -125,14 +129,18 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSou
         found.push_back({toQString(product.id), code, name, product.sellPrice, product.sellPrice, product.sellPrice,
                          product.qty});
     }
-    co_return ServiceOutcome<std::vector<SellerProduct>>::done(std::move(found));
+    co_return Outcome::done(std::move(found));
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> InstitutionSellerDataSource::customers()
 {
+    using Outcome = ServiceOutcome<std::vector<SellerCustomerLite>>;
+    const ServiceOutcome<std::vector<InstDocument>> invoices = co_await InstDocsService::instance().invoices();
+    if (!invoices.ok())
+        co_return SellerRefusal::storeFailed<std::vector<SellerCustomerLite>>(invoices.detail);
     std::vector<SellerCustomerLite> customers;
     std::map<QString, std::size_t> byKey;
-    for (const InstDocument& invoice : co_await InstDocsService::instance().invoices()) {
+    for (const InstDocument& invoice : *invoices.value) {
         const QString phone = toQString(invoice.clientPhone).trimmed();
         const QString key = phone.isEmpty() ? toQString(invoice.clientName).trimmed() : phone;
         if (key.isEmpty())
@@ -150,13 +158,15 @@ QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> InstitutionSellerDa
         customer.name = toQString(invoice.clientName);
         customer.phone = toQString(invoice.clientPhone);
     }
-    co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done(std::move(customers));
+    co_return Outcome::done(std::move(customers));
 }
 
 QCoro::Task<ServiceOutcome<double>> InstitutionSellerDataSource::oldCreditFor(QString customerName, QString customerPhone)
 {
-    co_return ServiceOutcome<double>::done(
-        co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone));
+    const ServiceOutcome<double> owed = co_await InstDocsService::instance().oldCreditForClient(customerName, customerPhone);
+    if (!owed.ok())
+        co_return SellerRefusal::storeFailed<double>(owed.detail);
+    co_return owed;
 }
 
 QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale sale)
@@ -330,7 +340,10 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
 
 QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)
 {
-    const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
+    const ServiceOutcome<std::vector<InstDocument>> read = co_await InstDocsService::instance().invoices();
+    if (!read.ok())
+        co_return SellerRefusal::storeFailed<std::vector<SellerInvoiceLite>>(read.detail);
+    const std::vector<InstDocument>& documents = *read.value;
     const auto lists = co_await tryRead({kReturns});
     if (!lists)
         co_return SellerRefusal::storeFailed<std::vector<SellerInvoiceLite>>();
@@ -366,7 +379,10 @@ QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> InstitutionSellerDat
 
 QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totalsForSeller(QString sellerId, DateTime since)
 {
-    const std::vector<InstDocument> documents = co_await InstDocsService::instance().invoices();
+    const ServiceOutcome<std::vector<InstDocument>> read = co_await InstDocsService::instance().invoices();
+    if (!read.ok())
+        co_return SellerRefusal::storeFailed<SellerDayTotals>(read.detail);
+    const std::vector<InstDocument>& documents = *read.value;
     const auto lists = co_await tryRead({kReturns});
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerDayTotals>();

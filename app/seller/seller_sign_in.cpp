@@ -102,6 +102,13 @@ QCoro::Task<SellerSignIn::Outcome> SellerSignIn::signIn(QPointer<AppState> state
     }
 }
 
+QCoro::Task<ServiceOutcome<>> SellerSignIn::signOut(AppState& state)
+{
+    if (!co_await state.setLoggedIn(false))
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QStringLiteral("preferences"));
+    co_return ServiceOutcome<>::done();
+}
+
 QCoro::Task<ServiceOutcome<SellerBrand>> SellerSignIn::loginBrand()
 {
     using Outcome = ServiceOutcome<SellerBrand>;

@@ -49,6 +49,11 @@ public:
     // `accountId` is an account ID (isAccountId); `password` is used exactly as typed.
     static QCoro::Task<Outcome> signIn(QPointer<AppState> state, QString accountId, QString password, Asker asker);
 
+    // Ends the staff session: at once on this computer, so that the next
+    // one at the till starts at the login. StoreFailed when the preferences
+    // did not keep it (Ledgio may open in this session next time).
+    static QCoro::Task<ServiceOutcome<>> signOut(AppState& state);
+
     // The name and logo of the shop, or of the institution when the shop
     // has neither, as the login shows them.
     static QCoro::Task<ServiceOutcome<SellerBrand>> loginBrand();

@@ -16,10 +16,14 @@
 #include "kit/row_roles.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -152,6 +156,11 @@ private Q_SLOTS:
         m_window.reset();
         m_services->share->files.clear();
         m_services->printing->jobs.clear();
+        const QString documents = m_platform->folders->documents();
+        if (QFileInfo(documents).isFile()) {
+            QFile::remove(documents);
+            QDir().mkpath(documents);
+        }
         Clock::setFixed(std::nullopt);
         wipeStores();
     }
@@ -395,6 +404,50 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^invoice_quote_DEV_2026_0001_\\d+\\.pdf$")).match(QFileInfo(path).fileName()).hasMatch());
     }
 
+    // A read that fails leaves the document shown and says why; the stored
+    // document is untouched.
+    void aReadThatFailsKeepsTheDocumentShown()
+    {
+        InstDocumentDetail* page = open({quote()}, "q1");
+        QTRY_VERIFY(page->findChild<QPushButton*>(QStringLiteral("exportAction")));
+        const Json before = storedJson("inst_documents");
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseReads();
+            QSignalSpy loaded(page, &InstDocumentDetail::loaded);
+            detached(page->load());
+            QVERIFY(loaded.wait(LEDGIO_TEST_WAIT_MS));
+            QTRY_COMPARE(snackTextIn(m_window.get()),
+                         QStringLiteral("The documents could not be read; what is shown may be out of date."));
+            QVERIFY(page->findChild<QPushButton*>(QStringLiteral("exportAction")));
+            QVERIFY(!page->findChild<QLabel*>(QStringLiteral("noneHint")));
+        }
+        QCOMPARE(storedJson("inst_documents").dump(), before.dump());
+    }
+
+    // A PDF that cannot be written to the documents folder is not offered
+    // for sharing, and the user is told why.
+    void anExportThatCannotBeWrittenSaysWhy()
+    {
+        put("org_info", R"({"name":"Atlas"})");
+        InstDocumentDetail* page = open({quote()}, "q1");
+        const QString documents = m_platform->folders->documents();
+        QVERIFY(QDir(documents).removeRecursively());
+        QFile blocker(documents);  // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QPushButton* exportButton = nullptr;
+        QTRY_VERIFY((exportButton = page->findChild<QPushButton*>(QStringLiteral("exportAction"))) != nullptr);
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        QPushButton* share = nullptr;
+        QTRY_VERIFY((share = m_window->findChild<QPushButton*>(QStringLiteral("shareEntry"))) != nullptr);
+        QTest::mouseClick(share, Qt::LeftButton);
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("The PDF could not be written to the documents folder, so nothing was saved."));
+        QVERIFY(m_services->share->files.isEmpty());
+        QCOMPARE(text(storedJson("inst_documents")[0]["serial"]), QStringLiteral("DEV-2026-0001"));
+    }
+
     void trashAsksFirst()
     {
         InstDocumentDetail* page = open({quote()}, "q1");
@@ -409,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(text(stored["deletedBy"]), QStringLiteral("owner"));
         QVERIFY(stored.contains("deletedAt"));
         QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Moved to trash"));
-        QVERIFY(await(InstDocsService::instance().all()).empty());
+        QVERIFY(succeeded(await(InstDocsService::instance().all())).empty());
     }
 
     // In Arabic the header reads right to left: the client's name at the

@@ -4,6 +4,7 @@
 // picker; the list's rows and badges.
 #include "core/app_state.h"
 #include "core/date_time.h"
+#include "core/detached.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "documents/inst_docs_service.h"
@@ -16,9 +17,11 @@
 #include "kit/row_roles.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -420,6 +423,38 @@ private Q_SLOTS:
         const QModelIndex badge = quotes->view()->model()->index(0, 1);
         QCOMPARE(badge.data(RowRoles::Tag).toString(), QStringLiteral("Converted"));
         QCOMPARE(badge.data(RowRoles::TagColor).value<QColor>(), QColor(0x00897B));
+    }
+
+    // A list read that fails keeps the rows shown and says why; a first
+    // read that fails says why in place of "none".
+    void aReadThatFailsKeepsTheListAndSaysWhy()
+    {
+        InstDocument sale("i1", "invoice");
+        sale.lines = {InstDocLine{"service", "A", std::nullopt, 1, "", 100}};
+        put("inst_documents", Json::array({sale.toMap()}).dump());
+        const QString file = QDir(m_platform->folders->applicationSupport()).filePath("institution.db");
+        auto* list = show(new InstDocumentsScreen(*m_state, QStringLiteral("invoice"), false, true));
+        QTRY_VERIFY(!list->isLoading());
+        QCOMPARE(list->view()->model()->rowCount(), 1);
+        {
+            StoreSaboteur saboteur(file);
+            saboteur.refuseReads();
+            QSignalSpy loaded(list, &InstDocumentsScreen::loaded);
+            detached(list->load());
+            QVERIFY(loaded.wait(LEDGIO_TEST_WAIT_MS));
+            QTRY_COMPARE(snackTextIn(m_window.get()),
+                         QStringLiteral("The documents could not be read; what is shown may be out of date."));
+            QCOMPARE(list->view()->model()->rowCount(), 1);
+            QCOMPARE(list->emptyText(), QString());
+
+            m_window.reset();
+            auto* first = show(new InstDocumentsScreen(*m_state, QStringLiteral("invoice"), false, true));
+            QTRY_VERIFY(!first->isLoading());
+            QCOMPARE(first->emptyText(),
+                     QStringLiteral("🧾\nThe documents could not be read; what is shown may be out of date."));
+        }
+        QCOMPARE(QString::fromStdString(*await(store().getString("inst_documents"))),
+                 QString::fromStdString(Json::array({sale.toMap()}).dump()));
     }
 
     void anEmptyListShowsItsHint()

@@ -4,10 +4,13 @@
 #include "core/date_time.h"
 #include "core/local_db.h"
 #include "documents/inst_docs_service.h"
+#include "documents/inst_inventory_service.h"
 #include "documents/org_serials.h"
+#include "support/store_saboteur.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace ledgio;
@@ -162,14 +165,14 @@ private Q_SLOTS:
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 6, 9));
         doc.notes = "n";
         QVERIFY(await(service.upsert(doc, std::string())).ok());
-        auto back = await(service.byId(doc.id));
+        auto back = succeeded(await(service.byId(doc.id)));
         QCOMPARE(back->modifiedBy, std::optional<std::string>(""));
         QCOMPARE(back->modifiedAt, std::optional<std::string>("2026-03-06T09:00:00.000"));
         QCOMPARE(back->createdAt, std::optional<std::string>("2026-03-05T14:00:00.000"));
         back->modifiedBy.reset();
         back->modifiedAt.reset();
         QVERIFY(await(service.upsert(*back)).ok());
-        QVERIFY(!await(service.byId(doc.id))->modifiedAt);
+        QVERIFY(!succeeded(await(service.byId(doc.id)))->modifiedAt);
     }
 
     void listsSortByIssueDateAndLeaveTrashedOut()
@@ -179,12 +182,12 @@ private Q_SLOTS:
                                              R"({"id":"c","issueDate":"2026-02-01T00:00:00.000"}])"));
         QVERIFY(await(service.trash("c", "owner")).ok());
         QVERIFY(await(service.trash("zzz", "owner")).ok());
-        const auto all = await(service.all());
+        const auto all = succeeded(await(service.all()));
         QCOMPARE(all.size(), std::size_t(2));
         QCOMPARE(all[0].id, std::string("b"));
         QCOMPARE(all[1].id, std::string("a"));
-        QCOMPARE(await(service.invoices()).size(), std::size_t(1));
-        const auto trashed = await(service.byId("c"));
+        QCOMPARE(succeeded(await(service.invoices())).size(), std::size_t(1));
+        const auto trashed = succeeded(await(service.byId("c")));
         QCOMPARE(trashed->status, std::string("trashed"));
         QCOMPARE(trashed->deletedBy, std::optional<std::string>("owner"));
         QVERIFY(trashed->deletedAt);
@@ -195,7 +198,7 @@ private Q_SLOTS:
         put("inst_documents", QStringLiteral(R"([{"id":"a","payments":[{"id":"p1","amount":5}]}])"));
         QVERIFY(await(service.savePayment("a", paid(7, "p1"))).ok());
         QVERIFY(await(service.savePayment("a", paid(3, "p2"))).ok());
-        const auto doc = await(service.byId("a"));
+        const auto doc = succeeded(await(service.byId("a")));
         QCOMPARE(doc->payments.size(), std::size_t(2));
         QCOMPARE(doc->payments[0].amount, 7.0);
         QCOMPARE(doc->paidTotal(), 10.0);
@@ -253,7 +256,7 @@ private Q_SLOTS:
                 R"([{"id":"q","docType":"quote","serial":"DEV-2026-0001","status":"approved","clientName":"ACME",)"
                 R"("lines":[{"description":"Audit","qty":2,"unitPrice":100}],"payments":[{"id":"p1","amount":50}],)"
                 R"("modifiedBy":"Sara","modifiedAt":"2026-01-02T00:00:00.000"}])"));
-        const InstDocument quote = *await(service.byId("q"));
+        const InstDocument quote = *succeeded(await(service.byId("q")));
         const ServiceOutcome<InstDocsChange> write = await(service.convertQuoteToInvoice(quote));
         QVERIFY(write.ok());
         const InstDocument& invoice = *write.value->document;
@@ -266,12 +269,12 @@ private Q_SLOTS:
         QCOMPARE(invoice.quoteSourceId, std::optional<std::string>("q"));
         QVERIFY(!invoice.modifiedBy && !invoice.modifiedAt);
 
-        const auto all = await(service.all());
+        const auto all = succeeded(await(service.all()));
         QCOMPARE(all.size(), std::size_t(2));
-        const auto storedQuote = await(service.byId("q"));
+        const auto storedQuote = succeeded(await(service.byId("q")));
         QCOMPARE(storedQuote->status, std::string("converted"));
         QCOMPARE(storedQuote->convertedToId, std::optional<std::string>(invoice.id));
-        QCOMPARE(*await(service.byId(invoice.id)), invoice);
+        QCOMPARE(*succeeded(await(service.byId(invoice.id))), invoice);
     }
 
     void oldCreditCountsTheClientsOtherInvoices()
@@ -282,11 +285,11 @@ private Q_SLOTS:
                 R"({"id":"3","clientName":" ACME ","lines":[{"unitPrice":7}],"payments":[{"amount":2,"paidDate":"2026-01-01"}]},)"
                 R"({"id":"4","docType":"quote","clientName":"ACME","clientPhone":"0555","lines":[{"unitPrice":1000}]},)"
                 R"({"id":"5","status":"trashed","clientName":"ACME","clientPhone":"0555","lines":[{"unitPrice":1000}]}])"));
-        QCOMPARE(await(service.oldCreditForClient("x", " 0555 ")), 100.0);
-        QCOMPARE(await(service.oldCreditForClient("ACME", "")), 147.0 - 2.0);
-        QCOMPARE(await(service.oldCreditForClient("ACME", "", "1")), 45.0);
-        QCOMPARE(await(service.oldCreditForClient("acme", "")), 0.0);
-        QCOMPARE(await(service.oldCreditForClient(" ", " ")), 0.0);
+        QCOMPARE(succeeded(await(service.oldCreditForClient("x", " 0555 "))), 100.0);
+        QCOMPARE(succeeded(await(service.oldCreditForClient("ACME", ""))), 147.0 - 2.0);
+        QCOMPARE(succeeded(await(service.oldCreditForClient("ACME", "", "1"))), 45.0);
+        QCOMPARE(succeeded(await(service.oldCreditForClient("acme", ""))), 0.0);
+        QCOMPARE(succeeded(await(service.oldCreditForClient(" ", " "))), 0.0);
     }
 
     void aListOfOtherKindsIsShownEmptyAndNeverWrittenOver_data()
@@ -300,8 +303,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         put("inst_documents", text);
-        QVERIFY(await(service.all()).empty());
-        QCOMPARE(await(service.oldCreditForClient("ACME", "")), 0.0);
+        QVERIFY(succeeded(await(service.all())).empty());
+        QCOMPARE(succeeded(await(service.oldCreditForClient("ACME", ""))), 0.0);
         InstDocument doc("d", "invoice");
         const ServiceOutcome<InstDocsChange> write = await(service.upsert(doc));
         QVERIFY(!write.ok());
@@ -310,6 +313,37 @@ private Q_SLOTS:
         QVERIFY(!await(service.savePayment("d", paid(1))).ok());
         QVERIFY(!await(service.convertQuoteToInvoice(InstDocument("q", "quote"))).ok());
         QCOMPARE(stored("inst_documents"), text);
+    }
+
+    // A store that fails to read answers the failure, never an empty list
+    // or no credit, so that a screen keeps what it shows; nothing stored is
+    // touched.
+    void readsOfAFailingStoreAnswerTheFailure()
+    {
+        const QString documents = QStringLiteral(
+                R"([{"id":"1","clientName":"ACME","lines":[{"kind":"product","productId":"p1","unitPrice":100}]}])");
+        const QString products = QStringLiteral(R"([{"id":"p1","name":"Cement","code":"CM-1","status":"active"}])");
+        put("inst_documents", documents);
+        put("inst_products", products);
+        const InstDocument invoice = *succeeded(await(service.byId("1")));
+        QVERIFY(InstDocsService::printsAsCommercial(invoice));
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseReads();
+            const auto storeFailed = [](const auto& outcome) {
+                return !outcome.ok() && outcome.failure == ServiceFailure::StoreFailed && !outcome.value;
+            };
+            QVERIFY(storeFailed(await(service.all())));
+            QVERIFY(storeFailed(await(service.invoices())));
+            QVERIFY(storeFailed(await(service.byId("1"))));
+            QVERIFY(storeFailed(await(service.oldCreditForClient("ACME", ""))));
+            QVERIFY(storeFailed(await(InstInventoryService::instance().active())));
+            QVERIFY(storeFailed(await(service.buildPdfFor(invoice, Json::object(), {}, QStringLiteral("EUR"),
+                                                          QStringLiteral("en")))));
+        }
+        QCOMPARE(stored("inst_documents"), documents);
+        QCOMPARE(stored("inst_products"), products);
+        QCOMPARE(succeeded(await(service.oldCreditForClient("ACME", ""))), 100.0);
     }
 
     void anUnreadableHeaderIsNeitherNumberedNorWrittenOver()

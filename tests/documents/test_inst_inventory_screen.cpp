@@ -13,8 +13,10 @@
 #include "kit/row_roles.h"
 #include "kit/theme.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +113,23 @@ private Q_SLOTS:
         m_window.reset();
         Clock::setFixed(std::nullopt);
         wipeStores();
+    }
+
+    // Products that cannot be read from the store are not shown as none:
+    // the page says why, and the stored list is untouched.
+    void aReadThatFailsSaysWhy()
+    {
+        put(kShelf);
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseReads();
+            open();
+            QVERIFY(!m_screen->isLoading());
+            const QString why = QStringLiteral("The products could not be read; what is shown may be out of date.");
+            QCOMPARE(m_screen->emptyText(), QStringLiteral("📦\n") + why);
+            QTRY_COMPARE(snackTextIn(m_window.get()), why);
+        }
+        QCOMPARE(stored(), kShelf);
     }
 
     void aNewProductIsStoredOnceWithItsAmountsAsReals()

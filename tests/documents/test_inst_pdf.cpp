@@ -312,8 +312,8 @@ private Q_SLOTS:
             d.lines.push_back(InstDocLine{kind.toStdString(), "X", std::string("p1"), 1, "", 10});
         QCOMPARE(InstDocsService::printsAsCommercial(d), commercial);
         for (const char* language : {"fr", "en", "ar"}) {
-            const QString text = pdfText(await(InstDocsService::instance().buildPdfFor(d, header(), {}, QStringLiteral("EUR"),
-                                                                                      QString::fromLatin1(language))),
+            const QString text = pdfText(succeeded(await(InstDocsService::instance().buildPdfFor(d, header(), {}, QStringLiteral("EUR"),
+                                                                                      QString::fromLatin1(language)))),
                                          {});
             QCOMPARE(text.contains(QStringLiteral("Facture N° FA-2026-0012")), commercial);
             QCOMPARE(text.contains(QStringLiteral("Réf")), commercial);
@@ -355,8 +355,8 @@ private Q_SLOTS:
         put("inst_documents", Json::array({other.toMap(), d.toMap()}).dump());
         put("inst_products", R"([{"id":"p1","name":"Cement","code":" CM-1 ","status":"active"}])");
 
-        const QString text = pdfText(await(InstDocsService::instance().buildPdfFor(d, header(), QStringLiteral("Sara"),
-                                                                                  QStringLiteral("USD"), QStringLiteral("en"))), kPdfLayout);
+        const QString text = pdfText(succeeded(await(InstDocsService::instance().buildPdfFor(d, header(), QStringLiteral("Sara"),
+                                                                                  QStringLiteral("USD"), QStringLiteral("en")))), kPdfLayout);
         QVERIFY2(!text.contains(QStringLiteral("Subtotal")) && !text.contains(QStringLiteral("Tax")), qPrintable(text));
         QVERIFY(hasRow(text, QStringLiteral("Total Articles"), QStringLiteral("3.5")));
         QVERIFY(hasRow(text, QStringLiteral("Served by"), QStringLiteral("Sara")));

@@ -5,6 +5,7 @@
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_product_rules.h"
 #include "documents/inst_texts.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QTest>
@@ -109,12 +110,12 @@ private Q_SLOTS:
 
     void activeSortsByNameAndLeavesDeletedOut()
     {
-        QVERIFY(await(service.active()).empty());
+        QVERIFY(succeeded(await(service.active())).empty());
         put(QStringLiteral(R"([{"id":"1","name":"b"},{"id":"2","name":"A"},{"id":"3","name":"c"},)"
                            R"({"id":"4","name":"a0","status":"deleted"}])"));
-        QCOMPARE(names(await(service.active())), QStringList({"A", "b", "c"}));
+        QCOMPARE(names(succeeded(await(service.active()))), QStringList({"A", "b", "c"}));
         QVERIFY(await(service.upsert(product(R"({"id":"4","name":"a0","status":"deleted"})"))).ok());
-        QCOMPARE(names(await(service.active())), QStringList({"A", "a0", "b", "c"}));
+        QCOMPARE(names(succeeded(await(service.active()))), QStringList({"A", "a0", "b", "c"}));
     }
 
     void upsertStampsNewAndChangedProducts()
@@ -150,7 +151,7 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral(R"([{"id":5}])");
         put(text);
-        QVERIFY(await(service.active()).empty());
+        QVERIFY(succeeded(await(service.active())).empty());
         const ServiceOutcome<> write = await(service.upsert(product(R"({"id":"1","name":"Pen"})")));
         QVERIFY(!write.ok() && write.failure == ServiceFailure::Unreadable);
         QVERIFY(!await(service.softDelete("5", "owner")).ok());

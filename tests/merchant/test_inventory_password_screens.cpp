@@ -94,12 +94,12 @@ public:
         else
             onCodeSent();
     }
-    QCoro::Task<> verifyCode(QString code) override
+    QCoro::Task<ServiceOutcome<>> verifyCode(QString code) override
     {
         checked << code;
         if (code != rightCode)
-            throw OtpError(QStringLiteral("invalid-code"), QStringLiteral("wrong"));
-        co_return;
+            co_return ServiceOutcome<>::failed(ServiceFailure::Refused, QStringLiteral("invalid-code"));
+        co_return ServiceOutcome<>::done();
     }
     QStringList sentTo;
     QStringList checked;
@@ -341,6 +341,10 @@ private Q_SLOTS:
         click(wizard, "sendButton");
         QCOMPARE(snackTextIn(m_window.get()), OtpService::notSupportedText());
         QCOMPARE(wizard->step(), 0);
+        // No code was sent from here: a check of one is refused, with why.
+        const ServiceOutcome<> checked = await(OtpService::instance().verifyCode(QStringLiteral("123456")));
+        QCOMPARE(checked.failure, ServiceFailure::Refused);
+        QCOMPARE(checked.reason, QStringLiteral("no-verification-id"));
         auto* send = wizard->findChild<QPushButton*>(QStringLiteral("sendButton"));
         QVERIFY(send->isEnabled());
         QVERIFY(send->text().endsWith(QStringLiteral("Send Verification Code")));

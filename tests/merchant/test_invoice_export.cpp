@@ -5,6 +5,7 @@
 #include "merchant/purchase_export_service.h"
 #include "support/fake_document_services.h"
 #include "support/pdf_text.h"
+#include "support/succeeded.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -411,7 +412,7 @@ void InvoiceExportTest::fileNames()
 void InvoiceExportTest::savedFileHoldsTheBytes()
 {
     const QByteArray bytes("%PDF-1.4 test");
-    const QString path = await(InvoiceExportService::savePdfToFile(bytes, QStringLiteral("Facture 12/2024")));
+    const QString path = succeeded(await(InvoiceExportService::savePdfToFile(bytes, QStringLiteral("Facture 12/2024"))));
     const QFileInfo info(path);
     QCOMPARE(info.absolutePath(), QFileInfo(m_platform->folders->documents()).absoluteFilePath());
     QVERIFY2(QRegularExpression(QStringLiteral("^invoice_Facture_12_2024_\\d{13}\\.pdf$")).match(info.fileName()).hasMatch(),
@@ -420,24 +421,24 @@ void InvoiceExportTest::savedFileHoldsTheBytes()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
 
-    const QString empty = await(InvoiceExportService::savePdfToFile(bytes, QString()));
+    const QString empty = succeeded(await(InvoiceExportService::savePdfToFile(bytes, QString())));
     QVERIFY(QFileInfo(empty).fileName().startsWith(QStringLiteral("invoice__")));
 
-    // A documents folder that cannot be written reaches the caller.
+    // A documents folder that cannot be written reaches the caller, with the
+    // file it was to be, and the share sheet is not offered.
     const QString blockerPath = m_platform->root() + QStringLiteral("/not-a-folder");
     QFile blocker(blockerPath);
     QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where a folder should be
     blocker.close();
     auto blocked = std::make_shared<BlockedFolders>(blockerPath + QStringLiteral("/documents"));
     PlatformRegistry::instance().registerPlugin(PluginKind::Folders, blocked);
-    bool thrown = false;
-    try {
-        await(InvoiceExportService::savePdfToFile(bytes, QStringLiteral("x")));
-    } catch (const std::runtime_error&) {
-        thrown = true;
-    }
+    const auto shares = m_services->share->files.size();
+    const ServiceOutcome<QString> blockedSave = await(InvoiceExportService::saveAndShare(bytes, QStringLiteral("x"), QStringLiteral("x")));
     PlatformRegistry::instance().registerPlugin(PluginKind::Folders, m_platform->folders);
-    QVERIFY(thrown);
+    QCOMPARE(blockedSave.failure, ServiceFailure::StoreFailed);
+    QVERIFY2(blockedSave.detail.startsWith(blockerPath + QStringLiteral("/documents/invoice_x_")), qPrintable(blockedSave.detail));
+    QCOMPARE(m_services->share->files.size(), shares);
+    QVERIFY(InvoiceExportService::notSavedText(QStringLiteral("en"), blockedSave).contains(blockedSave.detail));
 }
 
 void InvoiceExportTest::printAndShareHandOverTheBytes()

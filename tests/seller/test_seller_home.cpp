@@ -21,6 +21,9 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFloat16>
 #include <QLabel>
 #include <QLayout>
@@ -110,6 +113,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        if (QFileInfo(m_platform->preferencesPath()).isDir())
+            QDir(m_platform->preferencesPath()).removeRecursively();
         wipeStores();
         Clock::setFixed(std::nullopt);
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);
@@ -267,6 +272,25 @@ private Q_SLOTS:
         QCOMPARE(Preferences::get().getString("language"), std::optional<QString>(QStringLiteral("en")));
         QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>(R"([{"id":"s","total":5.0}])"));
         QCOMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(0));
+    }
+
+    // A sign-out the preferences cannot keep still ends the session on this
+    // computer, and says that Ledgio may open in it next time.
+    void aSignOutThatCannotBeKeptSaysSo()
+    {
+        open();
+        const QString file = m_platform->preferencesPath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));  // a folder where the file is written
+        auto* signOut = m_window->findChild<QPushButton*>(QStringLiteral("signOutButton"));
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("The session ended on this computer but could not be saved: Ledgio may open in this "
+                                    "session next time."));
+        QVERIFY(!m_state->isLoggedIn());
+        QCOMPARE(Preferences::get().getBool("isLoggedIn"), std::optional<bool>(true));
+        QTRY_VERIFY(signOut->isEnabled());
+        QVERIFY(QDir(file).removeRecursively());
     }
 };
 

@@ -115,9 +115,16 @@ QCoro::Task<> InstDocumentDetail::load()
     auto document = co_await InstDocsService::instance().byId(m_id);
     if (!self)
         co_return;
-    m_doc = std::move(document);
-    m_loading = false;
-    show();
+    // A store that could not be read leaves the document shown as it was.
+    m_readFailed = !document.ok();
+    if (m_readFailed)
+        showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("read_failed")), SnackBar::kFailure));
+    if (document.ok())
+        m_doc = std::move(*document.value);
+    if (document.ok() || m_loading || !m_body) {
+        m_loading = false;
+        show();
+    }
     Q_EMIT loaded();
 }
 
@@ -135,7 +142,8 @@ void InstDocumentDetail::show()
     column->setContentsMargins(0, 0, 0, 0);
     if (!m_doc) {
         column->addWidget(new PageTitleBar(itr(m_language, QStringLiteral("none")), {}, QString(), m_body));
-        auto* none = styledLabel(itr(m_language, QStringLiteral("none")), m_body, QStringLiteral("color: grey; font-size: 15pt;"));
+        auto* none = styledLabel(itr(m_language, m_readFailed ? QStringLiteral("read_failed") : QStringLiteral("none")),
+                                 m_body, QStringLiteral("color: grey; font-size: 15pt;"));
         none->setObjectName(QStringLiteral("noneHint"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);

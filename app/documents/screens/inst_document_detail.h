@@ -63,6 +63,7 @@ private:
     bool m_hasProjects = false;
     bool m_loading = true;
     bool m_running = false;
+    bool m_readFailed = false;  // the last read of the store failed
     std::optional<InstDocument> m_doc;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_body = nullptr;

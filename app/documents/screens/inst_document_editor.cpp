@@ -661,11 +661,13 @@ QCoro::Task<> InstDocumentEditor::loadRefs()
     QPointer<InstDocumentEditor> self(this);
     DocumentsStoreLists lists({kContractsKey, kOrgInfoKey});
     const bool read = co_await lists.read();
-    std::vector<InstProduct> products;
+    ServiceOutcome<std::vector<InstProduct>> products = ServiceOutcome<std::vector<InstProduct>>::done({});
     if (m_hasStock)
         products = co_await InstInventoryService::instance().active();
     if (!self)
         co_return;
+    if (!products.ok())
+        message(QStringLiteral("products_read_failed"), SnackBar::kFailure);
     if (read) {
         if (!lists.unreadableKeys().contains(kContractsKey))
             m_contracts.assign(lists.list(kContractsKey).begin(), lists.list(kContractsKey).end());
@@ -680,7 +682,9 @@ QCoro::Task<> InstDocumentEditor::loadRefs()
             }
         }
     }
-    m_products = std::move(products);
+    // A store that could not be read leaves the products as they were.
+    if (products.ok())
+        m_products = std::move(*products.value);
     if (!m_contracts.empty() && !isSimpleSale()) {
         m_contract->clear();
         m_contract->addItem(itr(m_language, QStringLiteral("none")), QString());

@@ -25,7 +25,11 @@ QCoro::Task<std::optional<Record>> printableHeader(QWidget* page, QString langua
     const bool read = co_await lists.read();
     if (!self)
         co_return std::nullopt;
-    Record header = read ? lists.map(key) : Json::object();
+    if (!read) {
+        showAppSnack(page, SnackBar::coloured(itr(language, QStringLiteral("pdf_read_failed")), SnackBar::kFailure));
+        co_return std::nullopt;
+    }
+    Record header = lists.map(key);
     const auto name = header.find("name");
     if (name == header.end() || !name->is_string() || QString::fromStdString(name->get<std::string>()).trimmed().isEmpty()) {
         co_await MessageDialog::show(page, language, QString(), itr(language, QStringLiteral("header_incomplete")));
@@ -64,36 +68,42 @@ QCoro::Task<> printOrShareDocument(QWidget* page, InstDocument document, Record 
                                    QString currency, QString language)
 {
     QPointer<QWidget> self(page);
-    try {
-        const QByteArray pdf =
-            co_await InstDocsService::instance().buildPdfFor(document, header, servedBy, currency, language);
-        if (!self)
-            co_return;
-        const auto choice = co_await showAdaptiveSheet<QString>(page, [language](QWidget* sheet) -> QWidget* {
-            auto* content = new QWidget(sheet);
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(20, 16, 20, 20);
-            for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
-                auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
-                button->setObjectName(QString::fromLatin1(name));
-                button->setMinimumSize(260, 40);
-                const QString value = QString::fromLatin1(key);
-                QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
-                column->addWidget(button);
-            }
-            return content;
-        });
-        const QString serial = QString::fromStdString(document.serial);
-        const bool quote = document.isQuote();
-        if (choice == QStringLiteral("print")) {
-            co_await PdfOutput::printPdf(pdf);
-        } else if (choice == QStringLiteral("share")) {
-            const QString path = co_await PdfOutput::savePdfToFile(pdf, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial);
-            co_await PdfOutput::sharePdfFile(path, (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
-        }
-    } catch (...) {
+    const auto failed = [&self, &language](const char* key) {
         if (self)
-            showAppSnack(self, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
+            showAppSnack(self, SnackBar::coloured(itr(language, QString::fromLatin1(key)), SnackBar::kFailure));
+    };
+    const ServiceOutcome<QByteArray> pdf =
+            co_await InstDocsService::instance().buildPdfFor(document, header, servedBy, currency, language);
+    if (!self)
+        co_return;
+    if (!pdf.ok()) {
+        failed("pdf_read_failed");
+        co_return;
+    }
+    const auto choice = co_await showAdaptiveSheet<QString>(page, [language](QWidget* sheet) -> QWidget* {
+        auto* content = new QWidget(sheet);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 16, 20, 20);
+        for (const auto& [key, glyph, name] : {std::tuple{"print", "🖨", "printEntry"}, std::tuple{"share", "📤", "shareEntry"}}) {
+            auto* button = new QPushButton(QString::fromUtf8(glyph) + QStringLiteral("  ") + itr(language, QString::fromLatin1(key)), content);
+            button->setObjectName(QString::fromLatin1(name));
+            button->setMinimumSize(260, 40);
+            const QString value = QString::fromLatin1(key);
+            QObject::connect(button, &QPushButton::clicked, button, [button, value] { Navigator::closeRoute(button, value); });
+            column->addWidget(button);
+        }
+        return content;
+    });
+    const QString serial = QString::fromStdString(document.serial);
+    const bool quote = document.isQuote();
+    if (choice == QStringLiteral("print")) {
+        co_await PdfOutput::printPdf(*pdf.value);
+    } else if (choice == QStringLiteral("share")) {
+        const ServiceOutcome<QString> shared =
+                co_await PdfOutput::saveAndShare(*pdf.value, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial,
+                                                 (quote ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) + serial);
+        if (!shared.ok())
+            failed("pdf_not_written");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
 #include "kit/record_table_view.h"
+#include "kit/snack.h"
 #include "l10n/app_localizations.h"
 
 #include <QLabel>
@@ -87,8 +88,17 @@ QCoro::Task<> InstDocumentsScreen::load()
     if (!self || run != m_loadRun)
         co_return;
     m_loading = false;
-    const bool none = documents.empty();
-    m_model->setDocuments(std::move(documents));
+    // A store that could not be read leaves the documents shown as they were.
+    const bool quotes = m_docType == QLatin1String(InstDocument::kQuote);
+    QString emptyKey = quotes ? QStringLiteral("no_quotes") : QStringLiteral("no_invoices");
+    if (documents.ok()) {
+        m_model->setDocuments(std::move(*documents.value));
+    } else {
+        emptyKey = QStringLiteral("read_failed");
+        showAppSnack(this, SnackBar::coloured(itr(m_language, emptyKey), SnackBar::kFailure));
+    }
+    m_empty->setText((quotes ? QStringLiteral("📄\n") : QStringLiteral("🧾\n")) + itr(m_language, emptyKey));
+    const bool none = m_model->documents().empty();
     m_pages->setCurrentWidget(none ? static_cast<QWidget*>(m_empty) : m_view);
     Q_EMIT loaded();
 }

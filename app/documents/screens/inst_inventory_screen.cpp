@@ -207,11 +207,17 @@ QCoro::Task<> InstInventoryScreen::load()
 {
     QPointer<InstInventoryScreen> self(this);
     const quint64 run = ++m_loadRun;
-    std::vector<InstProduct> products = co_await InstInventoryService::instance().active();
+    ServiceOutcome<std::vector<InstProduct>> products = co_await InstInventoryService::instance().active();
     if (!self || run != m_loadRun)
         co_return;
     m_loading = false;
-    m_model->setProducts(std::move(products));
+    // A store that could not be read leaves the products shown as they were.
+    if (products.ok())
+        m_model->setProducts(std::move(*products.value));
+    else
+        showAppSnack(this, SnackBar::coloured(itr(m_language, QStringLiteral("products_read_failed")), SnackBar::kFailure));
+    m_empty->setText(QStringLiteral("📦\n")
+                     + itr(m_language, products.ok() ? QStringLiteral("no_products") : QStringLiteral("products_read_failed")));
     m_pages->setCurrentIndex(1);
     refresh();
     Q_EMIT loaded();

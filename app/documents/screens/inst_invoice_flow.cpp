@@ -138,26 +138,21 @@ QCoro::Task<> InstitutionInvoiceFlow::generate(QWidget* context, RecordLists& li
     if (!contract)
         co_return;
 
-    std::exception_ptr failure;
-    try {
-        const QByteArray pdf =
-                co_await InstitutionPdfService::buildInstitutionInvoicePdf(*contract, currency, *instalment, language, orgInfo);
-        if (!guard)
-            co_return;
-        const auto choice = co_await showAdaptiveSheet<QString>(guard, [language](QWidget* sheet) {
-            return outputChoice(sheet, language);
-        });
-        if (choice == QStringLiteral("print")) {
-            co_await PdfOutput::printPdf(pdf);
-        } else if (choice == QStringLiteral("share")) {
-            const QString path = co_await PdfOutput::savePdfToFile(pdf, Service::fileName(serial));
-            co_await PdfOutput::sharePdfFile(path, Service::subject(serial));
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    const QByteArray pdf =
+            co_await InstitutionPdfService::buildInstitutionInvoicePdf(*contract, currency, *instalment, language, orgInfo);
+    if (!guard)
+        co_return;
+    const auto choice = co_await showAdaptiveSheet<QString>(guard, [language](QWidget* sheet) {
+        return outputChoice(sheet, language);
+    });
+    if (choice == QStringLiteral("print")) {
+        co_await PdfOutput::printPdf(pdf);
+    } else if (choice == QStringLiteral("share")) {
+        const ServiceOutcome<QString> shared =
+                co_await PdfOutput::saveAndShare(pdf, Service::fileName(serial), Service::subject(serial));
+        if (!shared.ok() && guard)
+            showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("pdf_not_written")), SnackBar::kFailure));
     }
-    if (failure && guard)
-        showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_output_failed")), SnackBar::kFailure));
 }
 
 }  // namespace ledgio

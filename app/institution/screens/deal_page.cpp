@@ -3,7 +3,6 @@
 #include "core/audit.h"
 #include "core/detached.h"
 #include "core/number_text.h"
-#include "core/platform/printing.h"
 #include "core/platform/share_sheet.h"
 #include "core/record_lists.h"
 #include "institution/contract_finance_service.h"
@@ -11,6 +10,7 @@
 #include "institution/screens/contract_widgets.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/pdf_output.h"
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
@@ -161,13 +161,9 @@ QCoro::Task<> DealPage::printReport()
     updateActions();
     const QString title = inst::text(input().contract, "title");
     const QString jobName = t("deal_report");
-    try {
-        const QByteArray pdf = co_await DealReport::pdf(reportHtml(), m_language, title);
-        if (self)
-            co_await Printing::get().printPdf(pdf, jobName);
-    } catch (const std::exception&) {
-        // The print dialog could not be shown: nothing was printed.
-    }
+    const QByteArray pdf = co_await DealReport::pdf(reportHtml(), m_language, title);
+    if (self)
+        co_await PdfOutput::printPdf(pdf, jobName);
     if (!self)
         co_return;
     m_printing = false;

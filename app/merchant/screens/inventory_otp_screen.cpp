@@ -334,13 +334,9 @@ void InventoryOtpScreen::verifyCode()
     m_verifying = true;
     refreshCountdown();
     detached([](QPointer<InventoryOtpScreen> self, OtpService* sender, QString code) -> QCoro::Task<> {
-        bool passed = false;
-        try {
-            co_await sender->verifyCode(code);
-            passed = true;
-        } catch (...) {
-        }
-        if (passed) {
+        // Any failure of the check counts as a wrong code.
+        const ServiceOutcome<> checked = co_await sender->verifyCode(code);
+        if (checked.ok()) {
             if (!self)
                 co_return;
             self->m_verifying = false;

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 
 namespace ledgio {
@@ -34,13 +33,6 @@ namespace {
 
 constexpr int kActionsWidth = 200;
 constexpr int kRowHeight = 72;
-
-// Texts of this screen's own failure messages.
-QString failureText(const QString& language, const char* key, const QString& reason)
-{
-    const QString text = LedgioLocalizations::t(language, QStringLiteral("invoices.") + QLatin1String(key));
-    return LedgioLocalizations::fill(text, {{QStringLiteral("{reason}"), reason}});
-}
 
 QString backText(const QString& language)
 {
@@ -58,16 +50,6 @@ QCoro::Task<> leaveEditor(QPointer<SalesScreen> editor, QPointer<QWidget> page)
         Navigator::closeRoute(page);
 }
 
-QString reasonOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("?");
-}
 
 }  // namespace
 
@@ -286,18 +268,10 @@ QCoro::Task<> InvoicesScreen::printInvoice(std::size_t position)
 {
     if (position >= m_lists.sales.size())
         co_return;
-    QPointer<InvoicesScreen> self(this);
     const Record sale = m_lists.sales[position];
     const QString language = m_language;
-    std::exception_ptr failure;
-    try {
-        const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
-        co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(sale, language));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self)
-        self->snack(failureText(language, "print_failed", reasonOf(failure)), SnackBar::kFailure);
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
+    co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(sale, language));
 }
 
 QCoro::Task<> InvoicesScreen::savePdf(std::size_t position)
@@ -308,18 +282,12 @@ QCoro::Task<> InvoicesScreen::savePdf(std::size_t position)
     const Record sale = m_lists.sales[position];
     const QString language = m_language;
     const QString name = SavedInvoices::pdfName(sale);
-    std::exception_ptr failure;
-    try {
-        const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
-        const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
-        co_await InvoiceExportService::sharePdfFile(path, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
+    const ServiceOutcome<QString> saved = co_await InvoiceExportService::saveAndShare(pdf, name, name);
     if (!self || !self->isVisible())
         co_return;
-    if (failure)
-        self->snack(failureText(language, "save_failed", reasonOf(failure)), SnackBar::kFailure);
+    if (!saved.ok())
+        self->snack(InvoiceExportService::notSavedText(language, saved), SnackBar::kFailure);
     else
         self->snack(LedgioLocalizations::t(self->m_language, QStringLiteral("pdf_saved")), SnackBar::kSuccess);
 }

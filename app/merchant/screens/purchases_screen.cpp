@@ -310,18 +310,11 @@ QCoro::Task<> PurchasesScreen::shareAsPdf(std::size_t position)
     QPointer<PurchasesScreen> self(this);
     const Record order = m_purchases[position];
     const QString subject = LedgioLocalizations::t(m_language, QStringLiteral("purchase_order"));
-    QString failure;
-    try {
-        const QByteArray bytes = co_await PurchaseExportService::buildPdf(order, m_state.currency(), m_state.language());
-        const QString path = co_await InvoiceExportService::savePdfToFile(bytes, PurchaseExportService::pdfName(order));
-        co_await InvoiceExportService::sharePdfFile(path, subject);
-    } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("PDF");
-    }
-    if (self && !failure.isEmpty())
-        self->err(failure);
+    const QByteArray bytes = co_await PurchaseExportService::buildPdf(order, m_state.currency(), m_state.language());
+    const ServiceOutcome<QString> saved =
+            co_await InvoiceExportService::saveAndShare(bytes, PurchaseExportService::pdfName(order), subject);
+    if (self && !saved.ok())
+        self->err(InvoiceExportService::notSavedText(self->m_language, saved));
 }
 
 QCoro::Task<> PurchasesScreen::shareAsText(std::size_t position)

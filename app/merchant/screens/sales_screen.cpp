@@ -121,11 +121,13 @@ QCoro::Task<> printInvoice(QString currency, Record record, QString language, Re
     co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(record, language));
 }
 
-QCoro::Task<> exportInvoice(QString currency, Record record, QString language, Record shop, QString name)
+QCoro::Task<> exportInvoice(QPointer<QWidget> sheet, QString currency, Record record, QString language, Record shop,
+                            QString name)
 {
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-    const QString path = co_await InvoiceExportService::savePdfToFile(pdf, name);
-    co_await InvoiceExportService::sharePdfFile(path, name);
+    const ServiceOutcome<QString> saved = co_await InvoiceExportService::saveAndShare(pdf, name, name);
+    if (!saved.ok() && sheet)
+        showAppSnack(sheet, SnackBar::coloured(InvoiceExportService::notSavedText(language, saved), SnackBar::kFailure));
 }
 
 }  // namespace
@@ -840,7 +842,9 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record, std::shared_ptr<Sa
         column->addWidget(exportButton);
         column->addWidget(closeButton);
         QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(printInvoice(currency, record, language, shop)); });
-        QObject::connect(exportButton, &QPushButton::clicked, content, [=] { detached(exportInvoice(currency, record, language, shop, name)); });
+        QObject::connect(exportButton, &QPushButton::clicked, content, [=] {
+            detached(exportInvoice(content, currency, record, language, shop, name));
+        });
         QObject::connect(closeButton, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content); });
         return content;
     });

@@ -4,8 +4,10 @@
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
 #include "kit/glyph_icon.h"
+#include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
+#include "seller/seller_sign_in.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,12 +125,14 @@ QCoro::Task<> StaffHomeBar::endSession(AppState& state, QPointer<QPushButton> bu
 {
     if (button)
         button->setEnabled(false);
-    try {
-        co_await state.setLoggedIn(false);
-    } catch (...) {
-    }
-    // The root screen normally replaces this home; if it is still here the
-    // button works again.
+    // The window outlives this home, which the root screen replaces.
+    const QPointer<QWidget> window = button ? button->window() : nullptr;
+    const QString language = state.language();
+    const ServiceOutcome<> ended = co_await SellerSignIn::signOut(state);
+    if (!ended.ok() && window)
+        showAppSnack(window, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("seller_home.sign_out_not_saved")),
+                                                SnackBar::kFailure));
+    // If the home is still here the button works again.
     if (button)
         button->setEnabled(true);
 }
