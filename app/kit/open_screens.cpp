@@ -3,7 +3,6 @@
 #include "core/record_lists.h"
 #include "kit/navigator.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -40,21 +39,6 @@ void OpenScreens::closeAll()
         if (screen)
             Navigator::closeRoute(screen);
     }
-}
-
-QWidget* loadingPage(const QString& name, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    auto* progress = new QProgressBar(page);
-    progress->setObjectName(name);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-    return page;
 }
 
 }  // namespace ledgio

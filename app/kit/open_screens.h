@@ -39,8 +39,4 @@ private:
     QList<QPointer<QWidget>> m_screens;
 };
 
-// The page a frame shows while its lists are first read: a busy bar named
-// `name`, centred.
-QWidget* loadingPage(const QString& name, QWidget* parent);
-
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #include "kit/recent_rows_table.h"
 
+#include "kit/desktop_empty_hint.h"
+#include "kit/desktop_panel.h"
 #include "kit/elided_label.h"
 #include "kit/plain_label.h"
 
@@ -91,6 +93,14 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
         column->addWidget(row);
     }
     return content;
+}
+
+QWidget* RecentRowsPanel::build(const RecentRowsTable& table, const std::vector<RecentRow>& rows) const
+{
+    QWidget* content = rows.empty() ? static_cast<QWidget*>(new DesktopEmptyHint(emptyText)) : table.build(rows);
+    auto* panel = new DesktopPanel(title, icon, content, viewAllText, onViewAll);
+    panel->setObjectName(name);
+    return panel;
 }
 
 }  // namespace ledgio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -37,6 +38,21 @@ struct RecentRowsTable
     std::function<void()> onClick;
 
     QWidget* build(const std::vector<RecentRow>& rows) const;
+};
+
+// A dashboard's panel of its latest records: the table of `rows`, or the
+// empty hint when there are none, under a title with a link to the whole
+// list.
+struct RecentRowsPanel
+{
+    QString title;
+    QIcon icon;
+    QString emptyText;
+    QString viewAllText;
+    std::function<void()> onViewAll;
+    QString name;  // the panel's object name
+
+    QWidget* build(const RecentRowsTable& table, const std::vector<RecentRow>& rows) const;
 };
 
 }  // namespace ledgio

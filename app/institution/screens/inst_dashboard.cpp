@@ -109,56 +109,46 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
         cards.at(2)->setProperty("trend", net >= 0.0 ? QStringLiteral("up") : QStringLiteral("down"));
     column->addWidget(kpiRow);
 
-    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_panels->setSpacing(16);
-    m_panels->addWidget(recentExpensesPanel(lists.expenses), 3, Qt::AlignTop);
-    m_quickActions = quickActionsPanel(hasInventory, hasProjects);
-    m_panels->addWidget(m_quickActions, 0, Qt::AlignTop);
-    column->addLayout(m_panels);
+    m_panels.build(column, recentExpensesPanel(lists.expenses), 3, quickActionsPanel(hasInventory, hasProjects));
     column->addStretch(1);
-    arrangePanels();
+    m_panels.arrange(width());
 }
 
 QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
 {
-    const auto recent = InstitutionDashboardFigures::recentExpenses(expenses);
-    QWidget* content = nullptr;
-    if (recent.empty()) {
-        content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("no_data")));
-    } else {
-        std::vector<RecentRow> rows;
-        for (const std::size_t position : recent) {
-            const Record& expense = expenses[position];
-            const QString dateText = inst::fmtDateOpt(inst::text(expense, "date"));
-            bool translated = false;
-            const QString described = InstitutionDashboardFigures::description(expense, translated);
-            rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
-                            translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described),
-                            isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency))});
-        }
-        content = RecentRowsTable{m_language,
-                                  {LedgioLocalizations::t(m_language, QStringLiteral("date")),
-                                   LedgioLocalizations::t(m_language, QStringLiteral("description")),
-                                   LedgioLocalizations::t(m_language, QStringLiteral("amount"))},
-                                  QStringLiteral("recentExpenses"),
-                                  QStringLiteral("recentExpenseRow"),
-                                  QStringLiteral("recentExpenseDate"),
-                                  QStringLiteral("recentExpenseDescription"),
-                                  QStringLiteral("recentExpenseAmount"),
-                                  QColor(LedgioTheme::kRedText),
-                                  4,
-                                  {}}
-                      .build(rows);
+    std::vector<RecentRow> rows;
+    for (const std::size_t position : InstitutionDashboardFigures::recentExpenses(expenses)) {
+        const Record& expense = expenses[position];
+        const QString dateText = inst::fmtDateOpt(inst::text(expense, "date"));
+        bool translated = false;
+        const QString described = InstitutionDashboardFigures::description(expense, translated);
+        rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
+                        translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described),
+                        isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency))});
     }
+    const RecentRowsTable table{m_language,
+                                {LedgioLocalizations::t(m_language, QStringLiteral("date")),
+                                 LedgioLocalizations::t(m_language, QStringLiteral("description")),
+                                 LedgioLocalizations::t(m_language, QStringLiteral("amount"))},
+                                QStringLiteral("recentExpenses"),
+                                QStringLiteral("recentExpenseRow"),
+                                QStringLiteral("recentExpenseDate"),
+                                QStringLiteral("recentExpenseDescription"),
+                                QStringLiteral("recentExpenseAmount"),
+                                QColor(LedgioTheme::kRedText),
+                                4,
+                                {}};
     const auto select = m_select;
-    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("expenses")),
-                                   GlyphIcon::make(QStringLiteral("💵"), QColor(LedgioTheme::kRedText)), content,
-                                   LedgioLocalizations::t(m_language, QStringLiteral("view_all")), [select] {
-                                       if (select)
-                                           select(QStringLiteral("expenses"));
-                                   });
-    panel->setObjectName(QStringLiteral("recentExpensesPanel"));
-    return panel;
+    return RecentRowsPanel{LedgioLocalizations::t(m_language, QStringLiteral("expenses")),
+                           GlyphIcon::make(QStringLiteral("💵"), QColor(LedgioTheme::kRedText)),
+                           LedgioLocalizations::t(m_language, QStringLiteral("no_data")),
+                           LedgioLocalizations::t(m_language, QStringLiteral("view_all")),
+                           [select] {
+                               if (select)
+                                   select(QStringLiteral("expenses"));
+                           },
+                           QStringLiteral("recentExpensesPanel")}
+            .build(table, rows);
 }
 
 QWidget* InstitutionDashboard::quickActionsPanel(bool hasInventory, bool hasProjects)
@@ -190,28 +180,13 @@ QWidget* InstitutionDashboard::quickActionsPanel(bool hasInventory, bool hasProj
 
 bool InstitutionDashboard::panelsSideBySide() const
 {
-    return m_panels->direction() == QBoxLayout::LeftToRight || m_panels->direction() == QBoxLayout::RightToLeft;
-}
-
-void InstitutionDashboard::arrangePanels()
-{
-    const int available = std::min(width(), kMaxWidth);
-    const bool side = available >= kSideBySideWidth;
-    if (side == panelsSideBySide() && m_quickActions->maximumWidth() == (side ? kQuickActionsWidth : QWIDGETSIZE_MAX))
-        return;
-    m_panels->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (side) {
-        m_quickActions->setFixedWidth(kQuickActionsWidth);
-    } else {
-        m_quickActions->setMinimumWidth(0);
-        m_quickActions->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
+    return m_panels.sideBySide();
 }
 
 void InstitutionDashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrangePanels();
+    m_panels.arrange(width());
 }
 
 }  // namespace ledgio

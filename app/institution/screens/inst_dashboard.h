@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/dashboard_panel_row.h"
 #include "core/json.h"
 
 #include <QString>
@@ -20,9 +21,9 @@ class InstitutionDashboard : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kMaxWidth = 1240;
-    static constexpr int kSideBySideWidth = 880;
-    static constexpr int kQuickActionsWidth = 300;
+    static constexpr int kMaxWidth = DashboardPanelRow::kMaxWidth;
+    static constexpr int kSideBySideWidth = DashboardPanelRow::kSideBySideWidth;
+    static constexpr int kQuickActionsWidth = DashboardPanelRow::kQuickActionsWidth;
 
     struct Lists
     {
@@ -46,14 +47,12 @@ protected:
 private:
     QWidget* recentExpensesPanel(const RecordList& expenses);
     QWidget* quickActionsPanel(bool hasInventory, bool hasProjects);
-    void arrangePanels();
 
     QString m_language;
     QString m_currency;
     std::function<void(const QString&)> m_select;
-    QBoxLayout* m_panels = nullptr;
+    DashboardPanelRow m_panels;
     QWidget* m_column = nullptr;
-    QWidget* m_quickActions = nullptr;
 };
 
 }  // namespace ledgio

@@ -17,6 +17,7 @@
 #include "institution/screens/inst_modules.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
+#include "kit/module_frame_pages.h"
 #include "kit/navigator.h"
 #include "kit/placeholder_page.h"
 #include "kit/plain_label.h"
@@ -127,24 +128,15 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
       m_popups(*m_lists)
 {
     setObjectName(QStringLiteral("InstitutionScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    layout->addWidget(m_pages);
-
-    m_pages->addWidget(loadingPage(QStringLiteral("institutionLoading"), m_pages));
-
-    m_scroll = new QScrollArea(m_pages);
-    m_scroll->setObjectName(QStringLiteral("institutionHome"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    const auto frame = ModuleFramePages::build(this, QStringLiteral("institutionLoading"), QStringLiteral("institutionHome"));
+    m_pages = frame.pages;
+    m_scroll = frame.home;
     // The background by the palette: a style sheet here would be laid over
     // every widget of the dashboard each time it is built.
     QPalette background = m_scroll->palette();
     background.setColor(QPalette::Window, QColor(kHomeBackground));
     m_scroll->setPalette(background);
     m_scroll->viewport()->setAutoFillBackground(true);
-    m_pages->addWidget(m_scroll);
 
     connect(&m_state, &AppState::changed, this, &InstitutionScreen::rebuild);
     connect(m_lists, &RecordLists::loaded, this, &InstitutionScreen::onLoaded);

@@ -83,60 +83,48 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
             onTap(key);
     }, m_column));
 
-    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_panels->setSpacing(16);
-    m_panels->addWidget(recentInvoicesPanel(sales), 1, Qt::AlignTop);
-    m_quickActions = quickActionsPanel();
-    m_panels->addWidget(m_quickActions, 0, Qt::AlignTop);
-    column->addLayout(m_panels);
+    m_panels.build(column, recentInvoicesPanel(sales), 1, quickActionsPanel());
     column->addStretch(1);
-    arrangePanels();
+    m_panels.arrange(width());
 }
 
 QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 {
-    const auto recent = MerchantDashboardFigures::recentInvoices(sales);
-    QWidget* content = nullptr;
-    if (recent.empty()) {
-        content = new DesktopEmptyHint(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.no_invoices")));
-    } else {
-        std::vector<RecentRow> rows;
-        for (const std::size_t position : recent) {
-            const Record& sale = sales[position];
-            // The date and the total are isolated: each keeps its own order
-            // ("150 USD") in Arabic.
-            const QString dateText = MerchantDashboardFigures::dateText(sale);
-            const QString customer = MerchantDashboardFigures::customerText(sale);
-            rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
-                            customer == QStringLiteral("—") ? customer : isolatedText(customer),
-                            isolatedLtr(formatMoney(numberOf(sale, "total"), 0, m_currency))});
-        }
-        const auto navigate = m_navigate;
-        content = RecentRowsTable{m_language,
-                                  {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.date")),
-                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.customer")),
-                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.total"))},
-                                  QStringLiteral("recentInvoices"),
-                                  QStringLiteral("recentInvoiceRow"),
-                                  QStringLiteral("recentDate"),
-                                  QStringLiteral("recentCustomer"),
-                                  QStringLiteral("recentTotal"),
-                                  QColor(LedgioTheme::kTeal),
-                                  3,
-                                  [navigate] {
-                                      if (navigate)
-                                          navigate(QStringLiteral("invoices"));
-                                  }}
-                      .build(rows);
+    std::vector<RecentRow> rows;
+    for (const std::size_t position : MerchantDashboardFigures::recentInvoices(sales)) {
+        const Record& sale = sales[position];
+        // The date and the total are isolated: each keeps its own order
+        // ("150 USD") in Arabic.
+        const QString dateText = MerchantDashboardFigures::dateText(sale);
+        const QString customer = MerchantDashboardFigures::customerText(sale);
+        rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
+                        customer == QStringLiteral("—") ? customer : isolatedText(customer),
+                        isolatedLtr(formatMoney(numberOf(sale, "total"), 0, m_currency))});
     }
     const auto navigate = m_navigate;
-    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.recent_invoices")), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)), content,
-                                   LedgioLocalizations::t(m_language, QStringLiteral("dashboard.view_all")), [navigate] {
-                                       if (navigate)
-                                           navigate(QStringLiteral("invoices"));
-                                   });
-    panel->setObjectName(QStringLiteral("recentInvoicesPanel"));
-    return panel;
+    const auto openInvoices = [navigate] {
+        if (navigate)
+            navigate(QStringLiteral("invoices"));
+    };
+    const RecentRowsTable table{m_language,
+                                {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.date")),
+                                 LedgioLocalizations::t(m_language, QStringLiteral("dashboard.customer")),
+                                 LedgioLocalizations::t(m_language, QStringLiteral("dashboard.total"))},
+                                QStringLiteral("recentInvoices"),
+                                QStringLiteral("recentInvoiceRow"),
+                                QStringLiteral("recentDate"),
+                                QStringLiteral("recentCustomer"),
+                                QStringLiteral("recentTotal"),
+                                QColor(LedgioTheme::kTeal),
+                                3,
+                                openInvoices};
+    return RecentRowsPanel{LedgioLocalizations::t(m_language, QStringLiteral("dashboard.recent_invoices")),
+                           GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)),
+                           LedgioLocalizations::t(m_language, QStringLiteral("dashboard.no_invoices")),
+                           LedgioLocalizations::t(m_language, QStringLiteral("dashboard.view_all")),
+                           openInvoices,
+                           QStringLiteral("recentInvoicesPanel")}
+            .build(table, rows);
 }
 
 QWidget* MerchantDashboardDesktop::quickActionsPanel()
@@ -178,28 +166,13 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
 
 bool MerchantDashboardDesktop::panelsSideBySide() const
 {
-    return m_panels->direction() == QBoxLayout::LeftToRight || m_panels->direction() == QBoxLayout::RightToLeft;
-}
-
-void MerchantDashboardDesktop::arrangePanels()
-{
-    const int available = std::min(width(), kMaxWidth);
-    const bool side = available >= kSideBySideWidth;
-    if (side == panelsSideBySide() && m_quickActions->maximumWidth() == (side ? kQuickActionsWidth : QWIDGETSIZE_MAX))
-        return;
-    m_panels->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (side)
-        m_quickActions->setFixedWidth(kQuickActionsWidth);
-    else {
-        m_quickActions->setMinimumWidth(0);
-        m_quickActions->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
+    return m_panels.sideBySide();
 }
 
 void MerchantDashboardDesktop::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrangePanels();
+    m_panels.arrange(width());
 }
 
 }  // namespace ledgio

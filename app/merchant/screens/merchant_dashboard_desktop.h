@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/dashboard_panel_row.h"
 #include "core/json.h"
 
 #include <QString>
@@ -21,9 +22,9 @@ class MerchantDashboardDesktop : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kMaxWidth = 1240;
-    static constexpr int kSideBySideWidth = 880;
-    static constexpr int kQuickActionsWidth = 300;
+    static constexpr int kMaxWidth = DashboardPanelRow::kMaxWidth;
+    static constexpr int kSideBySideWidth = DashboardPanelRow::kSideBySideWidth;
+    static constexpr int kQuickActionsWidth = DashboardPanelRow::kQuickActionsWidth;
 
     MerchantDashboardDesktop(QString language, QString currency, QString shopName, QString shopLogo,
                              const RecordList& inventory, const RecordList& sales, double cashBalance,
@@ -45,14 +46,12 @@ protected:
 private:
     QWidget* recentInvoicesPanel(const RecordList& sales);
     QWidget* quickActionsPanel();
-    void arrangePanels();
 
     QString m_language;
     QString m_currency;
     std::function<void(const QString&)> m_navigate;
-    QBoxLayout* m_panels = nullptr;
+    DashboardPanelRow m_panels;
     QWidget* m_column = nullptr;
-    QWidget* m_quickActions = nullptr;
 };
 
 }  // namespace ledgio

@@ -32,6 +32,7 @@
 #include "kit/theme.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/navigator.h"
+#include "kit/module_frame_pages.h"
 #include "kit/open_screens.h"
 #include "kit/placeholder_page.h"
 
@@ -120,19 +121,10 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
       m_screens(*m_lists)
 {
     setObjectName(QStringLiteral("MerchantScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    layout->addWidget(m_pages);
-
-    m_pages->addWidget(loadingPage(QStringLiteral("merchantLoading"), m_pages));
-
-    m_scroll = new QScrollArea(m_pages);
-    m_scroll->setObjectName(QStringLiteral("merchantCards"));
+    const auto frame = ModuleFramePages::build(this, QStringLiteral("merchantLoading"), QStringLiteral("merchantCards"));
+    m_pages = frame.pages;
+    m_scroll = frame.home;
     m_scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.section_main")));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(m_scroll);
 
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
     connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);

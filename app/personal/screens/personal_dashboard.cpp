@@ -177,12 +177,7 @@ void PersonalDashboard::rebuild()
     if (figures.hasBudget())
         column->addWidget(budgetBar(columnHolder));
 
-    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_panels->setSpacing(16);
-    m_panels->addWidget(recentPanel(), 1, Qt::AlignTop);
-    m_quickActions = quickActionsPanel();
-    m_panels->addWidget(m_quickActions, 0, Qt::AlignTop);
-    column->addLayout(m_panels);
+    m_panels.build(column, recentPanel(), 1, quickActionsPanel());
     if (figures.hasExpenses())
         column->addWidget(chartPanel());
     column->addStretch(1);
@@ -380,21 +375,13 @@ QWidget* PersonalDashboard::chartPanel()
 
 bool PersonalDashboard::panelsSideBySide() const
 {
-    return m_panels->direction() == QBoxLayout::LeftToRight || m_panels->direction() == QBoxLayout::RightToLeft;
+    return m_panels.sideBySide();
 }
 
 void PersonalDashboard::arrangePanels()
 {
     // The width the panels may take: the page's, within its margins.
-    const int available = std::min(width() - 48, kMaxWidth);
-    const bool side = available >= kSideBySideWidth;
-    m_panels->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (side) {
-        m_quickActions->setFixedWidth(kQuickActionsWidth);
-    } else {
-        m_quickActions->setMinimumWidth(0);
-        m_quickActions->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
+    m_panels.arrange(width() - 48);
 }
 
 void PersonalDashboard::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/dashboard_panel_row.h"
 #include "core/json.h"
 #include "core/service_outcome.h"
 
@@ -28,9 +29,9 @@ class PersonalDashboard : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kMaxWidth = 1240;
-    static constexpr int kSideBySideWidth = 880;
-    static constexpr int kQuickActionsWidth = 300;
+    static constexpr int kMaxWidth = DashboardPanelRow::kMaxWidth;
+    static constexpr int kSideBySideWidth = DashboardPanelRow::kSideBySideWidth;
+    static constexpr int kQuickActionsWidth = DashboardPanelRow::kQuickActionsWidth;
 
     explicit PersonalDashboard(AppState& state, QWidget* parent = nullptr);
 
@@ -82,8 +83,7 @@ private:
     int m_loadRun = 0;
     bool m_hasLoaded = false;
     QScrollArea* m_scroll = nullptr;
-    QBoxLayout* m_panels = nullptr;
-    QWidget* m_quickActions = nullptr;
+    DashboardPanelRow m_panels;
 };
 
 }  // namespace ledgio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QScrollArea;
+class QStackedWidget;
+class QWidget;
+
+namespace ledgio {
+
+// The two pages of a module's frame, filling it edge to edge: while its
+// lists are first read, a busy bar centred; then its home in a frameless
+// scroll area that sizes what it holds to its width.
+struct ModuleFramePages
+{
+    QStackedWidget* pages = nullptr;  // the busy page first, then the home
+    QScrollArea* home = nullptr;
+
+    // `loadingName` names the busy bar, `homeName` the scroll area.
+    static ModuleFramePages build(QWidget* frame, const QString& loadingName, const QString& homeName);
+};
+
+}  // namespace ledgio
