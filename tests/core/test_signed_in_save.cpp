@@ -129,10 +129,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        await(LocalDb::instance().initAndMigrate());
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.syncSignIn = true}));
         ServerSyncService::setIdentity(kWorkspace, QStringLiteral("device-1"));
         // The first pull of the run opens the pushes of the writes.
         QVERIFY(await(ServerSyncService::pullAndMerge()));

@@ -60,11 +60,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        await(LocalDb::instance().initAndMigrate());
-        LedgioApi::initAuth();
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.apiSignIn = true, .syncSignIn = true}));
     }
     void cleanupTestCase() { m_platform.reset(); }
 

@@ -129,9 +129,7 @@ private Q_SLOTS:
     {
         m_a = std::make_unique<TestPlatform>();
         m_b = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.openStore = false, .syncSignIn = true}));
     }
     void cleanupTestCase()
     {

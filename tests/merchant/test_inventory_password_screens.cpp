@@ -144,9 +144,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        await(LocalDb::instance().initAndMigrate());
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(startStandin(m_standin));
     }
     void cleanupTestCase()
     {

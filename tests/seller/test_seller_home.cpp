@@ -89,8 +89,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(startStandin(m_standin, {.openStore = false}));
         m_state = startEnglishState();
         AppLifecycle::instance().setFollowsSystem(false);
         StaffSilentSync::interval() = std::chrono::hours(1);

@@ -174,13 +174,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_GOOGLE_DRIVE_URL", (m_standin.baseUrl() + QStringLiteral("/drive/v3")).toUtf8());
-        qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
-        qputenv("LEDGIO_GOOGLE_TOKEN_URL", (m_standin.baseUrl() + QStringLiteral("/token")).toUtf8());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        await(LocalDb::instance().initAndMigrate());
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.syncSignIn = true, .googleDrive = true, .googleToken = true}));
         // Without stored credentials the browser consent is asked for; nobody answers it here.
         GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));
     }

@@ -104,9 +104,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<TestPlatform>();
         // The home window at the end of the road talks to the service.
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        await(LocalDb::instance().initAndMigrate());
+        QVERIFY(startStandin(m_standin));
         AppLifecycle::instance().setFollowsSystem(false);
     }
     void cleanupTestCase()

@@ -177,9 +177,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        await(LocalDb::instance().initAndMigrate());
+        QVERIFY(startStandin(m_standin));
         AppLifecycle::instance().setFollowsSystem(false);
         // Long enough that only the pulls a test asks for happen.
         HomeScreen::intervals().silentSync = std::chrono::hours(1);

@@ -70,13 +70,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        qputenv("LEDGIO_GOOGLE_DRIVE_URL", (m_standin.baseUrl() + QStringLiteral("/drive/v3")).toUtf8());
-        qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
-        await(LocalDb::instance().initAndMigrate());
-        LedgioApi::initAuth();
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.apiSignIn = true, .syncSignIn = true, .googleDrive = true}));
         // The sign-in itself is played by the test; a Drive restore without
         // stored credentials would ask for a browser consent nobody answers.
         GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));

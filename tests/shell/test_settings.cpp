@@ -125,13 +125,7 @@ private Q_SLOTS:
         auto& registry = PlatformRegistry::instance();
         registry.registerPlugin(PluginKind::FileSelector, m_files);
         registry.registerPlugin(PluginKind::UrlLauncher, m_launcher);
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
-        qputenv("LEDGIO_GOOGLE_DRIVE_URL", (m_standin.baseUrl() + QStringLiteral("/drive/v3")).toUtf8());
-        qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (m_standin.baseUrl() + QStringLiteral("/upload/drive/v3")).toUtf8());
-        await(LocalDb::instance().initAndMigrate());
-        LedgioApi::initAuth();
-        ServerSyncService::initAuth();
+        QVERIFY(startStandin(m_standin, {.apiSignIn = true, .syncSignIn = true, .googleDrive = true}));
     }
     void cleanupTestCase()
     {

@@ -80,8 +80,7 @@ private Q_SLOTS:
         m_window = std::make_shared<FakeWindowManager>();
         PlatformRegistry::instance().registerPlugin(PluginKind::WindowManager, m_window);
         PlatformRegistry::instance().registerPlugin(PluginKind::ScreenInfo, std::make_shared<FakeScreenInfo>());
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(startStandin(m_standin, {.openStore = false}));
     }
     void cleanupTestCase() { m_platform.reset(); }
 

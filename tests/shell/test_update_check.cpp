@@ -40,8 +40,7 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>();
         m_launcher = std::make_shared<RecordingLauncher>();
         PlatformRegistry::instance().registerPlugin(PluginKind::UrlLauncher, m_launcher);
-        QVERIFY(m_standin.start());
-        qputenv("LEDGIO_SERVICE_URL", m_standin.baseUrl().toUtf8());
+        QVERIFY(startStandin(m_standin, {.openStore = false}));
     }
     void cleanupTestCase() { m_platform.reset(); }
 

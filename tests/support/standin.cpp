@@ -1,6 +1,9 @@
 #include "standin.h"
 
+#include "core/ledgio_api.h"
+#include "core/local_db.h"
 #include "core/server_sync_service.h"
+#include "support/test_platform.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -193,6 +196,27 @@ Json Standin::blob(const std::string& dbName, const std::string& key, const std:
     entry["data"] = data;
     entry["updated_at"] = updatedAt;
     return entry;
+}
+
+bool startStandin(Standin& standin, const StandinStart& start)
+{
+    if (!standin.start())
+        return false;
+    const QString base = standin.baseUrl();
+    if (start.googleDrive) {
+        qputenv("LEDGIO_GOOGLE_DRIVE_URL", (base + QStringLiteral("/drive/v3")).toUtf8());
+        qputenv("LEDGIO_GOOGLE_DRIVE_UPLOAD_URL", (base + QStringLiteral("/upload/drive/v3")).toUtf8());
+    }
+    if (start.googleToken)
+        qputenv("LEDGIO_GOOGLE_TOKEN_URL", (base + QStringLiteral("/token")).toUtf8());
+    qputenv("LEDGIO_SERVICE_URL", base.toUtf8());
+    if (start.openStore)
+        await(LocalDb::instance().initAndMigrate());
+    if (start.apiSignIn)
+        LedgioApi::initAuth();
+    if (start.syncSignIn)
+        ServerSyncService::initAuth();
+    return true;
 }
 
 bool syncSettles()

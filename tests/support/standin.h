@@ -4,8 +4,7 @@
 // talks to it synchronously: a local event loop runs until each reply is in.
 //
 //   ledgio::test::Standin standin;
-//   QVERIFY(standin.start());
-//   qputenv("LEDGIO_SERVICE_URL", standin.baseUrl().toUtf8());
+//   QVERIFY(startStandin(standin, {.syncSignIn = true}));
 //   standin.script("POST", "/api/sync/push", 500, Json{{"success", false}});
 //   ... run the code under test ...
 //   const Json sent = standin.requestsTo("/api/sync/push");
@@ -87,5 +86,21 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     quint16 m_port = 0;
 };
+
+// The start lines of a test that talks to the stand-in, after its platform
+// is in place; each flag takes one.
+struct StandinStart
+{
+    bool openStore = true;     // opens and migrates the program's store
+    bool apiSignIn = false;    // the service client reads its stored grant
+    bool syncSignIn = false;   // the sync reads its stored grant
+    bool googleDrive = false;  // Drive's files and uploads are asked of the stand-in
+    bool googleToken = false;  // so are Google's tokens
+};
+
+// Starts the stand-in, points LEDGIO_SERVICE_URL (and the Google addresses
+// asked for) at it, then opens the store and signs the clients in, as
+// `start` asks. False, with a warning, when the stand-in does not come up.
+bool startStandin(Standin& standin, const StandinStart& start = {});
 
 }  // namespace ledgio::test
