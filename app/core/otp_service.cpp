@@ -8,16 +8,9 @@ OtpService& OtpService::instance()
     return service;
 }
 
-QString OtpService::notSupportedText()
+QCoro::Task<ServiceOutcome<>> OtpService::sendOtp(QString fullNumber)
 {
-    return QStringLiteral("OTP غير مدعوم على هذه المنصة");
-}
-
-void OtpService::sendOtp(const QString& fullNumber, std::function<void()> onCodeSent,
-                         std::function<void(QString)> onFailure)
-{
-    if (onFailure)
-        onFailure(notSupportedText());
+    co_return ServiceOutcome<>::failed(ServiceFailure::Refused, QString::fromLatin1(kNotSupported));
 }
 
 QCoro::Task<ServiceOutcome<>> OtpService::verifyCode(QString code)

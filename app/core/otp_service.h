@@ -5,13 +5,12 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 
 namespace ledgio {
 
 // Sends six-digit codes by SMS and checks them. This computer has no way of
-// sending them: the default service reports so at once and every check
-// fails. The recovery wizard takes another sender for tests.
+// sending them: the default service refuses at once and every check fails.
+// The recovery wizard takes another sender for tests.
 class OtpService
 {
 public:
@@ -19,16 +18,16 @@ public:
 
     static OtpService& instance();
 
+    // The reason of a sending refused because this computer sends none.
+    static constexpr char kNotSupported[] = "not-supported";
+
     // Sends a code to `fullNumber` (the country code directly followed by
-    // the number). Exactly one of the two callbacks runs, possibly at once:
-    // `onCodeSent` once a code is on its way, `onFailure` with a text to show.
-    virtual void sendOtp(const QString& fullNumber, std::function<void()> onCodeSent,
-                         std::function<void(QString)> onFailure);
+    // the number). Done once a code is on its way; else Refused, with the
+    // reason (kNotSupported) or what the sender said as the detail.
+    virtual QCoro::Task<ServiceOutcome<>> sendOtp(QString fullNumber);
     // Done when `code` matches the code sent; else Refused, with the reason
     // ("invalid-code", "no-verification-id").
     virtual QCoro::Task<ServiceOutcome<>> verifyCode(QString code);
-
-    static QString notSupportedText();
 };
 
 }  // namespace ledgio

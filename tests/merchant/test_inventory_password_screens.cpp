@@ -85,14 +85,12 @@ void type(QWidget* parent, const char* name, const QString& text)
 class FakeOtpService : public OtpService
 {
 public:
-    void sendOtp(const QString& fullNumber, std::function<void()> onCodeSent,
-                 std::function<void(QString)> onFailure) override
+    QCoro::Task<ServiceOutcome<>> sendOtp(QString fullNumber) override
     {
         sentTo << fullNumber;
         if (failSending)
-            onFailure(QStringLiteral("no network"));
-        else
-            onCodeSent();
+            co_return ServiceOutcome<>::failed(ServiceFailure::Refused, {}, QStringLiteral("no network"));
+        co_return ServiceOutcome<>::done();
     }
     QCoro::Task<ServiceOutcome<>> verifyCode(QString code) override
     {
@@ -337,7 +335,7 @@ private Q_SLOTS:
 
         type(wizard, "phoneField", QStringLiteral("5551234"));
         click(wizard, "sendButton");
-        QCOMPARE(snackTextIn(m_window.get()), OtpService::notSupportedText());
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Codes cannot be sent by SMS from this computer."));
         QCOMPARE(wizard->step(), 0);
         // No code was sent from here: a check of one is refused, with why.
         const ServiceOutcome<> checked = await(OtpService::instance().verifyCode(QStringLiteral("123456")));
@@ -365,9 +363,17 @@ private Q_SLOTS:
                                               QStringLiteral("LDG-AAAA-BBBB"), *m_state, &sender, m_window.get());
         wizard->setCountdownInterval(5);
         wizard->show();
+        // A sending that fails stays on the phone and says why.
+        sender.failSending = true;
+        click(wizard, "sendButton");
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("The code could not be sent: no network"));
+        QCOMPARE(wizard->step(), 0);
+        QVERIFY(!wizard->sending());
+        sender.failSending = false;
+        sender.sentTo.clear();
         click(wizard, "sendButton");
         QCOMPARE(sender.sentTo, QStringList{QStringLiteral("+9665551234")});
-        QCOMPARE(wizard->step(), 1);
+        QTRY_COMPARE(wizard->step(), 1);
         QVERIFY(wizard->findChild<QLabel*>(QStringLiteral("otpHint"))->text().endsWith(QStringLiteral("sent to +9665551234")));
 
         // Support before any check names 0 attempts.

@@ -207,25 +207,28 @@ void InventoryOtpScreen::sendOtp()
     }
     m_sending = true;
     refreshPhoneStep();
-    QPointer<InventoryOtpScreen> self(this);
-    m_sender->sendOtp(
-        m_selectedCode + phone,
-        [self] {
-            if (!self)
-                return;
-            self->m_sending = false;
-            self->refreshPhoneStep();
-            self->goToStep(1);
-            self->m_secondsLeft = 60;
-            self->startCountdown();
-        },
-        [self](QString message) {
-            if (!self)
-                return;
-            self->m_sending = false;
-            self->refreshPhoneStep();
-            self->snack(message, false);
-        });
+    detached([](QPointer<InventoryOtpScreen> self, OtpService* sender, QString number) -> QCoro::Task<> {
+        const ServiceOutcome<> sent = co_await sender->sendOtp(number);
+        if (!self)
+            co_return;
+        self->m_sending = false;
+        self->refreshPhoneStep();
+        if (!sent.ok()) {
+            self->snack(self->notSentText(sent), false);
+            co_return;
+        }
+        self->goToStep(1);
+        self->m_secondsLeft = 60;
+        self->startCountdown();
+    }(QPointer<InventoryOtpScreen>(this), m_sender, m_selectedCode + phone));
+}
+
+QString InventoryOtpScreen::notSentText(const ServiceOutcome<>& sent) const
+{
+    if (sent.reason == QLatin1String(OtpService::kNotSupported))
+        return LedgioLocalizations::t(m_lang, QStringLiteral("inventory_otp.not_supported"));
+    return LedgioLocalizations::fill(LedgioLocalizations::t(m_lang, QStringLiteral("inventory_otp.not_sent")),
+                                     {{QStringLiteral("{reason}"), sent.detail}});
 }
 
 QWidget* InventoryOtpScreen::buildOtpStep()
@@ -365,12 +368,11 @@ void InventoryOtpScreen::resendOtp()
     m_secondsLeft = 60;
     refreshCountdown();
     startCountdown();
-    QPointer<InventoryOtpScreen> self(this);
-    m_sender->sendOtp(m_selectedCode + m_phoneC->text().trimmed(), [] {},
-                      [self](QString message) {
-                          if (self)
-                              self->snack(message, false);
-                      });
+    detached([](QPointer<InventoryOtpScreen> self, OtpService* sender, QString number) -> QCoro::Task<> {
+        const ServiceOutcome<> sent = co_await sender->sendOtp(number);
+        if (self && !sent.ok())
+            self->snack(self->notSentText(sent), false);
+    }(QPointer<InventoryOtpScreen>(this), m_sender, m_selectedCode + m_phoneC->text().trimmed()));
 }
 
 void InventoryOtpScreen::startCountdown()

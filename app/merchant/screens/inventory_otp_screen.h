@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_outcome.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -68,6 +70,8 @@ private:
     void saveNewPhone();
     void finish();
     void snack(const QString& text, bool success);
+    // Why a code was not sent, in the screen's language.
+    QString notSentText(const ServiceOutcome<>& sent) const;
 
     OtpFlowType m_flow;
     QString m_accountId;
