@@ -232,6 +232,20 @@ private Q_SLOTS:
         QCOMPARE(QImage(logo).size(), QSize(1000, 20));  // scaled down to fit the header
     }
 
+    // A picture that cannot be copied into the documents folder leaves the
+    // form as it was, and the user is told.
+    void aPictureThatCannotBeCopiedSaysWhy()
+    {
+        m_files->picked = m_platform->root() + QStringLiteral("/gone.png");
+        open();
+        click(find<QPushButton>(QStringLiteral("logoUpload")));
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     QStringLiteral("The picture could not be copied into the documents folder. Nothing was changed."));
+        QVERIFY(find<QPushButton>(QStringLiteral("logoUpload"))->isVisible());
+        QVERIFY(!find<QToolButton>(QStringLiteral("logoRemove"))->isVisible());
+        QCOMPARE(stored("org_info"), QStringLiteral("<absent>"));
+    }
+
     void anImageOutsideTheDocumentsFolderIsNotShownButKept()
     {
         const QString outside = m_platform->root() + QStringLiteral("/stamp.png");

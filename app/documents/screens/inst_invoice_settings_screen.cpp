@@ -341,19 +341,20 @@ QCoro::Task<> InstitutionInvoiceSettingsScreen::pick(Image image)
     auto* selector = PlatformRegistry::instance().find<FileSelector>(PluginKind::FileSelector);
     if (!selector || m_loading)
         co_return;
-    try {
-        const std::optional<QString> picked = co_await selector->pickImage();
-        if (!picked || !self)
-            co_return;
-        static const char* const kinds[] = {"logo", "stamp", "signature"};
-        const auto copy = co_await keepHeaderImage(*picked, QString::fromLatin1(kinds[static_cast<int>(image)]));
-        if (!copy || !self)
-            co_return;
-        *m_tiles[static_cast<int>(image)].path = *copy;
-        showImages();
-    } catch (...) {
-        // A failed pick or copy leaves the form as it was.
+    const std::optional<QString> picked = co_await selector->pickImage();
+    if (!picked || !self)
+        co_return;
+    static const char* const kinds[] = {"logo", "stamp", "signature"};
+    const auto copy = co_await keepHeaderImage(*picked, QString::fromLatin1(kinds[static_cast<int>(image)]));
+    if (!self)
+        co_return;
+    // A copy that failed leaves the form as it was.
+    if (!copy) {
+        showAppSnack(window(), SnackBar::coloured(tr3("image_not_copied"), SnackBar::kFailure));
+        co_return;
     }
+    *m_tiles[static_cast<int>(image)].path = *copy;
+    showImages();
 }
 
 bool InstitutionInvoiceSettingsScreen::rateRefused() const
