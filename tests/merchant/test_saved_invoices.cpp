@@ -24,6 +24,7 @@
 #include "kit/navigator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -128,6 +129,10 @@ private Q_SLOTS:
     {
         Clock::setFixed(std::nullopt);
         m_window.reset();
+        if (QFileInfo(m_platform->folders->documents()).isFile()) {
+            QFile::remove(m_platform->folders->documents());
+            QDir().mkpath(m_platform->folders->documents());
+        }
         QCoreApplication::processEvents();
     }
     void cleanupTestCase()
@@ -351,6 +356,26 @@ private Q_SLOTS:
         QVERIFY(m_services->printing->jobs[0].first.startsWith("%PDF"));
         // A sale without a name prints under the invoice's default name.
         QCOMPARE(m_services->printing->jobs[0].second, QStringLiteral("Invoice Name or Customer"));
+        QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
+    }
+
+    // A PDF that cannot be written to the documents folder is not offered
+    // for sharing, and the row's user is told where it was to go.
+    void aPdfThatCannotBeWrittenSaysWhy()
+    {
+        m_lists->sales = {rec(R"({"invoiceName":"Ali","items":[],"total":10.0})")};
+        QVERIFY(open());
+        m_services->share->files.clear();
+        const QString documents = m_platform->folders->documents();
+        QVERIFY(QDir(documents).removeRecursively());
+        QFile blocker(documents);  // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(clickAction(0, InvoiceRowDelegate::Action::SavePdf));
+        QTRY_VERIFY(snackText().startsWith(QStringLiteral("The PDF could not be saved: ") + documents + QLatin1Char('/')));
+        QVERIFY(m_services->share->files.isEmpty());
+        QVERIFY(QFile::remove(documents));
+        QVERIFY(QDir().mkpath(documents));
         QCOMPARE(*m_runs, 0);  // nothing changed, nothing saved
     }
 
