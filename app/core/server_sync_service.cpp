@@ -76,6 +76,41 @@ bool g_lastPullWhole = false;
 bool g_sendRequested = false;
 QTimer* g_retryTimer = nullptr;
 
+// Writes that follow each other within sendPause() go out in one send of
+// what their keys hold when it leaves; a send is never put off longer than
+// kLongestSendDelay after the first write it carries.
+QTimer* g_writesTimer = nullptr;
+QElapsedTimer g_firstWriteWaiting;
+constexpr std::chrono::milliseconds kLongestSendDelay{5000};
+
+QTimer& writesTimer()
+{
+    if (!g_writesTimer) {
+        g_writesTimer = new QTimer;
+        g_writesTimer->setSingleShot(true);
+        QObject::connect(g_writesTimer, &QTimer::timeout, [] { ServerSyncService::requestSend(); });
+    }
+    return *g_writesTimer;
+}
+
+// A write here was committed: the send that carries it leaves once writes
+// pause.
+void sendOnceWritesPause()
+{
+    if (!ServerSyncService::isReady() || !ServerSyncService::pulledOnce())
+        return;  // the first pull sends what waits
+    QTimer& timer = writesTimer();
+    if (!timer.isActive())
+        g_firstWriteWaiting.start();
+    const std::chrono::milliseconds waited{g_firstWriteWaiting.elapsed()};
+    if (waited >= kLongestSendDelay) {
+        timer.stop();
+        ServerSyncService::requestSend();
+        return;
+    }
+    timer.start(std::min(ServerSyncService::sendPause(), kLongestSendDelay - waited));
+}
+
 QTimer& retryTimer()
 {
     if (!g_retryTimer) {
@@ -258,7 +293,7 @@ void ServerSyncService::listen()
     listening = true;
     QObject::connect(&StoreEvents::instance(), &StoreEvents::wroteLocally, [] {
         detached(countWaiting());
-        requestSend();
+        sendOnceWritesPause();
     });
 }
 
@@ -268,6 +303,12 @@ QCoro::Task<> ServerSyncService::countWaiting()
     for (const char* name : LocalDb::kStores)
         count += co_await LocalDb::named(name).waitingCount();
     SyncProgress::instance().setWaiting(count);
+}
+
+std::chrono::milliseconds& ServerSyncService::sendPause()
+{
+    static std::chrono::milliseconds pause{500};
+    return pause;
 }
 
 std::chrono::milliseconds& ServerSyncService::retryPause()
@@ -610,7 +651,8 @@ int ServerSyncService::pushesInFlight()
 
 bool ServerSyncService::busy()
 {
-    return g_sendRequested || g_pushesInFlight > 0 || syncTurns().busy();
+    return g_sendRequested || (g_writesTimer && g_writesTimer->isActive()) || g_pushesInFlight > 0 ||
+           syncTurns().busy();
 }
 
 void ServerSyncService::stop()
@@ -618,6 +660,7 @@ void ServerSyncService::stop()
     fence();
     identity() = SyncIdentity{};
     retryTimer().stop();
+    writesTimer().stop();
     SyncProgress::instance().reset();
 }
 

@@ -81,6 +81,10 @@ public:
     static QCoro::Task<bool> sendWaiting();
     // Starts a send soon (once pulled in this run); many calls make one send.
     static void requestSend();
+    // A write here is sent once writes have paused this long (and at the
+    // latest a few seconds after it), so that writes of a key that follow
+    // each other closely go as one send of its latest text. Tests set it.
+    static std::chrono::milliseconds& sendPause();
     // The pause before the first retry; doubled at each failure in a row up
     // to kMaxRetryPause. Tests shorten it.
     static std::chrono::milliseconds& retryPause();
@@ -106,8 +110,8 @@ public:
     static void fence();
     // Pushes started and not yet answered (quitting gives them a moment).
     static int pushesInFlight();
-    // Whether a pull or a send is under way or asked for (a pause before a
-    // retry does not count).
+    // Whether a pull or a send is under way or asked for, a send waiting
+    // for writes to pause included (a pause before a retry does not count).
     static bool busy();
 
 private:

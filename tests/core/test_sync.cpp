@@ -17,12 +17,14 @@
 
 #include <QDir>
 #include <QFloat16>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QSemaphore>
 #include <QNetworkRequest>
 
 #include <chrono>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -217,6 +219,25 @@ private Q_SLOTS:
         QCOMPARE(text(push["blobs"][1]["key"]), QStringLiteral("ledgio_inventory"));
         QCOMPARE(text(push["blobs"][1]["data"]), stored("ledgio_inventory"));
         QCOMPARE(push["blobs"][0]["updated_at"], push["blobs"][1]["updated_at"]);
+    }
+
+    void writesOfAKeyThatFollowCloselyGoAsOnePushOfItsLatestText()
+    {
+        QVERIFY(pull());
+        QVERIFY(syncSettles());  // the send that follows a pull
+        // Far longer than two writes take on a busy machine.
+        const auto pause = std::exchange(ServerSyncService::sendPause(), std::chrono::milliseconds(3000));
+        const auto restore = qScopeGuard([pause] { ServerSyncService::sendPause() = pause; });
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":2.0}])"));
+        QVERIFY(ServerSyncService::busy());
+        QVERIFY(syncSettles());
+        const Json pushes = m_standin.requestsTo("/api/sync/push");
+        QCOMPARE(pushes.size(), std::size_t(1));
+        const Json push = Json::parse(pushes[0]["body"].get<std::string>());
+        QCOMPARE(push["blobs"].size(), std::size_t(1));
+        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":2.0}])"));
+        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
     }
 
     void queryValuesAreEncoded()

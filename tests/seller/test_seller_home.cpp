@@ -114,6 +114,7 @@ private Q_SLOTS:
         m_window.reset();
         if (QFileInfo(m_platform->preferencesPath()).isDir())
             QDir(m_platform->preferencesPath()).removeRecursively();
+        QVERIFY(syncSettles());  // a send a test's writes started does not reach the next test
         wipeStores();
         Clock::setFixed(std::nullopt);
         AppLifecycle::instance().set(AppLifecycle::State::Resumed);
