@@ -121,6 +121,14 @@ std::size_t storeInstitution()
     return bytes;
 }
 
+// The bench turns the events itself, outside a running event loop, where
+// Qt never deletes what was given to deleteLater(): the program's loop
+// deletes it as soon as the turn that closed it is over, and so does this.
+void deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Step
 {
     double ms = 0;
@@ -151,6 +159,7 @@ Step measure(const std::function<void()>& act, const std::function<bool()>& done
     after.stop();
     step.blockMs = std::max(step.blockMs, after.longestMs());
     step.blockCpuMs = std::max(step.blockCpuMs, after.longestCpuMs());
+    deleteClosed();
     step.residentMb = memoryMb("VmRSS");
     step.peakMb = memoryMb("VmHWM");
     if (!step.ok)
@@ -175,6 +184,7 @@ void closePopup(QWidget* window)
         Navigator::closeRoute(root->top());
     waitUntil([&] { return Navigator::find(window)->depth() == 0; }, 5000);
     waitUntil([] { return false; }, 200);
+    deleteClosed();
 }
 
 }  // namespace

@@ -109,6 +109,14 @@ std::size_t storeBook()
     return bytes;
 }
 
+// The bench turns the events itself, outside a running event loop, where
+// Qt never deletes what was given to deleteLater(): the program's loop
+// deletes it as soon as the turn that closed it is over, and so does this.
+void deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Step
 {
     double ms = 0;       // until the screen shows what it was asked
@@ -141,6 +149,7 @@ Step measure(const std::function<void()>& act, const std::function<bool()>& done
     after.stop();
     step.blockMs = std::max(step.blockMs, after.longestMs());
     step.blockCpuMs = std::max(step.blockCpuMs, after.longestCpuMs());
+    deleteClosed();
     step.residentMb = memoryMb("VmRSS");
     step.peakMb = memoryMb("VmHWM");
     if (!step.ok)
@@ -179,6 +188,7 @@ void back(QWidget* window)
     if (QWidget* page = onTop<QWidget>(window))
         Navigator::closeRoute(page);
     waitUntil([] { return false; }, 300);
+    deleteClosed();
 }
 
 }  // namespace

@@ -92,41 +92,49 @@ std::optional<std::vector<InstDocument>> InstDocsService::readAll(const RecordLi
     return documents;
 }
 
-QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored()
+QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored(
+    std::function<bool(const InstDocument&)> keep, bool sorted)
 {
     using Outcome = ServiceOutcome<std::vector<InstDocument>>;
     DocumentsStoreLists lists({kDocumentsKey});
     if (!co_await lists.read())
         co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);
     // Thousands of documents are read into their records off the interface
-    // thread; the lists stay in this frame until it is done.
+    // thread, and those not asked for are dropped there as each is read, so
+    // that they never all stand at once; the lists stay in this frame until
+    // it is done. One document that does not read spoils the whole list.
     // Handed back behind a pointer: awaiting a future copies its result.
     const RecordList& list = lists.list(kDocumentsKey);
-    const auto read = co_await QtConcurrent::run(
-        [&list] { return std::make_shared<std::vector<InstDocument>>(readAll(list).value_or(std::vector<InstDocument>{})); });
+    const auto read = co_await QtConcurrent::run([&list, keep = std::move(keep), sorted] {
+        auto documents = std::make_shared<std::vector<InstDocument>>();
+        for (const Record& map : list) {
+            std::optional<InstDocument> document = InstDocument::fromMap(map);
+            if (!document) {
+                documents->clear();
+                break;
+            }
+            if (!keep || keep(*document))
+                documents->push_back(std::move(*document));
+        }
+        if (sorted) {
+            std::stable_sort(documents->begin(), documents->end(),
+                             [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
+        }
+        return documents;
+    });
     co_return Outcome::done(std::move(*read));
 }
 
 QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::all()
 {
-    ServiceOutcome<std::vector<InstDocument>> read = co_await stored();
-    if (!read.ok())
-        co_return read;
-    const auto sorted = co_await QtConcurrent::run([documents = std::move(*read.value)]() mutable {
-        std::erase_if(documents, [](const InstDocument& d) { return d.status == Audit::kTrashed; });
-        std::stable_sort(documents.begin(), documents.end(),
-                         [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
-        return std::make_shared<std::vector<InstDocument>>(std::move(documents));
-    });
-    co_return ServiceOutcome<std::vector<InstDocument>>::done(std::move(*sorted));
+    co_return co_await stored([](const InstDocument& d) { return d.status != Audit::kTrashed; }, true);
 }
 
 QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::ofType(std::string docType)
 {
-    ServiceOutcome<std::vector<InstDocument>> documents = co_await all();
-    if (documents.ok())
-        std::erase_if(*documents.value, [&docType](const InstDocument& d) { return d.docType != docType; });
-    co_return documents;
+    co_return co_await stored(
+        [docType = std::move(docType)](const InstDocument& d) { return d.status != Audit::kTrashed && d.docType == docType; },
+        true);
 }
 
 QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::invoices()

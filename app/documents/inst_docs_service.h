@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +80,10 @@ public:
 
 private:
     InstDocsService() = default;
-    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> stored();
+    // The stored documents that `keep` takes (all without it), in stored
+    // order or newest issue date first; none when one does not read.
+    QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> stored(std::function<bool(const InstDocument&)> keep = {},
+                                                                  bool sorted = false);
 };
 
 }  // namespace ledgio

@@ -292,6 +292,32 @@ private Q_SLOTS:
         QCOMPARE(succeeded(await(service.oldCreditForClient(" ", " "))), 0.0);
     }
 
+    void aListOfOneTypeLeavesTheOtherTypeAndTheTrashOut_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("invoices") << "invoice" << QStringList{"b", "c"};
+        QTest::newRow("quotes") << "quote" << QStringList{"e", "a"};
+    }
+    void aListOfOneTypeLeavesTheOtherTypeAndTheTrashOut()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, ids);
+        put("inst_documents", QStringLiteral(R"([{"id":"a","docType":"quote","issueDate":"2026-01-01T00:00:00.000"},)"
+                                             R"({"id":"b","issueDate":"2026-03-01T00:00:00.000"},)"
+                                             R"({"id":"c","docType":"invoice","issueDate":"2026-02-01T00:00:00.000"},)"
+                                             R"({"id":"d","docType":"invoice","issueDate":"2026-04-01T00:00:00.000",)"
+                                             R"("status":"trashed"},)"
+                                             R"({"id":"e","docType":"quote","issueDate":"2026-05-01T00:00:00.000"}])"));
+        QStringList shown;
+        for (const InstDocument& document : succeeded(await(service.ofType(type.toStdString()))))
+            shown << QString::fromStdString(document.id);
+        QCOMPARE(shown, ids);
+        // One document that does not read, of whichever type, empties every list.
+        put("inst_documents", QStringLiteral(R"([{"id":"a","docType":"%1"},{"id":5,"docType":"other"}])").arg(type));
+        QVERIFY(succeeded(await(service.ofType(type.toStdString()))).empty());
+    }
+
     void aListOfOtherKindsIsShownEmptyAndNeverWrittenOver_data()
     {
         QTest::addColumn<QString>("text");
