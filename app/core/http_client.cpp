@@ -1,4 +1,5 @@
 #include "core/http_client.h"
+#include "core/long_text.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -11,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstring>
 
 namespace ledgio {
 
@@ -162,13 +164,20 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // Room for the announced length is made once, so that the body is not
     // copied again as it grows; an announcement beyond any list this program
     // keeps gets no more than that, and the body grows from there.
+    // A long body's room is held in large pages where the system gives them.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&received, reply] {
-        if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
-            return;
         const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const QVariant made = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
+        if (made.isValid()) {
+            if (announced > 0)
+                adviseLargePages(made.value<QSharedPointer<char>>().data(), std::size_t(announced));
+            return;
+        }
         const qlonglong room = std::min(announced, kMostRoomAtOnce);
-        if (room > received.capacity())
+        if (room > received.capacity()) {
             received.reserve(static_cast<qsizetype>(room));
+            adviseLargePages(received.data(), std::size_t(received.capacity()));
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &connectTimer, takeArrived);
 
@@ -188,7 +197,12 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         // out off the interface thread.
         const auto data = room.value<QSharedPointer<char>>();
         const qint64 size = std::max<qint64>(reply->bytesAvailable(), 0);
-        response.body = co_await QtConcurrent::run([data, size]() { return QByteArray(data.data(), qsizetype(size)); });
+        response.body = co_await QtConcurrent::run([data, size]() {
+            QByteArray body(qsizetype(size), Qt::Uninitialized);
+            adviseLargePages(body.data(), std::size_t(size));
+            std::memcpy(body.data(), data.data(), std::size_t(size));
+            return body;
+        });
     } else {
         takeArrived();
         response.body = std::move(received);

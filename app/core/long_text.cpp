@@ -8,12 +8,11 @@
 
 namespace ledgio {
 
-namespace {
-
-// The room of a text, asked to be held in large pages before it is touched:
-// only whole large pages inside it can be.
+// Only whole large pages inside the room can be held so.
 void adviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t bytes)
 {
+    if (bytes < kLongTextBytes)
+        return;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
@@ -23,8 +22,6 @@ void adviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] std::s
         madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a refusal leaves small pages
 #endif
 }
-
-}  // namespace
 
 std::string roomForText(std::size_t bytes)
 {

@@ -17,4 +17,8 @@ constexpr std::size_t kLongTextBytes = std::size_t(1) << 20;
 // when it is long and the system gives them.
 std::string roomForText(std::size_t bytes);
 
+// Asks that the room of `bytes` bytes at `data`, made and not yet written,
+// be held in large pages when it is long; a refusal leaves small pages.
+void adviseLargePages(const char* data, std::size_t bytes);
+
 }  // namespace ledgio

@@ -5,6 +5,7 @@
 #include "core/db_worker.h"
 #include "core/http_client.h"
 #include "core/local_db.h"
+#include "core/long_text.h"
 #include "core/store_events.h"
 #include "core/sync_auth.h"
 #include "core/sync_progress.h"
@@ -196,6 +197,7 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
     }
     QByteArray& out = body.text;
     out.reserve(qsizetype(room));
+    adviseLargePages(out.data(), std::size_t(out.capacity()));
     out += "{\"workspace_id\":";
     appendText(workspaceId, out);
     out += ",\"device_id\":";
