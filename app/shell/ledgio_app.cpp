@@ -46,10 +46,11 @@ void applyLocale(const QString& language)
 {
     static QTranslator* translator = nullptr;
     static QString installed;
+    // The kit's own words (a popup's close button) follow the default locale.
+    QLocale::setDefault(QLocale(language));
     if (installed == language)
         return;
     installed = language;
-    QLocale::setDefault(QLocale(language));
     if (!translator) {
         translator = new QTranslator(QCoreApplication::instance());
     } else {

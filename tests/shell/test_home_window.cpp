@@ -857,6 +857,36 @@ private Q_SLOTS:
         await(m_state->setLanguage(QStringLiteral("en")));
     }
 
+    // The program's own start names a popup's close button in the chosen
+    // language, whatever locale the computer runs under.
+    void aPopupsCloseButtonIsNamedInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English") << "en" << "Close";
+        QTest::newRow("French") << "fr" << "Fermer";
+        QTest::newRow("Arabic") << "ar" << QString::fromUtf8("إغلاق");
+    }
+    void aPopupsCloseButtonIsNamedInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        const QLocale computer = QLocale();
+        QLocale::setDefault(QLocale::c());
+        LedgioApp* root = openApp(signIn({{"activeSection", "merchant"}, {"language", language}}));
+        QWidget* host = root->window();
+        QTRY_VERIFY(host->findChild<MerchantScreen*>());
+        MerchantScreen::navigate(QStringLiteral("inventory"));
+        QTRY_VERIFY(host->findChild<QWidget*>(QStringLiteral("InventoryScreen")));
+        auto* close = host->findChild<DesktopWindowCloseButton*>(QStringLiteral("windowCloseButton"));
+        QVERIFY(close);
+        QCOMPARE(close->accessibleName(), name);
+        QCOMPARE(close->text(), name);
+        m_window.reset();
+        QLocale::setDefault(computer);
+        LedgioTheme::apply(false, QStringLiteral("en"));
+    }
+
     // Last: it stops the stand-in.
     void theOfflineBanner()
     {

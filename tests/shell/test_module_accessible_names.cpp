@@ -37,7 +37,11 @@
 #include <QAccessible>
 #include <QFile>
 #include <QTextStream>
+#include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -93,6 +97,46 @@ QWidget* deepestRoute(Navigator* root)
         }
     }
     return top;
+}
+
+// The one-line labels of a right-to-left screen whose text lies at the left
+// of a room wider than it: a text that begins with a figure or a Latin name
+// takes the left side of its label unless the label keeps it at the start.
+// A label placed at a side on purpose says so with an absolute alignment.
+QStringList labelsAtTheWrongSide(QWidget* top)
+{
+    QStringList wrong;
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(top->window()) || label->layoutDirection() != Qt::RightToLeft || label->wordWrap()
+            || label->text().isEmpty() || Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText)
+            continue;
+        const Qt::Alignment align = label->alignment();
+        if (align & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify))
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent());
+        if (room - label->fontMetrics().horizontalAdvance(label->text()) < 12)
+            continue;
+        // A plain label lays its text out in the direction of the text itself.
+        const bool towardsEnd = align & Qt::AlignTrailing;
+        const bool drawnLeft = label->text().isRightToLeft() ? towardsEnd : !towardsEnd;
+        if (drawnLeft == towardsEnd)
+            continue;
+        QString shown = label->text();
+        shown.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}\\x{202A}-\\x{202E}]")));
+        wrong << QStringLiteral("label %1 '%2' at the %3").arg(label->objectName(), shown,
+                                                            drawnLeft ? QStringLiteral("left") : QStringLiteral("right"));
+    }
+    return wrong;
+}
+
+// What a user misses on `top`: a control without a name and, in Arabic, a
+// label whose text sits at the wrong side.
+QStringList faultsUnder(QWidget* top)
+{
+    QStringList faults = namelessUnder(top);
+    if (top && top->layoutDirection() == Qt::RightToLeft)
+        faults += labelsAtTheWrongSide(top);
+    return faults;
 }
 
 QString report(const QStringList& nameless)
@@ -178,6 +222,7 @@ private Q_SLOTS:
         m_platform = std::make_unique<TestPlatform>();
         m_state = startEnglishState();
         await(m_state->setLanguage(language()));
+        QLocale::setDefault(QLocale(language()));
         provideInstitutionModuleScreens();
         // Pictures to look at are drawn as the program draws its screens.
         if (!qEnvironmentVariable("LEDGIO_SHOTS_DIR").isEmpty())
@@ -244,7 +289,7 @@ private Q_SLOTS:
             top = navigator->top();
             QTest::qWait(50);  // the popup's lists laid out
         }
-        const QStringList nameless = namelessUnder(top);
+        const QStringList nameless = faultsUnder(top);
         keepShot(m_window.get(), QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
     }
@@ -270,7 +315,7 @@ private Q_SLOTS:
         Navigator* navigator = Navigator::attach(m_window.get());
         showExposed(m_window.get());
         QTRY_VERIFY(!badge.isEmpty());
-        QStringList nameless = namelessUnder(portal);
+        QStringList nameless = faultsUnder(portal);
         keepShot(m_window.get(), QStringLiteral("personal_portal"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("portal:") + report(nameless)));
 
@@ -280,7 +325,7 @@ private Q_SLOTS:
             QTRY_VERIFY(navigator->top());
             QTRY_VERIFY2_WITH_TIMEOUT(ready(), shot, 20000);
             QTest::qWait(50);  // the rows laid out
-            const QStringList missing = namelessUnder(navigator->top());
+            const QStringList missing = faultsUnder(navigator->top());
             keepShot(m_window.get(), QString::fromLatin1(shot));
             QVERIFY2(missing.isEmpty(), qPrintable(QString::fromLatin1(shot) + QLatin1Char(':') + report(missing)));
             Navigator::closeRoute(page);
@@ -317,7 +362,7 @@ private Q_SLOTS:
         editor->addServiceLine();
         Navigator* navigator = Navigator::find(m_window.get());
         QTRY_VERIFY(navigator->top());
-        QStringList nameless = namelessUnder(navigator->top());
+        QStringList nameless = faultsUnder(navigator->top());
         keepShot(m_window.get(), QStringLiteral("line_sheet"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("line sheet:") + report(nameless)));
         auto* description = navigator->top()->findChild<QLineEdit*>(QStringLiteral("lineDescription"));
@@ -326,7 +371,7 @@ private Q_SLOTS:
         QTest::keyClick(description, Qt::Key_Return);
         QTRY_COMPARE(editor->document().lines.size(), std::size_t(1));
         QTRY_VERIFY(!navigator->top());
-        nameless = namelessUnder(editor);
+        nameless = faultsUnder(editor);
         keepShot(m_window.get(), QStringLiteral("document_editor"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("editor:") + report(nameless)));
     }
@@ -358,7 +403,7 @@ private Q_SLOTS:
             QVERIFY(waitForOpenedRoutes(m_window.get()));
             QTest::qWait(50);  // the rows laid out
             QWidget* top = deepestRoute(root);
-            const QStringList nameless = namelessUnder(top);
+            const QStringList nameless = faultsUnder(top);
             keepShot(m_window.get(), shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
         };
@@ -466,7 +511,7 @@ private Q_SLOTS:
         QTRY_VERIFY(deepestRoute(root) != popup);
         QVERIFY(waitForOpenedRoutes(m_window.get()));
         QTest::qWait(50);  // the sheet laid out
-        const QStringList nameless = namelessUnder(deepestRoute(root));
+        const QStringList nameless = faultsUnder(deepestRoute(root));
         keepShot(m_window.get(), QStringLiteral("sheet_") + module);
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
     }
@@ -489,7 +534,7 @@ private Q_SLOTS:
             QTest::qWait(50);  // the rows laid out
             QWidget* top = deepestRoute(root);
             QVERIFY2(top, qPrintable(shot));
-            const QStringList nameless = namelessUnder(top);
+            const QStringList nameless = faultsUnder(top);
             keepShot(m_window.get(), shot);
             keepTabOrder(top, shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
@@ -609,7 +654,7 @@ private Q_SLOTS:
         Navigator::attach(m_window.get());
         showExposed(m_window.get());
         QTRY_VERIFY(m_window->findChild<QPushButton*>(QStringLiteral("openButton"))->isVisible());
-        QStringList nameless = namelessUnder(caisse);
+        QStringList nameless = faultsUnder(caisse);
         keepShot(m_window.get(), QStringLiteral("cashbox"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("cashbox:") + report(nameless)));
 
@@ -618,7 +663,7 @@ private Q_SLOTS:
         m_window->layout()->addWidget(tiers);
         showExposed(m_window.get());
         QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("customers"))->isVisible());
-        nameless = namelessUnder(tiers);
+        nameless = faultsUnder(tiers);
         keepShot(m_window.get(), QStringLiteral("customers"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("customers:") + report(nameless)));
 
@@ -632,7 +677,7 @@ private Q_SLOTS:
         QVERIFY(search);
         QTest::keyClicks(search, QStringLiteral("t"));
         QTest::qWait(50);  // the found products laid out
-        nameless = namelessUnder(navigator->top());
+        nameless = faultsUnder(navigator->top());
         keepShot(m_window.get(), QStringLiteral("sale_dialog"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog:") + report(nameless)));
     }

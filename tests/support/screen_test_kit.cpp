@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -25,6 +26,8 @@ std::unique_ptr<AppState> startEnglishState()
     auto state = std::make_unique<AppState>();
     await(state->loadPreferences());
     await(state->setLanguage(QStringLiteral("en")));
+    // As the program's start does: the kit's own words follow the default locale.
+    QLocale::setDefault(QLocale(QStringLiteral("en")));
     return state;
 }
 

@@ -285,7 +285,9 @@ void InstDocumentDetail::show()
         else
             under = itr(m_language, QStringLiteral("planned_date")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.dueDate));
         auto* texts = new QVBoxLayout;
-        texts->addWidget(styledLabel(isolatedText(QString::fromStdString(payment.label)), payments));
+        QLabel* label = styledLabel(isolatedText(QString::fromStdString(payment.label)), payments);
+        alignAtStart(label, layoutDirection());
+        texts->addWidget(label);
         texts->addWidget(styledLabel(under, payments, QStringLiteral("color: grey;")));
         line->addLayout(texts, 1);
         line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), payments, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));

@@ -33,7 +33,7 @@ const QString kHidden = QStringLiteral("•••••• 🔒");
 
 // One figure of the header panel: its label over its value.
 QLabel* figureTile(QGridLayout* grid, int row, int column, const QString& glyph, const QString& label,
-                   const QString& name, QWidget* parent)
+                   const QString& name, QWidget* parent, Qt::LayoutDirection direction)
 {
     auto* tile = new QWidget(parent);
     tile->setObjectName(name + QStringLiteral("Tile"));
@@ -51,6 +51,8 @@ QLabel* figureTile(QGridLayout* grid, int row, int column, const QString& glyph,
     font.setPointSizeF(font.pointSizeF() * 1.25);
     value->setFont(font);
     value->setStyleSheet(QStringLiteral("color: white;"));
+    // A figure begins with digits: kept under its caption, at the start.
+    alignAtStart(value, direction);
     column_->addWidget(caption);
     column_->addWidget(value);
     grid->addWidget(tile, row, column);
@@ -124,14 +126,15 @@ void InstInventoryScreen::build()
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(10);
+    const Qt::LayoutDirection direction = m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
     m_count = figureTile(grid, 0, 0, QStringLiteral("📦"), itr(m_language, QStringLiteral("products_count")),
-                         QStringLiteral("figureCount"), panel);
+                         QStringLiteral("figureCount"), panel, direction);
     m_sell = figureTile(grid, 0, 1, QStringLiteral("💰"), itr(m_language, QStringLiteral("stock_value_sell")),
-                        QStringLiteral("figureSell"), panel);
+                        QStringLiteral("figureSell"), panel, direction);
     m_buy = figureTile(grid, 1, 0, QStringLiteral("🛒"), itr(m_language, QStringLiteral("stock_value_buy")),
-                       QStringLiteral("figureBuy"), panel);
+                       QStringLiteral("figureBuy"), panel, direction);
     m_profit = figureTile(grid, 1, 1, QStringLiteral("📈"), itr(m_language, QStringLiteral("expected_profit")),
-                          QStringLiteral("figureProfit"), panel);
+                          QStringLiteral("figureProfit"), panel, direction);
     content->addWidget(panel);
 
     m_search = new QLineEdit(page);

@@ -303,6 +303,8 @@ QWidget* PersonProfileScreen::statsRow(const DebtsData& data)
         large.setPointSizeF(large.pointSizeF() * 1.5);
         figure->setFont(large);
         figure->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        // Under its caption, at the start, though it begins with digits.
+        alignAtStart(figure, m_lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         column->addWidget(figure);
         return frame;
     };
