@@ -40,7 +40,10 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {"
                " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
-               " border: 2px solid %5; }")
+               " border: 2px solid %5; }"
+               // The arrow of a choice lies inside the rounded field, with no box of its own.
+               "QComboBox::drop-down { border: none; width: 24px; }"
+               "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")
         .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name());
 }
 

@@ -168,6 +168,41 @@ private Q_SLOTS:
         QVERIFY(!stored[0].contains("modifiedBy"));
     }
 
+    // The choice of a contract to link shows under its caption once there is
+    // a contract, and the one chosen by keys is stored with the invoice.
+    void aContractIsChosenUnderItsCaption()
+    {
+        InstDocumentEditor* page = editor("invoice");
+        QVERIFY(!page->findChild<QComboBox*>(QStringLiteral("contractBox"))->isVisible());
+        for (auto* label : page->findChildren<QLabel*>())
+            QVERIFY2(!label->isVisible() || label->text() != QStringLiteral("Link to contract"), "caption of no choice");
+
+        put("contracts", R"([{"id":"c1","title":"Roof","client":"Omar","value":1000.0}])");
+        page = editor("invoice");
+        auto* choice = page->findChild<QComboBox*>(QStringLiteral("contractBox"));
+        QTRY_VERIFY(choice->isVisible());
+        QLabel* caption = nullptr;
+        for (auto* label : page->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == QStringLiteral("Link to contract"))
+                caption = label;
+        }
+        QVERIFY2(caption, "the choice has no caption");
+        QCOMPARE(caption->buddy(), choice);
+        const QRect captionAt(caption->mapTo(page, QPoint(0, 0)), caption->size());
+        const QRect choiceAt(choice->mapTo(page, QPoint(0, 0)), choice->size());
+        QVERIFY(captionAt.bottom() <= choiceAt.top());
+        QVERIFY(choiceAt.top() - captionAt.bottom() < 12);
+
+        QCOMPARE(choice->currentText(), QStringLiteral("None"));
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QCOMPARE(choice->currentText(), QStringLiteral("Roof"));
+        addLine(page, QStringLiteral("Audit"), QStringLiteral("1"), QStringLiteral("100"));
+        QTest::keyClicks(page->clientField(), QStringLiteral("Omar"));
+        QVERIFY(saveAndWait(page));
+        QCOMPARE(QString::fromStdString(storedJson("inst_documents")[0]["contractId"].dump()), QStringLiteral("\"c1\""));
+    }
+
     // 2 × 1250.50 at 7.5 %: the tax is worked out on the cents of the
     // subtotal, as the page, the list and the paper show it.
     void theTotalsAreWorkedOutInCents()

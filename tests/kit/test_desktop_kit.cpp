@@ -27,6 +27,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QImage>
@@ -399,6 +400,51 @@ private Q_SLOTS:
         }
         QVERIFY(!seen.intersects(teal));
         QVERIFY2(seen.size() > 1, "the handle is drawn apart from the track");
+    }
+
+    // A choice shows its arrow inside its rounded field at the end of the
+    // reading way, with no box of its own drawn around the arrow.
+    void aChoiceShowsItsArrowInsideItsField_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void aChoiceShowsItsArrowInsideItsField()
+    {
+        QFETCH(bool, rightToLeft);
+        const QString sheetBefore = qApp->styleSheet();
+        const QPalette paletteBefore = QApplication::palette();
+        const QFont fontBefore = QApplication::font();
+        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(sheetBefore);
+            QApplication::setPalette(paletteBefore);
+            QApplication::setFont(fontBefore);
+            QApplication::setLayoutDirection(directionBefore);
+        });
+        LedgioTheme::apply(false, QStringLiteral("en"));
+        QWidget* host = window(QSize(400, 120));
+        host->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* choice = new QComboBox(host);
+        choice->addItem(QString());
+        choice->setGeometry(20, 20, 240, 44);
+        choice->show();
+        QTRY_VERIFY(choice->isVisible());
+        const QImage drawn = choice->grab().toImage();
+        // The dark pixels (darker than the field's border) inside the border.
+        QRect dark;
+        for (int y = 3; y < drawn.height() - 3; ++y) {
+            for (int x = 3; x < drawn.width() - 3; ++x) {
+                if (qGray(drawn.pixel(x, y)) < 150)
+                    dark |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(!dark.isEmpty(), "no arrow drawn");
+        QVERIFY2(dark.width() <= 14 && dark.height() <= 10,
+                 qPrintable(QStringLiteral("a box around the arrow: %1x%2").arg(dark.width()).arg(dark.height())));
+        const int fromEnd = rightToLeft ? dark.left() : drawn.width() - 1 - dark.right();
+        QVERIFY2(fromEnd < 30, qPrintable(QString::number(fromEnd)));
     }
 
     // A sheet that grows once shown keeps its top where it opened: a message

@@ -280,7 +280,11 @@ void InstDocumentEditor::layOutFormal(QVBoxLayout* form, QWidget* lines)
     form->addWidget(captioned(m_client, m_client->placeholderText()));
     form->addWidget(captioned(m_phone, m_phone->placeholderText()));
     form->addWidget(captioned(m_project, m_project->placeholderText()));
-    form->addWidget(m_contract);
+    // The contract choice shows, under its caption, once there are contracts to link.
+    QWidget* contractRow = captioned(m_contract, m_contract->accessibleName());
+    contractRow->setObjectName(QStringLiteral("contractRow"));
+    contractRow->hide();
+    form->addWidget(contractRow);
     form->addLayout(datesRow());
     form->addLayout(linesHeader(body));
     form->addWidget(lines);
@@ -705,6 +709,8 @@ QCoro::Task<> InstDocumentEditor::loadRefs()
                 m_doc.contractId = id.toStdString();
         });
         m_contract->show();
+        if (auto* row = findChild<QWidget*>(QStringLiteral("contractRow")))
+            row->show();
     }
     m_refsLoaded = true;
     refreshLines();
