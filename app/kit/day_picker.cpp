@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,12 +50,17 @@ QDialog* openDayPicker(QWidget* parent, const QString& title, const QString& lan
     auto* calendar = new QCalendarWidget(dialog);
     setCalendarLanguage(calendar, language);
     calendar->setObjectName(QStringLiteral("calendar"));
+    // Days only, as every picker of the program shows them: no week numbers.
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(shown.isValid() ? std::clamp(shown, first, last) : first);
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(LedgioLocalizations::t(language, QStringLiteral("save")));
     buttons->button(QDialogButtonBox::Cancel)->setText(LedgioLocalizations::t(language, QStringLiteral("cancel")));
+    // Words alone, as on the program's other buttons, without the toolkit's stock pictures.
+    for (QAbstractButton* button : buttons->buttons())
+        button->setIcon(QIcon());
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

@@ -41,10 +41,13 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
                " border: 2px solid %5; }"
+               // The button the keyboard is on shows it, whatever its own fill.
+               "QPushButton:focus { outline: 2px solid %6; }"
                // The arrow of a choice lies inside the rounded field, with no box of its own.
                "QComboBox::drop-down { border: none; width: 24px; }"
                "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")
-        .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name());
+        .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name(),
+             QColor(LedgioTheme::kFocusRing).name());
 }
 
 }  // namespace

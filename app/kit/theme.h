@@ -26,6 +26,7 @@ struct LedgioTheme
     static constexpr QRgb kOrange = 0xFFFF9800;        // partly paid, pending, moved to the trash
     static constexpr QRgb kOrangeText = 0xFFF57C00;    // pending amounts, edited records
     static constexpr QRgb kAmber = 0xFFFFA000;         // working offline
+    static constexpr QRgb kFocusRing = 0xFFFFB300;     // the button the keyboard is on, on any fill
     static constexpr QRgb kBlue = 0xFF1E88E5;          // cash and stock values
     static constexpr QRgb kBlueText = 0xFF1565C0;      // edit actions
     static constexpr QRgb kPurple = 0xFF8E24AA;        // customers, sharing, purchase orders

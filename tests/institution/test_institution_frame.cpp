@@ -449,6 +449,10 @@ private Q_SLOTS:
         QCOMPARE(calendar->minimumDate(), QDate(2025, 5, 14));
         QCOMPARE(calendar->maximumDate(), QDate(2035, 1, 1));
         QCOMPARE(calendar->selectedDate(), QDate(2025, 5, 14));
+        // Days only, and buttons of words alone.
+        QCOMPARE(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
         calendar->setSelectedDate(QDate(2025, 6, 2));
         dialog->accept();
         QVERIFY(picked);

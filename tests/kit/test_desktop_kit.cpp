@@ -402,6 +402,51 @@ private Q_SLOTS:
         QVERIFY2(seen.size() > 1, "the handle is drawn apart from the track");
     }
 
+    // The button the keyboard is on shows a ring in a colour of its own,
+    // whether it takes the common fill or a fill of its own, and only then.
+    void theFocusedButtonShowsARing()
+    {
+        const QString sheetBefore = qApp->styleSheet();
+        const QPalette paletteBefore = QApplication::palette();
+        const QFont fontBefore = QApplication::font();
+        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(sheetBefore);
+            QApplication::setPalette(paletteBefore);
+            QApplication::setFont(fontBefore);
+            QApplication::setLayoutDirection(directionBefore);
+        });
+        LedgioTheme::apply(false, QStringLiteral("en"));
+        QWidget* host = window(QSize(400, 160));
+        auto* common = new QPushButton(QStringLiteral("Save"), host);
+        common->setGeometry(20, 20, 200, 44);
+        auto* own = new QPushButton(QStringLiteral("Delete"), host);
+        own->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #C62828; border-radius: 8px; }"));
+        own->setGeometry(20, 80, 200, 44);
+        for (QWidget* button : host->findChildren<QAbstractButton*>())
+            button->show();
+        QApplication::setActiveWindow(host);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        const auto ringed = [](QWidget* button) {
+            const QImage drawn = button->grab().toImage();
+            const QColor ring(LedgioTheme::kFocusRing);
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    count += qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) + qAbs(c.blue() - ring.blue()) < 40;
+                }
+            }
+            return count > 2 * button->width();
+        };
+        for (QWidget* button : {static_cast<QWidget*>(common), static_cast<QWidget*>(own)}) {
+            QVERIFY2(!ringed(button), qPrintable(button->objectName()));
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY2(button->hasFocus(), qPrintable(qobject_cast<QAbstractButton*>(button)->text()));
+            QVERIFY2(ringed(button), qPrintable(qobject_cast<QAbstractButton*>(button)->text()));
+        }
+    }
+
     // A choice shows its arrow inside its rounded field at the end of the
     // reading way, with no box of its own drawn around the arrow.
     void aChoiceShowsItsArrowInsideItsField_data()

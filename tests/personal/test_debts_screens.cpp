@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(0)"));
         QCOMPARE(text(list, "lendCardCount"), QStringLiteral("(0)"));
         QCOMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));
-        QCOMPARE(text(list, "emptyHint"), QStringLiteral("Tap + to add a loan or credit"));
+        QCOMPARE(text(list, "emptyHint"), QStringLiteral("Press + to add a loan or credit"));
         QVERIFY(!list->findChild<QWidget*>("loadingIndicator")->isVisible());
         QVERIFY(!list->findChild<QLabel*>("urgentBadge")->isVisible());
         QVERIFY(!list->findChild<QLabel*>("trashBadge")->isVisible());

@@ -291,6 +291,7 @@ private Q_SLOTS:
         }
         const QStringList nameless = faultsUnder(top);
         keepShot(m_window.get(), QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
+        keepTabOrder(top, QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
     }
 
