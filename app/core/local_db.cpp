@@ -111,41 +111,14 @@ void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
     transaction.commit();
 }
 
-// Writes the row of `key` in `table` (kv_blobs with its time, or kv_synced
-// without). A value can be megabytes: a long one is given its room in the
-// row first and then written into it from where it is held, as SQLite would
-// otherwise make a whole copy of it to build the row.
-void writeValue(sqlite3* db, const char* table, const std::string& key, std::string_view data,
-                const std::string* updatedAt)
+void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
 {
-    const bool isLong = data.size() >= kLongTextBytes;
-    const std::string sql = std::string("INSERT OR REPLACE INTO ") + table +
-                            (updatedAt ? " (key, data, updated_at) VALUES (?1, " : " (key, data) VALUES (?1, ") +
-                            (isLong ? "zeroblob(?2)" : "?2") + (updatedAt ? ", ?3)" : ")");
-    SqliteStatement insert(db, sql);
-    insert.bind(1, key);
-    if (isLong)
-        insert.bind(2, static_cast<std::int64_t>(data.size()));
-    else
-        insert.bindInPlace(2, data);
-    if (updatedAt)
-        insert.bind(3, *updatedAt);
-    insert.run();
-    if (!isLong)
-        return;
-    sqlite3_blob* blob = nullptr;
-    int written = sqlite3_blob_open(db, "main", table, "data", sqlite3_last_insert_rowid(db), 1, &blob);
-    if (written == SQLITE_OK)
-        written = sqlite3_blob_write(blob, data.data(), static_cast<int>(data.size()), 0);
-    const int closed = sqlite3_blob_close(blob);
-    if (written != SQLITE_OK || closed != SQLITE_OK)
-        throw DbError("The value of \"" + key + "\" cannot be written: " +
-                      sqlite3_errstr(written != SQLITE_OK ? written : closed));
-}
-
-void insertOrReplace(sqlite3* db, const std::string& key, std::string_view data, const std::string& updatedAt)
-{
-    writeValue(db, "kv_blobs", key, data, &updatedAt);
+    // The value can be megabytes: SQLite reads it where it is.
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
+        .bind(1, key)
+        .bindInPlace(2, data)
+        .bind(3, updatedAt)
+        .run();
 }
 
 // Beside the values, two tables of what the other side has taken: the keys
@@ -198,7 +171,10 @@ bool isWaiting(sqlite3* db, const std::string& key)
 
 void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
 {
-    writeValue(db, "kv_synced", key, data, nullptr);
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data) VALUES (?1, ?2)")
+        .bind(1, key)
+        .bindInPlace(2, data)
+        .run();
 }
 
 // The data of the row of `key` in `table` (kv_blobs or kv_synced), or
