@@ -119,6 +119,50 @@ private Q_SLOTS:
         QVERIFY(press(Qt::Key_Escape));
         QTRY_COMPARE(root->depth(), 0);
     }
+
+    // A sheet opened and saved with the mouse leaves the keyboard in the
+    // popup it came from: Escape then closes that popup.
+    void aSheetSavedWithTheMouseLeavesTheKeyboardInItsPopup()
+    {
+        m_window = screenWindow({1000, 640});
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(!screen->lists().loading());
+        Navigator* root = Navigator::rootOf(screen);
+        desktopInstitutionModule().setValue(QStringLiteral("contracts"));
+        QTRY_VERIFY(root && root->top());
+        QAbstractButton* add = nullptr;
+        QTRY_VERIFY((add = root->top()->findChild<QAbstractButton*>(QStringLiteral("addContractButton")))
+                    && add->isVisible());
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QLineEdit* client = nullptr;
+        QTRY_VERIFY((client = m_window->findChild<QLineEdit*>(QStringLiteral("clientField"))) && client->isVisible());
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTest::keyClicks(client, QStringLiteral("Omar"));
+        auto* title = m_window->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        QVERIFY(title);
+        QTest::keyClicks(title, QStringLiteral("Roof"));
+        auto* value = m_window->findChild<QLineEdit*>(QStringLiteral("valueField"));
+        QVERIFY(value);
+        QTest::keyClicks(value, QStringLiteral("1000"));
+        QAbstractButton* save = nullptr;
+        for (auto* button : m_window->findChildren<QAbstractButton*>(QStringLiteral("saveButton"))) {
+            if (button->isVisible())
+                save = button;
+        }
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(stored("contracts").size(), std::size_t(1));
+        QTRY_VERIFY(!m_window->findChild<QLineEdit*>(QStringLiteral("clientField")));
+        QTRY_COMPARE(root->depth(), 1);
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_COMPARE(root->depth(), 0);
+    }
 };
 
 QTEST_MAIN(KeyboardInstitutionTest)

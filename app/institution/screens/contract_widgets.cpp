@@ -10,8 +10,10 @@
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
+#include "kit/route_frame.h"
 #include "l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,19 @@
 namespace ledgio::ContractWidgets {
 
 namespace {
+
+// Whether the keyboard is on a control that stays: not on none, nor on one
+// of a route on its way out.
+bool keyboardStays(const QWidget* focus)
+{
+    if (!focus || !focus->isVisible())
+        return false;
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (const auto* route = qobject_cast<const RouteFrame*>(w); route && route->leaving())
+            return false;
+    }
+    return true;
+}
 
 QCoro::Task<> runSave(RecordLists* lists, QPointer<QWidget> working, QString language, std::function<void()> after)
 {
@@ -34,6 +49,16 @@ QCoro::Task<> runSave(RecordLists* lists, QPointer<QWidget> working, QString lan
         co_return;
     working->setEnabled(true);
     working->unsetCursor();
+    // A sheet that closed while the screen was busy could not hand the
+    // keyboard back to it: the screen's first control takes it.
+    if (working->isVisible() && !keyboardStays(QApplication::focusWidget())) {
+        for (QWidget* w = working->nextInFocusChain(); w && w != working; w = w->nextInFocusChain()) {
+            if (working->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     if (after)
         after();
 }
