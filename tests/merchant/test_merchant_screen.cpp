@@ -394,10 +394,24 @@ private Q_SLOTS:
     {
         store("ledgio_customers", R"([{"name":"C1"}])");
         MerchantScreen* screen = open();
+        // The reload the pull asks for waits while the lists are held, and
+        // then reads only when the store's worker is let go: it still runs
+        // when the module is asked for, however fast or busy the machine.
+        RecordLists::Busy holding = screen->lists().busy();
         merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        QSemaphore held, release;
+        (void)QtConcurrent::run(&dbThreadPool(), [&held, &release] {
+            held.release();
+            release.acquire();
+        });
+        auto letGo = qScopeGuard([&release] { release.release(); });
+        QVERIFY(held.tryAcquire(1, LEDGIO_TEST_WAIT_MS));
+        holding.release();
         QVERIFY(screen->lists().loading());  // the cards show the old lists meanwhile
         desktopMerchantModule().setValue(QStringLiteral("customers"));
         QCOMPARE(popupScreen(), QString());
+        letGo.dismiss();
+        release.release();
         CustomersScreen* customers = nullptr;
         QTRY_VERIFY((customers = m_window->findChild<CustomersScreen*>()) != nullptr);
         QVERIFY(!screen->lists().loading());
