@@ -79,10 +79,9 @@ QTimer* g_retryTimer = nullptr;
 
 // Writes that follow each other within sendPause() go out in one send of
 // what their keys hold when it leaves; a send is never put off longer than
-// kLongestSendDelay after the first write it carries.
+// longestSendDelay() after the first write it carries.
 QTimer* g_writesTimer = nullptr;
 QElapsedTimer g_firstWriteWaiting;
-constexpr std::chrono::milliseconds kLongestSendDelay{5000};
 
 QTimer& writesTimer()
 {
@@ -104,12 +103,13 @@ void sendOnceWritesPause()
     if (!timer.isActive())
         g_firstWriteWaiting.start();
     const std::chrono::milliseconds waited{g_firstWriteWaiting.elapsed()};
-    if (waited >= kLongestSendDelay) {
+    const std::chrono::milliseconds longest = ServerSyncService::longestSendDelay();
+    if (waited >= longest) {
         timer.stop();
         ServerSyncService::requestSend();
         return;
     }
-    timer.start(std::min(ServerSyncService::sendPause(), kLongestSendDelay - waited));
+    timer.start(std::min(ServerSyncService::sendPause(), longest - waited));
 }
 
 QTimer& retryTimer()
@@ -305,6 +305,20 @@ QCoro::Task<> ServerSyncService::countWaiting()
     for (const char* name : LocalDb::kStores)
         count += co_await LocalDb::named(name).waitingCount();
     SyncProgress::instance().setWaiting(count);
+}
+
+void ServerSyncService::sendHeldWritesNow()
+{
+    if (!g_writesTimer || !g_writesTimer->isActive())
+        return;
+    g_writesTimer->stop();
+    requestSend();
+}
+
+std::chrono::milliseconds& ServerSyncService::longestSendDelay()
+{
+    static std::chrono::milliseconds delay{5000};
+    return delay;
 }
 
 std::chrono::milliseconds& ServerSyncService::sendPause()

@@ -85,6 +85,10 @@ public:
     // latest a few seconds after it), so that writes of a key that follow
     // each other closely go as one send of its latest text. Tests set it.
     static std::chrono::milliseconds& sendPause();
+    // The longest a send is held back after the first write it carries.
+    static std::chrono::milliseconds& longestSendDelay();
+    // A send held back for writes to pause leaves now (quitting).
+    static void sendHeldWritesNow();
     // The pause before the first retry; doubled at each failure in a row up
     // to kMaxRetryPause. Tests shorten it.
     static std::chrono::milliseconds& retryPause();

@@ -169,7 +169,7 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 
 void finishPendingWork(int pushGraceMs)
 {
-    if (pendingDbJobs() == 0 && ServerSyncService::pushesInFlight() == 0)
+    if (pendingDbJobs() == 0 && !ServerSyncService::busy())
         return;
     QElapsedTimer clock;
     clock.start();
@@ -195,10 +195,12 @@ void finishPendingWork(int pushGraceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         showNoticeAfterAMoment();
     }
-    // Then a short, bounded chance for the pushes those writes started.
+    // Then a short, bounded chance for the sends of those writes, the one
+    // held back for writes to pause included: it leaves now.
+    ServerSyncService::sendHeldWritesNow();
     QElapsedTimer grace;
     grace.start();
-    while (ServerSyncService::pushesInFlight() > 0 && grace.elapsed() < pushGraceMs) {
+    while (ServerSyncService::busy() && grace.elapsed() < pushGraceMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         showNoticeAfterAMoment();
     }

@@ -240,6 +240,29 @@ private Q_SLOTS:
         QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
     }
 
+    // Quitting sends at once what waits for writes to pause.
+    void aWriteHeldForAPauseIsSentWhenQuitting()
+    {
+        QVERIFY(pull());
+        QVERIFY(syncSettles());
+        const std::size_t before = m_standin.requestsTo("/api/sync/push").size();
+        // Held far longer than quitting waits.
+        const auto pause = std::exchange(ServerSyncService::sendPause(), std::chrono::milliseconds(600'000));
+        const auto longest = std::exchange(ServerSyncService::longestSendDelay(), std::chrono::milliseconds(600'000));
+        const auto restore = qScopeGuard([pause, longest] {
+            ServerSyncService::sendPause() = pause;
+            ServerSyncService::longestSendDelay() = longest;
+        });
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":3.0}])"));
+        QVERIFY(ServerSyncService::busy());
+        finishPendingWork(LEDGIO_TEST_WAIT_MS);
+        const Json pushes = m_standin.requestsTo("/api/sync/push");
+        QCOMPARE(pushes.size(), before + 1);
+        const Json push = Json::parse(pushes[before]["body"].get<std::string>());
+        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":3.0}])"));
+        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
+    }
+
     void queryValuesAreEncoded()
     {
         ServerSyncService::setIdentity(QStringLiteral("LDG-1&x=2+3"), QStringLiteral("dev ice"));
