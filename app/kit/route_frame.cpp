@@ -46,7 +46,9 @@ RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const 
 {
     setObjectName(QStringLiteral("routeFrame"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Taken by a click on the shade, or given when the page has no control to
+    // take the keyboard; never a stop of its own when Tab walks the page.
+    setFocusPolicy(Qt::ClickFocus);
     content->setParent(this);
     content->installEventFilter(this);
     applyOpacity(m_style.opacity);

@@ -76,6 +76,14 @@ private Q_SLOTS:
         QTRY_VERIFY(root && root->top());
         QTRY_VERIFY(keyboardOnTop());
 
+        // Tab walks the popup's controls only, never the shade under them:
+        // from Add round through the close button back to Add.
+        QVERIFY(tabTo(called("addEmployeeButton")));
+        QVERIFY(press(Qt::Key_Tab));
+        QCOMPARE(focused()->objectName(), QStringLiteral("windowCloseButton"));
+        QVERIFY(press(Qt::Key_Tab));
+        QCOMPARE(focused()->objectName(), QStringLiteral("addEmployeeButton"));
+
         // Add: the sheet's fields in reading order, Return saves.
         QVERIFY(tabTo(called("addEmployeeButton")));
         QVERIFY(press(Qt::Key_Space));
