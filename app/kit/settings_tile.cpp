@@ -1,4 +1,6 @@
 #include "kit/settings_tile.h"
+
+#include <QEvent>
 #include "kit/theme.h"
 
 #include "kit/glyph_icon.h"
@@ -35,8 +37,10 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     // The tile's own colours, whatever the theme gives buttons.
     m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
-    m_subtitle = plainLabel(subtitle, this);
+    m_subtitle = plainLabel(subtitle, this, QStringLiteral("tileSubtitle"));
     wrapWithin(m_subtitle);
+    // A value such as "AR" or "USD" sits under its caption, at the start.
+    alignAtStart(m_subtitle, layoutDirection());
     m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);
@@ -69,6 +73,13 @@ void SettingsTile::setTitle(const QString& title)
     m_title->setText(title);
     setText(title);
     setAccessibleName(title);
+}
+
+void SettingsTile::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignAtStart(m_subtitle, layoutDirection());
 }
 
 void SettingsTile::setSubtitle(const QString& subtitle)

@@ -224,6 +224,13 @@ private Q_SLOTS:
             auto* box = find<QCheckBox>(QLatin1String(name));
             QVERIFY(box->width() >= box->sizeHint().width());
         }
+        // The language's and currency's values ("AR", "USD") sit at the start, under their captions.
+        for (const char* tile : {"languageTile", "currencyTile"}) {
+            auto* value = find<SettingsTile>(QLatin1String(tile))->findChild<QLabel*>(QStringLiteral("tileSubtitle"));
+            QVERIFY(value);
+            const Qt::Alignment start = language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft;
+            QVERIFY2(value->alignment() & start, tile);
+        }
     }
 
     void frenchShowsAtOnce()
