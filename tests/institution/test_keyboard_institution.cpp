@@ -62,18 +62,29 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    void anEmployeeAddedAndPaidByKeys()
+    // The institution's frame in an active window of that size, its lists
+    // read and the module's popup open over it; nullptr when any of it fails.
+    Navigator* openModule(QSize size, const QString& module)
     {
-        m_window = screenWindow({1280, 800});
+        m_window = screenWindow(size);
         auto* screen = new InstitutionScreen(*m_state, m_window.get());
         m_window->layout()->addWidget(screen);
         showExposed(m_window.get());
         QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_VERIFY(!screen->lists().loading());
+        if (!QTest::qWaitForWindowActive(m_window.get())
+            || !QTest::qWaitFor([screen] { return !screen->lists().loading(); }, LEDGIO_TEST_WAIT_MS))
+            return nullptr;
         Navigator* root = Navigator::rootOf(screen);
-        desktopInstitutionModule().setValue(QStringLiteral("employees"));
-        QTRY_VERIFY(root && root->top());
+        desktopInstitutionModule().setValue(module);
+        if (!root || !QTest::qWaitFor([root] { return root->top() != nullptr; }, LEDGIO_TEST_WAIT_MS))
+            return nullptr;
+        return root;
+    }
+
+    void anEmployeeAddedAndPaidByKeys()
+    {
+        Navigator* root = openModule({1280, 800}, QStringLiteral("employees"));
+        QVERIFY2(root, "the employees popup did not open");
         QTRY_VERIFY(keyboardOnTop());
 
         // Tab walks the popup's controls only, never the shade under them:
@@ -132,16 +143,8 @@ private Q_SLOTS:
     // popup it came from: Escape then closes that popup.
     void aSheetSavedWithTheMouseLeavesTheKeyboardInItsPopup()
     {
-        m_window = screenWindow({1000, 640});
-        auto* screen = new InstitutionScreen(*m_state, m_window.get());
-        m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_VERIFY(!screen->lists().loading());
-        Navigator* root = Navigator::rootOf(screen);
-        desktopInstitutionModule().setValue(QStringLiteral("contracts"));
-        QTRY_VERIFY(root && root->top());
+        Navigator* root = openModule({1000, 640}, QStringLiteral("contracts"));
+        QVERIFY2(root, "the contracts popup did not open");
         QAbstractButton* add = nullptr;
         QTRY_VERIFY((add = root->top()->findChild<QAbstractButton*>(QStringLiteral("addContractButton")))
                     && add->isVisible());

@@ -153,6 +153,31 @@ void openAs(const QString& how, QWidget* host, QWidget* screen, std::shared_ptr<
 
 }  // namespace
 
+// The application's look as it was, put back when a test that applies a
+// theme ends.
+struct LookKept
+{
+    LookKept()
+        : sheet(qApp->styleSheet()), palette(QApplication::palette()), font(QApplication::font()),
+          direction(QApplication::layoutDirection())
+    {
+    }
+    ~LookKept()
+    {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        QApplication::setLayoutDirection(direction);
+    }
+    LookKept(const LookKept&) = delete;
+    LookKept& operator=(const LookKept&) = delete;
+
+    const QString sheet;
+    const QPalette palette;
+    const QFont font;
+    const Qt::LayoutDirection direction;
+};
+
 class DesktopKitTest : public QObject
 {
     Q_OBJECT
@@ -370,16 +395,7 @@ private Q_SLOTS:
     void scrollBarsAreThinAndQuiet()
     {
         QFETCH(bool, dark);
-        const QString sheetBefore = qApp->styleSheet();
-        const QPalette paletteBefore = QApplication::palette();
-        const QFont fontBefore = QApplication::font();
-        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
-        const auto restore = qScopeGuard([&] {
-            qApp->setStyleSheet(sheetBefore);
-            QApplication::setPalette(paletteBefore);
-            QApplication::setFont(fontBefore);
-            QApplication::setLayoutDirection(directionBefore);
-        });
+        const LookKept kept;
         LedgioTheme::apply(dark, QStringLiteral("en"));
         QWidget* host = window(QSize(400, 300));
         auto* area = new QScrollArea(host);
@@ -406,16 +422,7 @@ private Q_SLOTS:
     // whether it takes the common fill or a fill of its own, and only then.
     void theFocusedButtonShowsARing()
     {
-        const QString sheetBefore = qApp->styleSheet();
-        const QPalette paletteBefore = QApplication::palette();
-        const QFont fontBefore = QApplication::font();
-        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
-        const auto restore = qScopeGuard([&] {
-            qApp->setStyleSheet(sheetBefore);
-            QApplication::setPalette(paletteBefore);
-            QApplication::setFont(fontBefore);
-            QApplication::setLayoutDirection(directionBefore);
-        });
+        const LookKept kept;
         LedgioTheme::apply(false, QStringLiteral("en"));
         QWidget* host = window(QSize(400, 160));
         auto* common = new QPushButton(QStringLiteral("Save"), host);
@@ -458,16 +465,7 @@ private Q_SLOTS:
     void aChoiceShowsItsArrowInsideItsField()
     {
         QFETCH(bool, rightToLeft);
-        const QString sheetBefore = qApp->styleSheet();
-        const QPalette paletteBefore = QApplication::palette();
-        const QFont fontBefore = QApplication::font();
-        const Qt::LayoutDirection directionBefore = QApplication::layoutDirection();
-        const auto restore = qScopeGuard([&] {
-            qApp->setStyleSheet(sheetBefore);
-            QApplication::setPalette(paletteBefore);
-            QApplication::setFont(fontBefore);
-            QApplication::setLayoutDirection(directionBefore);
-        });
+        const LookKept kept;
         LedgioTheme::apply(false, QStringLiteral("en"));
         QWidget* host = window(QSize(400, 120));
         host->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
