@@ -83,14 +83,20 @@ QTimer* g_retryTimer = nullptr;
 QTimer* g_writesTimer = nullptr;
 QElapsedTimer g_firstWriteWaiting;
 
+// A single-shot timer, made once, that asks for a send when it runs out.
+QTimer& sendTimer(QTimer*& timer)
+{
+    if (!timer) {
+        timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { ServerSyncService::requestSend(); });
+    }
+    return *timer;
+}
+
 QTimer& writesTimer()
 {
-    if (!g_writesTimer) {
-        g_writesTimer = new QTimer;
-        g_writesTimer->setSingleShot(true);
-        QObject::connect(g_writesTimer, &QTimer::timeout, [] { ServerSyncService::requestSend(); });
-    }
-    return *g_writesTimer;
+    return sendTimer(g_writesTimer);
 }
 
 // A write here was committed: the send that carries it leaves once writes
@@ -114,12 +120,7 @@ void sendOnceWritesPause()
 
 QTimer& retryTimer()
 {
-    if (!g_retryTimer) {
-        g_retryTimer = new QTimer;
-        g_retryTimer->setSingleShot(true);
-        QObject::connect(g_retryTimer, &QTimer::timeout, [] { ServerSyncService::requestSend(); });
-    }
-    return *g_retryTimer;
+    return sendTimer(g_retryTimer);
 }
 
 // Whether a key waits in any store without a copy the service is known to
