@@ -261,6 +261,18 @@ private Q_SLOTS:
         wipeStores();
     }
 
+    // The institution's frame of that type in a shown window of the chosen
+    // language, its lists read; nullptr when they are not.
+    InstitutionScreen* openInstitution(const QString& type)
+    {
+        await(m_state->setInstitutionType(type));
+        m_window = languageWindow();
+        auto* screen = new InstitutionScreen(*m_state, m_window.get());
+        m_window->layout()->addWidget(screen);
+        showExposed(m_window.get());
+        return QTest::qWaitFor([screen] { return !screen->lists().loading(); }, LEDGIO_TEST_WAIT_MS) ? screen : nullptr;
+    }
+
     void everyControlOfTheInstitutionScreensHasAName_data()
     {
         QTest::addColumn<QString>("type");
@@ -275,12 +287,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QString, module);
-        await(m_state->setInstitutionType(type));
-        m_window = languageWindow();
-        auto* screen = new InstitutionScreen(*m_state, m_window.get());
-        m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QTRY_VERIFY(!screen->lists().loading());
+        InstitutionScreen* screen = openInstitution(type);
+        QVERIFY2(screen, "the institution's lists were not read");
         QWidget* top = screen;
         if (!module.isEmpty()) {
             desktopInstitutionModule().setValue(module);
@@ -393,12 +401,8 @@ private Q_SLOTS:
                        R"("lines":[{"kind":"service","description":"Audit","qty":3.0,"unit":"hour","unitPrice":1500.0}],)"
                        R"("payments":[{"id":"p1","label":"Advance","amount":1000.0,"paid":true,)"
                        R"("paidDate":"2026-03-06T00:00:00.000"}]}])");
-        await(m_state->setInstitutionType(QStringLiteral("services")));
-        m_window = languageWindow();
-        auto* screen = new InstitutionScreen(*m_state, m_window.get());
-        m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QTRY_VERIFY(!screen->lists().loading());
+        InstitutionScreen* screen = openInstitution(QStringLiteral("services"));
+        QVERIFY2(screen, "the institution's lists were not read");
         Navigator* root = Navigator::attach(m_window.get());
         const auto walkTop = [&](const QString& shot) {
             QVERIFY(waitForOpenedRoutes(m_window.get()));
@@ -495,12 +499,8 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, module);
         QFETCH(QString, add);
-        await(m_state->setInstitutionType(type));
-        m_window = languageWindow();
-        auto* screen = new InstitutionScreen(*m_state, m_window.get());
-        m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QTRY_VERIFY(!screen->lists().loading());
+        InstitutionScreen* screen = openInstitution(type);
+        QVERIFY2(screen, "the institution's lists were not read");
         Navigator* root = Navigator::attach(m_window.get());
         desktopInstitutionModule().setValue(module);
         QTRY_VERIFY(root->top());
@@ -620,12 +620,8 @@ private Q_SLOTS:
         closeDeepest();
 
         // An employee's and a bank account's pages.
-        await(m_state->setInstitutionType(QStringLiteral("services")));
-        m_window = languageWindow();
-        auto* screen = new InstitutionScreen(*m_state, m_window.get());
-        m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QTRY_VERIFY(!screen->lists().loading());
+        InstitutionScreen* screen = openInstitution(QStringLiteral("services"));
+        QVERIFY2(screen, "the institution's lists were not read");
         root = Navigator::attach(m_window.get());
         for (const auto& [module, rows, shot] : {std::tuple{"employees", "employeeRows", "employee_detail"},
                                                  std::tuple{"banks", "accountRows", "bank_detail"}}) {
