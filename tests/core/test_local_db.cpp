@@ -107,6 +107,9 @@ private Q_SLOTS:
         QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
         QCOMPARE(db.one("SELECT category FROM notifications WHERE title = 'Old'"), QStringLiteral("general"));
         QCOMPARE(db.one("SELECT COUNT(*) FROM pragma_table_info('notifications')"), QStringLiteral("6"));
+        // Rewritten with the large pages long lists are read and written through.
+        QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
+        QCOMPARE(db.one("SELECT body FROM notifications WHERE title = 'Old'"), QStringLiteral("Row"));
 
         auto& prefs = *m_platform->preferences;
         QCOMPARE(q(await(main().getString("ledgio_sales"))), QStringLiteral(R"([{"total":150.0}])"));
@@ -134,6 +137,7 @@ private Q_SLOTS:
         // The values, and beside them the keys waiting to be sent and the last synced copies.
         QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
                  QStringLiteral("kv_blobs,kv_waiting,kv_synced"));
+        QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);
     }
