@@ -545,6 +545,7 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
 
 void LocalDb::announceLocalWrite() const
 {
+    ++m_changes;
     StoreEvents::instance().notifyLocalWrite(QString::fromStdString(m_name));
 }
 
@@ -989,6 +990,7 @@ QCoro::Task<> LocalDb::remove(std::string key)
         forgetWritten(key);
         SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
     });
+    ++m_changes;
 }
 
 QCoro::Task<> LocalDb::saveList(std::string key, Json value)
@@ -1041,6 +1043,7 @@ void LocalDb::countServerWrite(const std::string& key)
 {
     std::lock_guard lock(m_serverWritesMutex);
     ++m_serverWrites[key];
+    ++m_changes;
 }
 
 QCoro::Task<RecordList> LocalDb::loadList(std::string key)
@@ -1162,6 +1165,7 @@ QCoro::Task<> LocalDb::wipeAll()
         sqliteExec(db, "DELETE FROM kv_synced");
     });
     m_waitsUnsynced.store(false);
+    ++m_changes;
 }
 
 QCoro::Task<> LocalDb::wipeAllDatabases()
@@ -1186,6 +1190,7 @@ QCoro::Task<> LocalDb::closeAll()
             store.m_serverWrites.clear();
         }
         store.m_waitsUnsynced.store(false);
+        ++store.m_changes;
         store.forgetAllTookLast();
         store.forgetAllWritten();
         store.m_dataVersionSeen = -1;
@@ -1321,6 +1326,7 @@ QCoro::Task<> LocalDb::putBack(QString path)
         CopyConnection copy(path, SQLITE_OPEN_READONLY);
         copyDatabase(copy.db, db);
     });
+    ++m_changes;
     StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));
 }
 

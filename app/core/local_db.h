@@ -303,6 +303,10 @@ public:
     // How many times a server's copy of the key was written since the start;
     // a count taken before a read tells whether a pull landed after it.
     std::uint64_t serverWrites(const std::string& key) const;
+    // How many times the store's content changed since the start: every
+    // write, pull, removal, wipe or restore counts. Equal counts before
+    // and after a holder's read tell that what it read is still stored.
+    std::uint64_t changeCount() const { return m_changes.load(); }
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -385,6 +389,7 @@ private:
     mutable std::mutex m_serverWritesMutex;
     std::map<std::string, std::uint64_t> m_serverWrites;
     std::atomic<bool> m_waitsUnsynced{false};
+    mutable std::atomic<std::uint64_t> m_changes{0};
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;

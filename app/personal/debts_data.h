@@ -17,14 +17,36 @@ namespace ledgio {
 class DebtsData
 {
 public:
+    // A list of the book, shared by every snapshot made over it.
+    template <typename T>
+    using Shared = std::shared_ptr<const std::vector<T>>;
+
     DebtsData();
     DebtsData(std::vector<Debt> debts, std::vector<DebtPayment> payments, std::vector<Person> persons);
+    // Over lists that other snapshots may share; none is null.
+    DebtsData(Shared<Debt> debts, Shared<DebtPayment> payments, Shared<Person> persons);
 
-    const std::vector<Debt>& debts() const { return m_book->debts; }
-    const std::vector<DebtPayment>& payments() const { return m_book->payments; }
-    const std::vector<Person>& persons() const { return m_book->persons; }
+    const std::vector<Debt>& debts() const { return *m_book->debts; }
+    const std::vector<DebtPayment>& payments() const { return *m_book->payments; }
+    const std::vector<Person>& persons() const { return *m_book->persons; }
+    const Shared<Debt>& sharedDebts() const { return m_book->debts; }
+    const Shared<DebtPayment>& sharedPayments() const { return m_book->payments; }
+    const Shared<Person>& sharedPersons() const { return m_book->persons; }
     // Whether `other` is a copy of this snapshot, sharing its book.
     bool sharesBookWith(const DebtsData& other) const { return m_book == other.m_book; }
+
+    // A snapshot held without keeping its book: lock() gives a copy of it
+    // back while any copy lives, nothing once the last one is gone.
+    class Weak
+    {
+    public:
+        Weak() = default;
+        explicit Weak(const DebtsData& data) : m_book(data.m_book) {}
+        std::optional<DebtsData> lock() const;
+
+    private:
+        std::weak_ptr<const void> m_book;
+    };
 
     // Calendar days from today to the due day, negative when it is past.
     static int daysUntilDue(const Debt& debt);
@@ -61,14 +83,16 @@ private:
 
     struct Book
     {
-        std::vector<Debt> debts;
-        std::vector<DebtPayment> payments;
-        std::vector<Person> persons;
+        Shared<Debt> debts;
+        Shared<DebtPayment> payments;
+        Shared<Person> persons;
         // What was paid on each debt and where each person stands, worked out
         // once per snapshot so that a book of thousands of debts sums at once.
         std::unordered_map<std::string, double> paidByDebt;
         std::unordered_map<std::string, std::size_t> personAt;
     };
+    explicit DebtsData(std::shared_ptr<const Book> book) : m_book(std::move(book)) {}
+
     std::shared_ptr<const Book> m_book;
 };
 

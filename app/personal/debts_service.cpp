@@ -44,11 +44,30 @@ public:
 
 struct DebtsService::Read
 {
-    std::vector<Debt> debts;
-    std::vector<DebtPayment> payments;
-    std::vector<Person> persons;
+    // Shared with the snapshots handed out; a change edits a copy (own()).
+    DebtsData::Shared<Debt> debts;
+    DebtsData::Shared<DebtPayment> payments;
+    DebtsData::Shared<Person> persons;
     std::set<std::string> unreadable;  // keys that read as empty and must not be written
     std::set<std::string> givenIds;    // keys holding a record that was read without an id
+    // For each key, the run of the held list its records were decoded from
+    // one for one (0 when ids were given), and the records a change added,
+    // replaced or removed: while the held list is still that run, a save
+    // changes those records alone, by id, instead of writing every record.
+    std::array<std::uint64_t, 3> runs{0, 0, 0};
+    struct Edit
+    {
+        enum Kind { Add, Replace, Remove } kind;
+        std::string id;
+        Record record;  // none for Remove
+    };
+    std::array<std::vector<Edit>, 3> edits;
+    // Adds an edit of `record` in key `k`.
+    template <typename T>
+    void edited(std::size_t k, Edit::Kind kind, const T& record)
+    {
+        edits[k].push_back(Edit{kind, record.id, kind == Edit::Remove ? Record() : record.toMap()});
+    }
 };
 
 namespace {
@@ -99,6 +118,32 @@ std::string trimmedName(const QString& name)
     return name.trimmed().toStdString();
 }
 
+template <typename T>
+DebtsData::Shared<T> noRecords()
+{
+    static const DebtsData::Shared<T> none = std::make_shared<const std::vector<T>>();
+    return none;
+}
+
+// The list to change: snapshots handed out may share it, so the change is
+// made on a copy that takes its place.
+template <typename T>
+std::vector<T>& own(DebtsData::Shared<T>& list)
+{
+    auto copy = std::make_shared<std::vector<T>>(*list);
+    std::vector<T>& mine = *copy;
+    list = std::move(copy);
+    return mine;
+}
+
+template <typename T>
+DebtsData::Shared<T> typed(const std::shared_ptr<const void>& records)
+{
+    return std::static_pointer_cast<const std::vector<T>>(records);
+}
+
+constexpr const char* kKeys[] = {DebtsService::kDebts, DebtsService::kPayments, DebtsService::kPersons};
+
 }  // namespace
 
 DebtsService& DebtsService::instance()
@@ -109,8 +154,16 @@ DebtsService& DebtsService::instance()
 
 DebtsService::DebtsService(LocalDb& store, QObject* parent)
     : QObject(parent),
+      m_store(store),
       m_lists(std::make_unique<DebtBookLists>(store))
 {
+    // Lists read again, from this service or after a pull, are decoded afresh.
+    const auto replaced = [this] {
+        for (std::uint64_t& run : m_runs)
+            ++run;
+    };
+    connect(m_lists.get(), &RecordLists::loaded, this, replaced);
+    connect(m_lists.get(), &RecordLists::loadFailed, this, replaced);
     const QString storeName = QString::fromStdString(store.name());
     connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
             [this, storeName](const QString& dbName, const QString& key) {
@@ -126,53 +179,117 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
 
 DebtsService::~DebtsService() = default;
 
+bool DebtsService::listsCurrent() const
+{
+    return m_listsRead && m_store.changeCount() == m_storeChangesSeen && !m_lists->loading()
+           && m_lists->outdatedKeys().isEmpty();
+}
+
+void DebtsService::keepDecoded(std::size_t k, std::shared_ptr<const void> records)
+{
+    m_decoded[k] = Decoded{std::move(records), false, false, m_runs[k]};
+}
+
 QCoro::Task<ServiceOutcome<DebtsService::Read>> DebtsService::read(std::set<std::string> wanted)
 {
-    m_lists->lastLoadError.clear();
-    co_await m_lists->load();
-    if (!m_lists->lastLoadError.isEmpty())
-        co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
-    // Thousands of records become debts off the interface thread, from
-    // copies that share the records the lists hold: a pull that replaces
-    // the lists meanwhile changes nothing here. A list not wanted is not
-    // read, and counts as unreadable so that this read never writes it.
-    std::array<std::optional<RecordList>, 3> taken;
-    const char* const keys[] = {kDebts, kPayments, kPersons};
-    std::set<std::string> skipped;
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        const QString word = QString::fromLatin1(keys[i]);
-        if (!wanted.empty() && !wanted.count(keys[i]))
-            skipped.insert(keys[i]);
-        else if (!m_lists->unreadableKeys().contains(word))
-            taken[i] = sharedCopy(m_lists->list(word));
+    // The store is read again only when it changed since the lists were
+    // read or written here: a pull, a restore, or a write from elsewhere.
+    if (!listsCurrent()) {
+        const std::uint64_t changes = m_store.changeCount();
+        m_lists->lastLoadError.clear();
+        co_await m_lists->load();
+        if (!m_lists->lastLoadError.isEmpty()) {
+            m_listsRead = false;
+            co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
+        }
+        m_listsRead = true;
+        m_storeChangesSeen = changes;
     }
+    auto made = std::make_shared<Read>();
+    made->debts = noRecords<Debt>();
+    made->payments = noRecords<DebtPayment>();
+    made->persons = noRecords<Person>();
+    const auto setRecords = [&made](std::size_t k, const std::shared_ptr<const void>& records) {
+        if (k == 0)
+            made->debts = typed<Debt>(records);
+        else if (k == 1)
+            made->payments = typed<DebtPayment>(records);
+        else
+            made->persons = typed<Person>(records);
+    };
+    // A list decoded before, and unchanged since, is shared as it is. The
+    // others become records off the interface thread, from copies that
+    // share the records the lists hold: a pull that replaces the lists
+    // meanwhile changes nothing here. A list not wanted is not read, and
+    // counts as unreadable so that this read never writes it.
+    std::array<std::optional<RecordList>, 3> taken;
+    std::array<std::uint64_t, 3> takenRuns{};
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const QString word = QString::fromLatin1(kKeys[k]);
+        const Decoded& decoded = m_decoded[k];
+        std::shared_ptr<const void> records = decoded.run == m_runs[k] ? decoded.records.lock() : nullptr;
+        if (!wanted.empty() && !wanted.count(kKeys[k])) {
+            made->unreadable.insert(kKeys[k]);
+        } else if (decoded.run == m_runs[k] && decoded.unreadable) {
+            made->unreadable.insert(kKeys[k]);
+        } else if (records) {
+            setRecords(k, records);
+            if (decoded.givenIds)
+                made->givenIds.insert(kKeys[k]);
+            else
+                made->runs[k] = m_runs[k];
+        } else if (m_lists->unreadableKeys().contains(word)) {
+            made->unreadable.insert(kKeys[k]);
+            m_decoded[k] = Decoded{{}, true, false, m_runs[k]};
+        } else {
+            taken[k] = sharedCopy(m_lists->list(word));
+            takenRuns[k] = m_runs[k];
+        }
+    }
+    if (!taken[0] && !taken[1] && !taken[2])
+        co_return ServiceOutcome<Read>::done(std::move(*made));
     // Handed back behind a pointer: awaiting a future copies its result.
-    const std::shared_ptr<Read> made = co_await QtConcurrent::run([taken = std::move(taken), skipped = std::move(skipped)]() {
-        auto shared = std::make_shared<Read>();
-        Read& read = *shared;
-        read.unreadable = skipped;
-        const auto readKey = [&read](const char* key, const std::optional<RecordList>& list, auto& into) {
-            using Records = std::decay_t<decltype(into)>;
+    struct Fresh
+    {
+        std::array<std::shared_ptr<const void>, 3> records;
+        std::array<bool, 3> unreadable{false, false, false};
+        std::array<bool, 3> givenIds{false, false, false};
+    };
+    const std::shared_ptr<Fresh> fresh = co_await QtConcurrent::run([taken = std::move(taken)]() {
+        auto shared = std::make_shared<Fresh>();
+        Fresh& fresh = *shared;
+        const auto readKey = [&fresh, &taken]<typename T>(std::size_t k, T*) {
+            if (!taken[k])
+                return;
             bool givenIds = false;
-            std::optional<Records> records;
-            if (list)
-                records = readRecords<typename Records::value_type>(*list, givenIds);
+            std::optional<std::vector<T>> records = readRecords<T>(*taken[k], givenIds);
             if (!records) {
-                read.unreadable.insert(key);
+                fresh.unreadable[k] = true;
                 return;
             }
-            into = std::move(*records);
-            if (givenIds)
-                read.givenIds.insert(key);
+            fresh.records[k] = std::make_shared<const std::vector<T>>(std::move(*records));
+            fresh.givenIds[k] = givenIds;
         };
-        if (!skipped.count(kDebts))
-            readKey(kDebts, taken[0], read.debts);
-        if (!skipped.count(kPayments))
-            readKey(kPayments, taken[1], read.payments);
-        if (!skipped.count(kPersons))
-            readKey(kPersons, taken[2], read.persons);
+        readKey(0, static_cast<Debt*>(nullptr));
+        readKey(1, static_cast<DebtPayment*>(nullptr));
+        readKey(2, static_cast<Person*>(nullptr));
         return shared;
     });
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (takenRuns[k] == 0)
+            continue;
+        if (fresh->unreadable[k])
+            made->unreadable.insert(kKeys[k]);
+        else
+            setRecords(k, fresh->records[k]);
+        if (fresh->givenIds[k])
+            made->givenIds.insert(kKeys[k]);
+        else
+            made->runs[k] = takenRuns[k];
+        // Kept for the next reads only while the list is still the one decoded.
+        if (takenRuns[k] == m_runs[k])
+            m_decoded[k] = Decoded{fresh->records[k], fresh->unreadable[k], fresh->givenIds[k], m_runs[k]};
+    }
     co_return ServiceOutcome<Read>::done(std::move(*made));
 }
 
@@ -185,27 +302,78 @@ QCoro::Task<ServiceOutcome<>> DebtsService::write(const Read& read, std::vector<
     }
     if (!refused.isEmpty())
         co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, refused.join(QStringLiteral(", ")));
+    const auto keyAt = [](const std::string& key) {
+        return std::size_t(std::find(std::begin(kKeys), std::end(kKeys), key) - std::begin(kKeys));
+    };
+    // A list held as its records were decoded takes the change's records
+    // alone, by id; another is written whole from the records.
+    const auto byId = [this, &read](std::size_t k) {
+        return read.runs[k] != 0 && read.runs[k] == m_runs[k] && !read.edits[k].empty() && !m_lists->loading();
+    };
+    std::vector<std::string> whole;
+    for (const std::string& key : keys) {
+        if (!byId(keyAt(key)))
+            whole.push_back(key);
+    }
     // The records are written into maps off the interface thread; the
     // caller's turn keeps `read` as it is until they are back.
-    const std::shared_ptr<std::vector<RecordList>> maps = co_await QtConcurrent::run([&read, &keys]() {
-        auto shared = std::make_shared<std::vector<RecordList>>();
-        std::vector<RecordList>& made = *shared;
-        for (const std::string& key : keys) {
-            if (key == kDebts)
-                made.push_back(toMaps(read.debts));
-            else if (key == kPayments)
-                made.push_back(toMaps(read.payments));
-            else
-                made.push_back(toMaps(read.persons));
-        }
-        return shared;
-    });
-    QStringList words;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        m_lists->setList(keys[i], std::move((*maps)[i]));
-        words << QString::fromStdString(keys[i]);
+    std::shared_ptr<std::vector<RecordList>> maps;
+    if (!whole.empty()) {
+        maps = co_await QtConcurrent::run([&read, &whole]() {
+            auto shared = std::make_shared<std::vector<RecordList>>();
+            std::vector<RecordList>& made = *shared;
+            for (const std::string& key : whole) {
+                if (key == kDebts)
+                    made.push_back(toMaps(*read.debts));
+                else if (key == kPayments)
+                    made.push_back(toMaps(*read.payments));
+                else
+                    made.push_back(toMaps(*read.persons));
+            }
+            return shared;
+        });
     }
-    co_return outcomeOfSave(co_await m_lists->save(words));
+    const bool current = listsCurrent();
+    QStringList words;
+    std::vector<std::size_t> written;
+    for (const std::string& key : keys) {
+        const std::size_t k = keyAt(key);
+        const QString word = QString::fromStdString(key);
+        const auto wholeAt = std::find(whole.begin(), whole.end(), key);
+        if (wholeAt != whole.end()) {
+            m_lists->setList(key, std::move((*maps)[std::size_t(wholeAt - whole.begin())]));
+        } else {
+            for (const Read::Edit& edit : read.edits[k]) {
+                if (edit.kind == Read::Edit::Add)
+                    m_lists->insert(word, edit.record);
+                else if (edit.kind == Read::Edit::Replace)
+                    m_lists->replace(word, edit.record);
+                else
+                    m_lists->remove(word, edit.id);
+            }
+        }
+        words << word;
+        ++m_runs[k];
+        written.push_back(k);
+    }
+    const ServiceOutcome<> outcome = outcomeOfSave(co_await m_lists->save(words));
+    if (!outcome.ok()) {
+        // The lists hold what was not written: the next read takes the store's.
+        m_listsRead = false;
+        co_return outcome;
+    }
+    // What was written is the store's now, decoded as it is.
+    if (current)
+        m_storeChangesSeen = m_store.changeCount();
+    for (const std::size_t k : written) {
+        if (k == 0)
+            keepDecoded(k, read.debts);
+        else if (k == 1)
+            keepDecoded(k, read.payments);
+        else
+            keepDecoded(k, read.persons);
+    }
+    co_return outcome;
 }
 
 QCoro::Task<ServiceOutcome<DebtsData>> DebtsService::load()
@@ -219,8 +387,16 @@ QCoro::Task<ServiceOutcome<DebtsData>> DebtsService::load()
     // record; should the write fail, the next load gives new ones.
     if (!book.givenIds.empty())
         co_await write(book, std::vector<std::string>(book.givenIds.begin(), book.givenIds.end()));
-    co_return ServiceOutcome<DebtsData>::done(
-        DebtsData(std::move(book.debts), std::move(book.payments), std::move(book.persons)));
+    // The snapshot handed out last is handed out again while it lives and
+    // its lists are as they stand: every page shares one book.
+    if (m_bookRuns == m_runs) {
+        if (std::optional<DebtsData> kept = m_book.lock())
+            co_return ServiceOutcome<DebtsData>::done(std::move(*kept));
+    }
+    DebtsData data(std::move(book.debts), std::move(book.payments), std::move(book.persons));
+    m_book = DebtsData::Weak(data);
+    m_bookRuns = m_runs;
+    co_return ServiceOutcome<DebtsData>::done(std::move(data));
 }
 
 QCoro::Task<ServiceOutcome<std::vector<Person>>> DebtsService::allPersons()
@@ -233,7 +409,7 @@ QCoro::Task<ServiceOutcome<std::vector<Person>>> DebtsService::allPersons()
     Read& book = *read.value;
     if (book.givenIds.count(kPersons))
         co_await write(book, {kPersons});
-    co_return ServiceOutcome<std::vector<Person>>::done(std::move(book.persons));
+    co_return ServiceOutcome<std::vector<Person>>::done(*book.persons);
 }
 
 Debt DebtsService::newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
@@ -270,7 +446,8 @@ QCoro::Task<ServiceOutcome<Debt>> DebtsService::addDebt(std::string type, std::s
     Read& book = *read.value;
     Debt debt = newDebt(std::move(type), std::move(personId), amount, borrowOrLendDate, dueDate,
                         std::move(reminderOffset), std::move(note), std::move(attachmentPath));
-    book.debts.push_back(debt);
+    own(book.debts).push_back(debt);
+    book.edited(0, Read::Edit::Add, debt);
     const ServiceOutcome<> written = co_await write(book, {kDebts});
     if (!written.ok())
         co_return ServiceOutcome<Debt>::failedAs(written);
@@ -281,13 +458,13 @@ const Person* DebtsService::findPerson(const Read& read, const QString& name,
                                        const std::optional<std::string>& personId)
 {
     if (personId) {
-        for (const Person& person : read.persons) {
+        for (const Person& person : *read.persons) {
             if (person.id == *personId)
                 return &person;
         }
     }
     const QString wanted = name.trimmed().toLower();
-    for (const Person& person : read.persons) {
+    for (const Person& person : *read.persons) {
         if (QString::fromStdString(person.name).trimmed().toLower() == wanted)
             return &person;
     }
@@ -304,7 +481,8 @@ QCoro::Task<ServiceOutcome<Person>> DebtsService::ensurePerson(QString name, std
     if (const Person* found = findPerson(book, name, personId))
         co_return ServiceOutcome<Person>::done(*found);
     Person person{Audit::newId(), trimmedName(name)};
-    book.persons.push_back(person);
+    own(book.persons).push_back(person);
+    book.edited(2, Read::Edit::Add, person);
     const ServiceOutcome<> written = co_await write(book, {kPersons});
     if (!written.ok())
         co_return ServiceOutcome<Person>::failedAs(written);
@@ -323,13 +501,16 @@ QCoro::Task<ServiceOutcome<Debt>> DebtsService::addDebtFor(NewDebt wanted)
     if (const Person* found = findPerson(book, wanted.name, wanted.personId)) {
         person = found->id;
     } else {
-        book.persons.push_back(Person{Audit::newId(), trimmedName(wanted.name)});
-        person = book.persons.back().id;
+        std::vector<Person>& persons = own(book.persons);
+        persons.push_back(Person{Audit::newId(), trimmedName(wanted.name)});
+        person = persons.back().id;
+        book.edited(2, Read::Edit::Add, persons.back());
         keys.push_back(kPersons);
     }
     Debt debt = newDebt(std::move(wanted.type), person, wanted.amount, wanted.borrowOrLendDate, wanted.dueDate,
                         std::move(wanted.reminderOffset), std::move(wanted.note), std::move(wanted.attachmentPath));
-    book.debts.push_back(debt);
+    own(book.debts).push_back(debt);
+    book.edited(0, Read::Edit::Add, debt);
     keys.push_back(kDebts);
     const ServiceOutcome<> written = co_await write(book, keys);
     if (!written.ok())
@@ -354,7 +535,8 @@ QCoro::Task<ServiceOutcome<DebtPayment>> DebtsService::addPayment(std::string de
     if (attachmentPath && !attachmentPath->empty())
         payment.attachmentPath = std::move(attachmentPath);
     payment.createdAt = Clock::now();
-    book.payments.push_back(payment);
+    own(book.payments).push_back(payment);
+    book.edited(1, Read::Edit::Add, payment);
     const ServiceOutcome<> written = co_await write(book, {kPayments});
     if (!written.ok())
         co_return ServiceOutcome<DebtPayment>::failedAs(written);
@@ -383,13 +565,16 @@ QCoro::Task<ServiceOutcome<bool>> DebtsService::changeDebt(std::string id, std::
     if (!read.ok())
         co_return ServiceOutcome<bool>::failedAs(read);
     Read& book = *read.value;
-    const auto it = std::find_if(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) { return debt.id == id; });
-    if (it == book.debts.end()) {
+    const auto found = [&id](const Debt& debt) { return debt.id == id; };
+    if (std::none_of(book.debts->begin(), book.debts->end(), found)) {
         if (book.unreadable.count(kDebts))
             co_return unreadable(kDebts);
         co_return ServiceOutcome<bool>::done(false);
     }
-    change(*it);
+    std::vector<Debt>& debts = own(book.debts);
+    Debt& debt = *std::find_if(debts.begin(), debts.end(), found);
+    change(debt);
+    book.edited(0, Read::Edit::Replace, debt);
     co_return changed(co_await write(book, {kDebts}));
 }
 
@@ -425,9 +610,8 @@ QCoro::Task<ServiceOutcome<bool>> DebtsService::updatePerson(std::string id, QSt
     if (!read.ok())
         co_return ServiceOutcome<bool>::failedAs(read);
     Read& book = *read.value;
-    const auto it =
-        std::find_if(book.persons.begin(), book.persons.end(), [&id](const Person& person) { return person.id == id; });
-    if (it == book.persons.end()) {
+    const auto found = [&id](const Person& person) { return person.id == id; };
+    if (std::none_of(book.persons->begin(), book.persons->end(), found)) {
         if (book.unreadable.count(kPersons))
             co_return unreadable(kPersons);
         co_return ServiceOutcome<bool>::done(false);
@@ -435,7 +619,10 @@ QCoro::Task<ServiceOutcome<bool>> DebtsService::updatePerson(std::string id, QSt
     // A person keeps a name: a blank one changes nothing.
     if (name.trimmed().isEmpty())
         co_return ServiceOutcome<bool>::done(false);
-    it->name = trimmedName(name);
+    std::vector<Person>& persons = own(book.persons);
+    Person& person = *std::find_if(persons.begin(), persons.end(), found);
+    person.name = trimmedName(name);
+    book.edited(2, Read::Edit::Replace, person);
     co_return changed(co_await write(book, {kPersons}));
 }
 
@@ -446,11 +633,14 @@ QCoro::Task<ServiceOutcome<>> DebtsService::removeDebt(std::string id)
     if (!read.ok())
         co_return ServiceOutcome<>::failedAs(read);
     Read& book = *read.value;
-    std::erase_if(book.debts, [&id](const Debt& debt) { return debt.id == id; });
-    const std::size_t payments =
-        std::erase_if(book.payments, [&id](const DebtPayment& payment) { return payment.debtId == id; });
+    std::erase_if(own(book.debts), [&id](const Debt& debt) { return debt.id == id; });
+    book.edited(0, Read::Edit::Remove, Debt{.id = id});
+    const auto paidOn = [&id](const DebtPayment& payment) { return payment.debtId == id; };
+    const bool payments = std::any_of(book.payments->begin(), book.payments->end(), paidOn);
+    if (payments)
+        std::erase_if(own(book.payments), paidOn);
     std::vector<std::string> keys{kDebts};
-    if (payments > 0)
+    if (payments)
         keys.push_back(kPayments);
     co_return co_await write(book, keys);
 }
@@ -463,17 +653,21 @@ QCoro::Task<ServiceOutcome<>> DebtsService::emptyTrash()
         co_return ServiceOutcome<>::failedAs(read);
     Read& book = *read.value;
     std::set<std::string> trashed;
-    for (const Debt& debt : book.debts) {
+    for (const Debt& debt : *book.debts) {
         if (debt.isTrashed())
             trashed.insert(debt.id);
     }
     if (trashed.empty())
         co_return ServiceOutcome<>::done();
-    std::erase_if(book.debts, [&trashed](const Debt& debt) { return trashed.count(debt.id) > 0; });
-    const std::size_t payments = std::erase_if(
-        book.payments, [&trashed](const DebtPayment& payment) { return trashed.count(payment.debtId) > 0; });
+    std::erase_if(own(book.debts), [&trashed](const Debt& debt) { return trashed.count(debt.id) > 0; });
+    for (const std::string& id : trashed)
+        book.edited(0, Read::Edit::Remove, Debt{.id = id});
+    const auto paidOn = [&trashed](const DebtPayment& payment) { return trashed.count(payment.debtId) > 0; };
+    const bool payments = std::any_of(book.payments->begin(), book.payments->end(), paidOn);
+    if (payments)
+        std::erase_if(own(book.payments), paidOn);
     std::vector<std::string> keys{kDebts};
-    if (payments > 0)
+    if (payments)
         keys.push_back(kPayments);
     co_return co_await write(book, keys);
 }
@@ -488,18 +682,19 @@ QCoro::Task<ServiceOutcome<bool>> DebtsService::removePerson(std::string id)
     // Read as it stands now: a debt with him may have arrived from another device.
     if (book.unreadable.count(kDebts))
         co_return unreadable(kDebts);
-    const bool hasDebts = std::any_of(book.debts.begin(), book.debts.end(), [&id](const Debt& debt) {
+    const bool hasDebts = std::any_of(book.debts->begin(), book.debts->end(), [&id](const Debt& debt) {
         return debt.personId == id && !debt.isTrashed();
     });
     if (hasDebts)
         co_return ServiceOutcome<bool>::done(false);
-    const std::size_t removed =
-        std::erase_if(book.persons, [&id](const Person& person) { return person.id == id; });
-    if (removed == 0) {
+    const auto isHim = [&id](const Person& person) { return person.id == id; };
+    if (std::none_of(book.persons->begin(), book.persons->end(), isHim)) {
         if (book.unreadable.count(kPersons))
             co_return unreadable(kPersons);
         co_return ServiceOutcome<bool>::done(false);
     }
+    std::erase_if(own(book.persons), isHim);
+    book.edited(2, Read::Edit::Remove, Person{.id = id, .name = {}});
     co_return changed(co_await write(book, {kPersons}));
 }
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,10 +22,14 @@ class LocalDb;
 class DebtBookLists;
 
 // The one way to read and change the debt book of the store "personal":
-// "debts", "debt_payments" and "persons". Every change reads the lists
-// afresh, changes them and writes what it changed in one store transaction;
-// changes run one after another, in the order they were asked for, so two
-// overlapping actions never lose a write.
+// "debts", "debt_payments" and "persons". The service holds one decoded
+// copy of the book, shared by every snapshot it hands out and let go with
+// the last one; the store is read again whenever it changed since the lists
+// were read or written here (a pull, a restore, a write from elsewhere).
+// Every change works on the lists as they now stand, changes its records by
+// id and writes what it changed in one store transaction; changes run one
+// after another, in the order they were asked for, so two overlapping
+// actions never lose a write.
 //
 // A key whose stored text is present but cannot be read (not JSON, not a
 // list of objects, or a record whose amount is not a number or whose note
@@ -116,7 +122,32 @@ private:
                         std::optional<std::string> attachmentPath);
     QCoro::Task<ServiceOutcome<bool>> changeDebt(std::string id, std::function<void(Debt&)> change);
 
+    // Whether the lists hold what the store holds: read or written by this
+    // service since the store last changed, and not written by a pull since.
+    bool listsCurrent() const;
+    // The decoded list of each key, shared by every snapshot and change
+    // over it while the key's list stays as it was decoded from, and let go
+    // with the last snapshot that holds it.
+    struct Decoded
+    {
+        std::weak_ptr<const void> records;
+        bool unreadable = false;
+        bool givenIds = false;
+        std::uint64_t run = 0;  // the key's run it was decoded from; 0 for none
+    };
+    // Holds `records` as the decoded list of key `k`, as it now stands.
+    void keepDecoded(std::size_t k, std::shared_ptr<const void> records);
+
+    LocalDb& m_store;
     std::unique_ptr<DebtBookLists> m_lists;
+    bool m_listsRead = false;
+    std::uint64_t m_storeChangesSeen = 0;
+    // For each key (debts, payments, persons), counted up whenever its list is replaced.
+    std::array<std::uint64_t, 3> m_runs{1, 1, 1};
+    std::array<Decoded, 3> m_decoded;
+    // The last snapshot handed out, and the runs of the lists it was made from.
+    DebtsData::Weak m_book;
+    std::array<std::uint64_t, 3> m_bookRuns{0, 0, 0};
     Turns m_turns;  // its changes, one after another
 };
 

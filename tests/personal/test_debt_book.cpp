@@ -351,9 +351,29 @@ private Q_SLOTS:
         QCOMPARE(&copy.debts(), &data.debts());
         QCOMPARE(copy.netWithPerson("p1"), 100.0);
         QCOMPARE(copy.personName("p1"), std::string("Ali"));
-        // Another load reads a book of its own.
-        QVERIFY(!succeeded(await(service().load())).sharesBookWith(data));
+        // Another load shares the book while nothing changed; a change makes
+        // a new one and leaves the snapshot as it was.
+        QVERIFY(succeeded(await(service().load())).sharesBookWith(data));
+        QVERIFY(succeeded(await(service().markDone(data.debts().front().id))));
+        const DebtsData after = succeeded(await(service().load()));
+        QVERIFY(!after.sharesBookWith(data));
+        QVERIFY(after.debts().front().isDone());
+        QVERIFY(data.debts().front().isActive());
+        // A text written to the store from elsewhere is read again.
+        store("persons", R"([{"id":"p1","name":"Sara"}])");
+        QCOMPARE(succeeded(await(service().load())).personName("p1"), std::string("Sara"));
         QVERIFY(DebtsData().debts().empty());
+    }
+
+    void theBookIsReleasedWhenNoSnapshotHoldsIt()
+    {
+        store("persons", R"([{"id":"p1","name":"Ali"}])");
+        std::optional<DebtsData> data = succeeded(await(service().load()));
+        const DebtsData::Weak held(*data);
+        data.reset();
+        QVERIFY(!held.lock());
+        // A load then decodes the book again.
+        QCOMPARE(succeeded(await(service().load())).personName("p1"), std::string("Ali"));
     }
 
     void overlappingChangesAllLand()

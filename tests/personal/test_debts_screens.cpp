@@ -389,6 +389,35 @@ private Q_SLOTS:
         QVERIFY(neverWithin([&] { return reloads.size() > 1; }));
     }
 
+    // Two pages over the book hold one copy of it: a page opened after a
+    // save reads the book the save left, and a pull reaches both.
+    void pagesShareOneBookThroughASaveAndAPull()
+    {
+        const std::string owed = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        addDebt("lend", "p2", 50, at(2025, 6, 1));
+        DebtsListScreen* list = openList();
+        pressAndWait(list, "Ali", DebtRowsModel::SettleAction);
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::SectionRole), QStringLiteral("sec_done"));
+        auto* trash = new DebtsTrashScreen(*m_state);
+        QSignalSpy trashReads(trash, &DebtsTrashScreen::reloaded);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(trash));
+        QTRY_VERIFY_WITH_TIMEOUT(trashReads.size() > 0, LEDGIO_TEST_WAIT_MS);
+        QVERIFY(trash->snapshot()->sharesBookWith(*list->snapshot()));
+        QVERIFY(trash->snapshot()->debtById(owed)->isDone());
+
+        QSignalSpy listReads(list, &DebtsListScreen::reloaded);
+        await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p3","amount":70.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active",)"
+                                            R"("trashedAt":"2025-03-04T00:00:00.000"},)"
+                                            R"({"id":"y","type":"owe","personId":"p4","amount":20.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active"}])"));
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
+        QTRY_VERIFY_WITH_TIMEOUT(listReads.size() > 0 && trashReads.size() > 1, LEDGIO_TEST_WAIT_MS);
+        QTRY_COMPARE(cardsIn(list), QStringList{"sec_owe:Lina"});
+        QTRY_COMPARE(trashRows(trash), QStringList{"Omar 70 USD"});
+        QVERIFY(trash->snapshot()->sharesBookWith(*list->snapshot()));
+    }
+
     void aFailedLoadShowsWhyAndALanguageChangeTriesAgain()
     {
         auto saboteur = std::make_unique<StoreSaboteur>(storePath());
