@@ -119,6 +119,10 @@ void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
 // disk) keeps its pages and reads as before.
 constexpr int kPageSize = 65536;
 
+// A synced copy longer than this is written in pieces of this size (see
+// LocalDb::markTaken).
+constexpr std::size_t kSyncedPieceBytes = 2 * 1024 * 1024;
+
 void useLargePages(sqlite3* db)
 {
     {
@@ -161,6 +165,34 @@ void ensureChangeTables(sqlite3* db)
 {
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_waiting (key TEXT PRIMARY KEY, turn INTEGER NOT NULL)");
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
+    // A long synced copy is kept in pieces (see markTaken): its row then
+    // names the copy whose pieces hold it, and its own data is empty.
+    if (!hasColumn(db, "kv_synced", "pieces"))
+        sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN pieces INTEGER");
+    sqliteExec(db,
+               "CREATE TABLE IF NOT EXISTS kv_synced_pieces (key TEXT NOT NULL, copy INTEGER NOT NULL, "
+               "piece INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (key, copy, piece))");
+    // Pieces of a copy that was never finished (the program ended while
+    // they were written) or that a later copy replaced.
+    sqliteExec(db,
+               "DELETE FROM kv_synced_pieces WHERE NOT EXISTS (SELECT 1 FROM kv_synced s "
+               "WHERE s.key = kv_synced_pieces.key AND s.pieces = kv_synced_pieces.copy)");
+    // Every change to the synced copies is counted on this connection, so
+    // that a copy written in pieces can tell whether anything changed them
+    // while its pieces were written.
+    sqliteExec(db, "CREATE TEMP TABLE IF NOT EXISTS synced_edits (n INTEGER NOT NULL)");
+    sqliteExec(db, "INSERT INTO synced_edits (n) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM synced_edits)");
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        const std::string trigger = std::string("CREATE TEMP TRIGGER IF NOT EXISTS synced_edit_") + event + " AFTER "
+                                    + event + " ON main.kv_synced BEGIN UPDATE synced_edits SET n = n + 1; END";
+        sqliteExec(db, trigger.c_str());
+    }
+}
+
+std::int64_t syncedEdits(sqlite3* db)
+{
+    SqliteStatement query(db, "SELECT n FROM synced_edits");
+    return query.step() ? query.integer(0) : 0;
 }
 
 // is_empty_data(text): LocalDb::isEmptyData() for the store's own queries,
@@ -207,6 +239,24 @@ void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
         .bind(1, key)
         .bindInPlace(2, data)
         .run();
+    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
+}
+
+// Drops the synced copy of one key, or of every key, with its pieces;
+// counted as a change even where there was no copy, so that a copy being
+// written in pieces does not come back after it.
+void dropSynced(sqlite3* db, const std::string& key)
+{
+    SqliteStatement(db, "DELETE FROM kv_synced WHERE key = ?1").bind(1, key).run();
+    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
+    sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
+}
+
+void dropAllSynced(sqlite3* db)
+{
+    sqliteExec(db, "DELETE FROM kv_synced");
+    sqliteExec(db, "DELETE FROM kv_synced_pieces");
+    sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
 }
 
 // The data of the row of `key` in `table` (kv_blobs or kv_synced), or
@@ -238,8 +288,61 @@ std::optional<std::string> readValue(sqlite3* db, const char* table, const std::
     return text;
 }
 
+// A copy kept in pieces, joined in order straight into the text given back;
+// nothing when its pieces are missing, so that what both sides held is then
+// taken as unknown rather than as empty.
+std::optional<std::string> readPieces(sqlite3* db, const std::string& key, std::int64_t copy)
+{
+    std::vector<sqlite3_blob*> pieces;
+    struct Closed
+    {
+        std::vector<sqlite3_blob*>& blobs;
+        ~Closed()
+        {
+            for (sqlite3_blob* blob : blobs)
+                sqlite3_blob_close(blob);
+        }
+    } closed{pieces};
+    std::size_t bytes = 0;
+    SqliteStatement query(db, "SELECT rowid FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2 ORDER BY piece");
+    query.bind(1, key).bind(2, copy);
+    while (query.step()) {
+        sqlite3_blob* blob = nullptr;
+        const int opened = sqlite3_blob_open(db, "main", "kv_synced_pieces", "data", query.integer(0), 0, &blob);
+        if (opened != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            throw DbError(std::string("The synced copy of \"") + key + "\" cannot be read: " + sqlite3_errstr(opened));
+        }
+        pieces.push_back(blob);
+        bytes += static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    }
+    if (pieces.empty())
+        return std::nullopt;
+    std::string text = roomForText(bytes);
+    std::size_t at = 0;
+    for (sqlite3_blob* blob : pieces) {
+        const int size = sqlite3_blob_bytes(blob);
+        const int read = size > 0 ? sqlite3_blob_read(blob, text.data() + at, size, 0) : SQLITE_OK;
+        if (read != SQLITE_OK)
+            throw DbError(std::string("The synced copy of \"") + key + "\" cannot be read: " + sqlite3_errstr(read));
+        at += static_cast<std::size_t>(size);
+    }
+    return text;
+}
+
 std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
 {
+    std::optional<std::int64_t> copy;
+    {
+        SqliteStatement query(db, "SELECT pieces FROM kv_synced WHERE key = ?1");
+        query.bind(1, key);
+        if (!query.step())
+            return std::nullopt;
+        if (query.optionalText(0))
+            copy = query.integer(0);
+    }
+    if (copy)
+        return readPieces(db, key, *copy);
     return readValue(db, "kv_synced", key);
 }
 
@@ -778,10 +881,102 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
     if (taken.empty())
         co_return;
     sqlite3* db = co_await database();
-    co_await onDbThread([this, db, taken = std::move(taken)]() {
+    // A long copy (a shop's sales) is written first in pieces, each in a
+    // step of its own on the worker, so that a short job someone waits on
+    // (the number of the next invoice) goes in between rather than waiting
+    // behind the whole copy. It takes the place of the copy before only at
+    // the end, with the rest, in one transaction: a copy left half written
+    // is never read, and is cleared when the store is next opened.
+    const std::int64_t editsBefore = co_await onDbThread([db]() { return syncedEdits(db); });
+    std::vector<std::optional<std::int64_t>> copies(taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const std::string& key = taken[i].key;
+        const std::string_view data = taken[i].data;
+        if (data.size() <= kSyncedPieceBytes)
+            continue;
+        std::int64_t copy = 0;
+        std::exception_ptr failed;
+        try {
+            for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece) {
+                const std::string_view part = data.substr(from, kSyncedPieceBytes);
+                copy = co_await onDbThread([db, &key, part, piece, copy, now = Clock::now().microsSinceEpoch()]() {
+                    std::int64_t into = copy;
+                    if (piece == 0) {
+                        // Later than every copy of the key, and than any
+                        // copy let go of before: the pieces of one never
+                        // pass for those of another.
+                        SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
+                        next.bind(1, now).bind(2, key);
+                        next.step();
+                        into = next.integer(0);
+                    }
+                    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)")
+                        .bind(1, key)
+                        .bind(2, into)
+                        .bind(3, static_cast<std::int64_t>(piece))
+                        .bindInPlace(4, part)
+                        .run();
+                    return into;
+                });
+            }
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            // The pieces written so far go; if even that fails, the next
+            // opening of the store clears them.
+            if (copy != 0) {
+                co_await onDbThread([db, &key, copy]() {
+                    sqlite3_stmt* drop = nullptr;
+                    if (sqlite3_prepare_v2(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2", -1, &drop,
+                                           nullptr)
+                        == SQLITE_OK) {
+                        sqlite3_bind_text(drop, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                        sqlite3_bind_int64(drop, 2, copy);
+                        sqlite3_step(drop);
+                    }
+                    sqlite3_finalize(drop);
+                });
+            }
+            std::rethrow_exception(failed);
+        }
+        copies[i] = copy;
+    }
+    // The pieces of the copies replaced, let go of afterwards a piece at a
+    // time for the same reason.
+    const std::vector<std::pair<std::string, std::int64_t>> replaced = co_await onDbThread([this, db, &taken, &copies,
+                                                                                        editsBefore]() {
+        std::vector<std::pair<std::string, std::int64_t>> replaced;
         SqliteTransaction transaction(db);
-        for (const auto& change : taken) {
-            writeSynced(db, change.key, change.data);
+        // A copy in pieces stands only if nothing changed the synced copies
+        // meanwhile (a restore or a wipe); else the key goes on waiting and
+        // is sent again.
+        const bool undisturbed = syncedEdits(db) == editsBefore;
+        std::vector<bool> marked(taken.size(), true);
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            const auto& change = taken[i];
+            if (copies[i]) {
+                if (!undisturbed) {
+                    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2")
+                        .bind(1, change.key)
+                        .bind(2, *copies[i])
+                        .run();
+                    marked[i] = false;
+                    continue;
+                }
+                {
+                    SqliteStatement before(db, "SELECT pieces FROM kv_synced WHERE key = ?1 AND pieces IS NOT NULL");
+                    before.bind(1, change.key);
+                    if (before.step())
+                        replaced.emplace_back(change.key, before.integer(0));
+                }
+                SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data, pieces) VALUES (?1, '', ?2)")
+                    .bind(1, change.key)
+                    .bind(2, *copies[i])
+                    .run();
+            } else {
+                writeSynced(db, change.key, change.data);
+            }
             SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1 AND turn = ?2")
                 .bind(1, change.key)
                 .bind(2, change.turn)
@@ -789,13 +984,30 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
         }
         transaction.commit();
         recountUnsynced(db);
-        for (const auto& change : taken) {
-            if (change.sent)
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            const auto& change = taken[i];
+            if (marked[i] && change.sent)
                 noteTookLast(change.key, *change.sent);
             else
                 forgetTookLast(change.key);
         }
+        return replaced;
     });
+    for (const auto& old : replaced) {
+        for (std::int64_t piece = 0;; ++piece) {
+            const bool dropped = co_await onDbThread([db, key = old.first, copy = old.second, piece]() {
+                SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2 AND piece = ?3 "
+                                    "AND NOT EXISTS (SELECT 1 FROM kv_synced WHERE key = ?1 AND pieces = ?2)")
+                    .bind(1, key)
+                    .bind(2, copy)
+                    .bind(3, piece)
+                    .run();
+                return sqlite3_changes(db) > 0;
+            });
+            if (!dropped)
+                break;
+        }
+    }
 }
 
 bool LocalDb::tookLast(const std::string& key, const TextMark& wireMark) const
@@ -1132,7 +1344,7 @@ QCoro::Task<> LocalDb::importAll(Json entries)
         sqliteExec(db, "DELETE FROM kv_blobs");
         // What the other side holds is joined whole with what was imported:
         // a record made there since is kept.
-        sqliteExec(db, "DELETE FROM kv_synced");
+        dropAllSynced(db);
         SqliteStatement insert(db, "INSERT INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)");
         if (entries.is_object()) {
             for (const auto& [key, value] : entries.items()) {
@@ -1162,7 +1374,7 @@ QCoro::Task<> LocalDb::wipeAll()
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
         sqliteExec(db, "DELETE FROM kv_waiting");
-        sqliteExec(db, "DELETE FROM kv_synced");
+        dropAllSynced(db);
     });
     m_waitsUnsynced.store(false);
     ++m_changes;
@@ -1244,7 +1456,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
             // A change of this computer, joined whole with what the other
             // side holds: a record made there since is kept.
             noteWaiting(db, key);
-            SqliteStatement(db, "DELETE FROM kv_synced WHERE key = ?1").bind(1, key).run();
+            dropSynced(db, key);
             written.emplace_back(key, *data);
         }
         // Read back before it counts: the store holds exactly the entries.
@@ -1325,6 +1537,11 @@ QCoro::Task<> LocalDb::putBack(QString path)
         forgetAllWritten();
         CopyConnection copy(path, SQLITE_OPEN_READONLY);
         copyDatabase(copy.db, db);
+        // A copy made by an earlier version gains the tables it lacks. The
+        // synced copies changed without a statement: a copy being written
+        // in pieces must know.
+        ensureChangeTables(db);
+        sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
     });
     ++m_changes;
     StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));

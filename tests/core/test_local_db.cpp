@@ -134,9 +134,10 @@ private Q_SLOTS:
         await(LocalDb::named("personal").setString("budget", "1.0"));
         RawDb db(storePath("personal"));
         QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
-        // The values, and beside them the keys waiting to be sent and the last synced copies.
+        // The values, and beside them the keys waiting to be sent and the last synced copies (a long
+        // one in pieces).
         QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
-                 QStringLiteral("kv_blobs,kv_waiting,kv_synced"));
+                 QStringLiteral("kv_blobs,kv_waiting,kv_synced,kv_synced_pieces"));
         QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);
@@ -291,6 +292,7 @@ private Q_SLOTS:
         const QByteArray longList = listOfProducts(60000);
         QVERIFY(longList.size() > 2 * 1024 * 1024);
         QTest::newRow("several megabytes") << longList;
+        QTest::newRow("a synced copy in pieces") << listOfProducts(200000);
     }
     void valuesReadBackAsStored()
     {
@@ -309,6 +311,57 @@ private Q_SLOTS:
         RawDb file(storePath("ledgio"));
         file.exec("INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES ('n', 42, '2024-05-01')");
         QCOMPARE(q(await(main().getString("n"))), QStringLiteral("42"));
+    }
+
+    // A long synced copy is written a piece at a time, so that the next
+    // invoice number asked for meanwhile does not wait for the whole copy;
+    // it takes the place of the copy before only when whole, and a wipe
+    // that lands between its pieces leaves no copy behind.
+    void aLongSyncedCopyIsWrittenInPieces()
+    {
+        const std::string text = listOfProducts(200000).toStdString();
+        QVERIFY(text.size() > 8 * 1024 * 1024);
+        const auto taken = [this](const std::string& key) {
+            for (const WaitingChange& change : await(main().waitingChanges())) {
+                if (change.key == key)
+                    return TakenChange{change.key, change.turn, change.data, std::nullopt};
+            }
+            return TakenChange{};
+        };
+        std::vector<QString> ended;
+        const auto noted = [&ended](QCoro::Task<> task, QString name) -> QCoro::Task<> {
+            co_await std::move(task);
+            ended.push_back(name);
+        };
+
+        await(main().setString("ledgio_sales", R"([{"id":"0"}])"));
+        await(main().markTaken({taken("ledgio_sales")}));
+        await(main().setString("ledgio_sales", text));
+        auto copy = noted(main().markTaken({taken("ledgio_sales")}), QStringLiteral("copy"));
+        auto number = noted([this]() -> QCoro::Task<> { co_await main().nextCounter("invoice_seq"); }(),
+                            QStringLiteral("number"));
+        await(std::move(copy));
+        await(std::move(number));
+        QCOMPARE(ended, (std::vector<QString>{"number", "copy"}));
+        QVERIFY(await(main().syncedCopy("ledgio_sales")) == text);
+        RawDb file(storePath("ledgio"));
+        QVERIFY(file.one("SELECT COUNT(*) FROM kv_synced_pieces WHERE key = 'ledgio_sales'").toInt() > 1);
+        QCOMPARE(file.one("SELECT data FROM kv_synced WHERE key = 'ledgio_sales'"), QString());
+        QCOMPARE(file.one("SELECT group_concat(key) FROM kv_waiting"), QStringLiteral("invoice_seq"));
+
+        // A later copy in pieces replaces it, and its pieces go.
+        await(main().setString("ledgio_sales", text + "\n"));
+        await(main().markTaken({taken("ledgio_sales")}));
+        QVERIFY(await(main().syncedCopy("ledgio_sales")) == text + "\n");
+        QCOMPARE(file.one("SELECT COUNT(DISTINCT copy) FROM kv_synced_pieces"), QStringLiteral("1"));
+
+        // A wipe between the pieces: the copy does not come back.
+        await(main().setString("ledgio_sales", text + " "));
+        auto wiped = main().markTaken({taken("ledgio_sales")});
+        await(main().wipeAll());
+        await(std::move(wiped));
+        QCOMPARE(file.one("SELECT COUNT(*) FROM kv_synced"), QStringLiteral("0"));
+        QCOMPARE(file.one("SELECT COUNT(*) FROM kv_synced_pieces"), QStringLiteral("0"));
     }
 
     void loadListIsLenient_data()
