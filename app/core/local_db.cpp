@@ -5,6 +5,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/sqlite_databases.h"
 #include "core/db_worker.h"
+#include "core/json_list_text.h"
 #include "core/long_text.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
@@ -16,6 +17,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <sqlite3.h>
@@ -359,6 +361,29 @@ ValueKind kindOf(const Json& value)
     return value.is_array() ? ValueKind::List : value.is_object() ? ValueKind::Map : ValueKind::Other;
 }
 
+// Whether a long text reads as a list of maps, told record by record on
+// several threads, each record let go once its kind is known: the whole
+// list read is never held. Nothing when the text is not one list cut at its
+// records; it is then read whole.
+std::optional<bool> listOfMapsByRecord(std::string_view text)
+{
+    const auto elements = listElements(text, kMaxJsonDepth);
+    if (!elements)
+        return std::nullopt;
+    std::atomic<bool> maps{true};
+    const std::size_t parts = std::min<std::size_t>(64, elements->size() / 256 + 1);
+    inParts(parts, [&](std::size_t part) {
+        const std::size_t from = elements->size() * part / parts;
+        const std::size_t to = elements->size() * (part + 1) / parts;
+        for (std::size_t i = from; i < to && maps.load(std::memory_order_relaxed); ++i) {
+            const auto [begin, end] = (*elements)[i];
+            if (!Json::parse(text.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false).is_object())
+                maps.store(false, std::memory_order_relaxed);
+        }
+    });
+    return maps.load();
+}
+
 // Whether the stored text may be replaced by a value of the given kind: a
 // value that carries nothing can always be replaced; anything else must read
 // as the same kind (a list of maps, or a map).
@@ -369,6 +394,13 @@ bool replaceable(const std::optional<std::string>& stored, ValueKind kind)
     const auto first = stored->find_first_not_of(" \t\r\n");
     if (first == std::string::npos || LocalDb::isEmptyData(*stored))
         return true;
+    // The reader takes a NUL byte for the end of the text.
+    if (stored->find('\0') != std::string::npos)
+        return false;
+    if (kind == ValueKind::List && stored->size() >= kLongTextBytes) {
+        if (const std::optional<bool> maps = listOfMapsByRecord(*stored))
+            return *maps;
+    }
     const auto parsed = parseJson(*stored);
     if (!parsed)
         return false;
@@ -449,6 +481,10 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                 texts.emplace_back();
                 continue;
             }
+            // A text kept for sending from an earlier write of the key is
+            // let go before the new one is made: what is sent next is read
+            // from the store, or is the text this run writes.
+            store.dropKeptText(value.key);
             const auto* records = std::get_if<RecordSnapshot>(&value.value);
             const Json* json = std::get_if<Json>(&value.value);
             std::string text = records ? records->dump() : dumpJson(*json);
@@ -1034,6 +1070,12 @@ void LocalDb::noteWritten(const std::string& key, const WrittenText& written, st
         m_toSend[key] = {std::move(updatedAt), std::move(text)};
     else
         m_toSend.erase(key);
+}
+
+void LocalDb::dropKeptText(const std::string& key)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_toSend.erase(key);
 }
 
 std::optional<std::pair<std::string, std::string>> LocalDb::takeToSend(const std::string& key)

@@ -276,6 +276,10 @@ public:
     // waits (waitingChanges() was asked), the text itself is kept too, until
     // the next waitingChanges() takes it instead of reading it back.
     void noteWritten(const std::string& key, const WrittenText& written, std::string text, std::string updatedAt);
+    // Lets go of the text kept for sending of a key, which a save run is
+    // about to write again; the key still waits, and what it holds is read
+    // when it is sent. Kept on the worker.
+    void dropKeptText(const std::string& key);
     // On the worker, before trusting writtenLast(): forgets every text noted
     // when another connection has changed the file since the last look.
     void forgetWrittenIfChangedElsewhere(sqlite3* db);

@@ -614,6 +614,80 @@ private Q_SLOTS:
         QCOMPARE(await(main().saveRunIfChanged(run(seenA + 1, seenB + 1))), (std::vector<bool>{true, true}));
     }
 
+    // A long stored list that the store did not write itself is checked
+    // before a save run replaces it: one record of another kind, one that
+    // cannot be read, or text past the list keeps the whole list as stored.
+    void aLongStoredListIsReplacedOnlyWhenEveryRecordIsAMap_data()
+    {
+        QTest::addColumn<QByteArray>("middle");  // stands among the stored records
+        QTest::addColumn<QByteArray>("tail");    // follows the stored list
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("every record a map") << QByteArray("{\"id\":\"m\"}") << QByteArray() << true;
+        QTest::newRow("a record is a number") << QByteArray("7") << QByteArray() << false;
+        QTest::newRow("a record is a list") << QByteArray("[{\"id\":\"m\"}]") << QByteArray() << false;
+        QTest::newRow("a record cannot be read") << QByteArray("{\"id\":") << QByteArray() << false;
+        QTest::newRow("a record nests too deep") << QByteArray("{\"a\":") + QByteArray(70, '[') + QByteArray(70, ']') + "}"
+                                                 << QByteArray() << false;
+        QTest::newRow("a NUL byte after the list") << QByteArray("{\"id\":\"m\"}") << QByteArray("\0[1]", 4) << false;
+    }
+    void aLongStoredListIsReplacedOnlyWhenEveryRecordIsAMap()
+    {
+        QFETCH(QByteArray, middle);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, replaced);
+        std::string stored = "[";
+        for (int i = 0; i < 60000; ++i) {
+            if (i == 30000)
+                stored += middle.toStdString() + ",";
+            stored += "{\"id\":\"r" + std::to_string(i) + "\",\"n\":1},";
+        }
+        stored.back() = ']';
+        stored += std::string(tail.constData(), std::size_t(tail.size()));
+        QVERIFY(stored.size() > (std::size_t(1) << 20));
+        const std::string key = "long_stored";
+        await(main().setString(key, stored));  // not a save run's text: read before it is replaced
+
+        std::vector<ValueToSave> run;
+        run.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":1})")})});
+        bool refused = false;
+        try {
+            QCOMPARE(await(main().saveRunIfChanged(std::move(run))), std::vector<bool>{true});
+        } catch (const UnreadableValueError& error) {
+            refused = true;
+            QCOMPARE(error.keys(), std::vector<std::string>{key});
+        }
+        QCOMPARE(refused, !replaced);
+        const std::optional<std::string> after = await(main().getString(key));
+        QVERIFY(after);
+        if (replaced)
+            QCOMPARE(q(after), QStringLiteral(R"([{"v":1}])"));
+        else
+            QVERIFY(*after == stored);
+    }
+
+    // A save run lets go of the text kept for sending of a key it saves
+    // again; when it finds the text already stored, what is sent is still
+    // the stored text with its time.
+    void whatWaitsAfterASaveThatChangedNothingIsTheStoredText()
+    {
+        const std::string key = "kept_then_same";
+        (void)await(main().waitingChanges());  // somebody sends what waits
+        const auto run = [&key]() {
+            std::vector<ValueToSave> values;
+            values.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":"same"})")})});
+            return values;
+        };
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 10, 0, 0, 0));
+        QCOMPARE(await(main().saveRunIfChanged(run())), std::vector<bool>{true});
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 11, 0, 0, 0));
+        QCOMPARE(await(main().saveRunIfChanged(run())), std::vector<bool>{false});
+        const std::vector<WaitingChange> waiting = await(main().waitingChanges());
+        const auto it = std::find_if(waiting.begin(), waiting.end(), [&key](const WaitingChange& c) { return c.key == key; });
+        QVERIFY(it != waiting.end());
+        QCOMPARE(q(it->data), QStringLiteral(R"([{"v":"same"}])"));
+        QCOMPARE(q(it->updatedAt), QStringLiteral("2024-05-01T10:00:00.000"));
+    }
+
     void emptyValuesCanBeReplaced()
     {
         for (const char* stored : {"", "[]", "{}", "  "}) {
