@@ -1,4 +1,5 @@
 #include "kit/desktop_topbar.h"
+#include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
 #include "core/ledgio_notification_service.h"
@@ -153,7 +154,9 @@ QToolButton* DesktopTopbar::iconBtn(const QString& glyph, const QString& name, c
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { background: #F1F3F4; border: none; border-radius: 21px; }"
-                                         "QToolButton:hover { background: #E0E4E8; }"));
+                                         "QToolButton:hover { background: #E0E4E8; }"
+                                         "QToolButton:focus { border: 2px solid %1; }")
+                              .arg(QColor(LedgioTheme::kFocusRing).name()));
     connect(button, &QToolButton::clicked, this, [action] {
         if (action)
             action();

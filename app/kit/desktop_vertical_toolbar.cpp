@@ -1,4 +1,5 @@
 #include "kit/desktop_vertical_toolbar.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -26,8 +27,10 @@ DesktopVerticalToolbar::DesktopVerticalToolbar(const QList<DesktopToolAction>& a
         button->setCursor(Qt::PointingHandCursor);
         const QColor color = action.colorOrDefault();
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; color: %1; }"
-                                             "QToolButton:hover { background: %2; }")
-                                  .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 30).name(QColor::HexArgb)));
+                                             "QToolButton:hover { background: %2; }"
+                                             "QToolButton:focus { border: 2px solid %3; }")
+                                  .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 30).name(QColor::HexArgb),
+                                       QColor(LedgioTheme::kFocusRing).name()));
         const auto run = action.onPressed;
         connect(button, &QToolButton::clicked, this, [run] {
             if (run)

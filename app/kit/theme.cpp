@@ -43,6 +43,7 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                " border: 2px solid %5; }"
                // The button the keyboard is on shows it, whatever its own fill.
                "QPushButton:focus { outline: 2px solid %6; }"
+               "QToolButton:focus { border: 2px solid %6; border-radius: 6px; }"
                // The arrow of a choice lies inside the rounded field, with no box of its own.
                "QComboBox::drop-down { border: none; width: 24px; }"
                "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")

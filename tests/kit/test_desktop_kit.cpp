@@ -11,6 +11,7 @@
 #include "kit/desktop_empty_hint.h"
 #include "kit/desktop_kpi_row.h"
 #include "kit/desktop_topbar.h"
+#include "kit/glyph_icon.h"
 #include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
 #include "kit/form_sheet.h"
@@ -424,12 +425,24 @@ private Q_SLOTS:
     {
         const LookKept kept;
         LedgioTheme::apply(false, QStringLiteral("en"));
-        QWidget* host = window(QSize(400, 160));
+        QWidget* host = window(QSize(400, 200));
         auto* common = new QPushButton(QStringLiteral("Save"), host);
         common->setGeometry(20, 20, 200, 44);
         auto* own = new QPushButton(QStringLiteral("Delete"), host);
         own->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #C62828; border-radius: 8px; }"));
         own->setGeometry(20, 80, 200, 44);
+        // A tool button that shows only its icon, as the bars' buttons do.
+        auto* tool = new QToolButton(host);
+        tool->setIcon(GlyphIcon::make(QStringLiteral("⚙"), QColor(LedgioTheme::kTeal), 24));
+        tool->setAutoRaise(true);
+        tool->setAccessibleName(QStringLiteral("Settings"));
+        tool->setGeometry(240, 20, 44, 44);
+        // The top bar's bell, whose button has a look of its own.
+        auto* bar = new DesktopTopbar(QIcon(), QStringLiteral("Shop"), QString(), QDate(2026, 1, 1), {}, {}, QString(), host);
+        bar->setGeometry(0, 130, 400, 60);
+        bar->show();
+        auto* bell = bar->findChild<QToolButton*>(QStringLiteral("topbarBell"));
+        QVERIFY(bell);
         for (QWidget* button : host->findChildren<QAbstractButton*>())
             button->show();
         QApplication::setActiveWindow(host);
@@ -446,11 +459,14 @@ private Q_SLOTS:
             }
             return count > 2 * button->width();
         };
-        for (QWidget* button : {static_cast<QWidget*>(common), static_cast<QWidget*>(own)}) {
-            QVERIFY2(!ringed(button), qPrintable(button->objectName()));
+        for (QWidget* button : {static_cast<QWidget*>(common), static_cast<QWidget*>(own), static_cast<QWidget*>(tool),
+                                static_cast<QWidget*>(bell)}) {
+            const QString name = button->accessibleName().isEmpty() ? qobject_cast<QAbstractButton*>(button)->text()
+                                                                    : button->accessibleName();
+            QVERIFY2(!ringed(button), qPrintable(name));
             button->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY2(button->hasFocus(), qPrintable(qobject_cast<QAbstractButton*>(button)->text()));
-            QVERIFY2(ringed(button), qPrintable(qobject_cast<QAbstractButton*>(button)->text()));
+            QTRY_VERIFY2(button->hasFocus(), qPrintable(name));
+            QVERIFY2(ringed(button), qPrintable(name));
         }
     }
 
