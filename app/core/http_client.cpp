@@ -73,6 +73,11 @@ QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParams query)
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt);
 }
 
+QCoro::Task<HttpResponse> HttpClient::getInPlace(QString path, QueryParams query)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, true);
+}
+
 QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body)
 {
     co_return co_await send("POST", std::move(path), {}, QByteArray::fromStdString(dumpJson(body)));
@@ -107,7 +112,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 }  // namespace
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query,
-                                           std::optional<QByteArray> body)
+                                           std::optional<QByteArray> body, bool inPlace)
 {
     QUrl url(m_baseUrl() + path);
     if (!query.empty()) {
@@ -193,16 +198,21 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant room = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
     if (room.isValid()) {
-        // The body lies whole in the network thread's room; it is copied
-        // out off the interface thread.
+        // The body lies whole in the network thread's room: it is left
+        // there when asked, else copied out off the interface thread.
         const auto data = room.value<QSharedPointer<char>>();
         const qint64 size = std::max<qint64>(reply->bytesAvailable(), 0);
-        response.body = co_await QtConcurrent::run([data, size]() {
-            QByteArray body(qsizetype(size), Qt::Uninitialized);
-            adviseLargePages(body.data(), std::size_t(size));
-            std::memcpy(body.data(), data.data(), std::size_t(size));
-            return body;
-        });
+        if (inPlace) {
+            response.room = data;
+            response.body = QByteArray::fromRawData(data.data(), qsizetype(size));
+        } else {
+            response.body = co_await QtConcurrent::run([data, size]() {
+                QByteArray body(qsizetype(size), Qt::Uninitialized);
+                adviseLargePages(body.data(), std::size_t(size));
+                std::memcpy(body.data(), data.data(), std::size_t(size));
+                return body;
+            });
+        }
     } else {
         takeArrived();
         response.body = std::move(received);

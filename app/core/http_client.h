@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QSharedPointer>
 #include <QString>
 
 #include <chrono>
@@ -24,6 +25,10 @@ struct HttpResponse
     int status = 0;
     QByteArray body;
     QString error;
+    // Asked for with getInPlace, a long body is left in the room the network
+    // thread received it into: `body` then only points into this room and
+    // is good while the room is held.
+    QSharedPointer<char> room;
 
     bool ok() const { return status >= 200 && status <= 299; }
     // The body as JSON; nothing when it is not JSON.
@@ -50,6 +55,10 @@ public:
     // percent-encoded, so that "+" in a time zone or "&" in an identifier
     // reach the server as they are.
     QCoro::Task<HttpResponse> get(QString path, QueryParams query = {});
+    // As get, without the copy of a long body out of the room it was
+    // received into (see HttpResponse::room): for replies of megabytes,
+    // read once and let go.
+    QCoro::Task<HttpResponse> getInPlace(QString path, QueryParams query = {});
     QCoro::Task<HttpResponse> post(QString path, Json body);
     // Posts JSON text already written (large bodies are written off the interface thread).
     QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
@@ -66,7 +75,7 @@ public:
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
-                                   std::optional<QByteArray> body);
+                                   std::optional<QByteArray> body, bool inPlace = false);
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

@@ -490,16 +490,18 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     // Taken before the request leaves: whatever another device pushes while
     // this pull is under way is asked for again by the next pull.
     const DateTime requestedAt = Clock::nowUtc();
-    HttpResponse response = co_await client().get(QStringLiteral("/pull"), query);
+    HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
     if (!response.ok() || !stillCurrent())
         co_return false;
 
     // A reply can be megabytes: it is read off this thread, and off the
     // stores' worker, which goes on with the saves meanwhile. Entries are
     // taken in order up to the first malformed one, which ends the pull;
-    // what this computer sent last comes back unread.
-    // Handed back behind a pointer: a future's result is copied out.
-    const auto pulled = co_await QtConcurrent::run([body = std::move(response.body), sentLast]() {
+    // what this computer sent last comes back unread. The reply is read
+    // where the network thread received it, never copied, and let go once
+    // read. Handed back behind a pointer: a future's result is copied out.
+    const auto pulled = co_await QtConcurrent::run([body = std::move(response.body), room = std::move(response.room),
+                                                    sentLast]() {
         return std::make_shared<PullReply>(
             readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
     });

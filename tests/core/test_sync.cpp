@@ -469,6 +469,23 @@ private Q_SLOTS:
         QCOMPARE(stored("k"), QStringLiteral("<absent>"));
     }
 
+    // A reply asked for in place is read where the network thread received
+    // it, byte for byte the reply a copy gives.
+    void aReplyReadInPlaceIsTheReplyAsSent()
+    {
+        const QByteArray text = R"({"success":true,"blobs":[{"db_name":"ledgio","key":"k","data":"[]"}]})";
+        RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + QByteArray::number(text.size()) + "\r\n\r\n" + text);
+        HttpClient client([&server] { return server.baseUrl(); }, 60s, 60s, 60s);
+        const HttpResponse copied = await(client.get(QStringLiteral("/pull")));
+        const HttpResponse inPlace = await(client.getInPlace(QStringLiteral("/pull")));
+        QCOMPARE(copied.body, text);
+        QVERIFY(copied.room.isNull());
+        QCOMPARE(inPlace.body, text);
+        QVERIFY(!inPlace.room.isNull());
+        QCOMPARE(static_cast<const void*>(inPlace.body.constData()), static_cast<const void*>(inPlace.room.data()));
+    }
+
     void anUnansweredHostFailsAfterTheConnectTime()
     {
         UnansweredPort port;
