@@ -10,7 +10,9 @@
 // dialog in the merchant frame, with the longest stretch the interface thread
 // was kept busy and how long the dialog stayed up after Save; and the
 // process's memory with the shop open and after the sales, against the
-// stored JSON. Prints each figure and its ratio to the aim.
+// stored JSON. Prints each figure and its ratio to the aim. With
+// BENCH_COLD=<n>, only makes n starts with nothing remembered, one after
+// another, and prints each.
 
 #include "bench_meter.h"
 #include "bench_store.h"
@@ -425,6 +427,25 @@ int main(int argc, char** argv)
 
     const std::size_t storedBytes = storeLargeShop();
     const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
+    if (const int cold = qEnvironmentVariableIntValue("BENCH_COLD"); cold > 0) {
+        // Only starts with nothing remembered, one after another: the shop
+        // profile is written again before each, which leaves the note unused.
+        const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
+        for (int run = 0; run < cold; ++run) {
+            QCoro::waitFor(LocalDb::instance().setString(LedgioDataManager::kShopInfo, shop));
+            malloc_trim(0);
+            resetPeakMemory();
+            const double before = memoryMb("VmRSS");
+            Opened opened = openHome(state, true);
+            std::printf("nothing remembered: shown %.1f ms, lists read %.1f ms, card %.1f ms, RSS before %.1f MB, "
+                        "peak %.1f MB\n",
+                        opened.ms, opened.listsMs, opened.cardMs, before, memoryMb("VmHWM"));
+            std::fflush(stdout);
+            opened.window.reset();
+            waitUntil([] { return false; }, 300);
+        }
+        return 0;
+    }
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());

@@ -92,7 +92,25 @@ public:
     const Key* take(std::string_view name)
     {
         const std::uint64_t hash = hashOf(name);
-        Slot& slot = m_slots[hash & (kSlots - 1)];
+        // A name may sit in any of the few slots of its set, so that two
+        // names of one record that fall on the same set do not keep taking
+        // each other's place, each time through the shared table.
+        Slot* set = &m_slots[(hash % kSets) * kWays];
+        Slot* found = nullptr;
+        for (std::size_t way = 0; way < kWays && !found; ++way) {
+            if (set[way].key && set[way].hash == hash && set[way].key->view() == name)
+                found = &set[way];
+        }
+        if (!found) {
+            found = &set[hash / kSets % kWays];
+            for (std::size_t way = 0; way < kWays; ++way) {
+                if (!set[way].key) {
+                    found = &set[way];
+                    break;
+                }
+            }
+        }
+        Slot& slot = *found;
         if (!slot.key || slot.hash != hash || slot.key->view() != name) {
             const Key* key = fromTable(name, kBatch + 1);
             if (slot.key)
@@ -108,7 +126,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kSets = 64;
+    static constexpr std::size_t kSlots = kSets * kWays;
     static constexpr std::uint32_t kBatch = 64;
     struct Slot
     {

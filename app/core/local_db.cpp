@@ -332,6 +332,25 @@ std::optional<std::string> readPieces(sqlite3* db, const std::string& key, std::
     return text;
 }
 
+// Whether the value of the row carries nothing (LocalDb::isEmptyData), told
+// from its length and at most its first bytes.
+bool carriesNothing(sqlite3* db, std::int64_t rowid)
+{
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "kv_blobs", "data", rowid, 0, &blob) != SQLITE_OK) {
+        // A value that is neither text nor bytes: null, or a number written by hand.
+        sqlite3_blob_close(blob);
+        SqliteStatement plain(db, "SELECT is_empty_data(data) FROM kv_blobs WHERE rowid = ?1");
+        plain.bind(1, rowid);
+        return plain.step() && plain.integer(0) != 0;
+    }
+    const int bytes = sqlite3_blob_bytes(blob);
+    char head[2] = {};
+    const bool readable = bytes <= 2 && (bytes == 0 || sqlite3_blob_read(blob, head, bytes, 0) == SQLITE_OK);
+    sqlite3_blob_close(blob);
+    return readable && LocalDb::isEmptyData(std::string_view(head, static_cast<std::size_t>(bytes)));
+}
+
 std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
 {
     std::optional<std::int64_t> copy;
@@ -897,11 +916,16 @@ QCoro::Task<int> LocalDb::waitingCount()
 {
     sqlite3* db = co_await database();
     co_return co_await onDbThread([db]() {
-        SqliteStatement query(db, "SELECT COUNT(*) FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key "
-                                  "LEFT JOIN kv_synced s ON s.key = w.key "
-                                  "WHERE s.key IS NOT NULL OR NOT is_empty_data(b.data)");
-        query.step();
-        return static_cast<int>(query.integer(0));
+        // Counted without reading the values: the shop's lists run to
+        // megabytes, and only a value of a few bytes can carry nothing.
+        SqliteStatement query(db, "SELECT b.rowid, s.key IS NOT NULL FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key "
+                                  "LEFT JOIN kv_synced s ON s.key = w.key");
+        int count = 0;
+        while (query.step()) {
+            if (query.integer(1) != 0 || !carriesNothing(db, query.integer(0)))
+                ++count;
+        }
+        return count;
     });
 }
 
@@ -1293,6 +1317,12 @@ std::uint64_t LocalDb::serverWrites(const std::string& key) const
     return it == m_serverWrites.end() ? 0 : it->second;
 }
 
+QCoro::Task<> LocalDb::caughtUp()
+{
+    co_await database();
+    co_await onDbThread([]() {});
+}
+
 void LocalDb::countServerWrite(const std::string& key)
 {
     std::lock_guard lock(m_serverWritesMutex);
@@ -1397,6 +1427,7 @@ QCoro::Task<> LocalDb::importAll(Json entries)
             }
         }
         transaction.commit();
+        ++m_replacements;
         recountUnsynced(db);
     });
     announceLocalWrite();
@@ -1584,6 +1615,7 @@ QCoro::Task<> LocalDb::putBack(QString path)
         // in pieces must know.
         ensureChangeTables(db);
         sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
+        ++m_replacements;
     });
     ++m_changes;
     StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(m_name));

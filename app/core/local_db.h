@@ -311,6 +311,12 @@ public:
     // write, pull, removal, wipe or restore counts. Equal counts before
     // and after a holder's read tell that what it read is still stored.
     std::uint64_t changeCount() const { return m_changes.load(); }
+    // How many times the whole store was replaced (a restore) since the
+    // start, counted as it is replaced, before the news of it goes out.
+    std::uint64_t replacements() const { return m_replacements.load(); }
+    // Ends once all the work asked of the store before it has run: what a
+    // pull or a restore asked for by then wrote is counted by then.
+    QCoro::Task<> caughtUp();
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -394,6 +400,7 @@ private:
     std::map<std::string, std::uint64_t> m_serverWrites;
     std::atomic<bool> m_waitsUnsynced{false};
     mutable std::atomic<std::uint64_t> m_changes{0};
+    std::atomic<std::uint64_t> m_replacements{0};
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;

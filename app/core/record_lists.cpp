@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <exception>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -295,8 +296,10 @@ namespace {
 // taken: the store counts it as it writes, before the news of it reaches
 // this thread.
 bool pulledSince(const LocalDb& store, const std::vector<RecordLists::Entry>& entries,
-                 const std::vector<std::uint64_t>& counts)
+                 const std::vector<std::uint64_t>& counts, std::uint64_t replacements)
 {
+    if (store.replacements() != replacements)
+        return true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (store.serverWrites(toStd(entries[i].key)) != counts[i])
             return true;
@@ -353,6 +356,22 @@ QCoro::Task<> RecordLists::readLists(bool every)
             pending.push_back({i});
     };
     plan(order);
+    // Every list due is asked of the store at once, and each is decoded as
+    // soon as its text comes, beside the others: a long list is read and
+    // decoded while the ones before it are, not after them. The store's
+    // count of a key's pulls is taken before its read is asked for.
+    struct Early
+    {
+        QCoro::Task<Read> read;
+        std::uint64_t serverWrites = 0;
+        std::uint64_t replacements = 0;
+    };
+    std::map<std::size_t, Early> early;
+    for (const std::size_t i : order) {
+        const std::uint64_t count = store.serverWrites(toStd(m_held[i].entry.key));
+        const std::uint64_t replacements = store.replacements();
+        early.emplace(i, Early{readEntry(store, m_held[i].entry), count, replacements});
+    }
     bool longList = false;  // the load read or replaced megabytes
     for (;;) {
         if (pending.empty()) {
@@ -376,25 +395,36 @@ QCoro::Task<> RecordLists::readLists(bool every)
         pending.pop_front();
         std::vector<Entry> entries;
         std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
+        std::uint64_t replacements = store.replacements();  // the same for a restore
+        std::vector<std::optional<QCoro::Task<Read>>> asked;  // reads asked for before
         for (const std::size_t i : batch) {
             entries.push_back(m_held[i].entry);
+            const auto found = early.find(i);
+            if (found != early.end()) {
+                asked.emplace_back(std::move(found->second.read));
+                serverWrites.push_back(found->second.serverWrites);
+                replacements = std::min(replacements, found->second.replacements);
+                early.erase(found);
+                continue;
+            }
+            asked.emplace_back();
             m_pulledWhileReading.remove(entries.back().key);
             serverWrites.push_back(store.serverWrites(toStd(entries.back().key)));
         }
         // A pull or a restore that lands before a batch is handed over may
         // have come after its key was read: the batch is read again.
-        const auto pulled = [this, &store, &entries, &serverWrites] {
+        const auto pulled = [this, &store, &entries, &serverWrites, &replacements] {
             for (const Entry& entry : entries) {
                 if (m_pulledWhileReading.contains(entry.key))
                     return true;
             }
-            return pulledSince(store, entries, serverWrites);
+            return pulledSince(store, entries, serverWrites, replacements);
         };
         std::vector<Read> reads;
         std::optional<QString> failure;
         try {
-            for (const Entry& entry : entries) {
-                reads.push_back(co_await readEntry(store, entry));
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                reads.push_back(asked[k] ? co_await std::move(*asked[k]) : co_await readEntry(store, entries[k]));
                 if (!self)
                     co_return;
             }
@@ -409,6 +439,11 @@ QCoro::Task<> RecordLists::readLists(bool every)
             Q_EMIT loadFailed(*failure);
             co_return;
         }
+        // The reads were asked for together, before work the store may have
+        // been given since: a pull or a restore asked for by now is counted
+        // once the store has caught up, which it does while the lists are
+        // worked on below.
+        QCoro::Task<> caughtUp = store.caughtUp();
         if (pulled()) {
             pending.push_front(batch);
             continue;
@@ -431,6 +466,13 @@ QCoro::Task<> RecordLists::readLists(bool every)
             }
             return made;
         });
+        if (!self || run != m_loadRun)
+            co_return;
+        try {
+            co_await std::move(caughtUp);
+        } catch (const std::exception&) {
+            // The store read the lists; whatever stopped it since is told by its next work.
+        }
         if (!self || run != m_loadRun)
             co_return;
         if (pulled()) {

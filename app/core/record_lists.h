@@ -125,8 +125,9 @@ public:
     QString keyOf(const QString& word) const;  // "" for an unknown word
     QString wordOf(const QString& key) const;  // "" for an unknown key
 
-    // Reads every entry, one after another, and replaces the lists when all
-    // are read; when a pull or a restore writes one of its keys while it
+    // Reads every entry (the store is asked for all of them at once, and
+    // each is decoded as soon as its text comes) and replaces the lists when
+    // all are read; when a pull or a restore writes one of its keys while it
     // reads, it reads everything again first, so what it hands over is never
     // older than the store, and a list a pull writes after it was handed
     // over is read again before the load ends (while no screen holds the

@@ -584,6 +584,37 @@ private Q_SLOTS:
         QCOMPARE(q(it->updatedAt), q(await(main().getUpdatedAt(key))));
     }
 
+    // What waits to be sent is counted by what it carries, told without
+    // reading a long value: a value that carries nothing is left out.
+    void theWaitingCountLeavesOutWhatCarriesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("byHand");  // the value another program wrote instead, as SQL; empty for none
+        QTest::addColumn<int>("counted");
+        QTest::newRow("nothing") << QByteArray("") << "" << 0;
+        QTest::newRow("an empty list") << QByteArray("[]") << "" << 0;
+        QTest::newRow("an empty map") << QByteArray("{}") << "" << 0;
+        QTest::newRow("a blank and an empty list") << QByteArray(" []") << "" << 1;
+        QTest::newRow("one record") << QByteArray(R"([{"id":"a"}])") << "" << 1;
+        QTest::newRow("a long list") << QByteArray(R"([{"id":")" + QByteArray(3 << 20, 'x') + R"("}])") << "" << 1;
+        QTest::newRow("a number written by hand") << QByteArray("[1]") << "7" << 1;
+        QTest::newRow("an empty text written by hand") << QByteArray("[1]") << "''" << 0;
+    }
+    void theWaitingCountLeavesOutWhatCarriesNothing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, byHand);
+        QFETCH(int, counted);
+        (void)await(main().waitingChanges());
+        QCOMPARE(await(main().waitingCount()), 0);
+        await(main().setString("waits_here", text.toStdString()));
+        if (!byHand.isEmpty()) {
+            RawDb other(storePath("ledgio"));
+            other.exec(("UPDATE kv_blobs SET data = " + byHand.toStdString() + " WHERE key = 'waits_here'").c_str());
+        }
+        QCOMPARE(await(main().waitingCount()), counted);
+    }
+
     void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
     {
         await(main().setString("run_a", "[]"));
