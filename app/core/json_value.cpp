@@ -78,11 +78,16 @@ void dropKeys(const Key* name, std::uint32_t count) noexcept
 // stock of counts on its name, taken from the name in batches, so that
 // reading a member costs no change to a count other threads share; the
 // stock is given back when the slot takes another name or the thread ends.
+// Set on a thread once its cache is gone: counts given up later go to the
+// names themselves.
+thread_local bool t_cacheGone = false;
+
 class KeyCache
 {
 public:
     ~KeyCache()
     {
+        t_cacheGone = true;
         for (Slot& slot : m_slots) {
             if (slot.key)
                 dropKeys(slot.key, slot.stock);
@@ -125,11 +130,27 @@ public:
         return slot.key;
     }
 
+    // Takes back a count given up on a name this thread keeps a stock of,
+    // rather than changing a count other threads share; false when it
+    // keeps none of that name (or a stock large enough).
+    bool giveBack(const Key* key)
+    {
+        Slot* set = &m_slots[(hashOf(key->view()) % kSets) * kWays];
+        for (std::size_t way = 0; way < kWays; ++way) {
+            if (set[way].key == key && set[way].stock < kMostStock) {
+                ++set[way].stock;
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kSets = 64;
     static constexpr std::size_t kSlots = kSets * kWays;
     static constexpr std::uint32_t kBatch = 64;
+    static constexpr std::uint32_t kMostStock = std::uint32_t(1) << 20;
     struct Slot
     {
         std::uint64_t hash = 0;
@@ -169,6 +190,8 @@ private:
     Slot m_slots[kSlots];
 };
 
+thread_local KeyCache t_keys;
+
 }  // namespace
 
 std::uint64_t hashOfText(std::string_view text)
@@ -178,8 +201,7 @@ std::uint64_t hashOfText(std::string_view text)
 
 const Key* internKey(std::string_view name)
 {
-    thread_local KeyCache cache;
-    return cache.take(name);
+    return t_keys.take(name);
 }
 
 void holdKey(const Key* key) noexcept
@@ -189,6 +211,8 @@ void holdKey(const Key* key) noexcept
 
 void dropKey(const Key* key) noexcept
 {
+    if (!t_cacheGone && t_keys.giveBack(key))
+        return;
     dropKeys(key, 1);
 }
 

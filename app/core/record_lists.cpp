@@ -129,13 +129,17 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
     if (!text)
         co_return Found::Absent;
     const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
-        // A long list is read with its snapshot, each record's stored text.
+        // A long list is read with its snapshot, each record's stored text,
+        // and the text given back as it is decoded.
         if (kind == RecordLists::Kind::List) {
-            if (auto both = RecordSnapshot::readList(text)) {
+            bool spent = false;
+            if (auto both = RecordSnapshot::readSpentList(text, spent)) {
                 read.list = std::move(both->first);
                 read.snapshot = std::move(both->second);
                 return true;
             }
+            if (spent)
+                return false;  // not a list of maps, as its whole text would have told
         }
         std::optional<Json> value = valueOf(kind, text);
         if (!value)

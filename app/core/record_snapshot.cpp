@@ -7,8 +7,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ledgio {
 
@@ -149,8 +154,73 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readList(st
     return readElements(whole, 2 * kChunk);
 }
 
+std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readSpentList(std::string& text, bool& spent)
+{
+    spent = false;
+    if (text.size() < kLongText)
+        return std::nullopt;
+    return readElements(text, 2 * kChunk, text.data(), &spent);
+}
+
+namespace {
+
+// Gives back to the system the room of a text as it is decoded, in steps of
+// whole large pages: a part's room goes once it and every part before it are
+// decoded.
+class SpentText
+{
+public:
+    SpentText(char* text, const std::vector<std::pair<std::size_t, std::size_t>>& elements, std::size_t parts,
+              bool* spent)
+        : m_text(text),
+          m_elements(elements),
+          m_parts(parts),
+          m_done(parts, 0),
+          m_spent(spent)
+    {
+    }
+
+    void partDone(std::size_t part)
+    {
+        if (!m_text)
+            return;
+        const std::lock_guard hold(m_lock);
+        m_done[part] = 1;
+        while (m_decoded < m_parts && m_done[m_decoded])
+            ++m_decoded;
+        // Every byte before the first element of the first part not decoded.
+        const std::size_t upTo = m_decoded < m_parts ? m_elements[m_elements.size() * m_decoded / m_parts].first
+                                                     : m_elements.back().second;
+        const auto from = (reinterpret_cast<std::uintptr_t>(m_text) + m_given + kStep - 1) / kStep * kStep;
+        const auto to = (reinterpret_cast<std::uintptr_t>(m_text) + upTo) / kStep * kStep;
+        if (to < from + kStep)
+            return;
+#if defined(__linux__)
+        if (madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
+            m_given = to - reinterpret_cast<std::uintptr_t>(m_text);
+            if (m_spent)
+                *m_spent = true;
+        }
+#endif
+    }
+
+private:
+    static constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
+    char* m_text;
+    const std::vector<std::pair<std::size_t, std::size_t>>& m_elements;
+    std::size_t m_parts;
+    std::vector<char> m_done;
+    std::size_t m_decoded = 0;  // parts decoded, counted from the first
+    std::size_t m_given = 0;    // bytes from the start whose room was given back, or would have been
+    bool* m_spent;
+    std::mutex m_lock;
+};
+
+}  // namespace
+
 std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElements(std::string_view whole,
-                                                                                  std::size_t fewest)
+                                                                                  std::size_t fewest, char* spend,
+                                                                                  bool* spent)
 {
     const auto elements = listElements(whole, kMaxJsonDepth);
     if (!elements || elements->size() < fewest)
@@ -164,6 +234,7 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
     std::optional<Json::RepeatedValues> repeated;
     if (elements->size() >= 64)
         repeated.emplace();
+    SpentText text(spend, *elements, parts, spent);
     inParts(parts, [&](std::size_t part) {
         std::optional<Json::SharingRepeats> sharing;
         if (repeated)
@@ -184,6 +255,7 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
             (*records)[i] = record.share();
             list[i] = std::move(record);
         }
+        text.partDone(part);
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return std::nullopt;

@@ -53,10 +53,20 @@ public:
     // records, and the snapshot of them. Nothing when the text is short or
     // not a list of maps as parseJson reads it; read it with parseJson then.
     static std::optional<std::pair<RecordList, RecordSnapshot>> readList(std::string_view text);
+    // The same for a text the caller reads no more: the room of what has been
+    // decoded is given back to the system as the decoding goes, so that the
+    // text and its records are never held whole together. `spent` tells
+    // whether the text was touched so: it is then no longer whole, also when
+    // nothing is answered (the text was not a list of maps).
+    static std::optional<std::pair<RecordList, RecordSnapshot>> readSpentList(std::string& text, bool& spent);
     // What readList does past its check of the text's length, for a list of
-    // at least `fewest` records.
+    // at least `fewest` records; with `spend`, the room of `text` (which
+    // starts at `spend`) is given back as it is decoded, and `spent` tells
+    // whether any was.
     static std::optional<std::pair<RecordList, RecordSnapshot>> readElements(std::string_view text,
-                                                                             std::size_t fewest = 1);
+                                                                             std::size_t fewest = 1,
+                                                                             char* spend = nullptr,
+                                                                             bool* spent = nullptr);
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 

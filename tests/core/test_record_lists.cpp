@@ -170,27 +170,35 @@ private Q_SLOTS:
         QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","paid":1.5,"n":100.0},{"id":"b","paid":3}])"));
     }
 
-    // A long list is read on several threads, yet it loads or is refused
+    // A long list is read on several threads (the room of a text of
+    // megabytes given back as it is decoded), yet it loads or is refused
     // exactly as the one-thread reader decides for the same text.
     void aLongListLoadsOnlyWhenTheOneThreadReaderWould_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("where");  // the record the change goes before
         QTest::addColumn<bool>("readable");
-        QTest::newRow("as written") << QString() << true;
-        QTest::newRow("a byte order mark before a record") << QStringLiteral("bom") << false;
-        QTest::newRow("a record that is not a map") << QStringLiteral("number") << false;
-        QTest::newRow("text after the list") << QStringLiteral("trailing") << false;
+        QTest::newRow("as written") << QString() << 12000 << 6000 << true;
+        QTest::newRow("a byte order mark before a record") << QStringLiteral("bom") << 12000 << 6000 << false;
+        QTest::newRow("a record that is not a map") << QStringLiteral("number") << 12000 << 6000 << false;
+        QTest::newRow("text after the list") << QStringLiteral("trailing") << 12000 << 6000 << false;
+        QTest::newRow("megabytes, as written") << QString() << 80000 << 0 << true;
+        QTest::newRow("megabytes, a record that is not a map near the end")
+            << QStringLiteral("number") << 80000 << 79000 << false;
     }
     void aLongListLoadsOnlyWhenTheOneThreadReaderWould()
     {
         QFETCH(QString, change);
+        QFETCH(int, records);
+        QFETCH(int, where);
         QFETCH(bool, readable);
         std::string text = "[";
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < records; ++i)
             text += (i > 0 ? "," : "") + ("{\"id\":\"n" + std::to_string(i) + "\",\"pad\":\"" + std::string(90, 'x') + "\"}");
         text += "]";
         QVERIFY(text.size() > (std::size_t(1) << 20));
-        const std::size_t at = text.find("{\"id\":\"n6000\"");
+        const std::size_t at = text.find("{\"id\":\"n" + std::to_string(where) + "\"");
         if (change == QLatin1String("bom"))
             text.insert(at, "\xEF\xBB\xBF");
         else if (change == QLatin1String("number"))
@@ -202,7 +210,11 @@ private Q_SLOTS:
         RecordLists lists(scratch(), table());
         await(lists.load());
         QCOMPARE(!lists.unreadableKeys().contains(QStringLiteral("lab_notes")), readable);
-        QCOMPARE(lists.list("notes").size(), readable ? std::size_t(12000) : std::size_t(0));
+        QCOMPARE(lists.list("notes").size(), readable ? std::size_t(records) : std::size_t(0));
+        if (readable) {
+            QCOMPARE(textOf(lists.list("notes").front(), "id"), std::string("n0"));
+            QCOMPARE(textOf(lists.list("notes").back(), "id"), "n" + std::to_string(records - 1));
+        }
     }
 
     void recordsAreChangedByIdAndOnlyTheChangedKeyIsWritten()
