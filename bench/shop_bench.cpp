@@ -455,6 +455,11 @@ int main(int argc, char** argv)
     malloc_trim(0);
     resetPeakMemory();
     const double baseMb = memoryMb("VmRSS");
+    if (qEnvironmentVariableIsSet("BENCH_GAPS")) {
+        struct mallinfo2 info = mallinfo2();
+        std::fprintf(stderr, "before the shop opens: heap in use %.1f MB, free in heap %.1f MB, mapped %.1f MB\n",
+                     info.uordblks / 1048576.0, info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
+    }
     Opened shop = openHome(state);
     waitUntil([] { return false; }, 500);  // what the load left to free is freed
     const double openMb = memoryMb("VmRSS");
