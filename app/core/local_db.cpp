@@ -290,6 +290,112 @@ std::optional<std::string> readValue(sqlite3* db, const char* table, const std::
     return text;
 }
 
+// Reads the inside of a JSON string (a text as a push body carries it) back
+// into the text: from `at`, until `most` bytes were added or the inside
+// ends, never stopping within an escape. False when it is not the inside
+// of a JSON string.
+bool readWireText(std::string_view wire, std::size_t& at, std::size_t most, std::string& out)
+{
+    const auto hex4 = [&wire](std::size_t from, unsigned& code) {
+        if (from + 4 > wire.size())
+            return false;
+        code = 0;
+        for (std::size_t i = from; i < from + 4; ++i) {
+            const char c = wire[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return false;
+            code = code * 16 + unsigned(digit);
+        }
+        return true;
+    };
+    const std::size_t until = out.size() + most;
+    while (at < wire.size() && out.size() < until) {
+        const std::size_t escape = std::min(wire.find('\\', at), wire.size());
+        const std::size_t plain = std::min(escape - at, until - out.size());
+        out.append(wire.substr(at, plain));
+        at += plain;
+        if (at < escape || at == wire.size())
+            continue;
+        if (at + 1 >= wire.size())
+            return false;
+        const char kind = wire[at + 1];
+        at += 2;
+        switch (kind) {
+        case '"':
+        case '\\':
+        case '/':
+            out.push_back(kind);
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'u': {
+            unsigned code = 0;
+            if (!hex4(at, code))
+                return false;
+            at += 4;
+            if (code >= 0xDC00 && code <= 0xDFFF)
+                return false;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                unsigned low = 0;
+                if (at + 6 > wire.size() || wire[at] != '\\' || wire[at + 1] != 'u' || !hex4(at + 2, low) || low < 0xDC00
+                    || low > 0xDFFF)
+                    return false;
+                at += 6;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            if (code < 0x80) {
+                out.push_back(char(code));
+            } else if (code < 0x800) {
+                out.push_back(char(0xC0 | (code >> 6)));
+                out.push_back(char(0x80 | (code & 0x3F)));
+            } else if (code < 0x10000) {
+                out.push_back(char(0xE0 | (code >> 12)));
+                out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+                out.push_back(char(0x80 | (code & 0x3F)));
+            } else {
+                out.push_back(char(0xF0 | (code >> 18)));
+                out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+                out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+                out.push_back(char(0x80 | (code & 0x3F)));
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text of a change taken as it went out, read back whole.
+std::string wireText(const TakenChange& change)
+{
+    std::string text;
+    std::size_t at = 0;
+    if (!readWireText(std::string_view(change.wire->constData() + change.wireFrom, change.wireSize), at, change.wireSize,
+                      text)
+        || at != change.wireSize)
+        throw DbError("The text sent for \"" + change.key + "\" cannot be read back");
+    return text;
+}
+
 // A copy kept in pieces, joined in order straight into the text given back;
 // nothing when its pieces are missing, so that what both sides held is then
 // taken as unknown rather than as empty.
@@ -950,16 +1056,30 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
     const std::int64_t editsBefore = co_await onDbThread([db]() { return syncedEdits(db); });
     std::vector<std::optional<std::int64_t>> copies(taken.size());
     for (std::size_t i = 0; i < taken.size(); ++i) {
-        const std::string& key = taken[i].key;
-        const std::string_view data = taken[i].data;
-        if (data.size() <= kSyncedPieceBytes)
+        const TakenChange& change = taken[i];
+        const std::string& key = change.key;
+        const std::size_t size = change.wire ? change.wireSize : change.data.size();
+        if (size <= kSyncedPieceBytes)
             continue;
         std::int64_t copy = 0;
         std::exception_ptr failed;
         try {
-            for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece) {
-                const std::string_view part = data.substr(from, kSyncedPieceBytes);
-                copy = co_await onDbThread([db, &key, part, piece, copy, now = Clock::now().microsSinceEpoch()]() {
+            for (std::size_t from = 0, piece = 0; from < size; ++piece) {
+                std::tie(copy, from) = co_await onDbThread([db, &change, from, piece, copy,
+                                                            now = Clock::now().microsSinceEpoch()]() {
+                    const std::string& key = change.key;
+                    std::string read;
+                    std::string_view part;
+                    std::size_t next = from;
+                    if (change.wire) {
+                        const std::string_view wire(change.wire->constData() + change.wireFrom, change.wireSize);
+                        if (!readWireText(wire, next, kSyncedPieceBytes, read))
+                            throw DbError("The text sent for \"" + key + "\" cannot be read back");
+                        part = read;
+                    } else {
+                        part = std::string_view(change.data).substr(from, kSyncedPieceBytes);
+                        next = from + part.size();
+                    }
                     std::int64_t into = copy;
                     if (piece == 0) {
                         // Later than every copy of the key, and than any
@@ -976,7 +1096,7 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
                         .bind(3, static_cast<std::int64_t>(piece))
                         .bindInPlace(4, part)
                         .run();
-                    return into;
+                    return std::make_pair(into, next);
                 });
             }
         } catch (...) {
@@ -1034,6 +1154,8 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
                     .bind(1, change.key)
                     .bind(2, *copies[i])
                     .run();
+            } else if (change.wire) {
+                writeSynced(db, change.key, wireText(change));
             } else {
                 writeSynced(db, change.key, change.data);
             }

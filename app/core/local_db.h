@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <variant>
@@ -180,6 +182,13 @@ struct TakenChange
     std::int64_t turn = 0;
     std::string data;
     std::optional<TextMark> sent;
+    // A long text may come as it went out instead, a JSON string's inside
+    // in the body sent (from `wireFrom`, `wireSize` bytes), `data` empty:
+    // the text is then read back out of it a piece at a time, so that it
+    // is not held twice while it is sent.
+    std::shared_ptr<const QByteArray> wire;
+    std::size_t wireFrom = 0;
+    std::size_t wireSize = 0;
 };
 
 // Joins a pulled value with one changed here since the last copy both

@@ -71,6 +71,8 @@ QElapsedTimer& lastPull()
     return timer;
 }
 constexpr qint64 kFreshPullMs = 1000;
+// A text longer than this is not kept beside the body that sends it.
+constexpr std::size_t kLongText = 1 << 20;
 // Whether that pull asked for everything the service holds.
 bool g_lastPullWhole = false;
 
@@ -162,6 +164,8 @@ struct PushBody
 {
     QByteArray text;
     std::vector<std::vector<TextMark>> marks;  // by store, then by change
+    // Where each change's text lies in the body, as a JSON string's inside.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> slices;
 };
 
 // Appends a text as a JSON string. A long text is written a part at a time,
@@ -207,6 +211,7 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
     bool first = true;
     for (const auto& [name, changes] : waiting) {
         auto& marks = body.marks.emplace_back();
+        auto& slices = body.slices.emplace_back();
         for (const auto& change : changes) {
             out += first ? "{\"db_name\":" : ",{\"db_name\":";
             first = false;
@@ -217,6 +222,7 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
             const qsizetype from = out.size();
             appendText(change.data, out, false);
             marks.push_back(TextMark::of(std::string_view(out.constData() + from, std::size_t(out.size() - from))));
+            slices.emplace_back(std::size_t(from), std::size_t(out.size() - from));
             out += "\",\"updated_at\":";
             appendText(change.updatedAt, out);
             out += "}";
@@ -412,14 +418,23 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
     // the texts the stores read; they come back with it to be marked as
     // taken, each with the mark of its text as sent, so that a pull that
     // brings it back need not read it.
+    // A long text is let go once written into the body: while it is sent,
+    // and while it is marked taken, it is read back out of the body rather
+    // than held twice.
     auto sent = std::make_shared<StoreChanges>(std::move(changes));
-    auto [payload, marks] = co_await QtConcurrent::run(
-        [sent, workspace = toStd(identity().workspaceId.value_or(QString())),
-         device = toStd(identity().deviceId.value_or(QString()))]() {
-            PushBody body = pushBody(workspace, device, *sent);
-            return std::make_pair(std::move(body.text), std::move(body.marks));
-        });
-    HttpResponse response = co_await pushText(std::move(payload));
+    PushBody body = co_await QtConcurrent::run([sent, workspace = toStd(identity().workspaceId.value_or(QString())),
+                                                device = toStd(identity().deviceId.value_or(QString()))]() {
+        PushBody body = pushBody(workspace, device, *sent);
+        for (auto& [name, storeChanges] : *sent) {
+            for (auto& change : storeChanges) {
+                if (change.data.size() > kLongText)
+                    std::string().swap(change.data);
+            }
+        }
+        return body;
+    });
+    const auto wire = std::make_shared<const QByteArray>(body.text);  // shares the body, no copy
+    HttpResponse response = co_await pushText(std::move(body.text));
     if (g_epoch.load() != epoch || !response.ok())
         co_return response;
     for (std::size_t s = 0; s < sent->size(); ++s) {
@@ -428,7 +443,14 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
         taken.reserve(storeChanges.size());
         for (std::size_t c = 0; c < storeChanges.size(); ++c) {
             auto& change = storeChanges[c];
-            taken.push_back(TakenChange{std::move(change.key), change.turn, std::move(change.data), marks[s][c]});
+            TakenChange took{std::move(change.key), change.turn, std::move(change.data), body.marks[s][c]};
+            const auto [from, size] = body.slices[s][c];
+            if (took.data.empty() && size > 0) {
+                took.wire = wire;
+                took.wireFrom = from;
+                took.wireSize = size;
+            }
+            taken.push_back(std::move(took));
         }
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }

@@ -240,6 +240,34 @@ private Q_SLOTS:
         QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
     }
 
+    // A long text is let go once written into the push: what both sides
+    // then hold is read back out of the body sent, byte for byte whatever
+    // the text holds that the body escapes, short or kept in pieces.
+    void whatBothHoldAfterAPushIsTheTextSent_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("short, kept whole") << 3;
+        QTest::newRow("long, read back from the body") << 60000;
+    }
+    void whatBothHoldAfterAPushIsTheTextSent()
+    {
+        QFETCH(int, records);
+        QVERIFY(pull());
+        QVERIFY(syncSettles());
+        std::string text = "[";
+        for (int i = 0; i < records; ++i) {
+            text += i ? ",\r\n\t" : "";
+            // Quotes, a backslash, a tab and a DEL inside the name: the body escapes them.
+            text += "{\"id\":\"" + std::to_string(i) + "\",\"name\":\"شاي \\\"أخضر\\\" \\\\ 🍵 \\t /\x7f\"}";
+        }
+        text += "]";
+        QVERIFY(parseJson(text));
+        await(LocalDb::instance().setString("ledgio_sales", text));
+        QVERIFY(syncSettles());
+        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QVERIFY(await(LocalDb::instance().syncedCopy("ledgio_sales")) == text);
+    }
+
     // Quitting sends at once what waits for writes to pause.
     void aWriteHeldForAPauseIsSentWhenQuitting()
     {
