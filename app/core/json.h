@@ -31,4 +31,15 @@ std::string dumpJson(const Json& value);
 // The text of a member: the string itself, or "" when absent or not a text.
 std::string textOf(const Json& object, const char* key);
 
+// A copy of the records that shares their nodes (Json::share()): it costs a
+// counter per record, and a record changed on either side is copied then.
+inline RecordList sharedCopy(const RecordList& list)
+{
+    RecordList copy;
+    copy.reserve(list.size());
+    for (const Record& record : list)
+        copy.push_back(record.share());
+    return copy;
+}
+
 }  // namespace ledgio

@@ -93,16 +93,6 @@ std::optional<std::vector<T>> readRecords(const RecordList& stored, bool& givenI
     return records;
 }
 
-// A copy of `list` whose records share their nodes with it.
-RecordList sharedCopy(const RecordList& list)
-{
-    RecordList copy;
-    copy.reserve(list.size());
-    for (const Record& record : list)
-        copy.push_back(record.share());
-    return copy;
-}
-
 template <typename T>
 RecordList toMaps(const std::vector<T>& records)
 {

@@ -85,7 +85,7 @@ QCoro::Task<ServiceOutcome<PersonalEntriesService::Read>> PersonalEntriesService
     const QString word = QString::fromLatin1(kEntries);
     Read read;
     read.unreadable = m_lists->unreadableKeys().contains(word);
-    read.stored = m_lists->list(word);
+    read.stored = sharedCopy(m_lists->list(word));
 
     // The entries of an older version move over once, and only onto an
     // empty list: a list that cannot be read is left for a repair.
@@ -136,7 +136,9 @@ QCoro::Task<ServiceOutcome<>> PersonalEntriesService::addEntries(RecordList entr
     const Read& stored = *read.value;
     if (stored.unreadable)
         co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kEntries));
-    entries.insert(entries.end(), stored.stored.begin(), stored.stored.end());
+    entries.reserve(entries.size() + stored.stored.size());
+    for (const Record& entry : stored.stored)
+        entries.push_back(entry.share());
     m_lists->setEntries(std::move(entries));
     co_return outcomeOfSave(co_await m_lists->save({QString::fromLatin1(kEntries)}));
 }

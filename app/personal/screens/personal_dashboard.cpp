@@ -103,8 +103,11 @@ QCoro::Task<> PersonalDashboard::reload()
 
 void PersonalDashboard::joinEntries()
 {
-    m_entries = m_unsaved;
-    m_entries.insert(m_entries.end(), m_stored.begin(), m_stored.end());
+    // The entries shown share their records with those they join.
+    m_entries = sharedCopy(m_unsaved);
+    m_entries.reserve(m_unsaved.size() + m_stored.size());
+    for (const Record& entry : m_stored)
+        m_entries.push_back(entry.share());
 }
 
 QString PersonalDashboard::failureText(const QString& lead, ServiceFailure failure) const
