@@ -139,7 +139,7 @@ void useLargePages(sqlite3* db)
         cacheSize = query.integer(0);
     }
     try {
-        sqliteExec(db, "PRAGMA page_size = 65536");
+        sqliteExec(db, ("PRAGMA page_size = " + std::to_string(kPageSize)).c_str());
         sqliteExec(db, "VACUUM");
     } catch (const DbError&) {
     }
@@ -242,6 +242,12 @@ void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
         .bindInPlace(2, data)
         .run();
     SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
+}
+
+// Drops the pieces of one copy of a key.
+void dropPieces(sqlite3* db, const std::string& key, std::int64_t copy)
+{
+    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2").bind(1, key).bind(2, copy).run();
 }
 
 // Drops the synced copy of one key, or of every key, with its pieces;
@@ -1107,15 +1113,10 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
             // opening of the store clears them.
             if (copy != 0) {
                 co_await onDbThread([db, &key, copy]() {
-                    sqlite3_stmt* drop = nullptr;
-                    if (sqlite3_prepare_v2(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2", -1, &drop,
-                                           nullptr)
-                        == SQLITE_OK) {
-                        sqlite3_bind_text(drop, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-                        sqlite3_bind_int64(drop, 2, copy);
-                        sqlite3_step(drop);
+                    try {
+                        dropPieces(db, key, copy);
+                    } catch (const DbError&) {
                     }
-                    sqlite3_finalize(drop);
                 });
             }
             std::rethrow_exception(failed);
@@ -1137,10 +1138,7 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
             const auto& change = taken[i];
             if (copies[i]) {
                 if (!undisturbed) {
-                    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2")
-                        .bind(1, change.key)
-                        .bind(2, *copies[i])
-                        .run();
+                    dropPieces(db, change.key, *copies[i]);
                     marked[i] = false;
                     continue;
                 }
