@@ -108,26 +108,33 @@ std::optional<QString> InventoryItem::priceError(const ProductForm& form)
 
 NumberProblem InventoryItem::numberProblem(const ProductForm& form)
 {
+    return refusedNumber(form).problem;
+}
+
+ProductNumberRefusal InventoryItem::refusedNumber(const ProductForm& form)
+{
+    using Field = ProductNumberField;
     // The buy and first sale prices: a blank one is told by priceError,
     // anything else typed and refused by its own reason.
-    for (const QString* text : {&form.buyPrice, &form.sellPrice}) {
+    for (const auto& [text, field] : {std::pair{&form.buyPrice, Field::BuyPrice}, std::pair{&form.sellPrice, Field::SellPrice}}) {
         const NumberProblem problem = readTypedNumber(*text, NumberField::NonNegative).problem;
         if (problem != NumberProblem::None && problem != NumberProblem::Blank)
-            return problem;
+            return {field, problem};
     }
-    for (const QString* text : {&form.sellPrice2, &form.sellPrice3}) {
+    for (const auto& [text, field] :
+         {std::pair{&form.sellPrice2, Field::SellPrice2}, std::pair{&form.sellPrice3, Field::SellPrice3}}) {
         const TypedNumber typed = readTypedNumber(*text);
         if (typed.problem != NumberProblem::None && typed.problem != NumberProblem::Blank)
-            return typed.problem;
+            return {field, typed.problem};
         if (typed.value && *typed.value < 0)
-            return NumberProblem::Negative;
+            return {field, NumberProblem::Negative};
     }
     const TypedWholeNumber level = readTypedWholeNumber(form.lowStockThreshold);
     if (level.problem != NumberProblem::None && level.problem != NumberProblem::Blank)
-        return level.problem;
+        return {Field::LowStockThreshold, level.problem};
     if (level.value && *level.value < 0)
-        return NumberProblem::Negative;
-    return NumberProblem::None;
+        return {Field::LowStockThreshold, NumberProblem::Negative};
+    return {};
 }
 
 bool InventoryItem::isDuplicate(const RecordList& items, const ProductForm& form,

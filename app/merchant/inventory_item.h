@@ -25,6 +25,15 @@ struct ProductForm
     QString imagePath;  // empty: no picture
 };
 
+// The number fields of the product form, to tell which one a refusal is about.
+enum class ProductNumberField { None, BuyPrice, SellPrice, SellPrice2, SellPrice3, Quantity, LowStockThreshold };
+
+struct ProductNumberRefusal
+{
+    ProductNumberField field = ProductNumberField::None;
+    NumberProblem problem = NumberProblem::None;
+};
+
 // The rules shared by every reader and writer of the shop's products
 // (`ledgio_inventory`): stock on hand, low stock, stock values, the price
 // checks, the duplicate rule, the record an edit builds and deletion.
@@ -60,6 +69,8 @@ public:
     // whole number too). Blank fields and the quantity are left to their own
     // checks; None when all pass.
     static NumberProblem numberProblem(const ProductForm& form);
+    // The same, with the field it was found in.
+    static ProductNumberRefusal refusedNumber(const ProductForm& form);
     static bool hasName(const ProductForm& form) { return !form.name.isEmpty(); }
 
     // Whether the form's name or code belongs to another product than the

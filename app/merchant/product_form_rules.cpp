@@ -28,9 +28,11 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
     Outcome outcome;
     if (!InventoryItem::hasName(form))
         return outcome;
-    if (const NumberProblem problem = InventoryItem::numberProblem(form); problem != NumberProblem::None) {
+    if (const ProductNumberRefusal refusal = InventoryItem::refusedNumber(form);
+        refusal.problem != NumberProblem::None) {
         outcome.kind = Outcome::Kind::Refused;
-        outcome.message = numberProblemText(problem, lang);
+        outcome.message = numberProblemText(refusal.problem, lang);
+        outcome.field = refusal.field;
         return outcome;
     }
     if (auto error = InventoryItem::priceError(form)) {
@@ -44,6 +46,7 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
         outcome.message = readTypedNumber(form.quantity).problem == NumberProblem::TooLarge
                               ? numberProblemText(NumberProblem::TooLarge, lang)
                               : quantityNotNumber(lang);
+        outcome.field = ProductNumberField::Quantity;
         return outcome;
     }
     if (editedPosition && *editedPosition >= items.size())

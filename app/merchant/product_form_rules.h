@@ -20,6 +20,7 @@ public:
         Kind kind = Kind::Nothing;
         QString messageKey;  // Refused by a rule of the text table
         QString message;     // Refused with a text of its own (a number refused as typed)
+        ProductNumberField field = ProductNumberField::None;  // the number field refused, if any
         std::size_t position = 0;  // Saved: where the product now stands
     };
 

@@ -231,9 +231,11 @@ PurchaseOrderEditor::NewProductOutcome PurchaseOrderEditor::createProduct(const 
     prices.sellPrice2 = form.sellPrice2;
     prices.sellPrice3 = form.sellPrice3;
     prices.lowStockThreshold = form.lowStockThreshold;
-    if (const NumberProblem problem = InventoryItem::numberProblem(prices); problem != NumberProblem::None) {
+    if (const ProductNumberRefusal refusal = InventoryItem::refusedNumber(prices);
+        refusal.problem != NumberProblem::None) {
         outcome.kind = NewProductOutcome::Refused;
-        outcome.problem = problem;
+        outcome.problem = refusal.problem;
+        outcome.field = refusal.field;
         return outcome;
     }
     if (const auto error = InventoryItem::priceError(prices)) {

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/number_text.h"
+#include "merchant/inventory_item.h"
 
 #include <QObject>
 #include <QString>
@@ -99,6 +100,7 @@ public:
         std::size_t productIndex = 0;  // Existing or Created
         QString messageKey;            // Refused by a price rule
         NumberProblem problem = NumberProblem::None;  // Refused: a number as typed
+        ProductNumberField field = ProductNumberField::None;  // ... and the field it is in
     };
     // A name already held by a product (case and blanks aside, deleted
     // products included) creates nothing and names that product.

@@ -430,8 +430,8 @@ private Q_SLOTS:
         fill("nameField", QStringLiteral("Kiwi"));
         QCOMPARE(FieldProblem::shown(nameField), QString());
         fill("buyPriceField", QStringLiteral("3"));
-        const auto refusal = [&](const QString& sellPrice) {
-            fill("sellPriceField", sellPrice);
+        const auto refusalAt = [&](const char* field, const QString& typed) {
+            fill(field, typed);
             QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
             QWidget* alert = nullptr;
             const auto shownAlert = [] {
@@ -444,14 +444,28 @@ private Q_SLOTS:
                 return QStringLiteral("no alert");
             const QString text = alert->findChild<QLabel*>(QStringLiteral("refusalText"))->text();
             QTest::mouseClick(alert->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
-            (void)QTest::qWaitFor([&] { return !shownAlert(); });
+            if (!QTest::qWaitFor([&] { return !shownAlert(); }))
+                return QStringLiteral("the alert stays");
             return text;
         };
+        const auto refusal = [&](const QString& sellPrice) { return refusalAt("sellPriceField", sellPrice); };
         QCOMPARE(refusal(QStringLiteral("3")), QStringLiteral("Sell price cannot equal buy price"));
-        // A figure beyond any double says the number is not valid, not how it compares.
-        QCOMPARE(refusal(QStringLiteral("1") + QString(309, QLatin1Char('0'))), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
-        QCOMPARE(items.size(), std::size_t(4));
+        // A figure beyond any double says the number is not valid, not how it compares,
+        // and names the field it is in.
+        QCOMPARE(refusal(QStringLiteral("1") + QString(309, QLatin1Char('0'))),
+                 QStringLiteral("Sell Price 1: ") + numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
         fill("sellPriceField", QStringLiteral("4"));
+        // Among six number fields the user is told which one was refused, and
+        // is taken back to it.
+        QCOMPARE(refusalAt("sellPrice2Field", QStringLiteral("-3")),
+                 QStringLiteral("Sell Price 2: The number cannot be negative."));
+        auto* sellPrice2 = formSheet->findChild<QLineEdit*>(QStringLiteral("sellPrice2Field"));
+        QTRY_COMPARE(sellPrice2->window()->focusWidget(), sellPrice2);
+        fill("sellPrice2Field", QString());
+        QCOMPARE(refusalAt("thresholdField", QStringLiteral("2.5")),
+                 QStringLiteral("Reorder Level: ") + numberProblemText(NumberProblem::NotWhole, QStringLiteral("en")));
+        QCOMPARE(items.size(), std::size_t(4));
+        fill("thresholdField", QStringLiteral("0"));
         fill("quantityField", QStringLiteral("6"));
         QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
         QTRY_COMPARE(items.size(), std::size_t(5));

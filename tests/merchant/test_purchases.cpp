@@ -1020,6 +1020,19 @@ void PurchasesTest::editorNewProductSheet()
     QTRY_VERIFY(find<QWidget>("newProductSheet"));
     find<QLineEdit>("buyPriceField")->setText(QStringLiteral("2"));
     find<QLineEdit>("sellPriceField")->setText(QStringLiteral("2"));
+    {
+        // A number refused as typed names its field, which takes the focus back.
+        find<QLineEdit>("sellPrice3Field")->setText(QStringLiteral("-1"));
+        click("saveButton");
+        QTRY_VERIFY(m_window->findChild<QLabel*>(QStringLiteral("refusalText")));
+        QPointer<QLabel> negative = m_window->findChild<QLabel*>(QStringLiteral("refusalText"));
+        QCOMPARE(negative->text(), QStringLiteral("Sell Price 3: The number cannot be negative."));
+        m_window->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        QTRY_VERIFY(!negative || !negative->isVisible());
+        QLineEdit* sell3 = find<QLineEdit>("sellPrice3Field");
+        QTRY_COMPARE(sell3->window()->focusWidget(), sell3);
+        sell3->clear();
+    }
     click("saveButton");
     QTRY_VERIFY(m_window->findChild<QLabel*>(QStringLiteral("refusalText")));
     QPointer<QLabel> refusal = m_window->findChild<QLabel*>(QStringLiteral("refusalText"));

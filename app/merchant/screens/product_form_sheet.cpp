@@ -188,6 +188,27 @@ QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool 
     return edit;
 }
 
+QLineEdit* ProductFormSheet::numberField(ProductNumberField field) const
+{
+    switch (field) {
+    case ProductNumberField::None:
+        return nullptr;
+    case ProductNumberField::BuyPrice:
+        return m_buyPrice;
+    case ProductNumberField::SellPrice:
+        return m_sellPrice;
+    case ProductNumberField::SellPrice2:
+        return m_sellPrice2;
+    case ProductNumberField::SellPrice3:
+        return m_sellPrice3;
+    case ProductNumberField::Quantity:
+        return m_quantity;
+    case ProductNumberField::LowStockThreshold:
+        return m_threshold;
+    }
+    return nullptr;
+}
+
 ProductForm ProductFormSheet::form() const
 {
     ProductForm form;
@@ -268,7 +289,7 @@ void ProductFormSheet::save()
     if (outcome.kind == Kind::Refused) {
         const QString message = outcome.message.isEmpty() ? LedgioLocalizations::t(m_lang, outcome.messageKey)
                                                           : outcome.message;
-        detached(showRefusal(this, m_lang, message));
+        detached(showRefusal(this, m_lang, message, numberField(outcome.field)));
         return;
     }
     if (m_onSaved)
@@ -276,8 +297,13 @@ void ProductFormSheet::save()
     Navigator::closeRoute(this, QVariant(true));
 }
 
-QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QString message)
+QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QString message, QLineEdit* field)
 {
+    // Among several number fields the alert names the one refused, and that
+    // field takes the focus again once the alert is closed.
+    QPointer<QLineEdit> refused(field);
+    if (field)
+        message = field->accessibleName() + QStringLiteral(": ") + message;
     QPointer<QDialog> dialog = new QDialog(context);
     dialog->setObjectName(QLatin1String(kRefusalName));
     dialog->setModal(true);
@@ -302,6 +328,10 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     co_await DialogRunner::run(dialog);
+    if (refused) {
+        refused->setFocus(Qt::OtherFocusReason);
+        refused->selectAll();
+    }
 }
 
 }  // namespace ledgio

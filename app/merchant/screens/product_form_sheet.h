@@ -37,12 +37,14 @@ public:
     QString imagePath() const { return m_imagePath; }
     void setImagePath(const QString& path);
 
-    // The red alert of a refused save; completes when it is closed.
-    static QCoro::Task<> showRefusal(QWidget* context, QString lang, QString message);
+    // The red alert of a refused save; completes when it is closed. When the
+    // refusal is about a number `field`, it is named and focused again.
+    static QCoro::Task<> showRefusal(QWidget* context, QString lang, QString message, QLineEdit* field = nullptr);
     static constexpr char kRefusalName[] = "productFormRefusal";
 
 private:
     QLineEdit* field(const QString& label, const char* name, bool isNum, QWidget* parent);
+    QLineEdit* numberField(ProductNumberField field) const;
     void save();
     void pickFromGallery();
     void takePhoto();

@@ -552,13 +552,25 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
             switch (outcome.kind) {
             case Kind::Nothing:
                 return;
-            case Kind::Refused:
+            case Kind::Refused: {
+                QLineEdit* refused = nullptr;
+                switch (outcome.field) {
+                case ProductNumberField::BuyPrice: refused = buy; break;
+                case ProductNumberField::SellPrice: refused = sell1; break;
+                case ProductNumberField::SellPrice2: refused = sell2; break;
+                case ProductNumberField::SellPrice3: refused = sell3; break;
+                case ProductNumberField::LowStockThreshold: refused = threshold; break;
+                case ProductNumberField::Quantity:
+                case ProductNumberField::None: break;
+                }
                 detached(ProductFormSheet::showRefusal(
                         content, language,
                         outcome.problem != NumberProblem::None
                                 ? numberProblemText(outcome.problem, language)
-                                : LedgioLocalizations::t(language, outcome.messageKey.toLatin1().constData())));
+                                : LedgioLocalizations::t(language, outcome.messageKey.toLatin1().constData()),
+                        refused));
                 return;
+            }
             case Kind::Created:
                 if (self->m_onSaved)
                     self->m_onSaved();
