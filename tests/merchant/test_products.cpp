@@ -354,6 +354,22 @@ private Q_SLOTS:
         }
     }
 
+    // A product opened for editing and saved unchanged keeps its figures in
+    // every language, even where a point before three digits groups thousands.
+    void anEditSavedUnchangedKeepsItsFigures()
+    {
+        for (const char* lang : {"en", "fr", "ar"}) {
+            QVERIFY(await(m_state->setLanguage(QString::fromLatin1(lang))));
+            RecordList items = {Json::parse(
+                    R"({"name":"Kiwi","barcode":"","buyPrice":1.125,"sellPrice":2.5,"sellPrice2":1250.0,"quantity":3,"sold":0,"lowStockThreshold":2})")};
+            const std::string before = items[0].dump();
+            ProductFormSheet sheet(items, std::size_t(0), QString(), *m_state, {});
+            const auto outcome = ProductFormRules::save(items, sheet.form(), std::size_t(0), QString::fromLatin1(lang));
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+            QCOMPARE(QString::fromStdString(items[0].dump()), QString::fromStdString(before));
+        }
+    }
+
     void theFormAsksBeforeTypedChangesAreLost()
     {
         RecordList items = shop();

@@ -158,12 +158,20 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     // Initial texts.
     m_name->setText(InventoryListModel::storedNumberText(item, "name"));
     m_barcode->setText(!prefilledBarcode.isEmpty() ? prefilledBarcode : InventoryListModel::storedNumberText(item, "barcode"));
-    m_buyPrice->setText(InventoryListModel::storedNumberText(item, "buyPrice"));
-    m_sellPrice->setText(InventoryListModel::storedNumberText(item, "sellPrice"));
-    m_sellPrice2->setText(InventoryListModel::storedNumberText(item, "sellPrice2"));
-    m_sellPrice3->setText(InventoryListModel::storedNumberText(item, "sellPrice3"));
-    m_quantity->setText(InventoryListModel::storedNumberText(item, "quantity"));
-    const QString threshold = InventoryListModel::storedNumberText(item, "lowStockThreshold");
+    // Stored figures go back in the marks they are read by, so that 1.125
+    // stays 1.125 where a point before three digits groups thousands.
+    const auto editable = [&item](const char* key) {
+        const auto it = item.find(key);
+        if (it != item.end() && it->is_number())
+            return editableNumber(it->get<double>());
+        return InventoryListModel::storedNumberText(item, key);
+    };
+    m_buyPrice->setText(editable("buyPrice"));
+    m_sellPrice->setText(editable("sellPrice"));
+    m_sellPrice2->setText(editable("sellPrice2"));
+    m_sellPrice3->setText(editable("sellPrice3"));
+    m_quantity->setText(editable("quantity"));
+    const QString threshold = editable("lowStockThreshold");
     m_threshold->setText(threshold.isEmpty() ? QStringLiteral("0") : threshold);
     m_imagePath = InventoryListModel::storedNumberText(item, "imagePath");
     refreshPicture();
