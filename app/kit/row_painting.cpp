@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
 #include <QTextOption>
 #include <QWidget>
 
@@ -24,6 +25,12 @@ void RowPainting::drawPanel(QPainter* painter, QStyleOptionViewItem cell)
     // is drawn as it is, then lightly tinted.
     const bool selected = cell.state & QStyle::State_Selected;
     cell.state &= ~QStyle::State_Selected;
+    // A table has already filled a selected row with the solid highlight
+    // before its cells are drawn: the row's own ground goes back first.
+    if (selected && qobject_cast<const QTableView*>(cell.widget))
+        painter->fillRect(cell.rect, cell.palette.brush(cell.features & QStyleOptionViewItem::Alternate
+                                                                ? QPalette::AlternateBase
+                                                                : QPalette::Base));
     QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
     if (selected)

@@ -1,12 +1,14 @@
 // A selected row keeps its texts and badges readable.
 #include "core/number_text.h"
 #include "kit/record_row_delegate.h"
+#include "kit/record_table_view.h"
 #include "kit/row_painting.h"
 #include "kit/row_roles.h"
 #include "kit/theme.h"
 
 #include <cmath>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -139,6 +141,32 @@ private Q_SLOTS:
                                     .arg(last)
                                     .arg(image.width())));
         }
+    }
+
+    // In a real list under the application's theme, the selected row shows
+    // the light tint: the view draws no solid highlight under the cells.
+    void aSelectedRowInAListIsTintedNotFilled()
+    {
+        LedgioTheme::apply(false, QStringLiteral("en"));
+        QStandardItemModel model(2, 2);
+        for (int row = 0; row < 2; ++row) {
+            auto* amount = new QStandardItem(QStringLiteral("150 USD"));
+            amount->setData(QColor(LedgioTheme::kRedText), Qt::ForegroundRole);
+            model.setItem(row, 0, new QStandardItem(QStringLiteral("Rent")));
+            model.setItem(row, 1, amount);
+        }
+        RecordTableView view(&model, -1, 48, false, QStringLiteral("en"));
+        view.resize(480, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectRow(0);
+        QTRY_VERIFY(view.selectionModel()->isRowSelected(0, QModelIndex()));
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect cell = view.visualRect(model.index(0, 1));
+        const QColor ground = shot.pixelColor(cell.right() - 3, cell.top() + 3);
+        const QPalette palette = QApplication::palette();
+        QVERIFY2(contrast(ground, palette.color(QPalette::Highlight)) > 1.5, qPrintable(ground.name()));
+        QVERIFY2(contrast(ground, palette.color(QPalette::Base)) < 1.3, qPrintable(ground.name()));
     }
 
     void aSelectedRowKeepsItsTextReadable_data()
