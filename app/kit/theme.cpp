@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -10,6 +14,30 @@ namespace ledgio {
 namespace {
 
 const QColor kTeal(LedgioTheme::kTeal);
+
+// Fusion, with the ring of the button the keyboard is on drawn around the
+// whole button in the ring colour. A style sheet's outline would be drawn
+// around the label only, across its first and last letters.
+class KitStyle : public QProxyStyle
+{
+public:
+    KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect && qobject_cast<const QPushButton*>(widget)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(QColor(LedgioTheme::kFocusRing), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), 7, 7);
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 const QColor kDarkTeal(LedgioTheme::kTealDeep);
 
 // Scroll bars are thin and quiet: a rounded handle in a muted shade of the
@@ -41,8 +69,6 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
                " border: 2px solid %5; }"
-               // The button the keyboard is on shows it, whatever its own fill.
-               "QPushButton:focus { outline: 2px solid %6; }"
                "QToolButton:focus { border: 2px solid %6; border-radius: 6px; }"
                // The arrow of a choice lies inside the rounded field, with no box of its own.
                "QComboBox::drop-down { border: none; width: 24px; }"
@@ -125,8 +151,13 @@ void LedgioTheme::apply(bool darkMode, const QString& language)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    if (!app->style() || app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Set once: with a style sheet the application's style is the sheet's
+    // own wrapper around it.
+    static QPointer<KitStyle> style;
+    if (!style) {
+        style = new KitStyle;
+        app->setStyle(style);
+    }
     const LedgioTheme theme = darkMode ? dark() : light();
     app->setFont(font());
     app->setPalette(theme.palette);

@@ -459,6 +459,19 @@ private Q_SLOTS:
             }
             return count > 2 * button->width();
         };
+        // The ring goes round the button's edge, never across its label.
+        const auto ringAcrossLabel = [](QWidget* button) {
+            const QImage drawn = button->grab().toImage();
+            const QColor ring(LedgioTheme::kFocusRing);
+            for (int y = 5; y < drawn.height() - 5; ++y) {
+                for (int x = 5; x < drawn.width() - 5; ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) + qAbs(c.blue() - ring.blue()) < 40)
+                        return true;
+                }
+            }
+            return false;
+        };
         for (QWidget* button : {static_cast<QWidget*>(common), static_cast<QWidget*>(own), static_cast<QWidget*>(tool),
                                 static_cast<QWidget*>(bell)}) {
             const QString name = button->accessibleName().isEmpty() ? qobject_cast<QAbstractButton*>(button)->text()
@@ -467,6 +480,8 @@ private Q_SLOTS:
             button->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY2(button->hasFocus(), qPrintable(name));
             QVERIFY2(ringed(button), qPrintable(name));
+            if (qobject_cast<QPushButton*>(button))
+                QVERIFY2(!ringAcrossLabel(button), qPrintable(name));
         }
     }
 
