@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <cstdio>
 #include <functional>
@@ -387,6 +388,31 @@ int programAlone()
     return 0;
 }
 
+// With BENCH_GAPS: how the resident memory splits (anonymous, files,
+// shared) and the largest resident mappings, to tell what holds it.
+void printResident(const char* when)
+{
+    std::fprintf(stderr, "%s: RssAnon %.1f MB, RssFile %.1f MB, RssShmem %.1f MB\n", when, memoryMb("RssAnon"),
+                 memoryMb("RssFile"), memoryMb("RssShmem"));
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    std::vector<std::pair<double, QByteArray>> mappings;
+    QByteArray header;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.contains(':'))
+            continue;
+        if (line.size() > 0 && (std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-') &&
+                                !line.startsWith("Rss")))
+            header = line;
+        else if (line.startsWith("Rss:"))
+            mappings.emplace_back(line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0, header);
+    }
+    std::sort(mappings.begin(), mappings.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < mappings.size() && i < 6; ++i)
+        std::fprintf(stderr, "  %.1f MB %s\n", mappings[i].first, mappings[i].second.constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -450,8 +476,10 @@ int main(int argc, char** argv)
     const double largeMs = large.shownMs;
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
 
-    // What the starts before left freed goes back first, as in a program
-    // started anew.
+    // What the sync of the starts before is still sending is sent first,
+    // and what they left freed goes back, as in a program started anew:
+    // it has nothing under way and holds nothing before its shop opens.
+    waitUntil([] { return !ServerSyncService::busy(); }, 120000);
     malloc_trim(0);
     resetPeakMemory();
     const double baseMb = memoryMb("VmRSS");
@@ -459,6 +487,7 @@ int main(int argc, char** argv)
         struct mallinfo2 info = mallinfo2();
         std::fprintf(stderr, "before the shop opens: heap in use %.1f MB, free in heap %.1f MB, mapped %.1f MB\n",
                      info.uordblks / 1048576.0, info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
+        printResident("before the shop opens");
     }
     Opened shop = openHome(state);
     waitUntil([] { return false; }, 500);  // what the load left to free is freed
