@@ -105,7 +105,19 @@ void RouteFrame::relayout()
         m_shade->raise();
     }
     applyMask();
+    updateOpaque();
     update();
+}
+
+void RouteFrame::updateOpaque()
+{
+    // A solid page that covers the whole frame hides everything beneath it:
+    // what lies in the routes below is then not drawn again with it.
+    const bool covers = m_content && !m_content->isHidden() && m_content->geometry() == rect()
+                        && !m_content->graphicsEffect() && m_style.cornerRadius <= 0 && m_content->autoFillBackground()
+                        && m_content->palette().brush(m_content->backgroundRole()).isOpaque();
+    if (covers != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void RouteFrame::applyMask()
@@ -159,6 +171,7 @@ void RouteFrame::applyOpacity(double opacity)
             m_content->setGraphicsEffect(nullptr);
             m_opacity = nullptr;
         }
+        updateOpaque();
         return;
     }
     if (!m_opacity) {
@@ -166,6 +179,7 @@ void RouteFrame::applyOpacity(double opacity)
         m_content->setGraphicsEffect(m_opacity);
     }
     m_opacity->setOpacity(opacity);
+    updateOpaque();
 }
 
 void RouteFrame::setProgress(double progress)

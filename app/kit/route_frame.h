@@ -85,6 +85,8 @@ private:
     void setProgress(double progress);
     void applyOpacity(double opacity);
     void applyMask();
+    // Whether the frame is drawn as opaque: it is when its content fills it.
+    void updateOpaque();
     // The colour under see-through content with a solid body: the body
     // with the backdrop over it.
     QColor bodyShade() const;

@@ -684,6 +684,71 @@ private Q_SLOTS:
         }
     }
 
+    // A full page hides what lies under it: the page below is not drawn
+    // again when one opens over it, while a see-through popup over a page
+    // lets the page be drawn with it. What the window shows is the top page,
+    // and the page below once the top one has closed.
+    void aFullPageIsDrawnWithoutWhatItCovers()
+    {
+        QWidget* host = window(QSize(1280, 800));
+        const auto solidPage = [](const QColor& colour) {
+            auto* page = new QWidget;
+            QPalette palette = page->palette();
+            palette.setColor(QPalette::Window, colour);
+            page->setPalette(palette);
+            return page;
+        };
+        // Counts the times a widget is drawn.
+        struct PaintCount : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        };
+        const QPoint middle = host->rect().center();
+        const auto seen = [host, middle] {
+            return host->screen()->grabWindow(host->winId()).toImage().pixelColor(middle);
+        };
+        QWidget* below = solidPage(Qt::blue);
+        auto first = std::make_shared<Opened>();
+        track(Navigator::attach(host)->push(below), first);
+        QVERIFY(waitForOpenedRoutes(host));
+        QTRY_COMPARE(seen(), QColor(Qt::blue));
+
+        PaintCount belowPaints;
+        below->installEventFilter(&belowPaints);
+        QWidget* above = solidPage(Qt::red);
+        PaintCount abovePaints;
+        above->installEventFilter(&abovePaints);
+        auto second = std::make_shared<Opened>();
+        track(Navigator::of(host)->push(above), second);
+        QVERIFY(waitForOpenedRoutes(host));
+        QTRY_COMPARE(seen(), QColor(Qt::red));
+        QVERIFY(abovePaints.count > 0);
+        QCOMPARE(belowPaints.count, 0);
+
+        // A popup that lets the page show through draws the page with it.
+        abovePaints.count = 0;
+        auto* card = new QWidget;
+        card->setMinimumSize(200, 120);
+        auto popup = std::make_shared<Opened>();
+        track(DesktopLayout::showModulePopup(above, card), popup);
+        QVERIFY(waitForOpenedRoutes(host));
+        QTRY_VERIFY(abovePaints.count > 0);
+        QCOMPARE(belowPaints.count, 0);
+        QVERIFY(Navigator::closeRoute(card));
+        QTRY_VERIFY(popup->done);
+
+        QVERIFY(Navigator::closeRoute(above));
+        QTRY_VERIFY(second->done);
+        QTRY_COMPARE(seen(), QColor(Qt::blue));
+        QVERIFY(belowPaints.count > 0);
+    }
+
     // What a frame opens works on what the frame lent it: it closes with the
     // frame, before the frame's own lists are freed.
     void whatAFrameOpenedGoesWithTheFrame()
