@@ -418,6 +418,36 @@ private Q_SLOTS:
         QVERIFY(trash->snapshot()->sharesBookWith(*list->snapshot()));
     }
 
+    // The trash shows at once, its loading line under its title, and its
+    // rows follow; a pull that lands before they do shows each row once,
+    // as the pull left it.
+    void aPullLandingAsTheTrashOpensShowsEachRowOnce()
+    {
+        const std::string first = addDebt("owe", "p1", 100, at(2025, 6, 1));
+        succeeded(await(book().trashDebt(first)));
+        // What a pull wrote, told once the trash has opened.
+        await(personal().setString("debts", R"([{"id":"x","type":"lend","personId":"p3","amount":70.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active",)"
+                                            R"("trashedAt":"2025-03-04T00:00:00.000"},)"
+                                            R"({"id":"y","type":"owe","personId":"p4","amount":20.0,)"
+                                            R"("dueDate":"2025-06-01T00:00:00.000","status":"active",)"
+                                            R"("trashedAt":"2025-03-03T00:00:00.000"}])"));
+        auto* trash = new DebtsTrashScreen(*m_state);
+        QSignalSpy reads(trash, &DebtsTrashScreen::reloaded);
+        m_pages.push_back(Navigator::attach(m_window.get())->push(trash));
+        QVERIFY(trash->isVisible());
+        QVERIFY(trash->findChild<PageTitleBar*>()->isVisible());
+        QVERIFY(trash->findChild<QWidget*>("loadingIndicator")->isVisible());
+        QVERIFY(!trash->snapshot());
+        StoreEvents::instance().notifyServerWrite(QStringLiteral("personal"), QStringLiteral("debts"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!reads.isEmpty(), LEDGIO_TEST_WAIT_MS);
+        QCOMPARE(trashRows(trash), (QStringList{"Omar 70 USD", "Lina 20 USD"}));
+        QVERIFY(!trash->findChild<QWidget*>("loadingIndicator")->isVisible());
+        QVERIFY(trash->list()->isVisible());
+        QVERIFY(neverWithin([&] { return trashRows(trash) != QStringList{"Omar 70 USD", "Lina 20 USD"}; }));
+    }
+
     void aFailedLoadShowsWhyAndALanguageChangeTriesAgain()
     {
         auto saboteur = std::make_unique<StoreSaboteur>(storePath());

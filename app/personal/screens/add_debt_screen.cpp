@@ -31,6 +31,7 @@
 #include <QStringListModel>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -101,7 +102,8 @@ void AddDebtScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
-        detached(loadPersons());
+        // The page's frame shows at once; the form is built at the next turn.
+        QTimer::singleShot(0, this, [this] { detached(loadPersons()); });
     }
 }
 

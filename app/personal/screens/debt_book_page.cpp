@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -76,7 +77,9 @@ void DebtBookPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
-        detached(reload());
+        // The page's frame shows at once; the book is read and the page built
+        // from it at the next turn, so opening never holds the screen still.
+        QTimer::singleShot(0, this, [this] { detached(reload()); });
     }
 }
 
