@@ -10,6 +10,7 @@
 #include "personal/screens/personal_widgets.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
@@ -92,6 +93,9 @@ QCoro::Task<> DebtBookPage::reload()
     if (landed == personal_ui::BookLoad::Stale)
         co_return;
     read(landed == personal_ui::BookLoad::Loaded);
+    // Laid out now, with the loading line gone, so that the page is first
+    // drawn as read, not at the size it had under the loading line.
+    layout()->activate();
     Q_EMIT reloaded();
 }
 
