@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -20,6 +22,8 @@ namespace {
 // few milliseconds; above it the records are shared out between threads.
 constexpr std::size_t kParallelBytes = std::size_t(1) << 20;
 constexpr std::size_t kParallelRecords = 2048;
+// A list's text is read on one more thread for about this many bytes.
+constexpr std::size_t kListRunBytes = std::size_t(1) << 16;
 
 bool isSpace(char c)
 {
@@ -44,53 +48,73 @@ bool mayStandOutsideTexts(char c)
 
 }  // namespace
 
-void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+namespace {
+
+// The threads a task shared out between threads runs on, the calling one
+// included: as many as there are cores but one, left to the interface
+// thread, which goes on meanwhile.
+std::size_t threadsForParts(std::size_t parts)
 {
-    // Parts are handed out one at a time: a thread the system leaves
-    // waiting holds up the others for one part only.
-    std::atomic<std::size_t> next{0};
-    // The first failure of any part ends the handing out and is thrown
-    // here once every thread has stopped.
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto run = [&] {
-        try {
-            for (std::size_t part = next++; part < parts; part = next++)
-                work(part);
-        } catch (...) {
-            next = parts;
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    // One core is left to the interface thread, which goes on meanwhile.
     const unsigned cores = std::thread::hardware_concurrency();
-    const std::size_t threads = std::min<std::size_t>(parts, std::max<unsigned>(1, cores > 2 ? cores - 1 : cores));
+    return std::min<std::size_t>(parts, std::max<unsigned>(1, cores > 2 ? cores - 1 : cores));
+}
+
+// Starts `run` on up to `count` threads besides the calling one; fewer when
+// the system gives no more.
+std::vector<std::thread> startHelpers(std::size_t count, const std::function<void()>& run)
+{
     std::vector<std::thread> helpers;
-    helpers.reserve(threads > 0 ? threads - 1 : 0);
-    for (std::size_t t = 1; t < threads; ++t) {
+    helpers.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) {
         try {
             helpers.emplace_back(run);
         } catch (const std::system_error&) {
             break;  // no more threads to be had: the ones running share the rest
         }
     }
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    return helpers;
 }
 
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit)
+// Makes room for about `bytes` of values in the heap of this thread in a
+// few large steps, then frees it for the values to take. A thread's heap
+// otherwise grows a page at a time as values are made, each step changing
+// the process's memory map under a lock that the first touch of every fresh
+// page, on every thread, waits on. Freed, the room goes back to the system
+// but stays open to the heap, which then grows into it without a step.
+void makeRoomInHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__)
+    // Below the size from which the allocator maps a block apart.
+    constexpr std::size_t kStep = 120 * 1024;
+    std::vector<void*> steps;
+    steps.reserve(bytes / kStep + 1);
+    for (std::size_t made = 0; made < bytes; made += kStep) {
+        void* step = std::malloc(kStep);
+        if (!step)
+            break;
+        steps.push_back(step);
+    }
+    // In the order made, so that they join into one block before the last
+    // joins the heap's free top.
+    for (void* step : steps)
+        std::free(step);
+#else
+    (void)bytes;
+#endif
+}
+
+// Cuts a text that is one list at its elements, telling `found(begin, end)`
+// the offsets of each element, blanks around it included, as it is cut;
+// `found` answers false to stop. False when the text is not one list nesting
+// no deeper than `limit` (or when stopped).
+template <typename Found>
+bool cutList(std::string_view text, int limit, Found&& found)
 {
     std::size_t at = 0;
     while (at < text.size() && isSpace(text[at]))
         ++at;
     if (at == text.size() || text[at] != '[')
-        return std::nullopt;
-    std::vector<std::pair<std::size_t, std::size_t>> elements;
+        return false;
     std::size_t start = at + 1;
     int depth = 1;
     bool inString = false;
@@ -113,24 +137,24 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
         case '[':
         case '{':
             if (++depth > limit)
-                return std::nullopt;
+                return false;
             break;
         case ']':
         case '}':
             if (--depth == 0) {
                 if (c != ']')
-                    return std::nullopt;
-                elements.emplace_back(start, i);
+                    return false;
                 for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
                     if (!isSpace(text[rest]))
-                        return std::nullopt;
+                        return false;
                 }
-                return elements;
+                return found(start, i);
             }
             break;
         case ',':
             if (depth == 1) {
-                elements.emplace_back(start, i);
+                if (!found(start, i))
+                    return false;
                 start = i + 1;
             }
             break;
@@ -140,11 +164,163 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std
             // it stops at a NUL as at the end, and skips a byte order mark at
             // its start. Such a text is left to parseJson.
             if (!mayStandOutsideTexts(c))
-                return std::nullopt;
+                return false;
             break;
         }
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+{
+    // Parts are handed out one at a time: a thread the system leaves
+    // waiting holds up the others for one part only.
+    std::atomic<std::size_t> next{0};
+    // The first failure of any part ends the handing out and is thrown
+    // here once every thread has stopped.
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto run = [&] {
+        try {
+            for (std::size_t part = next++; part < parts; part = next++)
+                work(part);
+        } catch (...) {
+            next = parts;
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    const std::size_t threads = threadsForParts(parts);
+    std::vector<std::thread> helpers = startHelpers(threads > 0 ? threads - 1 : 0, run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit)
+{
+    std::vector<ListElement> elements;
+    if (!cutList(text, limit, [&elements](std::size_t begin, std::size_t end) {
+            elements.emplace_back(begin, end);
+            return true;
+        }))
+        return std::nullopt;
+    return elements;
+}
+
+std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::size_t fewest,
+                                         const std::function<bool(const ListRun&)>& read)
+{
+    // The elements cut so far, in blocks that never move once made, each
+    // holding whole runs; a list has at most one element in two bytes.
+    constexpr std::size_t kBlock = 16 * kListRun;
+    std::vector<std::unique_ptr<ListElement[]>> blocks(text.size() / (2 * kBlock) + 2);
+    std::atomic<std::size_t> cut{0};  // elements cut and told
+    enum State : int { kCutting, kCutWhole, kStopped };
+    std::atomic<int> state{kCutting};
+    // Bumped whenever `cut` or `state` changes: the readers wait on it.
+    std::atomic<std::uint32_t> news{0};
+    const auto tell = [&news] {
+        news.fetch_add(1, std::memory_order_release);
+        news.notify_all();
+    };
+    std::atomic<std::size_t> nextRun{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto stop = [&] {
+        state.store(kStopped, std::memory_order_release);
+        tell();
+    };
+    const std::size_t threads = threadsForParts(std::max<std::size_t>(1, text.size() / kListRunBytes));
+    // What one reader makes, with room to spare: about twice its share of the text.
+    const std::size_t room = std::min<std::size_t>(std::size_t(32) << 20, 2 * text.size() / threads);
+    // Each reader takes the next run, waits until it is cut (and at least
+    // `fewest` elements are), reads it, and goes on until every run is read.
+    const auto readRuns = [&] {
+        try {
+            makeRoomInHeap(room);
+            for (;;) {
+                const std::size_t run = nextRun.fetch_add(1, std::memory_order_relaxed);
+                const std::size_t first = run * kListRun;
+                std::size_t count = 0;
+                for (;;) {
+                    const std::uint32_t seen = news.load(std::memory_order_acquire);
+                    const int now = state.load(std::memory_order_acquire);
+                    const std::size_t ready = cut.load(std::memory_order_acquire);
+                    if (now == kStopped)
+                        return;
+                    if (now == kCutWhole) {
+                        if (first >= ready || ready < fewest)
+                            return;
+                        count = std::min(kListRun, ready - first);
+                        break;
+                    }
+                    if (ready >= first + kListRun && ready >= fewest) {
+                        count = kListRun;
+                        break;
+                    }
+                    news.wait(seen, std::memory_order_acquire);
+                }
+                const ListRun piece{run, first, &blocks[first / kBlock][first % kBlock], count};
+                if (!read(piece)) {
+                    stop();
+                    return;
+                }
+            }
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            stop();
+        }
+    };
+    std::vector<std::thread> helpers = startHelpers(threads > 0 ? threads - 1 : 0, readRuns);
+    std::size_t count = 0;
+    bool whole = false;
+    try {
+        whole = cutList(text, limit, [&](std::size_t begin, std::size_t end) {
+            if (count % kBlock == 0)
+                blocks[count / kBlock] = std::make_unique<ListElement[]>(kBlock);
+            blocks[count / kBlock][count % kBlock] = {begin, end};
+            ++count;
+            if (count % kListRun == 0) {
+                if (state.load(std::memory_order_relaxed) == kStopped)
+                    return false;
+                cut.store(count, std::memory_order_release);
+                tell();
+            }
+            return true;
+        });
+    } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure)
+            failure = std::current_exception();
+        whole = false;
+    }
+    if (whole) {
+        cut.store(count, std::memory_order_release);
+        // Never over a stop a reader asked for.
+        int cutting = kCutting;
+        state.compare_exchange_strong(cutting, kCutWhole, std::memory_order_acq_rel);
+        tell();
+        readRuns();
+    } else {
+        stop();
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!whole || state.load(std::memory_order_acquire) != kCutWhole || count < fewest)
+        return std::nullopt;
+    return count;
 }
 
 std::string dumpList(const Json* elements, std::size_t count)
@@ -192,25 +368,23 @@ std::string dumpList(const Json* elements, std::size_t count)
 
 std::optional<Json> parseListElements(std::string_view text, std::size_t fewest)
 {
-    const auto elements = listElements(text, kMaxJsonDepth);
-    if (!elements || elements->size() < fewest)
+    RunResults<Json> runs;
+    const std::optional<std::size_t> count =
+        readListAsCut(text, kMaxJsonDepth, fewest, [&text, &runs](const ListRun& run) {
+            std::vector<Json> values;
+            values.reserve(run.count);
+            for (std::size_t i = 0; i < run.count; ++i) {
+                const auto [begin, end] = run.elements[i];
+                values.push_back(Json::parse(text.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false));
+                if (values.back().is_discarded())
+                    return false;
+            }
+            runs.put(run.index, std::move(values));
+            return true;
+        });
+    if (!count)
         return std::nullopt;
-    std::vector<Json> values(elements->size());
-    const std::size_t parts = std::min<std::size_t>(64, elements->size() / 256 + 1);
-    std::vector<char> failed(parts, 0);
-    inParts(parts, [&](std::size_t part) {
-        const std::size_t from = elements->size() * part / parts;
-        const std::size_t to = elements->size() * (part + 1) / parts;
-        for (std::size_t i = from; i < to && !failed[part]; ++i) {
-            const auto [begin, end] = (*elements)[i];
-            values[i] = Json::parse(text.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false);
-            if (values[i].is_discarded())
-                failed[part] = 1;
-        }
-    });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
-        return std::nullopt;
-    return Json(std::move(values));
+    return Json(runs.joined(*count));
 }
 
 namespace {

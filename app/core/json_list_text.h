@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -14,10 +15,70 @@ namespace ledgio {
 // What reading and writing long lists share: a list's text is cut at its
 // elements, which are read on several threads.
 
-// The [begin, end) offsets of each element of a text that is one list
-// nesting no deeper than `limit`, blanks around an element included;
-// nothing for any other text, which is left to parseJson to judge.
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> listElements(std::string_view text, int limit);
+// The [begin, end) offsets of one element of a list's text, blanks around
+// it included.
+using ListElement = std::pair<std::size_t, std::size_t>;
+
+// The offsets of each element of a text that is one list nesting no deeper
+// than `limit`; nothing for any other text, which is left to parseJson to
+// judge.
+std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit);
+
+// How many elements follow each other in one run of readListAsCut (the last
+// run of a list may hold fewer).
+constexpr std::size_t kListRun = 256;
+
+// Consecutive elements of a list's text: the `index`th run, from the element
+// numbered `first`.
+struct ListRun
+{
+    std::size_t index;
+    std::size_t first;
+    const ListElement* elements;
+    std::size_t count;
+};
+
+// Reads a list's elements while its text is being cut: this thread cuts it
+// as listElements does while other threads call `read` on each run of
+// elements cut so far (none before `fewest` are cut), and joins them once it
+// has cut the whole text; it waits for every run to be read. Runs are read
+// in any order, each once. The number of elements; nothing when the text is
+// not one listElements cuts, has fewer than `fewest` elements, or a read
+// answered false (runs may have been read by then). The first exception
+// thrown by a read stops the others and is thrown again here.
+std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::size_t fewest,
+                                         const std::function<bool(const ListRun&)>& read);
+
+// What the readers of readListAsCut made of each run, put back in the order
+// of the runs.
+template <typename T>
+class RunResults
+{
+public:
+    void put(std::size_t run, std::vector<T> made)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_runs.size() <= run)
+            m_runs.resize(run + 1);
+        m_runs[run] = std::move(made);
+    }
+    // Every run's values, in order; the runs are let go.
+    std::vector<T> joined(std::size_t count)
+    {
+        std::vector<T> all;
+        all.reserve(count);
+        for (std::vector<T>& run : m_runs) {
+            for (T& value : run)
+                all.push_back(std::move(value));
+            std::vector<T>().swap(run);
+        }
+        return all;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::vector<T>> m_runs;
+};
 
 // A list of at least `fewest` elements read element by element on several
 // threads: the same value the plain reader gives, or nothing when the text is

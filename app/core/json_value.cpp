@@ -1733,48 +1733,132 @@ std::uint64_t mixHash(std::uint64_t hash, std::uint64_t word)
 struct Json::RepeatedValues::Table
 {
     static constexpr std::size_t kSlots = 65536;
-    static constexpr std::size_t kLocks = 64;
+    static constexpr std::size_t kLocks = 1024;
 
     std::vector<Json> texts = std::vector<Json>(kSlots);
     std::vector<Json> maps = std::vector<Json>(kSlots);
-    std::mutex locks[kLocks];
-
-    Json text(std::string_view value)
+    // Each lock on a line of its own: threads taking neighbouring locks do
+    // not take the line from each other.
+    struct alignas(64) Lock
     {
-        const std::size_t at = json_detail::hashOfText(value) & (kSlots - 1);
-        const std::lock_guard hold(locks[at % kLocks]);
-        Json& slot = texts[at];
-        if (!slot.is_string() || slot.str() != value)
-            slot = Json(value);
-        return slot.share();
+        std::mutex mutex;
+    };
+    Lock locks[kLocks];
+
+    static std::uint64_t textHash(std::string_view value) { return json_detail::hashOfText(value); }
+
+    // The text, or the same one met before. The lock is held only to look
+    // and to swap: the text is made, and the one it takes the place of let
+    // go, outside it.
+    Json text(std::string_view value, std::uint64_t hash)
+    {
+        const std::size_t at = hash & (kSlots - 1);
+        std::mutex& lock = locks[at % kLocks].mutex;
+        {
+            const std::lock_guard hold(lock);
+            const Json& slot = texts[at];
+            if (slot.is_string() && slot.str() == value)
+                return slot.share();
+        }
+        Json made(value);
+        Json replaced = made.share();
+        {
+            const std::lock_guard hold(lock);
+            Json& slot = texts[at];
+            if (slot.is_string() && slot.str() == value)
+                return slot.share();
+            slot.swap(replaced);
+        }
+        return made;
     }
 
-    // The map, or one the same as it met before.
-    Json map(Json made)
+    // The hash of a map that may be shared: one of a few members, none a
+    // list or a map; 0 for any other. A long text is told by its node,
+    // which the texts met before share.
+    static std::uint64_t mapHash(const Json& made)
     {
         const std::size_t count = made.memberCount();
         if (count == 0 || count > 8)
-            return made;
+            return 0;
         std::uint64_t hash = 0x243f6a8885a308d3ULL;
         for (std::size_t i = 0; i < count; ++i) {
             const Json& value = made.memberValue(i);
             if (value.is_structured())
-                return made;
+                return 0;
             hash = mixHash(hash, reinterpret_cast<std::uintptr_t>(made.memberKey(i)));
             hash = mixHash(hash, static_cast<std::uint64_t>(value.type()));
-            if (value.is_string())
+            if (value.is_string() && value.heapString())
+                hash = mixHash(hash, reinterpret_cast<std::uintptr_t>(value.pointer()));
+            else if (value.is_string())
                 hash = mixHash(hash, json_detail::hashOfText(value.str()));
             else
                 hash = mixHash(hash, value.unsignedValue());
         }
+        return hash | 1;
+    }
+
+    // The map, or one the same as it met before.
+    Json map(Json made, std::uint64_t hash)
+    {
         const std::size_t at = hash & (kSlots - 1);
-        const std::lock_guard hold(locks[at % kLocks]);
-        Json& slot = maps[at];
-        if (!Json::same(slot, made))
-            slot = std::move(made);
-        return slot.share();
+        Json replaced = made.share();
+        {
+            const std::lock_guard hold(locks[at % kLocks].mutex);
+            Json& slot = maps[at];
+            if (Json::same(slot, made))
+                return slot.share();
+            slot.swap(replaced);
+        }
+        return made;
     }
 };
+
+namespace {
+
+using RepeatTable = Json::RepeatedValues::Table;
+
+// The values one thread met last, in front of the table every thread
+// shares: a value met again and again (a shop's header in every sale, the
+// day of the sales that follow each other) is taken from here, without the
+// table's lock that every thread reading the list would wait on.
+struct Front
+{
+    static constexpr std::size_t kSlots = 128;
+
+    Json text(RepeatTable& table, std::string_view value)
+    {
+        const std::uint64_t hash = RepeatTable::textHash(value);
+        const std::size_t at = (hash >> 20) & (kSlots - 1);
+        Json& slot = texts[at];
+        if (textHashes[at] != hash || !slot.is_string() || slot.str() != value) {
+            slot = table.text(value, hash);
+            textHashes[at] = hash;
+        }
+        return slot.share();
+    }
+
+    Json map(RepeatTable& table, Json made)
+    {
+        const std::uint64_t hash = RepeatTable::mapHash(made);
+        if (hash == 0)
+            return made;
+        const std::size_t at = (hash >> 20) & (kSlots - 1);
+        Json& slot = maps[at];
+        if (mapHashes[at] != hash || !Json::same(slot, made)) {
+            slot = table.map(std::move(made), hash);
+            mapHashes[at] = hash;
+        }
+        return slot.share();
+    }
+
+    std::uint64_t textHashes[kSlots] = {};
+    Json texts[kSlots];
+    std::uint64_t mapHashes[kSlots] = {};
+    Json maps[kSlots];
+    Front* outer = nullptr;  // the one this thread used before, put back after
+};
+
+}  // namespace
 
 Json::RepeatedValues::RepeatedValues()
     : m_table(std::make_unique<Table>())
@@ -1785,7 +1869,13 @@ Json::RepeatedValues::~RepeatedValues() = default;
 
 namespace {
 
-thread_local Json::RepeatedValues::Table* sharingInto = nullptr;
+// The table values read on this thread share with, and the thread's front.
+struct Sharing
+{
+    Json::RepeatedValues::Table* table = nullptr;
+    Front* front = nullptr;
+};
+thread_local Sharing sharingInto;
 
 // Builds values from the reader's events: each list or map is made once its
 // end is read, at its exact size.
@@ -1813,8 +1903,8 @@ public:
     bool number_float(double value, const std::string&) { return add(Json(value)); }
     bool string(std::string& value)
     {
-        if (sharingInto && value.size() > 14)
-            return add(sharingInto->text(value));
+        if (sharingInto.table && value.size() > 14)
+            return add(sharingInto.front->text(*sharingInto.table, value));
         return add(Json(std::string_view(value)));
     }
     bool binary(Reference::binary_t&) { return false; }
@@ -1837,8 +1927,8 @@ public:
         m_values.resize(frame.values);
         m_names.resize(frame.names);
         // A record itself is never shared with another: only maps inside it.
-        if (sharingInto && !m_frames.empty())
-            return add(sharingInto->map(std::move(made)));
+        if (sharingInto.table && !m_frames.empty())
+            return add(sharingInto.front->map(*sharingInto.table, std::move(made)));
         return add(std::move(made));
     }
     bool start_array(std::size_t)
@@ -1922,14 +2012,18 @@ Json Json::parse(std::string_view text, std::nullptr_t, bool allowExceptions, bo
 }
 
 Json::SharingRepeats::SharingRepeats(RepeatedValues& values)
-    : m_was(sharingInto)
+    : m_was(sharingInto.table)
 {
-    sharingInto = values.m_table.get();
+    auto front = std::make_unique<Front>();
+    front->outer = sharingInto.front;
+    sharingInto = {values.m_table.get(), front.release()};
 }
 
 Json::SharingRepeats::~SharingRepeats()
 {
-    sharingInto = m_was;
+    Front* front = sharingInto.front;
+    sharingInto = {m_was, front->outer};
+    delete front;
 }
 
 }  // namespace ledgio

@@ -165,32 +165,36 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readSpentLi
 namespace {
 
 // Gives back to the system the room of a text as it is decoded, in steps of
-// whole large pages: a part's room goes once it and every part before it are
-// decoded.
+// whole large pages: a run's room goes once it and every run before it are
+// decoded, and only once at least `fewest` elements are, which the list must
+// then have.
 class SpentText
 {
 public:
-    SpentText(char* text, const std::vector<std::pair<std::size_t, std::size_t>>& elements, std::size_t parts,
-              bool* spent)
+    SpentText(char* text, std::size_t fewest, bool* spent)
         : m_text(text),
-          m_elements(elements),
-          m_parts(parts),
-          m_done(parts, 0),
+          m_fewest(fewest),
           m_spent(spent)
     {
     }
 
-    void partDone(std::size_t part)
+    // The run numbered `run`, of `count` elements ending before `end`, is decoded.
+    void runDone(std::size_t run, std::size_t count, std::size_t end)
     {
         if (!m_text)
             return;
         const std::lock_guard hold(m_lock);
-        m_done[part] = 1;
-        while (m_decoded < m_parts && m_done[m_decoded])
+        if (m_runs.size() <= run)
+            m_runs.resize(run + 1);
+        m_runs[run] = {count, end + 1};
+        std::size_t upTo = 0;  // every byte before it is decoded
+        while (m_decoded < m_runs.size() && m_runs[m_decoded].second != 0) {
+            m_elements += m_runs[m_decoded].first;
+            upTo = m_runs[m_decoded].second - 1;
             ++m_decoded;
-        // Every byte before the first element of the first part not decoded.
-        const std::size_t upTo = m_decoded < m_parts ? m_elements[m_elements.size() * m_decoded / m_parts].first
-                                                     : m_elements.back().second;
+        }
+        if (upTo == 0 || m_elements < m_fewest)
+            return;
         const auto from = (reinterpret_cast<std::uintptr_t>(m_text) + m_given + kStep - 1) / kStep * kStep;
         const auto to = (reinterpret_cast<std::uintptr_t>(m_text) + upTo) / kStep * kStep;
         if (to < from + kStep)
@@ -207,11 +211,11 @@ public:
 private:
     static constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
     char* m_text;
-    const std::vector<std::pair<std::size_t, std::size_t>>& m_elements;
-    std::size_t m_parts;
-    std::vector<char> m_done;
-    std::size_t m_decoded = 0;  // parts decoded, counted from the first
-    std::size_t m_given = 0;    // bytes from the start whose room was given back, or would have been
+    std::size_t m_fewest;
+    std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // (elements, end + 1) of each run decoded; 0 for none
+    std::size_t m_decoded = 0;   // runs decoded, counted from the first
+    std::size_t m_elements = 0;  // their elements
+    std::size_t m_given = 0;     // bytes from the start whose room was given back, or would have been
     bool* m_spent;
     std::mutex m_lock;
 };
@@ -222,44 +226,44 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
                                                                                   std::size_t fewest, char* spend,
                                                                                   bool* spent)
 {
-    const auto elements = listElements(whole, kMaxJsonDepth);
-    if (!elements || elements->size() < fewest)
-        return std::nullopt;
-    RecordList list(elements->size());
-    auto records = std::make_shared<Records>(elements->size());
-    const std::size_t parts = std::min<std::size_t>(256, elements->size() / 256 + 1);
-    std::vector<char> failed(parts, 0);
     // Sharing what records repeat pays off over many records; its table
     // costs more than a few records save.
     std::optional<Json::RepeatedValues> repeated;
-    if (elements->size() >= 64)
+    if (whole.size() >= kLongText / 16)
         repeated.emplace();
-    SpentText text(spend, *elements, parts, spent);
-    inParts(parts, [&](std::size_t part) {
+    SpentText text(spend, fewest, spent);
+    RunResults<Record> lists;
+    RunResults<Record> snapshots;
+    // Records are decoded as the text is cut, each run of them as soon as it is.
+    const std::optional<std::size_t> count = readListAsCut(whole, kMaxJsonDepth, fewest, [&](const ListRun& run) {
         std::optional<Json::SharingRepeats> sharing;
         if (repeated)
             sharing.emplace(*repeated);
-        const std::size_t from = elements->size() * part / parts;
-        const std::size_t to = elements->size() * (part + 1) / parts;
-        for (std::size_t i = from; i < to && !failed[part]; ++i) {
-            auto [begin, end] = (*elements)[i];
+        std::vector<Record> list;
+        std::vector<Record> records;
+        list.reserve(run.count);
+        records.reserve(run.count);
+        for (std::size_t i = 0; i < run.count; ++i) {
+            auto [begin, end] = run.elements[i];
             while (begin < end && isBlank(whole[begin]))
                 ++begin;
             while (end > begin && isBlank(whole[end - 1]))
                 --end;
             Record record = Json::parse(whole.substr(begin, end - begin), nullptr, /*allow_exceptions=*/false);
-            if (!record.is_object()) {
-                failed[part] = 1;
-                return;
-            }
-            (*records)[i] = record.share();
-            list[i] = std::move(record);
+            if (!record.is_object())
+                return false;
+            records.push_back(record.share());
+            list.push_back(std::move(record));
         }
-        text.partDone(part);
+        lists.put(run.index, std::move(list));
+        snapshots.put(run.index, std::move(records));
+        text.runDone(run.index, run.count, run.elements[run.count - 1].second);
+        return true;
     });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+    if (!count)
         return std::nullopt;
-    return std::make_pair(std::move(list), RecordSnapshot(std::move(records), true));
+    return std::make_pair(lists.joined(*count),
+                          RecordSnapshot(std::make_shared<Records>(snapshots.joined(*count)), true));
 }
 
 std::size_t RecordSnapshot::sharedWith(const RecordSnapshot& other) const

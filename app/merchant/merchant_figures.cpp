@@ -2,11 +2,13 @@
 
 #include "core/audit.h"
 #include "core/date_time.h"
+#include "core/json_list_text.h"
 #include "merchant/cash_transaction.h"
 #include "merchant/inventory_item.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -71,13 +73,41 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
         count(QStringLiteral("inventory"), item, 1);
     for (const Record& entry : cash)
         count(QStringLiteral("cash"), entry, 1);
-    // Sales: the counts here, today's sum apart.
-    for (const Record& sale : sales) {
-        const bool trashed = Audit::isTrashed(sale);
-        m_trashedSales += trashed ? 1 : 0;
-        m_activeSales += trashed ? 0 : 1;
+    m_day = today;
+    m_dayTexts = DayTexts(today);
+    m_today.clear();
+    // A long list of sales is counted in parts on several threads; today's
+    // few totals are then added in the order of the sales.
+    struct Part
+    {
+        int active = 0;
+        int trashed = 0;
+        std::vector<double> today;
+    };
+    constexpr std::size_t kPartSales = 4096;
+    std::vector<Part> parts((sales.size() + kPartSales - 1) / kPartSales);
+    const auto countPart = [&](std::size_t part) {
+        Part& counted = parts[part];
+        const std::size_t end = std::min(sales.size(), (part + 1) * kPartSales);
+        for (std::size_t i = part * kPartSales; i < end; ++i) {
+            const Record& sale = sales[i];
+            const bool trashed = Audit::isTrashed(sale);
+            counted.trashed += trashed ? 1 : 0;
+            counted.active += trashed ? 0 : 1;
+            if (isSaleOf(sale, today, m_dayTexts))
+                counted.today.push_back(numberOf(sale, "total"));
+        }
+    };
+    if (parts.size() > 1)
+        inParts(parts.size(), countPart);
+    else if (!parts.empty())
+        countPart(0);
+    for (const Part& counted : parts) {
+        m_activeSales += counted.active;
+        m_trashedSales += counted.trashed;
+        for (const double total : counted.today)
+            m_today.add(total, 1);
     }
-    recountDay(sales, today);
 }
 
 void MerchantFigures::takeOver(const QString& word, const MerchantFigures& counted)

@@ -162,21 +162,26 @@ private Q_SLOTS:
     void aLongListWithAStrayByteIsRefusedOnEveryPath_data()
     {
         QTest::addColumn<QByteArray>("stray");
-        QTest::newRow("nothing") << QByteArray();
-        QTest::newRow("NUL") << QByteArray(1, '\0');
-        QTest::newRow("control byte") << QByteArray("\x01");
-        QTest::newRow("DEL") << QByteArray("\x7f");
-        QTest::newRow("letter") << QByteArray("x");
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF");
+        QTest::addColumn<int>("after");  // the record it follows
+        QTest::newRow("nothing") << QByteArray() << 1233;
+        QTest::newRow("NUL") << QByteArray(1, '\0') << 1233;
+        QTest::newRow("control byte") << QByteArray("\x01") << 1233;
+        QTest::newRow("DEL") << QByteArray("\x7f") << 1233;
+        QTest::newRow("letter") << QByteArray("x") << 1233;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF") << 1233;
+        // Far into the list, once most records are read.
+        QTest::newRow("NUL near the end") << QByteArray(1, '\0') << 9876;
+        QTest::newRow("letter after the last") << QByteArray("x") << 9999;
     }
     void aLongListWithAStrayByteIsRefusedOnEveryPath()
     {
         QFETCH(QByteArray, stray);
+        QFETCH(int, after);
         std::string text = "[";
         for (int i = 0; i < 10000; ++i) {
             text += (i > 0 ? "," : "") + ("{\"id\":\"n" + std::to_string(i) + "\",\"qty\":" + std::to_string(i) +
                                           ",\"pad\":\"" + std::string(90, 'x') + "\"}");
-            if (i == 1233)
+            if (i == after)
                 text += stray.toStdString();
         }
         text += "]";
@@ -196,6 +201,43 @@ private Q_SLOTS:
         QCOMPARE(listElements(shortList, kMaxJsonDepth).has_value(), readable);
         QCOMPARE(parseListElements(shortList, 1).has_value(), readable);
         QCOMPARE(RecordSnapshot::readElements(shortList).has_value(), readable);
+    }
+
+    // A long list is read as it is cut: the records come out in their order
+    // whatever thread read them, and a record that is not a map, even the
+    // last, leaves the whole list unread, its text given back or not.
+    void aLongListIsReadInOrderAndRefusedForOneBadRecord_data()
+    {
+        QTest::addColumn<int>("bad");  // the record that is not a map; -1 for none
+        QTest::newRow("every record a map") << -1;
+        QTest::newRow("the first") << 0;
+        QTest::newRow("one in the middle") << 7001;
+        QTest::newRow("the last") << 11999;
+    }
+    void aLongListIsReadInOrderAndRefusedForOneBadRecord()
+    {
+        QFETCH(int, bad);
+        std::string text = "[";
+        for (int i = 0; i < 12000; ++i) {
+            text += i > 0 ? "," : "";
+            text += i == bad ? std::string("[1,2]")
+                             : "{\"id\":\"" + std::to_string(i) + "\",\"pad\":\"" + std::string(i % 200, 'x') + "\"}";
+        }
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        std::string spent = text;
+        bool given = false;
+        const auto read = RecordSnapshot::readSpentList(spent, given);
+        const auto parsed = parseJson(text);
+        QVERIFY(parsed);
+        QCOMPARE(read.has_value(), bad < 0);
+        if (bad >= 0)
+            return;
+        QCOMPARE(read->first.size(), std::size_t(12000));
+        for (std::size_t i = 0; i < read->first.size(); i += 997)
+            QCOMPARE(read->first[i]["id"].get<std::string>(), std::to_string(i));
+        QVERIFY(Json::same(Json(read->first), *parsed));
+        QCOMPARE(read->second.dump(), text);
     }
 
     // Lists and maps nested far deeper than any record go without using the

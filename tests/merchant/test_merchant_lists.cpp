@@ -12,6 +12,8 @@
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <bit>
+#include <cstdint>
 #include <QDir>
 #include <QFloat16>
 #include <QSignalSpy>
@@ -357,6 +359,33 @@ private Q_SLOTS:
         await(std::move(reading));
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(lists.inventory.size(), std::size_t(2));
+    }
+
+    // Counted at once over a long list, the figures are exactly those the
+    // sales give added one by one.
+    void theFiguresOfALongListAreThoseOfItsSalesOneByOne()
+    {
+        const QDate today(2024, 5, 1);
+        RecordList sales;
+        for (int i = 0; i < 20000; ++i) {
+            Record sale = Json{{"id", "s" + std::to_string(i)},
+                               {"total", 0.1 * (i % 13) + 1e-3 * i},
+                               {"date", i % 3 == 0 ? "2024-05-01T09:00:00.000" : "2024-04-30T09:00:00.000"}};
+            if (i % 7 == 0)
+                sale["status"] = "trashed";
+            sales.push_back(std::move(sale));
+        }
+        MerchantFigures whole;
+        whole.recount({}, sales, {}, today);
+        MerchantFigures oneByOne;
+        oneByOne.recount({}, {}, {}, today);
+        for (const Record& sale : sales)
+            oneByOne.count(QStringLiteral("sales"), sale, 1);
+        QCOMPARE(whole.activeSales(), 20000 - 2858);
+        QCOMPARE(whole.activeSales(), oneByOne.activeSales());
+        QCOMPARE(whole.trash(), oneByOne.trash());
+        QVERIFY(whole.todaySales() > 0);
+        QCOMPARE(std::bit_cast<std::uint64_t>(whole.todaySales()), std::bit_cast<std::uint64_t>(oneByOne.todaySales()));
     }
 
     void figuresOfTheFrame()
