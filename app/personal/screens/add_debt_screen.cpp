@@ -31,7 +31,6 @@
 #include <QStringListModel>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -102,8 +101,8 @@ void AddDebtScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
-        // The page's frame shows at once; the form is built at the next turn.
-        QTimer::singleShot(0, this, [this] { detached(loadPersons()); });
+        // The page's frame is drawn at once; the form is built after it.
+        personal_ui::afterPendingPaint(this, [this] { detached(loadPersons()); });
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -78,9 +77,10 @@ void DebtBookPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
-        // The page's frame shows at once; the book is read and the page built
-        // from it at the next turn, so opening never holds the screen still.
-        QTimer::singleShot(0, this, [this] { detached(reload()); });
+        // The page's frame is drawn at once; the book is read and the page
+        // built from it after, so opening never holds the screen still and
+        // what the page shows is drawn once.
+        personal_ui::afterPendingPaint(this, [this] { detached(reload()); });
     }
 }
 

@@ -5,6 +5,8 @@
 #include "personal/debt_format.h"
 #include "personal/debts_service.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -98,6 +100,44 @@ void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QS
         currency = state.currency();
         retranslate();
     });
+}
+
+namespace {
+
+// A call held in an event of a lower priority than the one that draws the
+// window, so that it comes after whatever was waiting to be drawn.
+class PaintedCall : public QObject
+{
+public:
+    PaintedCall(QObject* owner, std::function<void()> run) : QObject(owner), m_run(std::move(run)) {}
+
+    static QEvent::Type type()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != type())
+            return QObject::event(event);
+        const std::function<void()> run = std::move(m_run);
+        delete this;
+        run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+}  // namespace
+
+void afterPendingPaint(QObject* owner, std::function<void()> run)
+{
+    auto* call = new PaintedCall(owner, std::move(run));
+    QCoreApplication::postEvent(call, new QEvent(PaintedCall::type()), Qt::LowEventPriority - 1);
 }
 
 QCoro::Task<BookLoad> loadBookInto(DebtsService& service, std::function<bool()> current,

@@ -67,6 +67,11 @@ enum class BookLoad {
     Failed,  // `loadError` shows why
 };
 
+// Runs `run` once what is waiting to be drawn has been drawn: a page that
+// has just opened shows its frame first and builds the rest after. Never
+// runs once `owner` is gone.
+void afterPendingPaint(QObject* owner, std::function<void()> run);
+
 // Loads the book into `data`. `current` says whether the page is still
 // there and this load is its latest; only then are `data` and `loadError`
 // (members of the page, as is `lang`) touched.
