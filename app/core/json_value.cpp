@@ -1773,8 +1773,9 @@ struct Json::RepeatedValues::Table
     }
 
     // The hash of a map that may be shared: one of a few members, none a
-    // list or a map; 0 for any other. A long text is told by its node,
-    // which the texts met before share.
+    // list or a map; 0 for any other. Texts are told by what they say: two
+    // copies of one text, made when the table had let the first go, still
+    // make one map.
     static std::uint64_t mapHash(const Json& made)
     {
         const std::size_t count = made.memberCount();
@@ -1787,9 +1788,7 @@ struct Json::RepeatedValues::Table
                 return 0;
             hash = mixHash(hash, reinterpret_cast<std::uintptr_t>(made.memberKey(i)));
             hash = mixHash(hash, static_cast<std::uint64_t>(value.type()));
-            if (value.is_string() && value.heapString())
-                hash = mixHash(hash, reinterpret_cast<std::uintptr_t>(value.pointer()));
-            else if (value.is_string())
+            if (value.is_string())
                 hash = mixHash(hash, json_detail::hashOfText(value.str()));
             else
                 hash = mixHash(hash, value.unsignedValue());
