@@ -166,34 +166,31 @@ namespace {
 
 // Gives back to the system the room of a text as it is decoded, in steps of
 // whole large pages: a run's room goes once it and every run before it are
-// decoded, and only once at least `fewest` elements are, which the list must
-// then have.
+// decoded. No run is decoded before the list is known to be long enough.
 class SpentText
 {
 public:
-    SpentText(char* text, std::size_t fewest, bool* spent)
+    SpentText(char* text, bool* spent)
         : m_text(text),
-          m_fewest(fewest),
           m_spent(spent)
     {
     }
 
-    // The run numbered `run`, of `count` elements ending before `end`, is decoded.
-    void runDone(std::size_t run, std::size_t count, std::size_t end)
+    // The run numbered `run`, ending before `end`, is decoded.
+    void runDone(std::size_t run, std::size_t end)
     {
         if (!m_text)
             return;
         const std::lock_guard hold(m_lock);
         if (m_runs.size() <= run)
             m_runs.resize(run + 1);
-        m_runs[run] = {count, end + 1};
+        m_runs[run] = end + 1;
         std::size_t upTo = 0;  // every byte before it is decoded
-        while (m_decoded < m_runs.size() && m_runs[m_decoded].second != 0) {
-            m_elements += m_runs[m_decoded].first;
-            upTo = m_runs[m_decoded].second - 1;
+        while (m_decoded < m_runs.size() && m_runs[m_decoded] != 0) {
+            upTo = m_runs[m_decoded] - 1;
             ++m_decoded;
         }
-        if (upTo == 0 || m_elements < m_fewest)
+        if (upTo == 0)
             return;
         const auto from = (reinterpret_cast<std::uintptr_t>(m_text) + m_given + kStep - 1) / kStep * kStep;
         const auto to = (reinterpret_cast<std::uintptr_t>(m_text) + upTo) / kStep * kStep;
@@ -211,10 +208,8 @@ public:
 private:
     static constexpr std::uintptr_t kStep = std::uintptr_t(2) << 20;
     char* m_text;
-    std::size_t m_fewest;
-    std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // (elements, end + 1) of each run decoded; 0 for none
+    std::vector<std::size_t> m_runs;  // the end + 1 of each run decoded; 0 for one not yet
     std::size_t m_decoded = 0;   // runs decoded, counted from the first
-    std::size_t m_elements = 0;  // their elements
     std::size_t m_given = 0;     // bytes from the start whose room was given back, or would have been
     bool* m_spent;
     std::mutex m_lock;
@@ -231,7 +226,7 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
     std::optional<Json::RepeatedValues> repeated;
     if (whole.size() >= kLongText / 16)
         repeated.emplace();
-    SpentText text(spend, fewest, spent);
+    SpentText text(spend, spent);
     RunResults<Record> lists;
     RunResults<Record> snapshots;
     // Records are decoded as the text is cut, each run of them as soon as it is.
@@ -257,7 +252,7 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
         }
         lists.put(run.index, std::move(list));
         snapshots.put(run.index, std::move(records));
-        text.runDone(run.index, run.count, run.elements[run.count - 1].second);
+        text.runDone(run.index, run.elements[run.count - 1].second);
         return true;
     });
     if (!count)
