@@ -217,9 +217,10 @@ std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::
                                          const std::function<bool(const ListRun&)>& read)
 {
     // The elements cut so far, in blocks that never move once made, each
-    // holding whole runs; a list has at most one element in two bytes.
+    // holding whole runs; every element ends at a byte of its own, even an
+    // empty one between two commas.
     constexpr std::size_t kBlock = 16 * kListRun;
-    std::vector<std::unique_ptr<ListElement[]>> blocks(text.size() / (2 * kBlock) + 2);
+    std::vector<std::unique_ptr<ListElement[]>> blocks(text.size() / kBlock + 2);
     std::atomic<std::size_t> cut{0};  // elements cut and told
     enum State : int { kCutting, kCutWhole, kStopped };
     std::atomic<int> state{kCutting};

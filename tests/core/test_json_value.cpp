@@ -240,6 +240,24 @@ private Q_SLOTS:
         QCOMPARE(read->second.dump(), text);
     }
 
+    // A long text of empty elements, one a byte, is cut and refused on
+    // every path.
+    void aLongListOfEmptyElementsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("commas") << ("[" + QByteArray(3 << 20, ',') + "]");
+        QTest::newRow("commas after a record") << ("[{}" + QByteArray(3 << 20, ',') + "]");
+    }
+    void aLongListOfEmptyElementsIsRefused()
+    {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        QVERIFY(!parseJson(view));
+        QVERIFY(!parseListElements(view, 1));
+        QVERIFY(!RecordSnapshot::readElements(view, 1));
+        QVERIFY(!RecordSnapshot::readList(view));
+    }
+
     // Lists and maps nested far deeper than any record go without using the
     // stack, shared or not.
     void aValueOfAnyDepthGoes()
