@@ -78,6 +78,12 @@ QCoro::Task<HttpResponse> HttpClient::getInPlace(QString path, QueryParams query
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, true);
 }
 
+QCoro::Task<HttpResponse> HttpClient::getStreamed(QString path, QueryParams query,
+                                                  std::function<void(std::string_view)> take)
+{
+    co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, false, std::move(take));
+}
+
 QCoro::Task<HttpResponse> HttpClient::post(QString path, Json body)
 {
     co_return co_await send("POST", std::move(path), {}, QByteArray::fromStdString(dumpJson(body)));
@@ -112,7 +118,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 }  // namespace
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query,
-                                           std::optional<QByteArray> body, bool inPlace)
+                                           std::optional<QByteArray> body, bool inPlace,
+                                           std::function<void(std::string_view)> take)
 {
     QUrl url(m_baseUrl() + path);
     if (!query.empty()) {
@@ -134,7 +141,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     }
     // A reply of announced length is received by the network thread
     // straight into room made for it, never copied on the interface thread.
-    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, qlonglong(kMostRoomAtOnce));
+    // A body handed on as it arrives is received into no room of its own.
+    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, take ? qlonglong(0) : qlonglong(kMostRoomAtOnce));
     for (const auto& hook : m_hooks)
         hook(request);
 
@@ -155,12 +163,17 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // that a reply of megabytes is never copied out in one piece on the
     // interface thread.
     QByteArray received;
-    const auto takeArrived = [&received, reply] {
+    const auto takeArrived = [&received, reply, &take] {
         if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
             return;
         const qint64 count = reply->bytesAvailable();
         if (count <= 0)
             return;
+        if (take) {
+            const QByteArray part = reply->read(count);
+            take(std::string_view(part.constData(), static_cast<std::size_t>(part.size())));
+            return;
+        }
         const qsizetype at = received.size();
         received.resize(at + static_cast<qsizetype>(count));
         const qint64 read = reply->read(received.data() + at, count);
@@ -170,7 +183,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // copied again as it grows; an announcement beyond any list this program
     // keeps gets no more than that, and the body grows from there.
     // A long body's room is held in large pages where the system gives them.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&received, reply] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&received, reply, streamed = bool(take)] {
+        if (streamed)
+            return;
         const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         const QVariant made = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
         if (made.isValid()) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     // received into (see HttpResponse::room): for replies of megabytes,
     // read once and let go.
     QCoro::Task<HttpResponse> getInPlace(QString path, QueryParams query = {});
+    // As get, handing the body to `take` a part at a time as it arrives,
+    // never keeping it: the response's body is empty. Parts may come before
+    // the status is known, and with any status.
+    QCoro::Task<HttpResponse> getStreamed(QString path, QueryParams query, std::function<void(std::string_view)> take);
     QCoro::Task<HttpResponse> post(QString path, Json body);
     // Posts JSON text already written (large bodies are written off the interface thread).
     QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
@@ -75,7 +80,8 @@ public:
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
-                                   std::optional<QByteArray> body, bool inPlace = false);
+                                   std::optional<QByteArray> body, bool inPlace = false,
+                                   std::function<void(std::string_view)> take = {});
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

@@ -151,6 +151,24 @@ struct TextMark
     bool operator==(const TextMark&) const = default;
 };
 
+// Makes the mark of a text given a part at a time, as it arrives: however
+// the text is cut, the mark is the one TextMark::of gives for it whole.
+class TextMarker
+{
+public:
+    void add(std::string_view part);
+    std::size_t length() const { return m_length; }
+    TextMark mark() const;
+
+private:
+    void take(std::uint64_t word);
+
+    std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
+    std::size_t m_length = 0;
+    unsigned char m_pending[8] = {};
+    std::size_t m_pendingSize = 0;
+};
+
 // One entry from the server, ready to be merged.
 struct PulledEntry
 {
@@ -270,6 +288,9 @@ public:
     // last, which the other side took, and the key was written since only
     // here. Answered from memory, on any thread; false whenever unsure.
     bool tookLast(const std::string& key, const TextMark& wireMark) const;
+    // The mark of the text this computer sent last for the key, while
+    // tookLast() can still answer true for it.
+    std::optional<TextMark> tookLastMark(const std::string& key) const;
     // What a save run last wrote to a key, while the key holds exactly that
     // text: its mark and the kind it reads as (a list of maps, a map, or
     // anything else). Any other write to the key forgets it, and so does a

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -166,9 +167,27 @@ std::optional<Json> readValue(std::string_view text)
     return parseJson(text);
 }
 
+// The texts left out of a kept reply, looked up by where they stand.
+struct LeftOutTexts
+{
+    const std::vector<LeftOutText>& texts;
+    const char* base = nullptr;
+    std::size_t found = 0;  // how many were found in entries and recognised
+    bool unaccounted = false;
+
+    const LeftOutText* at(const char* where) const
+    {
+        const std::size_t offset = static_cast<std::size_t>(where - base);
+        const auto it = std::lower_bound(texts.begin(), texts.end(), offset,
+                                         [](const LeftOutText& text, std::size_t at) { return text.at < at; });
+        return it != texts.end() && it->at == offset ? &*it : nullptr;
+    }
+};
+
 // One entry of the list: false when the frame is not as expected. `entry`
 // is left empty when the element is JSON but not an entry.
-bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<PulledEntry>& entry)
+bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<PulledEntry>& entry,
+               LeftOutTexts* leftOut)
 {
     entry.reset();
     if (reader.next() != '{') {
@@ -211,7 +230,15 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
             return false;
     }
     PulledEntry made;
-    if (data && data->size() >= 2 && data->front() == '"' && dbName && key && sentLast) {
+    if (const LeftOutText* left = data && leftOut ? leftOut->at(data->data()) : nullptr) {
+        // Left out as it arrived: it must be what this computer sent last.
+        if (*data != "\"\"" || !dbName || !key || !sentLast || !sentLast(*dbName, *key, left->mark)) {
+            leftOut->unaccounted = true;
+            return false;
+        }
+        ++leftOut->found;
+        made.leftOut = left->mark;
+    } else if (data && data->size() >= 2 && data->front() == '"' && dbName && key && sentLast) {
         const TextMark mark = TextMark::of(data->substr(1, data->size() - 2));
         if (sentLast(*dbName, *key, mark))
             made.leftOut = mark;
@@ -238,7 +265,7 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
 }
 
 // The reply read by its frame; nothing when the frame is not as expected.
-std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sentLast)
+std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sentLast, LeftOutTexts* leftOut = nullptr)
 {
     PullReply result;
     FrameReader reader(body);
@@ -270,7 +297,7 @@ std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sent
                     continue;
                 do {
                     std::optional<PulledEntry> entry;
-                    if (!readEntry(reader, sentLast, entry))
+                    if (!readEntry(reader, sentLast, entry, leftOut))
                         return std::nullopt;
                     if (blobsRead && entry)
                         entries.push_back(std::move(*entry));
@@ -310,6 +337,198 @@ PullReply readPullReply(std::string_view body, const SentLast& sentLast)
     if (auto read = readByFrame(body, sentLast))
         return std::move(*read);
     return readWhole(body);
+}
+
+PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut)
+{
+    if (leftOut.empty())
+        return readPullReply(kept, sentLast);
+    LeftOutTexts texts{leftOut, kept.data()};
+    auto read = readByFrame(kept, sentLast, &texts);
+    if (!read || texts.unaccounted || texts.found != leftOut.size()) {
+        PullReply again;
+        again.askAgainWhole = true;
+        return again;
+    }
+    return std::move(*read);
+}
+
+namespace {
+
+// A name or a short text is read from its inside on the wire; a longer one
+// is not needed.
+constexpr std::size_t kMostCaptured = 4096;
+
+std::optional<std::string> insideText(const std::string& inside)
+{
+    if (inside.size() > kMostCaptured)
+        return std::nullopt;
+    const auto read = parseJson("\"" + inside + "\"");
+    if (!read || !read->is_string())
+        return std::nullopt;
+    return read->get<std::string>();
+}
+
+}  // namespace
+
+PullReplyStream::PullReplyStream(SentMark sentMark)
+    : m_sentMark(std::move(sentMark))
+{
+}
+
+bool PullReplyStream::inEntry() const
+{
+    return m_inBlobs && m_open.size() == 3 && m_open[2] == '{';
+}
+
+void PullReplyStream::add(std::string_view part)
+{
+    const char* bytes = part.data();
+    const std::size_t size = part.size();
+    std::size_t keepFrom = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        if (m_text != Text::None) {
+            // Inside a text: on to its closing quote.
+            std::size_t j = i;
+            bool closed = false;
+            while (j < size) {
+                if (m_escaped) {
+                    m_escaped = false;
+                } else if (bytes[j] == '\\') {
+                    m_escaped = true;
+                } else if (bytes[j] == '"') {
+                    closed = true;
+                    break;
+                }
+                ++j;
+            }
+            const std::string_view inside(bytes + i, j - i);
+            if (m_text == Text::Skipped)
+                m_marker.add(inside);
+            else if (m_text != Text::Other && m_captured.size() <= kMostCaptured)
+                m_captured.append(inside.substr(0, kMostCaptured + 1 - m_captured.size()));
+            if (!closed) {
+                i = size;
+                break;
+            }
+            if (m_text == Text::Skipped)
+                keepFrom = j;  // the closing quote is kept
+            endText();
+            i = j + 1;
+            continue;
+        }
+        const char c = bytes[i];
+        ++i;
+        if (c != '"') {
+            structure(c);
+            continue;
+        }
+        startText();
+        if (m_text == Text::Skipped) {
+            m_kept.append(bytes + keepFrom, i - keepFrom);  // up to the opening quote
+            m_leftAt = m_kept.size() - 1;
+        }
+    }
+    if (m_text != Text::Skipped)
+        m_kept.append(bytes + keepFrom, size - keepFrom);
+}
+
+void PullReplyStream::startText()
+{
+    m_captured.clear();
+    m_escaped = false;
+    if (!m_open.empty() && m_open.back() == '{' && m_expectName.back()) {
+        m_text = m_open.size() == 1 || inEntry() ? Text::Name : Text::Other;
+        return;
+    }
+    m_text = Text::Other;
+    if (!inEntry())
+        return;
+    if (m_entryName == "db_name") {
+        m_text = Text::DbName;
+    } else if (m_entryName == "key") {
+        m_text = Text::Key;
+    } else if (m_entryName == "data" && !m_entryStopped && m_dbName && m_key && m_sentMark) {
+        if (const auto sent = m_sentMark(*m_dbName, *m_key)) {
+            m_text = Text::Skipped;
+            m_expected = *sent;
+            m_marker = TextMarker();
+        }
+    }
+}
+
+void PullReplyStream::endText()
+{
+    switch (m_text) {
+    case Text::Name: {
+        std::string name = insideText(m_captured).value_or(std::string());
+        (m_open.size() == 1 ? m_topName : m_entryName) = std::move(name);
+        break;
+    }
+    case Text::DbName:
+    case Text::Key: {
+        auto& slot = m_text == Text::DbName ? m_dbName : m_key;
+        const auto read = insideText(m_captured);
+        if (slot || !read)
+            m_entryStopped = true;
+        else
+            slot = read;
+        break;
+    }
+    case Text::Skipped:
+        if (m_marker.mark() == m_expected)
+            m_leftOut.push_back({m_leftAt, m_expected});
+        else
+            m_lost = true;
+        break;
+    case Text::None:
+    case Text::Other:
+        break;
+    }
+    m_text = Text::None;
+    m_captured.clear();
+}
+
+void PullReplyStream::structure(char c)
+{
+    switch (c) {
+    case '{':
+        m_open.push_back('{');
+        m_expectName.push_back(1);
+        if (inEntry()) {
+            m_dbName.reset();
+            m_key.reset();
+            m_entryStopped = false;
+            m_entryName.clear();
+        }
+        break;
+    case '[':
+        if (m_open.size() == 1 && m_open[0] == '{' && m_topName == "blobs")
+            m_inBlobs = true;
+        m_open.push_back('[');
+        m_expectName.push_back(0);
+        break;
+    case '}':
+    case ']':
+        if (!m_open.empty()) {
+            m_open.pop_back();
+            m_expectName.pop_back();
+        }
+        if (m_open.size() < 2)
+            m_inBlobs = false;
+        break;
+    case ':':
+        if (!m_expectName.empty())
+            m_expectName.back() = 0;
+        break;
+    case ',':
+        if (!m_open.empty() && m_open.back() == '{')
+            m_expectName.back() = 1;
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace ledgio

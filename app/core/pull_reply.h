@@ -3,6 +3,7 @@
 #include "core/local_db.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,18 @@ struct PullReply
 {
     std::vector<PulledEntry> entries;
     bool complete = false;  // the reply said success and every entry was read
+    // A text left out as the reply arrived (see PullReplyStream) cannot be
+    // accounted for: nothing was read, and the reply must be asked for again
+    // and kept whole.
+    bool askAgainWhole = false;
+};
+
+// A data text left out of a reply as it arrived: where its `""` stands in
+// the text kept, and the mark of the text that stood there.
+struct LeftOutText
+{
+    std::size_t at = 0;
+    TextMark mark;
 };
 
 // Whether this computer sent `key` of store `dbName` last with a text that
@@ -28,5 +41,58 @@ using SentLast = std::function<bool(const std::string& dbName, const std::string
 // written on the wire is not read: the entry comes with `leftOut` set
 // instead. Any other reply reads as the plain JSON reader reads it.
 PullReply readPullReply(std::string_view body, const SentLast& sentLast = {});
+// The same for the text a PullReplyStream kept, with the texts it left out.
+// Every text left out must be one that `sentLast` recognises, in an entry the
+// frame reader reads; else the reply reads as askAgainWhole.
+PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut);
+
+// Takes a pull's reply a part at a time as it arrives and keeps it, except
+// the data text of an entry that this computer sent last as far as its store
+// and key tell (given, with the mark it was sent with, by `sentMark`): such a
+// text is never held, only marked as it passes, and `""` is kept in its
+// place. Only an entry whose "db_name" and "key" come before its "data" can
+// be recognised so. When the text that passed is not the one sent, it is
+// lost: the reply must then be asked for again and kept whole.
+class PullReplyStream
+{
+public:
+    using SentMark = std::function<std::optional<TextMark>(const std::string& dbName, const std::string& key)>;
+
+    explicit PullReplyStream(SentMark sentMark);
+
+    void add(std::string_view part);
+
+    std::string& kept() { return m_kept; }
+    const std::vector<LeftOutText>& leftOut() const { return m_leftOut; }
+    bool lost() const { return m_lost; }
+
+private:
+    enum class Text { None, Name, DbName, Key, Skipped, Other };
+
+    void startText();
+    void endText();
+    void structure(char c);
+    bool inEntry() const;
+
+    SentMark m_sentMark;
+    std::string m_kept;
+    std::vector<LeftOutText> m_leftOut;
+    bool m_lost = false;
+
+    std::vector<char> m_open;         // the containers open, innermost last
+    std::vector<char> m_expectName;   // by container: whether a member's name comes next
+    std::string m_topName;            // the member of the reply being read
+    std::string m_entryName;          // the member of the entry being read
+    std::optional<std::string> m_dbName, m_key;  // the entry's, as far as read
+    bool m_entryStopped = false;      // the entry is not one to leave out
+    bool m_inBlobs = false;
+
+    Text m_text = Text::None;         // inside a text: which
+    bool m_escaped = false;
+    std::string m_captured;           // a short text's inside, as on the wire
+    TextMarker m_marker;
+    TextMark m_expected;
+    std::size_t m_leftAt = 0;
+};
 
 }  // namespace ledgio

@@ -512,22 +512,57 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     // Taken before the request leaves: whatever another device pushes while
     // this pull is under way is asked for again by the next pull.
     const DateTime requestedAt = Clock::nowUtc();
-    HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
-    if (!response.ok() || !stillCurrent())
-        co_return false;
+    std::shared_ptr<PullReply> pulled;
+    if (sentLast) {
+        // The reply is taken as it arrives, and what this computer sent
+        // last (its own sales coming back, megabytes) is never held: each
+        // such text is only marked as it passes, and read as left out.
+        // Whatever else comes, another computer's entry above all, is kept
+        // and read. Should a text left out prove not to be the one sent, the
+        // reply is asked for again, from the same time, and kept whole.
+        std::map<std::string, const LocalDb*> stores;
+        for (const char* name : LocalDb::kStores)
+            stores.emplace(name, &LocalDb::named(name));
+        auto stream = std::make_shared<PullReplyStream>(
+            [stores](const std::string& dbName, const std::string& key) -> std::optional<TextMark> {
+                const auto store = stores.find(dbName);
+                return store == stores.end() ? std::nullopt : store->second->tookLastMark(key);
+            });
+        const HttpResponse response = co_await client().getStreamed(
+            QStringLiteral("/pull"), query, [stream](std::string_view part) { stream->add(part); });
+        if (!response.ok() || !stillCurrent())
+            co_return false;
+        if (!stream->lost()) {
+            pulled = co_await QtConcurrent::run([stream, sentLast]() {
+                auto reply = std::make_shared<PullReply>(readPullReply(stream->kept(), sentLast, stream->leftOut()));
+                std::string().swap(stream->kept());
+                return reply;
+            });
+            if (!stillCurrent())
+                co_return false;
+        }
+        if (pulled && pulled->askAgainWhole)
+            pulled.reset();
+    }
+    if (!pulled) {
+        HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
+        if (!response.ok() || !stillCurrent())
+            co_return false;
 
-    // A reply can be megabytes: it is read off this thread, and off the
-    // stores' worker, which goes on with the saves meanwhile. Entries are
-    // taken in order up to the first malformed one, which ends the pull;
-    // what this computer sent last comes back unread. The reply is read
-    // where the network thread received it, never copied, and let go once
-    // read. Handed back behind a pointer: a future's result is copied out.
-    const auto pulled = co_await QtConcurrent::run([body = std::move(response.body), room = std::move(response.room),
-                                                    sentLast]() {
-        return std::make_shared<PullReply>(
-            readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
-    });
-    auto& [entries, complete] = *pulled;
+        // A reply can be megabytes: it is read off this thread, and off the
+        // stores' worker, which goes on with the saves meanwhile. Entries are
+        // taken in order up to the first malformed one, which ends the pull;
+        // what this computer sent last comes back unread. The reply is read
+        // where the network thread received it, never copied, and let go once
+        // read. Handed back behind a pointer: a future's result is copied out.
+        pulled = co_await QtConcurrent::run([body = std::move(response.body), room = std::move(response.room),
+                                             sentLast]() {
+            return std::make_shared<PullReply>(
+                readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
+        });
+    }
+    auto& entries = pulled->entries;
+    const bool complete = pulled->complete;
     if (!stillCurrent())
         co_return false;
 

@@ -159,6 +159,81 @@ private Q_SLOTS:
         QCOMPARE(asked, (std::vector<std::string>{"ledgio/sales", "ledgio/stock", "ledgio/cash"}));
     }
 
+    // A reply taken a part at a time, however it is cut, reads as the same
+    // reply kept whole, except that what this computer sent last is never
+    // kept; a text that passes for it but is another is asked for again.
+    void aReplyTakenAsItArrivesReadsAsWhenKeptWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("read");  // the summary, or "asked again"
+        const std::string sent = J("[{'id':'1','name':'شاي \'أخضر\' MINE'}]");
+        const std::string theirs = J("[{'id':'2','name':'THEIRS'}]");
+        const auto entry = [](const std::string& fields) { return J(fields.c_str()); };
+        const auto data = [](const std::string& text) {
+            std::string quoted;
+            appendJsonText(text, quoted);
+            return quoted;
+        };
+        const std::string at = J(",'updated_at':'2024-05-01T10:00:00Z'}");
+        const std::string mine = entry("{'db_name':'ledgio','key':'sales','data':") + data(sent) + at;
+        const std::string other = entry("{'db_name':'ledgio','key':'stock','data':") + data(theirs) + at;
+        const std::string overwritten = entry("{'db_name':'ledgio','key':'sales','data':") + data(theirs) + at;
+        const std::string longer = entry("{'db_name':'ledgio','key':'sales','data':") + data(sent + " ") + at;
+        const std::string dataFirst = entry("{'data':") + data(sent) + entry(",'db_name':'ledgio','key':'sales'") + at;
+        const std::string escapedNames =
+            "{\"db_n\\u0061me\":\"ledgio\",\"k\\u0065y\":\"sales\",\"d\\u0061ta\":" + data(sent) + at;
+        const auto reply = [](std::initializer_list<std::string> entries) {
+            std::string body = J("{'success':true,'blobs':[");
+            bool first = true;
+            for (const std::string& one : entries) {
+                body += (first ? "" : ",") + one;
+                first = false;
+            }
+            return QByteArray::fromStdString(body + "]}");
+        };
+        const QString left = QStringLiteral("ledgio/sales=<left out>");
+        const QString joined = QString::fromStdString("ledgio/stock=" + theirs);
+        QTest::newRow("this computer's entry, then another's") << reply({mine, other}) << left + " " + joined + " complete";
+        QTest::newRow("another's entry, then this computer's") << reply({other, mine}) << joined + " " + left + " complete";
+        QTest::newRow("names escaped") << reply({escapedNames, other}) << left + " " + joined + " complete";
+        QTest::newRow("data before the key: read, and known by its mark")
+            << reply({dataFirst, other}) << left + " " + joined + " complete";
+        QTest::newRow("another computer's text for the key") << reply({overwritten, other}) << QStringLiteral("asked again");
+        QTest::newRow("a longer text for the key") << reply({longer}) << QStringLiteral("asked again");
+        QTest::newRow("this computer's entry twice") << reply({mine, mine}) << left + " " + left + " complete";
+        QTest::newRow("cut short in the text left out")
+            << QByteArray::fromStdString(J("{'success':true,'blobs':[") + mine.substr(0, mine.size() / 2))
+            << QStringLiteral("incomplete");
+        QTest::newRow("nothing of this computer's") << reply({other}) << joined + " complete";
+        QTest::newRow("success false") << QByteArray::fromStdString(J("{'success':false,'blobs':[") + other + "]}")
+                                       << QStringLiteral("incomplete");
+    }
+    void aReplyTakenAsItArrivesReadsAsWhenKeptWhole()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, read);
+        const std::string sent = J("[{'id':'1','name':'شاي \'أخضر\' MINE'}]");
+        const SentLast sentLast = [&](const std::string& db, const std::string& key, const TextMark& mark) {
+            return db == "ledgio" && key == "sales" && mark == wireMark(sent);
+        };
+        const PullReplyStream::SentMark sentMark = [&](const std::string& db, const std::string& key) {
+            return db == "ledgio" && key == "sales" ? std::optional<TextMark>(wireMark(sent)) : std::nullopt;
+        };
+        const std::string whole = body.toStdString();
+        if (read != QLatin1String("asked again"))
+            QCOMPARE(summary(readPullReply(whole, sentLast)), read);
+        for (const std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(64), whole.size() + 1}) {
+            PullReplyStream stream(sentMark);
+            for (std::size_t from = 0; from < whole.size(); from += cut)
+                stream.add(std::string_view(whole).substr(from, cut));
+            if (!QByteArray(QTest::currentDataTag()).startsWith("data before"))
+                QVERIFY2(stream.kept().find("MINE") == std::string::npos, "this computer's text was kept");
+            const PullReply reply = readPullReply(stream.kept(), sentLast, stream.leftOut());
+            const bool askedAgain = stream.lost() || reply.askAgainWhole;
+            QCOMPARE(askedAgain ? QStringLiteral("asked again") : summary(reply), read);
+        }
+    }
+
     // A store knows the text the other side took last for a key while
     // nothing but this computer's own writes touched the key since; an
     // entry left unread as that text changes nothing and announces nothing,
@@ -315,6 +390,60 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
         QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
         QCOMPARE(announced.size(), 1);
+        ServerSyncService::stop();
+    }
+
+    // Signed in: in one reply, this computer's own entry is left as it is
+    // while another computer's entry is joined, from the one request; when
+    // another computer wrote over this computer's key, its text is joined
+    // too, the reply being asked for again.
+    void aPullJoinsAnotherComputersEntryBesideThisComputersOwn()
+    {
+        LocalDb& store = LocalDb::instance();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        const std::string mine = J("[{'id':'1','name':'علبة'}]");
+        await(store.setString("ledgio_sales", mine));
+        QVERIFY(syncSettles());
+        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+        const auto pushFromElsewhere = [&](const char* key, const std::string& data) {
+            Json blob = Json::object();
+            blob["db_name"] = "ledgio";
+            blob["key"] = key;
+            blob["data"] = data;
+            blob["updated_at"] = "2099-01-01T00:00:00.000";
+            Json body = Json::object();
+            body["workspace_id"] = toStd(kWorkspace);
+            body["device_id"] = "device-other";
+            body["blobs"] = Json::array({blob});
+            return m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status;
+        };
+        const std::string theirStock = J("[{'id':'s1','quantity':4}]");
+        QCOMPARE(pushFromElsewhere("ledgio_inventory", theirStock), 200);
+
+        QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
+        const auto pullsBefore = m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size();
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), pullsBefore + 1);
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_inventory"))), QString::fromStdString(theirStock));
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(mine));
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.at(0).at(1).toString(), QStringLiteral("ledgio_inventory"));
+        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+
+        // Another computer's text of the same length takes the place of
+        // this computer's on the service: it is joined all the same.
+        std::string theirSales = mine;
+        theirSales.replace(theirSales.find('1'), 1, "2");
+        QCOMPARE(theirSales.size(), mine.size());
+        QCOMPARE(pushFromElsewhere("ledgio_sales", theirSales), 200);
+        const auto pullsThen = m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size();
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), pullsThen + 2);
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirSales));
+        QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
         ServerSyncService::stop();
     }
 };
