@@ -163,7 +163,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // that a reply of megabytes is never copied out in one piece on the
     // interface thread.
     QByteArray received;
-    const auto takeArrived = [&received, reply, &take] {
+    qint64 handedOn = 0;
+    const auto takeArrived = [&received, reply, &take, &handedOn] {
         if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
             return;
         const qint64 count = reply->bytesAvailable();
@@ -171,6 +172,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
             return;
         if (take) {
             const QByteArray part = reply->read(count);
+            handedOn += part.size();
             take(std::string_view(part.constData(), static_cast<std::size_t>(part.size())));
             return;
         }
@@ -231,6 +233,16 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     } else {
         takeArrived();
         response.body = std::move(received);
+    }
+    // A body handed on as it arrived that ends before its announced length
+    // was cut short (unless it came compressed, when the length announced is
+    // not the length read): no whole answer came back.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (take && announced.isValid() && announced.toLongLong() != handedOn && reply->rawHeader("Content-Encoding").isEmpty()) {
+        response = HttpResponse();
+        response.error = QStringLiteral("The reply was cut short");
+        reply->deleteLater();
+        co_return response;
     }
     if (reply->error() != QNetworkReply::NoError)
         response.error = reply->errorString();
