@@ -79,7 +79,7 @@ QCoro::Task<HttpResponse> HttpClient::getInPlace(QString path, QueryParams query
 }
 
 QCoro::Task<HttpResponse> HttpClient::getStreamed(QString path, QueryParams query,
-                                                  std::function<void(std::string_view)> take)
+                                                  std::function<void(QByteArray part)> take)
 {
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, false, std::move(take));
 }
@@ -105,6 +105,9 @@ namespace {
 // this program keeps gets no more than that, and the body grows from there.
 constexpr qlonglong kMostRoomAtOnce = 256LL * 1024 * 1024;
 
+// The most of a body handed on as it arrives that waits to be taken.
+constexpr qint64 kMostWaitingToBeTaken = 2LL * 1024 * 1024;
+
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     // Network layer (1-99) and proxy (101-199) failures, and replies that
@@ -119,7 +122,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query,
                                            std::optional<QByteArray> body, bool inPlace,
-                                           std::function<void(std::string_view)> take)
+                                           std::function<void(QByteArray part)> take)
 {
     QUrl url(m_baseUrl() + path);
     if (!query.empty()) {
@@ -149,6 +152,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     QNetworkReply* reply = body ? manager().sendCustomRequest(request, verb, payload)
                                 : manager().sendCustomRequest(request, verb);
     QPointer<QNetworkReply> guard(reply);
+    // A body handed on as it arrives is held back by the network thread
+    // while a few megabytes wait to be taken: a reply that arrives while
+    // this thread is busy is then never copied out in one long stretch.
+    if (take)
+        reply->setReadBufferSize(kMostWaitingToBeTaken);
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     // The request leaving (or any answer) shows that the connection was made.
@@ -171,9 +179,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         if (count <= 0)
             return;
         if (take) {
-            const QByteArray part = reply->read(count);
+            QByteArray part = reply->read(count);
             handedOn += part.size();
-            take(std::string_view(part.constData(), static_cast<std::size_t>(part.size())));
+            take(std::move(part));
             return;
         }
         const qsizetype at = received.size();

@@ -63,7 +63,7 @@ public:
     // As get, handing the body to `take` a part at a time as it arrives,
     // never keeping it: the response's body is empty. Parts may come before
     // the status is known, and with any status.
-    QCoro::Task<HttpResponse> getStreamed(QString path, QueryParams query, std::function<void(std::string_view)> take);
+    QCoro::Task<HttpResponse> getStreamed(QString path, QueryParams query, std::function<void(QByteArray part)> take);
     QCoro::Task<HttpResponse> post(QString path, Json body);
     // Posts JSON text already written (large bodies are written off the interface thread).
     QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
@@ -81,7 +81,7 @@ public:
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
                                    std::optional<QByteArray> body, bool inPlace = false,
-                                   std::function<void(std::string_view)> take = {});
+                                   std::function<void(QByteArray part)> take = {});
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

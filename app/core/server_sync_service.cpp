@@ -15,11 +15,14 @@
 #include "core/pull_reply.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <atomic>
 #include <map>
 #include <set>
@@ -28,6 +31,82 @@
 namespace ledgio {
 
 namespace {
+
+// Hands the parts of a reply, as the network gives them to the interface
+// thread, to a reading stream on another thread, one part after another in
+// the order they came: reading megabytes of another computer's list is never
+// the interface thread's work.
+class StreamFeeder : public std::enable_shared_from_this<StreamFeeder>
+{
+public:
+    explicit StreamFeeder(std::shared_ptr<PullReplyStream> stream) : m_stream(std::move(stream)) {}
+
+    void add(QByteArray part)
+    {
+        const std::lock_guard hold(m_lock);
+        m_parts.push_back(std::move(part));
+        if (m_active)
+            return;
+        m_active = true;
+        m_reading = QtConcurrent::run([self = shared_from_this()] { self->readWaiting(); });
+    }
+
+    // Whether a part could not be read.
+    bool failed()
+    {
+        const std::lock_guard hold(m_lock);
+        return m_failed;
+    }
+
+    // Completes once every part handed on so far has been read.
+    QCoro::Task<> allRead()
+    {
+        for (;;) {
+            QFuture<void> reading;
+            {
+                const std::lock_guard hold(m_lock);
+                if (!m_active)
+                    break;
+                reading = m_reading;
+            }
+            co_await reading;
+        }
+    }
+
+private:
+    void readWaiting()
+    {
+        for (;;) {
+            QByteArray part;
+            {
+                const std::lock_guard hold(m_lock);
+                if (m_parts.empty()) {
+                    m_active = false;
+                    return;
+                }
+                part = std::move(m_parts.front());
+                m_parts.pop_front();
+            }
+            try {
+                m_stream->add(std::string_view(part.constData(), static_cast<std::size_t>(part.size())));
+            } catch (...) {
+                // Out of memory, say: the pull fails, and is made again.
+                const std::lock_guard hold(m_lock);
+                m_failed = true;
+                m_parts.clear();
+                m_active = false;
+                return;
+            }
+        }
+    }
+
+    std::shared_ptr<PullReplyStream> m_stream;
+    std::mutex m_lock;
+    std::deque<QByteArray> m_parts;
+    bool m_active = false;  // a reading task takes the parts waiting
+    bool m_failed = false;
+    QFuture<void> m_reading;
+};
 
 using namespace std::chrono_literals;
 
@@ -528,9 +607,11 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
                 const auto store = stores.find(dbName);
                 return store == stores.end() ? std::nullopt : store->second->tookLastMark(key);
             });
+        auto feeder = std::make_shared<StreamFeeder>(stream);
         const HttpResponse response = co_await client().getStreamed(
-            QStringLiteral("/pull"), query, [stream](std::string_view part) { stream->add(part); });
-        if (!response.ok() || !stillCurrent())
+            QStringLiteral("/pull"), query, [feeder](QByteArray part) { feeder->add(std::move(part)); });
+        co_await feeder->allRead();
+        if (!response.ok() || feeder->failed() || !stillCurrent())
             co_return false;
         if (!stream->lost()) {
             pulled = co_await QtConcurrent::run([stream, sentLast]() {
