@@ -59,6 +59,22 @@ class PullReplyTest : public QObject
     std::unique_ptr<TestPlatform> m_platform;
     Standin m_standin;
 
+    // Another computer pushes `data` for a key of the main store; the
+    // stand-in's answer status.
+    int pushFromElsewhere(const char* key, const std::string& data)
+    {
+        Json blob = Json::object();
+        blob["db_name"] = "ledgio";
+        blob["key"] = key;
+        blob["data"] = data;
+        blob["updated_at"] = "2099-01-01T00:00:00.000";
+        Json body = Json::object();
+        body["workspace_id"] = toStd(kWorkspace);
+        body["device_id"] = "device-other";
+        body["blobs"] = Json::array({blob});
+        return m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -375,16 +391,7 @@ private Q_SLOTS:
 
         // Another computer's text for the key is read and written.
         const std::string theirs = J("[{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]");
-        Json blob = Json::object();
-        blob["db_name"] = "ledgio";
-        blob["key"] = "ledgio_sales";
-        blob["data"] = theirs;
-        blob["updated_at"] = "2099-01-01T00:00:00.000";
-        Json body = Json::object();
-        body["workspace_id"] = toStd(kWorkspace);
-        body["device_id"] = "device-other";
-        body["blobs"] = Json::array({blob});
-        QCOMPARE(m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status, 200);
+        QCOMPARE(pushFromElsewhere("ledgio_sales", theirs), 200);
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(syncSettles());
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
@@ -406,18 +413,6 @@ private Q_SLOTS:
         await(store.setString("ledgio_sales", mine));
         QVERIFY(syncSettles());
         QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
-        const auto pushFromElsewhere = [&](const char* key, const std::string& data) {
-            Json blob = Json::object();
-            blob["db_name"] = "ledgio";
-            blob["key"] = key;
-            blob["data"] = data;
-            blob["updated_at"] = "2099-01-01T00:00:00.000";
-            Json body = Json::object();
-            body["workspace_id"] = toStd(kWorkspace);
-            body["device_id"] = "device-other";
-            body["blobs"] = Json::array({blob});
-            return m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status;
-        };
         const std::string theirStock = J("[{'id':'s1','quantity':4}]");
         QCOMPARE(pushFromElsewhere("ledgio_inventory", theirStock), 200);
 
