@@ -11,6 +11,9 @@
 #include "seller/seller_product_index.h"
 #include "seller/seller_records.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -203,21 +206,30 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource
         const auto lists = co_await tryRead({kInventory});
         if (!lists)
             co_return SellerRefusal::storeFailed<std::vector<SellerProduct>>();
-        std::vector<SellerProduct> products;
-        for (const Record& item : lists->list(kInventory)) {
-            if (!InventoryItem::isLive(item))
-                continue;
-            SellerProduct product;
-            product.name = textForm(item, "name");
-            product.id = product.name;
-            product.code = codeOf(item);
-            product.price1 = numberOf(item, "sellPrice");
-            product.price2 = item.contains("sellPrice2") ? numberOf(item, "sellPrice2") : product.price1;
-            product.price3 = item.contains("sellPrice3") ? numberOf(item, "sellPrice3") : product.price1;
-            product.available = numberOf(item, "quantity") - numberOf(item, "sold");
-            products.push_back(std::move(product));
-        }
-        index.prepare(std::move(products));
+        // Thousands of products are prepared off the interface thread, so
+        // that the first keystroke does not hold the screen; the lists read
+        // are this search's own, kept until the index is made.
+        const RecordList* inventory = &lists->list(kInventory);
+        SellerProductIndex made = co_await QtConcurrent::run([inventory]() {
+            std::vector<SellerProduct> products;
+            for (const Record& item : *inventory) {
+                if (!InventoryItem::isLive(item))
+                    continue;
+                SellerProduct product;
+                product.name = textForm(item, "name");
+                product.id = product.name;
+                product.code = codeOf(item);
+                product.price1 = numberOf(item, "sellPrice");
+                product.price2 = item.contains("sellPrice2") ? numberOf(item, "sellPrice2") : product.price1;
+                product.price3 = item.contains("sellPrice3") ? numberOf(item, "sellPrice3") : product.price1;
+                product.available = numberOf(item, "quantity") - numberOf(item, "sold");
+                products.push_back(std::move(product));
+            }
+            SellerProductIndex fresh;
+            fresh.prepare(std::move(products));
+            return fresh;
+        });
+        index = std::move(made);
     }
     co_return ServiceOutcome<std::vector<SellerProduct>>::done(index.search(query));
 }
