@@ -31,14 +31,21 @@ std::string dumpJson(const Json& value);
 // The text of a member: the string itself, or "" when absent or not a text.
 std::string textOf(const Json& object, const char* key);
 
-// A copy of the records that shares their nodes (Json::share()): it costs a
-// counter per record, and a record changed on either side is copied then.
+// Appends the records of `list` to `into`, sharing their nodes
+// (Json::share()): it costs a counter per record, and a record changed on
+// either side is copied then.
+inline void appendShared(RecordList& into, const RecordList& list)
+{
+    into.reserve(into.size() + list.size());
+    for (const Record& record : list)
+        into.push_back(record.share());
+}
+
+// A copy of the records that shares their nodes, as appendShared.
 inline RecordList sharedCopy(const RecordList& list)
 {
     RecordList copy;
-    copy.reserve(list.size());
-    for (const Record& record : list)
-        copy.push_back(record.share());
+    appendShared(copy, list);
     return copy;
 }
 

@@ -64,11 +64,7 @@ RecordSnapshot::RecordSnapshot(std::shared_ptr<const Records> records, bool asSt
 
 RecordSnapshot RecordSnapshot::copyOf(const RecordList& list, bool asStored)
 {
-    auto records = std::make_shared<Records>();
-    records->reserve(list.size());
-    for (const Record& record : list)
-        records->push_back(record.share());
-    return RecordSnapshot(std::move(records), asStored);
+    return RecordSnapshot(std::make_shared<Records>(sharedCopy(list)), asStored);
 }
 
 RecordSnapshot RecordSnapshot::take(const RecordList& live, const RecordSnapshot& previous)
@@ -138,10 +134,7 @@ RecordSnapshot RecordSnapshot::with(std::vector<std::pair<std::size_t, Record>> 
 {
     if (replacements.empty())
         return *this;
-    auto records = std::make_shared<Records>();
-    records->reserve(m_records->size());
-    for (const Record& record : *m_records)
-        records->push_back(record.share());
+    auto records = std::make_shared<Records>(sharedCopy(*m_records));
     for (auto& [index, record] : replacements)
         (*records)[index] = std::move(record);
     return RecordSnapshot(std::move(records), false);

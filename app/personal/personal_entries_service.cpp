@@ -136,9 +136,7 @@ QCoro::Task<ServiceOutcome<>> PersonalEntriesService::addEntries(RecordList entr
     const Read& stored = *read.value;
     if (stored.unreadable)
         co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kEntries));
-    entries.reserve(entries.size() + stored.stored.size());
-    for (const Record& entry : stored.stored)
-        entries.push_back(entry.share());
+    appendShared(entries, stored.stored);
     m_lists->setEntries(std::move(entries));
     co_return outcomeOfSave(co_await m_lists->save({QString::fromLatin1(kEntries)}));
 }

@@ -105,9 +105,7 @@ void PersonalDashboard::joinEntries()
 {
     // The entries shown share their records with those they join.
     m_entries = sharedCopy(m_unsaved);
-    m_entries.reserve(m_unsaved.size() + m_stored.size());
-    for (const Record& entry : m_stored)
-        m_entries.push_back(entry.share());
+    appendShared(m_entries, m_stored);
 }
 
 QString PersonalDashboard::failureText(const QString& lead, ServiceFailure failure) const
