@@ -1259,9 +1259,7 @@ QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
 
 bool LocalDb::tookLast(const std::string& key, const TextMark& wireMark) const
 {
-    const std::lock_guard lock(m_tookLastMutex);
-    const auto it = m_tookLast.find(key);
-    return it != m_tookLast.end() && it->second == wireMark;
+    return tookLastMark(key) == wireMark;
 }
 
 std::optional<TextMark> LocalDb::tookLastMark(const std::string& key) const
