@@ -154,9 +154,8 @@ QToolButton* DesktopTopbar::iconBtn(const QString& glyph, const QString& name, c
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { background: #F1F3F4; border: none; border-radius: 21px; }"
-                                         "QToolButton:hover { background: #E0E4E8; }"
-                                         "QToolButton:focus { border: 2px solid %1; }")
-                              .arg(QColor(LedgioTheme::kFocusRing).name()));
+                                         "QToolButton:hover { background: #E0E4E8; }")
+                          + LedgioTheme::toolButtonFocusRing());
     connect(button, &QToolButton::clicked, this, [action] {
         if (action)
             action();

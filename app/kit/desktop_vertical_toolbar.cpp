@@ -27,10 +27,9 @@ DesktopVerticalToolbar::DesktopVerticalToolbar(const QList<DesktopToolAction>& a
         button->setCursor(Qt::PointingHandCursor);
         const QColor color = action.colorOrDefault();
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; color: %1; }"
-                                             "QToolButton:hover { background: %2; }"
-                                             "QToolButton:focus { border: 2px solid %3; }")
-                                  .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 30).name(QColor::HexArgb),
-                                       QColor(LedgioTheme::kFocusRing).name()));
+                                             "QToolButton:hover { background: %2; }")
+                                  .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 30).name(QColor::HexArgb))
+                              + LedgioTheme::toolButtonFocusRing());
         const auto run = action.onPressed;
         connect(button, &QToolButton::clicked, this, [run] {
             if (run)

@@ -14,6 +14,7 @@ namespace ledgio {
 namespace {
 
 const QColor kTeal(LedgioTheme::kTeal);
+const QColor kDarkTeal(LedgioTheme::kTealDeep);
 
 // Fusion, with the ring of the button the keyboard is on drawn around the
 // whole button in the ring colour. A style sheet's outline would be drawn
@@ -38,7 +39,6 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
-const QColor kDarkTeal(LedgioTheme::kTealDeep);
 
 // Scroll bars are thin and quiet: a rounded handle in a muted shade of the
 // page's text on no track, darker while the pointer is on it, and no arrows.
@@ -163,6 +163,11 @@ void LedgioTheme::apply(bool darkMode, const QString& language)
     app->setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
     app->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QString LedgioTheme::toolButtonFocusRing()
+{
+    return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(QColor(kFocusRing).name());
 }
 
 }  // namespace ledgio

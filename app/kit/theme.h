@@ -66,6 +66,9 @@ struct LedgioTheme
     static void loadFonts();
     // Applies the theme, the font and the direction of the language to the whole application.
     static void apply(bool darkMode, const QString& language);
+    // The ring of a tool button the keyboard is on, for a button whose own
+    // style sheet sets its border: an own sheet outranks the theme's rule.
+    static QString toolButtonFocusRing();
 };
 
 }  // namespace ledgio

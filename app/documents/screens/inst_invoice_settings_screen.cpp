@@ -128,9 +128,8 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.preview->setIconSize(QSize(kPreviewSide - 4, kPreviewSide - 4));
     parts.preview->setAccessibleName(tr3(key));
     parts.preview->setStyleSheet(QStringLiteral("QToolButton { border: 1px dashed #B0BEC5; border-radius: 8px;"
-                                                " background: transparent; }"
-                                                "QToolButton:focus { border: 2px solid %1; }")
-                                     .arg(QColor(LedgioTheme::kFocusRing).name()));
+                                                " background: transparent; }")
+                                 + LedgioTheme::toolButtonFocusRing());
     row->addWidget(parts.preview);
     row->addWidget(wrappedLabel(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
