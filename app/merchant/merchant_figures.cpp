@@ -98,10 +98,7 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
                 counted.today.push_back(numberOf(sale, "total"));
         }
     };
-    if (parts.size() > 1)
-        inParts(parts.size(), countPart);
-    else if (!parts.empty())
-        countPart(0);
+    inParts(parts.size(), countPart);
     for (const Part& counted : parts) {
         m_activeSales += counted.active;
         m_trashedSales += counted.trashed;
