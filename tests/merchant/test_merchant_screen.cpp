@@ -502,6 +502,30 @@ private Q_SLOTS:
         QCOMPARE(snackText(), QStringLiteral("The changes could not be saved. They will be saved with the next change."));
     }
 
+    void aSaveUnderAModuleScreenShowsOnTheDashboardAsTheScreenLeaves()
+    {
+        MerchantScreen* screen = open();
+        QWidget* card = m_window->findChild<QPushButton*>(QStringLiteral("card_sales"));
+        card->setFocus();
+        desktopMerchantModule().setValue(QStringLiteral("customers"));
+        QTRY_COMPARE(popupScreen(), QStringLiteral("CustomersScreen"));
+        QPointer<QWidget> covered = m_window->findChild<QWidget*>(QStringLiteral("merchantContent"));
+        QSignalSpy saved(screen, &MerchantScreen::saveFinished);
+        screen->lists().sales.insert(screen->lists().sales.begin(), Json::parse(R"({"total":9.0})"));
+        screen->saveCallback({"sales"})();
+        QTRY_COMPARE(saved.size(), 1);
+        // Hidden under the screen, the dashboard is not built again for the save.
+        QVERIFY(covered && covered == m_window->findChild<QWidget*>(QStringLiteral("merchantContent")));
+
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(cardText("sales"), QStringLiteral("Sales\n1"));
+        // The keyboard is back on the card it left, in the dashboard as rebuilt.
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("card_sales"));
+        QVERIFY(QApplication::focusWidget() != card);
+        QTRY_COMPARE(screen->openScreens(), 0);
+    }
+
     void aPullWhileAModuleIsOpenIsNeverOverwrittenByItsNextSave()
     {
         store("ledgio_customers", R"([{"name":"C1"}])");

@@ -135,7 +135,12 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     // once, and its failures once the lists tell the outcome.
     connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
     connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
-    connect(&m_screens, &OpenScreens::closed, this, &MerchantScreen::settle);
+    connect(&m_screens, &OpenScreens::closed, this, [this] {
+        // However the last screen went, the dashboard it covered is brought up to date.
+        if (m_screens.count() == 0)
+            rebuildUncovered();
+        settle();
+    });
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(start());
@@ -406,6 +411,15 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
         co_await DesktopLayout::showPage(this, screen,
                                          LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.back")));
     }
+    // The screen leaves: the dashboard it uncovers shows what was saved on it.
+    if (self)
+        rebuildUncovered();
+}
+
+void MerchantScreen::rebuildUncovered()
+{
+    if (std::exchange(m_rebuildUncovered, false))
+        rebuild();
 }
 
 void MerchantScreen::onStoreReplaced()
@@ -461,6 +475,12 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content, const Merch
 
 void MerchantScreen::showSaveStarting()
 {
+    // A module screen over the dashboard hides it: it is rebuilt once, as
+    // the screen leaves, rather than at every save made on the screen.
+    if (m_screens.count() > 0) {
+        m_rebuildUncovered = true;
+        return;
+    }
     // The cards are rebuilt at once; the wide dashboard, which takes longer
     // to build, at the next turn, so that the turn in which a save compares
     // the lists is not made longer by it.
@@ -483,6 +503,7 @@ void MerchantScreen::rebuildSoon()
 void MerchantScreen::rebuild()
 {
     m_rebuildDue = false;
+    m_rebuildUncovered = false;
     if (m_lists->loading() && !m_remembered) {
         m_pages->setCurrentIndex(0);
         return;
@@ -541,12 +562,30 @@ void MerchantScreen::rebuild()
     }
     column->addStretch();
 
-    QWidget* old = m_scroll->takeWidget();
+    // The keyboard stays where it was: on the same control of the new
+    // content, or on the dashboard itself.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* old = m_scroll->widget();
+    const bool hadFocus = old && focused && old->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
+    const QString focusedLabel = hadFocus ? focused->accessibleName() : QString();
+    old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_content = content;
     if (old)
         old->deleteLater();
     m_pages->setCurrentIndex(1);
+    if (hadFocus) {
+        QWidget* again = nullptr;
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->objectName() == focusedName && child->accessibleName() == focusedLabel &&
+                child->focusPolicy() != Qt::NoFocus) {
+                again = child;
+                break;
+            }
+        }
+        (again ? again : static_cast<QWidget*>(m_scroll))->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace ledgio
