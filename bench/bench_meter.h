@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,43 +21,49 @@
 
 namespace ledgio::bench {
 
-// The longest gap between two ticks of a 1 ms timer while it runs: how long
-// the interface thread was kept from its events.
+// The interface thread's longest turn while it runs: the longest time the
+// thread spent between two waits for events, each a poll of its glib event
+// loop, as a tool tracing its poll calls would see it. The thread's own
+// processor time in that turn is kept as well: the same stretch less the
+// time a busy machine kept it waiting.
+//
+// A tick of a timer would tell less: Qt runs a timer after the events
+// posted before it, so ticks stretch over turns that each let input in.
 class StallMeter
 {
 public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            m_lastCpu = cpu;
-            m_longest = std::max(m_longest, now - m_last);
-            if (m_tell && now - m_last > 15'000'000)
-                std::fprintf(stderr, "GAP at %.1f ms for %.1f ms\n", double(m_last) / 1e6, double(now - m_last) / 1e6);
-            m_last = now;
-        });
-    }
+    StallMeter() = default;
+    StallMeter(const StallMeter&) = delete;
+    StallMeter& operator=(const StallMeter&) = delete;
+    ~StallMeter() { stop(); }
+
     void start()
     {
+        stop();
         m_clock.start();
-        m_last = 0;
         m_longest = 0;
-        m_lastCpu = threadCpuNs();
         m_longestCpu = 0;
-        m_timer.start();
+        m_turnStart = 0;
+        m_turnCpuStart = threadCpuNs();
+        const Glib& glib = Glib::get();
+        if (!glib.usable()) {
+            std::fprintf(stderr, "StallMeter: the interface thread's event loop is not glib's; nothing is measured\n");
+            return;
+        }
+        m_context = glib.defaultContext();
+        m_poll = glib.getPollFunc(m_context);
+        s_running = this;
+        glib.setPollFunc(m_context, &StallMeter::pollThrough);
     }
     void stop()
     {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_timer.stop();
+        if (s_running != this)
+            return;
+        endTurn();
+        Glib::get().setPollFunc(m_context, m_poll);
+        s_running = nullptr;
     }
     double longestMs() const { return double(m_longest) / 1e6; }
-    // The most processor time the interface thread itself used between two
-    // ticks: the same stretch less the time a busy machine kept it waiting.
     double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
     static qint64 threadCpuNs()
     {
@@ -66,13 +73,60 @@ public:
     }
 
 private:
-    QTimer m_timer;
+    using PollFunc = int (*)(void* fds, unsigned count, int timeout);
+    // The few glib calls the meter needs, found in the glib Qt already loaded.
+    struct Glib
+    {
+        void* (*defaultContext)() = nullptr;
+        PollFunc (*getPollFunc)(void* context) = nullptr;
+        void (*setPollFunc)(void* context, PollFunc poll) = nullptr;
+        bool usable() const { return defaultContext && getPollFunc && setPollFunc; }
+        static const Glib& get()
+        {
+            static const Glib glib = [] {
+                Glib found;
+                found.defaultContext = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
+                found.getPollFunc = reinterpret_cast<PollFunc (*)(void*)>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+                found.setPollFunc =
+                    reinterpret_cast<void (*)(void*, PollFunc)>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+                return found;
+            }();
+            return glib;
+        }
+    };
+
+    static int pollThrough(void* fds, unsigned count, int timeout)
+    {
+        StallMeter* meter = s_running;
+        if (!meter)
+            return 0;
+        meter->endTurn();
+        const int ready = meter->m_poll(fds, count, timeout);
+        meter->m_turnStart = meter->m_clock.nsecsElapsed();
+        meter->m_turnCpuStart = threadCpuNs();
+        return ready;
+    }
+
+    void endTurn()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, now - m_turnStart);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_turnCpuStart);
+        if (m_tell && now - m_turnStart > 15'000'000)
+            std::fprintf(stderr, "TURN at %.1f ms for %.1f ms, its own work %.1f ms\n", double(m_turnStart) / 1e6,
+                         double(now - m_turnStart) / 1e6, double(cpu - m_turnCpuStart) / 1e6);
+    }
+
+    static inline StallMeter* s_running = nullptr;
+    void* m_context = nullptr;
+    PollFunc m_poll = nullptr;
     QElapsedTimer m_clock;
-    qint64 m_last = 0;
+    qint64 m_turnStart = 0;
+    qint64 m_turnCpuStart = 0;
     qint64 m_longest = 0;
-    qint64 m_lastCpu = 0;
     qint64 m_longestCpu = 0;
-    // BENCH_GAPS set: every gap over 15 ms is told as it happens.
+    // BENCH_GAPS set: every turn over 15 ms is told as it ends.
     bool m_tell = qEnvironmentVariableIsSet("BENCH_GAPS");
 };
 

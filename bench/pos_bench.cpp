@@ -3,6 +3,7 @@
 // interface thread was kept busy), a scan that becomes a cart line, and one
 // keystroke of the product search.
 
+#include "bench_meter.h"
 #include "bench_store.h"
 #include "merchant/sales_cart.h"
 #include "merchant/invoice_export_service.h"
@@ -21,44 +22,9 @@
 #include <memory>
 
 using namespace ledgio;
+using ledgio::bench::StallMeter;
 
 namespace {
-
-// The longest gap between two ticks of a 1 ms timer while it runs: how long
-// the interface thread was kept from its events.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 Record product(int i)
 {

@@ -3,6 +3,7 @@
 // until its add sheet is open, with the longest stretch the interface
 // thread was kept busy meanwhile.
 
+#include "bench_meter.h"
 #include "bench_store.h"
 #include "core/detached.h"
 #include "core/json.h"
@@ -25,42 +26,9 @@
 #include <memory>
 
 using namespace ledgio;
+using ledgio::bench::StallMeter;
 
 namespace {
-
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 void storeShop()
 {
