@@ -568,7 +568,10 @@ int main(int argc, char** argv)
                 largeMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, empty store", empty.firstMs, "");
-    std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, large shop", large.firstMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up, nothing remembered, large shop", large.firstMs, 500.0,
+                large.firstMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up, nothing remembered: large / empty", large.firstMs / empty.firstMs,
+                1.5);
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "card opens after the dashboard shows, large", large.cardMs,
                 300.0, large.cardMs / 300.0);
     std::printf("%-46s %9.1f ms %12s\n", "card opens after the dashboard shows, empty", empty.cardMs, "");
