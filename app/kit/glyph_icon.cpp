@@ -40,16 +40,17 @@ QIcon draw(const QString& glyph, const QColor& color, int size, const QFont& fon
 
 QIcon GlyphIcon::make(const QString& glyph, const QColor& color, int size)
 {
-    QFont font = LedgioTheme::font();
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans"), QStringLiteral("Cairo")});
-    font.setPixelSize(qRound(size * 0.78));
+    // The font follows from the size alone: it is made only for a glyph not drawn yet.
     const QString key = glyph + QLatin1Char('\x1f') + QString::number(color.rgba(), 16) + QLatin1Char('\x1f') +
-                        QString::number(size) + QLatin1Char('\x1f') + font.key();
+                        QString::number(size);
     QHash<QString, QIcon>& icons = drawn();
     if (const auto found = icons.constFind(key); found != icons.cend())
         return *found;
     if (icons.size() >= kMostKept)
         icons.clear();
+    QFont font = LedgioTheme::font();
+    font.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans"), QStringLiteral("Cairo")});
+    font.setPixelSize(qRound(size * 0.78));
     QIcon icon = draw(glyph, color, size, font);
     icons.insert(key, icon);
     return icon;
