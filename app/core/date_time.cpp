@@ -220,4 +220,23 @@ void Clock::advance(std::int64_t micros)
         g_fixedNow = g_fixedNow->addMicros(micros);
 }
 
+WrittenDaySpan::WrittenDaySpan(int firstYear, int firstMonth, int firstDay, int lastYear, int lastMonth, int lastDay)
+{
+    constexpr std::int64_t kTwoDays = std::int64_t(2) * 24 * 3600 * 1'000'000;
+    m_earliest = DateTime::fromUtcParts(firstYear, firstMonth, firstDay).addMicros(-kTwoDays).toIso().substr(0, 10);
+    m_latest = DateTime::fromUtcParts(lastYear, lastMonth, lastDay).addMicros(kTwoDays).toIso().substr(0, 10);
+}
+
+bool WrittenDaySpan::mayHold(std::string_view text) const
+{
+    if (m_earliest.empty() || text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return true;
+    for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[at] < '0' || text[at] > '9')
+            return true;
+    }
+    const std::string_view written = text.substr(0, 10);
+    return written >= m_earliest && written <= m_latest;
+}
+
 }  // namespace ledgio

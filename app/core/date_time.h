@@ -50,6 +50,25 @@ private:
     bool m_utc = false;
 };
 
+// The stored dates that may fall on a span of local days, told apart by
+// the day they are written with alone: whatever zone a date is written in,
+// it falls within two days of that day in any other. A date not written
+// with a day first ("yyyy-MM-dd") may fall on any day; so is read in full.
+class WrittenDaySpan
+{
+public:
+    WrittenDaySpan() = default;
+    // From the day `first` to the day `last`, both included.
+    WrittenDaySpan(int firstYear, int firstMonth, int firstDay, int lastYear, int lastMonth, int lastDay);
+
+    // False for a date that cannot fall on a day of the span.
+    bool mayHold(std::string_view text) const;
+
+private:
+    std::string m_earliest;  // two days before the first, as written
+    std::string m_latest;    // two days after the last
+};
+
 // "Now" for every piece of code that depends on it; tests can fix it.
 class Clock
 {

@@ -18,14 +18,27 @@ struct MonthSpan
     explicit MonthSpan(const DateTime& now)
     {
         const QDate today = inst::localDay(now);
-        const QDate next = today.addMonths(1);
-        start = DateTime::fromLocalParts(today.year(), today.month(), 1);
+        const QDate first(today.year(), today.month(), 1);
+        const QDate next = first.addMonths(1);
+        const QDate last = next.addDays(-1);
+        start = DateTime::fromLocalParts(first.year(), first.month(), 1);
         end = DateTime::fromLocalParts(next.year(), next.month(), 1);
+        written = WrittenDaySpan(first.year(), first.month(), first.day(), last.year(), last.month(), last.day());
     }
-    bool holds(const std::optional<DateTime>& moment) const { return moment && start <= *moment && *moment < end; }
+    // Whether the date under `key` of `record` lies in the month; most dates
+    // of other months are told apart by their written day, unread.
+    bool holds(const Json& record, const char* key) const
+    {
+        const auto found = record.is_object() ? record.find(key) : record.end();
+        if (found != record.end() && found->is_string() && !written.mayHold(found->str()))
+            return false;
+        const std::optional<DateTime> moment = dateOf(record, key);
+        return moment && start <= *moment && *moment < end;
+    }
 
     DateTime start;
     DateTime end;
+    WrittenDaySpan written;
 };
 
 }  // namespace
@@ -36,7 +49,7 @@ double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, co
     double sum = 0.0;
     for (const Record& contract : contracts) {
         for (const Json& payment : inst::list(contract, "invoices")) {
-            if (booleanOf(payment, "paid") && month.holds(dateOf(payment, "date")))
+            if (booleanOf(payment, "paid") && month.holds(payment, "date"))
                 sum += numberOf(payment, "amount");
         }
     }
@@ -48,7 +61,7 @@ double InstitutionDashboardFigures::monthExpenses(const RecordList& expenses, co
     const MonthSpan month(now);
     double sum = 0.0;
     for (const Record& expense : expenses) {
-        if (month.holds(dateOf(expense, "date")))
+        if (month.holds(expense, "date"))
             sum += numberOf(expense, "amount");
     }
     return sum;

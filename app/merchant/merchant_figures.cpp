@@ -16,15 +16,6 @@
 
 namespace ledgio {
 
-namespace {
-
-std::string dayText(const QDate& day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-}
-
-}  // namespace
-
 QDate MerchantFigures::today()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock::now().toLocal().millisSinceEpoch()).date();
@@ -32,17 +23,15 @@ QDate MerchantFigures::today()
 
 bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today)
 {
-    return isSaleOf(sale, today, DayTexts(today));
+    return isSaleOf(sale, today, daySpan(today));
 }
 
-MerchantFigures::DayTexts::DayTexts(const QDate& today)
-    : today(dayText(today)),
-      before(dayText(today.addDays(-1))),
-      after(dayText(today.addDays(1)))
+WrittenDaySpan MerchantFigures::daySpan(const QDate& day)
 {
+    return WrittenDaySpan(day.year(), day.month(), day.day(), day.year(), day.month(), day.day());
 }
 
-bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts)
+bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const WrittenDaySpan& span)
 {
     if (!sale.is_object() || Audit::isTrashed(sale))
         return false;
@@ -50,15 +39,9 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const Day
     if (date == sale.end() || !date->is_string())
         return false;
     const std::string_view text = date->str();
-    // A date read as local time falls on the day it is written with, or
-    // next to it in a time change; a date of any other day is not today's
-    // whatever its zone, which shifts it by less than a day. Only a date
-    // that may fall on `today` is read in full.
-    if (text.size() >= 10) {
-        const std::string_view written(text.data(), 10);
-        if (written != texts.today && written != texts.before && written != texts.after)
-            return false;
-    }
+    // Only a date that may fall on `today` is read in full.
+    if (!span.mayHold(text))
+        return false;
     const auto when = DateTime::parse(text);
     return when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
 }
@@ -74,7 +57,7 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
     for (const Record& entry : cash)
         count(QStringLiteral("cash"), entry, 1);
     m_day = today;
-    m_dayTexts = DayTexts(today);
+    m_daySpan = daySpan(today);
     m_today.clear();
     // A long list of sales is counted in parts on several threads; today's
     // few totals are then added in the order of the sales.
@@ -94,7 +77,7 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
             const bool trashed = Audit::isTrashed(sale);
             counted.trashed += trashed ? 1 : 0;
             counted.active += trashed ? 0 : 1;
-            if (isSaleOf(sale, today, m_dayTexts))
+            if (isSaleOf(sale, today, m_daySpan))
                 counted.today.push_back(numberOf(sale, "total"));
         }
     };
@@ -117,7 +100,7 @@ void MerchantFigures::takeOver(const QString& word, const MerchantFigures& count
         m_activeSales = counted.m_activeSales;
         m_trashedSales = counted.m_trashedSales;
         m_day = counted.m_day;
-        m_dayTexts = counted.m_dayTexts;
+        m_daySpan = counted.m_daySpan;
         m_today = counted.m_today;
     } else if (word == QLatin1String("cash")) {
         m_cash = counted.m_cash;
@@ -130,9 +113,9 @@ void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
     m_today.clear();
     // Gone through once, but most dates are told apart by their first ten
     // characters.
-    m_dayTexts = DayTexts(today);
+    m_daySpan = daySpan(today);
     for (const Record& sale : sales) {
-        if (isSaleOf(sale, today, m_dayTexts))
+        if (isSaleOf(sale, today, m_daySpan))
             m_today.add(numberOf(sale, "total"), 1);
     }
 }
@@ -147,7 +130,7 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
         const bool trashed = Audit::isTrashed(record);
         m_activeSales += trashed ? 0 : sign;
         m_trashedSales += trashed ? sign : 0;
-        if (m_day.isValid() && isSaleOf(record, m_day, m_dayTexts))
+        if (m_day.isValid() && isSaleOf(record, m_day, m_daySpan))
             m_today.add(numberOf(record, "total"), sign);
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "core/json.h"
 
 #include <QDate>
@@ -49,16 +50,9 @@ public:
     static bool isSaleOf(const Record& sale, const QDate& today);
 
 private:
-    // The texts of a day and the days either side, as dates are written.
-    struct DayTexts
-    {
-        DayTexts() = default;
-        explicit DayTexts(const QDate& today);
-        std::string today;
-        std::string before;
-        std::string after;
-    };
-    static bool isSaleOf(const Record& sale, const QDate& today, const DayTexts& texts);
+    // The dates that may fall on `day`, by the day they are written with.
+    static WrittenDaySpan daySpan(const QDate& day);
+    static bool isSaleOf(const Record& sale, const QDate& today, const WrittenDaySpan& span);
 
     // A sum of reals held exactly, as a list of partial sums that do not
     // overlap (Shewchuk's algorithm): adding and then taking out a value
@@ -79,7 +73,7 @@ private:
     };
 
     QDate m_day;
-    DayTexts m_dayTexts;
+    WrittenDaySpan m_daySpan;
     ExactSum m_today;
     ExactSum m_cash;
     int m_activeSales = 0;

@@ -8,6 +8,7 @@
 #include "institution/inst_asset.h"
 #include "institution/inst_bank_account.h"
 #include "institution/inst_contract.h"
+#include "institution/inst_dashboard_figures.h"
 #include "institution/inst_employee.h"
 #include "institution/inst_expense.h"
 #include "institution/inst_fields.h"
@@ -254,6 +255,51 @@ private Q_SLOTS:
             contract["endDate"] = iso(DateTime::fromLocalParts(2025, 3, 16));
             QCOMPARE(contractStatus(contract, DateTime::fromLocalParts(2025, 3, 8)), QStringLiteral("active"));
         }
+    }
+
+    // The month's expenses and paid contract payments count the dates of
+    // the local month and no others, however a date is written: the dates
+    // told apart by their written day agree with the dates read in full.
+    void theMonthFiguresCountTheLocalMonthOnly_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("14 hours ahead") << QByteArrayLiteral("Pacific/Kiritimati");
+        QTest::newRow("12 hours behind") << QByteArrayLiteral("Etc/GMT+12");
+        QTest::newRow("Paris") << QByteArrayLiteral("Europe/Paris");
+    }
+    void theMonthFiguresCountTheLocalMonthOnly()
+    {
+        QFETCH(QByteArray, zone);
+        const test::ZoneGuard inZone(zone.constData());
+        const DateTime now = DateTime::fromLocalParts(2026, 12, 15, 12);
+        const DateTime start = DateTime::fromLocalParts(2026, 12, 1);
+        const DateTime end = DateTime::fromLocalParts(2027, 1, 1);
+        const char* const texts[] = {
+            "2026-12-01T00:00:00.000",   "2026-11-30T23:59:59.999",   "2026-12-31T23:59:59.999",
+            "2027-01-01T00:00:00.000",   "2026-11-30T10:00:00.000Z",  "2026-11-30T12:00:00.000Z",
+            "2026-12-31T11:00:00.000Z",  "2027-01-01T10:00:00.000Z",  "2026-11-29T23:00:00-12:00",
+            "2027-01-02T01:00:00+14:00", "2026-11-28T23:00:00-12:00", "2027-01-03T01:00:00+14:00",
+            "  2026-12-10",              "2026-12-10",                "2026-05-10T10:00:00.000Z",
+            "not a date",                "2026-12-5",
+        };
+        int inMonth = 0;
+        for (const char* text : texts) {
+            Record expense = Json::object();
+            expense["date"] = std::string(text);
+            expense["amount"] = 1.0;
+            Record payment = Json::object();
+            payment["date"] = std::string(text);
+            payment["amount"] = 1.0;
+            payment["paid"] = true;
+            Record contract = Json::object();
+            contract["invoices"] = Json::array({payment});
+            const std::optional<DateTime> moment = dateOf(expense, "date");
+            const double expected = moment && start <= *moment && *moment < end ? 1.0 : 0.0;
+            inMonth += expected > 0 ? 1 : 0;
+            QVERIFY2(InstitutionDashboardFigures::monthExpenses({expense}, now) == expected, text);
+            QVERIFY2(InstitutionDashboardFigures::monthRevenue({contract}, now) == expected, text);
+        }
+        QVERIFY(inMonth >= 5);
     }
 };
 

@@ -6,10 +6,12 @@
 #include "core/date_time.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
+#include "merchant/merchant_figures.h"
 #include "merchant/merchant_lists.h"
 #include "merchant/inventory_item.h"
 #include "core/record_snapshot.h"
 #include "support/store_saboteur.h"
+#include "support/zone_guard.h"
 #include "support/test_platform.h"
 
 #include <bit>
@@ -420,6 +422,40 @@ private Q_SLOTS:
         QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("Sami"));
         await(state.setSupervisorSession(QStringLiteral("Sara"), QStringLiteral("LDG-0000-0001")));
         QCOMPARE(MerchantLists::auditActorName(state, QStringLiteral("en")), QStringLiteral("owner@example.com"));
+    }
+
+    // A sale counts in a day's sales when its date falls on that local day,
+    // however the date is written: the dates told apart by their written day
+    // agree with the dates read in full, in the zones furthest apart.
+    void aSaleIsOfTheDayItsDateFallsOn_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("14 hours ahead") << QByteArrayLiteral("Pacific/Kiritimati");
+        QTest::newRow("12 hours behind") << QByteArrayLiteral("Etc/GMT+12");
+    }
+    void aSaleIsOfTheDayItsDateFallsOn()
+    {
+        QFETCH(QByteArray, zone);
+        const ZoneGuard inZone(zone.constData());
+        const QDate today(2026, 12, 15);
+        const char* const texts[] = {
+            "2026-12-15T00:00:00.000",   "2026-12-14T23:59:59.999",   "2026-12-16T00:00:00.000",
+            "2026-12-14T11:00:00.000Z",  "2026-12-15T12:00:00.000Z",  "2026-12-16T10:00:00.000Z",
+            "2026-12-17T01:00:00+14:00", "2026-12-13T23:00:00-12:00", "2026-12-18T01:00:00+14:00",
+            "2026-12-12T23:00:00-12:00", "2026-12-15",                "2026-11-15T10:00:00.000Z",
+        };
+        int ofToday = 0;
+        for (const char* text : texts) {
+            Record sale = Json::object();
+            sale["date"] = std::string(text);
+            sale["total"] = 1.0;
+            const std::optional<DateTime> when = DateTime::parse(text);
+            const bool expected =
+                when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
+            ofToday += expected ? 1 : 0;
+            QVERIFY2(MerchantFigures::isSaleOf(sale, today) == expected, text);
+        }
+        QVERIFY(ofToday >= 4);
     }
 };
 
