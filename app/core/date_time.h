@@ -53,7 +53,7 @@ private:
 // The stored dates that may fall on a span of local days, told apart by
 // the day they are written with alone: whatever zone a date is written in,
 // it falls within two days of that day in any other. A date not written
-// with a day first ("yyyy-MM-dd") may fall on any day; so is read in full.
+// with its day first ("yyyy-MM-dd") may fall on any day, and is read in full.
 class WrittenDaySpan
 {
 public:
