@@ -1,5 +1,6 @@
 #include "kit/module_frame_pages.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -42,6 +43,31 @@ ModuleFramePages ModuleFramePages::build(QWidget* frame, const QString& loadingN
     made.home->setFrameShape(QFrame::NoFrame);
     made.pages->addWidget(made.home);
     return made;
+}
+
+void ModuleFramePages::showHome(QWidget* content) const
+{
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* shown = home->widget();
+    const bool hadFocus = shown && focused && shown->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
+    const QString focusedLabel = hadFocus ? focused->accessibleName() : QString();
+    QWidget* old = home->takeWidget();
+    home->setWidget(content);
+    if (old)
+        old->deleteLater();
+    pages->setCurrentWidget(home);
+    if (!hadFocus)
+        return;
+    QWidget* again = home;
+    for (QWidget* child : content->findChildren<QWidget*>()) {
+        if (child->objectName() == focusedName && child->accessibleName() == focusedLabel &&
+            child->focusPolicy() != Qt::NoFocus) {
+            again = child;
+            break;
+        }
+    }
+    again->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ledgio

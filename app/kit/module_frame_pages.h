@@ -18,6 +18,11 @@ struct ModuleFramePages
 
     // `loadingName` names the busy bar, `homeName` the scroll area.
     static ModuleFramePages build(QWidget* frame, const QString& loadingName, const QString& homeName);
+
+    // Shows `content` as the home, built anew, in place of the one shown,
+    // and turns to it. The keyboard stays where it was: on the same control
+    // of the new content (by name), or on the home itself.
+    void showHome(QWidget* content) const;
 };
 
 }  // namespace ledgio

@@ -338,6 +338,25 @@ private Q_SLOTS:
         QCOMPARE(stored("org_info"), QStringLiteral(R"({"name":"Acme","nextSerial":"4"})"));
     }
 
+    void aChangeUnderAPopupShowsOnTheDashboardAsThePopupLeaves()
+    {
+        InstitutionScreen* screen = open();
+        desktopInstitutionModule().setValue(QStringLiteral("expenses"));
+        QTRY_COMPARE(screen->openPopups(), 1);
+        QPointer<QWidget> covered = m_window->findChild<QWidget*>(QStringLiteral("institutionContent"));
+        screen->lists().expenses.insert(screen->lists().expenses.begin(),
+                                        Json{{"title", "Rent"}, {"amount", 80.0}, {"category", "rent"},
+                                             {"date", iso(2025, 5, 14)}});
+        screen->refreshCallback()();
+        QTRY_VERIFY(stored("expenses").startsWith(QStringLiteral(R"([{"title":"Rent","amount":80.0,)")));
+        // Hidden under the popup, the dashboard is not built again for the change.
+        QVERIFY(covered && covered == m_window->findChild<QWidget*>(QStringLiteral("institutionContent")));
+
+        QVERIFY(Navigator::rootOf(screen)->maybePop());
+        QTRY_COMPARE(kpiValue(1), QStringLiteral("80 USD"));
+        QTRY_COMPARE(screen->openPopups(), 0);
+    }
+
     void anUnreadableListIsShownRedAndNeverSavedOver()
     {
         store("contracts", "{bad");

@@ -33,6 +33,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 
 namespace ledgio {
 
@@ -143,7 +145,12 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     connect(m_lists, &RecordLists::loadFailed, this, &InstitutionScreen::settled);
     connect(m_lists, &RecordLists::replacedElsewhere, this, &InstitutionScreen::onStoreReplaced);
     connect(m_lists, &InstitutionLists::changesSaved, this, &InstitutionScreen::report);
-    connect(&m_popups, &OpenScreens::closed, this, &InstitutionScreen::settled);
+    connect(&m_popups, &OpenScreens::closed, this, [this] {
+        // However the last popup went, the dashboard it covered is brought up to date.
+        if (m_popups.count() == 0)
+            rebuildUncovered();
+        Q_EMIT settled();
+    });
     connect(&desktopInstitutionModule(), &ValueNotifier::valueChanged, this,
             &InstitutionScreen::onDesktopModuleSelected);
     detached(m_lists->load());
@@ -184,8 +191,19 @@ std::function<void()> InstitutionScreen::refreshCallback()
 
 void InstitutionScreen::refresh()
 {
-    rebuild();
+    // A popup over the dashboard hides it: it is rebuilt once, as the popup
+    // leaves, rather than at every change made in the popup.
+    if (m_popups.count() > 0)
+        m_rebuildUncovered = true;
+    else
+        rebuild();
     m_lists->saveChanged();
+}
+
+void InstitutionScreen::rebuildUncovered()
+{
+    if (std::exchange(m_rebuildUncovered, false))
+        rebuild();
 }
 
 void InstitutionScreen::report(const ListsSaveOutcome& outcome)
@@ -261,6 +279,9 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
     if (screen->accessibleName().isEmpty())
         screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
     co_await DesktopLayout::showModulePopup(this, screen);
+    // The popup leaves: the dashboard it uncovers shows what was changed in it.
+    if (self)
+        rebuildUncovered();
 }
 
 void InstitutionScreen::onStoreReplaced()
@@ -272,6 +293,7 @@ void InstitutionScreen::onStoreReplaced()
 
 void InstitutionScreen::rebuild()
 {
+    m_rebuildUncovered = false;
     if (m_lists->loading() && !m_scroll->widget()) {
         m_pages->setCurrentIndex(0);
         return;
@@ -323,11 +345,7 @@ void InstitutionScreen::rebuild()
         openNotifications, openSettings, content));
     column->addStretch();
 
-    QWidget* old = m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    if (old)
-        old->deleteLater();
-    m_pages->setCurrentIndex(1);
+    ModuleFramePages{m_pages, m_scroll}.showHome(content);
 }
 
 }  // namespace ledgio

@@ -562,30 +562,8 @@ void MerchantScreen::rebuild()
     }
     column->addStretch();
 
-    // The keyboard stays where it was: on the same control of the new
-    // content, or on the dashboard itself.
-    QWidget* focused = QApplication::focusWidget();
-    QWidget* old = m_scroll->widget();
-    const bool hadFocus = old && focused && old->isAncestorOf(focused);
-    const QString focusedName = hadFocus ? focused->objectName() : QString();
-    const QString focusedLabel = hadFocus ? focused->accessibleName() : QString();
-    old = m_scroll->takeWidget();
-    m_scroll->setWidget(content);
+    ModuleFramePages{m_pages, m_scroll}.showHome(content);
     m_content = content;
-    if (old)
-        old->deleteLater();
-    m_pages->setCurrentIndex(1);
-    if (hadFocus) {
-        QWidget* again = nullptr;
-        for (QWidget* child : content->findChildren<QWidget*>()) {
-            if (child->objectName() == focusedName && child->accessibleName() == focusedLabel &&
-                child->focusPolicy() != Qt::NoFocus) {
-                again = child;
-                break;
-            }
-        }
-        (again ? again : static_cast<QWidget*>(m_scroll))->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 }  // namespace ledgio
