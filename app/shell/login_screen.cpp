@@ -164,11 +164,22 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent)
     header->addWidget(subtitle);
     column->addWidget(m_narrowHeader);
 
-    column->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    // Centred in rows of their own rather than by alignment: an aligned
+    // widget is sized to its hint, while its height is worked out for the
+    // column's width, and a wrapped line of its text would be cut off.
+    const auto centred = [](QWidget* widget) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(widget, 1000);
+        row->addStretch(1);
+        return row;
+    };
+    column->addLayout(centred(buildCard()));
 
     m_narrowPrivacy = featureLine(QStyle::SP_VistaShield,
                                   LedgioLocalizations::t(m_state.language(), QStringLiteral("login.privacy")), content);
-    column->addWidget(m_narrowPrivacy, 0, Qt::AlignHCenter);
+    m_narrowPrivacy->setMaximumWidth(kCardWidth);
+    column->addLayout(centred(m_narrowPrivacy));
     column->addStretch();
     scroll->setWidget(content);
     layout->addWidget(scroll, 4);

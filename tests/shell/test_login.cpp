@@ -430,6 +430,44 @@ private Q_SLOTS:
         QVERIFY(neverWithin([&] { return again->findChild<QDialog*>(QStringLiteral("evictedNotice")) != nullptr; }));
     }
 
+    // Every wrapped text of the sign-in page shows whole: each label is as
+    // tall as its lines at the width it is given, in each language and at
+    // the smallest window as at a large one.
+    void noWrappedTextIsCutOff_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"ar", "en", "fr"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 1000x640").arg(QLatin1String(language))))
+                    << QString::fromLatin1(language) << QSize(1000, 640);
+            QTest::newRow(qPrintable(QStringLiteral("%1 1280x800").arg(QLatin1String(language))))
+                    << QString::fromLatin1(language) << QSize(1280, 800);
+            QTest::newRow(qPrintable(QStringLiteral("%1 narrow").arg(QLatin1String(language))))
+                    << QString::fromLatin1(language) << QSize(700, 640);
+        }
+    }
+    void noWrappedTextIsCutOff()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        await(m_state->setLanguage(language));
+        LedgioTheme::apply(false, language);
+        auto screen = std::make_unique<LoginScreen>(*m_state);
+        screen->resize(size);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        const auto cutOff = [&screen]() -> QString {
+            for (QLabel* label : screen->findChildren<QLabel*>()) {
+                if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+                    continue;
+                if (label->height() < label->heightForWidth(label->width()))
+                    return label->text();
+            }
+            return {};
+        };
+        QTRY_COMPARE(cutOff(), QString());
+    }
+
     void everyKeyHasItsTextInEachLanguage()
     {
         const QStringList keys{"subtitle", "welcome", "drive", "login", "loading", "create", "privacy", "error",
