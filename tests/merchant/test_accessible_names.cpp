@@ -100,6 +100,7 @@ private Q_SLOTS:
         QStringList nameless;
         QTRY_VERIFY((checked = 0, nameless = namelessControls(QAccessible::queryAccessibleInterface(top), checked),
                      checked > 0));
+        nameless += textsCutOff(top);
         QVERIFY2(nameless.isEmpty(), qPrintable(QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "))));
     }
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
             int checked = 0;
             QList<QObject*> reached;
             const QStringList nameless =
-                    namelessControls(QAccessible::queryAccessibleInterface(top), checked, &reached);
+                    namelessControls(QAccessible::queryAccessibleInterface(top), checked, &reached) + textsCutOff(top);
             QVERIFY2(nameless.isEmpty(), qPrintable(QLatin1String("\n  ") + nameless.join(QLatin1String("\n  "))));
             for (QWidget* control : expected) {
                 QVERIFY(control);

@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/login_screen.h"
 #include "shell/restore_account_dialog.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -456,16 +457,7 @@ private Q_SLOTS:
         screen->resize(size);
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
-        const auto cutOff = [&screen]() -> QString {
-            for (QLabel* label : screen->findChildren<QLabel*>()) {
-                if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
-                    continue;
-                if (label->height() < label->heightForWidth(label->width()))
-                    return label->text();
-            }
-            return {};
-        };
-        QTRY_COMPARE(cutOff(), QString());
+        QTRY_COMPARE(textsCutOff(screen.get()), QStringList());
     }
 
     void everyKeyHasItsTextInEachLanguage()

@@ -129,11 +129,11 @@ QStringList labelsAtTheWrongSide(QWidget* top)
     return wrong;
 }
 
-// What a user misses on `top`: a control without a name and, in Arabic, a
-// label whose text sits at the wrong side.
+// What a user misses on `top`: a control without a name, a wrapped text
+// cut off and, in Arabic, a label whose text sits at the wrong side.
 QStringList faultsUnder(QWidget* top)
 {
-    QStringList faults = namelessUnder(top);
+    QStringList faults = namelessUnder(top) + textsCutOff(top);
     if (top && top->layoutDirection() == Qt::RightToLeft)
         faults += labelsAtTheWrongSide(top);
     return faults;

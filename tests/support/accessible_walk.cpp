@@ -1,6 +1,7 @@
 #include "support/accessible_walk.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QObject>
 
@@ -78,6 +79,21 @@ QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QOb
     walk(root, 0);
     found.removeDuplicates();
     return found;
+}
+
+QStringList textsCutOff(QWidget* top)
+{
+    QStringList cut;
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(top->window()) || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        if (label->height() < label->heightForWidth(label->width()))
+            cut << QStringLiteral("label %1 '%2' cut off: %3 of %4 pixels high")
+                           .arg(label->objectName(), label->text())
+                           .arg(label->height())
+                           .arg(label->heightForWidth(label->width()));
+    }
+    return cut;
 }
 
 }  // namespace ledgio::test

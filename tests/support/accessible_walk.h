@@ -5,6 +5,7 @@
 
 class QAccessibleInterface;
 class QObject;
+class QWidget;
 
 namespace ledgio::test {
 
@@ -13,5 +14,9 @@ namespace ledgio::test {
 // and role, and for a cell its row and column. `checked` counts the
 // controls walked; `reached` gets the object of each.
 QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QObject*>* reached = nullptr);
+
+// One line for each shown word-wrapped label under `top` that is shorter
+// than its lines at the width it has: the last line of its text is cut off.
+QStringList textsCutOff(QWidget* top);
 
 }  // namespace ledgio::test
