@@ -12,6 +12,7 @@
 #include "shell/lock_gate.h"
 #include "shell/select_account_type_screen.h"
 #include "shell/select_institution_type_screen.h"
+#include "support/accessible_walk.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QTest::mouseClick(next, Qt::LeftButton);
         QVERIFY(!prefs().getString("language"));
 
+        QTRY_COMPARE(textsCutOff(page), QStringList());
         const auto tiles = page->findChildren<ChoiceTile*>();
         QCOMPARE(tiles.size(), 3);
         QCOMPARE(tiles[0]->name(), QStringLiteral("العربية"));
@@ -159,6 +161,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(shown(), "subtitle"), subtitle);
         QCOMPARE(shown()->findChild<QPushButton*>(QStringLiteral("nextButton"))->text(), button);
         QCOMPARE(root->layoutDirection(), code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QTRY_COMPARE(textsCutOff(shown()), QStringList());
     }
 
     void theCurrencyListIsFixedAndItsChoiceIsStored()
