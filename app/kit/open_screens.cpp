@@ -28,8 +28,30 @@ void OpenScreens::hold(QWidget* screen)
     connect(screen, &QObject::destroyed, this, [this, screen, busy] {
         busy->release();
         m_screens.removeIf([screen](const QPointer<QWidget>& open) { return !open || open.data() == screen; });
+        // However the last screen went, what it covered is brought up to date.
+        if (m_screens.isEmpty())
+            release();
         Q_EMIT closed();
     });
+}
+
+bool OpenScreens::holdBackWhileOpen()
+{
+    if (m_screens.isEmpty())
+        return false;
+    m_heldBack = true;
+    return true;
+}
+
+void OpenScreens::left()
+{
+    release();
+}
+
+void OpenScreens::release()
+{
+    if (std::exchange(m_heldBack, false))
+        Q_EMIT uncovered();
 }
 
 void OpenScreens::closeAll()

@@ -30,13 +30,27 @@ public:
     // Closes every open screen (each fades out, then lets the lists go).
     void closeAll();
 
+    // A change to what the open screens cover: while one is open it is held
+    // back (true), and `uncovered` tells once the screen leaves, so that
+    // what lies beneath is built again once rather than at every change.
+    bool holdBackWhileOpen();
+    // The screen shown has left: its route returned, before it fades out.
+    void left();
+    // What lies beneath was built again some other way: nothing is held back.
+    void shown() { m_heldBack = false; }
+
 Q_SIGNALS:
     // A held screen was deleted and let the lists go.
     void closed();
+    // A change held back may now be shown.
+    void uncovered();
 
 private:
+    void release();
+
     QPointer<RecordLists> m_lists;
     QList<QPointer<QWidget>> m_screens;
+    bool m_heldBack = false;
 };
 
 }  // namespace ledgio

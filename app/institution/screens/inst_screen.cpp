@@ -33,8 +33,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <utility>
-
 
 namespace ledgio {
 
@@ -145,12 +143,8 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     connect(m_lists, &RecordLists::loadFailed, this, &InstitutionScreen::settled);
     connect(m_lists, &RecordLists::replacedElsewhere, this, &InstitutionScreen::onStoreReplaced);
     connect(m_lists, &InstitutionLists::changesSaved, this, &InstitutionScreen::report);
-    connect(&m_popups, &OpenScreens::closed, this, [this] {
-        // However the last popup went, the dashboard it covered is brought up to date.
-        if (m_popups.count() == 0)
-            rebuildUncovered();
-        Q_EMIT settled();
-    });
+    connect(&m_popups, &OpenScreens::closed, this, &InstitutionScreen::settled);
+    connect(&m_popups, &OpenScreens::uncovered, this, &InstitutionScreen::rebuild);
     connect(&desktopInstitutionModule(), &ValueNotifier::valueChanged, this,
             &InstitutionScreen::onDesktopModuleSelected);
     detached(m_lists->load());
@@ -193,17 +187,9 @@ void InstitutionScreen::refresh()
 {
     // A popup over the dashboard hides it: it is rebuilt once, as the popup
     // leaves, rather than at every change made in the popup.
-    if (m_popups.count() > 0)
-        m_rebuildUncovered = true;
-    else
+    if (!m_popups.holdBackWhileOpen())
         rebuild();
     m_lists->saveChanged();
-}
-
-void InstitutionScreen::rebuildUncovered()
-{
-    if (std::exchange(m_rebuildUncovered, false))
-        rebuild();
 }
 
 void InstitutionScreen::report(const ListsSaveOutcome& outcome)
@@ -281,7 +267,7 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
     co_await DesktopLayout::showModulePopup(this, screen);
     // The popup leaves: the dashboard it uncovers shows what was changed in it.
     if (self)
-        rebuildUncovered();
+        m_popups.left();
 }
 
 void InstitutionScreen::onStoreReplaced()
@@ -293,7 +279,7 @@ void InstitutionScreen::onStoreReplaced()
 
 void InstitutionScreen::rebuild()
 {
-    m_rebuildUncovered = false;
+    m_popups.shown();
     if (m_lists->loading() && !m_scroll->widget()) {
         m_pages->setCurrentIndex(0);
         return;

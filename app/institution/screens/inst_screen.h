@@ -60,8 +60,6 @@ private:
     QCoro::Task<> openModulePopup(QString key);
     void onStoreReplaced();
     void rebuild();
-    // Rebuilds when a change was made while a popup covered the dashboard.
-    void rebuildUncovered();
     QString listNames(const QStringList& storeKeys) const;
 
     AppState& m_state;
@@ -70,7 +68,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     OpenScreens m_popups;  // declared after m_lists: it holds them
     QPointer<QWidget> m_popupScreen;  // the module popup open, one at a time
-    bool m_rebuildUncovered = false;  // a change was made under a popup, not shown on the dashboard yet
 };
 
 }  // namespace ledgio

@@ -135,12 +135,8 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     // once, and its failures once the lists tell the outcome.
     connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
     connect(m_lists, &MerchantLists::saveFinished, this, &MerchantScreen::report);
-    connect(&m_screens, &OpenScreens::closed, this, [this] {
-        // However the last screen went, the dashboard it covered is brought up to date.
-        if (m_screens.count() == 0)
-            rebuildUncovered();
-        settle();
-    });
+    connect(&m_screens, &OpenScreens::closed, this, &MerchantScreen::settle);
+    connect(&m_screens, &OpenScreens::uncovered, this, &MerchantScreen::rebuild);
     connect(&desktopMerchantModule(), &ValueNotifier::valueChanged, this,
             &MerchantScreen::onDesktopModuleSelected);
     detached(start());
@@ -413,13 +409,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
     }
     // The screen leaves: the dashboard it uncovers shows what was saved on it.
     if (self)
-        rebuildUncovered();
-}
-
-void MerchantScreen::rebuildUncovered()
-{
-    if (std::exchange(m_rebuildUncovered, false))
-        rebuild();
+        m_screens.left();
 }
 
 void MerchantScreen::onStoreReplaced()
@@ -477,10 +467,8 @@ void MerchantScreen::showSaveStarting()
 {
     // A module screen over the dashboard hides it: it is rebuilt once, as
     // the screen leaves, rather than at every save made on the screen.
-    if (m_screens.count() > 0) {
-        m_rebuildUncovered = true;
+    if (m_screens.holdBackWhileOpen())
         return;
-    }
     // The cards are rebuilt at once; the wide dashboard, which takes longer
     // to build, at the next turn, so that the turn in which a save compares
     // the lists is not made longer by it.
@@ -503,7 +491,7 @@ void MerchantScreen::rebuildSoon()
 void MerchantScreen::rebuild()
 {
     m_rebuildDue = false;
-    m_rebuildUncovered = false;
+    m_screens.shown();
     if (m_lists->loading() && !m_remembered) {
         m_pages->setCurrentIndex(0);
         return;

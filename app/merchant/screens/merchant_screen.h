@@ -103,8 +103,6 @@ private:
     // Rebuilds once at the next turn of the event loop, however often asked
     // meanwhile.
     void rebuildSoon();
-    // Rebuilds when a save was made while a module screen covered the dashboard.
-    void rebuildUncovered();
     void layoutCards();
     // The cards, with the counts of the facts the dashboard shows.
     void addCards(QVBoxLayout* column, QWidget* content, const MerchantDashboardFacts& facts);
@@ -121,7 +119,6 @@ private:
     bool m_wide = false;
     OpenScreens m_screens;  // the open module screens; declared after m_lists: it holds them
     bool m_rebuildDue = false;
-    bool m_rebuildUncovered = false;  // a save was shown under a module screen, not on the dashboard
     bool m_rememberDue = false;
     std::optional<MerchantDashboardFacts> m_remembered;  // shown while the lists are read
 };
