@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -189,6 +190,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource
     // The inventory is read and prepared again only when it was written
     // since the last search; a keystroke searches what was prepared.
     static SellerProductIndex index;
+    static std::uint64_t preparations = 0;  // the index preparations started
     const std::vector<std::string> keys{MerchantLists::storeKeyOf(kInventory)};
     bool current = false;
     if (index.prepared()) {
@@ -210,6 +212,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource
         // that the first keystroke does not hold the screen; the lists read
         // are this search's own, kept until the index is made.
         const RecordList* inventory = &lists->list(kInventory);
+        const std::uint64_t preparation = ++preparations;
         SellerProductIndex made = co_await QtConcurrent::run([inventory]() {
             std::vector<SellerProduct> products;
             for (const Record& item : *inventory) {
@@ -229,6 +232,11 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource
             fresh.prepare(std::move(products));
             return fresh;
         });
+        // Preparations run side by side and may end in any order: only the
+        // last one started, from the lists read last, becomes the index; an
+        // earlier one answers its own search alone.
+        if (preparation != preparations)
+            co_return ServiceOutcome<std::vector<SellerProduct>>::done(made.search(query));
         index = std::move(made);
     }
     co_return ServiceOutcome<std::vector<SellerProduct>>::done(index.search(query));
