@@ -75,6 +75,18 @@ class PullReplyTest : public QObject
         return m_standin.send("POST", QStringLiteral("/api/sync/push"), QByteArray::fromStdString(dumpJson(body))).status;
     }
 
+    // Signs this computer in and sends `sales` from here: true once the
+    // service took it as this computer's last text of the sales.
+    static bool sendSalesFromHere(const std::string& sales)
+    {
+        LocalDb& store = LocalDb::instance();
+        ServerSyncService::setIdentity(kWorkspace, kDevice);
+        if (!await(ServerSyncService::pullAndMerge()))
+            return false;
+        await(store.setString("ledgio_sales", sales));
+        return syncSettles() && await(store.waitingCount()) == 0 && store.tookLast("ledgio_sales", wireMark(sales));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -374,13 +386,8 @@ private Q_SLOTS:
     void aPullBringingBackThisComputersSendChangesNothing()
     {
         LocalDb& store = LocalDb::instance();
-        ServerSyncService::setIdentity(kWorkspace, kDevice);
-        QVERIFY(await(ServerSyncService::pullAndMerge()));
         const std::string mine = J("[{'id':'1','name':'علبة \\'شاي\\''}]");
-        await(store.setString("ledgio_sales", mine));
-        QVERIFY(syncSettles());
-        QCOMPARE(await(store.waitingCount()), 0);
-        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+        QVERIFY(sendSalesFromHere(mine));
 
         QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
         QVERIFY(await(ServerSyncService::pullAndMerge()));
@@ -407,12 +414,8 @@ private Q_SLOTS:
     void aPullJoinsAnotherComputersEntryBesideThisComputersOwn()
     {
         LocalDb& store = LocalDb::instance();
-        ServerSyncService::setIdentity(kWorkspace, kDevice);
-        QVERIFY(await(ServerSyncService::pullAndMerge()));
         const std::string mine = J("[{'id':'1','name':'علبة'}]");
-        await(store.setString("ledgio_sales", mine));
-        QVERIFY(syncSettles());
-        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+        QVERIFY(sendSalesFromHere(mine));
         const std::string theirStock = J("[{'id':'s1','quantity':4}]");
         QCOMPARE(pushFromElsewhere("ledgio_inventory", theirStock), 200);
 
