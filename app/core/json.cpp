@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace ledgio {
 
@@ -24,6 +28,28 @@ constexpr std::size_t kParallelBytes = std::size_t(1) << 20;
 constexpr std::size_t kParallelRecords = 2048;
 // A list's text is read on one more thread for about this many bytes.
 constexpr std::size_t kListRunBytes = std::size_t(1) << 16;
+
+// The first quote or backslash from `at` on, or the end: most of a list's
+// text is in its texts, which are passed over sixteen bytes at a time.
+std::size_t nextQuoteOrBackslash(std::string_view text, std::size_t at)
+{
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (at + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (found != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        at += 16;
+    }
+#endif
+    while (at < size && text[at] != '"' && text[at] != '\\')
+        ++at;
+    return at;
+}
 
 bool isSpace(char c)
 {
@@ -117,22 +143,15 @@ bool cutList(std::string_view text, int limit, Found&& found)
         return false;
     std::size_t start = at + 1;
     int depth = 1;
-    bool inString = false;
-    bool escaped = false;
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
         switch (c) {
         case '"':
-            inString = true;
+            // Passed over to its closing quote.
+            for (i = nextQuoteOrBackslash(text, i + 1); i < text.size() && text[i] == '\\';)
+                i = nextQuoteOrBackslash(text, i + 2);
+            if (i >= text.size())
+                return false;
             break;
         case '[':
         case '{':
@@ -214,7 +233,7 @@ std::optional<std::vector<ListElement>> listElements(std::string_view text, int 
 }
 
 std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::size_t fewest,
-                                         const std::function<bool(const ListRun&)>& read)
+                                         const std::function<bool(const ListRun&)>& read, bool making)
 {
     // The elements cut so far, in blocks that never move once made, each
     // holding whole runs; every element ends at a byte of its own, even an
@@ -244,7 +263,8 @@ std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::
     // `fewest` elements are), reads it, and goes on until every run is read.
     const auto readRuns = [&] {
         try {
-            makeRoomInHeap(room);
+            if (making)
+                makeRoomInHeap(room);
             for (;;) {
                 const std::size_t run = nextRun.fetch_add(1, std::memory_order_relaxed);
                 const std::size_t first = run * kListRun;
@@ -386,6 +406,122 @@ std::optional<Json> parseListElements(std::string_view text, std::size_t fewest)
     if (!count)
         return std::nullopt;
     return Json(runs.joined(*count));
+}
+
+namespace {
+
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// The offset just past the text that opens at `at` (its quote); npos when
+// it does not close.
+std::size_t pastText(std::string_view text, std::size_t at)
+{
+    std::size_t i = nextQuoteOrBackslash(text, at + 1);
+    while (i < text.size() && text[i] == '\\')
+        i = nextQuoteOrBackslash(text, i + 2);
+    return i < text.size() ? i + 1 : std::string_view::npos;
+}
+
+// The offset just past the value that begins at `at`; npos when it does not
+// end before the text does.
+std::size_t pastValue(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return std::string_view::npos;
+    const char first = text[at];
+    if (first == '"')
+        return pastText(text, at);
+    if (first == '{' || first == '[') {
+        int depth = 0;
+        for (std::size_t i = at; i < text.size(); ++i) {
+            switch (text[i]) {
+            case '"':
+                i = pastText(text, i);
+                if (i == std::string_view::npos)
+                    return i;
+                --i;
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (--depth == 0)
+                    return i + 1;
+                break;
+            default:
+                break;
+            }
+        }
+        return std::string_view::npos;
+    }
+    std::size_t i = at;
+    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isSpace(text[i]))
+        ++i;
+    return i > at ? i : std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<Json> glanceMembers(std::string_view element, const std::vector<std::string_view>& names)
+{
+    Json found = Json::object();
+    std::size_t at = skipSpace(element, 0);
+    if (at >= element.size() || element[at] != '{')
+        return std::nullopt;
+    at = skipSpace(element, at + 1);
+    if (at < element.size() && element[at] == '}') {
+        at = skipSpace(element, at + 1);
+        return at == element.size() ? std::optional<Json>(std::move(found)) : std::nullopt;
+    }
+    for (;;) {
+        if (at >= element.size() || element[at] != '"')
+            return std::nullopt;
+        const std::size_t keyEnd = pastText(element, at);
+        if (keyEnd == std::string_view::npos)
+            return std::nullopt;
+        std::string_view name = element.substr(at + 1, keyEnd - at - 2);
+        std::string unescaped;
+        if (name.find('\\') != std::string_view::npos) {
+            // A name written with escapes is read as the plain reader reads it.
+            const Json read = Json::parse(element.substr(at, keyEnd - at), nullptr, /*allow_exceptions=*/false);
+            if (!read.is_string())
+                return std::nullopt;
+            unescaped = read.get<std::string>();
+            name = unescaped;
+        }
+        at = skipSpace(element, keyEnd);
+        if (at >= element.size() || element[at] != ':')
+            return std::nullopt;
+        at = skipSpace(element, at + 1);
+        const std::size_t valueEnd = pastValue(element, at);
+        if (valueEnd == std::string_view::npos)
+            return std::nullopt;
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            Json value = Json::parse(element.substr(at, valueEnd - at), nullptr, /*allow_exceptions=*/false);
+            if (value.is_discarded())
+                return std::nullopt;
+            found[std::string(name)] = std::move(value);
+        }
+        at = skipSpace(element, valueEnd);
+        if (at >= element.size())
+            return std::nullopt;
+        if (element[at] == '}')
+            break;
+        if (element[at] != ',')
+            return std::nullopt;
+        at = skipSpace(element, at + 1);
+    }
+    at = skipSpace(element, at + 1);
+    if (at != element.size())
+        return std::nullopt;
+    return found;
 }
 
 namespace {

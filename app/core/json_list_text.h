@@ -45,9 +45,11 @@ struct ListRun
 // in any order, each once. The number of elements; nothing when the text is
 // not one listElements cuts, has fewer than `fewest` elements, or a read
 // answered false (runs may have been read by then). The first exception
-// thrown by a read stops the others and is thrown again here.
+// thrown by a read stops the others and is thrown again here. Readers that
+// make values about as large as the text (`making`) first make room for
+// them in their heaps; a glance that makes little does not.
 std::optional<std::size_t> readListAsCut(std::string_view text, int limit, std::size_t fewest,
-                                         const std::function<bool(const ListRun&)>& read);
+                                         const std::function<bool(const ListRun&)>& read, bool making = true);
 
 // What the readers of readListAsCut made of each run, put back in the order
 // of the runs.
@@ -85,6 +87,15 @@ private:
 // not one listElements cuts or an element does not read. parseJson reads long
 // texts with it.
 std::optional<Json> parseListElements(std::string_view text, std::size_t fewest);
+
+// The members named in `names` of one element of a list's text (as cut by
+// readListAsCut) that is a map, each read in full, the others passed over
+// without being read: a glance at a few members of every record of a long
+// list costs a fraction of reading the list. A name given twice gives its
+// last value, as the plain reader does. Nothing when the element is not a
+// map as far as the glance can tell, or a member named does not read; the
+// members passed over are only checked as far as finding where they end.
+std::optional<Json> glanceMembers(std::string_view element, const std::vector<std::string_view>& names);
 
 // Runs `work(part)` for parts 0..parts-1 on as many threads as there are
 // cores but one (left to the interface), this one included, and waits for

@@ -6,6 +6,7 @@
 
 #include "core/audit.h"
 #include "core/local_db.h"
+#include "core/long_text.h"
 #include "core/store_events.h"
 #include "core/detached.h"
 
@@ -122,12 +123,34 @@ std::optional<Json> valueOf(RecordLists::Kind kind, const std::string& text)
     return parsed;
 }
 
-// Reads one key of a store into `read`; the text is parsed off this thread.
-QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind kind, Read& read)
+// A glance at a long list's text before it is decoded, and where what it
+// answers goes on this thread.
+struct Glance
+{
+    RecordLists::TextGlance look;
+    std::function<void(std::function<void(RecordLists&)>)> deliver;
+};
+
+// Reads one key of a store into `read`; the text is parsed off this thread,
+// a long one glanced at first when asked.
+QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind kind, Read& read, Glance glance = {})
 {
     std::optional<std::string> text = co_await store.getString(std::move(key));
     if (!text)
         co_return Found::Absent;
+    if (glance.look && text->size() >= kLongTextBytes) {
+        // A glance that fails tells nothing: the list is read as ever.
+        std::function<void(RecordLists&)> took =
+            co_await QtConcurrent::run([&look = glance.look, &text]() -> std::function<void(RecordLists&)> {
+                try {
+                    return look(*text);
+                } catch (const std::exception&) {
+                    return {};
+                }
+            });
+        if (took)
+            glance.deliver(std::move(took));
+    }
     const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
         // A long list is read with its snapshot, each record's stored text,
         // and the text given back as it is decoded.
@@ -180,10 +203,10 @@ RecordSnapshot withIdsAndSnapshot(Read& read, bool giveIds)
     return made;
 }
 
-QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry)
+QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry, Glance glance = {})
 {
     Read read;
-    const Found found = co_await readKey(store, toStd(entry.key), entry.kind, read);
+    const Found found = co_await readKey(store, toStd(entry.key), entry.kind, read, std::move(glance));
     read.unreadable = found == Found::Unreadable;
     const bool empty = found == Found::Read && read.list.empty() && read.map.empty();
     if ((found == Found::Absent || (entry.olderWhenEmpty && empty)) && !entry.olderKey.isEmpty()) {
@@ -374,7 +397,16 @@ QCoro::Task<> RecordLists::readLists(bool every)
     for (const std::size_t i : order) {
         const std::uint64_t count = store.serverWrites(toStd(m_held[i].entry.key));
         const std::uint64_t replacements = store.replacements();
-        early.emplace(i, Early{readEntry(store, m_held[i].entry), count, replacements});
+        // The first load may glance at a long list before decoding it.
+        Glance glance;
+        if (!m_loaded) {
+            glance.look = glanceOnRead(m_held[i].entry.word);
+            glance.deliver = [self, run](std::function<void(RecordLists&)> took) {
+                if (self && self->m_loadRun == run)
+                    took(*self);
+            };
+        }
+        early.emplace(i, Early{readEntry(store, m_held[i].entry, std::move(glance)), count, replacements});
     }
     bool longList = false;  // the load read or replaced megabytes
     for (;;) {

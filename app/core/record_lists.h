@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ledgio {
@@ -235,6 +236,21 @@ protected:
     using ReadWork = std::function<std::function<void(RecordLists&)>(
         const std::function<const RecordList*(const QString& word)>& readList)>;
     virtual ReadWork workOnRead() const { return {}; }
+public:
+    // A glance at a long list's text as the first load reads it, before it
+    // is decoded, for what a screen can show while it is (figures over
+    // every record): run off the interface thread on the text, it answers
+    // what to do on the interface thread, which is done, while the load is
+    // still the one that read it, before the list is handed over. A glance
+    // that answers nothing, or throws, changes nothing.
+    using TextGlance = std::function<std::function<void(RecordLists&)>(std::string_view text)>;
+
+protected:
+    virtual TextGlance glanceOnRead(const QString& word) const
+    {
+        Q_UNUSED(word);
+        return {};
+    }
     // Called when a save starts, before `saveStarted`, for each list entry
     // it names whose records changed since the last save or load: `came`
     // are positions in `live` of records new or changed, `gone` positions in

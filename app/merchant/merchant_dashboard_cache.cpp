@@ -25,11 +25,8 @@ bool isAmount(const Json& value)
     return value.is_number() && std::isfinite(value.get<double>());
 }
 
-}  // namespace
-
-MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QDate& today)
+MerchantDashboardFacts factsOf(const MerchantLists& lists, const MerchantFigures& figures, const QDate& today)
 {
-    const MerchantFigures& figures = lists.figures(today);
     MerchantDashboardFacts facts;
     facts.day = today;
     facts.todaySales = figures.todaySales();
@@ -43,8 +40,26 @@ MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QD
     facts.purchases = lists.purchases.size();
     facts.expenses = lists.expenses.size();
     facts.shop = lists.shop;
+    return facts;
+}
+
+}  // namespace
+
+MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QDate& today)
+{
+    MerchantDashboardFacts facts = factsOf(lists, lists.figures(today), today);
     for (const std::size_t at : MerchantDashboardFigures::recentInvoices(lists.sales))
         facts.recentSales.push_back(lists.sales[at]);
+    return facts;
+}
+
+MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const MerchantSalesGlance& sales)
+{
+    const QDate& day = sales.figures.day();
+    MerchantFigures figures = lists.figures(day);
+    figures.takeOver(QStringLiteral("sales"), sales.figures);
+    MerchantDashboardFacts facts = factsOf(lists, figures, day);
+    facts.recentSales = sales.recentSales;
     return facts;
 }
 

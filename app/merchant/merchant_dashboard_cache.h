@@ -15,6 +15,7 @@ namespace ledgio {
 
 class LocalDb;
 class MerchantLists;
+struct MerchantSalesGlance;
 
 // What the merchant dashboard shows: its figures, the sizes of the lists its
 // cards count, the shop's name and logo and the most recent sales.
@@ -36,6 +37,9 @@ struct MerchantDashboardFacts
 
     // As the lists stand, with today's figures for `today`.
     static MerchantDashboardFacts of(MerchantLists& lists, const QDate& today);
+    // As the lists stand but the sales, which are as the glance at their
+    // text told (its day's figures).
+    static MerchantDashboardFacts of(MerchantLists& lists, const MerchantSalesGlance& sales);
 };
 
 // The dashboard's facts, kept as a note of the store that holds the shop's

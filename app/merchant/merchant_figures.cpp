@@ -90,6 +90,72 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
     }
 }
 
+namespace {
+
+// The only members of a sale that the figures read: isSaleOf, Audit::isTrashed
+// and the total.
+const std::vector<std::string_view> kSaleMembers = {"status", "date", "total"};
+
+}  // namespace
+
+std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view text, const QDate& today,
+                                                                std::size_t recentCount)
+{
+    struct Part
+    {
+        int active = 0;
+        int trashed = 0;
+        std::vector<double> today;
+        std::vector<ListElement> firstActive;  // at most recentCount
+    };
+    const WrittenDaySpan span = daySpan(today);
+    RunResults<Part> runs;
+    const std::optional<std::size_t> count =
+        readListAsCut(text, kMaxJsonDepth, 0, [&](const ListRun& run) {
+            Part part;
+            for (std::size_t i = 0; i < run.count; ++i) {
+                const auto [begin, end] = run.elements[i];
+                const std::optional<Json> sale = glanceMembers(text.substr(begin, end - begin), kSaleMembers);
+                if (!sale)
+                    return false;
+                const bool trashed = Audit::isTrashed(*sale);
+                part.trashed += trashed ? 1 : 0;
+                part.active += trashed ? 0 : 1;
+                if (!trashed && part.firstActive.size() < recentCount)
+                    part.firstActive.push_back(run.elements[i]);
+                if (isSaleOf(*sale, today, span))
+                    part.today.push_back(numberOf(*sale, "total"));
+            }
+            std::vector<Part> made;
+            made.push_back(std::move(part));
+            runs.put(run.index, std::move(made));
+            return true;
+        },
+        /*making=*/false);
+    if (!count)
+        return std::nullopt;
+    MerchantSalesGlance glance;
+    MerchantFigures& figures = glance.figures;
+    figures.m_day = today;
+    figures.m_daySpan = span;
+    // Today's totals are added in the order of the sales, as recount adds them.
+    for (const Part& part : runs.joined((*count + kListRun - 1) / kListRun)) {
+        figures.m_activeSales += part.active;
+        figures.m_trashedSales += part.trashed;
+        for (const double total : part.today)
+            figures.m_today.add(total, 1);
+        for (const auto& [begin, end] : part.firstActive) {
+            if (glance.recentSales.size() == recentCount)
+                break;
+            std::optional<Json> sale = parseJson(text.substr(begin, end - begin));
+            if (!sale)
+                return std::nullopt;
+            glance.recentSales.push_back(std::move(*sale));
+        }
+    }
+    return glance;
+}
+
 void MerchantFigures::takeOver(const QString& word, const MerchantFigures& counted)
 {
     if (word == QLatin1String("inventory")) {

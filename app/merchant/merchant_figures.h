@@ -6,10 +6,14 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ledgio {
+
+struct MerchantSalesGlance;
 
 // The figures the merchant frame shows at every save (today's sales, the
 // counts of its cards, the low-stock count and the cash balance), worked out
@@ -24,6 +28,15 @@ public:
     void recount(const RecordList& inventory, const RecordList& sales, const RecordList& cash, const QDate& today);
     // Works today's sales out again for another day.
     void recountDay(const RecordList& sales, const QDate& today);
+    // The sales' figures (today's sales for `today`, the counts of sales in
+    // and out of the trash) of a sales list as stored, worked out from its
+    // text before it is decoded: of each sale only the members they read,
+    // so that a start with nothing to show can show them early. Also the
+    // first `recentCount` sales not in the trash, read whole. Nothing when
+    // the text is not a list of maps as far as the glance can tell.
+    static std::optional<MerchantSalesGlance> glanceSales(std::string_view text, const QDate& today,
+                                                          std::size_t recentCount);
+
     // A record of the list named by `word` ("inventory", "sales", "cash")
     // entered the lists (`sign` 1) or left them (-1); other words count for
     // nothing.
@@ -81,6 +94,13 @@ private:
     int m_liveProducts = 0;
     int m_deletedProducts = 0;
     int m_lowStock = 0;
+};
+
+// What a glance at the sales' text told (MerchantFigures::glanceSales).
+struct MerchantSalesGlance
+{
+    MerchantFigures figures;  // the sales' figures only
+    RecordList recentSales;   // the first sales not in the trash, in order
 };
 
 }  // namespace ledgio

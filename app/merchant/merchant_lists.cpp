@@ -4,6 +4,7 @@
 #include "core/audit.h"
 #include "merchant/cash_transaction.h"
 #include "merchant/inventory_item.h"
+#include "merchant/merchant_dashboard_figures.h"
 #include "merchant/shop_info.h"
 #include "core/app_state.h"
 #include "core/ledgio_data_manager.h"
@@ -91,6 +92,23 @@ RecordLists::ReadWork MerchantLists::workOnRead() const
             for (const QString& word : counted)
                 static_cast<MerchantLists&>(lists).m_figures.takeOver(word, *figures);
         });
+    };
+}
+
+RecordLists::TextGlance MerchantLists::glanceOnRead(const QString& word) const
+{
+    if (!m_glanceAtSales || word != QLatin1String("sales"))
+        return {};
+    const QDate today = MerchantFigures::today();
+    return [today](std::string_view text) -> std::function<void(RecordLists&)> {
+        auto glance = MerchantFigures::glanceSales(text, today, MerchantDashboardFigures::kRecentCount);
+        if (!glance)
+            return {};
+        return [glance = std::make_shared<MerchantSalesGlance>(std::move(*glance))](RecordLists& lists) {
+            auto& merchant = static_cast<MerchantLists&>(lists);
+            merchant.m_salesGlance = std::move(*glance);
+            Q_EMIT merchant.salesGlanced();
+        };
     };
 }
 

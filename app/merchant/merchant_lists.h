@@ -73,6 +73,13 @@ public:
     // day has changed).
     const MerchantFigures& figures(const QDate& today);
 
+    // Asked for before the first load by a screen with nothing to show
+    // until the lists are read: that load glances at the sales' text for
+    // their figures before decoding it, and tells salesGlanced.
+    void glanceAtSales() { m_glanceAtSales = true; }
+    // What the glance at the sales told, until the first load ends.
+    const MerchantSalesGlance* salesGlance() const { return m_salesGlance ? &*m_salesGlance : nullptr; }
+
     // The cash balance (CashTransaction::balanceOf).
     double cashBalance() const { return cashBalanceOf(cash); }
     static double cashBalanceOf(const RecordList& cash);
@@ -86,8 +93,13 @@ public:
     // The name the audit stamps of merchant records carry.
     static QString auditActorName(const AppState& state, const QString& language);
 
+Q_SIGNALS:
+    void salesGlanced();
+
 protected:
     ReadWork workOnRead() const override;
+    TextGlance glanceOnRead(const QString& word) const override;
+    void afterLoad() override { m_salesGlance.reset(); }
     // The inventory carries the held-back units.
     RecordSnapshot toWrite(const QString& word, const RecordSnapshot& taken) override;
     // The figures follow the records a save changed.
@@ -97,6 +109,8 @@ protected:
 private:
     std::map<std::string, std::int64_t> m_heldBack;
     MerchantFigures m_figures;
+    bool m_glanceAtSales = false;
+    std::optional<MerchantSalesGlance> m_salesGlance;
 };
 
 }  // namespace ledgio

@@ -258,6 +258,47 @@ private Q_SLOTS:
         QVERIFY(!RecordSnapshot::readList(view));
     }
 
+    // A glance at a few members of a record gives them as the plain reader
+    // reads them, whatever the record holds around them; a record that is
+    // not a map, or a named member that does not read, gives nothing.
+    void aGlanceGivesTheNamedMembersAsTheReaderReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("glanced");
+        QTest::newRow("plain") << QByteArray("{\"id\":\"a\",\"total\":12.5,\"date\":\"2026-12-15\",\"status\":\"trashed\"}") << true;
+        QTest::newRow("blanks") << QByteArray(" {\n \"total\" : 1 ,\t\"x\" : [ 1 , {\"date\":\"no\"} ] ,\"date\":\"d\" } ") << true;
+        QTest::newRow("nested names") << QByteArray("{\"items\":[{\"total\":99,\"status\":\"trashed\"}],\"meta\":{\"date\":\"x\"},\"total\":3}") << true;
+        QTest::newRow("quotes and braces in texts") << QByteArray("{\"note\":\"}{,\\\"total\\\":5 \\\\\",\"total\":2,\"n\":\"\\\\\"}") << true;
+        QTest::newRow("escaped name") << QByteArray("{\"\\u0074otal\":7,\"st\\u0061tus\":\"trashed\"}") << true;
+        QTest::newRow("a name twice") << QByteArray("{\"total\":1,\"date\":\"a\",\"total\":{\"x\":[2]}}") << true;
+        QTest::newRow("empty") << QByteArray("{ }") << true;
+        QTest::newRow("not a map") << QByteArray("[1,2]") << false;
+        QTest::newRow("a text") << QByteArray("\"total\"") << false;
+        QTest::newRow("no value") << QByteArray("{\"total\":}") << false;
+        QTest::newRow("unclosed") << QByteArray("{\"total\":1") << false;
+        QTest::newRow("unclosed text") << QByteArray("{\"note\":\"abc,\"total\":1}") << false;
+        QTest::newRow("named value unread") << QByteArray("{\"total\":tru}") << false;
+        QTest::newRow("after the map") << QByteArray("{\"total\":1} x") << false;
+        QTest::newRow("no colon") << QByteArray("{\"total\" 1}") << false;
+    }
+    void aGlanceGivesTheNamedMembersAsTheReaderReadsThem()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(bool, glanced);
+        const std::vector<std::string_view> names = {"total", "date", "status"};
+        const std::optional<Json> glance = glanceMembers(std::string_view(element.constData(), element.size()), names);
+        QCOMPARE(glance.has_value(), glanced);
+        if (!glanced)
+            return;
+        Json expected = Json::object();
+        const Json whole = Json::parse(element.toStdString());
+        for (const auto& [name, value] : whole.items()) {
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                expected[name] = value;
+        }
+        QCOMPARE(QString::fromStdString(glance->dump()), QString::fromStdString(expected.dump()));
+    }
+
     // Lists and maps nested far deeper than any record go without using the
     // stack, shared or not.
     void aValueOfAnyDepthGoes()

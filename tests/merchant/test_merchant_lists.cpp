@@ -6,6 +6,9 @@
 #include "core/date_time.h"
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
+#include "core/long_text.h"
+#include "merchant/merchant_dashboard_cache.h"
+#include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_figures.h"
 #include "merchant/merchant_lists.h"
 #include "merchant/inventory_item.h"
@@ -388,6 +391,98 @@ private Q_SLOTS:
         QCOMPARE(whole.trash(), oneByOne.trash());
         QVERIFY(whole.todaySales() > 0);
         QCOMPARE(std::bit_cast<std::uint64_t>(whole.todaySales()), std::bit_cast<std::uint64_t>(oneByOne.todaySales()));
+    }
+
+    // A glance at the sales' text, reading three members of each sale,
+    // gives the very figures and recent sales that the decoded list gives,
+    // whatever else the sales hold and however the text is written.
+    void aGlanceAtTheSalesTextGivesTheFiguresOfTheDecodedList()
+    {
+        const ZoneGuard inZone("Pacific/Kiritimati");
+        const QDate today(2026, 12, 15);
+        const char* const dates[] = {"2026-12-15T09:00:00.000", "2026-12-17T01:00:00+14:00", "2026-12-14T23:00:00.000",
+                                     "2026-12-15", "not a date"};
+        std::string text = "[\n";
+        for (int i = 0; i < 6000; ++i) {
+            std::string sale = "{\"id\":\"s" + std::to_string(i) + "\",";
+            // Members named as those read, deeper down or inside texts, count for nothing.
+            sale += "\"items\":[{\"total\":1000,\"status\":\"trashed\",\"date\":\"2026-12-15\"}],\"note\":\"}{\\\"total\\\":9, \\\\\",";
+            if (i % 7 == 0)
+                sale += i % 14 == 0 ? "\"status\":\"trashed\"," : "\"st\\u0061tus\" : \"trashed\" ,";
+            if (i % 11 == 0)
+                sale += "\"status\":\"modified\",";
+            sale += "\"date\":\"" + std::string(dates[i % 5]) + "\",";
+            if (i % 13 == 0)
+                sale += "\"total\":\"12.25\",";
+            else if (i % 17 != 0)
+                sale += "\"total\":" + std::to_string(0.1 * (i % 29) + 1e-3 * i) + ",";
+            sale += "\"total2\":5 }";
+            text += sale + (i + 1 < 6000 ? ",\n" : "\n]");
+        }
+        const std::optional<MerchantSalesGlance> glance = MerchantFigures::glanceSales(text, today, 4);
+        QVERIFY(glance);
+        const std::optional<Json> whole = parseJson(text);
+        QVERIFY(whole);
+        const RecordList sales(whole->begin(), whole->end());
+        MerchantFigures decoded;
+        decoded.recount({}, sales, {}, today);
+        QCOMPARE(glance->figures.day(), today);
+        QCOMPARE(glance->figures.activeSales(), decoded.activeSales());
+        QCOMPARE(glance->figures.trash(), decoded.trash());
+        QVERIFY(decoded.todaySales() > 0);
+        QCOMPARE(std::bit_cast<std::uint64_t>(glance->figures.todaySales()),
+                 std::bit_cast<std::uint64_t>(decoded.todaySales()));
+        RecordList recent;
+        for (const std::size_t at : MerchantDashboardFigures::recentInvoices(sales))
+            recent.push_back(sales[at]);
+        QCOMPARE(recent.size(), std::size_t(4));
+        QVERIFY(glance->recentSales == recent);
+
+        QVERIFY(!MerchantFigures::glanceSales("[{\"total\":1},[2]]", today, 4));
+        QVERIFY(!MerchantFigures::glanceSales("{\"total\":1}", today, 4));
+    }
+
+    // With nothing remembered to show, the first load tells the glance at a
+    // long sales list before the list is read, and the dashboard's facts
+    // from it are those of the list once read.
+    void theFirstLoadTellsTheGlanceBeforeTheSalesAreRead()
+    {
+        std::string text = "[";
+        for (int i = 0; i < 5000; ++i) {
+            Record sale = Json{{"id", "s" + std::to_string(i)}, {"total", 2.5 + i % 5}, {"note", std::string(200, 'n')},
+                               {"date", Clock::now().toIso()}};
+            if (i % 9 == 0)
+                sale["status"] = "trashed";
+            text += (i ? "," : "") + sale.dump();
+        }
+        text += "]";
+        QVERIFY(text.size() >= kLongTextBytes);
+        store("ledgio_sales", text.c_str());
+        store("ledgio_inventory", "[{\"name\":\"A\",\"stock\":1}]");
+        MerchantLists lists;
+        lists.glanceAtSales();
+        std::optional<MerchantDashboardFacts> glanced;
+        bool salesReadFirst = false;
+        connect(&lists, &MerchantLists::salesGlanced, &lists, [&] {
+            salesReadFirst = !lists.sales.empty();
+            glanced = MerchantDashboardFacts::of(lists, *lists.salesGlance());
+        });
+        await(lists.load());
+        QVERIFY(glanced);
+        QVERIFY(!salesReadFirst);
+        QVERIFY(!lists.salesGlance());
+        const MerchantDashboardFacts read = MerchantDashboardFacts::of(lists, glanced->day);
+        QCOMPARE(glanced->activeSales, 5000 - 556);
+        QCOMPARE(glanced->activeSales, read.activeSales);
+        QCOMPARE(glanced->todaySales, read.todaySales);
+        QCOMPARE(glanced->trash, read.trash);
+        QVERIFY(glanced->recentSales == read.recentSales);
+
+        // A load with nothing asked of it glances at nothing.
+        MerchantLists plain;
+        QSignalSpy told(&plain, &MerchantLists::salesGlanced);
+        await(plain.load());
+        QCOMPARE(told.size(), 0);
     }
 
     void figuresOfTheFrame()

@@ -129,6 +129,8 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::changed, this, &MerchantScreen::rebuild);
     connect(m_lists, &MerchantLists::loaded, this, &MerchantScreen::onLoaded);
     connect(m_lists, &MerchantLists::listRead, this, &MerchantScreen::listsRead);
+    connect(m_lists, &MerchantLists::listRead, this, &MerchantScreen::showGlanced);
+    connect(m_lists, &MerchantLists::salesGlanced, this, &MerchantScreen::showGlanced);
     connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
     // Every save of the lists, whoever asked for it: the change shows at
@@ -155,16 +157,18 @@ std::vector<std::string> MerchantScreen::storeKeys() const
 QCoro::Task<> MerchantScreen::start()
 {
     QPointer<MerchantScreen> self(this);
-    // Without a note, nothing shows before the lists are read.
+    // Without a note, nothing shows before the lists but the sales are
+    // read, and a glance at the sales' text told their figures.
     std::optional<MerchantDashboardFacts> facts =
         co_await MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
     if (!self)
         co_return;
     if (!facts) {
+        m_lists->glanceAtSales();
         detached(m_lists->load());
         co_return;
     }
-    m_remembered = std::move(facts);
+    m_shownAhead = std::move(facts);
     rebuild();
     // Reading a long list keeps every core but one busy: it starts once the
     // dashboard is on screen.
@@ -173,8 +177,8 @@ QCoro::Task<> MerchantScreen::start()
 
 MerchantDashboardFacts MerchantScreen::shownFacts() const
 {
-    if (m_lists->loading() && m_remembered)
-        return *m_remembered;
+    if (m_lists->loading() && m_shownAhead)
+        return *m_shownAhead;
     return MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
 }
 
@@ -219,7 +223,7 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
 
 void MerchantScreen::onLoaded()
 {
-    m_remembered.reset();
+    m_shownAhead.reset();
     rebuild();
     rememberDashboard();
     const auto& unreadable = m_lists->notLoadedKeys();
@@ -229,6 +233,19 @@ void MerchantScreen::onLoaded()
                                       6000));
     }
     settle();
+}
+
+void MerchantScreen::showGlanced()
+{
+    const MerchantSalesGlance* glance = m_lists->salesGlance();
+    if (!glance || m_shownAhead || !m_lists->loading())
+        return;
+    QStringList others = m_lists->words();
+    others.removeAll(QStringLiteral("sales"));
+    if (!m_lists->readable(others))
+        return;
+    m_shownAhead = MerchantDashboardFacts::of(*m_lists, *glance);
+    rebuild();
 }
 
 void MerchantScreen::settle()
@@ -425,7 +442,7 @@ void MerchantScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
     const bool wide = event->size().width() > kWideWidth;
-    if ((columns != m_columns || wide != m_wide) && (!m_lists->loading() || m_remembered))
+    if ((columns != m_columns || wide != m_wide) && (!m_lists->loading() || m_shownAhead))
         rebuild();
 }
 
@@ -492,7 +509,7 @@ void MerchantScreen::rebuild()
 {
     m_rebuildDue = false;
     m_screens.shown();
-    if (m_lists->loading() && !m_remembered) {
+    if (m_lists->loading() && !m_shownAhead) {
         m_pages->setCurrentIndex(0);
         return;
     }

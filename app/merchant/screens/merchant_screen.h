@@ -83,6 +83,9 @@ private:
     // when the store is still as it was then.
     QCoro::Task<> start();
     void onLoaded();
+    // Shows the dashboard ahead of the sales once the glance at them and
+    // every other list are in, when nothing was remembered.
+    void showGlanced();
     // What the dashboard shows: the lists' figures, or the remembered ones
     // while the lists are read.
     MerchantDashboardFacts shownFacts() const;
@@ -120,7 +123,10 @@ private:
     OpenScreens m_screens;  // the open module screens; declared after m_lists: it holds them
     bool m_rebuildDue = false;
     bool m_rememberDue = false;
-    std::optional<MerchantDashboardFacts> m_remembered;  // shown while the lists are read
+    // Shown while the lists are read: the facts remembered by the last
+    // session, or else those of the lists read so far with the sales as a
+    // glance at their text told.
+    std::optional<MerchantDashboardFacts> m_shownAhead;
 };
 
 // The sales that are not in the trash, in their order.
