@@ -5,14 +5,14 @@
 // its home window has painted the merchant dashboard with its figures, and the home window opened in a running
 // program, each against an empty store (a start shows what the session
 // before it remembered while the lists are read; the first start over the
-// stores as written has nothing remembered, and is shown apart, as is the
-// time until every list is read); ten sales saved through the sales screen's payment
+// stores as written is shown apart, and so are starts with nothing
+// remembered, with the time until every list is read); ten sales saved through the sales screen's payment
 // dialog in the merchant frame, with the longest stretch the interface thread
 // was kept busy and how long the dialog stayed up after Save; and the
 // process's memory with the shop open and after the sales, against the
 // stored JSON. Prints each figure and its ratio to the aim. With
-// BENCH_COLD=<n>, only makes n starts with nothing remembered, one after
-// another, and prints each.
+// BENCH_COLD=<n>, only makes n starts of the large shop with nothing
+// remembered, one after another, and prints each.
 
 #include "bench_meter.h"
 #include "bench_store.h"
@@ -66,6 +66,7 @@ namespace {
 constexpr int kProducts = 10000;
 constexpr int kSales = 50000;
 constexpr int kRuns = 3;
+constexpr int kColdRuns = 5;  // starts with nothing remembered, of which the median
 constexpr int kSavedSales = 10;
 
 std::string dateDaysAgo(int days)
@@ -224,6 +225,7 @@ struct StartUp
     double shownMs = 0;
     double listsMs = 0;
     double cardMs = 0;  // the slowest of the runs
+    double listsAfterMs = 0;  // from the dashboard shown until every list is read
 };
 
 // The first start over the stores as written, then the median of kRuns
@@ -253,6 +255,47 @@ StartUp startUp(AppState& state)
         malloc_trim(0);
     }
     return {first, medianOf(shown), medianOf(lists), card};
+}
+
+// Leaves the dashboard's note unused, as a write of one of the shop's keys
+// does, by writing the shop profile again; what that write sends is sent
+// first, as nothing is sent at a program's start.
+void forgetDashboard()
+{
+    const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
+    QCoro::waitFor(LocalDb::instance().setString(LedgioDataManager::kShopInfo, shop));
+    waitUntil([] { return !ServerSyncService::busy(); }, 120000);
+}
+
+// Starts with nothing remembered, one after another: the shop profile is
+// written again before each, which leaves the note unused, and what that
+// write sends is sent before the start, as at a program's start. The median
+// of the times until the dashboard shows, and until every list is read.
+StartUp coldStarts(AppState& state, int runs)
+{
+    std::vector<double> shown;
+    std::vector<double> lists;
+    std::vector<double> listsAfter;
+    double card = 0;
+    for (int run = 0; run < runs; ++run) {
+        forgetDashboard();
+        malloc_trim(0);
+        resetPeakMemory();
+        const double before = memoryMb("VmRSS");
+        Opened opened = openHome(state, true);
+        shown.push_back(opened.ms);
+        lists.push_back(opened.listsMs);
+        listsAfter.push_back(opened.listsMs - opened.ms);
+        card = std::max(card, opened.cardMs);
+        if (qEnvironmentVariableIsSet("BENCH_GAPS") || qEnvironmentVariableIsSet("BENCH_COLD"))
+            std::fprintf(stderr,
+                         "nothing remembered: shown %.1f ms, lists read %.1f ms, card %.1f ms, RSS before %.1f MB, "
+                         "peak %.1f MB\n",
+                         opened.ms, opened.listsMs, opened.cardMs, before, memoryMb("VmHWM"));
+        opened.window.reset();
+        waitUntil([] { return false; }, 300);
+    }
+    return {shown.front(), medianOf(shown), medianOf(lists), card, medianOf(listsAfter)};
 }
 
 QToolButton* tool(QWidget* window, const QString& tip)
@@ -320,11 +363,14 @@ SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales
 // the window, the sign-in's link and pull and the lists' load, all through
 // the program's own start-up. The first start, then the median of kRuns
 // starts (each showing what the one before it remembered), in ms.
-std::pair<double, double> processStartUp(const QString& root, const QString& service)
+std::pair<double, double> processStartUp(const QString& root, const QString& service,
+                                         const std::function<void()>& beforeEach = {})
 {
     std::vector<double> times;
     double first = 0;
     for (int run = -1; run < kRuns; ++run) {
+        if (beforeEach)
+            beforeEach();
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root);
@@ -444,8 +490,10 @@ int main(int argc, char** argv)
 
     // Start-up, empty and large.
     const auto [emptyFirstProcessMs, emptyProcessMs] = processStartUp(root.path(), standin.baseUrl());
+    const double emptyColdProcessMs = processStartUp(root.path(), standin.baseUrl(), forgetDashboard).second;
     const StartUp empty = startUp(state);
     const double emptyMs = empty.shownMs;
+    const StartUp emptyCold = coldStarts(state, kColdRuns);
     Opened emptyShop = openHome(state);
     const double emptyMb = memoryMb("VmRSS");
     emptyShop.window.reset();
@@ -454,27 +502,14 @@ int main(int argc, char** argv)
     const std::size_t storedBytes = storeLargeShop();
     const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
     if (const int cold = qEnvironmentVariableIntValue("BENCH_COLD"); cold > 0) {
-        // Only starts with nothing remembered, one after another: the shop
-        // profile is written again before each, which leaves the note unused.
-        const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
-        for (int run = 0; run < cold; ++run) {
-            QCoro::waitFor(LocalDb::instance().setString(LedgioDataManager::kShopInfo, shop));
-            malloc_trim(0);
-            resetPeakMemory();
-            const double before = memoryMb("VmRSS");
-            Opened opened = openHome(state, true);
-            std::printf("nothing remembered: shown %.1f ms, lists read %.1f ms, card %.1f ms, RSS before %.1f MB, "
-                        "peak %.1f MB\n",
-                        opened.ms, opened.listsMs, opened.cardMs, before, memoryMb("VmHWM"));
-            std::fflush(stdout);
-            opened.window.reset();
-            waitUntil([] { return false; }, 300);
-        }
+        coldStarts(state, cold);
         return 0;
     }
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
+    const StartUp largeCold = coldStarts(state, kColdRuns);
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
+    const double largeColdProcessMs = processStartUp(root.path(), standin.baseUrl(), forgetDashboard).second;
 
     // What the sync of the starts before is still sending is sent first,
     // and what they left freed goes back, as in a program started anew:
@@ -563,17 +598,31 @@ int main(int argc, char** argv)
                 largeProcessMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program: large / empty",
                 largeProcessMs / emptyProcessMs, 1.5);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, nothing remembered, empty", emptyColdProcessMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, nothing remembered, large",
+                largeColdProcessMs, 500.0, largeColdProcessMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program, nothing remembered: l / e",
+                largeColdProcessMs / emptyColdProcessMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up to dashboard, empty store", emptyMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
                 largeMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
-    std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, empty store", empty.firstMs, "");
-    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up, nothing remembered, large shop", large.firstMs, 500.0,
-                large.firstMs / 500.0);
-    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up, nothing remembered: large / empty", large.firstMs / empty.firstMs,
-                1.5);
-    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "card opens after the dashboard shows, large", large.cardMs,
-                300.0, large.cardMs / 300.0);
+    std::printf("%-46s %9.1f ms %12s\n", "start-up over the stores as written, empty", empty.firstMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up over the stores as written, large", large.firstMs,
+                500.0, large.firstMs / 500.0);
+    // In a running program, whose first window paid what a start pays once.
+    std::printf("%-46s %9.1f ms %12s\n", "start-up, nothing remembered, empty store", emptyCold.shownMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up, nothing remembered, large shop", largeCold.shownMs,
+                500.0, largeCold.shownMs / 500.0);
+    std::printf("%-46s %9.2f x  %12s\n", "start-up, nothing remembered: large / empty",
+                largeCold.shownMs / emptyCold.shownMs, "");
+    // Any card, the sales' included, opens once every list is read.
+    const double listsAfterShown = largeCold.listsAfterMs;
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "nothing remembered: lists read after it shows", listsAfterShown,
+                300.0, listsAfterShown / 300.0);
+    const double slowestCard = std::max(large.cardMs, largeCold.cardMs);
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "card opens after the dashboard shows, large", slowestCard,
+                300.0, slowestCard / 300.0);
     std::printf("%-46s %9.1f ms %12s\n", "card opens after the dashboard shows, empty", empty.cardMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, empty store", empty.listsMs, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up to every list read, large shop", large.listsMs, "");
