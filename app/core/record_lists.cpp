@@ -132,31 +132,37 @@ struct Glance
 };
 
 // Reads one key of a store into `read`; the text is parsed off this thread,
-// a long one glanced at first when asked.
+// and a long one glanced at meanwhile when asked.
 QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind kind, Read& read, Glance glance = {})
 {
     std::optional<std::string> text = co_await store.getString(std::move(key));
     if (!text)
         co_return Found::Absent;
-    if (glance.look && text->size() >= kLongTextBytes) {
-        // A glance that fails tells nothing: the list is read as ever.
-        std::function<void(RecordLists&)> took =
-            co_await QtConcurrent::run([&look = glance.look, &text]() -> std::function<void(RecordLists&)> {
-                try {
-                    return look(*text);
-                } catch (const std::exception&) {
-                    return {};
-                }
-            });
-        if (took)
-            glance.deliver(std::move(took));
+    auto shared = std::make_shared<std::string>(std::move(*text));
+    text.reset();
+    // A glance runs beside the decoding, which gives back none of the text
+    // before the glance has read it. A glance that fails tells nothing.
+    std::shared_ptr<std::atomic<bool>> glanced;
+    std::optional<QFuture<std::function<void(RecordLists&)>>> glancing;
+    if (glance.look && shared->size() >= kLongTextBytes) {
+        glanced = std::make_shared<std::atomic<bool>>(false);
+        glancing = QtConcurrent::run([look = glance.look, shared, glanced]() {
+            std::function<void(RecordLists&)> took;
+            try {
+                took = look(*shared);
+            } catch (const std::exception&) {
+            }
+            glanced->store(true, std::memory_order_release);
+            return took;
+        });
     }
-    const bool readable = co_await QtConcurrent::run([kind, &read, text = std::move(*text)]() mutable {
+    QFuture<bool> decoding = QtConcurrent::run([kind, &read, shared = std::move(shared), glanced]() {
+        std::string& text = *shared;
         // A long list is read with its snapshot, each record's stored text,
         // and the text given back as it is decoded.
         if (kind == RecordLists::Kind::List) {
             bool spent = false;
-            if (auto both = RecordSnapshot::readSpentList(text, spent)) {
+            if (auto both = RecordSnapshot::readSpentList(text, spent, glanced.get())) {
                 read.list = std::move(both->first);
                 read.snapshot = std::move(both->second);
                 return true;
@@ -176,6 +182,11 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
         }
         return true;
     });
+    if (glancing) {
+        if (std::function<void(RecordLists&)> took = co_await std::move(*glancing))
+            glance.deliver(std::move(took));
+    }
+    const bool readable = co_await std::move(decoding);
     co_return readable ? Found::Read : Found::Unreadable;
 }
 

@@ -147,12 +147,13 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readList(st
     return readElements(whole, 2 * kChunk);
 }
 
-std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readSpentList(std::string& text, bool& spent)
+std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readSpentList(
+    std::string& text, bool& spent, const std::atomic<bool>* mayGiveBack)
 {
     spent = false;
     if (text.size() < kLongText)
         return std::nullopt;
-    return readElements(text, 2 * kChunk, text.data(), &spent);
+    return readElements(text, 2 * kChunk, text.data(), &spent, mayGiveBack);
 }
 
 namespace {
@@ -163,9 +164,10 @@ namespace {
 class SpentText
 {
 public:
-    SpentText(char* text, bool* spent)
+    SpentText(char* text, bool* spent, const std::atomic<bool>* mayGiveBack)
         : m_text(text),
-          m_spent(spent)
+          m_spent(spent),
+          m_mayGiveBack(mayGiveBack)
     {
     }
 
@@ -183,7 +185,9 @@ public:
             upTo = m_runs[m_decoded] - 1;
             ++m_decoded;
         }
-        if (upTo == 0)
+        // While another reader still reads the text, nothing is given back;
+        // what was decoded meanwhile goes at the next run once it is done.
+        if (upTo == 0 || (m_mayGiveBack && !m_mayGiveBack->load(std::memory_order_acquire)))
             return;
         const auto from = (reinterpret_cast<std::uintptr_t>(m_text) + m_given + kStep - 1) / kStep * kStep;
         const auto to = (reinterpret_cast<std::uintptr_t>(m_text) + upTo) / kStep * kStep;
@@ -205,6 +209,7 @@ private:
     std::size_t m_decoded = 0;   // runs decoded, counted from the first
     std::size_t m_given = 0;     // bytes from the start whose room was given back, or would have been
     bool* m_spent;
+    const std::atomic<bool>* m_mayGiveBack;
     std::mutex m_lock;
 };
 
@@ -212,14 +217,15 @@ private:
 
 std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElements(std::string_view whole,
                                                                                   std::size_t fewest, char* spend,
-                                                                                  bool* spent)
+                                                                                  bool* spent,
+                                                                                  const std::atomic<bool>* mayGiveBack)
 {
     // Sharing what records repeat pays off over many records; its table
     // costs more than a few records save.
     std::optional<Json::RepeatedValues> repeated;
     if (whole.size() >= kLongText / 16)
         repeated.emplace();
-    SpentText text(spend, spent);
+    SpentText text(spend, spent, mayGiveBack);
     RunResults<Record> lists;
     RunResults<Record> snapshots;
     // Records are decoded as the text is cut, each run of them as soon as it is.

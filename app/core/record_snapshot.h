@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,8 +58,11 @@ public:
     // decoded is given back to the system as the decoding goes, so that the
     // text and its records are never held whole together. `spent` tells
     // whether the text was touched so: it is then no longer whole, also when
-    // nothing is answered (the text was not a list of maps).
-    static std::optional<std::pair<RecordList, RecordSnapshot>> readSpentList(std::string& text, bool& spent);
+    // nothing is answered (the text was not a list of maps). With
+    // `mayGiveBack`, nothing is given back before it turns true: another
+    // reader of the text reads it meanwhile.
+    static std::optional<std::pair<RecordList, RecordSnapshot>> readSpentList(
+        std::string& text, bool& spent, const std::atomic<bool>* mayGiveBack = nullptr);
     // What readList does past its check of the text's length, for a list of
     // at least `fewest` records; with `spend`, the room of `text` (which
     // starts at `spend`) is given back as it is decoded, and `spent` tells
@@ -66,7 +70,8 @@ public:
     static std::optional<std::pair<RecordList, RecordSnapshot>> readElements(std::string_view text,
                                                                              std::size_t fewest = 1,
                                                                              char* spend = nullptr,
-                                                                             bool* spent = nullptr);
+                                                                             bool* spent = nullptr,
+                                                                             const std::atomic<bool>* mayGiveBack = nullptr);
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 

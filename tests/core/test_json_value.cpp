@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <bit>
 #include <random>
 
@@ -238,6 +239,27 @@ private Q_SLOTS:
             QCOMPARE(read->first[i]["id"].get<std::string>(), std::to_string(i));
         QVERIFY(Json::same(Json(read->first), *parsed));
         QCOMPARE(read->second.dump(), text);
+    }
+
+    // A text decoded as spent is given back as it is decoded, but not while
+    // another reader may still read it: it is then left whole.
+    void aSpentTextIsLeftWholeWhileAnotherReaderReadsIt()
+    {
+        std::string text = "[";
+        for (int i = 0; i < 40000; ++i)
+            text += (i > 0 ? ",{\"id\":\"" : "{\"id\":\"") + std::to_string(i) + "\",\"pad\":\"" + std::string(200, 'x') + "\"}";
+        text += "]";
+        QVERIFY(text.size() > (std::size_t(8) << 20));
+        for (const bool othersDone : {false, true}) {
+            std::string spent = text;
+            bool given = false;
+            const std::atomic<bool> mayGiveBack{othersDone};
+            const auto read = RecordSnapshot::readSpentList(spent, given, &mayGiveBack);
+            QVERIFY(read);
+            QCOMPARE(read->first.size(), std::size_t(40000));
+            QCOMPARE(given, othersDone);
+            QCOMPARE(spent == text, !othersDone);
+        }
     }
 
     // A long text of empty elements, one a byte, is cut and refused on
