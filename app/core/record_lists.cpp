@@ -123,7 +123,7 @@ std::optional<Json> valueOf(RecordLists::Kind kind, const std::string& text)
     return parsed;
 }
 
-// A glance at a long list's text before it is decoded, and where what it
+// A glance at a long list's text while it is decoded, and where what it
 // answers goes on this thread.
 struct Glance
 {
@@ -408,7 +408,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
     for (const std::size_t i : order) {
         const std::uint64_t count = store.serverWrites(toStd(m_held[i].entry.key));
         const std::uint64_t replacements = store.replacements();
-        // The first load may glance at a long list before decoding it.
+        // The first load may glance at a long list while decoding it.
         Glance glance;
         if (!m_loaded) {
             glance.look = glanceOnRead(m_held[i].entry.word);

@@ -237,12 +237,12 @@ protected:
         const std::function<const RecordList*(const QString& word)>& readList)>;
     virtual ReadWork workOnRead() const { return {}; }
 public:
-    // A glance at a long list's text as the first load reads it, before it
-    // is decoded, for what a screen can show while it is (figures over
-    // every record): run off the interface thread on the text, it answers
-    // what to do on the interface thread, which is done, while the load is
-    // still the one that read it, before the list is handed over. A glance
-    // that answers nothing, or throws, changes nothing.
+    // A glance at a long list's text as the first load reads it, beside its
+    // decoding, for what a screen can show before the list is handed over
+    // (figures over every record): run off the interface thread on the
+    // text, it answers what to do on the interface thread, which is done,
+    // while the load is still the one that read it, before the list is
+    // handed over. A glance that answers nothing, or throws, changes nothing.
     using TextGlance = std::function<std::function<void(RecordLists&)>(std::string_view text)>;
 
 protected:

@@ -30,8 +30,8 @@ public:
     void recountDay(const RecordList& sales, const QDate& today);
     // The sales' figures (today's sales for `today`, the counts of sales in
     // and out of the trash) of a sales list as stored, worked out from its
-    // text before it is decoded: of each sale only the members they read,
-    // so that a start with nothing to show can show them early. Also the
+    // text without decoding it: of each sale only the members they read, so
+    // that a start with nothing to show can show them early. Also the
     // first `recentCount` sales not in the trash, read whole. Nothing when
     // the text is not a list of maps as far as the glance can tell.
     static std::optional<MerchantSalesGlance> glanceSales(std::string_view text, const QDate& today,
