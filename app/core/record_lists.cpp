@@ -150,7 +150,7 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
             std::function<void(RecordLists&)> took;
             try {
                 took = look(*shared);
-            } catch (const std::exception&) {
+            } catch (...) {
             }
             glanced->store(true, std::memory_order_release);
             return took;
