@@ -61,33 +61,36 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
     m_today.clear();
     // A long list of sales is counted in parts on several threads; today's
     // few totals are then added in the order of the sales.
-    struct Part
-    {
-        int active = 0;
-        int trashed = 0;
-        std::vector<double> today;
-    };
     constexpr std::size_t kPartSales = 4096;
-    std::vector<Part> parts((sales.size() + kPartSales - 1) / kPartSales);
+    std::vector<SalesCount> parts((sales.size() + kPartSales - 1) / kPartSales);
     const auto countPart = [&](std::size_t part) {
-        Part& counted = parts[part];
         const std::size_t end = std::min(sales.size(), (part + 1) * kPartSales);
-        for (std::size_t i = part * kPartSales; i < end; ++i) {
-            const Record& sale = sales[i];
-            const bool trashed = Audit::isTrashed(sale);
-            counted.trashed += trashed ? 1 : 0;
-            counted.active += trashed ? 0 : 1;
-            if (isSaleOf(sale, today, m_daySpan))
-                counted.today.push_back(numberOf(sale, "total"));
-        }
+        for (std::size_t i = part * kPartSales; i < end; ++i)
+            parts[part].add(sales[i], today, m_daySpan);
     };
     inParts(parts.size(), countPart);
-    for (const Part& counted : parts) {
-        m_activeSales += counted.active;
-        m_trashedSales += counted.trashed;
-        for (const double total : counted.today)
-            m_today.add(total, 1);
-    }
+    for (const SalesCount& counted : parts)
+        takeIn(counted);
+}
+
+bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, const WrittenDaySpan& span)
+{
+    const bool inTrash = Audit::isTrashed(sale);
+    if (inTrash)
+        ++trashed;
+    else
+        ++active;
+    if (isSaleOf(sale, day, span))
+        today.push_back(numberOf(sale, "total"));
+    return inTrash;
+}
+
+void MerchantFigures::takeIn(const SalesCount& counted)
+{
+    m_activeSales += counted.active;
+    m_trashedSales += counted.trashed;
+    for (const double total : counted.today)
+        m_today.add(total, 1);
 }
 
 namespace {
@@ -103,9 +106,7 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
 {
     struct Part
     {
-        int active = 0;
-        int trashed = 0;
-        std::vector<double> today;
+        SalesCount sales;
         std::vector<ListElement> firstActive;  // at most recentCount
     };
     const WrittenDaySpan span = daySpan(today);
@@ -118,13 +119,9 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
                 const std::optional<Json> sale = glanceMembers(text.substr(begin, end - begin), kSaleMembers);
                 if (!sale)
                     return false;
-                const bool trashed = Audit::isTrashed(*sale);
-                part.trashed += trashed ? 1 : 0;
-                part.active += trashed ? 0 : 1;
+                const bool trashed = part.sales.add(*sale, today, span);
                 if (!trashed && part.firstActive.size() < recentCount)
                     part.firstActive.push_back(run.elements[i]);
-                if (isSaleOf(*sale, today, span))
-                    part.today.push_back(numberOf(*sale, "total"));
             }
             std::vector<Part> made;
             made.push_back(std::move(part));
@@ -140,10 +137,7 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
     figures.m_daySpan = span;
     // Today's totals are added in the order of the sales, as recount adds them.
     for (const Part& part : runs.joined((*count + kListRun - 1) / kListRun)) {
-        figures.m_activeSales += part.active;
-        figures.m_trashedSales += part.trashed;
-        for (const double total : part.today)
-            figures.m_today.add(total, 1);
+        figures.takeIn(part.sales);
         for (const auto& [begin, end] : part.firstActive) {
             if (glance.recentSales.size() == recentCount)
                 break;

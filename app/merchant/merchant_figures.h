@@ -67,6 +67,19 @@ private:
     static WrittenDaySpan daySpan(const QDate& day);
     static bool isSaleOf(const Record& sale, const QDate& today, const WrittenDaySpan& span);
 
+    // The sales of one part of a list, counted apart (on a thread of its
+    // own), then taken in, part after part in the order of the sales.
+    struct SalesCount
+    {
+        int active = 0;
+        int trashed = 0;
+        std::vector<double> today;  // the totals of today's sales, in order
+
+        // Counts a sale; whether it is in the trash.
+        bool add(const Record& sale, const QDate& day, const WrittenDaySpan& span);
+    };
+    void takeIn(const SalesCount& counted);
+
     // A sum of reals held exactly, as a list of partial sums that do not
     // overlap (Shewchuk's algorithm): adding and then taking out a value
     // leaves the sum exactly as it was.
