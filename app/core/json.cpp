@@ -531,21 +531,13 @@ namespace {
 bool nestsDeeperThan(std::string_view text, int limit)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
         case '"':
-            inString = true;
+            i = pastText(text, i);
+            if (i == std::string_view::npos)
+                return false;  // the rest is one unclosed text
+            --i;
             break;
         case '[':
         case '{':
