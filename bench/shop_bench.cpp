@@ -11,8 +11,8 @@
 // was kept busy and how long the dialog stayed up after Save; and the
 // process's memory with the shop open and after the sales, against the
 // stored JSON. Prints each figure and its ratio to the aim. With
-// BENCH_COLD=<n>, only makes n starts of the large shop with nothing
-// remembered, one after another, and prints each.
+// BENCH_COLD=<n>, after the empty store's starts, only makes n starts of
+// the large shop with nothing remembered, one after another, and prints each.
 
 #include "bench_meter.h"
 #include "bench_store.h"
@@ -117,6 +117,12 @@ Record sale(int i)
     return record;
 }
 
+// The shop profile's stored text.
+std::string shopProfile()
+{
+    return dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
+}
+
 // The stored text of a list, written one record at a time.
 std::string listText(int count, Record (*make)(int))
 {
@@ -145,7 +151,7 @@ std::size_t storeLargeShop()
         bytes += sales.size();
         QCoro::waitFor(store.setString(LedgioDataManager::kSales, sales));
     }
-    const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
+    const std::string shop = shopProfile();
     bytes += shop.size();
     QCoro::waitFor(store.setString(LedgioDataManager::kShopInfo, shop));
     malloc_trim(0);
@@ -262,8 +268,7 @@ StartUp startUp(AppState& state)
 // first, as nothing is sent at a program's start.
 void forgetDashboard()
 {
-    const std::string shop = dumpJson(Json{{"name", "متجر النور"}, {"phone", "0550 12 34 56"}, {"address", "وهران"}});
-    QCoro::waitFor(LocalDb::instance().setString(LedgioDataManager::kShopInfo, shop));
+    QCoro::waitFor(LocalDb::instance().setString(LedgioDataManager::kShopInfo, shopProfile()));
     waitUntil([] { return !ServerSyncService::busy(); }, 120000);
 }
 
@@ -362,7 +367,8 @@ SaleTimes saveOneSale(QWidget* window, MerchantScreen* frame, SalesScreen* sales
 // process start, Qt, the platform services, the stores, the preferences,
 // the window, the sign-in's link and pull and the lists' load, all through
 // the program's own start-up. The first start, then the median of kRuns
-// starts (each showing what the one before it remembered), in ms.
+// starts (each showing what the one before it remembered, unless
+// `beforeEach` leaves nothing remembered), in ms.
 std::pair<double, double> processStartUp(const QString& root, const QString& service,
                                          const std::function<void()>& beforeEach = {})
 {
