@@ -7,6 +7,7 @@
 #include "core/audit.h"
 #include "core/local_db.h"
 #include "core/long_text.h"
+#include "core/record_merge.h"
 #include "core/store_events.h"
 #include "core/detached.h"
 
@@ -533,6 +534,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
             std::swap(held.list, read.list);
             std::swap(held.map, read.map);
             std::swap(held.lastSnapshot, snapshots[k]);
+            held.stored = held.lastSnapshot;
             held.fromOlder = read.fromOlder;
             held.serverWritesSeen = serverWrites[k];
             if (read.unreadable)
@@ -540,6 +542,8 @@ QCoro::Task<> RecordLists::readLists(bool every)
             else
                 m_unreadable.remove(held.entry.key);
             m_outdated.remove(held.entry.key);
+            m_pulled.remove(held.entry.key);
+            m_replaced.remove(held.entry.key);
             m_handedOver.insert(held.entry.key);
         }
         // What was replaced is freed off this thread.
@@ -748,44 +752,72 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         }
     }
     Q_EMIT saveStarted(keys);
-    // Every key is checked before any is written.
+    // Every key is checked before any is written. A list a pull wrote is
+    // joined with the store's copy first.
+    std::vector<std::size_t> toJoin;
     for (std::size_t i = 0; i < run.size(); ++i) {
         const QString& key = keys.at(qsizetype(i));
         if (m_unreadable.contains(key))
             outcome.refused << key;
-        else if (!settledNow(*run[i]) || m_outdated.contains(key))
+        else if (!settledNow(*run[i]))
             outcome.outdated << key;
+        else if (m_outdated.contains(key))
+            (joinable(*run[i]) ? toJoin.push_back(i) : void(outcome.outdated << key));
+    }
+    if (outcome.refused.isEmpty() && outcome.outdated.isEmpty()) {
+        for (const std::size_t i : toJoin) {
+            const bool joined = co_await joinWithStore(std::size_t(run[i] - m_held.data()));
+            if (!self)
+                co_return outcome;
+            if (!joined)
+                outcome.outdated << keys.at(qsizetype(i));
+        }
     }
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
         outcome.notWritten = keys;
         Q_EMIT saveFinished(outcome);
         co_return outcome;  // wrote nothing
     }
-    std::vector<ValueToSave> values;
     bool longList = false;  // the run writes megabytes
     std::vector<std::pair<LocalDb*, std::string>> olderKeys;  // dropped when their entry is written
-    for (Held* held : run) {
-        const Entry& entry = held->entry;
-        if (entry.kind == Kind::List) {
-            longList = longList || held->lastSnapshot.size() >= kLongList;
-            RecordSnapshot toStore = toWrite(entry.word, held->lastSnapshot);
-            // A list still exactly as its stored text read is not written
-            // again: the stored text stays as it is, byte for byte.
-            const bool asStored = toStore.asStored() && !held->fromOlder;
-            values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored});
-        } else {
-            values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
+    // A pull that lands after the check and before the write refuses the
+    // write; the lists it wrote are joined and the save is tried again.
+    for (int attempt = 0;; ++attempt) {
+        std::vector<ValueToSave> values;
+        std::vector<RecordSnapshot> writing;  // each list's snapshot as it is written
+        olderKeys.clear();
+        for (Held* held : run) {
+            const Entry& entry = held->entry;
+            if (entry.kind == Kind::List) {
+                longList = longList || held->lastSnapshot.size() >= kLongList;
+                RecordSnapshot toStore = toWrite(entry.word, held->lastSnapshot);
+                // A list still exactly as its stored text read is not written
+                // again: the stored text stays as it is, byte for byte.
+                const bool asStored = toStore.asStored() && !held->fromOlder;
+                writing.push_back(toStore);
+                values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored});
+            } else {
+                writing.emplace_back();
+                values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
+            }
+            olderKeys.emplace_back(nullptr, std::string());
+            if (held->fromOlder)
+                olderKeys.back() = {entry.olderStore.isEmpty() ? &m_store : &LocalDb::named(toStd(entry.olderStore)),
+                                    toStd(entry.olderKey)};
         }
-        olderKeys.emplace_back(nullptr, std::string());
-        if (held->fromOlder)
-            olderKeys.back() = {entry.olderStore.isEmpty() ? &m_store : &LocalDb::named(toStd(entry.olderStore)),
-                                toStd(entry.olderKey)};
-    }
-    if (!values.empty()) {
+        if (values.empty())
+            break;
+        std::vector<std::size_t> pulledMeanwhile;
         try {
             const std::vector<bool> written = co_await m_store.saveRunIfChanged(std::move(values));
             for (qsizetype i = 0; i < keys.size(); ++i)
                 (written[std::size_t(i)] ? outcome.written : outcome.unchanged) << keys.at(i);
+            if (self) {
+                for (std::size_t i = 0; i < run.size(); ++i) {
+                    if (run[i]->entry.kind == Kind::List)
+                        run[i]->stored = writing[i];
+                }
+            }
         } catch (const UnreadableValueError& error) {
             // Became unreadable since the load: another program wrote it.
             for (const std::string& key : error.keys()) {
@@ -795,12 +827,25 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
             }
             outcome.notWritten = keys;
         } catch (const OutdatedValueError& error) {
-            // A pull was merged after the lists were read; it is read again.
+            // A pull was merged after the lists were checked: its lists are
+            // joined and written again, or read again when they cannot be.
             for (const std::string& key : error.keys()) {
-                outcome.outdated << QString::fromStdString(key);
-                if (self)
-                    m_outdated.insert(QString::fromStdString(key));
+                const QString outdated = QString::fromStdString(key);
+                if (self) {
+                    m_outdated.insert(outdated);
+                    const qsizetype at = keys.indexOf(outdated);
+                    if (at >= 0 && attempt < 2 && !m_replaced.contains(outdated)) {
+                        m_pulled.insert(outdated);
+                        if (joinable(*run[std::size_t(at)])) {
+                            pulledMeanwhile.push_back(std::size_t(at));
+                            continue;
+                        }
+                    }
+                }
+                outcome.outdated << outdated;
             }
+            if (!outcome.outdated.isEmpty())
+                pulledMeanwhile.clear();
             outcome.notWritten = keys;
         } catch (const SaveRunError& error) {
             outcome.failedKey = QString::fromStdString(error.key());
@@ -811,6 +856,18 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
             outcome.error = QString::fromUtf8(error.what());
             outcome.notWritten = keys;
         }
+        if (pulledMeanwhile.empty() || !self)
+            break;
+        for (const std::size_t i : pulledMeanwhile) {
+            const bool joined = co_await joinWithStore(std::size_t(run[i] - m_held.data()));
+            if (!self)
+                co_return outcome;
+            if (!joined)
+                outcome.outdated << keys.at(qsizetype(i));
+        }
+        if (!outcome.outdated.isEmpty())
+            break;
+        outcome.notWritten.clear();
     }
     // An older key is read only while the entry's own key is absent, which
     // it no longer is: it is dropped, and left as it was if that fails.
@@ -834,6 +891,90 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         Q_EMIT saveFinished(outcome);
     co_return outcome;  // the reload a pull asked for may run now
 
+}
+
+bool RecordLists::joinable(const Held& held) const
+{
+    return held.entry.kind == Kind::List && m_loaded && !m_reading && !held.fromOlder &&
+           m_pulled.contains(held.entry.key) && !m_replaced.contains(held.entry.key);
+}
+
+QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
+{
+    QPointer<RecordLists> self(this);
+    const std::string key = toStd(m_held[index].entry.key);
+    // The count first: a pull that lands after the read refuses the write.
+    const std::uint64_t count = m_store.serverWrites(key);
+    std::optional<std::string> text;
+    try {
+        text = co_await m_store.getString(key);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    struct Joined
+    {
+        RecordList list;
+        RecordSnapshot stored;  // the store's copy, the base of a later join
+    };
+    const RecordSnapshot base = m_held[index].stored;
+    const RecordSnapshot local = m_held[index].lastSnapshot;
+    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, text = std::move(text)]() -> std::optional<Joined> {
+        // The store's copy: a long one read on several threads.
+        Joined made;
+        RecordList pulled;
+        if (text) {
+            if (auto read = RecordSnapshot::readList(*text)) {
+                pulled = std::move(read->first);
+                made.stored = std::move(read->second);
+            } else {
+                std::optional<Json> value = parseJson(*text);
+                if (!value || !value->is_array())
+                    return std::nullopt;
+                for (Json& record : *value)
+                    pulled.push_back(std::move(record));
+                made.stored = RecordSnapshot::copyOf(pulled, true);
+            }
+        }
+        const auto asList = [](const RecordSnapshot& snapshot) {
+            Json list = Json::array();
+            for (std::size_t i = 0; i < snapshot.size(); ++i)
+                list.push_back(snapshot.at(i).share());
+            return list;
+        };
+        const Json baseList = asList(base);
+        std::optional<Json> merged = RecordMerge::mergeLists(&baseList, asList(local), asList(made.stored));
+        if (!merged)
+            return std::nullopt;
+        made.list.reserve(merged->size());
+        for (Json& record : *merged)
+            made.list.push_back(std::move(record));
+        return made;
+    });
+    if (!self || !joined)
+        co_return false;
+    Held& held = m_held[index];
+    // Changed here while it was joined: it is not joined over that change.
+    if (held.list.size() != local.size())
+        co_return false;
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        if (!RecordSnapshot::same(held.list[i], local.at(i)))
+            co_return false;
+    }
+    std::swap(held.list, joined->list);
+    RecordSnapshot::Changes changes;
+    RecordSnapshot before = std::move(held.lastSnapshot);
+    held.lastSnapshot = RecordSnapshot::take(held.list, before, &changes);
+    held.stored = std::move(joined->stored);
+    held.serverWritesSeen = count;
+    m_outdated.remove(held.entry.key);
+    m_pulled.remove(held.entry.key);
+    if (!changes.came.empty() || !changes.gone.empty())
+        listChanged(held.entry.word, held.list, changes.came, before, changes.gone);
+    // What was replaced is freed off this thread.
+    (void)QtConcurrent::run([old = std::make_shared<RecordList>(std::move(joined->list))]() mutable { old.reset(); });
+    co_return true;
 }
 
 ListSaveWatch::ListSaveWatch()
@@ -897,6 +1038,8 @@ void RecordLists::onServerWrote(const QString& storeName, const QString& key)
         if (!own && !older)
             continue;
         m_outdated.insert(entry.key);
+        if (own && !older && !m_replaced.contains(entry.key))
+            m_pulled.insert(entry.key);
         if (m_reading)
             m_pulledWhileReading.insert(entry.key);
         Q_EMIT changedElsewhere(entry.key);
@@ -910,6 +1053,8 @@ void RecordLists::onStoreReplaced(const QString& storeName)
         return;
     for (const Held& held : m_held) {
         m_outdated.insert(held.entry.key);
+        m_pulled.remove(held.entry.key);
+        m_replaced.insert(held.entry.key);
         if (m_reading)
             m_pulledWhileReading.insert(held.entry.key);
     }

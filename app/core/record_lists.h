@@ -75,10 +75,15 @@ private:
 // across a reload.
 //
 // A key written by a pull is read again as soon as nobody holds the lists
-// busy and no load runs. Until it has been read again its list is outdated,
-// and a save that names it is refused as a whole: nothing is ever saved from
-// a list older than the store. While a load runs the lists can be read but
-// not changed, and nothing is saved.
+// busy and no load runs. Until it has been read again its list is outdated.
+// A save that names an outdated list of records with ids joins it first,
+// record by record, with what the store holds (RecordMerge, with the list
+// as last read or written here as the base): the pull and the changes made
+// here both stay, and the joined list is what the holder then holds and the
+// save writes. Any other outdated key (a map, records without ids, a list
+// that a restore replaced) refuses the save as a whole: nothing is ever
+// saved over a store newer than what was read. While a load runs the lists
+// can be read but not changed, and nothing is saved.
 class RecordLists : public QObject
 {
     Q_OBJECT
@@ -176,9 +181,10 @@ public:
 
     // Writes the entries named by the words, as they stand when the save
     // starts, in one store transaction; unknown words are skipped. Every key
-    // is checked before any is written: an unreadable or outdated key, any
-    // key while a load runs, or a key that a pull wrote in the store before
-    // the save reached it, means nothing of the save is written. An
+    // is checked before any is written: an unreadable key, an outdated key
+    // that cannot be joined with the store's copy, or any key while a load
+    // runs, means nothing of the save is written. A list a pull wrote, even
+    // just before the save reached it, is joined and saved joined. An
     // entry whose text is already stored is not written again; an entry read
     // from its older key drops that key once its own key is written. The
     // outcome is also told by saveFinished. Safe to start again before a
@@ -280,6 +286,7 @@ private:
         RecordList list;
         Record map = Json::object();
         RecordSnapshot lastSnapshot;         // shared with the next one
+        RecordSnapshot stored;               // the list as the store held it when last read or written here
         bool fromOlder = false;              // read from the older key, which still holds it
         std::uint64_t serverWritesSeen = 0;  // the store's count for the key before it was read
     };
@@ -292,12 +299,16 @@ private:
     void reloadWhenIdle();
     void endBusy();
     QCoro::Task<> readLists(bool every);  // every list, or those written elsewhere only
+    bool joinable(const Held& held) const;
+    QCoro::Task<bool> joinWithStore(std::size_t index);
     bool readNow(const Held& held) const;
 
     LocalDb& m_store;
     std::vector<Held> m_held;
     QSet<QString> m_unreadable;
     QSet<QString> m_outdated;             // every key until the first load
+    QSet<QString> m_pulled;               // outdated keys a pull wrote, and no restore replaced since they were read
+    QSet<QString> m_replaced;             // keys a restore replaced since they were read
     QSet<QString> m_pulledWhileReading;
     QStringList m_readOrder;              // handed over one at a time, in this order, when set
     bool m_eachAsRead = false;

@@ -5,9 +5,11 @@
 #include "core/local_db.h"
 #include "institution/inst_data_manager.h"
 #include "core/record_lists.h"
+#include "core/store_events.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <map>
 #include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -409,61 +411,87 @@ private Q_SLOTS:
         QVERIFY(!lists.loading());
     }
 
-    void aPullWhileTheListsAreBusyIsNeverOverwrittenAndIsReadOnceIdle()
+    // A screen holds the lists while a pull writes one: its save joins the
+    // pulled list record by record and keeps both sides' changes. A map
+    // cannot be joined: a pull over it refuses the save whole.
+    void aSaveOverAPullWhileBusyJoinsTheListRecordByRecord()
     {
-        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        store("lab_notes", R"([{"id":"a","text":"x"},{"id":"b","text":"y"}])");
         RecordLists lists(scratch(), table());
         await(lists.load());
         QSignalSpy loaded(&lists, &RecordLists::loaded);
         auto popup = lists.busy();
-        auto second = lists.busy();
-        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        pull("lab_notes", R"([{"id":"a","text":"pulled"},{"id":"b","text":"y"},{"id":"c","text":"theirs"}])");
         QVERIFY(!lists.loading());
         QCOMPARE(lists.outdatedKeys(), QSet<QString>{"lab_notes"});
 
-        // The screen's change to the older list is not saved, nor is anything saved with it.
-        QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"edited"})")));
-        QVERIFY(lists.setMap("profile", parsed(R"({"name":"Lab"})")));
+        QVERIFY(lists.update("notes", "b", [](Record& note) { note["text"] = "mine"; }));
+        QCOMPARE(lists.insert("notes", parsed(R"({"id":"d","text":"new here"})")), std::string("d"));
+        const auto outcome = await(lists.save({QStringLiteral("notes")}));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.outdated.join(',')));
+        QCOMPARE(outcome.written, QStringList{"lab_notes"});
+        const std::map<std::string, std::string> both = {{"a", "pulled"}, {"b", "mine"}, {"c", "theirs"}, {"d", "new here"}};
+        const std::optional<Json> saved = parseJson(toStd(stored("lab_notes")));
+        QVERIFY(saved && saved->is_array());
+        std::map<std::string, std::string> inStore;
+        for (const Json& note : *saved)
+            inStore[textOf(note, "id")] = textOf(note, "text");
+        QCOMPARE(inStore, both);
+        QCOMPARE(lists.list("notes").size(), both.size());
+        for (const auto& [id, text] : both)
+            QCOMPARE(textOf(*lists.find("notes", id), "text"), text);
+        QVERIFY(lists.outdatedKeys().isEmpty());
+        // Joined, the list is written as it stands by the next save.
+        QVERIFY(lists.update("notes", "c", [](Record& note) { note["text"] = "again"; }));
+        QVERIFY(await(lists.save({QStringLiteral("notes")})).ok());
+        QVERIFY(stored("lab_notes").contains(QStringLiteral(R"({"id":"c","text":"again"})")));
+
+        pull("lab_profile", R"({"name":"theirs"})");
+        QVERIFY(lists.setMap("profile", parsed(R"({"name":"mine"})")));
+        QVERIFY(lists.update("notes", "a", [](Record& note) { note["text"] = "unsaved"; }));
         const auto refused = await(lists.save({"profile", "notes"}));
-        QCOMPARE(refused.outdated, QStringList{"lab_notes"});
+        QCOMPARE(refused.outdated, QStringList{"lab_profile"});
         QCOMPARE(refused.notWritten, (QStringList{"lab_profile", "lab_notes"}));
-        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
-        QCOMPARE(stored("lab_profile"), QStringLiteral("<absent>"));
-        // A key the pull did not touch is saved as usual.
-        QCOMPARE(await(lists.save({QStringLiteral("profile")})).written, QStringList{"lab_profile"});
+        QCOMPARE(stored("lab_profile"), QStringLiteral(R"({"name":"theirs"})"));
+        QVERIFY(!stored("lab_notes").contains(QStringLiteral("unsaved")));
 
         popup.release();
-        QVERIFY(!lists.loading());
-        { auto moved = std::move(second); }
-        // The read starts with the last token; the store may answer it at once.
-        QVERIFY(lists.loading() || loaded.size() == 1);
         QTRY_COMPARE(loaded.size(), 1);
-        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
-        // Read again, the record is changed by its id and saved.
-        QVERIFY(lists.update("notes", "a", [](Record& note) { note["text"] = "edited"; }));
-        QCOMPARE(await(lists.save({QStringLiteral("notes")})).written, QStringList{"lab_notes"});
-        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"edited"}])"));
+        QCOMPARE(textOf(lists.map("profile"), "name"), std::string("theirs"));
     }
 
-    void aPullMergedJustBeforeASaveWritesIsNotOverwritten()
+    // A pull merged in the store just before the save writes is joined too;
+    // a list a restore replaced is not joined but read again.
+    void aPullMergedJustBeforeASaveWritesIsJoined()
     {
         store("lab_notes", R"([{"id":"a","text":"x"}])");
         RecordLists lists(scratch(), table());
         await(lists.load());
         QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"edited"})")));
-        QSignalSpy loaded(&lists, &RecordLists::loaded);
         // The pull is merged in the store before the save's write, but is
         // announced only after the save has started.
-        auto merging = LocalDb::mergeFromServer(
-            {PulledEntry{LocalDb::kPersonalStore, "lab_notes", R"([{"id":"a","text":"pulled"}])", Clock::now().toUtc()}}, {});
+        auto merging = LocalDb::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, "lab_notes",
+                                                             R"([{"id":"a","text":"x","done":true},{"id":"b"}])",
+                                                             Clock::now().toUtc()}},
+                                                {});
         auto saving = lists.save({QStringLiteral("notes")});
         QCOMPARE(await(std::move(merging)), 1);
         const auto outcome = await(std::move(saving));
-        QCOMPARE(outcome.outdated, QStringList{"lab_notes"});
-        QVERIFY(outcome.written.isEmpty());
-        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"pulled"}])"));
+        QCOMPARE(outcome.written, QStringList{"lab_notes"});
+        QCOMPARE(stored("lab_notes"), QStringLiteral(R"([{"id":"a","text":"edited","done":true},{"id":"b"}])"));
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("edited"));
+        QVERIFY(lists.find("notes", "b"));
+
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        auto popup = lists.busy();
+        StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(scratch().name()));
+        pull("lab_notes", R"([{"id":"a","text":"restored"}])");
+        QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"after the restore"})")));
+        QCOMPARE(await(lists.save({QStringLiteral("notes")})).outdated, QStringList{"lab_notes"});
+        QVERIFY(!stored("lab_notes").contains(QStringLiteral("after the restore")));
+        popup.release();
         QTRY_COMPARE(loaded.size(), 1);
-        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("restored"));
     }
 
     void theInstitutionListsMoveFromTheirOlderPlaceOnce_data()
