@@ -775,6 +775,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     }
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
         outcome.notWritten = keys;
+        dropRefused(keys);
         Q_EMIT saveFinished(outcome);
         co_return outcome;  // wrote nothing
     }
@@ -884,6 +885,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
+    if (self && (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()))
+        dropRefused(keys);
     if (longList)
         giveBackFreedMemorySoon();
     counted.wrote = outcome.ok();
@@ -891,6 +894,15 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         Q_EMIT saveFinished(outcome);
     co_return outcome;  // the reload a pull asked for may run now
 
+}
+
+void RecordLists::dropRefused(const QStringList& keys)
+{
+    // What a refused save was to write is not in the store: its lists are
+    // read again once nothing holds them, so that no change shows as made
+    // that was never saved.
+    for (const QString& key : keys)
+        m_outdated.insert(key);
 }
 
 bool RecordLists::joinable(const Held& held) const

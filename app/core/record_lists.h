@@ -82,8 +82,10 @@ private:
 // here both stay, and the joined list is what the holder then holds and the
 // save writes. Any other outdated key (a map, records without ids, a list
 // that a restore replaced) refuses the save as a whole: nothing is ever
-// saved over a store newer than what was read. While a load runs the lists
-// can be read but not changed, and nothing is saved.
+// saved over a store newer than what was read; every list the refused save
+// named is then read again once nothing holds the lists, dropping the change
+// it did not save. While a load runs the lists can be read but not changed,
+// and nothing is saved.
 class RecordLists : public QObject
 {
     Q_OBJECT
@@ -300,6 +302,7 @@ private:
     void endBusy();
     QCoro::Task<> readLists(bool every);  // every list, or those written elsewhere only
     bool joinable(const Held& held) const;
+    void dropRefused(const QStringList& keys);
     QCoro::Task<bool> joinWithStore(std::size_t index);
     bool readNow(const Held& held) const;
 

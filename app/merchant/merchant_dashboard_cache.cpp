@@ -1,5 +1,7 @@
 #include "merchant/merchant_dashboard_cache.h"
 
+#include <QTimeZone>
+
 #include "core/local_db.h"
 #include "core/service_outcome.h"
 #include "merchant/merchant_dashboard_figures.h"
@@ -50,7 +52,29 @@ MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QD
     MerchantDashboardFacts facts = factsOf(lists, lists.figures(today), today);
     for (const std::size_t at : MerchantDashboardFigures::recentInvoices(lists.sales))
         facts.recentSales.push_back(lists.sales[at]);
+    facts.salesAfter = MerchantFigures::salesAfter(lists.sales, today);
+    facts.zone = QTimeZone::systemTimeZoneId();
     return facts;
+}
+
+std::optional<MerchantDashboardFacts> MerchantDashboardFacts::on(const QDate& today) const
+{
+    if (today == day)
+        return *this;
+    if (!salesAfter || today < day || zone.isEmpty() || zone != QTimeZone::systemTimeZoneId())
+        return std::nullopt;
+    MerchantDashboardFacts later = *this;
+    later.day = today;
+    later.todaySales = 0;
+    std::vector<std::pair<QDate, double>> after;
+    for (const auto& [sold, total] : *salesAfter) {
+        if (sold == today)
+            later.todaySales = total;
+        else if (sold > today)
+            after.emplace_back(sold, total);
+    }
+    later.salesAfter = std::move(after);
+    return later;
 }
 
 MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const MerchantSalesGlance& sales)
@@ -80,6 +104,13 @@ Json MerchantDashboardCache::toJson(const MerchantDashboardFacts& facts)
     json["expenses"] = facts.expenses;
     json["shop"] = facts.shop;
     json["recentSales"] = Json(facts.recentSales);
+    if (facts.salesAfter) {
+        Json after = Json::array();
+        for (const auto& [day, total] : *facts.salesAfter)
+            after.push_back(Json{{"day", day.toString(Qt::ISODate).toStdString()}, {"total", total}});
+        json["salesAfter"] = std::move(after);
+        json["zone"] = facts.zone.toStdString();
+    }
     return json;
 }
 
@@ -115,6 +146,23 @@ std::optional<MerchantDashboardFacts> MerchantDashboardCache::fromJson(const Jso
             return std::nullopt;
         facts.recentSales.push_back(sale);
     }
+    // A note without the sales of the later days serves its own day alone.
+    const Json after = json.value("salesAfter", Json());
+    const Json zone = json.value("zone", Json());
+    if (after.is_array() && zone.is_string()) {
+        std::vector<std::pair<QDate, double>> days;
+        for (const Json& entry : after) {
+            const Json day = entry.is_object() ? entry.value("day", Json()) : Json();
+            const Json total = entry.is_object() ? entry.value("total", Json()) : Json();
+            const QDate read = day.is_string() ? QDate::fromString(QString::fromStdString(day.get<std::string>()), Qt::ISODate)
+                                               : QDate();
+            if (!read.isValid() || read <= facts.day || !isAmount(total))
+                return std::nullopt;
+            days.emplace_back(read, total.get<double>());
+        }
+        facts.salesAfter = std::move(days);
+        facts.zone = QByteArray::fromStdString(zone.get<std::string>());
+    }
     return facts;
 }
 
@@ -129,10 +177,10 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
         co_return std::nullopt;
     const std::string& text = **note.value;
     const std::optional<Json> json = parseJson(text);
-    std::optional<MerchantDashboardFacts> facts = json ? fromJson(*json) : std::nullopt;
-    if (!facts || facts->day != today)
+    const std::optional<MerchantDashboardFacts> facts = json ? fromJson(*json) : std::nullopt;
+    if (!facts)
         co_return std::nullopt;
-    co_return facts;
+    co_return facts->on(today);
 }
 
 QCoro::Task<> MerchantDashboardCache::write(LocalDb& store, std::vector<std::string> keys, MerchantDashboardFacts facts)

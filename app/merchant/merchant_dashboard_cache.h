@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ledgio {
@@ -34,6 +36,14 @@ struct MerchantDashboardFacts
     std::size_t expenses = 0;
     Record shop = Json::object();
     RecordList recentSales;  // the first sales of the list not in the trash, newest first
+    // The sales of the days after `day` (MerchantFigures::salesAfter), and
+    // the time zone they were told in; nothing when they were not counted.
+    std::optional<std::vector<std::pair<QDate, double>>> salesAfter;
+    QByteArray zone;
+
+    // The facts on a later day `today`: today's sales are those counted for
+    // it. Nothing when they were not counted, or in another time zone.
+    std::optional<MerchantDashboardFacts> on(const QDate& today) const;
 
     // As the lists stand, with today's figures for `today`.
     static MerchantDashboardFacts of(MerchantLists& lists, const QDate& today);
@@ -44,9 +54,10 @@ struct MerchantDashboardFacts
 
 // The dashboard's facts, kept as a note of the store that holds the shop's
 // keys, good while none of them is written. A start whose store still holds
-// them as they were, on the same day, shows the dashboard from the note at
-// once while the lists are read; a write to one of the keys since, here or
-// by a pull or a restore, leaves the note unused.
+// them as they were shows the dashboard from the note at once while the
+// lists are read, on the same day or a later one (the note tells the sales
+// of the days after its own); a write to one of the keys since, here or by
+// a pull or a restore, leaves the note unused.
 class MerchantDashboardCache
 {
 public:

@@ -1,5 +1,7 @@
 #include "merchant/merchant_figures.h"
 
+#include <map>
+
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json_list_text.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +47,31 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const Wri
         return false;
     const auto when = DateTime::parse(text);
     return when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
+}
+
+std::vector<std::pair<QDate, double>> MerchantFigures::salesAfter(const RecordList& sales, const QDate& today)
+{
+    const QDate next = today.addDays(1);
+    // Up to the last day whose written form a span can tell apart.
+    const WrittenDaySpan later(next.year(), next.month(), next.day(), 9997, 12, 31);
+    std::map<QDate, ExactSum> days;
+    for (const Record& sale : sales) {
+        if (!sale.is_object() || Audit::isTrashed(sale))
+            continue;
+        const auto date = sale.find("date");
+        if (date == sale.end() || !date->is_string() || !later.mayHold(date->str()))
+            continue;
+        const auto when = DateTime::parse(date->str());
+        if (!when)
+            continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
+        if (day > today)
+            days[day].add(numberOf(sale, "total"), 1);
+    }
+    std::vector<std::pair<QDate, double>> totals;
+    for (const auto& [day, sum] : days)
+        totals.emplace_back(day, sum.value());
+    return totals;
 }
 
 void MerchantFigures::recount(const RecordList& inventory, const RecordList& sales, const RecordList& cash,

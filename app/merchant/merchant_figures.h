@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ public:
 
     // The local day of the application's clock.
     static QDate today();
+
+    // The sales of the days after `today`, for the day they come: each day
+    // after it on which a sale not in the trash falls, with the total of
+    // its sales as today's sales on that day would count it, in day order.
+    static std::vector<std::pair<QDate, double>> salesAfter(const RecordList& sales, const QDate& today);
 
     // Whether a sale counts in today's sales on `today`, as
     // MerchantDashboardFigures::todaySales counts it, reading its date

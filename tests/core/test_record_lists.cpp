@@ -458,6 +458,9 @@ private Q_SLOTS:
         popup.release();
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(textOf(lists.map("profile"), "name"), std::string("theirs"));
+        // The change the refused save named is dropped with it, not left showing.
+        QCOMPARE(textOf(*lists.find("notes", "a"), "text"), std::string("pulled"));
+        QVERIFY(lists.outdatedKeys().isEmpty());
     }
 
     // A pull merged in the store just before the save writes is joined too;

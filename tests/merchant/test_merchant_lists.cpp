@@ -485,6 +485,51 @@ private Q_SLOTS:
         QCOMPARE(told.size(), 0);
     }
 
+    // The note of the dashboard tells the sales of the days after its own,
+    // so that it serves the next days too, as the lists would count them.
+    void aNoteServesTheLaterDaysWithTheirOwnSales()
+    {
+        const ZoneGuard inZone("Asia/Riyadh");
+        Clock::setFixed(DateTime::parse("2026-12-15T22:00:00.000"));
+        const auto realClock = qScopeGuard([] { Clock::setFixed(std::nullopt); });
+        store("ledgio_sales", R"([{"id":"a","total":10.25,"date":"2026-12-15T09:00:00.000"},)"
+                              R"({"id":"b","total":4.5,"date":"2026-12-16T08:00:00.000"},)"
+                              R"({"id":"c","total":2.25,"date":"2026-12-15T22:30:00.000Z"},)"
+                              R"({"id":"d","total":99.0,"date":"2026-12-16T09:00:00.000","status":"trashed"},)"
+                              R"({"id":"e","total":7.0,"date":"2026-12-18"},)"
+                              R"({"id":"f","total":1.0,"date":"not a date"}])");
+        MerchantLists lists;
+        await(lists.load());
+        const QDate day(2026, 12, 15);
+        MerchantDashboardFacts facts = MerchantDashboardFacts::of(lists, day);
+        QCOMPARE(facts.todaySales, 10.25);
+        const std::vector<std::string> keys = {"ledgio_sales"};
+        await(MerchantDashboardCache::write(LocalDb::instance(), keys, facts));
+
+        for (const auto& [later, sold] : std::vector<std::pair<QDate, double>>{
+                 {day, 10.25}, {day.addDays(1), 4.5 + 2.25}, {day.addDays(2), 0.0}, {day.addDays(3), 7.0}, {day.addDays(9), 0.0}}) {
+            const std::optional<MerchantDashboardFacts> read = await(MerchantDashboardCache::read(LocalDb::instance(), keys, later));
+            QVERIFY(read);
+            QCOMPARE(read->day, later);
+            QCOMPARE(read->todaySales, sold);
+            // As the lists themselves count that day.
+            QCOMPARE(read->todaySales, MerchantDashboardFacts::of(lists, later).todaySales);
+            QCOMPARE(read->activeSales, facts.activeSales);
+        }
+        // Not for a day before its own, nor once the time zone changed.
+        QVERIFY(!await(MerchantDashboardCache::read(LocalDb::instance(), keys, day.addDays(-1))));
+        {
+            const ZoneGuard elsewhere("America/New_York");
+            QVERIFY(!await(MerchantDashboardCache::read(LocalDb::instance(), keys, day.addDays(1))));
+            QVERIFY(await(MerchantDashboardCache::read(LocalDb::instance(), keys, day)));
+        }
+        // A note of an earlier version, without the later days, serves its own day alone.
+        Json older = MerchantDashboardCache::toJson(facts);
+        older.erase("salesAfter");
+        const std::optional<MerchantDashboardFacts> read = MerchantDashboardCache::fromJson(older);
+        QVERIFY(read && read->on(day) && !read->on(day.addDays(1)));
+    }
+
     void figuresOfTheFrame()
     {
         const auto parse = [](const char* text) {

@@ -163,9 +163,9 @@ private Q_SLOTS:
     }
 
     // A start whose store is as the last session left it shows that
-    // session's dashboard while the lists are read. A write to one of the
-    // lists since, here or by a pull, or another day, shows the loading page
-    // until the lists are read.
+    // session's dashboard while the lists are read, on a later day too. A
+    // write to one of the lists since, here or by a pull, shows the loading
+    // page until the lists are read.
     void theLastDashboardShowsWhileTheListsAreRead_data()
     {
         QTest::addColumn<QString>("since");
@@ -218,7 +218,7 @@ private Q_SLOTS:
             auto* card = m_window->findChild<QPushButton*>(QStringLiteral("card_customers"));
             return card && card->isVisible() ? card->text() : QString();
         };
-        if (since.isEmpty())
+        if (since.isEmpty() || since == QLatin1String("day"))
             QTRY_COMPARE_WITH_TIMEOUT(shownCustomers(), QStringLiteral("Customers\n1"), 30000);
         else
             QVERIFY(neverWithin([&] { return !shownCustomers().isEmpty(); }));
@@ -539,6 +539,8 @@ private Q_SLOTS:
         // The module's change, made on the list it still shows, and its save.
         QSignalSpy saved(screen, &MerchantScreen::saveFinished);
         screen->lists().customers.push_back(Json::parse(R"({"name":"Typed here"})"));
+        screen->lists().cash.insert(screen->lists().cash.begin(),
+                                    Json::parse(R"({"id":"c1","type":"in","amount":5.0,"note":"with it"})"));
         screen->saveCallback({"customers", "cash"})();
         QTRY_COMPARE(saved.size(), 1);
         const auto outcome = saved.first().first().value<MerchantSaveOutcome>();
@@ -552,6 +554,9 @@ private Q_SLOTS:
         QTRY_VERIFY(module.isNull());
         QTRY_VERIFY(settled(screen));
         QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+        // The cash entry that went with the refused save is not left showing as made.
+        QTRY_VERIFY(screen->lists().cash.empty());
+        QCOMPARE(stored("ledgio_cash_transactions"), QStringLiteral("<absent>"));
         screen->lists().customers.push_back(Json::parse(R"({"name":"Again"})"));
         screen->saveCallback({"customers", "cash"})();
         QTRY_COMPARE(saved.size(), 2);
