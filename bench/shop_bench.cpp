@@ -263,6 +263,25 @@ StartUp startUp(AppState& state)
     return {first, medianOf(shown), medianOf(lists), card};
 }
 
+// Starts on the day after the last one, as every morning: the clock moves a
+// day on before each, so that the note the last start kept is of the day
+// before. The median of the times until the dashboard shows.
+double nextDayStarts(AppState& state)
+{
+    const DateTime from = Clock::now();
+    std::vector<double> shown;
+    for (int run = 0; run < kRuns; ++run) {
+        Clock::setFixed(from.addMicros(std::int64_t(run + 1) * 24 * 3600 * 1'000'000));
+        Opened opened = openHome(state, true);
+        shown.push_back(opened.ms);
+        opened.window.reset();
+        waitUntil([] { return false; }, 300);
+        malloc_trim(0);
+    }
+    Clock::setFixed(std::nullopt);
+    return medianOf(shown);
+}
+
 // Leaves the dashboard's note unused, as a write of one of the shop's keys
 // does, by writing the shop profile again; what that write sends is sent
 // first, as nothing is sent at a program's start.
@@ -514,6 +533,7 @@ int main(int argc, char** argv)
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
     const StartUp largeCold = coldStarts(state, kColdRuns);
+    const double largeNextDayMs = nextDayStarts(state);
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
     const double largeColdProcessMs = processStartUp(root.path(), standin.baseUrl(), forgetDashboard).second;
 
@@ -613,6 +633,9 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
                 largeMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large, the next day", largeNextDayMs,
+                500.0, largeNextDayMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up the next day: large / empty", largeNextDayMs / emptyMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up over the stores as written, empty", empty.firstMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up over the stores as written, large", large.firstMs,
                 500.0, large.firstMs / 500.0);
