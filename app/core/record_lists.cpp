@@ -765,13 +765,10 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
             (joinable(*run[i]) ? toJoin.push_back(i) : void(outcome.outdated << key));
     }
     if (outcome.refused.isEmpty() && outcome.outdated.isEmpty()) {
-        for (const std::size_t i : toJoin) {
-            const bool joined = co_await joinWithStore(std::size_t(run[i] - m_held.data()));
-            if (!self)
-                co_return outcome;
-            if (!joined)
-                outcome.outdated << keys.at(qsizetype(i));
-        }
+        const std::optional<QStringList> notJoined = co_await joinWithStore(run, toJoin);
+        if (!notJoined)
+            co_return outcome;
+        outcome.outdated << *notJoined;
     }
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
         outcome.notWritten = keys;
@@ -859,13 +856,10 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
         }
         if (pulledMeanwhile.empty() || !self)
             break;
-        for (const std::size_t i : pulledMeanwhile) {
-            const bool joined = co_await joinWithStore(std::size_t(run[i] - m_held.data()));
-            if (!self)
-                co_return outcome;
-            if (!joined)
-                outcome.outdated << keys.at(qsizetype(i));
-        }
+        const std::optional<QStringList> notJoined = co_await joinWithStore(run, pulledMeanwhile);
+        if (!notJoined)
+            co_return outcome;
+        outcome.outdated << *notJoined;
         if (!outcome.outdated.isEmpty())
             break;
         outcome.notWritten.clear();
@@ -909,6 +903,20 @@ bool RecordLists::joinable(const Held& held) const
 {
     return held.entry.kind == Kind::List && m_loaded && !m_reading && !held.fromOlder &&
            m_pulled.contains(held.entry.key) && !m_replaced.contains(held.entry.key);
+}
+
+QCoro::Task<std::optional<QStringList>> RecordLists::joinWithStore(std::vector<Held*> run, std::vector<std::size_t> which)
+{
+    QPointer<RecordLists> self(this);
+    QStringList notJoined;
+    for (const std::size_t i : which) {
+        const bool joined = co_await joinWithStore(std::size_t(run[i] - m_held.data()));
+        if (!self)
+            co_return std::nullopt;
+        if (!joined)
+            notJoined << run[i]->entry.key;
+    }
+    co_return notJoined;
 }
 
 QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)

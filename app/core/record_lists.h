@@ -304,6 +304,9 @@ private:
     bool joinable(const Held& held) const;
     void dropRefused(const QStringList& keys);
     QCoro::Task<bool> joinWithStore(std::size_t index);
+    // Joins the lists of `run` at the positions `which`: the keys of those
+    // that could not be joined; nothing once the holder is gone.
+    QCoro::Task<std::optional<QStringList>> joinWithStore(std::vector<Held*> run, std::vector<std::size_t> which);
     bool readNow(const Held& held) const;
 
     LocalDb& m_store;
