@@ -216,6 +216,49 @@ private Q_SLOTS:
         QVERIFY(m_lists->list(QStringLiteral("expenses")).empty());
     }
 
+    // An empty amount is no amount: Save, by its button or by Return,
+    // keeps the sheet open with the reason under the field and stores
+    // nothing; the amount typed then is stored.
+    void anEmptyAmountIsRefusedByTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("empty, Save") << "" << false;
+        QTest::newRow("empty, Return") << "" << true;
+        QTest::newRow("blanks, Save") << "   " << false;
+    }
+    void anEmptyAmountIsRefusedByTheField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, byReturn);
+        InstExpensesScreen* screen = showExpenses();
+        QSignalSpy saved(m_lists.get(), &RecordLists::saveFinished);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        InstExpenseSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstExpenseSheet>(screen)));
+        QTest::keyClicks(sheet->titleField(), QStringLiteral("Rent"));
+        QTest::keyClicks(sheet->amountField(), typed);
+        if (byReturn)
+            QTest::keyClick(sheet->amountField(), Qt::Key_Return);
+        else
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("Enter a number."));
+        QCOMPARE(topSheet<InstExpenseSheet>(screen), sheet);
+        QVERIFY(m_lists->list(QStringLiteral("expenses")).empty());
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(m_changes, 0);
+
+        sheet->amountField()->selectAll();
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("40"));
+        QVERIFY(FieldProblem::shown(sheet->amountField()).isEmpty());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(saved.size(), 1);
+        QTRY_VERIFY(!topSheet<InstExpenseSheet>(screen));
+        const Json list = stored(InstitutionDataManager::kExpenses);
+        QCOMPARE(list.size(), std::size_t(1));
+        QCOMPARE(list[0]["amount"].get<double>(), 40.0);
+    }
+
     void aDeleteInAnEarlierMonthRemovesThatExpense()
     {
         storeKey(InstitutionDataManager::kExpenses,

@@ -80,6 +80,13 @@ bool InstExpenseSheet::save()
         FieldProblem::show(m_title, LedgioLocalizations::t(language(), QStringLiteral("inst_expenses.note_required")));
         return false;
     }
+    // An empty amount is no amount: nothing is stored and the line under
+    // the field says why.
+    const NumberProblem problem = readTypedNumber(m_amount->text(), NumberField::NonNegative).problem;
+    if (problem != NumberProblem::None) {
+        FieldProblem::show(m_amount, numberProblemText(problem, language()));
+        return false;
+    }
     m_saved = true;
     saveButton()->setEnabled(false);
     if (m_onSave)

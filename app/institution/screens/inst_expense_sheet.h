@@ -11,10 +11,10 @@ class QLineEdit;
 namespace ledgio {
 
 // The sheet that adds a running expense: the note (its title), the amount
-// and the category (rent at first). A note with no character at all keeps
-// it open with the reason under the field; an amount that is not a number
-// is stored as 0. Save hands the new expense's map, dated at that moment,
-// to `onSave` and closes.
+// and the category (rent at first). A note with no character at all, or an
+// amount that is empty or no number of 0 or more, keeps it open with the
+// reason under the field. Save hands the new expense's map, dated at that
+// moment, to `onSave` and closes.
 class InstExpenseSheet : public FormSheet
 {
     Q_OBJECT
