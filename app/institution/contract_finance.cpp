@@ -132,8 +132,6 @@ ContractFinance::ContractProblem ContractFinance::check(const ContractInput& inp
     if (input.title.isEmpty())
         return ContractProblem::NoTitle;
     const TypedNumber value = readTypedNumber(input.valueText);
-    if (value.problem == NumberProblem::Blank)
-        return ContractProblem::None;
     if (value.problem != NumberProblem::None || *value.value < 0)
         return ContractProblem::BadValue;
     return ContractProblem::None;

@@ -70,7 +70,7 @@ public:
     };
     enum class ContractProblem { None, NoClient, NoTitle, BadValue };
     // A client and a title of at least one character (blanks count), and a
-    // value that is blank (0) or a typed amount of 0 or more.
+    // value typed as an amount of 0 or more: an empty value is refused.
     static ContractProblem check(const ContractInput& input);
     // The contract map the sheet writes: "client", "phone", "title",
     // "value", "startDate", "endDate", "monthlyRecurring", "invoices" (the

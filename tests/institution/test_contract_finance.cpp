@@ -85,7 +85,9 @@ private Q_SLOTS:
         using P = ContractFinance::ContractProblem;
         QTest::newRow("no client") << "" << "T" << "1" << int(P::NoClient);
         QTest::newRow("no title") << "A" << "" << "1" << int(P::NoTitle);
-        QTest::newRow("blanks are names") << "  " << " " << "" << int(P::None);
+        QTest::newRow("blanks are names") << "  " << " " << "0" << int(P::None);
+        QTest::newRow("no value") << "A" << "T" << "" << int(P::BadValue);
+        QTest::newRow("blank value") << "A" << "T" << "  " << int(P::BadValue);
         QTest::newRow("letters") << "A" << "T" << "abc" << int(P::BadValue);
         QTest::newRow("negative") << "A" << "T" << "-5" << int(P::BadValue);
         QTest::newRow("too large") << "A" << "T" << "1e400" << int(P::BadValue);

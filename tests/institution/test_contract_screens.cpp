@@ -15,6 +15,7 @@
 #include "institution/screens/inst_contract_detail_screen.h"
 #include "institution/screens/inst_contracts_screen.h"
 #include "kit/elided_label.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/placeholder_page.h"
 #include "kit/record_row_delegate.h"
@@ -200,8 +201,16 @@ private Q_SLOTS:
         QCOMPARE(topSheet<ContractSheet>(screen), sheet);
         QCOMPARE(m_lists->list(QStringLiteral("contracts")).size(), std::size_t(1));
 
+        // No value: refused with the reason under the field, nothing stored.
         QTest::keyClicks(sheet->titleField(), QStringLiteral("T"));
+        saveAndWait(sheet, false);
+        QCOMPARE(topSheet<ContractSheet>(screen), sheet);
+        QCOMPARE(FieldProblem::shown(sheet->valueField()), QStringLiteral("Enter a number."));
+        QCOMPARE(m_lists->list(QStringLiteral("contracts")).size(), std::size_t(1));
+        QCOMPARE(storedContracts().size(), std::size_t(1));
+
         QTest::keyClicks(sheet->valueField(), QStringLiteral("1500"));
+        QVERIFY(FieldProblem::shown(sheet->valueField()).isEmpty());
         saveAndWait(sheet);
         QTRY_VERIFY(!topSheet<ContractSheet>(screen));
         const Json stored = storedContracts();
@@ -223,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(m_lists->isBusy());
         QTest::keyClicks(sheet->clientField(), QStringLiteral("  "));
         QTest::keyClicks(sheet->titleField(), QStringLiteral(" "));
+        QTest::keyClicks(sheet->valueField(), QStringLiteral("0"));
         saveAndWait(sheet);
         QTRY_VERIFY(!m_lists->isBusy());
         QCOMPARE(storedContracts()[0]["client"].get<std::string>(), std::string("  "));
