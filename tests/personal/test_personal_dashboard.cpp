@@ -295,12 +295,14 @@ private Q_SLOTS:
     }
 
     // Nothing is added for an amount that is empty, negative or no finite
-    // number; the sheet stays open and says why, except for an empty amount.
+    // number; the sheet stays open and says why. Save waits while the field
+    // holds a refused number; an empty field is refused by Save itself.
     void amountsThatAreNoNumberAddNothing_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("told");
+        QTest::addColumn<bool>("saveHeld");
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks") << "   " << false;
         QTest::newRow("inf") << "inf" << true;
         QTest::newRow("nan") << "nan" << true;
         QTest::newRow("1e400") << "1e400" << true;
@@ -311,15 +313,17 @@ private Q_SLOTS:
     void amountsThatAreNoNumberAddNothing()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, told);
+        QFETCH(bool, saveHeld);
         PersonalDashboard* dashboard = openDashboard();
         PersonalEntrySheet* sheet = addEntry(dashboard, QStringLiteral("expense"), typed);
         QVERIFY(sheet);
         QVERIFY(neverWithin([&] { return topSheet<PersonalEntrySheet>(m_window.get()) != sheet; }));
-        QCOMPARE(FieldProblem::shown(sheet->amountField()).isEmpty(), !told);
+        QVERIFY(!FieldProblem::shown(sheet->amountField()).isEmpty());
         if (typed.startsWith(QLatin1Char('-')))
             QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("The number cannot be negative."));
-        QCOMPARE(sheet->saveButton()->isEnabled(), !told);
+        if (typed.trimmed().isEmpty())
+            QCOMPARE(FieldProblem::shown(sheet->amountField()), QStringLiteral("Enter a number."));
+        QCOMPARE(sheet->saveButton()->isEnabled(), !saveHeld);
         QCOMPARE(stored("transactions"), QStringLiteral("<absent>"));
         QVERIFY(dashboard->entries().empty());
     }

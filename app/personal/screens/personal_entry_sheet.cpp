@@ -125,10 +125,8 @@ bool PersonalEntrySheet::save()
 {
     if (m_working)
         return false;
-    if (m_amount->text().trimmed().isEmpty())
-        return false;
-    // "inf", "nan", "1e400" or words: nothing is added, and the line under
-    // the field says why.
+    // An empty amount, "inf", "nan", "1e400" or words: nothing is added,
+    // and the line under the field says why.
     const TypedNumber amount = readTypedNumber(m_amount->text());
     if (!amount.value) {
         FieldProblem::show(m_amount, numberProblemText(amount.problem, language()));
