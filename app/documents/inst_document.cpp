@@ -81,6 +81,11 @@ double InstDocument::total() const
     return figures().total;
 }
 
+bool InstDocument::exceedsTotal(double amount) const
+{
+    return moneyCents(amount) > moneyCents(total());
+}
+
 double InstDocument::paidTotal() const
 {
     return figures().paid;

@@ -75,6 +75,8 @@ public:
     double progressPercent() const;
     // "unpaid", "partial" or "paid".
     std::string paymentState() const;
+    // Whether one payment of `amount` is more than the total, to the cent.
+    bool exceedsTotal(double amount) const;
 
     // The members in their fixed order; optional ones only when set, the
     // figures as reals.

@@ -342,6 +342,60 @@ private Q_SLOTS:
         QCOMPARE(text(storedJson("inst_documents")[0]["payments"][0]["paidDate"]), QString::fromStdString(Clock::now().toIso()));
     }
 
+    // One payment is never more than the whole document (4,500 USD here):
+    // above it, to the cent, the sheet stays open with the reason under the
+    // amount and nothing is stored; the total itself is taken.
+    void aPaymentAboveTheTotalIsRefused_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("new, far above") << false << "5000" << true;
+        QTest::newRow("new, a cent above") << false << "4500.01" << true;
+        QTest::newRow("new, the total") << false << "4,500" << false;
+        QTest::newRow("edited, above") << true << "4600" << true;
+        QTest::newRow("edited, below") << true << "2000" << false;
+    }
+    void aPaymentAboveTheTotalIsRefused()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 0;
+        if (existing)
+            d.payments = {InstPayment{"p9", "Advance", 1500, std::nullopt, std::nullopt, ""}};
+        InstDocumentDetail* page = open({d}, "q1");
+        QCOMPARE(page->document()->total(), 4500.0);
+        page->openPaymentSheet(existing ? std::optional<std::string>("p9") : std::nullopt);
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        sheet->amountField()->selectAll();
+        QTest::keyClicks(sheet->amountField(), typed);
+        sheet->paidSwitch()->setChecked(true);
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        if (refused) {
+            QCOMPARE(withoutBidiControls(FieldProblem::shown(sheet->amountField())),
+                     QStringLiteral("A payment cannot be more than the document's total (4,500 USD)."));
+            QCOMPARE(topSheet<InstPaymentSheet>(page), sheet);
+            QCOMPARE(ended.size(), 0);
+            const Json payments = storedJson("inst_documents")[0]["payments"];
+            QCOMPARE(payments.size(), std::size_t(existing ? 1 : 0));
+            if (existing)
+                QCOMPARE(payments[0]["amount"].get<double>(), 1500.0);
+            QCOMPARE(page->badgeText(), QStringLiteral("Unpaid"));
+            return;
+        }
+        QTRY_VERIFY(ended.size() >= 1);
+        QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
+        const Json payments = storedJson("inst_documents")[0]["payments"];
+        QCOMPARE(payments.size(), std::size_t(1));
+        QCOMPARE(payments[0]["amount"].get<double>(), *readTypedNumber(typed).value);
+        QVERIFY(payments[0].contains("paidDate"));
+    }
+
     // The date box opens its calendar on the day chosen so far: the planned
     // day, or the paid day once the payment is marked paid.
     void theDateCalendarOpensOnTheChosenDay()

@@ -410,8 +410,8 @@ void InstDocumentDetail::openPaymentSheet(std::optional<std::string> paymentId)
         }
     }
     QPointer<InstDocumentDetail> self(this);
-    showAdaptiveSheet(this, [self, this, existing](QWidget* sheet) -> QWidget* {
-        return new InstPaymentSheet(m_language, m_currency, existing,
+    showAdaptiveSheet(this, [self, this, existing, document = *m_doc](QWidget* sheet) -> QWidget* {
+        return new InstPaymentSheet(m_language, m_currency, document, existing,
                                     [self](InstPayment payment) {
                                         if (!self || !self->begin())
                                             return;

@@ -9,6 +9,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
+#include "l10n/app_localizations.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -21,10 +22,11 @@
 
 namespace ledgio {
 
-InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& currency, std::optional<InstPayment> payment,
-                                   std::function<void(InstPayment)> onSaved, QWidget* parent)
+InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& currency, const InstDocument& document,
+                                   std::optional<InstPayment> payment, std::function<void(InstPayment)> onSaved,
+                                   QWidget* parent)
     : FormSheet(language, itr(language, payment ? QStringLiteral("edit_payment") : QStringLiteral("add_payment")), parent),
-      m_onSaved(std::move(onSaved))
+      m_currency(currency), m_document(document), m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("instPaymentSheet"));
     if (payment) {
@@ -141,6 +143,14 @@ bool InstPaymentSheet::save()
     if (typed.value.value_or(0) <= 0) {
         Navigator::closeRoute(this, false);
         return true;
+    }
+    // One payment is never more than the whole document.
+    if (m_document.exceedsTotal(*typed.value)) {
+        FieldProblem::show(m_amount, LedgioLocalizations::fill(
+                                             itr(language(), QStringLiteral("payment_above_total")),
+                                             {{QStringLiteral("{total}"),
+                                               isolatedLtr(instMoney(m_currency, m_document.total()))}}));
+        return false;
     }
     payment.amount = *typed.value;
     payment.dueDate = m_dueDate;

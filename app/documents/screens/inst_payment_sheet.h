@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/inst_document.h"
 #include "documents/inst_payment.h"
 #include "kit/form_sheet.h"
 
@@ -14,17 +15,19 @@ class QPushButton;
 
 namespace ledgio {
 
-// The sheet of one payment of a document's schedule: the label (with three
+// The sheet of one payment of `document`'s schedule: the label (with three
 // chips that fill it), the amount, paid or planned and its date. Saving an
-// amount above 0 hands the payment to `onSaved`; any other amount closes
-// the sheet with nothing stored.
+// amount above 0 and not above the document's total hands the payment to
+// `onSaved`; an amount above the total keeps the sheet open with the reason
+// under the field; a blank or 0 amount closes the sheet with nothing stored.
 class InstPaymentSheet : public FormSheet
 {
     Q_OBJECT
 
 public:
-    InstPaymentSheet(const QString& language, const QString& currency, std::optional<InstPayment> payment,
-                     std::function<void(InstPayment)> onSaved, QWidget* parent = nullptr);
+    InstPaymentSheet(const QString& language, const QString& currency, const InstDocument& document,
+                     std::optional<InstPayment> payment, std::function<void(InstPayment)> onSaved,
+                     QWidget* parent = nullptr);
 
     bool save() override;
     QLineEdit* labelField() const { return m_label; }
@@ -39,6 +42,8 @@ public:
 private:
     void showDate();
 
+    QString m_currency;
+    InstDocument m_document;
     InstPayment m_payment;
     QLineEdit* m_label = nullptr;
     QLineEdit* m_amount = nullptr;
