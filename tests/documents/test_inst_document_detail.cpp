@@ -396,6 +396,100 @@ private Q_SLOTS:
         QVERIFY(payments[0].contains("paidDate"));
     }
 
+    // The sheet's box reads "Paid" whether it is ticked or not: ticked, the
+    // payment is stored paid and collected; left unticked, it is planned.
+    // The row's buttons say in words what they do, in the chosen language.
+    void thePaidBoxMeansPaidAndTheRowButtonsSayWhatTheyDo_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("left unticked") << false;
+    }
+    void thePaidBoxMeansPaidAndTheRowButtonsSayWhatTheyDo()
+    {
+        QFETCH(bool, ticked);
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 0;
+        InstDocumentDetail* page = open({d}, "q1");
+        page->openPaymentSheet(std::nullopt);
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        QVERIFY(!sheet->paidSwitch()->isChecked());
+        QCOMPARE(sheet->paidSwitch()->text(), QStringLiteral("Paid"));
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("1000"));
+        if (ticked) {
+            // A click on the box itself, at its start.
+            QCheckBox* box = sheet->paidSwitch();
+            QTest::mouseClick(box, Qt::LeftButton, {},
+                              QPoint(box->isRightToLeft() ? box->width() - 6 : 6, box->height() / 2));
+        }
+        QCOMPARE(sheet->paidSwitch()->isChecked(), ticked);
+        QCOMPARE(sheet->paidSwitch()->text(), QStringLiteral("Paid"));
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(ended.size() >= 1);
+
+        const Json payment = storedJson("inst_documents")[0]["payments"][0];
+        QCOMPARE(payment.contains("paidDate"), ticked);
+        QCOMPARE(page->badgeText(), ticked ? QStringLiteral("Partially paid") : QStringLiteral("Unpaid"));
+        // The page drawn before the save goes once the new one is shown.
+        QTRY_COMPARE(page->findChildren<QLabel*>(QStringLiteral("total3")).size(), 1);
+        auto* collected = page->findChild<QLabel*>(QStringLiteral("total3"));
+        QCOMPARE(withoutBidiControls(collected->text()), ticked ? QStringLiteral("1,000 USD") : QStringLiteral("0 USD"));
+
+        const QString id = text(payment["id"]);
+        auto* toggle = page->findChild<QPushButton*>(QStringLiteral("toggle_") + id);
+        auto* edit = page->findChild<QPushButton*>(QStringLiteral("edit_") + id);
+        QVERIFY(toggle && edit);
+        QTRY_VERIFY(toggle->isVisible() && edit->isVisible());
+        const QString toggleText = ticked ? QStringLiteral("Mark as unpaid") : QStringLiteral("Mark as paid");
+        QCOMPARE(toggle->text(), toggleText);
+        QCOMPARE(toggle->toolTip(), toggleText);
+        QCOMPARE(toggle->accessibleName(), toggleText);
+        QCOMPARE(edit->text(), QStringLiteral("Edit"));
+        QCOMPARE(edit->toolTip(), QStringLiteral("Edit payment"));
+        QCOMPARE(edit->accessibleName(), QStringLiteral("Edit payment"));
+        // Each shows its whole text.
+        QTRY_VERIFY(toggle->width() >= toggle->fontMetrics().horizontalAdvance(toggleText));
+        QTRY_VERIFY(edit->width() >= edit->fontMetrics().horizontalAdvance(edit->text()));
+
+        // The toggle does what it says.
+        click(page, ("toggle_" + id.toStdString()).c_str());
+        QCOMPARE(storedJson("inst_documents")[0]["payments"][0].contains("paidDate"), !ticked);
+        QTRY_COMPARE(page->findChildren<QPushButton*>(QStringLiteral("toggle_") + id).size(), 1);
+        toggle = page->findChild<QPushButton*>(QStringLiteral("toggle_") + id);
+        QCOMPARE(toggle->text(), ticked ? QStringLiteral("Mark as paid") : QStringLiteral("Mark as unpaid"));
+    }
+
+    // The row's buttons and the sheet's box speak the chosen language.
+    void theRowButtonsSpeakTheChosenLanguage()
+    {
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        struct English
+        {
+            AppState& state;
+            ~English() { await(state.setLanguage(QStringLiteral("en"))); }
+        } english{*m_state};
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.payments = {InstPayment{"p1", "Avance", 1000, std::nullopt, std::nullopt, ""},
+                      InstPayment{"p2", "Solde", 500, std::nullopt, std::string("2026-03-01T00:00:00.000"), ""}};
+        InstDocumentDetail* page = open({d}, "q1");
+        const auto button = [&](const char* name) { return page->findChild<QPushButton*>(QString::fromLatin1(name)); };
+        QVERIFY(button("toggle_p1") && button("toggle_p2") && button("edit_p1"));
+        QCOMPARE(button("toggle_p1")->text(), QStringLiteral("Marquer comme payé"));
+        QCOMPARE(button("toggle_p1")->toolTip(), QStringLiteral("Marquer comme payé"));
+        QCOMPARE(button("toggle_p2")->text(), QStringLiteral("Marquer comme non payé"));
+        QCOMPARE(button("toggle_p2")->accessibleName(), QStringLiteral("Marquer comme non payé"));
+        QCOMPARE(button("edit_p1")->text(), QStringLiteral("Modifier"));
+        QCOMPARE(button("edit_p1")->toolTip(), QStringLiteral("Modifier le paiement"));
+        page->openPaymentSheet(std::string("p1"));
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        QCOMPARE(sheet->paidSwitch()->text(), QStringLiteral("Payé"));
+    }
+
     // The date box opens its calendar on the day chosen so far: the planned
     // day, or the paid day once the payment is marked paid.
     void theDateCalendarOpensOnTheChosenDay()

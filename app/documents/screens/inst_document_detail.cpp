@@ -269,14 +269,15 @@ void InstDocumentDetail::show()
     for (const auto& payment : d.payments) {
         const std::string id = payment.id;
         auto* line = new QHBoxLayout;
-        auto* mark = new QPushButton(payment.isPaid() ? QStringLiteral("✔") : QStringLiteral("○"), payments);
+        // The toggle says in words what it does; the line under the label
+        // says whether the payment is paid.
+        const QString toggleText =
+                itr(m_language, payment.isPaid() ? QStringLiteral("mark_unpaid") : QStringLiteral("mark_paid"));
+        auto* mark = new QPushButton(toggleText, payments);
         mark->setObjectName(QStringLiteral("toggle_") + QString::fromStdString(id));
-        mark->setFixedWidth(36);
-        mark->setAccessibleName(itr(m_language, payment.isPaid() ? QStringLiteral("paid") : QStringLiteral("unpaid")));
-        if (payment.isPaid())
-            mark->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+        mark->setAccessibleName(toggleText);
+        mark->setToolTip(toggleText);
         connect(mark, &QPushButton::clicked, this, [this, id] { detached(togglePaid(id)); });
-        line->addWidget(mark);
         QString under;
         if (payment.isPaid())
             under = itr(m_language, QStringLiteral("paid_on")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.paidDate));
@@ -291,11 +292,12 @@ void InstDocumentDetail::show()
         texts->addWidget(styledLabel(under, payments, QStringLiteral("color: grey;")));
         line->addLayout(texts, 1);
         line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), payments, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
-        auto* more = new QPushButton(QStringLiteral("⋯"), payments);
+        auto* more = new QPushButton(itr(m_language, QStringLiteral("edit")), payments);
         more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
-        more->setFixedWidth(36);
         more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));
+        more->setToolTip(more->accessibleName());
         connect(more, &QPushButton::clicked, this, [this, id] { openPaymentSheet(id); });
+        line->addWidget(mark);
         line->addWidget(more);
         paymentsColumn->addLayout(line);
     }

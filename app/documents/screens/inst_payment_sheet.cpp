@@ -60,7 +60,10 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
     m_amount->setAccessibleName(amountLabel);
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
     watchNumber(m_amount, NumberField::NonNegative);
-    m_paid = new QCheckBox(this);
+    // Ticked means paid: the box keeps one label, so that an unticked box
+    // never reads as "unpaid" ticked off. The date box under it tells the
+    // date paid or planned.
+    m_paid = new QCheckBox(itr(language, QStringLiteral("paid")), this);
     m_paid->setObjectName(QStringLiteral("paidSwitch"));
     m_paid->setChecked(m_paidDate.has_value());
     form()->addRow(m_paid);
@@ -122,7 +125,6 @@ std::optional<QDate> InstPaymentSheet::chosenDay() const
 void InstPaymentSheet::showDate()
 {
     const bool paid = m_paid->isChecked();
-    m_paid->setText(itr(language(), paid ? QStringLiteral("paid") : QStringLiteral("unpaid")));
     m_date->setText(QStringLiteral("📅  ") + itr(language(), paid ? QStringLiteral("paid_on") : QStringLiteral("planned_date"))
                     + QStringLiteral(": ") + isolatedLtr(instDate(paid ? m_paidDate : m_dueDate)));
 }

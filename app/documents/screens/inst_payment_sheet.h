@@ -16,10 +16,11 @@ class QPushButton;
 namespace ledgio {
 
 // The sheet of one payment of `document`'s schedule: the label (with three
-// chips that fill it), the amount, paid or planned and its date. Saving an
-// amount above 0 and not above the document's total hands the payment to
-// `onSaved`; an amount above the total keeps the sheet open with the reason
-// under the field; a blank or 0 amount closes the sheet with nothing stored.
+// chips that fill it), the amount, whether it is paid (ticked; left
+// unticked it is planned) and its date. Saving an amount above 0 and not
+// above the document's total hands the payment to `onSaved`; an amount
+// above the total keeps the sheet open with the reason under the field; a
+// blank or 0 amount closes the sheet with nothing stored.
 class InstPaymentSheet : public FormSheet
 {
     Q_OBJECT
