@@ -42,18 +42,15 @@ QString AssetRegister::categoryGlyph(const QString& category)
 
 std::optional<double> AssetRegister::readCost(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text);
-    if (typed.problem == NumberProblem::Blank || typed.problem == NumberProblem::NotANumber)
-        return 0.0;
-    return typed.value;
+    return readTypedNumber(text).value;
 }
 
-int AssetRegister::readLife(const QString& text)
+std::optional<int> AssetRegister::readLife(const QString& text)
 {
     const TypedWholeNumber typed = readTypedWholeNumber(text);
     if (!typed.value || *typed.value > std::numeric_limits<int>::max()
         || *typed.value < std::numeric_limits<int>::min())
-        return 1;
+        return std::nullopt;
     return static_cast<int>(*typed.value);
 }
 

@@ -34,13 +34,13 @@ public:
     static QString categoryLabelKey(const Record& asset);  // "asset_cat_" + category
     static QString categoryGlyph(const QString& category);
 
-    // A typed cost: blank or not a number reads as 0; a figure no amount
-    // can be ("inf", 10^12 and more) is refused (nothing). Below zero is
-    // kept as typed.
+    // A typed cost; nothing when it is blank or no amount (words, "inf",
+    // 10^12 and more), which the dialog refuses with its reason. Below zero
+    // is kept as typed.
     static std::optional<double> readCost(const QString& text);
-    // A typed useful life in whole years; anything that is not a whole
-    // number ("2.5", blank, words) gives 1. Zero and below are kept.
-    static int readLife(const QString& text);
+    // A typed useful life in whole years; nothing when it is not a whole
+    // number ("2.5", blank, words). Zero and below are kept.
+    static std::optional<int> readLife(const QString& text);
     // The fields of the dialog for an edit ("10000.0", "5"), or for a new
     // asset ("", "5").
     static QString costFieldText(const Record* asset);

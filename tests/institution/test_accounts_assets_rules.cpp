@@ -5,6 +5,7 @@
 #include "institution/derived_values.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace ledgio;
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void anAssetIsStoredInItsWritersOrder()
     {
         AssetRegister::Form form{QStringLiteral("Van"), QStringLiteral("vehicle"), *AssetRegister::readCost("10000"),
-                                 AssetRegister::readLife(QStringLiteral("5")), DateTime::fromLocalParts(2025, 1, 2)};
+                                 *AssetRegister::readLife(QStringLiteral("5")), DateTime::fromLocalParts(2025, 1, 2)};
         const Record made = AssetRegister::make(form);
         QCOMPARE(dumpJson(made),
                  dumpJson(parsed(R"({"name":"Van","category":"vehicle","cost":10000.0,"usefulLifeYears":5,)"
@@ -131,17 +132,20 @@ private Q_SLOTS:
         QCOMPARE(AssetRegister::lifeFieldText(&made), QStringLiteral("5"));
         QCOMPARE(AssetRegister::lifeFieldText(nullptr), QStringLiteral("5"));
         QCOMPARE(*AssetRegister::readCost(QStringLiteral("-300")), -300.0);
-        QCOMPARE(*AssetRegister::readCost(QStringLiteral("abc")), 0.0);
+        // Nothing is guessed: words or a blank are refused, never stored as 0.
+        QVERIFY(!AssetRegister::readCost(QStringLiteral("abc")));
+        QVERIFY(!AssetRegister::readCost(QString()));
     }
 
     void usefulLives_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("years");
+        constexpr int kRefused = std::numeric_limits<int>::min();
         QTest::newRow("whole") << "5" << 5;
-        QTest::newRow("a fraction") << "2.5" << 1;
-        QTest::newRow("blank") << "" << 1;
-        QTest::newRow("words") << "abc" << 1;
+        QTest::newRow("a fraction") << "2.5" << kRefused;
+        QTest::newRow("blank") << "" << kRefused;
+        QTest::newRow("words") << "abc" << kRefused;
         QTest::newRow("zero") << "0" << 0;
         QTest::newRow("negative") << "-2" << -2;
         QTest::newRow("arabic digits") << QStringLiteral("٣") << 3;
@@ -151,7 +155,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(int, years);
-        QCOMPARE(AssetRegister::readLife(typed), years);
+        QCOMPARE(AssetRegister::readLife(typed), years == std::numeric_limits<int>::min() ? std::nullopt : std::optional<int>(years));
     }
 
     void theRegisterSumsItsAssets()

@@ -348,8 +348,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("annual");
         QTest::addColumn<QString>("current");
-        QTest::newRow("a fraction") << "2.5" << 1 << "1000 USD" << "0 USD";
-        QTest::newRow("blank") << "" << 1 << "1000 USD" << "0 USD";
+        // The stored 3 stays: refused, with the reason by the field.
+        QTest::newRow("a fraction") << "2.5" << 3 << QString() << QString();
+        QTest::newRow("blank") << "" << 3 << QString() << QString();
+        QTest::newRow("words") << "abc" << 3 << QString() << QString();
         QTest::newRow("zero") << "0" << 0 << "0 USD" << "1000 USD";
         QTest::newRow("negative") << "-2" << -2 << "0 USD" << "1000 USD";
     }
@@ -369,6 +371,13 @@ private Q_SLOTS:
         QCOMPARE(sheet->costField()->text(), QStringLiteral("1000"));
         sheet->lifeField()->setText(typed);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        if (annual.isEmpty()) {
+            QVERIFY(sheet);
+            QVERIFY(!FieldProblem::shown(sheet->lifeField()).isEmpty());
+            QCOMPARE(m_changes, 0);
+            QCOMPARE(::stored("assets")[0]["usefulLifeYears"].get<int>(), stored);
+            return;
+        }
         QTRY_VERIFY(!sheet);
         QCOMPARE(::stored("assets")[0]["usefulLifeYears"].get<int>(), stored);
         QCOMPARE(::stored("assets")[0]["purchaseDate"].get<std::string>(), std::string("2024-01-01T00:00:00.000"));

@@ -54,7 +54,7 @@ AssetSheet::AssetSheet(const QString& language, const QString& currency, const Q
     form()->addRow(t(QStringLiteral("asset_category")), m_category);
     form()->addRow(costLabel, FieldProblem::wrap(m_cost));
     watchNumber(m_cost, NumberField::NonNegative);
-    form()->addRow(t(QStringLiteral("useful_life_years")), m_life);
+    form()->addRow(t(QStringLiteral("useful_life_years")), FieldProblem::wrap(m_life));
     form()->addRow(QString(), m_dateButton);
     for (QLineEdit* line : {m_name, m_cost, m_life})
         saveOnReturn(line);
@@ -89,11 +89,18 @@ bool AssetSheet::save()
     const std::optional<double> cost = AssetRegister::readCost(m_cost->text());
     if (!cost) {
         FieldProblem::show(m_cost, numberProblemText(readTypedNumber(m_cost->text()).problem, language()));
+        m_cost->setFocus();
+        return false;
+    }
+    const std::optional<int> life = AssetRegister::readLife(m_life->text());
+    if (!life) {
+        const NumberProblem problem = readTypedWholeNumber(m_life->text()).problem;
+        FieldProblem::show(m_life, numberProblemText(problem == NumberProblem::None ? NumberProblem::TooLarge : problem,
+                                                     language()));
         return false;
     }
     m_saving = true;
-    detached(saveRun(AssetRegister::Form{m_name->text(), m_category->currentData().toString(), *cost,
-                                         AssetRegister::readLife(m_life->text()), m_date}));
+    detached(saveRun(AssetRegister::Form{m_name->text(), m_category->currentData().toString(), *cost, *life, m_date}));
     return true;
 }
 
