@@ -49,10 +49,11 @@ MerchantDashboardFacts factsOf(const MerchantLists& lists, const MerchantFigures
 
 MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QDate& today)
 {
-    MerchantDashboardFacts facts = factsOf(lists, lists.figures(today), today);
+    const MerchantFigures& figures = lists.figures(today);
+    MerchantDashboardFacts facts = factsOf(lists, figures, today);
     for (const std::size_t at : MerchantDashboardFigures::recentInvoices(lists.sales))
         facts.recentSales.push_back(lists.sales[at]);
-    facts.salesAfter = MerchantFigures::salesAfter(lists.sales, today);
+    facts.salesAfter = figures.salesAfter();
     facts.zone = QTimeZone::systemTimeZoneId();
     return facts;
 }

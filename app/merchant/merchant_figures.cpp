@@ -49,28 +49,32 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const Wri
     return when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
 }
 
-std::vector<std::pair<QDate, double>> MerchantFigures::salesAfter(const RecordList& sales, const QDate& today)
+WrittenDaySpan MerchantFigures::laterSpan(const QDate& day)
 {
-    const QDate next = today.addDays(1);
+    const QDate next = day.addDays(1);
     // Up to the last day whose written form a span can tell apart.
-    const WrittenDaySpan later(next.year(), next.month(), next.day(), 9997, 12, 31);
-    std::map<QDate, ExactSum> days;
-    for (const Record& sale : sales) {
-        if (!sale.is_object() || Audit::isTrashed(sale))
-            continue;
-        const auto date = sale.find("date");
-        if (date == sale.end() || !date->is_string() || !later.mayHold(date->str()))
-            continue;
-        const auto when = DateTime::parse(date->str());
-        if (!when)
-            continue;
-        const QDate day = QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
-        if (day > today)
-            days[day].add(numberOf(sale, "total"), 1);
-    }
+    return WrittenDaySpan(next.year(), next.month(), next.day(), 9997, 12, 31);
+}
+
+std::optional<QDate> MerchantFigures::laterDayOf(const Record& sale, const QDate& day, const WrittenDaySpan& later)
+{
+    const auto date = sale.find("date");
+    if (date == sale.end() || !date->is_string() || !later.mayHold(date->str()))
+        return std::nullopt;
+    const auto when = DateTime::parse(date->str());
+    if (!when)
+        return std::nullopt;
+    const QDate falls = QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
+    return falls > day ? std::optional<QDate>(falls) : std::nullopt;
+}
+
+std::vector<std::pair<QDate, double>> MerchantFigures::salesAfter() const
+{
     std::vector<std::pair<QDate, double>> totals;
-    for (const auto& [day, sum] : days)
-        totals.emplace_back(day, sum.value());
+    for (const auto& [day, sum] : m_later) {
+        if (const double total = sum.value(); total != 0)
+            totals.emplace_back(day, total);
+    }
     return totals;
 }
 
@@ -86,7 +90,9 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
         count(QStringLiteral("cash"), entry, 1);
     m_day = today;
     m_daySpan = daySpan(today);
+    m_laterSpan = laterSpan(today);
     m_today.clear();
+    m_later.clear();
     // A long list of sales is counted in parts on several threads; today's
     // few totals are then added in the order of the sales.
     constexpr std::size_t kPartSales = 4096;
@@ -94,14 +100,15 @@ void MerchantFigures::recount(const RecordList& inventory, const RecordList& sal
     const auto countPart = [&](std::size_t part) {
         const std::size_t end = std::min(sales.size(), (part + 1) * kPartSales);
         for (std::size_t i = part * kPartSales; i < end; ++i)
-            parts[part].add(sales[i], today, m_daySpan);
+            parts[part].add(sales[i], today, m_daySpan, m_laterSpan);
     };
     inParts(parts.size(), countPart);
     for (const SalesCount& counted : parts)
         takeIn(counted);
 }
 
-bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, const WrittenDaySpan& span)
+bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, const WrittenDaySpan& span,
+                                      const WrittenDaySpan& laterSpan)
 {
     const bool inTrash = Audit::isTrashed(sale);
     if (inTrash)
@@ -110,6 +117,10 @@ bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, cons
         ++active;
     if (isSaleOf(sale, day, span))
         today.push_back(numberOf(sale, "total"));
+    else if (!inTrash && sale.is_object()) {
+        if (const std::optional<QDate> after = laterDayOf(sale, day, laterSpan))
+            later.emplace_back(*after, numberOf(sale, "total"));
+    }
     return inTrash;
 }
 
@@ -119,6 +130,8 @@ void MerchantFigures::takeIn(const SalesCount& counted)
     m_trashedSales += counted.trashed;
     for (const double total : counted.today)
         m_today.add(total, 1);
+    for (const auto& [day, total] : counted.later)
+        m_later[day].add(total, 1);
 }
 
 namespace {
@@ -138,6 +151,7 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
         std::vector<ListElement> firstActive;  // at most recentCount
     };
     const WrittenDaySpan span = daySpan(today);
+    const WrittenDaySpan later = laterSpan(today);
     RunResults<Part> runs;
     const std::optional<std::size_t> count =
         readListAsCut(text, kMaxJsonDepth, 0, [&](const ListRun& run) {
@@ -147,7 +161,7 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
                 const std::optional<Json> sale = glanceMembers(text.substr(begin, end - begin), kSaleMembers);
                 if (!sale)
                     return false;
-                const bool trashed = part.sales.add(*sale, today, span);
+                const bool trashed = part.sales.add(*sale, today, span, later);
                 if (!trashed && part.firstActive.size() < recentCount)
                     part.firstActive.push_back(run.elements[i]);
             }
@@ -163,6 +177,7 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
     MerchantFigures& figures = glance.figures;
     figures.m_day = today;
     figures.m_daySpan = span;
+    figures.m_laterSpan = later;
     // Today's totals are added in the order of the sales, as recount adds them.
     for (const Part& part : runs.joined((*count + kListRun - 1) / kListRun)) {
         figures.takeIn(part.sales);
@@ -189,7 +204,9 @@ void MerchantFigures::takeOver(const QString& word, const MerchantFigures& count
         m_trashedSales = counted.m_trashedSales;
         m_day = counted.m_day;
         m_daySpan = counted.m_daySpan;
+        m_laterSpan = counted.m_laterSpan;
         m_today = counted.m_today;
+        m_later = counted.m_later;
     } else if (word == QLatin1String("cash")) {
         m_cash = counted.m_cash;
     }
@@ -202,9 +219,15 @@ void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
     // Gone through once, but most dates are told apart by their first ten
     // characters.
     m_daySpan = daySpan(today);
+    m_laterSpan = laterSpan(today);
+    m_later.clear();
     for (const Record& sale : sales) {
         if (isSaleOf(sale, today, m_daySpan))
             m_today.add(numberOf(sale, "total"), 1);
+        else if (sale.is_object() && !Audit::isTrashed(sale)) {
+            if (const std::optional<QDate> after = laterDayOf(sale, today, m_laterSpan))
+                m_later[*after].add(numberOf(sale, "total"), 1);
+        }
     }
 }
 
@@ -220,6 +243,10 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
         m_trashedSales += trashed ? sign : 0;
         if (m_day.isValid() && isSaleOf(record, m_day, m_daySpan))
             m_today.add(numberOf(record, "total"), sign);
+        else if (m_day.isValid() && record.is_object() && !trashed) {
+            if (const std::optional<QDate> after = laterDayOf(record, m_day, m_laterSpan))
+                m_later[*after].add(numberOf(record, "total"), sign);
+        }
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);
         m_cash.add(CashTransaction::isIn(record) ? amount : -amount, sign);

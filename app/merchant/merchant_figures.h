@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <string>
@@ -58,10 +59,10 @@ public:
     // The local day of the application's clock.
     static QDate today();
 
-    // The sales of the days after `today`, for the day they come: each day
-    // after it on which a sale not in the trash falls, with the total of
-    // its sales as today's sales on that day would count it, in day order.
-    static std::vector<std::pair<QDate, double>> salesAfter(const RecordList& sales, const QDate& today);
+    // The sales of the days after day(), for the day they come: each day
+    // after it on which sales not in the trash fall, with their total as
+    // today's sales on that day would count it, in day order.
+    std::vector<std::pair<QDate, double>> salesAfter() const;
 
     // Whether a sale counts in today's sales on `today`, as
     // MerchantDashboardFigures::todaySales counts it, reading its date
@@ -72,6 +73,10 @@ private:
     // The dates that may fall on `day`, by the day they are written with.
     static WrittenDaySpan daySpan(const QDate& day);
     static bool isSaleOf(const Record& sale, const QDate& today, const WrittenDaySpan& span);
+    // The dates that may fall after `day`, and the day after `day` a sale
+    // falls on, if any.
+    static WrittenDaySpan laterSpan(const QDate& day);
+    static std::optional<QDate> laterDayOf(const Record& sale, const QDate& day, const WrittenDaySpan& later);
 
     // The sales of one part of a list, counted apart (on a thread of its
     // own), then taken in, part after part in the order of the sales.
@@ -80,9 +85,10 @@ private:
         int active = 0;
         int trashed = 0;
         std::vector<double> today;  // the totals of today's sales, in order
+        std::vector<std::pair<QDate, double>> later;  // the totals of the sales after today, by day
 
         // Counts a sale; whether it is in the trash.
-        bool add(const Record& sale, const QDate& day, const WrittenDaySpan& span);
+        bool add(const Record& sale, const QDate& day, const WrittenDaySpan& span, const WrittenDaySpan& later);
     };
     void takeIn(const SalesCount& counted);
 
@@ -106,7 +112,9 @@ private:
 
     QDate m_day;
     WrittenDaySpan m_daySpan;
+    WrittenDaySpan m_laterSpan;
     ExactSum m_today;
+    std::map<QDate, ExactSum> m_later;  // the sales of the days after m_day
     ExactSum m_cash;
     int m_activeSales = 0;
     int m_trashedSales = 0;

@@ -432,6 +432,8 @@ private Q_SLOTS:
         QVERIFY(decoded.todaySales() > 0);
         QCOMPARE(std::bit_cast<std::uint64_t>(glance->figures.todaySales()),
                  std::bit_cast<std::uint64_t>(decoded.todaySales()));
+        QVERIFY(!decoded.salesAfter().empty());
+        QVERIFY(glance->figures.salesAfter() == decoded.salesAfter());
         RecordList recent;
         for (const std::size_t at : MerchantDashboardFigures::recentInvoices(sales))
             recent.push_back(sales[at]);
@@ -528,6 +530,13 @@ private Q_SLOTS:
         older.erase("salesAfter");
         const std::optional<MerchantDashboardFacts> read = MerchantDashboardCache::fromJson(older);
         QVERIFY(read && read->on(day) && !read->on(day.addDays(1)));
+
+        // A sale saved for a later day counts on that day, as the list is kept.
+        lists.sales.insert(lists.sales.begin(), Json{{"id", "g"}, {"total", 3.5}, {"date", "2026-12-18T10:00:00.000"}});
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
+        const MerchantDashboardFacts more = MerchantDashboardFacts::of(lists, day);
+        QVERIFY(more.salesAfter && more.salesAfter->back() == std::make_pair(day.addDays(3), 10.5));
+        QCOMPARE(more.on(day.addDays(3))->todaySales, 10.5);
     }
 
     void figuresOfTheFrame()
