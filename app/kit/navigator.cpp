@@ -1,5 +1,7 @@
 #include "kit/navigator.h"
 
+#include <QKeyEvent>
+
 #include "core/completer.h"
 #include "core/detached.h"
 #include "kit/page_title_bar.h"
@@ -454,6 +456,18 @@ QList<RouteFrame*> Navigator::routes() const
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape with the keyboard nowhere (the window was built again under
+    // the route, a language chosen) reaches the window: it is the top
+    // route's, as if the route had the focus.
+    if (watched == m_host && event->type() == QEvent::KeyPress && !m_blocked
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        RouteFrame* route = top();
+        const QWidget* focus = QApplication::focusWidget();
+        if (route && !route->leaving() && route->isVisible() && !(focus && (focus == route || route->isAncestorOf(focus)))) {
+            QCoreApplication::sendEvent(route, event);
+            return true;
+        }
+    }
     if (watched == m_host && event->type() == QEvent::Resize) {
         for (Entry* entry : std::as_const(m_routes)) {
             if (entry->frame)

@@ -871,6 +871,25 @@ private Q_SLOTS:
         inSheet->setFocus();
         QTest::keyClick(inSheet, Qt::Key_Escape);
         QTRY_COMPARE(sheet->value_or(QVariant()).toString(), QStringLiteral("dismissed"));
+
+        // With the keyboard nowhere (what held it was built again), Escape
+        // reaching the window is the top route's.
+        auto again = std::make_shared<std::optional<QVariant>>();
+        [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
+            *into = co_await showAdaptiveSheet(context, [made](QWidget* card) {
+                auto* edit = new QLineEdit(card);
+                *made = edit;
+                return edit;
+            });
+            if (!into->has_value())
+                *into = QVariant(QStringLiteral("dismissed"));
+        }(host, &inSheet, again);
+        QVERIFY(inSheet);
+        delete inSheet.data();
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QTest::keyClick(Navigator::of(host)->host(), Qt::Key_Escape);
+        QTRY_COMPARE(again->value_or(QVariant()).toString(), QStringLiteral("dismissed"));
     }
 
     void theKeyboardStaysInTheTopmostRoute_data()
