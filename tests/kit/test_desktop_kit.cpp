@@ -856,9 +856,8 @@ private Q_SLOTS:
         QTRY_VERIFY(withPage->done);
 
         // A sheet closes on Escape too.
-        auto sheet = std::make_shared<std::optional<QVariant>>();
-        QPointer<QLineEdit> inSheet;
-        [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
+        // Opens a sheet holding one field; what it closes with goes to `into`.
+        const auto openSheet = [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
             *into = co_await showAdaptiveSheet(context, [made](QWidget* card) {
                 auto* edit = new QLineEdit(card);
                 *made = edit;
@@ -866,7 +865,10 @@ private Q_SLOTS:
             });
             if (!into->has_value())
                 *into = QVariant(QStringLiteral("dismissed"));
-        }(host, &inSheet, sheet);
+        };
+        auto sheet = std::make_shared<std::optional<QVariant>>();
+        QPointer<QLineEdit> inSheet;
+        openSheet(host, &inSheet, sheet);
         QVERIFY(inSheet);
         inSheet->setFocus();
         QTest::keyClick(inSheet, Qt::Key_Escape);
@@ -875,15 +877,7 @@ private Q_SLOTS:
         // With the keyboard nowhere (what held it was built again), Escape
         // reaching the window is the top route's.
         auto again = std::make_shared<std::optional<QVariant>>();
-        [](QWidget* context, QPointer<QLineEdit>* made, std::shared_ptr<std::optional<QVariant>> into) -> QCoro::Task<> {
-            *into = co_await showAdaptiveSheet(context, [made](QWidget* card) {
-                auto* edit = new QLineEdit(card);
-                *made = edit;
-                return edit;
-            });
-            if (!into->has_value())
-                *into = QVariant(QStringLiteral("dismissed"));
-        }(host, &inSheet, again);
+        openSheet(host, &inSheet, again);
         QVERIFY(inSheet);
         delete inSheet.data();
         if (QWidget* focus = QApplication::focusWidget())
