@@ -772,7 +772,8 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
     }
     if (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()) {
         outcome.notWritten = keys;
-        dropRefused(keys);
+        if (!outcome.outdated.isEmpty())
+            dropRefused(keys);
         Q_EMIT saveFinished(outcome);
         co_return outcome;  // wrote nothing
     }
@@ -879,7 +880,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 held->fromOlder = false;
         }
     }
-    if (self && (!outcome.refused.isEmpty() || !outcome.outdated.isEmpty()))
+    if (self && !outcome.outdated.isEmpty())
         dropRefused(keys);
     if (longList)
         giveBackFreedMemorySoon();
@@ -892,9 +893,11 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
 
 void RecordLists::dropRefused(const QStringList& keys)
 {
-    // What a refused save was to write is not in the store: its lists are
-    // read again once nothing holds them, so that no change shows as made
-    // that was never saved.
+    // What a save refused over a newer store was to write is not in the
+    // store: its lists are read again once nothing holds them, so that no
+    // change shows as made that was never saved. (A save refused over an
+    // unreadable list keeps its change showing: reading that list again
+    // reads it no better.)
     for (const QString& key : keys)
         m_outdated.insert(key);
 }

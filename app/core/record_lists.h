@@ -82,9 +82,9 @@ private:
 // here both stay, and the joined list is what the holder then holds and the
 // save writes. Any other outdated key (a map, records without ids, a list
 // that a restore replaced) refuses the save as a whole: nothing is ever
-// saved over a store newer than what was read; every list the refused save
-// named is then read again once nothing holds the lists, dropping the change
-// it did not save. While a load runs the lists can be read but not changed,
+// saved over a store newer than what was read; every list such a refused
+// save named is then read again once nothing holds the lists, dropping the
+// change it did not save. While a load runs the lists can be read but not changed,
 // and nothing is saved.
 class RecordLists : public QObject
 {
