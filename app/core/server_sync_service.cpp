@@ -156,6 +156,7 @@ constexpr std::size_t kLongText = 1 << 20;
 bool g_lastPullWhole = false;
 
 bool g_sendRequested = false;
+int g_initialPushHolds = 0;  // once-only pushes being read or sent
 QTimer* g_retryTimer = nullptr;
 
 // Writes that follow each other within sendPause() go out in one send of
@@ -421,13 +422,24 @@ std::chrono::milliseconds& ServerSyncService::retryPause()
 
 void ServerSyncService::requestSend()
 {
-    if (!isReady() || !identity().pulledOnce || g_sendRequested)
+    if (!isReady() || !identity().pulledOnce || g_sendRequested || g_initialPushHolds > 0)
         return;
     g_sendRequested = true;
     QTimer::singleShot(0, [] {
         g_sendRequested = false;
         detached(sendWaiting());
     });
+}
+
+ServerSyncService::InitialPushHold::InitialPushHold()
+{
+    ++g_initialPushHolds;
+}
+
+ServerSyncService::InitialPushHold::~InitialPushHold()
+{
+    if (--g_initialPushHolds == 0)
+        requestSend();
 }
 
 QCoro::Task<bool> ServerSyncService::sendWaiting()

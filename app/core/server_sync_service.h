@@ -81,6 +81,17 @@ public:
     static QCoro::Task<bool> sendWaiting();
     // Starts a send soon (once pulled in this run); many calls make one send.
     static void requestSend();
+    // Held while the once-only push of every store is read and sent: the
+    // sends of waiting writes hold back meanwhile (that push carries them),
+    // and one is asked for when the last hold ends.
+    class [[nodiscard]] InitialPushHold
+    {
+    public:
+        InitialPushHold();
+        ~InitialPushHold();
+        InitialPushHold(const InitialPushHold&) = delete;
+        InitialPushHold& operator=(const InitialPushHold&) = delete;
+    };
     // A write here is sent once writes have paused this long (and at the
     // latest a few seconds after it), so that writes of a key that follow
     // each other closely go as one send of its latest text. Tests set it.

@@ -32,6 +32,9 @@ QCoro::Task<std::size_t> AccountSync::pushOnce()
     // service has not taken it yet.
     if (!ServerSyncService::isReady() || Preferences::get().getBool(ServerSyncService::kInitialPushDone).value_or(false))
         co_return std::size_t{0};
+    // It carries what waits: no other send goes meanwhile, which would
+    // send the same writes twice.
+    const ServerSyncService::InitialPushHold held;
     std::vector<SyncBlob> blobs = co_await LogoutService::collectAllBlobs();
     const std::size_t count = blobs.size();
     co_await ServerSyncService::initialPushIfNeeded(std::move(blobs));
