@@ -19,6 +19,7 @@
 #include <QFloat16>
 #include <QScopeGuard>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 #include <QSemaphore>
 #include <QNetworkRequest>
@@ -219,6 +220,22 @@ private Q_SLOTS:
         QCOMPARE(text(push["blobs"][1]["key"]), QStringLiteral("ledgio_inventory"));
         QCOMPARE(text(push["blobs"][1]["data"]), stored("ledgio_inventory"));
         QCOMPARE(push["blobs"][0]["updated_at"], push["blobs"][1]["updated_at"]);
+    }
+
+    // While the once-only push of every store is read and sent, the writes
+    // that wait are not sent by another push as well; they go once it ends,
+    // if it did not carry them.
+    void theOnceOnlyPushHoldsTheOtherSendsBack()
+    {
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
+        std::optional<ServerSyncService::InitialPushHold> held;
+        held.emplace();
+        QVERIFY(pull());  // a pull asks for the send of what waits
+        QVERIFY(neverWithin([&] { return !m_standin.requestsTo("/api/sync/push").empty(); }));
+        QCOMPARE(await(LocalDb::instance().waitingCount()), 1);
+        held.reset();
+        QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
+        QTRY_COMPARE(await(LocalDb::instance().waitingCount()), 0);
     }
 
     void writesOfAKeyThatFollowCloselyGoAsOnePushOfItsLatestText()
