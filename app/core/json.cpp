@@ -56,6 +56,23 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// The offset just past the text that opens at `at` (its quote); npos when
+// it does not close.
+std::size_t pastText(std::string_view text, std::size_t at)
+{
+    std::size_t i = nextQuoteOrBackslash(text, at + 1);
+    while (i < text.size() && text[i] == '\\')
+        i = nextQuoteOrBackslash(text, i + 2);
+    return i < text.size() ? i + 1 : std::string_view::npos;
+}
+
 // Whether the byte may stand in JSON outside a text, other than a bracket,
 // a brace, a comma or a quote: blanks, the colon, what numbers are written
 // with and the letters of true, false and null.
@@ -136,9 +153,7 @@ void makeRoomInHeap(std::size_t bytes)
 template <typename Found>
 bool cutList(std::string_view text, int limit, Found&& found)
 {
-    std::size_t at = 0;
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
+    const std::size_t at = skipSpace(text, 0);
     if (at == text.size() || text[at] != '[')
         return false;
     std::size_t start = at + 1;
@@ -148,10 +163,10 @@ bool cutList(std::string_view text, int limit, Found&& found)
         switch (c) {
         case '"':
             // Passed over to its closing quote.
-            for (i = nextQuoteOrBackslash(text, i + 1); i < text.size() && text[i] == '\\';)
-                i = nextQuoteOrBackslash(text, i + 2);
-            if (i >= text.size())
+            i = pastText(text, i);
+            if (i == std::string_view::npos)
                 return false;
+            --i;
             break;
         case '[':
         case '{':
@@ -161,12 +176,8 @@ bool cutList(std::string_view text, int limit, Found&& found)
         case ']':
         case '}':
             if (--depth == 0) {
-                if (c != ']')
+                if (c != ']' || skipSpace(text, i + 1) != text.size())
                     return false;
-                for (std::size_t rest = i + 1; rest < text.size(); ++rest) {
-                    if (!isSpace(text[rest]))
-                        return false;
-                }
                 return found(start, i);
             }
             break;
@@ -409,23 +420,6 @@ std::optional<Json> parseListElements(std::string_view text, std::size_t fewest)
 }
 
 namespace {
-
-std::size_t skipSpace(std::string_view text, std::size_t at)
-{
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// The offset just past the text that opens at `at` (its quote); npos when
-// it does not close.
-std::size_t pastText(std::string_view text, std::size_t at)
-{
-    std::size_t i = nextQuoteOrBackslash(text, at + 1);
-    while (i < text.size() && text[i] == '\\')
-        i = nextQuoteOrBackslash(text, i + 2);
-    return i < text.size() ? i + 1 : std::string_view::npos;
-}
 
 // The offset just past the value that begins at `at`; npos when it does not
 // end before the text does.
