@@ -1,7 +1,5 @@
 #include "merchant/merchant_figures.h"
 
-#include <map>
-
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json_list_text.h"
@@ -68,6 +66,22 @@ std::optional<QDate> MerchantFigures::laterDayOf(const Record& sale, const QDate
     return falls > day ? std::optional<QDate>(falls) : std::nullopt;
 }
 
+std::optional<QDate> MerchantFigures::dayCounted(const Record& sale, bool trashed, const QDate& day,
+                                                 const WrittenDaySpan& span, const WrittenDaySpan& later)
+{
+    if (isSaleOf(sale, day, span))
+        return day;
+    if (trashed || !sale.is_object())
+        return std::nullopt;
+    return laterDayOf(sale, day, later);
+}
+
+void MerchantFigures::countDay(const Record& sale, bool trashed, int sign)
+{
+    if (const std::optional<QDate> counted = dayCounted(sale, trashed, m_day, m_daySpan, m_laterSpan))
+        (*counted == m_day ? m_today : m_later[*counted]).add(numberOf(sale, "total"), sign);
+}
+
 std::vector<std::pair<QDate, double>> MerchantFigures::salesAfter() const
 {
     std::vector<std::pair<QDate, double>> totals;
@@ -115,11 +129,11 @@ bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, cons
         ++trashed;
     else
         ++active;
-    if (isSaleOf(sale, day, span))
-        today.push_back(numberOf(sale, "total"));
-    else if (!inTrash && sale.is_object()) {
-        if (const std::optional<QDate> after = laterDayOf(sale, day, laterSpan))
-            later.emplace_back(*after, numberOf(sale, "total"));
+    if (const std::optional<QDate> counted = dayCounted(sale, inTrash, day, span, laterSpan)) {
+        if (*counted == day)
+            today.push_back(numberOf(sale, "total"));
+        else
+            later.emplace_back(*counted, numberOf(sale, "total"));
     }
     return inTrash;
 }
@@ -221,14 +235,8 @@ void MerchantFigures::recountDay(const RecordList& sales, const QDate& today)
     m_daySpan = daySpan(today);
     m_laterSpan = laterSpan(today);
     m_later.clear();
-    for (const Record& sale : sales) {
-        if (isSaleOf(sale, today, m_daySpan))
-            m_today.add(numberOf(sale, "total"), 1);
-        else if (sale.is_object() && !Audit::isTrashed(sale)) {
-            if (const std::optional<QDate> after = laterDayOf(sale, today, m_laterSpan))
-                m_later[*after].add(numberOf(sale, "total"), 1);
-        }
-    }
+    for (const Record& sale : sales)
+        countDay(sale, Audit::isTrashed(sale), 1);
 }
 
 void MerchantFigures::count(const QString& word, const Record& record, int sign)
@@ -241,12 +249,8 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
         const bool trashed = Audit::isTrashed(record);
         m_activeSales += trashed ? 0 : sign;
         m_trashedSales += trashed ? sign : 0;
-        if (m_day.isValid() && isSaleOf(record, m_day, m_daySpan))
-            m_today.add(numberOf(record, "total"), sign);
-        else if (m_day.isValid() && record.is_object() && !trashed) {
-            if (const std::optional<QDate> after = laterDayOf(record, m_day, m_laterSpan))
-                m_later[*after].add(numberOf(record, "total"), sign);
-        }
+        if (m_day.isValid())
+            countDay(record, trashed, sign);
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);
         m_cash.add(CashTransaction::isIn(record) ? amount : -amount, sign);

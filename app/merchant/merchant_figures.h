@@ -77,6 +77,13 @@ private:
     // falls on, if any.
     static WrittenDaySpan laterSpan(const QDate& day);
     static std::optional<QDate> laterDayOf(const Record& sale, const QDate& day, const WrittenDaySpan& later);
+    // The day a sale counts on, `day` or one after it: isSaleOf on `day`,
+    // else, out of the trash, laterDayOf. Nothing when neither.
+    static std::optional<QDate> dayCounted(const Record& sale, bool trashed, const QDate& day,
+                                           const WrittenDaySpan& span, const WrittenDaySpan& later);
+    // Adds a sale (`sign` 1) to the sales of the day it counts on, from
+    // day() on, or takes it out (-1).
+    void countDay(const Record& sale, bool trashed, int sign);
 
     // The sales of one part of a list, counted apart (on a thread of its
     // own), then taken in, part after part in the order of the sales.
