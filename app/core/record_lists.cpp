@@ -215,6 +215,18 @@ RecordSnapshot withIdsAndSnapshot(Read& read, bool giveIds)
     return made;
 }
 
+// Whether the list holds exactly the records of the snapshot, in its order.
+bool holdsExactly(const RecordList& list, const RecordSnapshot& snapshot)
+{
+    if (list.size() != snapshot.size())
+        return false;
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        if (!RecordSnapshot::same(list[i], snapshot.at(i)))
+            return false;
+    }
+    return true;
+}
+
 QCoro::Task<Read> readEntry(LocalDb& store, RecordLists::Entry entry, Glance glance = {})
 {
     Read read;
@@ -623,16 +635,7 @@ bool RecordLists::readFromOlder(const QString& word) const
 bool RecordLists::changedSinceTaken(const QString& word) const
 {
     const Held* held = heldOf(word);
-    if (!held || held->entry.kind != Kind::List)
-        return false;
-    const RecordSnapshot& taken = held->lastSnapshot;
-    if (taken.size() != held->list.size())
-        return true;
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        if (!RecordSnapshot::same(held->list[i], taken.at(i)))
-            return true;
-    }
-    return false;
+    return held && held->entry.kind == Kind::List && !holdsExactly(held->list, held->lastSnapshot);
 }
 
 const RecordList& RecordLists::list(const QString& word) const
@@ -904,8 +907,9 @@ void RecordLists::dropRefused(const QStringList& keys)
 
 bool RecordLists::joinable(const Held& held) const
 {
+    // A key a restore replaced is never among the pulled ones.
     return held.entry.kind == Kind::List && m_loaded && !m_reading && !held.fromOlder &&
-           m_pulled.contains(held.entry.key) && !m_replaced.contains(held.entry.key);
+           m_pulled.contains(held.entry.key);
 }
 
 QCoro::Task<std::optional<QStringList>> RecordLists::joinWithStore(std::vector<Held*> run, std::vector<std::size_t> which)
@@ -928,9 +932,11 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
     const std::string key = toStd(m_held[index].entry.key);
     // The count first: a pull that lands after the read refuses the write.
     const std::uint64_t count = m_store.serverWrites(key);
-    std::optional<std::string> text;
+    // The store's copy, read as a load reads it; absent, it is an empty list.
+    auto read = std::make_shared<Read>();
     try {
-        text = co_await m_store.getString(key);
+        if (co_await readKey(m_store, key, Kind::List, *read) == Found::Unreadable)
+            co_return false;
     } catch (const std::exception&) {
         co_return false;
     }
@@ -943,23 +949,9 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
     };
     const RecordSnapshot base = m_held[index].stored;
     const RecordSnapshot local = m_held[index].lastSnapshot;
-    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, text = std::move(text)]() -> std::optional<Joined> {
-        // The store's copy: a long one read on several threads.
+    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, read]() -> std::optional<Joined> {
         Joined made;
-        RecordList pulled;
-        if (text) {
-            if (auto read = RecordSnapshot::readList(*text)) {
-                pulled = std::move(read->first);
-                made.stored = std::move(read->second);
-            } else {
-                std::optional<Json> value = parseJson(*text);
-                if (!value || !value->is_array())
-                    return std::nullopt;
-                for (Json& record : *value)
-                    pulled.push_back(std::move(record));
-                made.stored = RecordSnapshot::copyOf(pulled, true);
-            }
-        }
+        made.stored = withIdsAndSnapshot(*read, false);
         const auto asList = [](const RecordSnapshot& snapshot) {
             Json list = Json::array();
             for (std::size_t i = 0; i < snapshot.size(); ++i)
@@ -979,12 +971,8 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
         co_return false;
     Held& held = m_held[index];
     // Changed here while it was joined: it is not joined over that change.
-    if (held.list.size() != local.size())
+    if (!holdsExactly(held.list, local))
         co_return false;
-    for (std::size_t i = 0; i < local.size(); ++i) {
-        if (!RecordSnapshot::same(held.list[i], local.at(i)))
-            co_return false;
-    }
     std::swap(held.list, joined->list);
     RecordSnapshot::Changes changes;
     RecordSnapshot before = std::move(held.lastSnapshot);
