@@ -21,6 +21,9 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/navigator.h"
+#include "merchant/merchant_dashboard_cache.h"
+#include "merchant/merchant_figures.h"
+#include "merchant/merchant_lists.h"
 #include "merchant/screens/inventory_screen.h"
 #include "merchant/screens/merchant_screen.h"
 #include "merchant/screens/sales_screen.h"
@@ -263,23 +266,17 @@ StartUp startUp(AppState& state)
     return {first, medianOf(shown), medianOf(lists), card};
 }
 
-// Starts on the day after the last one, as every morning: the clock moves a
-// day on before each, so that the note the last start kept is of the day
-// before. The median of the times until the dashboard shows.
-double nextDayStarts(AppState& state)
+// Leaves the dashboard's note as the last session of the day before would
+// have: the next start is that of a morning, over lists unchanged since.
+void rememberYesterday()
 {
-    const DateTime from = Clock::now();
-    std::vector<double> shown;
-    for (int run = 0; run < kRuns; ++run) {
-        Clock::setFixed(from.addMicros(std::int64_t(run + 1) * 24 * 3600 * 1'000'000));
-        Opened opened = openHome(state, true);
-        shown.push_back(opened.ms);
-        opened.window.reset();
-        waitUntil([] { return false; }, 300);
-        malloc_trim(0);
-    }
-    Clock::setFixed(std::nullopt);
-    return medianOf(shown);
+    MerchantLists lists;
+    QCoro::waitFor(lists.load());
+    std::vector<std::string> keys;
+    for (const QString& word : lists.words())
+        keys.push_back(toStd(lists.keyOf(word)));
+    const QDate yesterday = MerchantFigures::today().addDays(-1);
+    QCoro::waitFor(MerchantDashboardCache::write(lists.store(), keys, MerchantDashboardFacts::of(lists, yesterday)));
 }
 
 // Leaves the dashboard's note unused, as a write of one of the shop's keys
@@ -533,9 +530,9 @@ int main(int argc, char** argv)
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
     const StartUp largeCold = coldStarts(state, kColdRuns);
-    const double largeNextDayMs = nextDayStarts(state);
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
     const double largeColdProcessMs = processStartUp(root.path(), standin.baseUrl(), forgetDashboard).second;
+    const double largeNextDayProcessMs = processStartUp(root.path(), standin.baseUrl(), rememberYesterday).second;
 
     // What the sync of the starts before is still sending is sent first,
     // and what they left freed goes back, as in a program started anew:
@@ -624,6 +621,10 @@ int main(int argc, char** argv)
                 largeProcessMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program: large / empty",
                 largeProcessMs / emptyProcessMs, 1.5);
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, large, the next day",
+                largeNextDayProcessMs, 500.0, largeNextDayProcessMs / 500.0);
+    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program, the next day: l / e",
+                largeNextDayProcessMs / emptyProcessMs, 1.5);
     std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, nothing remembered, empty", emptyColdProcessMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, nothing remembered, large",
                 largeColdProcessMs, 500.0, largeColdProcessMs / 500.0);
@@ -633,9 +634,7 @@ int main(int argc, char** argv)
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large shop", largeMs, 500.0,
                 largeMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up: large / empty", largeMs / emptyMs, 1.5);
-    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up to dashboard, large, the next day", largeNextDayMs,
-                500.0, largeNextDayMs / 500.0);
-    std::printf("%-46s %9.2f x  %9.2f x\n", "start-up the next day: large / empty", largeNextDayMs / emptyMs, 1.5);
+
     std::printf("%-46s %9.1f ms %12s\n", "start-up over the stores as written, empty", empty.firstMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up over the stores as written, large", large.firstMs,
                 500.0, large.firstMs / 500.0);
