@@ -167,7 +167,7 @@ QString editableNumber(double value, const QString& lang)
     if (!std::isfinite(value))
         return {};
     std::string text = shortestFixed(value == 0.0 ? 0.0 : value);
-    if (lang != QLatin1String("en")) {
+    if (lang == QLatin1String("fr")) {
         if (const auto dot = text.find('.'); dot != std::string::npos)
             text[dot] = ',';
     }
@@ -313,11 +313,23 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
         const std::size_t end = k + 1 < marks.size() ? marks[k + 1].second : digits.size();
         return end - marks[k].second;
     };
+    // English and Arabic group with a comma, as amounts are shown in both;
+    // French groups with a point (or a blank).
     const bool english = lang == QLatin1String("en");
-    const Mark languageGroup = english ? Mark::Comma : Mark::Point;
+    const Mark languageGroup = lang == QLatin1String("fr") ? Mark::Point : Mark::Comma;
     const auto count = [&](Mark mark) {
         return std::count_if(marks.begin(), marks.end(), [mark](const auto& m) { return m.first == mark; });
     };
+    // With both a comma and a point, the last of them is the decimal mark and
+    // the other groups, in every language: "1,250.5" and "1.250,5" are the
+    // same number wherever they were copied from.
+    std::optional<Mark> lastOfBoth;
+    if (count(Mark::Comma) > 0 && count(Mark::Point) > 0) {
+        for (auto m = marks.rbegin(); m != marks.rend() && !lastOfBoth; ++m) {
+            if (m->first == Mark::Comma || m->first == Mark::Point)
+                lastOfBoth = m->first;
+        }
+    }
     // Sort each mark into a decimal mark or a thousands mark.
     std::optional<std::size_t> decimalAt;  // digits before the decimal mark
     std::optional<Mark> groupKind;
@@ -337,7 +349,9 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
             break;
         case Mark::Comma:
         case Mark::Point:
-            if (count(mark) > 1)
+            if (lastOfBoth)
+                isDecimal = mark == *lastOfBoth;  // two of it are refused below
+            else if (count(mark) > 1)
                 isDecimal = mark != languageGroup;  // several decimal marks are refused below
             else
                 isDecimal = digitsAfter(k) != 3 || mark != languageGroup;

@@ -61,7 +61,7 @@ double moneyCents(double amount);
 // A stored number as it is put back into a field for editing, so that the
 // reader below reads it back as the same number in `lang`: the shortest
 // decimal form, no ".0" on whole numbers, and the language's decimal mark
-// (1.234 is "1.234" in English and "1,234" in French and Arabic).
+// (1.234 is "1.234" in English and Arabic and "1,234" in French).
 QString editableNumber(double value, const QString& lang);
 QString editableNumber(double value);
 
@@ -116,10 +116,13 @@ QString typingLanguage();
 //   digits read as 0-9; "٫" is always the decimal mark and "٬" always
 //   groups thousands.
 // - A comma or a point followed by exactly three digits means what it means
-//   in the language: in English "," groups and "." is the decimal mark, in
-//   French and Arabic "," is the decimal mark and "." or a blank groups.
-//   Any other single comma or point is the decimal mark in every language:
-//   "3,5" and "3.5" are 3.5 everywhere.
+//   in the language: in English and Arabic (whose amounts are shown as
+//   "1,250.75") "," groups and "." is the decimal mark, in French "," is the
+//   decimal mark and "." or a blank groups. Any other single comma or point
+//   is the decimal mark in every language: "3,5" and "3.5" are 3.5
+//   everywhere. With both a comma and a point, the last is the decimal mark
+//   and the other groups: "1,250.5" and "1.250,5" are 1250.5 everywhere.
+//   Arabic and French also take a blank between groups.
 // - Blanks and tabs around it and one leading + or - are allowed. Groups in
 //   the wrong places ("1,00,0"), two decimal marks, a second sign,
 //   exponents, hexadecimal, letters, direction and other format marks, and

@@ -94,15 +94,18 @@ private Q_SLOTS:
         struct Case
         {
             const char* text;
-            double en;
-            int enProblem;
-            double frAr;
-            int frArProblem;
+            // English and Arabic group with a comma, French with a point.
+            double commaGroups;
+            int commaGroupsProblem;
+            double fr;
+            int frProblem;
         };
         const Case cases[] = {
             {"1,000", 1000.0, none, 1.0, none},
             {"1.000", 1.0, none, 1000.0, none},
-            {"1,250.5", 1250.5, none, 0, grouping},
+            {"1,250.5", 1250.5, none, 1250.5, none},
+            {"1.250,5", 1250.5, none, 1250.5, none},
+            {"1,250.5.5", 0, grouping, 0, grouping},
             {"3,5", 3.5, none, 3.5, none},
             {"١٬٠٠٠٫٥", 1000.5, none, 1000.5, none},
             {"+-1", 0, notANumber, 0, notANumber},
@@ -112,11 +115,11 @@ private Q_SLOTS:
             {"1e13", 0, notANumber, 0, notANumber},
         };
         for (const char* lang : {"en", "fr", "ar"}) {
-            const bool english = QLatin1String(lang) == QLatin1String("en");
+            const bool french = QLatin1String(lang) == QLatin1String("fr");
             for (const Case& c : cases) {
                 QTest::addRow("%s %s", lang, c.text) << QString::fromLatin1(lang) << u(c.text) << amount
-                                                     << (english ? c.en : c.frAr)
-                                                     << (english ? c.enProblem : c.frArProblem);
+                                                     << (french ? c.fr : c.commaGroups)
+                                                     << (french ? c.frProblem : c.commaGroupsProblem);
             }
         }
         // Marks, digits, blanks and the bounds of each kind of field.
@@ -133,6 +136,8 @@ private Q_SLOTS:
             {"fr", "1 250,5", amount, 1250.5, none},
             {"fr", "1\u202F250,5", amount, 1250.5, none},
             {"ar", "1250,5", amount, 1250.5, none},
+            {"ar", "1 250,5", amount, 1250.5, none},
+            {"fr", "1.000,000.5", amount, 0, grouping},
             {"en", "1250,5", amount, 1250.5, none},
             {"en", "1,25", amount, 1.25, none},
             {"en", " 3.5 ", amount, 3.5, none},
@@ -287,6 +292,13 @@ private Q_SLOTS:
                 QCOMPARE(readTypedNumber(text, QLatin1String(lang)).value.value_or(-999), value);
             }
         }
+        // An amount as the screens show it reads back as itself where it
+        // groups with commas, and with its cents in every language.
+        for (const char* lang : {"en", "ar"}) {
+            for (const double value : {1250.0, 1234567.5, 0.75, -1500.25})
+                QCOMPARE(readTypedNumber(formatAmountGrouped(value, 0), QLatin1String(lang)).value.value_or(-999), value);
+        }
+        QCOMPARE(readTypedNumber(formatAmountGrouped(1234567.5, 0), QStringLiteral("fr")).value.value_or(-999), 1234567.5);
         QCOMPARE(editableNumber(1000.0, QStringLiteral("en")), QStringLiteral("1000"));
         QCOMPARE(editableNumber(1.234, QStringLiteral("fr")), QStringLiteral("1,234"));
     }
