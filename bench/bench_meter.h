@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -210,15 +212,79 @@ inline void printFigure(const char* figure, double value, const char* unit)
     std::printf("%-50s %9.1f %s\n", figure, value, unit);
 }
 
+// A bench's data is stored by a process of its own, so that building it
+// leaves nothing behind in the memory of the process that measures: the
+// bench runs itself with LEDGIO_BENCH_FILL set to the stores' folder, stores
+// its data there, prints "STORED <bytes of JSON>" and ends.
+inline QString fillFolder()
+{
+    return qEnvironmentVariable("LEDGIO_BENCH_FILL");
+}
+
+inline void printStored(std::size_t bytes)
+{
+    std::printf("STORED %zu\n", bytes);
+}
+
+// Runs this bench's own program with `environment` added; its standard output.
+inline QByteArray runSelf(const QList<std::pair<QString, QString>>& environment)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "the bench's own process did not end well\n");
+        std::exit(1);
+    }
+    return child.readAllStandardOutput();
+}
+
+// The number after `tag` on the first line of `output` that starts with it.
+inline double figureAfter(const QByteArray& output, const QByteArray& tag, int field = 1)
+{
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith(tag + ' '))
+            return line.split(' ').value(field).toDouble();
+    }
+    std::fprintf(stderr, "no %s line from the bench's own process\n", tag.constData());
+    std::exit(1);
+}
+
+// Stores the data in `folder` from a process of its own; the bytes of JSON stored.
+inline std::size_t fillInAnotherProcess(const QString& folder)
+{
+    return std::size_t(figureAfter(runSelf({{QStringLiteral("LEDGIO_BENCH_FILL"), folder}}), "STORED"));
+}
+
 // The memory lines: the process's peak against the stored JSON, and the
 // peak's growth over `baseMb`, the resident memory before the data was
 // opened (Qt, the fonts and the program's own code need tens of MB whatever
-// the data, more than 4 x a few MB of JSON).
+// the data, more than 4 x a few MB of JSON). Unless the bench runs at a
+// scale of its own (BENCH_SCALE), the same bench then runs over 1 % of the
+// data in a process of its own: the growth the data adds is the difference
+// of the two growths, the screens' own cost whatever the data taken out,
+// and is put against the difference of the stored JSON.
 inline void printMemory(double peakMb, double baseMb, double storedMb)
 {
     printAim("memory: peak (HWM) against 4 x stored JSON", peakMb, "MB", 4 * storedMb);
     printAim("memory: peak growth over the start, against 4 x JSON", peakMb - baseMb, "MB", 4 * storedMb);
     std::printf("%-50s %9.2f x  %9.2f x\n", "memory: peak growth / stored JSON", (peakMb - baseMb) / storedMb, 4.0);
+    std::printf("MEMORY %.3f %.3f %.4f\n", baseMb, peakMb, storedMb);
+    if (qEnvironmentVariableIsSet("BENCH_SCALE"))
+        return;
+    std::fflush(stdout);
+    const QByteArray small = runSelf({{QStringLiteral("BENCH_SCALE"), QStringLiteral("1")}});
+    const double smallGrowth = figureAfter(small, "MEMORY", 2) - figureAfter(small, "MEMORY", 1);
+    const double smallStored = figureAfter(small, "MEMORY", 3);
+    std::printf("%-50s %9.1f MB\n", "memory: peak growth with 1 % of the data", smallGrowth);
+    const double added = (peakMb - baseMb) - smallGrowth;
+    printAim("memory: growth the data adds, against 4 x its JSON", added, "MB", 4 * (storedMb - smallStored));
+    std::printf("%-50s %9.2f x  %9.2f x\n", "memory: growth the data adds / its stored JSON",
+                added / (storedMb - smallStored), 4.0);
 }
 
 }  // namespace ledgio::bench

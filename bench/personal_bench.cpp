@@ -29,6 +29,7 @@
 #include <QDate>
 #include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,11 +199,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const BenchStore store;
+    if (const QString folder = fillFolder(); !folder.isEmpty()) {
+        const BenchStore store(folder);
+        printStored(storeBook());
+        return 0;
+    }
+    QTemporaryDir folder;
+    const std::size_t bytes = fillInAnotherProcess(folder.path());
+    const BenchStore store(folder.path());
     AppState state;
     QCoro::waitFor(state.loadPreferences());
     QCoro::waitFor(state.setLanguage(qEnvironmentVariable("PERSONAL_BENCH_LANGUAGE", QStringLiteral("en"))));
-    const std::size_t bytes = storeBook();
     const double storedMb = double(bytes) / (1024.0 * 1024.0);
     resetPeakMemory();
     const double baseMb = memoryMb("VmRSS");
