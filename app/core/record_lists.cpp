@@ -157,6 +157,13 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
             return took;
         });
     }
+    // The glance has every core first: what it tells shows at once, and the
+    // decoding, which nobody waits on yet, comes after it.
+    if (glancing) {
+        if (std::function<void(RecordLists&)> took = co_await std::move(*glancing))
+            glance.deliver(std::move(took));
+        glancing.reset();
+    }
     QFuture<bool> decoding = QtConcurrent::run([kind, &read, shared = std::move(shared), glanced]() {
         std::string& text = *shared;
         // A long list is read with its snapshot, each record's stored text,
