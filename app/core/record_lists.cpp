@@ -424,14 +424,25 @@ QCoro::Task<> RecordLists::readLists(bool every)
         std::uint64_t serverWrites = 0;
         std::uint64_t replacements = 0;
     };
+    // The first load may glance at a long list while decoding it; such a
+    // list is asked of the store first, since what the glance tells is what
+    // shows first. The lists are still handed over in their order.
+    std::map<std::size_t, RecordLists::TextGlance> looks;
+    if (!m_loaded) {
+        for (const std::size_t i : order) {
+            if (RecordLists::TextGlance look = glanceOnRead(m_held[i].entry.word))
+                looks.emplace(i, std::move(look));
+        }
+    }
+    std::vector<std::size_t> asked = order;
+    std::stable_partition(asked.begin(), asked.end(), [&looks](std::size_t i) { return looks.contains(i); });
     std::map<std::size_t, Early> early;
-    for (const std::size_t i : order) {
+    for (const std::size_t i : asked) {
         const std::uint64_t count = store.serverWrites(toStd(m_held[i].entry.key));
         const std::uint64_t replacements = store.replacements();
-        // The first load may glance at a long list while decoding it.
         Glance glance;
-        if (!m_loaded) {
-            glance.look = glanceOnRead(m_held[i].entry.word);
+        if (const auto look = looks.find(i); look != looks.end()) {
+            glance.look = std::move(look->second);
             glance.deliver = [self, run](std::function<void(RecordLists&)> took) {
                 if (self && self->m_loadRun == run)
                     took(*self);
