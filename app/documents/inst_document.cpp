@@ -81,9 +81,38 @@ double InstDocument::total() const
     return figures().total;
 }
 
-bool InstDocument::exceedsTotal(double amount) const
+namespace {
+
+// What the payments but `paymentId` come to, in whole cents; the stored
+// amount of `paymentId`, when there is one.
+std::pair<double, std::optional<double>> othersAndOwn(const std::vector<InstPayment>& payments,
+                                                     const std::string& paymentId)
 {
-    return moneyCents(amount) > moneyCents(total());
+    double others = 0;
+    std::optional<double> own;
+    for (const auto& payment : payments) {
+        if (payment.id == paymentId)
+            own = moneyCents(payment.amount);
+        else
+            others += moneyCents(payment.amount);
+    }
+    return {others, own};
+}
+
+}  // namespace
+
+bool InstDocument::passesTotal(const std::string& paymentId, double amount) const
+{
+    const auto [others, own] = othersAndOwn(payments, paymentId);
+    const double cents = moneyCents(amount);
+    if (own && cents <= *own)
+        return false;
+    return others + cents > moneyCents(total());
+}
+
+double InstDocument::leftToSchedule(const std::string& paymentId) const
+{
+    return std::max(0.0, moneyCents(total()) - othersAndOwn(payments, paymentId).first) / 100;
 }
 
 double InstDocument::paidTotal() const

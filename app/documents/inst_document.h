@@ -75,8 +75,14 @@ public:
     double progressPercent() const;
     // "unpaid", "partial" or "paid".
     std::string paymentState() const;
-    // Whether one payment of `amount` is more than the total, to the cent.
-    bool exceedsTotal(double amount) const;
+    // Whether the payment `paymentId` (a new one when no payment has that
+    // id) at `amount` makes the payments, paid and planned, come to more
+    // than the total, to the cent. A payment kept at or below its stored
+    // amount never does, so that a schedule left above a total the lines
+    // were later lowered to can still be put right.
+    bool passesTotal(const std::string& paymentId, double amount) const;
+    // The total less every payment but `paymentId`, never below 0.
+    double leftToSchedule(const std::string& paymentId) const;
 
     // The members in their fixed order; optional ones only when set, the
     // figures as reals.

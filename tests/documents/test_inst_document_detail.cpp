@@ -282,18 +282,23 @@ private Q_SLOTS:
                 qWarning("no payment sheet");
             return sheet;
         };
-        // Amount 0: closed, nothing stored.
+        // A blank or 0 amount keeps the sheet open with its reason and the
+        // typed label, and stores nothing.
         page->openPaymentSheet(std::nullopt);
         InstPaymentSheet* sheet = sheetOf();
-        sheet->amountField()->setText(QStringLiteral("0"));
-        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("paymentLabel")), QStringLiteral("Advance 1"));
+        for (const auto& [typed, reason] : {std::pair{"", "Enter a number."}, std::pair{"0", "Enter an amount above 0."}}) {
+            sheet->amountField()->setText(QString::fromLatin1(typed));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QCOMPARE(FieldProblem::shown(sheet->amountField()), QString::fromLatin1(reason));
+            QCOMPARE(topSheet<InstPaymentSheet>(page), sheet);
+            QCOMPARE(sheet->findChild<QLineEdit*>(QStringLiteral("paymentLabel"))->text(), QStringLiteral("Advance 1"));
+        }
         QVERIFY(storedJson("inst_documents")[0]["payments"].empty());
+        sheet->findChild<QLineEdit*>(QStringLiteral("paymentLabel"))->clear();
 
         // An amount that does not read keeps the sheet open with its reason
         // and stores nothing.
-        page->openPaymentSheet(std::nullopt);
-        sheet = sheetOf();
         for (const auto& [typed, problem] : {std::pair{"1e13", NumberProblem::NotANumber},
                                              std::pair{"10000000000000", NumberProblem::TooLarge},
                                              std::pair{"-5", NumberProblem::Negative}}) {
@@ -342,30 +347,42 @@ private Q_SLOTS:
         QCOMPARE(text(storedJson("inst_documents")[0]["payments"][0]["paidDate"]), QString::fromStdString(Clock::now().toIso()));
     }
 
-    // One payment is never more than the whole document (4,500 USD here):
-    // above it, to the cent, the sheet stays open with the reason under the
-    // amount and nothing is stored; the total itself is taken.
-    void aPaymentAboveTheTotalIsRefused_data()
+    // The payments, paid and planned, never come to more than the whole
+    // document (4,500 USD here): above it, to the cent, the sheet stays open
+    // with the reason under the amount and nothing is stored; the total
+    // itself is taken, and a payment may always be lowered or kept.
+    void paymentsAboveTheTotalAreRefused_data()
     {
-        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QList<double>>("others");  // other payments of the document
+        QTest::addColumn<double>("stored");         // the edited payment's stored amount; 0 for a new one
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("new, far above") << false << "5000" << true;
-        QTest::newRow("new, a cent above") << false << "4500.01" << true;
-        QTest::newRow("new, the total") << false << "4,500" << false;
-        QTest::newRow("edited, above") << true << "4600" << true;
-        QTest::newRow("edited, below") << true << "2000" << false;
+        QTest::addColumn<QString>("left");          // what the reason says is left; empty when taken
+        QTest::newRow("new, far above") << QList<double>{} << 0.0 << "5000" << "4,500";
+        QTest::newRow("new, a cent above") << QList<double>{} << 0.0 << "4500.01" << "4,500";
+        QTest::newRow("new, the total") << QList<double>{} << 0.0 << "4,500" << "";
+        QTest::newRow("edited, above") << QList<double>{} << 1500.0 << "4600" << "4,500";
+        QTest::newRow("edited, below") << QList<double>{} << 1500.0 << "2000" << "";
+        QTest::newRow("new, with others, above") << QList<double>{1000, 3000.25} << 0.0 << "500" << "499.75";
+        QTest::newRow("new, with others, the rest") << QList<double>{1000, 3000.25} << 0.0 << "499.75" << "";
+        QTest::newRow("edited, with others, above") << QList<double>{3000} << 1000.0 << "1600" << "1,500";
+        QTest::newRow("edited, over a lowered total, lowered") << QList<double>{4000} << 1000.0 << "800" << "";
+        QTest::newRow("edited, over a lowered total, raised") << QList<double>{4000} << 1000.0 << "1200" << "500";
     }
-    void aPaymentAboveTheTotalIsRefused()
+    void paymentsAboveTheTotalAreRefused()
     {
-        QFETCH(bool, existing);
+        QFETCH(QList<double>, others);
+        QFETCH(double, stored);
         QFETCH(QString, typed);
-        QFETCH(bool, refused);
+        QFETCH(QString, left);
         InstDocument d = quote();
         d.docType = "invoice";
         d.taxRate = 0;
+        for (qsizetype i = 0; i < others.size(); ++i)
+            d.payments.push_back(InstPayment{"o" + std::to_string(i), "Other", others[i], std::nullopt, std::nullopt, ""});
+        const bool existing = stored > 0;
         if (existing)
-            d.payments = {InstPayment{"p9", "Advance", 1500, std::nullopt, std::nullopt, ""}};
+            d.payments.push_back(InstPayment{"p9", "Advance", stored, std::nullopt, std::nullopt, ""});
+        const std::size_t count = d.payments.size();
         InstDocumentDetail* page = open({d}, "q1");
         QCOMPARE(page->document()->total(), 4500.0);
         page->openPaymentSheet(existing ? std::optional<std::string>("p9") : std::nullopt);
@@ -376,24 +393,57 @@ private Q_SLOTS:
         sheet->paidSwitch()->setChecked(true);
         QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        if (refused) {
+        if (!left.isEmpty()) {
             QCOMPARE(withoutBidiControls(FieldProblem::shown(sheet->amountField())),
-                     QStringLiteral("A payment cannot be more than the document's total (4,500 USD)."));
+                     QStringLiteral("The payments would come to more than the document's total (4,500 USD): %1 USD is left "
+                                    "to schedule.").arg(left));
             QCOMPARE(topSheet<InstPaymentSheet>(page), sheet);
             QCOMPARE(ended.size(), 0);
             const Json payments = storedJson("inst_documents")[0]["payments"];
-            QCOMPARE(payments.size(), std::size_t(existing ? 1 : 0));
+            QCOMPARE(payments.size(), count);
             if (existing)
-                QCOMPARE(payments[0]["amount"].get<double>(), 1500.0);
+                QCOMPARE(payments[count - 1]["amount"].get<double>(), stored);
             QCOMPARE(page->badgeText(), QStringLiteral("Unpaid"));
             return;
         }
         QTRY_VERIFY(ended.size() >= 1);
         QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
         const Json payments = storedJson("inst_documents")[0]["payments"];
-        QCOMPARE(payments.size(), std::size_t(1));
-        QCOMPARE(payments[0]["amount"].get<double>(), *readTypedNumber(typed).value);
-        QVERIFY(payments[0].contains("paidDate"));
+        QCOMPARE(payments.size(), existing ? count : count + 1);
+        const Json& saved = payments[payments.size() - 1];
+        QCOMPARE(saved["amount"].get<double>(), *readTypedNumber(typed).value);
+        QVERIFY(saved.contains("paidDate"));
+    }
+
+    // Tab goes through the payment sheet as it reads: the label's chips
+    // above the fields first, then the fields, then Cancel and Save.
+    void thePaymentSheetTabsInReadingOrder()
+    {
+        InstDocument d = quote();
+        d.docType = "invoice";
+        InstDocumentDetail* page = open({d}, "q1");
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        page->openPaymentSheet(std::nullopt);
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        QWidget* first = sheet->findChild<QWidget*>(QStringLiteral("chip_advance"));
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QList<QWidget*> walked{first};
+        while (walked.size() < 9) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QList<QWidget*> reading;
+        for (const char* name : {"chip_advance", "chip_milestone", "chip_final_payment", "paymentLabel", "paymentAmount",
+                                 "paidSwitch", "paymentDate"})
+            reading << sheet->findChild<QWidget*>(QString::fromLatin1(name));
+        reading << sheet->cancelButton() << sheet->saveButton();
+        QStringList names;
+        for (QWidget* widget : walked)
+            names << (widget ? widget->objectName() + QLatin1Char(':') + QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("none"));
+        QVERIFY2(walked == reading, qPrintable(names.join(QLatin1Char(' '))));
     }
 
     // The sheet's box reads "Paid" whether it is ticked or not: ticked, the

@@ -39,6 +39,7 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
 
     m_label = new QLineEdit(QString::fromStdString(m_payment.label), this);
     m_label->setObjectName(QStringLiteral("paymentLabel"));
+    QList<QWidget*> order;
     auto* chips = new QWidget(this);
     auto* row = new QHBoxLayout(chips);
     row->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +48,7 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
         chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
         connect(chip, &QPushButton::clicked, this, [this, chip] { m_label->setText(chip->text()); });
         row->addWidget(chip);
+        order << chip;
     }
     row->addStretch();
     form()->addRow(chips);
@@ -98,7 +100,9 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
         }(self);
     });
     showDate();
-    setFieldOrder({m_label, m_amount, m_paid, m_date});
+    // The chips come first, as they stand above the fields.
+    order << m_label << m_amount << m_paid << m_date;
+    setFieldOrder(order);
 }
 
 void InstPaymentSheet::pickDay(int year, int month, int day)
@@ -135,23 +139,25 @@ bool InstPaymentSheet::save()
     payment.label = m_label->text().trimmed().toStdString();
     if (payment.label.empty())
         payment.label = itr(language(), QStringLiteral("amount")).toStdString();
-    // A refused amount keeps the sheet open with its reason; nothing is
-    // stored in its place. A blank or 0 amount closes it with nothing.
+    // A refused amount keeps the sheet open with its reason, and what was
+    // typed with it; nothing is stored in its place. A blank or 0 amount is
+    // refused too, rather than closing the sheet over the typed label.
     const TypedNumber typed = readTypedNumber(m_amount->text(), NumberField::NonNegative);
-    if (!typed.value && typed.problem != NumberProblem::Blank) {
+    if (!typed.value) {
         FieldProblem::show(m_amount, numberProblemText(typed.problem, language()));
         return false;
     }
-    if (typed.value.value_or(0) <= 0) {
-        Navigator::closeRoute(this, false);
-        return true;
+    if (*typed.value <= 0) {
+        FieldProblem::show(m_amount, itr(language(), QStringLiteral("amount_above_zero")));
+        return false;
     }
-    // One payment is never more than the whole document.
-    if (m_document.exceedsTotal(*typed.value)) {
+    // The payments, paid and planned, never come to more than the document.
+    if (m_document.passesTotal(m_payment.id, *typed.value)) {
         FieldProblem::show(m_amount, LedgioLocalizations::fill(
-                                             itr(language(), QStringLiteral("payment_above_total")),
-                                             {{QStringLiteral("{total}"),
-                                               isolatedLtr(instMoney(m_currency, m_document.total()))}}));
+                                             itr(language(), QStringLiteral("payments_above_total")),
+                                             {{QStringLiteral("{total}"), isolatedLtr(instMoney(m_currency, m_document.total()))},
+                                              {QStringLiteral("{left}"),
+                                               isolatedLtr(instMoney(m_currency, m_document.leftToSchedule(m_payment.id)))}}));
         return false;
     }
     payment.amount = *typed.value;
