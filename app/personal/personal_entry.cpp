@@ -83,9 +83,13 @@ QString PersonalEntry::amountText(const Record& entry, const QString& currency)
     // A negative amount (stored by an older version or another device)
     // counts against its type in the totals, so it shows with the other
     // sign: one sign, then the size of the amount.
+    // An amount of 0 to the cent shows no sign: "-0" reads as money spent.
     const double amount = amountOf(entry);
+    const QString size = formatMoney(std::fabs(amount), 0, currency);
+    if (toCents(amount).value_or(1) == 0)
+        return size;
     const bool adds = isIncome(entry) != (amount < 0);
-    return (adds ? QStringLiteral("+") : QStringLiteral("-")) + formatMoney(std::fabs(amount), 0, currency);
+    return (adds ? QStringLiteral("+") : QStringLiteral("-")) + size;
 }
 
 QDate PersonalEntry::lastPickableDay(const DateTime& now)

@@ -284,6 +284,9 @@ private Q_SLOTS:
         QCOMPARE(PersonalEntry::amountText(blank, QStringLiteral("USD")), QStringLiteral("-50 USD"));
         QCOMPARE(PersonalEntry::amountText(entry("income", 999.5, "salary"), QStringLiteral("EUR")),
                  QStringLiteral("+999.50 EUR"));
+        // Nothing spent or earned shows no sign.
+        QCOMPARE(PersonalEntry::amountText(entry("expense", 0, "food"), QStringLiteral("USD")), QStringLiteral("0 USD"));
+        QCOMPARE(PersonalEntry::amountText(entry("income", 0.001, "salary"), QStringLiteral("USD")), QStringLiteral("0 USD"));
     }
 
     void theTextsFallBackToArabicThenToTheKey()
