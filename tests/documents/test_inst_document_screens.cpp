@@ -310,6 +310,20 @@ private Q_SLOTS:
         QCOMPARE(page->document().lines[0].qty, 2.0);
         QCOMPARE(page->document().lines[0].unitPrice, 0.0);
 
+        // The sheet's reason goes once the field it speaks of is typed in.
+        page->addServiceLine();
+        InstLineSheet* lineSheet = nullptr;
+        QTRY_VERIFY((lineSheet = topSheet<InstLineSheet>(page)) != nullptr);
+        lineSheet->descriptionField()->setText(QStringLiteral("Audit"));
+        lineSheet->qtyField()->clear();
+        QTest::mouseClick(lineSheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(lineSheet->errorText(), QStringLiteral("Quantity must be greater than zero"));
+        lineSheet->qtyField()->selectAll();
+        QTest::keyClicks(lineSheet->qtyField(), QStringLiteral("2"));
+        QCOMPARE(lineSheet->errorText(), QString());
+        QTest::mouseClick(lineSheet->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(topSheet<InstLineSheet>(page) == nullptr);
+
         // A product line without its product.
         InstDocLine product{"product", "Tile", std::nullopt, 1, "", 10};
         auto* sheet = new InstLineSheet(QStringLiteral("en"), QStringLiteral("USD"), product, {}, {});

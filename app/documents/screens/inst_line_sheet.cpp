@@ -103,6 +103,11 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
     m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
     m_error->hide();
     form()->addRow(m_error);
+    // The sheet's reason speaks of what Save found: it goes once the fields change.
+    for (QLineEdit* field : {m_description, m_qty, m_price}) {
+        if (field)
+            connect(field, &QLineEdit::textEdited, m_error, &QWidget::hide);
+    }
     setFieldOrder({m_isProduct ? static_cast<QWidget*>(m_product) : m_description, m_qty, m_price});
 }
 
