@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // no name: stays open
         QCOMPARE(topSheet<EmployeeSheet>(screen), sheet);
-        QCOMPARE(FieldProblem::shown(sheet->nameField()), QStringLiteral("Enter the employee's name"));
+        QCOMPARE(FieldProblem::shown(sheet->nameField()), QStringLiteral("Enter the employee's name."));
         QTest::keyClicks(sheet->nameField(), QStringLiteral("X"));
         QPointer<EmployeeSheet> open(sheet);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
