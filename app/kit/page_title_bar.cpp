@@ -14,6 +14,7 @@ namespace ledgio {
 PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, const QString& backText,
                            QWidget* parent)
     : QWidget(parent)
+    , m_ink(LedgioTheme::kTeal)
 {
     setObjectName(QStringLiteral("pageTitleBar"));
     m_row = new QHBoxLayout(this);
@@ -38,10 +39,7 @@ void PageTitleBar::addBack(std::function<void()> onBack, const QString& backText
     m_back->setToolTip(backText);
     m_back->setAccessibleName(backText);
     m_back->setAutoRaise(true);
-    // A clear way back on every page: the arrow in the brand colour, large enough to find.
-    m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
-                                         "padding: 2px 10px; }")
-                              .arg(QColor(LedgioTheme::kTeal).name()));
+    paintBack();
     connect(m_back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
     m_row->insertWidget(0, m_back);
 }
@@ -117,6 +115,22 @@ void PageTitleBar::takeOfferedBack()
         before = before->previousInFocusChain();
     if (before && before != first && before != m_back)
         QWidget::setTabOrder(before, m_back);
+}
+
+void PageTitleBar::paintBack()
+{
+    // A clear way back on every page: the arrow in the bar's ink, large enough to find.
+    m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
+                                         "padding: 2px 10px; }")
+                              .arg(m_ink.name()));
+}
+
+void PageTitleBar::setInk(const QColor& ink)
+{
+    m_ink = ink;
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
+    if (m_back)
+        paintBack();
 }
 
 void PageTitleBar::showBackArrow()

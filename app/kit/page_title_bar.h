@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,9 @@ public:
     void setTitle(const QString& title);
     // The back button's name, for a page that takes a new language.
     void setBackText(const QString& backText);
+    // The arrow and the title in `ink`, for a bar laid over a dark ground
+    // (white over the brand's gradient); the brand colour otherwise.
+    void setInk(const QColor& ink);
     QString title() const;
     void addTrailing(QWidget* widget);
     // A small mark (a count, a state) right after the title, where it is read
@@ -49,12 +53,14 @@ protected:
 
 private:
     void showBackArrow();
+    void paintBack();
     void addBack(std::function<void()> onBack, const QString& backText);
     void takeOfferedBack();
 
     QHBoxLayout* m_row = nullptr;
     QToolButton* m_back = nullptr;
     class ElidedLabel* m_title = nullptr;
+    QColor m_ink;
 };
 
 }  // namespace ledgio

@@ -5,9 +5,12 @@
 #include "core/app_state.h"
 #include "shell/welcome_features_screen.h"
 #include "shell/brand_background.h"
+#include "shell/select_language_screen.h"
 #include "kit/choice_tile.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -27,9 +30,16 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     auto* column = new QVBoxLayout(background);
     column->setContentsMargins(32, 24, 32, 24);
     column->setSpacing(14);
+    // The way back to the language at the start of the name's row, first on
+    // the page as it reads; the name keeps the middle of the row.
+    auto* top = new QGridLayout;
+    m_bar = new PageTitleBar(QString(), [this] { goBack(); }, QString(), background);
+    m_bar->setInk(Qt::white);
+    top->addWidget(m_bar, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
     auto* name = BrandBackground::productName(background);
     name->setAlignment(Qt::AlignCenter);
-    column->addWidget(name);
+    top->addWidget(name, 0, 0, Qt::AlignCenter);
+    column->addLayout(top);
 
     auto* card = new QFrame(background);
     card->setObjectName(QStringLiteral("currencyCard"));
@@ -97,6 +107,7 @@ void SelectCurrencyScreen::applyTexts()
     m_title->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.title")));
     m_subtitle->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.subtitle")));
     m_next->setText(LedgioLocalizations::t(language, QStringLiteral("select_currency.next")));
+    m_bar->setBackText(LedgioLocalizations::t(language, QStringLiteral("nav.back")));
 }
 
 void SelectCurrencyScreen::select(const QString& code)
@@ -118,6 +129,15 @@ QCoro::Task<> SelectCurrencyScreen::goNext()
         co_return;
     m_next->setEnabled(true);
     Navigator::rootOf(this)->push(new WelcomeFeaturesScreen(m_state));
+    Navigator::closeRoute(this);
+}
+
+void SelectCurrencyScreen::goBack()
+{
+    // The language page lies under every first-run page: it shows again as
+    // it first did, with nothing chosen.
+    if (auto* language = window()->findChild<SelectLanguageScreen*>())
+        language->showAgain();
     Navigator::closeRoute(this);
 }
 

@@ -14,9 +14,11 @@ namespace ledgio {
 
 class AppState;
 class ChoiceTile;
+class PageTitleBar;
 
 // The currency shown after every amount. Nothing is preselected: until the
-// user chooses, the stored currency keeps its value.
+// user chooses, the stored currency keeps its value. Back (its button,
+// Escape) returns to the language.
 class SelectCurrencyScreen : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ private:
     void select(const QString& code);
     void applyTexts();
     QCoro::Task<> goNext();
+    void goBack();
 
     AppState& m_state;
     std::optional<QString> m_selected;
@@ -37,6 +40,7 @@ private:
     QLabel* m_title;
     QLabel* m_subtitle;
     QPushButton* m_next;
+    PageTitleBar* m_bar;
 };
 
 }  // namespace ledgio

@@ -5,13 +5,13 @@
 #include "core/app_state.h"
 #include "shell/brand_background.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 #include "kit/selectable_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -70,17 +70,9 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
     auto* column = new QVBoxLayout(content);
     column->setSpacing(10);
 
-    auto* top = new QHBoxLayout;
-    m_back = new QToolButton(content);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setAutoRaise(true);
-    m_back->setFixedSize(44, 44);
-    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20pt; border: none; border-radius: 22px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.18); }"));
-    connect(m_back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    top->addWidget(m_back);
-    top->addStretch();
-    column->addLayout(top);
+    m_bar = new PageTitleBar(QString(), [this] { Navigator::closeRoute(this); }, QString(), content);
+    m_bar->setInk(Qt::white);
+    column->addWidget(m_bar);
 
     auto* icon = BrandBackground::whiteText(QStringLiteral("💼"), 30, false, content);
     icon->setAlignment(Qt::AlignCenter);
@@ -126,11 +118,7 @@ void SelectInstitutionTypeScreen::applyTexts()
     m_heading->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.heading")));
     m_note->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.note")));
     m_continue->setText(LedgioLocalizations::t(lang, QStringLiteral("institution_type.continue")));
-    const QString back = LedgioLocalizations::t(lang, QStringLiteral("nav.back"));
-    // The arrow points to the start side.
-    m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
-    m_back->setAccessibleName(back);
-    m_back->setToolTip(back);
+    m_bar->setBackText(LedgioLocalizations::t(lang, QStringLiteral("nav.back")));
     for (int i = 0; i < m_cards.size(); ++i)
         m_cards[i]->setTexts(typeText(lang, types()[i], ""), typeText(lang, types()[i], "_desc"));
 }

@@ -8,16 +8,17 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace ledgio {
 
 class AppState;
+class PageTitleBar;
 class SelectableCard;
 
 // The full-window page on which the owner picks the institution's type. It
 // closes its route with the chosen key ("commercial", "services", "both"),
-// or with nothing when the owner goes back; it stores nothing itself.
+// or with nothing when the owner goes back (its back button, Escape); it
+// stores nothing itself.
 class SelectInstitutionTypeScreen : public QWidget
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ private:
     AppState& m_state;
     std::optional<QString> m_selected;
     QList<SelectableCard*> m_cards;
-    QToolButton* m_back;
+    PageTitleBar* m_bar;
     QLabel* m_heading;
     QLabel* m_note;
     QPushButton* m_continue;

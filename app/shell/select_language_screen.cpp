@@ -153,6 +153,15 @@ void SelectLanguageScreen::select(const QString& code)
     m_next->setEnabled(true);
 }
 
+void SelectLanguageScreen::showAgain()
+{
+    m_selected.reset();
+    for (ChoiceTile* tile : std::as_const(m_tiles))
+        tile->setSelected(false);
+    m_next->setEnabled(false);
+    show();
+}
+
 QCoro::Task<> SelectLanguageScreen::goNext()
 {
     if (!m_selected)
@@ -163,7 +172,7 @@ QCoro::Task<> SelectLanguageScreen::goNext()
     if (!self)
         co_return;
     m_next->setEnabled(true);
-    // The currency page alone over this one: there is no way back.
+    // The currency page alone over this one; its way back shows this page again.
     Navigator* navigator = Navigator::rootOf(this);
     for (RouteFrame* route : navigator->routes())
         navigator->remove(route);

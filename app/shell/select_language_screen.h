@@ -24,6 +24,9 @@ public:
     explicit SelectLanguageScreen(AppState& state, QWidget* parent = nullptr);
 
     const std::optional<QString>& selected() const { return m_selected; }
+    // Back from the currency: the page shows again as it first did, with
+    // nothing chosen.
+    void showAgain();
 
 private:
     void select(const QString& code);

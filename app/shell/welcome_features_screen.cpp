@@ -4,7 +4,9 @@
 #include "core/app_state.h"
 #include "shell/login_screen.h"
 #include "shell/brand_background.h"
+#include "shell/select_currency_screen.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
 
 #include <QHBoxLayout>
@@ -55,9 +57,18 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background = new BrandBackground(this);
     outer->addWidget(background);
-    auto* panes = new QHBoxLayout(background);
-    panes->setContentsMargins(48, 32, 48, 32);
+    auto* page = new QVBoxLayout(background);
+    page->setContentsMargins(32, 8, 32, 32);
+    page->setSpacing(0);
+    // The way back to the currency, first on the page as it reads.
+    auto* bar = new PageTitleBar(QString(), [this] { goBack(); },
+                                 LedgioLocalizations::t(language, QStringLiteral("nav.back")), background);
+    bar->setInk(Qt::white);
+    page->addWidget(bar);
+    auto* panes = new QHBoxLayout;
+    panes->setContentsMargins(16, 0, 16, 0);
     panes->setSpacing(40);
+    page->addLayout(panes, 1);
 
     auto* welcome = new QWidget(background);
     auto* column = new QVBoxLayout(welcome);
@@ -131,6 +142,13 @@ void WelcomeFeaturesScreen::goNext()
         }
     });
     Navigator::rootOf(this)->push(login);
+    Navigator::closeRoute(this);
+}
+
+void WelcomeFeaturesScreen::goBack()
+{
+    // The currency page takes this one's place again, as it first came.
+    Navigator::rootOf(this)->push(new SelectCurrencyScreen(m_state));
     Navigator::closeRoute(this);
 }
 

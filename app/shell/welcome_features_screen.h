@@ -6,7 +6,8 @@ namespace ledgio {
 
 class AppState;
 
-// What the application offers, and the way to the owner's login.
+// What the application offers, and the way to the owner's login. Back (its
+// button, Escape) returns to the currency.
 class WelcomeFeaturesScreen : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
 
 private:
     void goNext();
+    void goBack();
 
     AppState& m_state;
 };

@@ -17,6 +17,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QApplication>
 #include <QFloat16>
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +99,48 @@ class FirstRunTest : public QObject
     SelectableCard* card(const char* property, const QString& value)
     {
         return childByProperty<SelectableCard>(shown(), property, value);
+    }
+
+    // Presses Escape where the keyboard is, or on the window when it is nowhere.
+    void pressEscape()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && m_root->isAncestorOf(focus) ? focus : m_root.get(), Qt::Key_Escape);
+    }
+
+    // Leaves the page shown by its way back: its back button, or Escape from
+    // its first choice. The button is there at the start side (the right in
+    // Arabic), named in the page's language, and Tab reaches it right after
+    // the page's last control, as it comes first in reading order.
+    void goBack(bool byEscape, const QString& name)
+    {
+        QWidget* page = shown();
+        auto* back = page->findChild<QToolButton*>(QStringLiteral("backButton"));
+        QVERIFY2(back, qPrintable(page->objectName()));
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->accessibleName(), name);
+        QCOMPARE(back->toolTip(), name);
+        QCOMPARE(back->mapTo(page, back->rect().center()).x() > page->width() / 2, page->isRightToLeft());
+        QApplication::setActiveWindow(m_root.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
+        QPushButton* last = page->findChild<QPushButton*>(QStringLiteral("nextButton"));
+        if (!last)
+            last = page->findChild<QPushButton*>(QStringLiteral("startButton"));
+        QVERIFY(last && last->isEnabled());
+        last->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(last->hasFocus());
+        QTest::keyClick(last, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        if (byEscape) {
+            auto* first = page->findChild<ChoiceTile*>();
+            if (first) {
+                first->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(first->hasFocus());
+            }
+            pressEscape();
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
     }
 
 private Q_SLOTS:
@@ -201,6 +244,61 @@ private Q_SLOTS:
         QTRY_VERIFY(routes().isEmpty());
     }
 
+    // Each first-run page after the language goes back to the one before
+    // it, by its back button or Escape, in Arabic and in English: the
+    // welcome to the currency, the currency to the language, each as it
+    // first came, with nothing chosen.
+    void thePagesAfterTheLanguageGoBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ar, back button") << "ar" << false << "رجوع";
+        QTest::newRow("ar, Escape") << "ar" << true << "رجوع";
+        QTest::newRow("en, back button") << "en" << false << "Back";
+        QTest::newRow("en, Escape") << "en" << true << "Back";
+    }
+    void thePagesAfterTheLanguageGoBack()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, byEscape);
+        QFETCH(QString, name);
+        LedgioApp* root = open();
+        QWidget* languagePage = root->currentPage();
+        chooseLanguage(language);
+        QTest::mouseClick(childByProperty<ChoiceTile>(shown(), "code", "SAR"), Qt::LeftButton);
+        QTest::mouseClick(shown()->findChild<QPushButton*>(QStringLiteral("nextButton")), Qt::LeftButton);
+        QTRY_COMPARE(shown()->objectName(), QStringLiteral("WelcomeFeaturesScreen"));
+
+        goBack(byEscape, name);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(shown()->objectName(), QStringLiteral("SelectCurrencyScreen"));
+        QTRY_COMPARE(routes().size(), 1);
+        for (ChoiceTile* tile : shown()->findChildren<ChoiceTile*>())
+            QVERIFY(!tile->isSelected());
+        QVERIFY(!shown()->findChild<QPushButton*>(QStringLiteral("nextButton"))->isEnabled());
+
+        // The currency page goes back by its own way, the stored choice staying.
+        QTest::mouseClick(childByProperty<ChoiceTile>(shown(), "code", "EUR"), Qt::LeftButton);
+        goBack(byEscape, name);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(routes().isEmpty());
+        QCOMPARE(root->currentPage(), languagePage);
+        QTRY_VERIFY(languagePage->isVisible());
+        for (ChoiceTile* tile : languagePage->findChildren<ChoiceTile*>())
+            QVERIFY(!tile->isSelected());
+        QVERIFY(!languagePage->findChild<QPushButton*>(QStringLiteral("nextButton"))->isEnabled());
+        QCOMPARE(prefs().getString("language"), std::optional<QString>(language));
+        QCOMPARE(prefs().getString("currency"), std::optional<QString>(QStringLiteral("SAR")));
+
+        // And forward again.
+        chooseLanguage(language);
+        QCOMPARE(routes().size(), 1);
+        QVERIFY(!languagePage->isVisible());
+    }
+
     void theAccountTypeStartsOnTheLastOne_data()
     {
         QTest::addColumn<QString>("last");
@@ -270,6 +368,16 @@ private Q_SLOTS:
         QVERIFY(!prefs().getString("institutionType"));
         QVERIFY(!prefs().getString("activeSection"));
         QCOMPARE(qobject_cast<SelectAccountTypeScreen*>(root->currentPage())->selected(), QStringLiteral("institution"));
+
+        // Escape goes back the same way.
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTRY_COMPARE(shown()->objectName(), QStringLiteral("SelectInstitutionTypeScreen"));
+        QTest::mouseClick(card("key", "commercial"), Qt::LeftButton);
+        pressEscape();
+        QTRY_VERIFY(routes().isEmpty());
+        QTRY_VERIFY(proceed->isEnabled());
+        QVERIFY(!prefs().getString("institutionType"));
+        QVERIFY(!prefs().getString("activeSection"));
 
         QTest::mouseClick(proceed, Qt::LeftButton);
         QTRY_COMPARE(shown()->objectName(), QStringLiteral("SelectInstitutionTypeScreen"));
