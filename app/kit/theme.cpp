@@ -62,8 +62,12 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                "QToolBar#appBar, QFrame#appBar { background: %1; border: none; }"
                "QLabel#appBarTitle { color: white; font-weight: bold; }"
                "QFrame#card { background: %2; border-radius: 12px; }"
+               // With its text's alignment named, a button's icon and text are laid
+               // out by the sheet: the icon at the start side and the text right
+               // beside it, in both directions. Left to the style under the sheet,
+               // a right-to-left text is thrown against the far end, away from its icon.
                "QPushButton { background: %5; color: white; font-weight: bold; border: none;"
-               " border-radius: 8px; padding: 8px 16px; }"
+               " border-radius: 8px; padding: 8px 16px; text-align: center; }"
                "QPushButton:disabled { background: #9E9E9E; }"
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {"
                " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"

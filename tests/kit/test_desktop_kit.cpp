@@ -485,6 +485,52 @@ private Q_SLOTS:
         }
     }
 
+    // A button with an icon and a text shows them side by side in its
+    // middle, the icon at the start of the text: at its right in right to
+    // left, at its left otherwise; with the common look or a look of its own.
+    void aButtonsIconStandsAtTheStartOfItsText_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("ownLook");
+        for (const bool rightToLeft : {true, false}) {
+            for (const bool ownLook : {false, true}) {
+                QTest::addRow("%s, %s", rightToLeft ? "right to left" : "left to right",
+                              ownLook ? "a look of its own" : "the common look")
+                    << rightToLeft << ownLook;
+            }
+        }
+    }
+    void aButtonsIconStandsAtTheStartOfItsText()
+    {
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, ownLook);
+        const LookKept kept;
+        LedgioTheme::apply(false, rightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
+        QWidget* host = window(QSize(480, 100), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(host);
+        auto* button = new QPushButton(rightToLeft ? QStringLiteral("تسجيل الدخول عبر Google")
+                                                   : QStringLiteral("Sign in with Google"),
+                                       host);
+        if (ownLook)
+            button->setStyleSheet(QStringLiteral("QPushButton { background: #37474F; padding: 10px 24px; }"));
+        // The icon told apart by a colour nothing else on the button has.
+        QPixmap mark(button->iconSize());
+        mark.fill(Qt::magenta);
+        button->setIcon(QIcon(mark));
+        button->setGeometry(20, 20, 440, 48);
+        button->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        const QPair<int, int> icon = columnsNear(button, Qt::magenta, 30);
+        const QPair<int, int> text = columnsNear(button, Qt::white, 60);
+        QVERIFY(icon.first >= 0);
+        QVERIFY(text.first >= 0);
+        const int gap = rightToLeft ? icon.first - text.second : text.first - icon.second;
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(QStringLiteral("icon %1-%2, text %3-%4")
+                                                      .arg(icon.first).arg(icon.second).arg(text.first).arg(text.second)));
+        const int middle = (std::min(icon.first, text.first) + std::max(icon.second, text.second)) / 2;
+        QVERIFY2(qAbs(middle - button->width() / 2) <= 8, qPrintable(QString::number(middle)));
+    }
+
     // A choice shows its arrow inside its rounded field at the end of the
     // reading way, with no box of its own drawn around the arrow.
     void aChoiceShowsItsArrowInsideItsField_data()

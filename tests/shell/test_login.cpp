@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -458,6 +459,40 @@ private Q_SLOTS:
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         QTRY_COMPARE(textsCutOff(screen.get()), QStringList());
+    }
+
+    // The buttons of the page that show an icon show it beside their text
+    // at the start side: on the text's right in Arabic, on its left in
+    // English.
+    void theButtonsIconsStandAtTheStartOfTheirTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void theButtonsIconsStandAtTheStartOfTheirTexts()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        LedgioTheme::apply(false, language);
+        const auto restore = qScopeGuard([] { LedgioTheme::apply(false, QStringLiteral("en")); });
+        auto screen = makeScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        for (const char* name : {"googleButton", "restoreButton", "sellerButton"}) {
+            auto* button = screen->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(button && !button->icon().isNull(), name);
+            // The icon told apart by a colour nothing else on the button has.
+            QPixmap mark(button->iconSize());
+            mark.fill(Qt::magenta);
+            button->setIcon(QIcon(mark));
+            const QPair<int, int> icon = columnsNear(button, Qt::magenta, 30);
+            const QPair<int, int> text = columnsNear(button, Qt::white, 60);
+            QVERIFY2(icon.first >= 0 && text.first >= 0, name);
+            const int gap = language == QLatin1String("ar") ? icon.first - text.second : text.first - icon.second;
+            QVERIFY2(gap > 0 && gap <= 12, qPrintable(QStringLiteral("%1: icon %2-%3, text %4-%5")
+                                                          .arg(QLatin1String(name)).arg(icon.first).arg(icon.second)
+                                                          .arg(text.first).arg(text.second)));
+        }
     }
 
     void everyKeyHasItsTextInEachLanguage()

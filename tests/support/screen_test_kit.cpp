@@ -157,4 +157,26 @@ int pixelsNear(QWidget* widget, const QColor& colour, int tolerance)
     return count;
 }
 
+QPair<int, int> columnsNear(QWidget* widget, const QColor& colour, int tolerance)
+{
+    const QImage drawn = widget->grab().toImage();
+    QPair<int, int> columns(-1, -1);
+    for (int x = 0; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            const QColor seen = drawn.pixelColor(x, y);
+            if (qAbs(seen.red() - colour.red()) <= tolerance && qAbs(seen.green() - colour.green()) <= tolerance
+                && qAbs(seen.blue() - colour.blue()) <= tolerance) {
+                if (columns.first < 0)
+                    columns.first = x;
+                columns.second = x;
+                break;
+            }
+        }
+    }
+    if (columns.first < 0)
+        return columns;
+    const qreal ratio = drawn.devicePixelRatio();
+    return {int(columns.first / ratio), int(columns.second / ratio)};
+}
+
 }  // namespace ledgio::test

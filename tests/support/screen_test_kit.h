@@ -5,6 +5,7 @@
 #include "kit/record_row_delegate.h"
 #include "kit/route_frame.h"
 
+#include <QPair>
 #include <QString>
 #include <QTableView>
 #include <QWidget>
@@ -55,6 +56,9 @@ bool clickCard(RecordCardList* list, int row);
 // How many pixels of `widget`, drawn afresh, lie within `tolerance` of
 // `colour` in each channel: whether a glyph shows in that colour.
 int pixelsNear(QWidget* widget, const QColor& colour, int tolerance = 40);
+// The first and the last column of `widget`, drawn afresh, that hold a pixel
+// within `tolerance` of `colour`; (-1, -1) when none does.
+QPair<int, int> columnsNear(QWidget* widget, const QColor& colour, int tolerance = 40);
 
 // The sheet of that type on top of the navigator of `context`, if any.
 template <typename Sheet>
