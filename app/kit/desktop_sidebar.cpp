@@ -6,6 +6,7 @@
 #include "kit/glyph_icon.h"
 #include "core/value_notifier.h"
 #include "kit/elided_label.h"
+#include "kit/plain_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -324,15 +325,17 @@ QWidget* DesktopSidebar::syncAction(const Model& model)
     button->setAccessibleName(model.syncLabel);
     button->setStyleSheet(QStringLiteral("QPushButton#syncAction { background: transparent; border-radius: 8px; padding: 0; }"
                                          "QPushButton#syncAction:hover { background: rgba(255,255,255,24); }"));
-    button->setFixedHeight(40);
+    // The line says all it has to say (what waits to be sent, in any
+    // language): it wraps within the column and the entry grows with it.
+    button->setMinimumHeight(40);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(14, 4, 14, 4);
     row->setSpacing(10);
-    row->addWidget(new SyncIcon(model.syncColor, button));
-    auto* label = new ElidedLabel(model.syncLabel, button);
-    label->setObjectName(QStringLiteral("syncLabel"));
+    row->addWidget(new SyncIcon(model.syncColor, button), 0, Qt::AlignVCenter);
+    QLabel* label = plainLabel(model.syncLabel, button, QStringLiteral("syncLabel"));
+    wrapWithin(label);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
     connect(button, &QPushButton::clicked, this, [this] {
         if (m_onSync)
@@ -354,7 +357,7 @@ void DesktopSidebar::setSync(const QColor& color, const QString& tooltip, const 
     button->setAccessibleName(label);
     if (auto* icon = button->findChild<QWidget*>(QStringLiteral("syncIcon")))
         static_cast<SyncIcon*>(icon)->setDot(color);
-    if (auto* text = button->findChild<ElidedLabel*>(QStringLiteral("syncLabel")))
+    if (auto* text = button->findChild<QLabel*>(QStringLiteral("syncLabel")))
         text->setText(label);
 }
 

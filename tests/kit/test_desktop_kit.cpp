@@ -1,5 +1,6 @@
 // The desktop kit: the three openers, the title bar and the dashboard pieces.
 #include "kit/desktop_layout.h"
+#include "kit/desktop_sidebar.h"
 #include "core/ledgio_notification_service.h"
 #include "core/number_text.h"
 #include "core/value_notifier.h"
@@ -22,6 +23,8 @@
 #include "kit/record_table_view.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
+#include "l10n/app_localizations.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -31,6 +34,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,6 +533,67 @@ private Q_SLOTS:
                                                       .arg(icon.first).arg(icon.second).arg(text.first).arg(text.second)));
         const int middle = (std::min(icon.first, text.first) + std::max(icon.second, text.second)) / 2;
         QVERIFY2(qAbs(middle - button->width() / 2) <= 8, qPrintable(QString::number(middle)));
+    }
+
+    // The sync entry at the foot of the sidebar says all it has to say in
+    // each language and window: a long line (changes waiting to be sent)
+    // wraps within the column rather than losing its end, and the entry
+    // stays clear of the offline banner under it.
+    void theSyncEntryShowsItsWholeLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"ar", "en", "fr"}) {
+            for (const QSize size : {QSize(1280, 800), QSize(1000, 640)}) {
+                QTest::addRow("%s %dx%d", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size;
+            }
+        }
+    }
+    void theSyncEntryShowsItsWholeLine()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookKept kept;
+        LedgioTheme::apply(false, language);
+        QWidget* host = window(size, language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(host);
+        const auto text = [&language](const char* key) { return LedgioLocalizations::t(language, QLatin1String(key)); };
+        DesktopSidebar::Model model;
+        model.language = language;
+        model.tabs = QStringList{QStringLiteral("merchant")};
+        model.tabLabels = QStringList{text("home.merchant")};
+        model.syncColor = QColor(LedgioTheme::kRed);
+        model.syncTooltip = text("home.neverSynced");
+        model.syncLabel = text("home.sync") + QStringLiteral(" · ")
+                          + LedgioLocalizations::fill(text("home.syncWaiting"),
+                                                      {{QStringLiteral("{count}"), QStringLiteral("128")}});
+        model.online = false;
+        auto* sidebar = new DesktopSidebar(model, {}, {}, host);
+        auto* row = new QHBoxLayout(host);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(sidebar);
+        row->addStretch();
+        sidebar->show();
+
+        auto* entry = sidebar->findChild<QPushButton*>(QStringLiteral("syncAction"));
+        QVERIFY(entry);
+        auto* line = entry->findChild<QLabel*>(QStringLiteral("syncLabel"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), model.syncLabel);
+        QCOMPARE(entry->accessibleName(), model.syncLabel);
+        QTRY_COMPARE(textsCutOff(sidebar), QStringList());
+        const auto within = [sidebar](const QWidget* widget) {
+            return QRect(widget->mapTo(sidebar, QPoint(0, 0)), widget->size());
+        };
+        auto* banner = sidebar->findChild<QWidget*>(QStringLiteral("offlineBanner"));
+        QVERIFY(banner);
+        QVERIFY2(within(entry).contains(within(line)), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                                      .arg(within(line).x()).arg(within(line).width())
+                                                                      .arg(within(entry).x()).arg(within(entry).width())));
+        QVERIFY(sidebar->rect().contains(within(entry)));
+        QVERIFY(sidebar->rect().contains(within(banner)));
+        QVERIFY(within(entry).bottom() < within(banner).top());
     }
 
     // A choice shows its arrow inside its rounded field at the end of the

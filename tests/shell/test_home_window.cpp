@@ -23,6 +23,7 @@
 #include "shell/ledgio_app.h"
 #include "shell/lock_gate.h"
 #include "shell/settings_screen.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -404,11 +405,14 @@ private Q_SLOTS:
         QPointer<QWidget> sidebar = home->findChild<DesktopSidebar*>();
         QVERIFY(sidebar);
         auto* button = home->findChild<QPushButton*>("syncAction");
-        auto* label = home->findChild<ElidedLabel*>("syncLabel");
+        auto* label = home->findChild<QLabel*>("syncLabel");
+        QVERIFY(label);
         SyncProgress& progress = SyncProgress::instance();
         progress.setWaiting(2);
         QCOMPARE(label->text(), QStringLiteral("Sync · 2 changes not sent"));
         QCOMPARE(button->accessibleName(), label->text());
+        // The longer line shows whole: the entry grows with it in place.
+        QTRY_COMPARE(textsCutOff(sidebar), QStringList());
         for (int i = 0; i < SyncProgress::kRepeatedFailures; ++i)
             progress.failed(QStringLiteral("server unreachable"));
         QCOMPARE(button->toolTip(), QStringLiteral("Not sent: server unreachable"));
@@ -814,7 +818,7 @@ private Q_SLOTS:
         QVERIFY(LedgioNotificationService::isMonitoring());
         QCOMPARE(m_platform->localAuth->prompts, 1);
         if (change == QLatin1String("language")) {
-            QCOMPARE(home->findChild<ElidedLabel*>("syncLabel")->text(), QStringLiteral("Synchroniser"));
+            QCOMPARE(home->findChild<QLabel*>("syncLabel")->text(), QStringLiteral("Synchroniser"));
             m_platform->localAuth->hold = true;
             AppLifecycle::instance().set(AppLifecycle::State::Paused);
             QCOMPARE(gate->findChild<QLabel*>("lockTitle")->text(), QStringLiteral("Application verrouillée"));
