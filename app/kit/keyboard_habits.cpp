@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace ledgio {
 
@@ -26,6 +29,36 @@ QAbstractButton* pressedButton(QObject* watched, QEvent* event)
     return button;
 }
 
+// A box whose value the wheel turns: a choice of a list, a figure.
+bool turnsWithWheel(const QObject* watched)
+{
+    return qobject_cast<const QComboBox*>(watched) || qobject_cast<const QAbstractSpinBox*>(watched);
+}
+
+bool hasKeyboard(const QWidget* widget)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// Hands the wheel to what lies under `widget`, as an unused wheel goes: from
+// parent to parent until one takes it (the scroll area of the page).
+void passWheelOn(QWidget* widget, const QWheelEvent* wheel)
+{
+    QPointF at = wheel->position();
+    for (QWidget* w = widget; !w->isWindow() && !w->testAttribute(Qt::WA_NoMousePropagation) && w->parentWidget();) {
+        at = w->mapToParent(at);
+        w = w->parentWidget();
+        QWheelEvent passed(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                           wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
+                           wheel->pointingDevice());
+        passed.ignore();
+        QCoreApplication::sendEvent(w, &passed);
+        if (passed.isAccepted())
+            return;
+    }
+}
+
 }  // namespace
 
 void KeyboardHabits::install()
@@ -43,6 +76,20 @@ bool KeyboardHabits::eventFilter(QObject* watched, QEvent* event)
         // arrows move between its rows.
         if (auto* view = qobject_cast<QAbstractItemView*>(watched))
             view->setTabKeyNavigation(false);
+        // The wheel gives such a box no keyboard: it has to be clicked or
+        // tabbed into before the wheel turns it.
+        if (auto* box = qobject_cast<QWidget*>(watched);
+            turnsWithWheel(watched) && (box->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            box->setFocusPolicy(Qt::StrongFocus);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Wheel && turnsWithWheel(watched)) {
+        // Passing over a box on the way down the page leaves its value alone.
+        auto* box = static_cast<QWidget*>(watched);
+        if (!hasKeyboard(box)) {
+            passWheelOn(box, static_cast<QWheelEvent*>(event));
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
     if (event->type() == QEvent::KeyPress) {

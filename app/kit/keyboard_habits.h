@@ -8,7 +8,10 @@ namespace ledgio {
 // Enter press the focused button, as Space does (sidebar items, dialog and
 // sheet buttons, tool buttons); Tab leaves lists and tables, whose rows the
 // arrows walk; Shift+F10 opens the focused widget's context menu, as the
-// menu key does. Installed once on the application.
+// menu key does. The mouse wheel changes a choice box or a figure box only
+// while it has the keyboard; over one that has not, the wheel scrolls the
+// page under it and the box takes no keyboard from it. Installed once on
+// the application.
 class KeyboardHabits : public QObject
 {
     Q_OBJECT

@@ -48,12 +48,16 @@
 #include <QSet>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -1233,6 +1237,78 @@ private Q_SLOTS:
         QTest::keyClick(plain, Qt::Key_Backtab);
         QTest::keyClick(records, Qt::Key_Backtab);
         QVERIFY(before->hasFocus());
+    }
+
+    // The wheel over a choice box or a figure box that does not have the
+    // keyboard scrolls the page under it and leaves the box's value alone,
+    // and gives the box no keyboard; once the box has the keyboard, the
+    // wheel turns it.
+    void theWheelTurnsABoxOnlyWithTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("focused");
+        for (const char* kind : {"choice", "figure"}) {
+            QTest::addRow("%s box passed over", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s box with the keyboard", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void theWheelTurnsABoxOnlyWithTheKeyboard()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, focused);
+        KeyboardHabits::install();
+        QWidget* host = window(QSize(500, 300));
+        QApplication::setActiveWindow(host);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        auto* column = new QVBoxLayout(host);
+        auto* scroll = new QScrollArea(host);
+        scroll->setWidgetResizable(true);
+        column->addWidget(scroll);
+        auto* page = new QWidget;
+        auto* rows = new QVBoxLayout(page);
+        auto* field = new QLineEdit(page);
+        rows->addWidget(field);
+        rows->addSpacing(500);
+        QWidget* box = nullptr;
+        std::function<int()> value;
+        if (kind == QLatin1String("choice")) {
+            auto* choice = new QComboBox(page);
+            choice->addItems({QStringLiteral("None"), QStringLiteral("Deal A"), QStringLiteral("Deal B")});
+            choice->setCurrentIndex(1);
+            value = [choice] { return choice->currentIndex(); };
+            box = choice;
+        } else {
+            auto* figure = new QSpinBox(page);
+            figure->setValue(5);
+            value = [figure] { return figure->value(); };
+            box = figure;
+        }
+        rows->addWidget(box);
+        rows->addSpacing(500);
+        scroll->setWidget(page);
+        host->show();
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY((box->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+        scroll->ensureWidgetVisible(box);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0 && scrolled < bar->maximum());
+        QWidget* keyboard = focused ? box : static_cast<QWidget*>(field);
+        keyboard->setFocus();
+        QTRY_VERIFY(keyboard->hasFocus());
+        const int before = value();
+        const QPointF at = QRectF(box->rect()).center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        if (focused) {
+            QVERIFY(value() != before);
+            QCOMPARE(bar->value(), scrolled);
+        } else {
+            QCOMPARE(value(), before);
+            QVERIFY(bar->value() > scrolled);
+            QVERIFY(field->hasFocus());
+        }
     }
 
     // The removal asked about finds its record again by id after the list
