@@ -4,6 +4,7 @@
 
 #include "core/completer.h"
 #include "core/detached.h"
+#include "kit/kept_place.h"
 #include "kit/page_title_bar.h"
 #include "kit/route_frame.h"
 #include "kit/unsaved_input.h"
@@ -105,6 +106,10 @@ struct Navigator::Entry
     QPointer<RouteFrame> frame;
     Completer<Result> done;
     QPointer<QWidget> focusBefore;
+    // The same control by its name on the page under the route, for a page
+    // that builds it again while the route is open.
+    KeptPlace placeBefore;
+    QPointer<QWidget> pageBefore;
     QMetaObject::Connection watch;
     bool opened = false;  // its opening played: pushed while not blocked
 };
@@ -236,6 +241,11 @@ QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
     entry->frame = route;
     // One pushed while blocked returns the keyboard where it was before.
     entry->focusBefore = m_blocked ? m_focusBeforeBlock.data() : m_host->window()->focusWidget();
+    if (!m_blocked) {
+        RouteFrame* under = top();
+        entry->pageBefore = under ? static_cast<QWidget*>(under) : m_host;
+        entry->placeBefore = KeptPlace::of(entry->pageBefore);
+    }
     m_routes.append(entry);
     if (route->parentWidget() != m_host)
         route->setParent(m_host);
@@ -325,14 +335,19 @@ void Navigator::focusContent(RouteFrame* route)
         route->setFocus(Qt::OtherFocusReason);
 }
 
-void Navigator::refocusAfter(RouteFrame* route, QWidget* before)
+void Navigator::refocusAfter(RouteFrame* route, const Entry& entry)
 {
     RouteFrame* now = top();
+    QWidget* before = entry.focusBefore;
     if (before && before->isVisible() && before->isEnabled() && !(route && route->isAncestorOf(before))
         && !inLeavingRoute(before) && (!now || now->isAncestorOf(before))) {
         before->setFocus(Qt::OtherFocusReason);
         return;
     }
+    QWidget* again = entry.placeBefore.control(entry.pageBefore, route);
+    if (again && !inLeavingRoute(again) && (!now || now->isAncestorOf(again))
+        && KeptPlace::giveKeyboard(again, entry.pageBefore))
+        return;
     if (now) {
         focusContent(now);
         return;
@@ -362,13 +377,12 @@ void Navigator::remove(RouteFrame* route, Result result)
         disconnect(entry->watch);
         if (ClickThroughGuard* guard = ClickThroughGuard::instance())
             guard->routeClosed();
-        const QPointer<QWidget> focusBefore = entry->focusBefore;
         if (route)
             route->leave();
         // The keyboard leaves the closing route first; whoever waited for
         // the route may then put it where it wants.
         if (i == m_routes.size() && !m_blocked)
-            refocusAfter(route, focusBefore);
+            refocusAfter(route, *entry);
         entry->done.complete(std::move(result));
         delete entry;
         return;

@@ -85,10 +85,11 @@ private:
     void open(Entry* entry);
     void focusContent(RouteFrame* route);
     void keepFocusOnTop(QWidget* old, QWidget* now);
-    // Gives the keyboard a place once `route` closes: `before` (where it was
-    // when the route opened) while that still takes it, else the first
-    // control of what is now on top.
-    void refocusAfter(RouteFrame* route, QWidget* before);
+    // Gives the keyboard a place once `route` closes: the control it was on
+    // when the route opened while that still takes it, else the control
+    // the page under it built in that one's place (a row saved by the
+    // route and built again), else the first control of what is now on top.
+    void refocusAfter(RouteFrame* route, const Entry& entry);
 
     QWidget* m_host;
     QList<Entry*> m_routes;

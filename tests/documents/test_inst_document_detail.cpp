@@ -20,6 +20,7 @@
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
@@ -31,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -134,6 +137,26 @@ class InstDocumentDetailTest : public QObject
         QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(ended.size() >= 1);
+    }
+
+    // An invoice with more payments than a small window shows at once.
+    static InstDocument manyPayments()
+    {
+        InstDocument d("i7", "invoice");
+        d.clientName = "ACME";
+        d.taxRate = 0;
+        d.lines = {InstDocLine{"service", "Works", std::nullopt, 10, "", 1000}};
+        for (int i = 0; i < 8; ++i) {
+            const std::string n = std::to_string(i);
+            d.payments.push_back(InstPayment{"p" + n, "Part " + n, 100, std::nullopt, std::nullopt, ""});
+        }
+        return d;
+    }
+
+    static QScrollBar* scrollOf(InstDocumentDetail* page)
+    {
+        auto* scroll = page->findChild<QScrollArea*>();
+        return scroll ? scroll->verticalScrollBar() : nullptr;
     }
 
 private Q_SLOTS:
@@ -644,6 +667,59 @@ private Q_SLOTS:
                      QStringLiteral("The PDF could not be written to the documents folder, so nothing was saved."));
         QVERIFY(m_services->share->files.isEmpty());
         QCOMPARE(text(storedJson("inst_documents")[0]["serial"]), QStringLiteral("DEV-2026-0001"));
+    }
+
+    // After a payment action the page is where the user left it: scrolled
+    // as it was, and the keyboard on the control the action came from,
+    // whether the toggle was clicked or pressed by key, or the payment was
+    // edited in its sheet.
+    void thePageStaysWhereThePaymentActionWasTaken_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("toggle clicked") << "click" << "toggle_p6";
+        QTest::newRow("toggle pressed by Space") << "space" << "toggle_p6";
+        QTest::newRow("payment edited in its sheet") << "sheet" << "edit_p6";
+    }
+    void thePageStaysWhereThePaymentActionWasTaken()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, control);
+        InstDocumentDetail* page = open({manyPayments()}, "i7");
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QScrollBar* bar = scrollOf(page);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        auto* button = page->findChild<QPushButton*>(control);
+        QVERIFY(button);
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        if (way == QLatin1String("click")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            button->setFocus();
+            QTRY_VERIFY(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+        if (way == QLatin1String("sheet")) {
+            InstPaymentSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+            sheet->amountField()->setText(QStringLiteral("150"));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(ended.size() >= 1);
+        const Json stored = storedJson("inst_documents")[0]["payments"][6];
+        if (way == QLatin1String("sheet"))
+            QCOMPARE(stored["amount"].get<double>(), 150.0);
+        else
+            QVERIFY(stored.contains("paidDate"));
+        QCOMPARE(scrollOf(page), bar);
+        QCOMPARE(bar->value(), scrolled);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), control);
+        QVERIFY(QApplication::focusWidget()->isVisible());
     }
 
     void trashAsksFirst()

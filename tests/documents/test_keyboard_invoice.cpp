@@ -197,6 +197,44 @@ private Q_SLOTS:
         root->remove(root->top());
         QTRY_COMPARE(root->depth(), 0);
     }
+
+    // A line edited through its sheet is built again; once the sheet is
+    // saved, the keyboard is back on that line's row, not at the top of the
+    // page.
+    void aLineSavedFromItsSheetKeepsTheKeyboard()
+    {
+        m_window = screenWindow({1280, 800});
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        InstDocument existing("t2", "invoice");
+        existing.clientName = "Nour";
+        existing.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "", 100},
+                          InstDocLine{"service", "Design", std::nullopt, 1, "", 200}};
+        auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), existing, false, true);
+        std::ignore = root->push(editor);
+        QTRY_VERIFY(editor->refsLoaded());
+        QTRY_VERIFY(shown("lineRow1"));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("lineRow1")));
+        QPointer<QWidget> before(focused());
+        QVERIFY(press(Qt::Key_Space));
+        QTRY_VERIFY(shown("linePrice"));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("linePrice")));
+        QVERIFY(type(QStringLiteral("250")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_VERIFY(!shown("linePrice"));
+        QCOMPARE(editor->document().lines.at(1).unitPrice, 250.0);
+        // The row was built anew: another widget, in the same place.
+        QTRY_VERIFY(!before || !before->isVisible());
+        QTRY_VERIFY(focused() && focused()->objectName() == QLatin1String("lineRow1"));
+        QVERIFY(focused()->isVisible());
+        QVERIFY(keyboardOnTop());
+        root->remove(root->top());
+        QTRY_COMPARE(root->depth(), 0);
+    }
 };
 
 QTEST_MAIN(KeyboardInvoiceTest)

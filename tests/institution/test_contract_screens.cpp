@@ -26,6 +26,7 @@
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
@@ -425,6 +426,55 @@ private Q_SLOTS:
         QTRY_COMPARE(saved.size(), 1);
         QVERIFY(detail->isEnabled());
         QCOMPARE(storedContracts()[0]["invoices"][0]["paid"].get<bool>(), true);
+    }
+
+    // A payment's row keeps the keyboard through its own change: once the
+    // change is saved and the rows are built again, the keyboard is on the
+    // same button of the row now in that place (the last row's when the
+    // row was the last and went), not back at the top of the screen.
+    void theKeyboardStaysOnTheRowAfterAChange_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("after");
+        QTest::newRow("paid toggle pressed by Space") << "togglePaidButton" << 1 << true << 1;
+        QTest::newRow("paid toggle clicked") << "togglePaidButton" << 2 << false << 2;
+        QTest::newRow("middle row deleted") << "deletePaymentButton" << 1 << true << 1;
+        QTest::newRow("last row deleted") << "deletePaymentButton" << 2 << true << 1;
+    }
+    void theKeyboardStaysOnTheRowAfterAChange()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        QFETCH(bool, byKey);
+        QFETCH(int, after);
+        storeContracts(R"([{"id":"c","title":"T","invoices":[{"amount":10.0,"paid":false},)"
+                       R"({"amount":20.0,"paid":false},{"amount":30.0,"paid":false}]}])");
+        auto* detail = show(new InstContractDetailScreen(loadLists(), "c", *m_state));
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const auto buttons = [&] {
+            QList<QAbstractButton*> shown;
+            for (QAbstractButton* b : rowButtons<QAbstractButton>(detail->paymentsArea(), qPrintable(button))) {
+                if (b->isVisible())
+                    shown << b;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(buttons().size(), 3);
+        QAbstractButton* pressed = buttons().at(row);
+        QSignalSpy saved(m_lists.get(), &RecordLists::saveFinished);
+        if (byKey) {
+            pressed->setFocus();
+            QTRY_VERIFY(pressed->hasFocus());
+            QTest::keyClick(pressed, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        }
+        QTRY_COMPARE(saved.size(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == button);
+        QTRY_VERIFY(buttons().indexOf(qobject_cast<QAbstractButton*>(QApplication::focusWidget())) == after);
     }
 
     void theOwnerSeesTheDealDoorsAndASupervisorDoesNot()

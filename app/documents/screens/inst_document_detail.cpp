@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -91,11 +92,13 @@ QString InstDocumentDetail::badgeText() const
     return m_badge;
 }
 
-bool InstDocumentDetail::begin()
+bool InstDocumentDetail::begin(std::optional<KeptPlace> from)
 {
     if (m_running || !m_doc)
         return false;
     m_running = true;
+    // Taken before the page goes still: a control switched off lets the keyboard go.
+    m_place = from ? std::move(*from) : KeptPlace::of(this);
     if (m_body)
         m_body->setEnabled(false);
     return true;
@@ -106,6 +109,9 @@ void InstDocumentDetail::end()
     m_running = false;
     if (m_body)
         m_body->setEnabled(true);
+    // The rows were built again: the user is back where the action started.
+    m_place.restore(this);
+    m_place = KeptPlace();
     Q_EMIT actionEnded();
 }
 
@@ -130,17 +136,18 @@ QCoro::Task<> InstDocumentDetail::load()
 
 void InstDocumentDetail::show()
 {
-    if (m_body) {
-        m_pages->removeWidget(m_body);
-        m_body->deleteLater();
-    }
     m_actions.clear();
     m_badge.clear();
     m_progress = nullptr;
-    m_body = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
     if (!m_doc) {
+        if (m_body) {
+            m_pages->removeWidget(m_body);
+            m_body->deleteLater();
+        }
+        m_scroll = nullptr;
+        m_body = new QWidget(m_pages);
+        auto* column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new PageTitleBar(itr(m_language, QStringLiteral("none")), {}, QString(), m_body));
         auto* none = styledLabel(itr(m_language, m_readFailed ? QStringLiteral("read_failed") : QStringLiteral("none")),
                                  m_body, QStringLiteral("color: grey; font-size: 15pt;"));
@@ -151,26 +158,61 @@ void InstDocumentDetail::show()
         m_pages->setCurrentWidget(m_body);
         return;
     }
-    const InstDocument& d = *m_doc;
-    const bool quote = d.isQuote();
-    column->addWidget(new PageTitleBar(itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice")), {}, QString(), m_body));
+    const bool quote = m_doc->isQuote();
+    if (!m_scroll || m_framedQuote != quote)
+        frame(quote);
+    // The blocks are made again inside the same frame: the column stays
+    // scrolled where it was.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    QWidget* content = blocks(m_scroll);
+    if (QWidget* old = m_scroll->takeWidget()) {
+        // Out of the page at once; deleted once the click that may have
+        // come from it is over.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
 
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setAccessibleName(itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice")));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* blocks = new QVBoxLayout(content);
-    blocks->setContentsMargins(16, 8, 16, 16);
-    blocks->setSpacing(12);
-    scroll->setWidget(content);
+void InstDocumentDetail::frame(bool quote)
+{
+    if (m_body) {
+        m_pages->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_framedQuote = quote;
+    m_body = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString title = itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"));
+    column->addWidget(new PageTitleBar(title, {}, QString(), m_body));
+    m_scroll = new QScrollArea(m_body);
+    m_scroll->setAccessibleName(title);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     QPointer<InstDocumentDetail> self(this);
     const QList<DesktopToolAction> tools{
         {GlyphIcon::make(QStringLiteral("✏")), [self] { if (self) self->openEditor(); }, itr(m_language, QStringLiteral("edit")), std::nullopt},
         {GlyphIcon::make(QStringLiteral("🧾")), [self] { if (self) detached(self->exportPdf()); }, itr(m_language, QStringLiteral("official_invoice")), std::nullopt},
         {GlyphIcon::make(QStringLiteral("🗑"), QColor(0xC62828)), [self] { if (self) detached(self->trash()); }, itr(m_language, QStringLiteral("delete")), QColor(0xC62828)},
     };
-    column->addWidget(desktopToolbarBody(scroll, tools, m_body), 1);
+    column->addWidget(desktopToolbarBody(m_scroll, tools, m_body), 1);
+    m_body->setEnabled(!m_running);
+    m_pages->addWidget(m_body);
+    m_pages->setCurrentWidget(m_body);
+}
+
+QWidget* InstDocumentDetail::blocks(QWidget* parent)
+{
+    const InstDocument& d = *m_doc;
+    const bool quote = d.isQuote();
+    auto* content = new QWidget(parent);
+    content->setObjectName(QStringLiteral("documentBlocks"));
+    auto* blocks = new QVBoxLayout(content);
+    blocks->setContentsMargins(16, 8, 16, 16);
+    blocks->setSpacing(12);
 
     // Header.
     auto* header = card(content, "headerBlock");
@@ -257,50 +299,7 @@ void InstDocumentDetail::show()
     // Payments.
     auto* payments = card(content, "paymentsBlock");
     auto* paymentsColumn = new QVBoxLayout(payments);
-    auto* paymentsTop = new QHBoxLayout;
-    paymentsTop->addWidget(styledLabel(itr(m_language, QStringLiteral("payment_schedule")), payments, QStringLiteral("font-weight: bold;")), 1);
-    auto* add = new QPushButton(itr(m_language, QStringLiteral("add_payment")), payments);
-    add->setObjectName(QStringLiteral("addPayment"));
-    connect(add, &QPushButton::clicked, this, [this] { openPaymentSheet(std::nullopt); });
-    paymentsTop->addWidget(add);
-    paymentsColumn->addLayout(paymentsTop);
-    if (d.payments.empty())
-        paymentsColumn->addWidget(styledLabel(itr(m_language, QStringLiteral("no_payments")), payments, QStringLiteral("color: grey;")));
-    for (const auto& payment : d.payments) {
-        const std::string id = payment.id;
-        auto* line = new QHBoxLayout;
-        // The toggle says in words what it does; the line under the label
-        // says whether the payment is paid.
-        const QString toggleText =
-                itr(m_language, payment.isPaid() ? QStringLiteral("mark_unpaid") : QStringLiteral("mark_paid"));
-        auto* mark = new QPushButton(toggleText, payments);
-        mark->setObjectName(QStringLiteral("toggle_") + QString::fromStdString(id));
-        mark->setAccessibleName(toggleText);
-        mark->setToolTip(toggleText);
-        connect(mark, &QPushButton::clicked, this, [this, id] { detached(togglePaid(id)); });
-        QString under;
-        if (payment.isPaid())
-            under = itr(m_language, QStringLiteral("paid_on")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.paidDate));
-        else if (!payment.dueDate || payment.dueDate->empty())
-            under = itr(m_language, QStringLiteral("unpaid"));
-        else
-            under = itr(m_language, QStringLiteral("planned_date")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.dueDate));
-        auto* texts = new QVBoxLayout;
-        QLabel* label = styledLabel(isolatedText(QString::fromStdString(payment.label)), payments);
-        alignAtStart(label, layoutDirection());
-        texts->addWidget(label);
-        texts->addWidget(styledLabel(under, payments, QStringLiteral("color: grey;")));
-        line->addLayout(texts, 1);
-        line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), payments, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
-        auto* more = new QPushButton(itr(m_language, QStringLiteral("edit")), payments);
-        more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
-        more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));
-        more->setToolTip(more->accessibleName());
-        connect(more, &QPushButton::clicked, this, [this, id] { openPaymentSheet(id); });
-        line->addWidget(mark);
-        line->addWidget(more);
-        paymentsColumn->addLayout(line);
-    }
+    paymentRows(payments, paymentsColumn);
     blocks->addWidget(payments);
 
     // Actions.
@@ -328,10 +327,61 @@ void InstDocumentDetail::show()
     actions->addStretch();
     blocks->addLayout(actions);
     blocks->addStretch();
-    m_pages->addWidget(m_body);
-    m_pages->setCurrentWidget(m_body);
+    return content;
 }
 
+
+void InstDocumentDetail::paymentRows(QWidget* payments, QVBoxLayout* column)
+{
+    const InstDocument& d = *m_doc;
+    auto* paymentsTop = new QHBoxLayout;
+    paymentsTop->addWidget(styledLabel(itr(m_language, QStringLiteral("payment_schedule")), payments, QStringLiteral("font-weight: bold;")), 1);
+    auto* add = new QPushButton(itr(m_language, QStringLiteral("add_payment")), payments);
+    add->setObjectName(QStringLiteral("addPayment"));
+    connect(add, &QPushButton::clicked, this, [this] { openPaymentSheet(std::nullopt); });
+    paymentsTop->addWidget(add);
+    column->addLayout(paymentsTop);
+    if (d.payments.empty())
+        column->addWidget(styledLabel(itr(m_language, QStringLiteral("no_payments")), payments, QStringLiteral("color: grey;")));
+    for (const auto& payment : d.payments) {
+        const std::string id = payment.id;
+        auto* row = new QWidget(payments);
+        row->setObjectName(QStringLiteral("paymentRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        // The toggle says in words what it does; the line under the label
+        // says whether the payment is paid.
+        const QString toggleText =
+                itr(m_language, payment.isPaid() ? QStringLiteral("mark_unpaid") : QStringLiteral("mark_paid"));
+        auto* mark = new QPushButton(toggleText, row);
+        mark->setObjectName(QStringLiteral("toggle_") + QString::fromStdString(id));
+        mark->setAccessibleName(toggleText);
+        mark->setToolTip(toggleText);
+        connect(mark, &QPushButton::clicked, this, [this, id] { detached(togglePaid(id)); });
+        QString under;
+        if (payment.isPaid())
+            under = itr(m_language, QStringLiteral("paid_on")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.paidDate));
+        else if (!payment.dueDate || payment.dueDate->empty())
+            under = itr(m_language, QStringLiteral("unpaid"));
+        else
+            under = itr(m_language, QStringLiteral("planned_date")) + QStringLiteral(": ") + isolatedLtr(instDate(payment.dueDate));
+        auto* texts = new QVBoxLayout;
+        QLabel* label = styledLabel(isolatedText(QString::fromStdString(payment.label)), row);
+        alignAtStart(label, layoutDirection());
+        texts->addWidget(label);
+        texts->addWidget(styledLabel(under, row, QStringLiteral("color: grey;")));
+        line->addLayout(texts, 1);
+        line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), row, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
+        auto* more = new QPushButton(itr(m_language, QStringLiteral("edit")), row);
+        more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
+        more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));
+        more->setToolTip(more->accessibleName());
+        connect(more, &QPushButton::clicked, this, [this, id] { openPaymentSheet(id); });
+        line->addWidget(mark);
+        line->addWidget(more);
+        column->addWidget(row);
+    }
+}
 QCoro::Task<> InstDocumentDetail::setStatus(std::string status)
 {
     if (!begin())
@@ -412,10 +462,12 @@ void InstDocumentDetail::openPaymentSheet(std::optional<std::string> paymentId)
         }
     }
     QPointer<InstDocumentDetail> self(this);
-    showAdaptiveSheet(this, [self, this, existing, document = *m_doc](QWidget* sheet) -> QWidget* {
+    // Where the sheet was opened from is where the page is once it saved.
+    const KeptPlace opened = KeptPlace::of(this);
+    showAdaptiveSheet(this, [self, this, existing, opened, document = *m_doc](QWidget* sheet) -> QWidget* {
         return new InstPaymentSheet(m_language, m_currency, document, existing,
-                                    [self](InstPayment payment) {
-                                        if (!self || !self->begin())
+                                    [self, opened](InstPayment payment) {
+                                        if (!self || !self->begin(opened))
                                             return;
                                         [](QPointer<InstDocumentDetail> self, InstPayment payment) -> QCoro::Task<> {
                                             co_await InstDocsService::instance().savePayment(self->m_id, payment);

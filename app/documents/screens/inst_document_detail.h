@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/inst_document.h"
+#include "kit/kept_place.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -21,7 +23,9 @@ class AppState;
 // schedule; approving, rejecting and converting a quote; the payment sheet
 // and the paid toggle; the official PDF; the trash; the editor. It shows
 // what its last load read and loads again after each of its actions; every
-// action ignores presses while one runs. Closes with true once trashed.
+// action ignores presses while one runs, and once it ends the page is where
+// the user left it: scrolled as it was, the keyboard on the control the
+// action came from. Closes with true once trashed.
 class InstDocumentDetail : public QWidget
 {
     Q_OBJECT
@@ -51,7 +55,14 @@ Q_SIGNALS:
 
 private:
     void show();
-    bool begin();
+    // The title bar, the side toolbar and the scrolling column of the
+    // document's blocks, made once per kind of document.
+    void frame(bool quote);
+    QWidget* blocks(QWidget* parent);
+    void paymentRows(QWidget* payments, QVBoxLayout* column);
+    // An action starts (false while another runs) where the user is, or
+    // where a sheet was opened from; it ends back there.
+    bool begin(std::optional<KeptPlace> from = std::nullopt);
     void end();
     std::string actor() const;
 
@@ -67,6 +78,9 @@ private:
     std::optional<InstDocument> m_doc;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;  // null while no document is shown
+    bool m_framedQuote = false;
+    KeptPlace m_place;
     QProgressBar* m_progress = nullptr;
     QStringList m_actions;
     QString m_badge;

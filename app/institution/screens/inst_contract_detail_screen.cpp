@@ -16,6 +16,7 @@
 #include "kit/desktop_kpi_row.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
+#include "kit/kept_place.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
@@ -298,11 +299,16 @@ void InstContractDetailScreen::changePayment(int index, PaymentChange change)
         return;
     const Record asked = list[static_cast<std::size_t>(index)];
     QPointer<InstContractDetailScreen> self(this);
+    // The rows are built again and the screen waits for the save: taken now,
+    // the user's place is given back once the rows are there again.
+    const KeptPlace place = KeptPlace::of(this);
     if (ContractWidgets::changeContract(
                 m_lists, m_id, [&](Record& contract) { change(contract, static_cast<std::size_t>(index), asked); },
-                this, m_language, [self] {
-                    if (self)
-                        self->saved();
+                this, m_language, [self, place] {
+                    if (!self)
+                        return;
+                    self->saved();
+                    place.restore(self);
                 }))
         refresh();
 }
