@@ -3,6 +3,7 @@
 #include "kit/elided_label.h"
 #include "kit/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -98,8 +99,15 @@ void PageTitleBar::takeOfferedBack()
     offer->taker = this;
     addBack(offer->onBack, offer->backText);
     m_back->show();
-    if (offer->spare)
+    if (offer->spare) {
+        // A page that builds its header once its data is read had the
+        // keyboard on the spare bar's way back: it stays on the way back,
+        // where Tab goes on from through the page.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && offer->spare->isAncestorOf(focus))
+            m_back->setFocus(Qt::OtherFocusReason);
         offer->spare->hide();
+    }
     // The way back comes first on the page, as it reads.
     QWidget* first = nullptr;
     for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {

@@ -9,8 +9,10 @@
 #include "documents/inst_document_list_model.h"
 #include "documents/inst_pdf_service.h"
 #include "documents/screens/inst_document_detail.h"
+#include "documents/screens/inst_documents_screen.h"
 #include "documents/screens/inst_document_editor.h"
 #include "documents/screens/inst_payment_sheet.h"
+#include "kit/desktop_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/row_roles.h"
@@ -20,6 +22,7 @@
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -35,8 +38,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -720,6 +725,72 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget());
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), control);
         QVERIFY(QApplication::focusWidget()->isVisible());
+    }
+
+    // Opened from the invoices list, the page's way back is the first
+    // control Tab reaches, before the side toolbar and the document, and
+    // still is once a payment action has built the rows again.
+    void theWayBackComesFirstByTab()
+    {
+        Json list = Json::array();
+        list.push_back(manyPayments().toMap());
+        put("inst_documents", list.dump());
+        m_window = screenWindow({1280, 800});
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* invoices = new InstDocumentsScreen(*m_state, QStringLiteral("invoice"), false, true);
+        std::ignore = DesktopLayout::showModulePopup(m_window.get(), invoices);
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTRY_VERIFY(!invoices->isLoading());
+        QTableView* rows = invoices->view();
+        QTRY_VERIFY(rows->isVisible());
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTRY_VERIFY(rows->hasFocus());
+        QTest::keyClick(rows, Qt::Key_Return);
+        InstDocumentDetail* page = nullptr;
+        QTRY_VERIFY((page = m_window->findChild<InstDocumentDetail*>()) != nullptr);
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(page->findChild<QPushButton*>(QStringLiteral("toggle_p0")));
+        // The controls the keyboard goes through from where it is, that one
+        // first: the ones a user sees take it.
+        const auto tabbed = [] {
+            QStringList names;
+            if (!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()))
+                names << QApplication::focusWidget()->objectName();
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* now = QApplication::focusWidget();
+                if (!now)
+                    break;
+                if (!qobject_cast<QAbstractScrollArea*>(now))
+                    names << now->objectName();
+            }
+            return names;
+        };
+        auto* route = m_window->findChild<QWidget*>(QStringLiteral("modulePage"));
+        QVERIFY(route);
+        QTRY_VERIFY(QApplication::focusWidget() && route->isAncestorOf(QApplication::focusWidget()));
+        const QStringList first = tabbed();
+        QVERIFY2(first.mid(0, 4) == (QStringList{"backButton", "toolAction", "toolAction", "toolAction"}),
+                 qPrintable(first.join(QLatin1Char(' '))));
+        // Back on a payment's toggle, the action builds the rows again.
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        auto* toggle = page->findChild<QPushButton*>(QStringLiteral("toggle_p0"));
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QTRY_VERIFY(ended.size() >= 1);
+        QToolButton* back = nullptr;
+        for (QToolButton* shown : route->findChildren<QToolButton*>(QStringLiteral("backButton"))) {
+            if (shown->isVisible())
+                back = shown;
+        }
+        QVERIFY(back);
+        back->setFocus();
+        QTRY_VERIFY(back->hasFocus());
+        QCOMPARE(tabbed().mid(0, 4), (QStringList{"backButton", "toolAction", "toolAction", "toolAction"}));
     }
 
     void trashAsksFirst()
