@@ -5,10 +5,74 @@
 #include "kit/record_row_delegate.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QShortcut>
 
 namespace ledgio {
+
+namespace {
+
+// The context menu of a list's rows: over the row right-clicked, or over the
+// current row for the menu key; where there is no row, no menu at all. It
+// lists the view's row actions that are offered.
+class RowMenuFilter : public QObject
+{
+public:
+    explicit RowMenuFilter(QTableView* view)
+        : QObject(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("rowMenuFilter"));
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+    static void give(QTableView* view)
+    {
+        if (!view->findChild<RowMenuFilter*>(QStringLiteral("rowMenuFilter"), Qt::FindDirectChildrenOnly))
+            new RowMenuFilter(view);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu || (watched != m_view && watched != m_view->viewport()))
+            return false;
+        const Qt::ContextMenuPolicy policy = m_view->contextMenuPolicy();
+        if (policy == Qt::NoContextMenu || policy == Qt::PreventContextMenu)
+            return false;
+        const auto* asked = static_cast<QContextMenuEvent*>(event);
+        const bool byMouse = watched == m_view->viewport() && asked->reason() == QContextMenuEvent::Mouse;
+        const QModelIndex row = byMouse ? m_view->indexAt(asked->pos()) : m_view->currentIndex();
+        if (row.isValid())
+            showMenu(row, byMouse ? asked->pos() : m_view->visualRect(row).center());
+        return true;
+    }
+
+private:
+    void showMenu(const QModelIndex& row, const QPoint& at)
+    {
+        QList<QAction*> offered;
+        for (QAction* action : m_view->actions()) {
+            if (action->isVisible() && action->isEnabled())
+                offered << action;
+        }
+        if (offered.isEmpty())
+            return;
+        m_view->setCurrentIndex(row);
+        auto* menu = new QMenu(m_view);
+        menu->setObjectName(QStringLiteral("rowMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setLayoutDirection(m_view->layoutDirection());
+        menu->addActions(offered);
+        menu->popup(m_view->viewport()->mapToGlobal(at));
+    }
+
+    QTableView* m_view;
+};
+
+}  // namespace
 
 RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, int rowHeight, bool opensRows,
                                  const QString& language, QWidget* parent)
@@ -32,13 +96,12 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
     }
 
     // The row buttons from the keyboard and the context menu.
-    addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("edit")), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
-    addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("delete")), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
+    m_edit = addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("edit")), QKeySequence(Qt::Key_F2), [this](int row) { Q_EMIT editRequested(row); });
+    m_delete = addRowAction(this, LedgioLocalizations::t(language, QStringLiteral("delete")), QKeySequence::Delete, [this](int row) { Q_EMIT deleteRequested(row); });
+    offerAnsweredActions();
     if (!opensRows) {
         // Return and Enter edit the current row when rows do not open.
-        const QList<QAction*> rowActions = actions();
-        rowActions.first()->setShortcuts(
-            {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        m_edit->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     } else {
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
             auto* open = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetShortcut);
@@ -68,12 +131,13 @@ void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int a
     view->horizontalHeader()->setSectionResizeMode(actionsColumn, QHeaderView::Fixed);
     view->horizontalHeader()->resizeSection(actionsColumn, actionsWidth);
     view->horizontalHeader()->setSectionsClickable(false);
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RowMenuFilter::give(view);
 }
 
-void RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
-                                   std::function<void(int row)> onRow)
+QAction* RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
+                                       std::function<void(int row)> onRow)
 {
+    RowMenuFilter::give(view);
     auto* action = new QAction(text, view);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -82,6 +146,27 @@ void RecordTableView::addRowAction(QTableView* view, const QString& text, const 
             onRow(view->currentIndex().row());
     });
     view->addAction(action);
+    return action;
+}
+
+void RecordTableView::connectNotify(const QMetaMethod& signal)
+{
+    QTableView::connectNotify(signal);
+    offerAnsweredActions();
+}
+
+void RecordTableView::disconnectNotify(const QMetaMethod& signal)
+{
+    QTableView::disconnectNotify(signal);
+    offerAnsweredActions();
+}
+
+void RecordTableView::offerAnsweredActions()
+{
+    if (m_edit)
+        m_edit->setVisible(isSignalConnected(QMetaMethod::fromSignal(&RecordTableView::editRequested)));
+    if (m_delete)
+        m_delete->setVisible(isSignalConnected(QMetaMethod::fromSignal(&RecordTableView::deleteRequested)));
 }
 
 }  // namespace ledgio

@@ -26,12 +26,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -725,6 +727,31 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget());
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), control);
         QVERIFY(QApplication::focusWidget()->isVisible());
+    }
+
+    // A payment's row answers a right click with what its buttons do; the
+    // entry chosen does it.
+    void aPaymentRowOffersItsButtonsInAContextMenu()
+    {
+        InstDocumentDetail* page = open({manyPayments()}, "i7");
+        auto* toggle = page->findChild<QPushButton*>(QStringLiteral("toggle_p2"));
+        QVERIFY(toggle);
+        QWidget* row = toggle->parentWidget();
+        QTRY_VERIFY(row->isVisible());
+        // On the payment's label, away from the buttons.
+        const QPoint at(8, row->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row->childAt(at) ? row->childAt(at) : row, &click);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"Mark as paid", "Edit payment"}));
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        menu->actions().first()->trigger();
+        QTRY_VERIFY(ended.size() >= 1);
+        QVERIFY(storedJson("inst_documents")[0]["payments"][2].contains("paidDate"));
     }
 
     // Opened from the invoices list, the page's way back is the first

@@ -20,7 +20,10 @@
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -472,6 +475,31 @@ private Q_SLOTS:
         const QModelIndex badge = quotes->view()->model()->index(0, 1);
         QCOMPARE(badge.data(RowRoles::Tag).toString(), QStringLiteral("Converted"));
         QCOMPARE(badge.data(RowRoles::TagColor).value<QColor>(), QColor(0x00897B));
+    }
+
+    // The list opens its rows and does nothing else with them: a right
+    // click offers no edit or delete that would do nothing, on a row or on
+    // the empty space under the rows.
+    void theListOffersNoMenuThatDoesNothing()
+    {
+        InstDocument sale("i1", "invoice");
+        sale.clientName = "Client A";
+        sale.issueDate = "2026-03-05T00:00:00.000";
+        put("inst_documents", Json::array({sale.toMap()}).dump());
+        auto* list = show(new InstDocumentsScreen(*m_state, QStringLiteral("invoice"), false, true));
+        QTRY_VERIFY(!list->isLoading());
+        QTableView* view = list->view();
+        QTRY_VERIFY(view->isVisible());
+        const QPoint onRow = view->visualRect(view->model()->index(0, 0)).center();
+        const QPoint below(onRow.x(), view->viewport()->height() - 20);
+        QVERIFY(view->indexAt(onRow).isValid() && !view->indexAt(below).isValid());
+        for (const QPoint& at : {onRow, below}) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &click);
+            QVERIFY(!QApplication::activePopupWidget());
+        }
+        for (QAction* action : view->actions())
+            QVERIFY2(!action->isVisible(), qPrintable(action->text()));
     }
 
     // A list read that fails keeps the rows shown and says why; a first

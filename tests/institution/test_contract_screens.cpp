@@ -29,10 +29,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -475,6 +477,50 @@ private Q_SLOTS:
         QTRY_COMPARE(saved.size(), 1);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == button);
         QTRY_VERIFY(buttons().indexOf(qobject_cast<QAbstractButton*>(QApplication::focusWidget())) == after);
+    }
+
+    // A payment's row offers its buttons in a context menu, by the menu key
+    // on one of its buttons or by a right click anywhere on the row; the
+    // entry chosen does what the button does.
+    void aPaymentRowOffersItsButtonsInAContextMenu()
+    {
+        storeContracts(R"([{"id":"c","title":"T","invoices":[{"amount":10.0,"paid":false},{"amount":20.0,"paid":true}]}])");
+        auto* detail = show(new InstContractDetailScreen(loadLists(), "c", *m_state));
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QList<QWidget*> rows;
+        QTRY_COMPARE((rows = detail->paymentsArea()->findChildren<QWidget*>(QStringLiteral("paymentRow"))).size(), 2);
+        QTRY_VERIFY(rows.at(0)->isVisible());
+        const auto entries = [](QMenu* menu) {
+            QStringList texts;
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+        // The menu key on the first row's toggle.
+        QAbstractButton* toggle = rows.at(0)->findChild<QAbstractButton*>(QStringLiteral("togglePaidButton"));
+        toggle->setFocus();
+        QTRY_VERIFY(toggle->hasFocus());
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, toggle->rect().center(),
+                              toggle->mapToGlobal(toggle->rect().center()));
+        QApplication::sendEvent(toggle, &key);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(entries(menu), (QStringList{"Official Invoice", "Mark as Paid", "Delete"}));
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        // A right click on the note of the second row.
+        auto* note = rows.at(1)->findChild<QWidget*>(QStringLiteral("paymentNote"));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, note->rect().center(), note->mapToGlobal(note->rect().center()));
+        QApplication::sendEvent(note, &click);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(entries(menu), (QStringList{"Official Invoice", "Mark as Unpaid", "Delete"}));
+        QSignalSpy saved(m_lists.get(), &RecordLists::saveFinished);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(storedContracts()[0]["invoices"][1]["paid"].get<bool>(), false);
     }
 
     void theOwnerSeesTheDealDoorsAndASupervisorDoesNot()

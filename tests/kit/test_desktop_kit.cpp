@@ -32,12 +32,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1309,6 +1311,69 @@ private Q_SLOTS:
             QVERIFY(bar->value() > scrolled);
             QVERIFY(field->hasFocus());
         }
+    }
+
+    // A list's context menu belongs to its rows: none below the last row;
+    // over a row, by a right click or by the menu key on the current row,
+    // the actions that something answers, and nothing a list does not do.
+    void aListOffersItsRowMenuOnlyOverARow()
+    {
+        KeyboardHabits::install();
+        QWidget* host = window(QSize(600, 400));
+        QApplication::setActiveWindow(host);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        auto* column = new QVBoxLayout(host);
+        auto* model = new QStandardItemModel(3, 2, host);
+        auto* records = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
+        column->addWidget(records);
+        host->show();
+        QTRY_VERIFY(records->isVisible());
+        QList<int> edited;
+        connect(records, &RecordTableView::editRequested, host, [&edited](int row) { edited << row; });
+        const auto rightClick = [records](const QPoint& at) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, records->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(records->viewport(), &click);
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto entries = [](QMenu* menu) {
+            QStringList texts;
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+        // Below the rows: no menu.
+        QTRY_VERIFY(records->visualRect(model->index(2, 0)).bottom() < records->viewport()->height() - 40);
+        QVERIFY(!rightClick(QPoint(40, records->viewport()->height() - 10)));
+        // On the second row: Edit alone, as nothing answers Delete here.
+        QMenu* menu = rightClick(records->visualRect(model->index(1, 0)).center());
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), QStringList{QStringLiteral("Edit")});
+        QCOMPARE(records->currentIndex().row(), 1);
+        menu->actions().first()->trigger();
+        menu->close();
+        QCOMPARE(edited, QList<int>{1});
+        // Shift+F10 on the current row.
+        QApplication::setActiveWindow(host);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        records->setFocus();
+        records->setCurrentIndex(model->index(2, 0));
+        QTRY_VERIFY(records->hasFocus());
+        QTest::keyClick(records, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(entries(menu), QStringList{QStringLiteral("Edit")});
+        menu->actions().first()->trigger();
+        menu->close();
+        QCOMPARE(edited, (QList<int>{1, 2}));
+
+        // A list that only opens its rows offers no menu at all.
+        auto* opening = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
+        column->addWidget(opening);
+        opening->show();
+        QTRY_VERIFY(opening->isVisible());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, opening->visualRect(model->index(0, 0)).center(),
+                                opening->viewport()->mapToGlobal(opening->visualRect(model->index(0, 0)).center()));
+        QApplication::sendEvent(opening->viewport(), &click);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     // The removal asked about finds its record again by id after the list

@@ -18,6 +18,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/row_menu.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -379,6 +380,8 @@ void InstDocumentDetail::paymentRows(QWidget* payments, QVBoxLayout* column)
         connect(more, &QPushButton::clicked, this, [this, id] { openPaymentSheet(id); });
         line->addWidget(mark);
         line->addWidget(more);
+        // A right click on the row, or the menu key on its buttons, offers what they do.
+        giveRowMenu(row, {mark, more});
         column->addWidget(row);
     }
 }

@@ -19,6 +19,7 @@
 #include "kit/kept_place.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/row_menu.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -278,6 +279,8 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     connect(remove, &QToolButton::clicked, this, [this, index] { deletePayment(index); });
     actionRow->addWidget(remove);
     line->addWidget(actions);
+    // A right click on the row, or the menu key on its buttons, offers what they do.
+    giveRowMenu(row, {invoice, toggle, remove});
     return row;
 }
 
