@@ -37,6 +37,20 @@ bool AddDebtRules::canSave(const QString& name, const QString& amountText)
     return !name.trimmed().isEmpty() && readAmount(amountText).has_value();
 }
 
+QString AddDebtRules::saveProblem(const QString& name, const QString& amountText, const QString& lang)
+{
+    if (name.trimmed().isEmpty())
+        return dtr(lang, QStringLiteral("save_needs_name"));
+    if (!readAmount(amountText))
+        return dtr(lang, QStringLiteral("save_needs_amount"));
+    return {};
+}
+
+QString AddDebtRules::recordProblem(const QString& amountText, const QString& lang)
+{
+    return readAmount(amountText) ? QString() : dtr(lang, QStringLiteral("record_needs_amount"));
+}
+
 DateTime AddDebtRules::defaultDueDate(const DateTime& now)
 {
     // The clock's own reading of the day and the time, kept 30 days later:

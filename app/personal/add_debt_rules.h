@@ -23,6 +23,11 @@ public:
     // Why a typed amount is refused, in `lang`; "" when it is taken or blank.
     static QString amountProblem(const QString& text, const QString& lang);
     static bool canSave(const QString& name, const QString& amountText);
+    // Why Save is off, in `lang`: what is missing first, the name, then an
+    // amount above 0; "" when it is on.
+    static QString saveProblem(const QString& name, const QString& amountText, const QString& lang);
+    // Why a payment cannot be recorded yet, in `lang`; "" when it can.
+    static QString recordProblem(const QString& amountText, const QString& lang);
 
     // Today plus 30 calendar days, at the same time of day.
     static DateTime defaultDueDate(const DateTime& now);

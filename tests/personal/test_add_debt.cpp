@@ -265,6 +265,44 @@ private Q_SLOTS:
         QCOMPARE(amount->accessibleDescription().isEmpty(), saves);
     }
 
+    // While Save is off, the line under it says what it waits for, the
+    // name first, then an amount above 0; the button's tooltip says the
+    // same. Once both are there, the line goes and Save is on.
+    void aGreyedSaveSaysWhatItWaitsFor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reason");
+        const QString name = QStringLiteral("Type the person's name to save the debt.");
+        const QString amount = QStringLiteral("Type an amount above 0 to save the debt.");
+        QTest::newRow("nothing typed") << "" << "" << name;
+        QTest::newRow("no name") << "" << "12" << name;
+        QTest::newRow("no amount") << "Ali" << "" << amount;
+        QTest::newRow("an amount of 0") << "Ali" << "0" << amount;
+        QTest::newRow("letters for an amount") << "Ali" << "abc" << amount;
+        QTest::newRow("both") << "Ali" << "12" << "";
+    }
+    void aGreyedSaveSaysWhatItWaitsFor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, amount);
+        QFETCH(QString, reason);
+        AddDebtScreen* form = openForm();
+        type(form, "nameField", name);
+        type(form, "amountField", amount);
+        QCOMPARE(save(form)->isEnabled(), reason.isEmpty());
+        QCOMPARE(FieldProblem::shown(save(form)), reason);
+        QCOMPARE(save(form)->toolTip(), reason);
+        QCOMPARE(save(form)->accessibleDescription(), reason);
+        auto* line = form->findChildren<QLabel*>(QStringLiteral("fieldProblem")).last();
+        QCOMPARE(line->isVisibleTo(form), !reason.isEmpty());
+        if (!reason.isEmpty()) {
+            // Right under the button, where the eye looks for it.
+            QTRY_VERIFY(line->isVisible());
+            QVERIFY(line->mapTo(form, QPoint()).y() >= save(form)->mapTo(form, QPoint(0, save(form)->height())).y());
+        }
+    }
+
     void aTrimmedAmountIsStoredAsAReal()
     {
         AddDebtScreen* form = openForm();

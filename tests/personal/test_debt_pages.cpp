@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "core/local_db.h"
 #include "core/store_events.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/snack.h"
@@ -302,10 +303,17 @@ private Q_SLOTS:
         QFETCH(bool, records);
         const std::string id = addDebt("owe", "p1", 100, at(2025, 6, 1));
         DebtDetailScreen* page = openDetail(id);
-        QVERIFY(!page->findChild<QPushButton*>("recordButton")->isEnabled());
+        auto* record = page->findChild<QPushButton*>("recordButton");
+        QVERIFY(!record->isEnabled());
+        // The greyed button says what it waits for, under it and in its tooltip.
+        const QString waiting = QStringLiteral("Type the amount paid, above 0, to record the payment.");
+        QCOMPARE(FieldProblem::shown(record), waiting);
+        QCOMPARE(record->toolTip(), waiting);
         typeAmount(page, typed);
-        QCOMPARE(page->findChild<QPushButton*>("recordButton")->isEnabled(), records);
+        QCOMPARE(record->isEnabled(), records);
         QCOMPARE(page->findChild<QLabel*>("amountProblem")->isVisible(), !records);
+        QCOMPARE(FieldProblem::shown(record), records ? QString() : waiting);
+        QCOMPARE(record->toolTip(), records ? QString() : waiting);
     }
 
     void aCommaAmountIsStoredAsItsValue()

@@ -286,7 +286,8 @@ void AddDebtScreen::buildForm()
                                          " QPushButton:disabled { background: #BDBDBD; }")
                               .arg(DebtPalette::teal().name()));
     connect(m_save, &QPushButton::clicked, this, [this] { detached(save()); });
-    column->addWidget(m_save);
+    // While Save is off, the line under it says what it waits for.
+    column->addLayout(FieldProblem::wrap(m_save));
     column->addStretch(1);
     scroll->setWidget(body);
     refreshAttachment();
@@ -380,7 +381,10 @@ void AddDebtScreen::refresh()
                                  .arg(line.colour.name(), line.bold ? QStringLiteral(" font-weight: bold;") : QString()));
         lines->addWidget(label);
     }
-    m_save->setEnabled(!m_saving && AddDebtRules::canSave(m_name->text(), m_amount->text()));
+    const QString missing = m_saving ? QString() : AddDebtRules::saveProblem(m_name->text(), m_amount->text(), m_lang);
+    m_save->setEnabled(!m_saving && missing.isEmpty());
+    FieldProblem::show(m_save, missing, false);
+    m_save->setToolTip(missing);
 }
 
 void AddDebtScreen::refreshAttachment()

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
@@ -445,7 +446,8 @@ QWidget* DebtDetailScreen::newPaymentCard()
                                            " QPushButton:disabled { background: #BDBDBD; }")
                                 .arg(DebtPalette::lend().name()));
     connect(m_record, &QPushButton::clicked, this, [this] { detached(recordPayment()); });
-    column->addWidget(m_record);
+    // While the button is off, the line under it says what it waits for.
+    column->addLayout(FieldProblem::wrap(m_record));
     refreshAttachment();
     return frame;
 }
@@ -456,9 +458,17 @@ void DebtDetailScreen::refreshPayment()
     const QString problem = AddDebtRules::amountProblem(text, m_lang);
     m_amountProblem->setText(problem);
     m_amountProblem->setVisible(!problem.isEmpty());
-    m_record->setEnabled(!m_busy && AddDebtRules::readAmount(text).has_value());
+    showRecordable();
     m_dateButton->setText(QStringLiteral("📅 ") + dtr(m_lang, QStringLiteral("payment_date")) + QStringLiteral(": ")
                           + fmtDate(m_payDate));
+}
+
+void DebtDetailScreen::showRecordable()
+{
+    const QString missing = m_busy ? QString() : AddDebtRules::recordProblem(m_amount->text(), m_lang);
+    m_record->setEnabled(!m_busy && missing.isEmpty());
+    FieldProblem::show(m_record, missing, false);
+    m_record->setToolTip(missing);
 }
 
 void DebtDetailScreen::refreshAttachment()
@@ -503,7 +513,7 @@ void DebtDetailScreen::setWorking(bool working)
     m_busy = working;
     m_settle->setEnabled(!working);
     m_delete->setEnabled(!working);
-    m_record->setEnabled(!working && AddDebtRules::readAmount(m_amount->text()).has_value());
+    showRecordable();
     if (working)
         setCursor(Qt::BusyCursor);
     else

@@ -55,6 +55,8 @@ private:
     QWidget* paymentsLog(const Debt& debt, const DebtsData& data);
     QWidget* newPaymentCard();
     void refreshPayment();
+    // The record button on only while the amount is above 0, the line under it saying why not.
+    void showRecordable();
     void refreshAttachment();
     void setWorking(bool working) override;
 
