@@ -294,6 +294,35 @@ private Q_SLOTS:
         QCOMPARE(texts(dashboard, "recentDescription"), QStringList{"Food"});
     }
 
+    // Return in any line of the sheet saves it, as it does in the amount:
+    // in the description and in the reminder's title too.
+    void returnInAnyLineSaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("amount") << "amountField";
+        QTest::newRow("description") << "descriptionField";
+        QTest::newRow("reminder title") << "reminderTitleField";
+    }
+    void returnInAnyLineSaves()
+    {
+        QFETCH(QString, field);
+        PersonalDashboard* dashboard = openDashboard();
+        dashboard->openAddSheet(QStringLiteral("expense"));
+        PersonalEntrySheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<PersonalEntrySheet>(m_window.get())) != nullptr);
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("25"));
+        QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Bread"));
+        sheet->reminderSwitch()->setChecked(true);
+        QTest::keyClicks(sheet->reminderTitleField(), QStringLiteral("Pay"));
+        QSignalSpy ended(dashboard, &PersonalDashboard::changeEnded);
+        QTest::keyClick(sheet->findChild<QLineEdit*>(field), Qt::Key_Return);
+        QVERIFY(ended.wait(LEDGIO_TEST_WAIT_MS));
+        QTRY_VERIFY(!topSheet<PersonalEntrySheet>(m_window.get()));
+        QVERIFY2(stored("transactions").contains(QStringLiteral(R"("amount":25.0,"description":"Bread")")),
+                 qPrintable(stored("transactions")));
+        QVERIFY(stored("transactions").contains(QStringLiteral(R"("reminder":"Pay")")));
+    }
+
     // Nothing is added for an amount that is empty, negative or no finite
     // number; the sheet stays open and says why. Save waits while the field
     // holds a refused number; an empty field is refused by Save itself.

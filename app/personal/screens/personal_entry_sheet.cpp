@@ -57,7 +57,6 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     selectAllOnClick(m_amount);
-    saveOnReturn(m_amount);
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_category = new QComboBox(this);
@@ -68,6 +67,9 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
     m_reminder->setObjectName(QStringLiteral("reminderSwitch"));
     m_reminderTitle = new QLineEdit(this);
     m_reminderTitle->setObjectName(QStringLiteral("reminderTitleField"));
+    // Return in any line of the sheet saves it, as in the amount.
+    for (QLineEdit* line : {m_amount, m_description, m_reminderTitle})
+        saveOnReturn(line);
     m_dateButton = new QPushButton(this);
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     // As wide as the fields above it.
