@@ -3,6 +3,7 @@
 #include <QEvent>
 #include "kit/theme.h"
 
+#include "kit/chevron_label.h"
 #include "kit/glyph_icon.h"
 #include "kit/plain_label.h"
 
@@ -47,11 +48,13 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     texts->addWidget(m_subtitle);
     layout->addLayout(texts, 1);
 
-    m_arrow = new QLabel(this);
-    m_arrow->setPixmap(GlyphIcon::make(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹")
-                                                                            : QStringLiteral("›"),
-                                       QColor(0x9E, 0x9E, 0x9E))
-                           .pixmap(16, 16));
+    // The forward arrow points to the end side, and turns with the language.
+    m_arrow = new ChevronLabel(this);
+    m_arrow->setObjectName(QStringLiteral("tileChevron"));
+    m_arrow->setFixedSize(16, 16);
+    QPalette muted = m_arrow->palette();
+    muted.setColor(m_arrow->foregroundRole(), QColor(0x9E, 0x9E, 0x9E));
+    m_arrow->setPalette(muted);
     layout->addWidget(m_arrow);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);

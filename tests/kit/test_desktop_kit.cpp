@@ -21,6 +21,7 @@
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
 #include "kit/record_table_view.h"
+#include "kit/settings_tile.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
@@ -92,9 +93,10 @@ struct Ink
     bool any() const { return left >= 0; }
 };
 
-Ink inkOf(QWidget* widget)
+// The ink of `widget`, or of the part `area` of it.
+Ink inkOf(QWidget* widget, const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1)))
 {
-    const QImage image = widget->grab().toImage();
+    const QImage image = widget->grab(area).toImage();
     const QRgb ground = image.pixel(0, 0);
     Ink ink;
     const auto inked = [&](int x, int y) {
@@ -1374,6 +1376,38 @@ private Q_SLOTS:
                                 opening->viewport()->mapToGlobal(opening->visualRect(model->index(0, 0)).center()));
         QApplication::sendEvent(opening->viewport(), &click);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // A settings row's arrow, drawn at its end side, points that way: left
+    // on a right-to-left page. A row built before it joins its page, as the
+    // settings panel builds them, turns with the page.
+    void aSettingsRowPointsToTheEndSide()
+    {
+        QWidget window;
+        window.resize(400, 60);
+        auto* layout = new QVBoxLayout(&window);
+        auto* tile = new SettingsTile(QStringLiteral("🌐"), QStringLiteral("Language"), QStringLiteral("EN"),
+                                      QColor(LedgioTheme::kTeal));
+        layout->addWidget(tile);
+        // Where the arrow drawn at the end side points: its tip is the
+        // leftmost ink halfway down when it points left.
+        const auto arrowAtEnd = [tile](bool rtl) {
+            // The arrow alone lies within the row's last 40 pixels.
+            const QRect end(rtl ? 0 : tile->width() - 40, 0, 40, tile->height());
+            const Ink ink = inkOf(tile, end);
+            if (!ink.any())
+                return QStringLiteral("none");
+            const int middle = (ink.top + ink.bottom) / 2;
+            return std::abs(ink.apexRow - middle) <= (ink.bottom - ink.top) / 4 ? QStringLiteral("left")
+                                                                                : QStringLiteral("right");
+        };
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(tile->width() > 200);
+        QTRY_COMPARE(arrowAtEnd(true), QStringLiteral("left"));
+        window.setLayoutDirection(Qt::LeftToRight);
+        QTRY_COMPARE(arrowAtEnd(false), QStringLiteral("right"));
     }
 
     // The removal asked about finds its record again by id after the list
