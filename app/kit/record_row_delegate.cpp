@@ -12,6 +12,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ledgio {
 
 namespace {
@@ -173,20 +176,34 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+int RecordRowDelegate::wholeWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Measured in the font the cell is drawn in, to the fraction of a pixel:
+    // a text measured in whole pixels comes out a little short and is cut.
+    QStyleOptionViewItem drawn = option;
+    initStyleOption(&drawn, index);
+    const QFontMetricsF metrics(drawn.font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString tag = index.data(RowRoles::Tag).toString();
+    qreal width = metrics.horizontalAdvance(text);
+    if (!tag.isEmpty())
+        width += metrics.horizontalAdvance(tag) + 14 + kGap;
+    const QString sub = index.data(RowRoles::SubText).toString();
+    if (!sub.isEmpty())
+        width = std::max(width, QFontMetricsF(option.font).horizontalAdvance(sub));
+    width += 2 * kPad;
+    if (index.data(RowRoles::Badge).isValid())
+        width += kBadge + kPad;
+    return static_cast<int>(std::ceil(width));
+}
+
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QFontMetrics metrics(option.font);
     const int height = std::max(kBadge + 12, metrics.height() * 2 + 14);
     if (index.data(RowRoles::Actions).toBool())
         return QSize(m_withEdit ? 2 * kButton + kGap + 2 * kPad : kButton + 2 * kPad, height);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QString tag = index.data(RowRoles::Tag).toString();
-    int width = metrics.horizontalAdvance(text) + 2 * kPad;
-    if (!tag.isEmpty())
-        width += metrics.horizontalAdvance(tag) + 14 + kGap;
-    if (index.data(RowRoles::Badge).isValid())
-        width += kBadge + kPad;
-    return QSize(std::min(width, 320), height);
+    return QSize(std::min(wholeWidth(option, index), 320), height);
 }
 
 bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -223,6 +240,18 @@ bool RecordRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
             return true;
         case Action::None:
             break;
+        }
+    }
+    if (event && event->type() == QEvent::ToolTip && !index.data(RowRoles::Actions).toBool()
+        && !index.data(Qt::ToolTipRole).isValid() && wholeWidth(option, index) > option.rect.width()) {
+        // A cell too narrow for its text shows it whole under the pointer.
+        QString whole = index.data(Qt::DisplayRole).toString();
+        const QString sub = index.data(RowRoles::SubText).toString();
+        if (!sub.isEmpty())
+            whole += QLatin1Char('\n') + sub;
+        if (!whole.isEmpty()) {
+            QToolTip::showText(event->globalPos(), whole, view, option.rect);
+            return true;
         }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

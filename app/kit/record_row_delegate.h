@@ -10,7 +10,9 @@ namespace ledgio {
 // optional tag after it and a grey line under it, or, in the actions
 // column, the edit and delete buttons (or the delete button alone). A click
 // on one of those buttons asks for the edit or the delete of the row. A
-// font given by the model (Qt::FontRole) is laid over the view's font.
+// font given by the model (Qt::FontRole) is laid over the view's font. A
+// cell too narrow for its text cuts it with an ellipsis and shows it whole
+// in its tooltip.
 class RecordRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ Q_SIGNALS:
     void deleteRequested(const QModelIndex& index);
 
 private:
+    // The width the cell's texts take drawn whole, with its badge and tag.
+    int wholeWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QString m_editText;
     QString m_deleteText;
     bool m_withEdit = true;

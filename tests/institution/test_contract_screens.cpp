@@ -31,15 +31,19 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -297,6 +301,56 @@ private Q_SLOTS:
         };
         QVERIFY(reddish(expired));
         QVERIFY(!reddish(open));
+    }
+
+    // The date column shows each period whole, both its dates, in the
+    // program's own font, in either language and on the small screen; a
+    // column made narrower by hand shows the whole period in its tooltip.
+    void theWholePeriodShows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"en", "ar"}) {
+            QTest::addRow("%s, 1000x640", language) << QString::fromLatin1(language) << QSize(1000, 640);
+            QTest::addRow("%s, 1280x800", language) << QString::fromLatin1(language) << QSize(1280, 800);
+        }
+    }
+    void theWholePeriodShows()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QFont before = QApplication::font();
+        QApplication::setFont(LedgioTheme::font());
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            await(m_state->setLanguage(QStringLiteral("en")));
+        });
+        await(m_state->setLanguage(language));
+        storeContracts(R"([{"id":"a","title":"Maintenance deal","client":"Acme Co","value":1000.0,)"
+                       R"("startDate":"2026-12-16T00:00:00.000"},)"
+                       R"({"id":"b","title":"Deal B","client":"Beta","value":10.0,)"
+                       R"("startDate":"2026-12-16T00:00:00.000","endDate":"2027-12-16T00:00:00.000"}])");
+        auto* screen = show(new InstContractsScreen(loadLists(), *m_state, [this] { ++m_changes; }), size);
+        QTableView* view = screen->view();
+        const QAbstractItemModel* model = view->model();
+        QTRY_VERIFY(view->isVisible() && view->columnWidth(ContractListModel::PeriodColumn) > 0);
+        const int margins = 16;  // the cell's own, at each side
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, ContractListModel::PeriodColumn);
+            const QString period = cell.data().toString();
+            const qreal needed = QFontMetricsF(view->font()).horizontalAdvance(period) + margins;
+            QTRY_VERIFY2(view->columnWidth(ContractListModel::PeriodColumn) >= needed,
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(plain(period)).arg(view->columnWidth(ContractListModel::PeriodColumn)).arg(needed)));
+        }
+        // Narrowed by hand, the column still tells the whole period.
+        view->horizontalHeader()->setSectionResizeMode(ContractListModel::PeriodColumn, QHeaderView::Interactive);
+        view->setColumnWidth(ContractListModel::PeriodColumn, 60);
+        const QModelIndex cut = model->index(1, ContractListModel::PeriodColumn);
+        const QPoint at = view->visualRect(cut).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QTRY_COMPARE(plain(QToolTip::text()), QStringLiteral("2026-12-16 → 2027-12-16"));
+        QToolTip::hideText();
     }
 
     void deletingAContractAsksNothing()
