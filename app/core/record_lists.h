@@ -245,12 +245,13 @@ protected:
         const std::function<const RecordList*(const QString& word)>& readList)>;
     virtual ReadWork workOnRead() const { return {}; }
 public:
-    // A glance at a long list's text as the first load reads it, beside its
+    // A glance at a long list's text as the first load reads it, before its
     // decoding, for what a screen can show before the list is handed over
-    // (figures over every record): run off the interface thread on the
-    // text, it answers what to do on the interface thread, which is done,
-    // while the load is still the one that read it, before the list is
-    // handed over. A glance that answers nothing, or throws, changes nothing.
+    // (figures over every record): the list is asked of the store before the
+    // others, the glance runs off the interface thread on the text, and what
+    // it answers is done on the interface thread, while the load is still
+    // the one that read it, before the decoding starts. A glance that
+    // answers nothing, or throws, changes nothing.
     using TextGlance = std::function<std::function<void(RecordLists&)>(std::string_view text)>;
 
 protected:

@@ -75,7 +75,7 @@ public:
 
     // Asked for before the first load by a screen with nothing to show
     // until the lists are read: that load glances at the sales' text for
-    // their figures while decoding it, and tells salesGlanced, before the
+    // their figures before decoding it, and tells salesGlanced, before the
     // sales are handed over.
     void glanceAtSales() { m_glanceAtSales = true; }
     // What the glance at the sales told, until the first load ends.
