@@ -1,33 +1,15 @@
 #include "kit/module_frame_pages.h"
 
+#include "kit/busy_page.h"
+
 #include <QApplication>
 #include <QFrame>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace ledgio {
-
-namespace {
-
-QWidget* loadingPage(const QString& name, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    auto* progress = new QProgressBar(page);
-    progress->setObjectName(name);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    column->addStretch();
-    column->addWidget(progress, 0, Qt::AlignCenter);
-    column->addStretch();
-    return page;
-}
-
-}  // namespace
 
 ModuleFramePages ModuleFramePages::build(QWidget* frame, const QString& loadingName, const QString& homeName)
 {
@@ -36,7 +18,7 @@ ModuleFramePages ModuleFramePages::build(QWidget* frame, const QString& loadingN
     ModuleFramePages made;
     made.pages = new QStackedWidget(frame);
     layout->addWidget(made.pages);
-    made.pages->addWidget(loadingPage(loadingName, made.pages));
+    made.pages->addWidget(busyPage(loadingName, made.pages));
     made.home = new QScrollArea(made.pages);
     made.home->setObjectName(homeName);
     made.home->setWidgetResizable(true);

@@ -1,4 +1,5 @@
 #include "shell/notifications_screen.h"
+#include "kit/busy_page.h"
 #include "kit/theme.h"
 
 #include "kit/desktop_layout.h"
@@ -16,7 +17,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -166,17 +166,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
 
     m_body = new QStackedWidget(this);
     // Loading.
-    auto* loading = new QWidget(m_body);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("notificationsLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(160);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
-    m_body->addWidget(loading);
+    m_body->addWidget(busyPage(QStringLiteral("notificationsLoading"), m_body));
     // Nothing to show.
     auto* empty = new QWidget(m_body);
     empty->setObjectName(QStringLiteral("notificationsEmpty"));

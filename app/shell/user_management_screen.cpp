@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "kit/snack.h"
 #include "kit/app_dialog.h"
+#include "kit/busy_page.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_cashboxes_overview.h"
 
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -98,17 +98,7 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     });
 
     m_body = new QStackedWidget(this);
-    auto* spinner = new QProgressBar(m_body);
-    spinner->setObjectName(QStringLiteral("loading"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(200);
-    auto* spinnerPage = new QWidget(m_body);
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addStretch();
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    spinnerLayout->addStretch();
-    m_body->addWidget(spinnerPage);
+    m_body->addWidget(busyPage(QStringLiteral("loading"), m_body));
 
     auto* scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("content"));

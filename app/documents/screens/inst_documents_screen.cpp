@@ -7,6 +7,7 @@
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_document_editor.h"
+#include "kit/busy_page.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
@@ -16,7 +17,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -45,16 +45,7 @@ InstDocumentsScreen::InstDocumentsScreen(AppState& state, QString docType, bool 
     column->addWidget(title);
 
     m_pages = new QStackedWidget(this);
-    auto* waiting = new QWidget(m_pages);
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    auto* progress = new QProgressBar(waiting);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    waitingColumn->addStretch();
-    waitingColumn->addWidget(progress, 0, Qt::AlignHCenter);
-    waitingColumn->addStretch();
-    m_pages->addWidget(waiting);
+    m_pages->addWidget(busyPage(QString(), m_pages));
 
     m_model = new InstDocumentListModel(m_language, m_currency, this);
     auto* rows = new RecordTableView(m_model, -1, 64, true, m_language, m_pages);

@@ -8,6 +8,7 @@
 #include "documents/inst_product_rules.h"
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_product_sheet.h"
+#include "kit/busy_page.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -104,16 +104,7 @@ void InstInventoryScreen::build()
     column->addWidget(title);
 
     m_pages = new QStackedWidget(m_content);
-    auto* waiting = new QWidget(m_pages);
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    auto* progress = new QProgressBar(waiting);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    waitingColumn->addStretch();
-    waitingColumn->addWidget(progress, 0, Qt::AlignHCenter);
-    waitingColumn->addStretch();
-    m_pages->addWidget(waiting);
+    m_pages->addWidget(busyPage(QString(), m_pages));
 
     auto* page = new QWidget(m_pages);
     auto* content = new QVBoxLayout(page);

@@ -1,4 +1,5 @@
 #include "documents/screens/inst_invoice_settings_screen.h"
+#include "kit/busy_page.h"
 #include "kit/plain_label.h"
 
 #include "core/detached.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -74,17 +74,7 @@ InstitutionInvoiceSettingsScreen::InstitutionInvoiceSettingsScreen(const QString
     column->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
-    auto* waiting = new QWidget(m_stack);
-    auto* waitingColumn = new QVBoxLayout(waiting);
-    auto* progress = new QProgressBar(waiting);
-    progress->setObjectName(QStringLiteral("headerLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    waitingColumn->addStretch();
-    waitingColumn->addWidget(progress, 0, Qt::AlignHCenter);
-    waitingColumn->addStretch();
-    m_stack->addWidget(waiting);
+    m_stack->addWidget(busyPage(QStringLiteral("headerLoading"), m_stack));
 
     auto* scroll = new QScrollArea(m_stack);
     scroll->setAccessibleName(tr3("title"));

@@ -6,6 +6,7 @@
 #include "core/detached.h"
 #include "core/number_text.h"
 #include "seller/seller_service.h"
+#include "kit/busy_page.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -99,17 +99,7 @@ SellerCashboxesOverview::SellerCashboxesOverview(std::shared_ptr<SellerDataSourc
     connect(f5, &QShortcut::activated, this, [this] { detached(refresh()); });
 
     m_stack = new QStackedWidget(this);
-    auto* loading = new QWidget(m_stack);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* ring = new QProgressBar(loading);
-    ring->setObjectName(QStringLiteral("loading"));
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setMaximumWidth(200);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
-    loadingColumn->addStretch();
-    m_stack->addWidget(loading);
+    m_stack->addWidget(busyPage(QStringLiteral("loading"), m_stack));
     auto* empty = plainLabel(t(QStringLiteral("empty")), m_stack, QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGrey).name()));

@@ -3,6 +3,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/busy_page.h"
 #include "kit/chevron_label.h"
 #include "kit/desktop_layout.h"
 #include "kit/elided_label.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -34,17 +34,7 @@ SellerSaleReturnsTab::SellerSaleReturnsTab(Context context, QWidget* parent)
     : QStackedWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("returnTab"));
-    auto* loading = new QWidget(this);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* ring = new QProgressBar(loading);
-    ring->setObjectName(QStringLiteral("invoicesLoading"));
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setMaximumWidth(160);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
-    loadingColumn->addStretch();
-    addWidget(loading);
+    addWidget(busyPage(QStringLiteral("invoicesLoading"), this));
 
     auto* none = plainLabel(t(QStringLiteral("no_invoices")), this, QStringLiteral("noInvoices"));
     none->setAlignment(Qt::AlignCenter);
