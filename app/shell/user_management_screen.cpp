@@ -1,4 +1,5 @@
 #include "shell/user_management_screen.h"
+#include "kit/emptied_layout.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -228,11 +229,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
 
 void UserManagementScreen::showAccounts()
 {
-    while (QLayoutItem* item = m_accountList->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_accountList);
     if (m_accounts.empty()) {
         auto* empty = new QWidget;
         empty->setObjectName(QStringLiteral("noSellers"));

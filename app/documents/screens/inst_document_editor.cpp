@@ -16,6 +16,7 @@
 #include "documents/screens/inst_product_picker.h"
 #include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
+#include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -468,16 +469,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
 
 void InstDocumentEditor::refreshLines()
 {
-    while (QLayoutItem* item = m_lines->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the page at once; deleted once the event that may
-            // have come from it is over.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_lines);
     m_qtyFields.clear();
     QWidget* holder = m_lines->parentWidget();
     if (m_doc.lines.empty()) {
@@ -548,16 +540,7 @@ QStringList InstDocumentEditor::totalsTexts() const
 void InstDocumentEditor::refreshTotals()
 {
     auto* grid = static_cast<QGridLayout*>(m_totals->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the page at once; deleted once the event that may
-            // have come from it is over.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(grid);
     int row = 0;
     auto add = [&](const QString& label, double amount, bool strong) {
         auto* name = plainLabel(label, m_totals);
@@ -600,14 +583,7 @@ void InstDocumentEditor::refreshMatches()
     if (!m_matches)
         return;
     auto* layout = m_matches->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(layout);
     const QString search = m_search->text().trimmed();
     m_matches->setVisible(!search.isEmpty());
     if (search.isEmpty())

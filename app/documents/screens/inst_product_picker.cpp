@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
+#include "kit/emptied_layout.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
 
@@ -133,16 +134,7 @@ QString InstProductPicker::entryText(const std::string& id) const
 
 void InstProductPicker::refresh()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the page at once; deleted once the event that may
-            // have come from it is over.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_rows);
     const QString wanted = m_search->text().trimmed().toLower();
     for (const auto& product : m_products) {
         if (!wanted.isEmpty() && !QString::fromStdString(product.name).toLower().contains(wanted)

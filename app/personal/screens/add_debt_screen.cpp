@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -366,10 +367,7 @@ void AddDebtScreen::refresh()
 
     // The summary, drawn again.
     auto* lines = static_cast<QVBoxLayout*>(m_summary->layout());
-    while (QLayoutItem* item = lines->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(lines);
     lines->addWidget(heading(dtr(m_lang, QStringLiteral("summary")), m_summary));
     const auto summary = AddDebtRules::summary(m_type, m_name->text(), m_amount->text(), m_dueDate,
                                                m_attachment.has_value(), m_lang, m_currency);
@@ -389,15 +387,7 @@ void AddDebtScreen::refresh()
 
 void AddDebtScreen::refreshAttachment()
 {
-    while (QLayoutItem* item = m_attachBox->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Its own button may be the one being clicked: it goes once the click is over.
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_attachBox);
     QPointer<AddDebtScreen> self(this);
     if (m_attachment) {
         m_attachBox->addWidget(new AttachThumb(*m_attachment, m_lang, [self] {

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -473,15 +474,7 @@ void DebtDetailScreen::showRecordable()
 
 void DebtDetailScreen::refreshAttachment()
 {
-    while (QLayoutItem* item = m_attachBox->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Its own button may be the one being clicked: it goes once the click is over.
-            widget->hide();
-            widget->setObjectName(QString());
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_attachBox);
     QPointer<DebtDetailScreen> self(this);
     if (m_payAttachment) {
         auto* box = new QWidget(m_payCard ? m_payCard : m_holder);

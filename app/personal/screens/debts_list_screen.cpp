@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/emptied_layout.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
@@ -194,15 +195,7 @@ void DebtsListScreen::rebuild()
 
     // The few widgets over the rows are built again; the rows are a model.
     auto* top = static_cast<QVBoxLayout*>(m_top->layout());
-    while (QLayoutItem* item = top->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the page at once; freed once the events under way are done.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(top);
     top->addWidget(netBanner(data));
     top->addWidget(netCards(data));
     top->addWidget(sectionTabs());

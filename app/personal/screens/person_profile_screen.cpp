@@ -4,6 +4,7 @@
 #include "core/detached.h"
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
+#include "kit/emptied_layout.h"
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
 #include "kit/record_card_list.h"
@@ -155,15 +156,7 @@ void PersonProfileScreen::rebuild()
     m_bottomBar->setVisible(shown != nullptr);
     m_body->setVisible(shown != nullptr);
     auto* top = static_cast<QVBoxLayout*>(m_top->layout());
-    while (QLayoutItem* item = top->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the page at once; freed once the events under way are done.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(top);
     if (!shown)
         return;
     const DebtsData& data = *m_data;

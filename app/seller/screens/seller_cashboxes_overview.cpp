@@ -1,5 +1,6 @@
 #include "seller/screens/seller_cashboxes_overview.h"
 #include "seller/screens/seller_read_failure.h"
+#include "kit/emptied_layout.h"
 #include "kit/plain_label.h"
 
 #include "core/app_state.h"
@@ -156,12 +157,7 @@ QCoro::Task<> SellerCashboxesOverview::refresh()
 
 void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows)
 {
-    while (m_cards->count() > 1) {
-        QLayoutItem* item = m_cards->takeAt(0);
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    emptyLayout(m_cards, 1);
     if (rows.empty()) {
         m_stack->setCurrentIndex(1);
         return;

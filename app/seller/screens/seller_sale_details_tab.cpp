@@ -8,6 +8,7 @@
 #include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
 #include "kit/elided_label.h"
+#include "kit/emptied_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
@@ -38,7 +39,6 @@
 namespace ledgio {
 
 using SellerSaleParts::alignToStart;
-using SellerSaleParts::clearRows;
 using SellerSaleParts::colourName;
 using SellerSaleParts::divider;
 using SellerSaleParts::iconButton;
@@ -432,7 +432,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
 
 void SellerSaleDetailsTab::refreshCart()
 {
-    clearRows(m_cartRows);
+    emptyLayout(m_cartRows, 1);
     const auto& lines = m_cart.lines();
     m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);
     QWidget* rowsParent = m_cartRows->parentWidget();

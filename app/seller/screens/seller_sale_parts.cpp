@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <utility>
@@ -48,16 +47,6 @@ QFrame* divider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     return line;
-}
-
-void clearRows(QVBoxLayout* rows)
-{
-    while (rows->count() > 1) {
-        QLayoutItem* item = rows->takeAt(0);
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 void alignToStart(QLabel* label, const QString& language)

@@ -8,7 +8,6 @@
 class QFrame;
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace ledgio {
@@ -23,8 +22,6 @@ void setBold(QLabel* label, int grow = 0);
 // A flat button showing a glyph, named and told by `tip`.
 QToolButton* iconButton(const QString& glyph, QRgb colour, const QString& tip, const QString& name, QWidget* parent);
 QFrame* divider(QWidget* parent);
-// Removes every row of a column but its closing stretch.
-void clearRows(QVBoxLayout* rows);
 // Sets the label flush with the start side of the reading order of
 // `language`, whatever script its text is in.
 void alignToStart(QLabel* label, const QString& language);

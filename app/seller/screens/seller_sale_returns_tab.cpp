@@ -7,6 +7,7 @@
 #include "kit/chevron_label.h"
 #include "kit/desktop_layout.h"
 #include "kit/elided_label.h"
+#include "kit/emptied_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
@@ -25,7 +26,6 @@
 namespace ledgio {
 
 using SellerSaleParts::alignToStart;
-using SellerSaleParts::clearRows;
 using SellerSaleParts::colourName;
 using SellerSaleParts::iconButton;
 using SellerSaleParts::setBold;
@@ -81,7 +81,7 @@ QCoro::Task<> SellerSaleReturnsTab::load()
     const std::vector<SellerInvoiceLite>& invoices = *read.value;
     QVBoxLayout* rows = self->m_invoiceRows;
     // The rows are rebuilt; the list's own stretch stays last.
-    clearRows(rows);
+    emptyLayout(rows, 1);
     if (invoices.empty()) {
         self->setCurrentIndex(1);
         co_return;

@@ -1,0 +1,23 @@
+#include "kit/emptied_layout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace ledgio {
+
+void emptyLayout(QLayout* layout, int keepLast)
+{
+    while (layout->count() > keepLast) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (!item)
+            break;
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+}  // namespace ledgio
