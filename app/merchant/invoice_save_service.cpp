@@ -127,12 +127,5 @@ bool InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& ca
     return moveStock(inventory, cartLines, +1, changed);
 }
 
-double InvoiceSaveService::totalOf(const RecordList& cartLines)
-{
-    double total = 0.0;
-    for (const auto& line : cartLines)
-        total += numberOf(line, "total");
-    return total;
-}
 
 }  // namespace ledgio

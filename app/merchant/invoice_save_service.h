@@ -85,9 +85,6 @@ public:
     // The stock of a sale: moveStock upwards.
     static bool commitStock(RecordList& inventory, const RecordList& cartLines,
                             const std::function<void(const Record&)>& changed);
-
-    // The sum of the lines' totals.
-    static double totalOf(const RecordList& cartLines);
 };
 
 }  // namespace ledgio

@@ -1,4 +1,5 @@
 #include "merchant/purchase_order_editor.h"
+#include "merchant/order_lines.h"
 #include "core/record_fields.h"
 
 #include "merchant/inventory_item.h"
@@ -85,10 +86,7 @@ void PurchaseOrderEditor::setOnCredit(bool credit)
 
 double PurchaseOrderEditor::total() const
 {
-    double sum = 0.0;
-    for (const Record& line : m_lines)
-        sum += numberOf(line, "total");
-    return sum;
+    return OrderLines::total(m_lines);
 }
 
 std::int64_t PurchaseOrderEditor::qtyOf(const Record& line)
@@ -103,27 +101,12 @@ double PurchaseOrderEditor::priceOf(const Record& line)
 
 std::optional<std::size_t> PurchaseOrderEditor::lineOf(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (textOf(m_lines[i], "name") == name)
-            return i;
-    }
-    return std::nullopt;
+    return OrderLines::named(m_lines, name);
 }
 
 std::optional<std::int64_t> PurchaseOrderEditor::wholeNumber(const QString& text)
 {
     return readTypedWholeNumber(text).value;
-}
-
-NumberProblem PurchaseOrderEditor::totalProblem(std::optional<std::size_t> position, double lineTotal) const
-{
-    double others = 0.0;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (i != position)
-            others += numberOf(m_lines[i], "total");
-    }
-    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
-                                                                                 : NumberProblem::TooLarge;
 }
 
 // --- search -------------------------------------------------------------------
@@ -178,7 +161,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
     const double price = typed.value.value_or(sheet.buyPrice);
     const auto at = lineOf(sheet.name);
     const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + *quantity.value : *quantity.value;
-    change.problem = totalProblem(at, static_cast<double>(qty) * price);
+    change.problem = OrderLines::totalProblem(m_lines, at, static_cast<double>(qty) * price);
     if (change.problem != NumberProblem::None)
         return change;
     if (at)
@@ -259,7 +242,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyQty(std::size_t position, 
         return change;
     const Record& line = m_lines[position];
     const std::int64_t qty = quantity < 1 ? 1 : quantity;
-    change.problem = totalProblem(position, static_cast<double>(qty) * priceOf(line));
+    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qty) * priceOf(line));
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qty, priceOf(line));
@@ -274,7 +257,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
     if (position >= m_lines.size())
         return change;
     const Record& line = m_lines[position];
-    change.problem = totalProblem(position, static_cast<double>(qtyOf(line)) * price);
+    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qtyOf(line)) * price);
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qtyOf(line), price);

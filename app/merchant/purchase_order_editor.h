@@ -152,7 +152,6 @@ Q_SIGNALS:
 private:
     // TooLarge when the line at `position` (a new line when none) with
     // `lineTotal` would pass the number limit, or make the order total pass it.
-    NumberProblem totalProblem(std::optional<std::size_t> position, double lineTotal) const;
 
     RecordList& m_inventory;
     RecordList& m_suppliers;

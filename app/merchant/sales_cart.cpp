@@ -1,4 +1,5 @@
 #include "merchant/sales_cart.h"
+#include "merchant/order_lines.h"
 #include "core/record_fields.h"
 
 #include "core/audit.h"
@@ -131,17 +132,13 @@ SalesCart::Tiers SalesCart::tiersOf(const Record& product)
 
 std::int64_t SalesCart::inCart(const std::string& name) const
 {
-    const auto at = lineOf(name);
+    const auto at = OrderLines::named(m_lines, name);
     return at ? wholeNumberOf(m_lines[*at], "qty") : 0;
 }
 
-std::optional<std::size_t> SalesCart::lineOf(const std::string& name) const
+double SalesCart::total() const
 {
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (textOf(m_lines[i], "name") == name)
-            return i;
-    }
-    return std::nullopt;
+    return OrderLines::total(m_lines);
 }
 
 SalesCart::SheetCheck SalesCart::checkSheet(std::size_t productIndex)
@@ -202,9 +199,9 @@ SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QS
         outcome.warning = stock;
         return outcome;
     }
-    const auto at = lineOf(name);
+    const auto at = OrderLines::named(m_lines, name);
     const std::int64_t total = already + qty;
-    outcome.problem = totalProblem(at, double(total) * price);
+    outcome.problem = OrderLines::totalProblem(m_lines, at, double(total) * price);
     if (outcome.problem != NumberProblem::None)
         return outcome;
     if (at) {
@@ -237,7 +234,7 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
     const std::string name = textOf(product, "name");
     outcome.productName = toQString(name);
     const std::int64_t stock = InventoryItem::stockOnHand(product);
-    const auto line = lineOf(name);
+    const auto line = OrderLines::named(m_lines, name);
     const std::int64_t already = line ? wholeNumberOf(m_lines[*line], "qty") : 0;
     if (already >= stock) {
         outcome.kind = ScanOutcome::NotEnough;
@@ -245,7 +242,7 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
         return outcome;
     }
     const double price = line ? numberOf(m_lines[*line], "price") : numberOf(product, "sellPrice");
-    if (totalProblem(line, double(already + 1) * price) != NumberProblem::None) {
+    if (OrderLines::totalProblem(m_lines, line, double(already + 1) * price) != NumberProblem::None) {
         outcome.kind = ScanOutcome::TooLarge;
         return outcome;
     }
@@ -268,17 +265,6 @@ std::int64_t SalesCart::limitOf(const Record& line)
     return wholeNumberOf(line, "maxQty", kNoLimit);
 }
 
-NumberProblem SalesCart::totalProblem(std::optional<std::size_t> position, double lineTotal) const
-{
-    double others = 0.0;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (i != position)
-            others += numberOf(m_lines[i], "total");
-    }
-    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
-                                                                                 : NumberProblem::TooLarge;
-}
-
 SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t requested)
 {
     LineChange change;
@@ -292,7 +278,7 @@ SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t req
         qty = limit;
     }
     const double price = numberOf(line, "price");
-    change.problem = totalProblem(position, double(qty) * price);
+    change.problem = OrderLines::totalProblem(m_lines, position, double(qty) * price);
     if (change.problem != NumberProblem::None) {
         change.cut.reset();
         return change;
@@ -331,7 +317,7 @@ SalesCart::LineChange SalesCart::setLinePrice(std::size_t position, const QStrin
     const double price = *typed.value;
     Record& line = m_lines[position];
     const double total = double(wholeNumberOf(line, "qty")) * price;
-    change.problem = totalProblem(position, total);
+    change.problem = OrderLines::totalProblem(m_lines, position, total);
     if (change.problem != NumberProblem::None)
         return change;
     line["price"] = price;

@@ -43,7 +43,7 @@ public:
     // --- the cart -----------------------------------------------------------
     const RecordList& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.empty(); }
-    double total() const { return InvoiceSaveService::totalOf(m_lines); }
+    double total() const;
     bool isEdit() const { return m_saleUnderEdit.has_value(); }
     const Record* saleUnderEdit() const { return m_saleUnderEdit ? &*m_saleUnderEdit : nullptr; }
     const std::map<std::string, std::int64_t>& returnedQuantities() const { return m_returned; }
@@ -167,10 +167,8 @@ private:
     RecordList* inventory() const;
     // TooLarge when the line at `position` (a new line when none) with
     // `lineTotal` would pass the number limit, or make the cart total pass it.
-    NumberProblem totalProblem(std::optional<std::size_t> position, double lineTotal) const;
     void setSaving(bool saving);
     std::int64_t inCart(const std::string& name) const;
-    std::optional<std::size_t> lineOf(const std::string& name) const;
     void releaseHold();
     std::optional<std::size_t> positionOfEdited() const;
 
