@@ -1,11 +1,55 @@
 #include "kit/dashboard_panel_row.h"
 
+#include "kit/desktop_action_button.h"
+#include "kit/desktop_panel.h"
+#include "kit/glyph_icon.h"
+#include "kit/theme.h"
+
 #include <QBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace ledgio {
+
+QVBoxLayout* DashboardPanelRow::centredColumn(QWidget* page, QWidget** column)
+{
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *column = new QWidget(page);
+    (*column)->setMaximumWidth(kMaxWidth);
+    outer->addStretch(0);
+    outer->addWidget(*column, 1);
+    outer->addStretch(0);
+    auto* layout = new QVBoxLayout(*column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    return layout;
+}
+
+QWidget* DashboardPanelRow::quickActionsPanel(const QString& title, const QList<QuickAction>& actions,
+                                              const std::function<void(const QString&)>& select)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    for (const QuickAction& action : actions) {
+        auto* button = new DesktopActionButton(
+            action.label, action.icon, action.colour,
+            [select, key = action.key] {
+                if (select)
+                    select(key);
+            },
+            content);
+        button->setProperty("moduleKey", action.key);
+        column->addWidget(button);
+    }
+    auto* panel = new DesktopPanel(title, GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
+    panel->setObjectName(QStringLiteral("quickActionsPanel"));
+    return panel;
+}
 
 void DashboardPanelRow::build(QBoxLayout* column, QWidget* main, int mainStretch, QWidget* quickActions)
 {

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
 class QBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace ledgio {
@@ -14,6 +22,23 @@ public:
     static constexpr int kMaxWidth = 1240;         // the widest a dashboard's content grows
     static constexpr int kSideBySideWidth = 880;   // from this width the panels stand side by side
     static constexpr int kQuickActionsWidth = 300;
+
+    // Lays `page` out as one column at most kMaxWidth wide, centred in it:
+    // the column's widget goes to `column`, its layout is given back.
+    static QVBoxLayout* centredColumn(QWidget* page, QWidget** column);
+
+    // A quick action of the dashboard: a button that opens the page of `key`.
+    struct QuickAction
+    {
+        QString key;
+        QString label;
+        QIcon icon;
+        QColor colour;
+    };
+    // The quick actions' panel, titled `title`: a button for each action, in
+    // order, that tells `select` its key.
+    static QWidget* quickActionsPanel(const QString& title, const QList<QuickAction>& actions,
+                                      const std::function<void(const QString&)>& select);
 
     // Adds the row to `column`: `main`, taking `mainStretch`, then
     // `quickActions`, both at the top.

@@ -4,10 +4,8 @@
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "institution/inst_dashboard_figures.h"
-#include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
 #include "kit/desktop_kpi_row.h"
-#include "kit/desktop_panel.h"
 #include "kit/desktop_topbar.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
@@ -63,16 +61,7 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     setObjectName(QStringLiteral("institutionDashboard"));
     const DateTime now = Clock::now();
 
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_column = new QWidget(this);
-    m_column->setMaximumWidth(kMaxWidth);
-    outer->addStretch(0);
-    outer->addWidget(m_column, 1);
-    outer->addStretch(0);
-    auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout* column = DashboardPanelRow::centredColumn(this, &m_column);
 
     const QString name = orgName.trimmed();
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)),
@@ -153,29 +142,15 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
 
 QWidget* InstitutionDashboard::quickActionsPanel(bool hasInventory, bool hasProjects)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto select = m_select;
+    QList<DashboardPanelRow::QuickAction> actions;
     for (const QString& key : InstitutionDashboardFigures::quickActionKeys(hasInventory, hasProjects)) {
         const QuickAction* action = quickActionOf(key);
         const QColor color(action ? action->color : LedgioTheme::kTeal);
-        auto* button = new DesktopActionButton(
-            LedgioLocalizations::t(m_language, key),
-            GlyphIcon::make(QString::fromUtf8(action ? action->glyph : "•"), color), color,
-            [select, key] {
-                if (select)
-                    select(key);
-            },
-            content);
-        button->setProperty("moduleKey", key);
-        column->addWidget(button);
+        actions.push_back({key, LedgioLocalizations::t(m_language, key),
+                           GlyphIcon::make(QString::fromUtf8(action ? action->glyph : "•"), color), color});
     }
-    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("quick_actions")),
-                                   GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
-    panel->setObjectName(QStringLiteral("quickActionsPanel"));
-    return panel;
+    return DashboardPanelRow::quickActionsPanel(LedgioLocalizations::t(m_language, QStringLiteral("quick_actions")),
+                                                actions, m_select);
 }
 
 bool InstitutionDashboard::panelsSideBySide() const

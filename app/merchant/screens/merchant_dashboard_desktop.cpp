@@ -4,10 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_dashboard_figures.h"
-#include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
 #include "kit/desktop_kpi_row.h"
-#include "kit/desktop_panel.h"
 #include "kit/desktop_topbar.h"
 #include "core/date_time.h"
 #include "kit/glyph_icon.h"
@@ -49,17 +47,7 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
     setObjectName(QStringLiteral("merchantDashboard"));
     const DateTime now = Clock::now();
 
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_column = new QWidget(this);
-    m_column->setMaximumWidth(kMaxWidth);
-    // At most kMaxWidth wide, centred.
-    outer->addStretch(0);
-    outer->addWidget(m_column, 1);
-    outer->addStretch(0);
-    auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout* column = DashboardPanelRow::centredColumn(this, &m_column);
 
     const QString trimmedName = shopName.trimmed();
     const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
@@ -129,10 +117,6 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
 
 QWidget* MerchantDashboardDesktop::quickActionsPanel()
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     struct QuickAction
     {
         const char* label;
@@ -145,23 +129,14 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
         {"add_customer", "👤", QColor(LedgioTheme::kPurple), "customers"}, {"add_expense", "💸", QColor(LedgioTheme::kOrange), "expenses"},
         {"reports", "📊", QColor(LedgioTheme::kGreenText), "reports"},
     };
-    const auto navigate = m_navigate;
+    QList<DashboardPanelRow::QuickAction> shown;
     for (const QuickAction& action : actions) {
-        const QString key = QString::fromLatin1(action.key);
-        auto* button = new DesktopActionButton(
-                LedgioLocalizations::t(m_language, QStringLiteral("dashboard"), action.label),
-                GlyphIcon::make(QString::fromUtf8(action.glyph), action.color), action.color,
-                [navigate, key] {
-                    if (navigate)
-                        navigate(key);
-                },
-                content);
-        button->setProperty("moduleKey", key);
-        column->addWidget(button);
+        shown.push_back({QString::fromLatin1(action.key),
+                         LedgioLocalizations::t(m_language, QStringLiteral("dashboard"), action.label),
+                         GlyphIcon::make(QString::fromUtf8(action.glyph), action.color), action.color});
     }
-    auto* panel = new DesktopPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.quick_actions")), GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
-    panel->setObjectName(QStringLiteral("quickActionsPanel"));
-    return panel;
+    return DashboardPanelRow::quickActionsPanel(LedgioLocalizations::t(m_language, QStringLiteral("dashboard.quick_actions")),
+                                                shown, m_navigate);
 }
 
 bool MerchantDashboardDesktop::panelsSideBySide() const
