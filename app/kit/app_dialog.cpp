@@ -40,8 +40,9 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
         size = size.boundedTo(QSize(std::min(area.width() - 48, 520), area.height() - 48));
         return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
     };
-    // A dialog that grows once shown keeps its top: its buttons stay under the pointer.
-    auto* route = new RouteFrame(card, style, RouteFrame::keepingItsTop(centred, card), navigator->host());
+    // A dialog that grows once shown keeps its buttons under the pointer.
+    style.holdsItsPlace = true;
+    auto* route = new RouteFrame(card, style, centred, navigator->host());
     route->setObjectName(QStringLiteral("appDialog"));
     // The dialog takes focus on its content's behalf: named by it, or by its
     // heading.

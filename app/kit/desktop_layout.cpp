@@ -258,8 +258,9 @@ QCoro::Task<Navigator::Result> openAdaptiveSheet(QWidget* context, std::function
         size = size.expandedTo(cardGuard ? cardGuard->minimumSizeHint() : QSize()).boundedTo(limit);
         return QRect(QPoint((area.width() - size.width()) / 2, alignedTop(area.height(), size.height(), -0.2)), size);
     };
-    // A sheet that grows once shown keeps its top: Save stays under the pointer.
-    auto* route = new RouteFrame(card, style, RouteFrame::keepingItsTop(centred, card), host);
+    // A sheet that grows once shown keeps Save under the pointer.
+    style.holdsItsPlace = true;
+    auto* route = new RouteFrame(card, style, centred, host);
     route->setObjectName(QStringLiteral("adaptiveSheet"));
     route->setAccessibleName(name);
     route->setLayoutDirection(context->layoutDirection());

@@ -30,7 +30,14 @@ QLayout* wrap(QWidget* field)
     auto* line = new QLabel(field->parentWidget());
     line->setObjectName(QStringLiteral("fieldProblem"));
     line->setTextFormat(Qt::PlainText);
+    // Without a text it is still one line high, and hidden it keeps that room.
+    line->setText(QString());
     wrapWithin(line);
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    // A long reason wraps within the field's width: it never widens the form.
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    line->setSizePolicy(policy);
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(SnackBar::kFailure));
     line->setPalette(palette);

@@ -36,6 +36,9 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     fields->setObjectName(QStringLiteral("sheetFields"));
     m_form = new QFormLayout(fields);
     m_form->setContentsMargins(0, 0, 0, 0);
+    // The fields scroll in here, the heading and the buttons stay: a sheet
+    // holding the form gives it its whole room rather than scrolling it.
+    setProperty("scrollsItself", true);
     auto* scroll = new FittingScrollArea(fields, this);
     scroll->setObjectName(QStringLiteral("sheetFieldsScroll"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetFieldsScroll, QWidget#sheetFields { background: transparent; }"));

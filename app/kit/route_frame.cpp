@@ -4,6 +4,7 @@
 
 #include "kit/page_title_bar.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -51,34 +53,75 @@ RouteFrame::RouteFrame(QWidget* content, Style style, std::function<QRect(const 
     setFocusPolicy(Qt::ClickFocus);
     content->setParent(this);
     content->installEventFilter(this);
+    // Held content keeps the control last pressed in it where it was: the
+    // presses are seen on their way to it.
+    if (m_style.holdsItsPlace)
+        QCoreApplication::instance()->installEventFilter(this);
     applyOpacity(m_style.opacity);
     setGeometry(host->rect());
     relayout();
 }
 
-std::function<QRect(const QSize&)> RouteFrame::keepingItsTop(std::function<QRect(const QSize&)> place,
-                                                             QWidget* content)
-{
-    struct Anchor
-    {
-        QSize area;
-        int top = -1;
-    };
-    auto anchor = std::make_shared<Anchor>();
-    QPointer<QWidget> guard(content);
-    return [place = std::move(place), anchor, guard](const QSize& area) {
-        QRect rect = place(area);
-        if (anchor->top >= 0 && anchor->area == area)
-            rect.moveTop(qMax(0, qMin(anchor->top, area.height() - rect.height())));
-        else if (guard && guard->isVisible())
-            *anchor = Anchor{area, rect.top()};
-        return rect;
-    };
-}
-
 QRect RouteFrame::targetRect() const
 {
-    return m_place(size());
+    QRect rect = m_place(size());
+    if (m_style.holdsItsPlace && m_held.top >= 0 && m_held.area == size()) {
+        rect.moveTop(qMax(0, qMin(m_held.top, height() - rect.height())));
+        if (m_held.left >= 0)
+            rect.moveLeft(qMax(0, qMin(m_held.left, width() - rect.width())));
+    }
+    return rect;
+}
+
+bool RouteFrame::ownsControl(const QWidget* widget) const
+{
+    if (!m_content || !widget)
+        return false;
+    const QWidget* holder = widget->parentWidget();
+    while (holder && holder != m_content && !qobject_cast<const RouteFrame*>(holder))
+        holder = holder->parentWidget();
+    return holder == m_content;
+}
+
+QWidget* RouteFrame::heldControl() const
+{
+    if (m_pressed && m_pressed->isVisibleTo(m_content) && ownsControl(m_pressed))
+        return m_pressed;
+    if (!m_content)
+        return nullptr;
+    for (QPushButton* button : m_content->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisibleTo(m_content) && ownsControl(button))
+            return button;
+    }
+    return nullptr;
+}
+
+void RouteFrame::holdPlace(const QRect& target)
+{
+    if (m_held.top < 0 || m_held.area != size())
+        m_held = Held{size(), target.top(), -1, nullptr, QPoint()};
+    // While the content opens it is drawn scaled: nothing in it stands
+    // where it will.
+    if (m_progress < 1.0)
+        return;
+    QWidget* control = heldControl();
+    const auto at = [this](QWidget* widget) { return widget ? widget->mapTo(this, QPoint()) : QPoint(); };
+    QRect placed = target;
+    if (control && control == m_held.control) {
+        // What grew above or beside the control pushed it: the content
+        // moves back as far, and the control is where it was.
+        const QPoint moved = at(control) - m_held.controlAt;
+        placed.moveTo(qMax(0, qMin(placed.x() - moved.x(), width() - placed.width())),
+                      qMax(0, qMin(placed.y() - moved.y(), height() - placed.height())));
+        if (placed.topLeft() != target.topLeft())
+            m_content->move(placed.topLeft());
+        if (m_shade)
+            m_shade->setGeometry(m_content->geometry());
+    }
+    m_held.top = placed.y();
+    m_held.left = control ? placed.x() : -1;
+    m_held.control = control;
+    m_held.controlAt = at(control);
 }
 
 void RouteFrame::relayout()
@@ -104,6 +147,8 @@ void RouteFrame::relayout()
         m_shade->setGeometry(rect);
         m_shade->raise();
     }
+    if (m_style.holdsItsPlace && m_content->isVisible())
+        holdPlace(rect);
     applyMask();
     updateOpaque();
     update();
@@ -371,6 +416,17 @@ void RouteFrame::changeEvent(QEvent* event)
 
 bool RouteFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The control last pressed in held content is the one kept in place,
+    // from where it stands as it is pressed.
+    if (event->type() == QEvent::MouseButtonPress && m_style.holdsItsPlace && watched->isWidgetType()
+        && m_content && m_content->isAncestorOf(static_cast<QWidget*>(watched))) {
+        m_pressed = static_cast<QWidget*>(watched);
+        if (m_held.top >= 0 && m_progress >= 1.0 && ownsControl(m_pressed)) {
+            m_held.control = m_pressed;
+            m_held.controlAt = m_pressed->mapTo(this, QPoint());
+            m_held.left = m_content->x();
+        }
+    }
     if (watched == m_content && event->type() == QEvent::Resize)
         applyMask();
     if (watched == m_content && event->type() == QEvent::LayoutRequest)

@@ -38,19 +38,18 @@ public:
         // shade, which looks the same: what is drawn again behind it later
         // (a dashboard built anew) never mixes into it.
         bool opaqueBody = false;
+        // Once shown, the content keeps its place while it grows or shrinks
+        // (a reason appearing under a field, a message above the buttons, a
+        // part unfolding): the control last pressed in it, or else its
+        // default button (Save), stays where it was, under the pointer, so
+        // that the second click of a double click lands where the first did;
+        // content with neither keeps its top. It moves only as far as the
+        // area's edges ask, and is placed anew in an area of another size.
+        bool holdsItsPlace = false;
     };
 
     // `place` gives the content's rectangle in an area of the given size.
     RouteFrame(QWidget* content, Style style, std::function<QRect(const QSize& area)> place, QWidget* host);
-
-    // `place` with the content's top held where it was first shown while
-    // the content grows or shrinks (a message appearing, a part unfolding):
-    // what lies above the change, Save among it, stays under the pointer,
-    // so the second click of a double click lands where the first did. The
-    // content moves up only as far as the area's bottom asks, and is placed
-    // anew in an area of another size.
-    static std::function<QRect(const QSize& area)> keepingItsTop(std::function<QRect(const QSize& area)> place,
-                                                                  QWidget* content);
 
     QWidget* content() const { return m_content; }
     const Style& style() const { return m_style; }
@@ -90,6 +89,13 @@ private:
     // The colour under see-through content with a solid body: the body
     // with the backdrop over it.
     QColor bodyShade() const;
+    // Keeps the shown content's held control, or its top, where it was
+    // (Style::holdsItsPlace); `target` is where the content was just placed.
+    void holdPlace(const QRect& target);
+    // The control kept in place: the one last pressed, else the default button.
+    QWidget* heldControl() const;
+    // Whether `widget` is the content's own, not a route's opened in it.
+    bool ownsControl(const QWidget* widget) const;
 
     QPointer<QWidget> m_content;
     Style m_style;
@@ -99,6 +105,18 @@ private:
     QWidget* m_shade = nullptr;  // the faint layer over solid content
     bool m_leaving = false;
     QVariantAnimation* m_animation = nullptr;
+    // Where held content stands in an area of that size, and where its held
+    // control was in the frame.
+    struct Held
+    {
+        QSize area;
+        int top = -1;
+        int left = -1;    // held only while there is a control to hold
+        QPointer<QWidget> control;
+        QPoint controlAt;
+    };
+    Held m_held;
+    QPointer<QWidget> m_pressed;
 };
 
 }  // namespace ledgio

@@ -15,6 +15,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
+#include "kit/field_problem.h"
 #include "kit/form_sheet.h"
 #include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
@@ -695,6 +696,96 @@ private Q_SLOTS:
         } else {
             QVERIFY(card->y() < before.y());
         }
+    }
+
+    // A Save refused with a reason under a field leaves Save where it was,
+    // under the pointer, in a sheet and in a dialog: a reason of one line
+    // takes the room kept for it under its field, a longer one grows the
+    // sheet upwards. The second click of a double click lands on Save.
+    void aReasonLeavesSaveUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("longReason");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const char* opener : {"sheet", "dialog"}) {
+            for (const bool longReason : {false, true}) {
+                for (const QSize& size : {QSize(1280, 800), QSize(1000, 640)}) {
+                    for (const char* language : {"en", "ar"}) {
+                        QTest::addRow("%s, %s, %dx%d, %s", opener, longReason ? "long reason" : "one line",
+                                      size.width(), size.height(), language)
+                                << QString::fromLatin1(opener) << longReason << size << QString::fromLatin1(language);
+                    }
+                }
+            }
+        }
+    }
+    void aReasonLeavesSaveUnderThePointer()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, longReason);
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        // A form whose Save refuses its second field with a reason under it.
+        class ReasonForm : public FormSheet
+        {
+        public:
+            ReasonForm(const QString& language, QString reason, int* saves, QWidget* parent)
+                : FormSheet(language, QStringLiteral("Expense"), parent), m_reason(std::move(reason)), m_saves(saves)
+            {
+                for (int i = 0; i < 3; ++i) {
+                    auto* field = new QLineEdit(this);
+                    m_fields << field;
+                    form()->addRow(QStringLiteral("Field %1").arg(i), FieldProblem::wrap(field));
+                }
+            }
+            bool save() override
+            {
+                ++*m_saves;
+                FieldProblem::show(m_fields[1], m_reason, false);
+                return false;
+            }
+            QList<QLineEdit*> m_fields;
+
+        private:
+            QString m_reason;
+            int* m_saves;
+        };
+        const QString reason = numberProblemText(longReason ? NumberProblem::Grouping : NumberProblem::Blank, language);
+        QWidget* host = window(size, language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        int saves = 0;
+        QPointer<ReasonForm> form;
+        if (opener == QLatin1String("dialog")) {
+            form = new ReasonForm(language, reason, &saves, nullptr);
+            track(AppDialog::show(host, form), std::make_shared<Opened>());
+        } else {
+            openAs(QStringLiteral("sheet"), host, new ReasonForm(language, reason, &saves, nullptr),
+                   std::make_shared<Opened>());
+            QTRY_VERIFY((form = host->findChild<ReasonForm*>()));
+        }
+        QVERIFY(waitForOpenedRoutes(host));
+        RouteFrame* route = Navigator::of(host)->top();
+        QPushButton* save = form->saveButton();
+        QTRY_COMPARE(cardOf(route)->geometry(), route->targetRect());
+        const QPoint saveAt = save->mapTo(host, save->rect().center());
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(saves, 1);
+        QCOMPARE(FieldProblem::shown(form->m_fields[1]), reason);
+        // Once the reason is laid out at its height, and the sheet placed.
+        const auto laidOut = [&] {
+            for (QLabel* line : form->findChildren<QLabel*>(QStringLiteral("fieldProblem"))) {
+                if (line->isVisible() && line->height() != line->heightForWidth(line->width()))
+                    return false;
+            }
+            return cardOf(route)->geometry() == route->targetRect();
+        };
+        QTRY_VERIFY(laidOut());
+        QVERIFY(waitForOpenedRoutes(host));
+        QCOMPARE(save->mapTo(host, save->rect().center()), saveAt);
+        QCOMPARE(route->childAt(route->mapFrom(host, saveAt)), static_cast<QWidget*>(save));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(saves, 2);
     }
 
     // Screens inside a card do not fill their background: what lies behind a
