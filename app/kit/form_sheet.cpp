@@ -4,6 +4,7 @@
 #include "kit/field_problem.h"
 #include "kit/fitting_scroll_area.h"
 #include "kit/navigator.h"
+#include "kit/snack.h"
 #include "kit/unsaved_input.h"
 
 #include <QEvent>
@@ -44,6 +45,11 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetFieldsScroll, QWidget#sheetFields { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    // The sheet's short messages show above its buttons: the fields give up
+    // the room, and Save stays where it is.
+    auto* messages = new QWidget(this);
+    keepSnacksIn(this, messages);
+    column->addWidget(messages);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);

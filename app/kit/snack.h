@@ -36,16 +36,24 @@ struct SnackBar
     static SnackBar coloured(const QString& text, QRgb colour);
 };
 
-// Shows the bar floating above the bottom of the window that holds `context`,
-// with a corner radius of 12 and margins of 16; a newer bar replaces it. When
-// `context` lies inside a screen that keeps a place for its messages, the bar
-// takes that place instead.
+// Shows the bar at the bottom of the screen that holds `context`, with a
+// corner radius of 12 and margins of 16; a newer bar replaces it. The bar
+// covers none of the screen's controls: it takes a band of its own at the
+// bottom of the sheet, dialog, popup, panel or page it was shown for (the
+// screen's content gives up that room while the bar shows: a list scrolls
+// its last rows into sight above it), or the place the screen keeps for its
+// messages (a form's is above its buttons). A bar for the window goes where
+// the user works, by the keyboard's place. When the sheet or page closes
+// while its bar shows, the bar moves to what lies under it for the rest of
+// its time. Only in a window that keeps no place does the bar float over its
+// bottom; it then lets every click but its action's through to what lies
+// under it.
 void showAppSnack(QWidget* context, const SnackBar& bar);
 
 // Gives the screen `owner` a place of its own for its short messages: a bar
 // shown for a widget inside `owner` sits in `place` (a widget of the screen's
-// layout, hidden while it holds no bar) rather than floating over the bottom
-// of the window, where it would cover the screen's own buttons.
+// layout, hidden while it holds no bar) rather than at the bottom of the
+// screen, where it would take room from the screen's own buttons.
 void keepSnacksIn(QWidget* owner, QWidget* place);
 
 // The same, said of a change only once its lists are in the store: the bar

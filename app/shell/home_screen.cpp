@@ -280,19 +280,36 @@ void HomeScreen::rebuildContent()
     if (m_content && contentFor == m_contentFor)
         return;
     m_contentFor = contentFor;
-    auto* content = new QWidget(this);
+    if (!m_side) {
+        // The frame, and under it the band of the window's short messages:
+        // beside the sidebar, they cover neither its sync entry nor the
+        // frame's last rows.
+        m_side = new QWidget(this);
+        m_side->setObjectName(QStringLiteral("homeSide"));
+        auto* column = new QVBoxLayout(m_side);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* messages = new QWidget(m_side);
+        messages->setObjectName(QStringLiteral("homeMessages"));
+        keepSnacksIn(this, messages);
+        messages->layout()->setContentsMargins(16, 8, 16, 16);
+        column->addWidget(messages);
+        m_row->addWidget(m_side, 1);
+    }
+    auto* content = new QWidget(m_side);
     content->setObjectName(QStringLiteral("homeContent"));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame = buildFrame(key, m_state, content);
     layout->addWidget(m_frame);
     Navigator::attach(content);
+    auto* column = static_cast<QVBoxLayout*>(m_side->layout());
     if (m_content) {
-        m_row->replaceWidget(m_content, content);
+        column->replaceWidget(m_content, content);
         m_content->hide();
         m_content->deleteLater();
     } else {
-        m_row->addWidget(content, 1);
+        column->insertWidget(0, content, 1);
     }
     m_content = content;
 }

@@ -87,6 +87,7 @@ private:
     std::optional<DateTime> m_lastSilentAttempt;
     QHBoxLayout* m_row = nullptr;
     QPointer<DesktopSidebar> m_sidebar;
+    QWidget* m_side = nullptr;  // the content and the band of messages under it
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_frame;
     QString m_contentFor;

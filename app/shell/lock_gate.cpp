@@ -176,6 +176,8 @@ void LockGate::uncoverWindow()
     m_covering = false;
     if (m_coveredWindow)
         m_coveredWindow->removeEventFilter(this);
+    // A message shown for a screen while it was hidden does not come back with it.
+    removeMessageBars();
     // After the guarded screen shows again: the keyboard goes back to
     // where it was, in a route or in the screen.
     if (m_blockedNavigator)
@@ -194,7 +196,8 @@ void LockGate::removeMessageBars()
 {
     if (!m_coveredWindow)
         return;
-    for (auto* bar : m_coveredWindow->findChildren<QFrame*>(QStringLiteral("appSnack"), Qt::FindDirectChildrenOnly)) {
+    // Those over the window and those in a screen's band alike.
+    for (auto* bar : m_coveredWindow->findChildren<QFrame*>(QStringLiteral("appSnack"))) {
         bar->hide();
         bar->deleteLater();
     }
