@@ -5,11 +5,15 @@
 #include "kit/elided_label.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -34,6 +38,9 @@ public:
         setFont(m_base);
         setFixedHeight(QFontMetrics(m_base).height() + 4);
     }
+
+    // The width of the figure at its full size.
+    int fullWidth() const { return QFontMetrics(m_base).horizontalAdvance(text()); }
 
 protected:
     void changeEvent(QEvent* event) override
@@ -102,11 +109,69 @@ DesktopKpiRow::DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(c
     : QWidget(parent), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("desktopKpiRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(16);
     for (const DesktopKpi& kpi : kpis)
-        row->addWidget(card(kpi), 1);
+        m_cards << card(kpi);
+    // One row until the row has its width.
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_grid->addWidget(m_cards[i], 0, i);
+        m_grid->setColumnStretch(i, 1);
+    }
+    m_columns = static_cast<int>(m_cards.size());
+}
+
+int DesktopKpiRow::widthNeeded(const QWidget* card) const
+{
+    const auto* value = static_cast<const FittedValue*>(card->findChild<QLabel*>(QStringLiteral("kpiValue")));
+    const auto* label = card->findChild<ElidedLabel*>(QStringLiteral("kpiLabel"));
+    const auto* chevron = card->findChild<QLabel*>(QStringLiteral("kpiChevron"));
+    const QLayout* column = card->layout();
+    const QLayout* top = column->itemAt(0)->layout();
+    // The icon, the label and the chevron on the top line.
+    int heading = 32 + top->spacing() + label->fontMetrics().horizontalAdvance(label->text());
+    if (chevron)
+        heading += top->spacing() + chevron->sizeHint().width();
+    const QMargins margins = column->contentsMargins();
+    const int frame = card->width() - card->contentsRect().width();
+    return std::max(heading, value->fullWidth()) + margins.left() + margins.right() + std::max(frame, 2);
+}
+
+int DesktopKpiRow::columnsFor(int width) const
+{
+    const int count = static_cast<int>(m_cards.size());
+    int needed = 0;
+    for (const QWidget* card : m_cards)
+        needed = std::max(needed, widthNeeded(card));
+    const int spacing = m_grid->horizontalSpacing();
+    // As many side by side as fit, the rows as even as they can be.
+    for (int rows = 1; rows <= count; ++rows) {
+        const int columns = (count + rows - 1) / rows;
+        if (columns <= 1 || columns * needed + (columns - 1) * spacing <= width)
+            return std::max(columns, 1);
+    }
+    return 1;
+}
+
+void DesktopKpiRow::arrange(int width)
+{
+    const int columns = columnsFor(width);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QWidget* card : std::as_const(m_cards))
+        m_grid->removeWidget(card);
+    for (int i = 0; i < m_cards.size(); ++i)
+        m_grid->addWidget(m_cards[i], i / columns, i % columns);
+    for (int i = 0; i < m_cards.size(); ++i)
+        m_grid->setColumnStretch(i, i < columns ? 1 : 0);
+}
+
+void DesktopKpiRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
 }
 
 QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)

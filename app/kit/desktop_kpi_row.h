@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QGridLayout;
+
 namespace ledgio {
 
 // One key figure of a dashboard. A figure with a key is a link.
@@ -20,7 +22,10 @@ struct DesktopKpi
     QString key;    // "" when the figure is not a link
 };
 
-// Key figures side by side, in cards of equal width.
+// Key figures side by side, in cards of equal width. Where the row is too
+// narrow for every card to show its label and its figure at full size on one
+// line, the cards wrap into rows of fewer (four into two rows of two), and a
+// figure still too wide for its card shrinks: a figure is always shown whole.
 class DesktopKpiRow : public QWidget
 {
     Q_OBJECT
@@ -29,10 +34,23 @@ public:
     explicit DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(const QString& key)> onTap = {},
                            QWidget* parent = nullptr);
 
+    // How many cards stand side by side in a row of that width.
+    int columnsFor(int width) const;
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* card(const DesktopKpi& kpi);
+    // The width a card needs for its label and its figure at full size.
+    int widthNeeded(const QWidget* card) const;
+    void arrange(int width);
 
     std::function<void(const QString&)> m_onTap;
+    QGridLayout* m_grid = nullptr;
+    QList<QWidget*> m_cards;
+    int m_columns = 0;
 };
 
 }  // namespace ledgio

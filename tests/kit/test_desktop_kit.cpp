@@ -1662,6 +1662,51 @@ private Q_SLOTS:
         QCOMPARE(tipAtLeft, rtl);
     }
 
+    // Key figures stand side by side while each card shows its title and
+    // its figure whole; in a narrower row (a dashboard beside the sidebar of
+    // the smallest window) the cards wrap into two rows rather than cut a
+    // title or a figure.
+    void kpiCardsWrapRatherThanCut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("rtl");
+        for (const bool rtl : {false, true}) {
+            QTest::addRow("1280 wide, %s", rtl ? "rtl" : "ltr") << 1040 << 4 << rtl;
+            QTest::addRow("1000 wide, %s", rtl ? "rtl" : "ltr") << 740 << 2 << rtl;
+        }
+    }
+    void kpiCardsWrapRatherThanCut()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(bool, rtl);
+        const auto kpi = [](const char* label, const char* value) {
+            return DesktopKpi{QLatin1String(label), isolatedLtr(QLatin1String(value)), QIcon(), Qt::blue, QString()};
+        };
+        const QList<DesktopKpi> kpis{kpi("Revenue this month", "1,250,000 USD"), kpi("Expenses this month", "86,400 USD"),
+                                     kpi("Net profit", "1,163,600 USD"), kpi("Alerts", "3")};
+        QWidget window;
+        window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(width, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* row = new DesktopKpiRow(kpis);
+        layout->addWidget(row);
+        layout->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(row->columns(), columns);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* card : row->findChildren<QWidget*>(QStringLiteral("kpiCard"))) {
+            QVERIFY(window.rect().contains(QRect(card->mapTo(&window, QPoint()), card->size())));
+            auto* title = card->findChild<ElidedLabel*>(QStringLiteral("kpiLabel"));
+            QCOMPARE(title->shownText(), title->text());
+            auto* value = card->findChild<QLabel*>(QStringLiteral("kpiValue"));
+            QVERIFY2(value->fontMetrics().horizontalAdvance(value->text()) <= value->width(), qPrintable(value->text()));
+        }
+    }
+
     // A text too long for its label keeps its first words and loses its
     // last, in the text's own direction and whatever the layout's; on a
     // right-to-left page an English title still ends in the ellipsis, at

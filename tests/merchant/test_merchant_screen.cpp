@@ -12,6 +12,7 @@
 #include "kit/placeholder_page.h"
 #include "kit/record_card_delegate.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 #include "merchant/customer_list_model.h"
 #include "merchant/inventory_list_model.h"
 #include "merchant/screens/audit_log_screen.h"
@@ -24,7 +25,9 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QFloat16>
 #include <QLabel>
 #include <QListView>
@@ -285,11 +288,60 @@ private Q_SLOTS:
         QVERIFY(!desktopInventoryLowStockOnly().flag());
     }
 
+    // Beside the sidebar of the smallest window (the frame under 900 wide)
+    // the shop's home shows its key figures, today's sales among them, each
+    // whole and in sight; only a narrow window shows the module cards.
+    void theSmallestWindowShowsTheShopsFigures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void theSmallestWindowShowsTheShopsFigures()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        const auto english = qScopeGuard([this] { await(m_state->setLanguage(QStringLiteral("en"))); });
+        const QString today = QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).toString(Qt::ISODateWithMs);
+        store("ledgio_sales", QStringLiteral(R"([{"total":1250.0,"date":"%1"}])").arg(today).toUtf8().constData());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 640);
+        auto* row = new QHBoxLayout(m_window.get());
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* sidebar = new QWidget(m_window.get());
+        sidebar->setFixedWidth(221);
+        row->addWidget(sidebar);
+        auto* frame = new MerchantScreen(*m_state, m_window.get());
+        row->addWidget(frame, 1);
+        showExposed(m_window.get());
+        QTRY_VERIFY(!frame->lists().loading());
+        QVERIFY(frame->width() < MerchantScreen::kWideWidth);
+
+        QList<QWidget*> cards;
+        QTRY_COMPARE((cards = m_window->findChildren<QWidget*>(QStringLiteral("kpiCard"))).size(), 4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString sales = LedgioLocalizations::t(language, QStringLiteral("dashboard.today_sales"));
+        QCOMPARE(cards[0]->accessibleName(), sales + QStringLiteral(": 1250 USD"));
+        const QRect inSight(frame->mapTo(m_window.get(), QPoint()), frame->size());
+        for (QWidget* card : cards) {
+            QTRY_VERIFY(card->isVisible());
+            QVERIFY2(inSight.contains(QRect(card->mapTo(m_window.get(), QPoint()), card->size())),
+                     qPrintable(card->accessibleName()));
+            auto* value = card->findChild<QLabel*>(QStringLiteral("kpiValue"));
+            QVERIFY2(value->fontMetrics().horizontalAdvance(value->text()) <= value->width(), qPrintable(value->text()));
+        }
+        QVERIFY(shownCards().isEmpty());
+
+        m_window->resize(800, 640);
+        QTRY_VERIFY(!shownCards().isEmpty());
+        QTRY_VERIFY(m_window->findChildren<QWidget*>(QStringLiteral("kpiCard")).isEmpty());
+    }
+
     void theTopBarOpensSettingsAndNotifications_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("the dashboard of a wide area") << QSize(1280, 800);
-        // The frame beside the sidebar of the smallest window.
+        // A window narrower than the smallest one of the home window.
         QTest::newRow("the cards of a narrow area") << QSize(780, 640);
     }
     void theTopBarOpensSettingsAndNotifications()

@@ -441,9 +441,14 @@ void MerchantScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int columns = event->size().width() > kThreeColumnWidth ? 3 : 2;
-    const bool wide = event->size().width() > kWideWidth;
+    const bool wide = wideWindow();
     if ((columns != m_columns || wide != m_wide) && (!m_lists->loading() || m_shownAhead))
         rebuild();
+}
+
+bool MerchantScreen::wideWindow() const
+{
+    return window()->width() > kWideWidth;
 }
 
 void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content, const MerchantDashboardFacts& facts)
@@ -515,7 +520,7 @@ void MerchantScreen::rebuild()
     }
     const MerchantDashboardFacts facts = shownFacts();
     m_columns = width() > kThreeColumnWidth ? 3 : 2;
-    m_wide = width() > kWideWidth;
+    m_wide = wideWindow();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("merchantContent"));
     auto* column = new QVBoxLayout(content);

@@ -38,6 +38,10 @@ class MerchantScreen : public QWidget
     Q_OBJECT
 
 public:
+    // The dashboard shows in a window wider than this, the module cards in a
+    // narrower one. The window counts, not the frame: beside the sidebar of
+    // the smallest window (1000 wide) the frame is under 900 wide, and there
+    // too the shop's home shows its figures.
     static constexpr int kWideWidth = 900;
     static constexpr int kThreeColumnWidth = 580;
 
@@ -111,6 +115,8 @@ private:
     void addCards(QVBoxLayout* column, QWidget* content, const MerchantDashboardFacts& facts);
     QString countText(const QString& key, const MerchantDashboardFacts& facts) const;
     bool ownerOnly(const QString& key) const;
+    // Whether the window is wide enough for the dashboard.
+    bool wideWindow() const;
     QString listNames(const QStringList& storeKeys) const;
 
     AppState& m_state;
