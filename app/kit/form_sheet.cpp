@@ -67,6 +67,9 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     // The fields the sheet adds are watched from when it is first shown:
     // its close button and Escape ask before typed input is thrown away.
     UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
+    // A sheet adds its fields after its buttons are made: as it shows, Tab
+    // is set to reach the buttons after the last of them, as they read.
+    installEventFilter(this);
 }
 
 void FormSheet::setAccent(const QColor& color)
@@ -151,6 +154,17 @@ void FormSheet::setFieldOrder(const QList<QWidget*>& fields)
 
 bool FormSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this && event->type() == QEvent::Show) {
+        QWidget* last = nullptr;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (isAncestorOf(w) && w != m_cancel && w != m_save && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                last = w;
+        }
+        if (last) {
+            setTabOrder(last, m_cancel);
+            setTabOrder(m_cancel, m_save);
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (QLineEdit* field : m_selectOnClick) {
             if (watched == field)

@@ -1136,6 +1136,67 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() && route->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // Tab goes round a popup, a sheet and a dialog in reading order: the
+    // close button at the top first, then the fields, then the buttons under
+    // them, and from the last back to the first. The sheet's form is made
+    // before it is opened, as the modules make theirs, or by the sheet.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("order");
+        const QStringList form{QStringLiteral("windowCloseButton"), QStringLiteral("first"), QStringLiteral("second"),
+                               QStringLiteral("cancelButton"), QStringLiteral("saveButton")};
+        QTest::newRow("popup") << "popup" << form;
+        QTest::newRow("sheet made before") << "sheet" << form;
+        QTest::newRow("sheet made by the sheet") << "built sheet" << form;
+        QTest::newRow("dialog") << "dialog" << form.mid(1);
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, order);
+        class TwoFieldForm : public FormSheet
+        {
+        public:
+            explicit TwoFieldForm(QWidget* parent)
+                : FormSheet(QStringLiteral("en"), QStringLiteral("Supplier"), parent)
+            {
+                for (const char* name : {"first", "second"}) {
+                    auto* field = new QLineEdit(this);
+                    field->setObjectName(QLatin1String(name));
+                    form()->addRow(QLatin1String(name), FieldProblem::wrap(field));
+                }
+            }
+            bool save() override { return false; }
+        };
+        QWidget* host = window(QSize(1000, 640));
+        auto opened = std::make_shared<Opened>();
+        if (how == QLatin1String("dialog")) {
+            track(AppDialog::show(host, new TwoFieldForm(nullptr)), opened);
+        } else if (how == QLatin1String("built sheet")) {
+            track([](QWidget* context) -> QCoro::Task<Navigator::Result> {
+                co_await showAdaptiveSheet<QVariant>(context, [](QWidget* sheet) { return new TwoFieldForm(sheet); });
+                co_return std::nullopt;
+            }(host), opened);
+        } else {
+            openAs(how, host, new TwoFieldForm(nullptr), opened);
+        }
+        QVERIFY(waitForOpenedRoutes(host));
+        RouteFrame* route = Navigator::rootOf(host)->top();
+        QTRY_VERIFY(route->isAncestorOf(QApplication::focusWidget()));
+        auto* start = route->findChild<QWidget*>(order.first());
+        start->setFocus(Qt::TabFocusReason);
+        QStringList reached{QApplication::focusWidget()->objectName()};
+        for (int press = 1; press <= order.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, order + QStringList{order.first()});
+        // Backwards the same way round.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order.last());
+    }
+
     void escapeClosesTheTopmostRoute_data()
     {
         QTest::addColumn<QString>("how");
