@@ -427,11 +427,21 @@ private Q_SLOTS:
         openSheetFor(QStringLiteral("book"));
         QTRY_VERIFY(addSheet());
         auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
-        // Digits only.
+        auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
+        // What is typed stays as typed, its decimal mark too.
         qty->clear();
-        QTest::keyClicks(qty, QStringLiteral("1.5x"));
-        QCOMPARE(qty->text(), QStringLiteral("15"));
+        QTest::keyClicks(qty, QStringLiteral("1.5"));
+        QCOMPARE(qty->text(), QStringLiteral("1.5"));
+        // A quantity that is not a whole number is refused with its reason.
+        for (const auto& [typed, problem] : {std::pair{QStringLiteral("1.5"), NumberProblem::NotWhole},
+                                             std::pair{QStringLiteral("2x"), NumberProblem::NotANumber},
+                                             std::pair{QStringLiteral("-2"), NumberProblem::Negative}}) {
+            qty->setText(typed);
+            QCOMPARE(visible<QLabel>(QStringLiteral("saleQtyProblem"))->text(), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY(!add->isEnabled());
+        }
         qty->setText(QStringLiteral("0"));
+        QVERIFY(!find<QLabel>(QStringLiteral("saleQtyProblem"))->isVisible());
         click(QStringLiteral("saleAddButton"));
         QVERIFY(addSheet());
         QVERIFY(m_dialog->cart().isEmpty());

@@ -26,7 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -157,7 +156,7 @@ bool SellerSaleDetailsTab::takeScanIntoOpenSheet(const QString& code)
         } else {
             showRed(t(QStringLiteral("scan_sheet_open")));
         }
-        const QSignalBlocker blocker(quantity->field.data());
+        // Told as any change is, so that the field's reason follows the text put back.
         quantity->field->setText(settled);
         quantity->current = settled;
         quantity->beforeBurst = settled;
@@ -262,6 +261,9 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
     {
         double chosen = 0.0;
         bool custom = false;
+        // Whether the typed price and the typed quantity are taken.
+        bool priceTaken = true;
+        bool quantityTaken = true;
     };
     auto state = std::make_shared<SheetState>();
     state->chosen = product.price1;
@@ -318,10 +320,13 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
         qtyInput->setAccessibleName(qtyText);
-        // Digits only, in any of the app's digit sets: quantities are whole.
-        qtyInput->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{0,9}")), qtyInput));
         SelectAllOnFocus::install(qtyInput);
+        auto* qtyProblem = plainLabel(QString(), content, QStringLiteral("saleQtyProblem"));
+        wrapWithin(qtyProblem);
+        qtyProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
+        qtyProblem->hide();
+        // Add is offered while both the price and the quantity are taken.
+        const auto offerAdd = [state, add] { add->setEnabled(state->priceTaken && state->quantityTaken); };
         auto quantity = std::make_shared<SheetQuantity>();
         quantity->field = qtyInput;
         quantity->code = product.code;
@@ -359,7 +364,8 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                 const QSignalBlocker blocker(priceInput);
                 priceInput->setText(formatAmount(state->chosen, 2));
                 priceProblem->hide();
-                add->setEnabled(true);
+                state->priceTaken = true;
+                offerAdd();
                 focusQuantity();
             });
         }
@@ -370,17 +376,19 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
 
         column->addWidget(plainLabel(qtyText, content));
         column->addWidget(qtyInput);
+        column->addWidget(qtyProblem);
         column->addWidget(add);
         QWidget::setTabOrder(priceInput, qtyInput);
         QWidget::setTabOrder(qtyInput, add);
         // A typed price is taken whole or not at all: while it is refused its
         // reason shows under it and nothing can be added.
-        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state, priceProblem, add, language](const QString& text) {
+        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state, priceProblem, offerAdd, language](const QString& text) {
             state->custom = true;
             const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
             priceProblem->setText(numberProblemText(typed.problem, language));
             priceProblem->setVisible(!typed.value);
-            add->setEnabled(typed.value.has_value());
+            state->priceTaken = typed.value.has_value();
+            offerAdd();
             if (typed.value)
                 state->chosen = *typed.value;
         });
@@ -410,7 +418,24 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                 return;
             }
         });
-        QObject::connect(qtyInput, &QLineEdit::returnPressed, add, &QPushButton::click);
+        // Quantities are whole units: a quantity that is not one (1.5, a
+        // letter) is refused with its reason rather than cut or guessed. A
+        // blank quantity adds one unit.
+        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [state, qtyProblem, offerAdd, language](const QString& text) {
+            const TypedWholeNumber typed = text.trimmed().isEmpty() ? TypedWholeNumber{1, NumberProblem::None}
+                                                                    : readTypedWholeNumber(text, NumberField::NonNegative);
+            qtyProblem->setText(numberProblemText(typed.problem, language));
+            qtyProblem->setVisible(!typed.value);
+            state->quantityTaken = typed.value.has_value();
+            offerAdd();
+        });
+        // Return adds from either field, as the add button does while it is offered.
+        const auto addIfOffered = [add] {
+            if (add->isEnabled())
+                add->click();
+        };
+        QObject::connect(qtyInput, &QLineEdit::returnPressed, add, addIfOffered);
+        QObject::connect(priceInput, &QLineEdit::returnPressed, add, addIfOffered);
         focusQuantity();
         return content;
     });
