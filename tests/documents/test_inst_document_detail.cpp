@@ -445,6 +445,36 @@ private Q_SLOTS:
         QVERIFY(saved.contains("paidDate"));
     }
 
+    // Return in either line of the payment sheet saves it, as it does in
+    // the amount: in the label too, which is stored as typed.
+    void returnInEitherLineSaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("amount") << "paymentAmount";
+        QTest::newRow("label") << "paymentLabel";
+    }
+    void returnInEitherLineSaves()
+    {
+        QFETCH(QString, field);
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 0;
+        InstDocumentDetail* page = open({d}, "q1");
+        page->openPaymentSheet(std::nullopt);
+        InstPaymentSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        QTest::keyClicks(sheet->labelField(), QStringLiteral("Advance 1"));
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("1200"));
+        QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
+        QTest::keyClick(sheet->findChild<QLineEdit*>(field), Qt::Key_Return);
+        QTRY_VERIFY(ended.size() >= 1);
+        QTRY_VERIFY(topSheet<InstPaymentSheet>(page) == nullptr);
+        const Json payments = storedJson("inst_documents")[0]["payments"];
+        QCOMPARE(payments.size(), std::size_t(1));
+        QCOMPARE(text(payments[0]["label"]), QStringLiteral("Advance 1"));
+        QCOMPARE(payments[0]["amount"].get<double>(), 1200.0);
+    }
+
     // Tab goes through the payment sheet as it reads: the label's chips
     // above the fields first, then the fields, then Cancel and Save.
     void thePaymentSheetTabsInReadingOrder()

@@ -57,7 +57,9 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     selectAllOnClick(m_amount);
-    saveOnReturn(m_amount);
+    // Return in either line of the sheet saves it, as in the amount.
+    for (QLineEdit* line : {m_label, m_amount})
+        saveOnReturn(line);
     const QString amountLabel = itr(language, QStringLiteral("amount")) + QStringLiteral(" (") + currency + QLatin1Char(')');
     m_amount->setAccessibleName(amountLabel);
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
