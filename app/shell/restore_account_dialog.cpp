@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,11 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QtMath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -26,6 +31,32 @@ public:
     {
         input = input.toUpper();
         return Acceptable;
+    }
+};
+
+// The account ID's field, at least as wide as its hint, so that the hint
+// shows whole in every language rather than cut at the field's end.
+class AccountIdField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    QSize sizeHint() const override
+    {
+        const QSize usual = QLineEdit::sizeHint();
+        // The hint, the margin the line keeps on each side, and a pixel
+        // for the rounding of its letters' widths.
+        const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(placeholderText())) + 2 * 2 + 1;
+        // Measured with the keyboard in it, when its border is widest.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        option.state |= QStyle::State_HasFocus;
+        const QSize framed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, usual.height()), this);
+        return QSize(std::max(usual.width(), framed.width()), usual.height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(sizeHint().width(), QLineEdit::minimumSizeHint().height());
     }
 };
 
@@ -45,11 +76,15 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
     setObjectName(QStringLiteral("RestoreAccountDialog"));
     setWindowTitle(LedgioLocalizations::t(language, QStringLiteral("login.restore_title")));
     setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setMinimumWidth(420);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
+    // At least 420 wide, and as wide as its texts ask (the field's hint
+    // among them): the dialog would otherwise open at two thirds of a small
+    // screen's width and squeeze them.
+    layout->addStrut(420 - 24 - 24);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto* title = new QLabel(LedgioLocalizations::t(language, QStringLiteral("login.restore_title")), this);
     title->setObjectName(QStringLiteral("title"));
@@ -59,7 +94,7 @@ RestoreAccountDialog::RestoreAccountDialog(const QString& language, QWidget* par
     title->setFont(bold);
     layout->addWidget(title);
 
-    m_field = new QLineEdit(this);
+    m_field = new AccountIdField(this);
     m_field->setObjectName(QStringLiteral("accountIdField"));
     m_field->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("login.restore_hint")));
     m_field->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("login.restore_hint")));

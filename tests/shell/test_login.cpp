@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -459,6 +461,44 @@ private Q_SLOTS:
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         QTRY_COMPARE(textsCutOff(screen.get()), QStringList());
+    }
+
+    // The restore dialog shows its texts whole in each language, the hint in
+    // its empty field among them, and still fits the smallest screen.
+    void theRestoreDialogShowsItsTextsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+        QTest::newRow("fr") << "fr";
+    }
+    void theRestoreDialogShowsItsTextsWhole()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        LedgioTheme::apply(false, language);
+        const auto restore = qScopeGuard([] { LedgioTheme::apply(false, QStringLiteral("en")); });
+        auto screen = makeScreen();
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("restoreButton")), Qt::LeftButton);
+        QPointer<RestoreAccountDialog> dialog = screen->restoreDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QLineEdit* field = dialog->idField();
+        QCOMPARE(field->placeholderText(), LedgioLocalizations::t(language, QStringLiteral("login.restore_hint")));
+        // The room the field writes in: its contents less the margin the
+        // line keeps on each side.
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        frame.state |= QStyle::State_Sunken;
+        const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).width() - 2 * 2;
+        QCOMPARE(field->fontMetrics().elidedText(field->placeholderText(), Qt::ElideRight, room),
+                 field->placeholderText());
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QVERIFY2(dialog->frameGeometry().width() <= 1000, qPrintable(QString::number(dialog->frameGeometry().width())));
     }
 
     // The buttons of the page that show an icon show it beside their text
