@@ -11,6 +11,7 @@
 #include "kit/snack.h"
 #include "kit/elided_label.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,29 +97,18 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 8, 12, 8);
-    auto* back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
-    back->setAccessibleName(LedgioLocalizations::t(state.language(), QStringLiteral("nav.back")));
-    back->setToolTip(back->accessibleName());
-    connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    bar->addWidget(back);
-    auto* title = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.title")), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 3);
-    title->setFont(bold);
-    bar->addWidget(title, 1);
-    auto* refresh = new QToolButton(this);
+    auto* bar = new PageTitleBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.title")),
+                                 [this] { Navigator::closeRoute(this); },
+                                 LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.back")), this);
+    auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳")));
+    refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    refresh->setAutoRaise(true);
     refresh->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
     refresh->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    bar->addWidget(refresh);
-    outer->addLayout(bar);
+    bar->addTrailing(refresh);
+    outer->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

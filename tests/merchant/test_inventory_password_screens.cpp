@@ -15,6 +15,8 @@
 #include "support/test_platform.h"
 #include "kit/country_code_picker.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
+#include "l10n/app_localizations.h"
 
 #include <QApplication>
 #include <QFloat16>
@@ -356,6 +358,47 @@ private Q_SLOTS:
         QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🇪🇬 +20 ▾"));
     }
 
+    // The wizard leaves as every full page does: by the back arrow at its
+    // start side (the right in Arabic), named in the chosen language, the
+    // first control the keyboard reaches, and by Escape, with no answer.
+    void theWizardGoesBackByItsArrowAndEscape_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "en";
+        QTest::newRow("right to left") << "ar";
+    }
+    void theWizardGoesBackByItsArrowAndEscape()
+    {
+        QFETCH(QString, language);
+        QVERIFY(await(m_state->setLanguage(language)));
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* wizard = new InventoryOtpScreen(OtpFlowType::recoverPassword, QStringLiteral("5551234"), std::nullopt,
+                                              QStringLiteral("LDG-AAAA-BBBB"), *m_state);
+        auto closed = std::make_shared<Outcome<Navigator::Result>>();
+        track(Navigator::rootOf(m_window.get())->push(wizard), closed);
+        auto* bar = wizard->findChild<PageTitleBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), LedgioLocalizations::t(language, QStringLiteral("inv_pwd_title_recover")));
+        QToolButton* back = bar->backButton();
+        QVERIFY(back);
+        const QString backText = LedgioLocalizations::t(language, QStringLiteral("nav.back"));
+        QCOMPARE(back->accessibleName(), backText);
+        QCOMPARE(back->toolTip(), backText);
+        const bool rtl = language == QLatin1String("ar");
+        QCOMPARE(back->text(), rtl ? QStringLiteral("→") : QStringLiteral("←"));
+        QTRY_VERIFY(back->isVisible());
+        const int middle = back->mapTo(wizard, back->rect().center()).x();
+        QVERIFY2(rtl ? middle > wizard->width() * 3 / 4 : middle < wizard->width() / 4, qPrintable(QString::number(middle)));
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("countryCodeButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(closed->done);
+        QVERIFY(!closed->value.has_value());
+        QTRY_VERIFY(!m_window->findChild<InventoryOtpScreen*>());
+    }
+
     void theCodeStepCountsWrongCodes()
     {
         FakeOtpService sender;
@@ -483,7 +526,7 @@ private Q_SLOTS:
                                               QStringLiteral("LDG-AAAA-BBBB"), *m_state, &sender, m_window.get());
         wizard->show();
         QSignalSpy completed(wizard, &InventoryOtpScreen::completed);
-        QCOMPARE(wizard->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QStringLiteral("Change Phone Number"));
+        QCOMPARE(wizard->findChild<PageTitleBar*>()->title(), QStringLiteral("Change Phone Number"));
         type(wizard, "phoneField", QStringLiteral(" 777 "));
         click(wizard, "sendButton");
         for (int i = 0; i < 6; ++i)
@@ -604,7 +647,7 @@ private Q_SLOTS:
         click(dialog, "confirmButton");
         InventoryOtpScreen* wizard = nullptr;
         QTRY_VERIFY((wizard = m_window->findChild<InventoryOtpScreen*>()));
-        QCOMPARE(wizard->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QStringLiteral("Change Phone Number"));
+        QCOMPARE(wizard->findChild<PageTitleBar*>()->title(), QStringLiteral("Change Phone Number"));
         click(wizard, "backButton");
         QTRY_VERIFY(done->done);
     }

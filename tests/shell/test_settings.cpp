@@ -14,6 +14,7 @@
 #include "core/sync_auth.h"
 #include "documents/screens/inst_invoice_settings_screen.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 #include "kit/settings_tile.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -613,6 +614,45 @@ private Q_SLOTS:
         QCOMPARE((*parseJson(unlinks[0]["body"].get<std::string>()))["target_device_id"], Json("other-phone"));
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/devices")).size(), std::size_t(2));
         QTRY_COMPARE(m_window->findChildren<QFrame*>(QStringLiteral("deviceCard")).size(), 0);
+    }
+
+    // The devices page leaves as every full page does: by the back arrow at
+    // its start side (the right in Arabic), named in the chosen language,
+    // the first control the keyboard reaches, and by Escape.
+    void theDevicesPageGoesBackByItsArrowAndEscape_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "en";
+        QTest::newRow("right to left") << "ar";
+    }
+    void theDevicesPageGoesBackByItsArrowAndEscape()
+    {
+        QFETCH(QString, language);
+        QVERIFY(await(m_state->setLanguage(language)));
+        openSettings();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        click(find<SettingsTile>(QStringLiteral("devicesTile")));
+        LinkedDevicesScreen* page = nullptr;
+        QTRY_VERIFY((page = m_window->findChild<LinkedDevicesScreen*>()) != nullptr);
+        QTRY_VERIFY(!page->isLoading());
+        auto* bar = page->findChild<PageTitleBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), LedgioLocalizations::t(language, QStringLiteral("devices.title")));
+        QToolButton* back = bar->backButton();
+        QVERIFY(back);
+        const QString backText = LedgioLocalizations::t(language, QStringLiteral("nav.back"));
+        QCOMPARE(back->accessibleName(), backText);
+        QCOMPARE(back->toolTip(), backText);
+        const bool rtl = language == QLatin1String("ar");
+        QCOMPARE(back->text(), rtl ? QStringLiteral("→") : QStringLiteral("←"));
+        const int middle = back->mapTo(page, back->rect().center()).x();
+        QVERIFY2(rtl ? middle > page->width() * 3 / 4 : middle < page->width() / 4, qPrintable(QString::number(middle)));
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("refreshButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!m_window->findChild<LinkedDevicesScreen*>());
     }
 
     void unlinkingThisDeviceFirstUploadsEverything()

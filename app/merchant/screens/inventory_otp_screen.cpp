@@ -12,6 +12,7 @@
 #include "kit/country_code_picker.h"
 #include "kit/message_dialog.h"
 #include "kit/navigator.h"
+#include "kit/page_title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,25 +84,13 @@ InventoryOtpScreen::InventoryOtpScreen(OtpFlowType flow, std::optional<QString> 
     setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    auto* back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setText(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"));
-    const QString backText = LedgioLocalizations::t(m_lang, QStringLiteral("nav.back"));
-    back->setToolTip(backText);
-    back->setAccessibleName(backText);
-    connect(back, &QToolButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    bar->addWidget(back);
-    auto* title = pageText(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
-                                                                    ? "inv_pwd_title_recover"
-                                                                    : "inv_pwd_title_change_phone"), this, false);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    bar->addWidget(title, 1);
-    layout->addLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new PageTitleBar(LedgioLocalizations::t(m_lang, m_flow == OtpFlowType::recoverPassword
+                                                                 ? "inv_pwd_title_recover"
+                                                                 : "inv_pwd_title_change_phone"),
+                                 [this] { Navigator::closeRoute(this); },
+                                 LedgioLocalizations::t(m_lang, QStringLiteral("nav.back")), this);
+    layout->addWidget(bar);
 
     m_steps = new QStackedWidget(this);
     m_steps->setMaximumWidth(520);
