@@ -53,6 +53,9 @@ public:
 private:
     void showMenu(const QModelIndex& row, const QPoint& at)
     {
+        // The row asked about first: an action that a row may not offer
+        // (a sale already paid is not marked paid) follows the current row.
+        m_view->setCurrentIndex(row);
         QList<QAction*> offered;
         for (QAction* action : m_view->actions()) {
             if (action->isVisible() && action->isEnabled())
@@ -60,7 +63,6 @@ private:
         }
         if (offered.isEmpty())
             return;
-        m_view->setCurrentIndex(row);
         auto* menu = new QMenu(m_view);
         menu->setObjectName(QStringLiteral("rowMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -23,12 +23,15 @@
 #include "merchant/screens/invoice_row_delegate.h"
 #include "kit/navigator.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -337,6 +340,46 @@ private Q_SLOTS:
         QCOMPARE(background(2), QColor(Qt::white).rgba());
         QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::ModifiedLineRole).toString(),
                  owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 - 09:07") : QString());
+    }
+
+    // The row menu belongs to the rows: none over the empty space under
+    // them; over a row, the actions that row offers (a paid sale is not
+    // marked paid again), and the one chosen acts on that row's sale.
+    void theRowMenuOpensOnlyOverARow()
+    {
+        m_lists->sales = {rec(R"({"invoiceName":"Debt","total":20.0,"paymentStatus":"debt"})"),
+                          rec(R"({"invoiceName":"Paid","total":10.0,"paymentStatus":"paid"})")};
+        QVERIFY(open());
+        QTRY_VERIFY(view()->isVisible());
+        const auto rightClick = [this](const QPoint& at) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view()->viewport(), &click);
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto entries = [](QMenu* menu) {
+            QStringList texts;
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+        const QPoint below(view()->viewport()->width() / 2, view()->viewport()->height() - 10);
+        QVERIFY(!view()->indexAt(below).isValid());
+        QVERIFY(!rightClick(below));
+
+        QMenu* menu = rightClick(view()->visualRect(view()->model()->index(1, 0)).center());
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), (QStringList{"Edit Invoice", "Save PDF", "Print Invoice", "Delete"}));
+        QCOMPARE(view()->currentIndex().row(), 1);
+        menu->close();
+
+        menu = rightClick(view()->visualRect(view()->model()->index(0, 0)).center());
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), (QStringList{"Edit Invoice", "Mark as Paid", "Save PDF", "Print Invoice", "Delete"}));
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(textOf(m_lists->sales[0], "paymentStatus"), std::string("paid"));
+        QCOMPARE(textOf(m_lists->sales[0], "invoiceName"), std::string("Debt"));
+        QTRY_COMPARE(*m_runs, 1);
     }
 
     void printingAndSavingThePdf()

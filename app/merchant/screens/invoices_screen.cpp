@@ -14,6 +14,7 @@
 #include "merchant/screens/invoice_row_delegate.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/record_table_view.h"
 #include "merchant/screens/shop_letterhead.h"
 
 #include <QAction>
@@ -139,8 +140,7 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
             });
 
     // The row buttons from the keyboard and the context menu, on the
-    // selected row.
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // selected row; the menu opens over a row only, with what that row offers.
     struct KeyAction
     {
         const char* key;
@@ -155,20 +155,16 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
         {"delete", QKeySequence(QKeySequence::Delete), [this](int at) { detached(deleteInvoice(std::size_t(at))); }},
     };
     for (const KeyAction& entry : actions) {
-        auto* action = new QAction(LedgioLocalizations::t(m_language, entry.key), m_view);
-        if (!entry.shortcut.isEmpty())
-            action->setShortcut(entry.shortcut);
+        QAction* action = RecordTableView::addRowAction(
+                m_view, LedgioLocalizations::t(m_language, entry.key), entry.shortcut,
+                [this, run = entry.run](int row) {
+                    const int position = m_model->positionOf(row);
+                    if (position >= 0)
+                        run(position);
+                });
         // Return and Enter open the selected invoice for editing too.
         if (qstrcmp(entry.key, "edit_invoice") == 0)
             action->setShortcuts({entry.shortcut, QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-        action->setShortcutContext(Qt::WidgetShortcut);
-        const auto run = entry.run;
-        connect(action, &QAction::triggered, this, [this, run] {
-            const int position = currentPosition();
-            if (position >= 0)
-                run(position);
-        });
-        m_view->addAction(action);
         if (qstrcmp(entry.key, "mark_paid") == 0)
             m_markPaid = action;
     }
@@ -189,12 +185,6 @@ void InvoicesScreen::updateActions()
         action->setEnabled(current.isValid());
     if (m_markPaid)
         m_markPaid->setEnabled(current.isValid() && current.data(InvoiceListModel::CanMarkPaidRole).toBool());
-}
-
-int InvoicesScreen::currentPosition() const
-{
-    const QModelIndex current = m_view->currentIndex();
-    return current.isValid() ? m_model->positionOf(current.row()) : -1;
 }
 
 void InvoicesScreen::refresh()

@@ -54,7 +54,6 @@ private:
     void changed();
     void snack(const QString& text, QRgb color);
     void layoutColumns();
-    int currentPosition() const;
     void updateActions();
 
     AppState& m_state;
