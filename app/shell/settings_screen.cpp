@@ -20,6 +20,7 @@
 #include "shell/drive_sync_tile.h"
 #include "kit/elided_label.h"
 #include "shell/lock_gate.h"
+#include "kit/app_dialog.h"
 #include "kit/navigator.h"
 #include "documents/screens/inst_invoice_settings_screen.h"
 #include "merchant/inventory_password_service.h"
@@ -737,6 +738,10 @@ QCoro::Task<> SettingsScreen::logout()
 {
     QPointer<SettingsScreen> self(this);
     QPointer<QWidget> host = window();
+    if (m_state.role() != UserRole::Owner) {
+        co_await staffLogout();
+        co_return;
+    }
     LogoutService::Asker asker;
     asker.present = [self] { return !self.isNull(); };
     asker.showPushing = [this, host]() -> std::function<void()> {
@@ -799,6 +804,36 @@ QCoro::Task<> SettingsScreen::logout()
         co_return;
     Q_EMIT loggedOut();
     // The language screen takes the whole window: every page over it goes.
+    if (Navigator* navigator = Navigator::rootOf(this)) {
+        for (RouteFrame* route : navigator->routes())
+            navigator->remove(route);
+    }
+}
+
+// A seller or a supervisor signs out as from their own home: asked first,
+// nothing pushed and nothing erased. The owner's logout empties the
+// computer's stores and forgets the owner's Google and Drive access, which
+// is not the staff's to do.
+QCoro::Task<> SettingsScreen::staffLogout()
+{
+    QPointer<SettingsScreen> self(this);
+    const QString language = m_state.language();
+    const bool yes = co_await AppDialog::confirm(this, QString(),
+                                                 LedgioLocalizations::t(language, QStringLiteral("settings.staff_logout_question")),
+                                                 LedgioLocalizations::t(language, QStringLiteral("cancel")),
+                                                 LedgioLocalizations::t(language, QStringLiteral("settings.logout")), false);
+    if (!self || !yes)
+        co_return;
+    const QPointer<QWidget> host = window();
+    if (!co_await m_state.setLoggedIn(false)) {
+        if (host)
+            showAppSnack(host, coloured(LedgioLocalizations::t(language, QStringLiteral("settings.staff_logout_not_saved")),
+                                        SnackBar::kFailure));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    Q_EMIT loggedOut();
     if (Navigator* navigator = Navigator::rootOf(this)) {
         for (RouteFrame* route : navigator->routes())
             navigator->remove(route);

@@ -29,6 +29,7 @@ public:
 
     // The whole logout; completes when the user is signed out or the page is gone.
     QCoro::Task<> logout();
+    QCoro::Task<> staffLogout();
     QCoro::Task<> exportBackup();
     QCoro::Task<> pickLanguageInline();
     QCoro::Task<> pickCurrencyInline();

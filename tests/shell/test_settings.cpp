@@ -514,6 +514,41 @@ private Q_SLOTS:
         QCOMPARE(m_state->userHandle(), kWorkspace);
     }
 
+    // A supervisor or a seller who reaches Settings signs out as from their
+    // own home: asked first, nothing pushed, nothing erased, the owner's
+    // access kept.
+    void staffLogoutSignsOutAndKeepsTheOwnersData()
+    {
+        await(LocalDb::instance().setString("ledgio_sales", "[{\"total\":1.0}]"));
+        await(SyncAuth::saveGrant(QStringLiteral("grant-1")));
+        ServerSyncService::setIdentity(kWorkspace, m_state->deviceId());
+        QVERIFY(m_standin.reset());
+        await(m_state->setActiveSection(QStringLiteral("merchant")));
+        await(m_state->setSupervisorSession(QStringLiteral("Sam"), QStringLiteral("1")));
+        auto* screen = openSettings();
+        Navigator::attach(m_window.get());
+        QSignalSpy out(screen, &SettingsScreen::loggedOut);
+
+        // Cancel keeps the session.
+        click(find<SettingsTile>(QStringLiteral("logoutTile")));
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("confirmDialog")));
+        QCOMPARE(find<QLabel>(QStringLiteral("dialogText"))->text(),
+                 LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("settings.staff_logout_question")));
+        click(find<QWidget>(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!find<QWidget>(QStringLiteral("confirmDialog")));
+        QVERIFY(m_state->isLoggedIn());
+
+        click(find<SettingsTile>(QStringLiteral("logoutTile")));
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("confirmDialog")));
+        click(find<QWidget>(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(out.count(), 1);
+        QVERIFY(!m_state->isLoggedIn());
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), std::size_t(0));
+        QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>("[{\"total\":1.0}]"));
+        QVERIFY(SyncAuth::grant());
+        QVERIFY(ServerSyncService::isReady());
+    }
+
     void aFailedUploadOffersRetryOrLeavingWithoutTheWipe()
     {
         await(LocalDb::instance().setString("ledgio_sales", "[{\"total\":1.0}]"));
