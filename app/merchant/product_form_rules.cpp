@@ -3,18 +3,13 @@
 #include "l10n/app_localizations.h"
 #include "core/number_text.h"
 
-#include <cmath>
-
 namespace ledgio {
 
-std::optional<std::int64_t> ProductFormRules::quantityOf(const QString& text)
+TypedWholeNumber ProductFormRules::quantityOf(const QString& text)
 {
-    const TypedNumber typed = readTypedNumber(text);
-    if (typed.problem == NumberProblem::Blank)
-        return 0;
-    if (!typed.value)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(*typed.value));
+    if (text.trimmed().isEmpty())
+        return {0, NumberProblem::None};
+    return readTypedWholeNumber(text, NumberField::NonNegative);
 }
 
 QString ProductFormRules::quantityNotNumber(const QString& lang)
@@ -40,12 +35,11 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
         outcome.messageKey = *error;
         return outcome;
     }
-    const std::optional<std::int64_t> quantity = quantityOf(form.quantity);
-    if (!quantity) {
+    const TypedWholeNumber quantity = quantityOf(form.quantity);
+    if (!quantity.value) {
         outcome.kind = Outcome::Kind::Refused;
-        outcome.message = readTypedNumber(form.quantity).problem == NumberProblem::TooLarge
-                              ? numberProblemText(NumberProblem::TooLarge, lang)
-                              : quantityNotNumber(lang);
+        outcome.message = quantity.problem == NumberProblem::NotANumber ? quantityNotNumber(lang)
+                                                                       : numberProblemText(quantity.problem, lang);
         outcome.field = ProductNumberField::Quantity;
         return outcome;
     }
@@ -57,7 +51,7 @@ ProductFormRules::Outcome ProductFormRules::save(RecordList& items, const Produc
         return outcome;
     }
     ProductForm whole = form;
-    whole.quantity = QString::number(*quantity);
+    whole.quantity = QString::number(*quantity.value);
     const Record* edited = editedPosition ? &items[*editedPosition] : nullptr;
     Record item = InventoryItem::build(whole, edited);
     if (editedPosition) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/number_text.h"
+
 #include "merchant/inventory_item.h"
 #include "core/json.h"
 
@@ -24,9 +26,11 @@ public:
         std::size_t position = 0;  // Saved: where the product now stands
     };
 
-    // The quantity typed: blank reads 0, "5.5" and "٥٫٥" read 5; nothing
-    // when the text is not a number or is beyond the number limit.
-    static std::optional<std::int64_t> quantityOf(const QString& text);
+    // The quantity typed, a count of units taken into stock: blank reads 0;
+    // a fraction ("5.5", "٥٫٥"), a negative number, a text that is not a
+    // number or one beyond the number limit is refused with its reason,
+    // never cut or stored as 0.
+    static TypedWholeNumber quantityOf(const QString& text);
 
     // Checks the form and, when it passes, appends the new product or puts
     // it in place of the edited one. Nothing at all for a form without a

@@ -181,18 +181,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("whole") << "5" << qint64(5) << false;
-        QTest::newRow("fraction") << "5.5" << qint64(5) << false;
-        QTest::newRow("blank") << " " << qint64(0) << false;
-        QTest::newRow("letters") << "five" << qint64(0) << true;
-        QTest::newRow("infinite") << "inf" << qint64(0) << true;
+        QTest::addColumn<QString>("refusal");  // empty when saved
+        const QString notNumber = QStringLiteral("The quantity must be a number. Nothing was saved.");
+        QTest::newRow("whole") << "5" << qint64(5) << QString();
+        QTest::newRow("Arabic digits") << "١٢" << qint64(12) << QString();
+        QTest::newRow("blank") << " " << qint64(0) << QString();
+        // A quantity is never cut to its whole part nor stored as 0.
+        QTest::newRow("fraction") << "5.5" << qint64(0) << numberProblemText(NumberProblem::NotWhole, QStringLiteral("en"));
+        QTest::newRow("French fraction") << "1.250,75" << qint64(0) << numberProblemText(NumberProblem::NotWhole, QStringLiteral("en"));
+        QTest::newRow("negative") << "-3" << qint64(0) << numberProblemText(NumberProblem::Negative, QStringLiteral("en"));
+        QTest::newRow("letters") << "five" << qint64(0) << notNumber;
+        QTest::newRow("infinite") << "inf" << qint64(0) << notNumber;
     }
     void theQuantityIsACount()
     {
         QFETCH(QString, typed);
         QFETCH(qint64, quantity);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
+        const bool refused = !refusal.isEmpty();
         RecordList items = shop();
         items[0]["quantity"] = 10;
         ProductForm edit = form(QStringLiteral("Apple"), QStringLiteral("2"), QStringLiteral("3.5"), typed);
@@ -200,7 +206,8 @@ private Q_SLOTS:
         const auto outcome = ProductFormRules::save(items, edit, 0, QStringLiteral("en"));
         if (refused) {
             QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Refused);
-            QCOMPARE(outcome.message, QStringLiteral("The quantity must be a number. Nothing was saved."));
+            QCOMPARE(outcome.message, refusal);
+            QCOMPARE(outcome.field, ProductNumberField::Quantity);
             QCOMPARE(items[0]["quantity"], Json(10));
         } else {
             QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
