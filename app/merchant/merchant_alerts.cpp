@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/ledgio_data_manager.h"
 #include "core/ledgio_notification_service.h"
+#include "merchant/inventory_item.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,9 @@ QCoro::Task<> MerchantAlerts::raise(RecordList products, RecordList customers, R
 QCoro::Task<> MerchantAlerts::checkLowStock(RecordList products, QString language)
 {
     for (const Record& product : products) {
+        // A product in the trash is out of the shop: nothing to reorder.
+        if (!InventoryItem::isLive(product))
+            continue;
         const std::string name = readTextField(product, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
@@ -57,7 +61,7 @@ QCoro::Task<> MerchantAlerts::checkItemLowStock(Record product)
 {
     const std::int64_t threshold =
             wholeNumber(readNumberField(product, "lowStockThreshold").strict("lowStockThreshold").value_or(0.0));
-    if (threshold <= 0)
+    if (threshold <= 0 || !InventoryItem::isLive(product))
         co_return;
     const std::string name = readTextField(product, "name").strict("name").value_or(std::string());
     if (name.empty())

@@ -157,6 +157,9 @@ private Q_SLOTS:
         QTest::newRow("2 left of a threshold of 3, sold as a real")
             << R"({"name":"Tea","quantity":5,"sold":3.0,"lowStockThreshold":3})" << true << "Tea - only 2 left";
         QTest::newRow("no name") << R"({"name":"","quantity":5,"sold":4,"lowStockThreshold":3})" << false << "";
+        // A product in the trash alerts nothing, whatever its stock.
+        QTest::newRow("in the trash")
+            << R"({"name":"Tea","quantity":5,"sold":3,"lowStockThreshold":3,"status":"deleted"})" << false << "";
     }
     void lowStockThresholds()
     {
