@@ -580,6 +580,8 @@ private Q_SLOTS:
         QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("ab one")));
     }
 
+    // Closing a cart not yet saved asks first: kept, the cart stays; thrown
+    // away, nothing is stored, and the next opening starts empty.
     void everyOpeningStartsEmptyAndClosingStoresNothing()
     {
         open();
@@ -587,8 +589,15 @@ private Q_SLOTS:
         auto* close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();
         QVERIFY(close);
         close->click();
+        QTRY_VERIFY(find(QStringLiteral("confirmDialog")));
+        find(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        QTRY_VERIFY(!find(QStringLiteral("confirmDialog")));
+        QVERIFY(m_window->findChild<SellerSaleDialog*>());
+        QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
+        close->click();
+        QTRY_VERIFY(find(QStringLiteral("confirmDialog")));
+        find(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
         QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
-        QVERIFY(!find(QStringLiteral("confirmDialog")));
         QVERIFY(m_source->sales.empty());
         QCOMPARE(m_changes, 0);
         open();

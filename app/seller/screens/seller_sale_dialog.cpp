@@ -9,6 +9,7 @@
 #include "kit/plain_label.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
+#include "kit/unsaved_input.h"
 #include "l10n/app_localizations.h"
 #include "seller/screens/seller_sale_details_tab.h"
 #include "seller/screens/seller_sale_note_tab.h"
@@ -105,6 +106,10 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
     });
     connect(m_details, &SellerSaleDetailsTab::cartChanged, this, &SellerSaleDialog::refreshTotal);
     refreshTotal();
+    // A cart not yet saved is asked about before the close button, Escape or
+    // a click beside the window throws it away.
+    UnsavedInput::watch(
+        this, [this] { return !m_saving && !m_details->cart().isEmpty(); }, UnsavedInput::discardQuestion(m_language));
 }
 
 SellerSaleDialog::~SellerSaleDialog() = default;
