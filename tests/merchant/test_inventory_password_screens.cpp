@@ -380,17 +380,8 @@ private Q_SLOTS:
         auto* bar = wizard->findChild<PageTitleBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->title(), LedgioLocalizations::t(language, QStringLiteral("inv_pwd_title_recover")));
+        QCOMPARE(backControlProblem(wizard, language), QString());
         QToolButton* back = bar->backButton();
-        QVERIFY(back);
-        const QString backText = LedgioLocalizations::t(language, QStringLiteral("nav.back"));
-        QCOMPARE(back->accessibleName(), backText);
-        QCOMPARE(back->toolTip(), backText);
-        const bool rtl = language == QLatin1String("ar");
-        QCOMPARE(back->text(), rtl ? QStringLiteral("→") : QStringLiteral("←"));
-        QTRY_VERIFY(back->isVisible());
-        const int middle = back->mapTo(wizard, back->rect().center()).x();
-        QVERIFY2(rtl ? middle > wizard->width() * 3 / 4 : middle < wizard->width() / 4, qPrintable(QString::number(middle)));
-        QTRY_COMPARE(QApplication::focusWidget(), back);
         QTest::keyClick(back, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("countryCodeButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -589,14 +589,11 @@ private Q_SLOTS:
         auto* close = Navigator::rootOf(m_window.get())->top()->findChild<DesktopWindowCloseButton*>();
         QVERIFY(close);
         close->click();
-        QTRY_VERIFY(find(QStringLiteral("confirmDialog")));
-        find(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-        QTRY_VERIFY(!find(QStringLiteral("confirmDialog")));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
         QVERIFY(m_window->findChild<SellerSaleDialog*>());
         QCOMPARE(m_dialog->cart().lines().size(), std::size_t(1));
         close->click();
-        QTRY_VERIFY(find(QStringLiteral("confirmDialog")));
-        find(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY(!m_window->findChild<SellerSaleDialog*>());
         QVERIFY(m_source->sales.empty());
         QCOMPARE(m_changes, 0);

@@ -534,13 +534,11 @@ private Q_SLOTS:
         QTRY_VERIFY(find<QWidget>(QStringLiteral("confirmDialog")));
         QCOMPARE(find<QLabel>(QStringLiteral("dialogText"))->text(),
                  LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("settings.staff_logout_question")));
-        click(find<QWidget>(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("cancelButton")));
-        QTRY_VERIFY(!find<QWidget>(QStringLiteral("confirmDialog")));
+        QVERIFY(answerQuestionIn(m_window.get(), false));
         QVERIFY(m_state->isLoggedIn());
 
         click(find<SettingsTile>(QStringLiteral("logoutTile")));
-        QTRY_VERIFY(find<QWidget>(QStringLiteral("confirmDialog")));
-        click(find<QWidget>(QStringLiteral("confirmDialog"))->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+        QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_COMPARE(out.count(), 1);
         QVERIFY(!m_state->isLoggedIn());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/push")).size(), std::size_t(0));
@@ -674,16 +672,8 @@ private Q_SLOTS:
         auto* bar = page->findChild<PageTitleBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->title(), LedgioLocalizations::t(language, QStringLiteral("devices.title")));
+        QCOMPARE(backControlProblem(page, language), QString());
         QToolButton* back = bar->backButton();
-        QVERIFY(back);
-        const QString backText = LedgioLocalizations::t(language, QStringLiteral("nav.back"));
-        QCOMPARE(back->accessibleName(), backText);
-        QCOMPARE(back->toolTip(), backText);
-        const bool rtl = language == QLatin1String("ar");
-        QCOMPARE(back->text(), rtl ? QStringLiteral("→") : QStringLiteral("←"));
-        const int middle = back->mapTo(page, back->rect().center()).x();
-        QVERIFY2(rtl ? middle > page->width() * 3 / 4 : middle < page->width() / 4, qPrintable(QString::number(middle)));
-        QTRY_COMPARE(QApplication::focusWidget(), back);
         QTest::keyClick(back, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("refreshButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -1,4 +1,8 @@
 #include "support/screen_test_kit.h"
+#include <QApplication>
+#include <QToolButton>
+#include "l10n/app_localizations.h"
+#include "kit/page_title_bar.h"
 
 #include "core/app_state.h"
 #include "core/local_db.h"
@@ -88,6 +92,28 @@ bool answerQuestionIn(QWidget* window, bool yes)
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
     return QTest::qWaitFor([&] { return window->findChild<QPushButton*>(name) == nullptr; });
+}
+
+QString backControlProblem(QWidget* page, const QString& language)
+{
+    auto* bar = page->findChild<PageTitleBar*>();
+    QToolButton* back = bar ? bar->backButton() : nullptr;
+    if (!back)
+        return QStringLiteral("no back control");
+    const QString backText = LedgioLocalizations::t(language, QStringLiteral("nav.back"));
+    if (back->accessibleName() != backText || back->toolTip() != backText)
+        return QStringLiteral("named \"%1\", told \"%2\"").arg(back->accessibleName(), back->toolTip());
+    const bool rtl = language == QLatin1String("ar");
+    if (back->text() != (rtl ? QStringLiteral("→") : QStringLiteral("←")))
+        return QStringLiteral("the arrow %1").arg(back->text());
+    if (!QTest::qWaitFor([back] { return back->isVisible(); }))
+        return QStringLiteral("not shown");
+    const int middle = back->mapTo(page, back->rect().center()).x();
+    if (rtl ? middle <= page->width() * 3 / 4 : middle >= page->width() / 4)
+        return QStringLiteral("at %1 of %2").arg(middle).arg(page->width());
+    if (!QTest::qWaitFor([back] { return QApplication::focusWidget() == back; }))
+        return QStringLiteral("without the keyboard");
+    return {};
 }
 
 void clickRecordAction(QTableView* view, int row, int column, RecordRowDelegate::Action action, bool withEdit)

@@ -41,6 +41,12 @@ QString snackStyleIn(const QWidget* window);
 // false its cancel button. False when no question came or it stayed open.
 bool answerQuestionIn(QWidget* window, bool yes);
 
+// What is wrong with the back control of the kit's page header at the top of
+// `page`, in `language`: its arrow at the start side of the page, named and
+// told in the language, and the keyboard on it once the page shows. An empty
+// text when nothing is.
+QString backControlProblem(QWidget* page, const QString& language);
+
 // Clicks a button of the actions cell at (`row`, `column`) of a record list,
 // once the layout has settled; `withEdit` false for cells that hold the
 // delete button alone.
