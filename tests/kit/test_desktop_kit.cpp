@@ -1484,17 +1484,8 @@ private Q_SLOTS:
         QTRY_VERIFY(records->isVisible());
         QList<int> edited;
         connect(records, &RecordTableView::editRequested, host, [&edited](int row) { edited << row; });
-        const auto rightClick = [records](const QPoint& at) {
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, records->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(records->viewport(), &click);
-            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        };
-        const auto entries = [](QMenu* menu) {
-            QStringList texts;
-            for (QAction* action : menu->actions())
-                texts << action->text();
-            return texts;
-        };
+        const auto rightClick = [records](const QPoint& at) { return contextMenuAt(records, at); };
+        const auto entries = [](QMenu* menu) { return menuTexts(menu); };
         // Below the rows: no menu.
         QTRY_VERIFY(records->visualRect(model->index(2, 0)).bottom() < records->viewport()->height() - 40);
         QVERIFY(!rightClick(QPoint(40, records->viewport()->height() - 10)));

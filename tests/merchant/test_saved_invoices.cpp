@@ -351,17 +351,8 @@ private Q_SLOTS:
                           rec(R"({"invoiceName":"Paid","total":10.0,"paymentStatus":"paid"})")};
         QVERIFY(open());
         QTRY_VERIFY(view()->isVisible());
-        const auto rightClick = [this](const QPoint& at) {
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view()->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(view()->viewport(), &click);
-            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        };
-        const auto entries = [](QMenu* menu) {
-            QStringList texts;
-            for (QAction* action : menu->actions())
-                texts << action->text();
-            return texts;
-        };
+        const auto rightClick = [this](const QPoint& at) { return contextMenuAt(view(), at); };
+        const auto entries = [](QMenu* menu) { return menuTexts(menu); };
         const QPoint below(view()->viewport()->width() / 2, view()->viewport()->height() - 10);
         QVERIFY(!view()->indexAt(below).isValid());
         QVERIFY(!rightClick(below));

@@ -1,4 +1,5 @@
 #include "support/screen_test_kit.h"
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QToolButton>
 #include "l10n/app_localizations.h"
@@ -92,6 +93,21 @@ bool answerQuestionIn(QWidget* window, bool yes)
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
     return QTest::qWaitFor([&] { return window->findChild<QPushButton*>(name) == nullptr; });
+}
+
+QMenu* contextMenuAt(QAbstractScrollArea* view, const QPoint& at)
+{
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
 }
 
 QString backControlProblem(QWidget* page, const QString& language)

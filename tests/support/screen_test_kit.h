@@ -5,6 +5,8 @@
 #include "kit/record_row_delegate.h"
 #include "kit/route_frame.h"
 
+#include <QAbstractScrollArea>
+#include <QMenu>
 #include <QPair>
 #include <QString>
 #include <QTableView>
@@ -40,6 +42,11 @@ QString snackStyleIn(const QWidget* window);
 // Answers the question open in `window`: true presses its confirm button,
 // false its cancel button. False when no question came or it stayed open.
 bool answerQuestionIn(QWidget* window, bool yes);
+
+// The menu a right click at `at` in `view`'s viewport opens, or null when it
+// opens none; the texts of a menu's entries, in order.
+QMenu* contextMenuAt(QAbstractScrollArea* view, const QPoint& at);
+QStringList menuTexts(const QMenu* menu);
 
 // What is wrong with the back control of the kit's page header at the top of
 // `page`, in `language`: its arrow at the start side of the page, named and
