@@ -1,6 +1,9 @@
 #include "kit/form_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "core/detached.h"
+#include "kit/plain_label.h"
+#include "kit/theme.h"
 #include "kit/field_problem.h"
 #include "kit/fitting_scroll_area.h"
 #include "kit/navigator.h"
@@ -15,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ledgio {
 
@@ -62,7 +67,8 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
+    // Cancel throws typed input away only once the user agrees, as Escape does.
+    connect(m_cancel, &QPushButton::clicked, this, [this] { detached(Navigator::dismissRoute(this)); });
     connect(m_save, &QPushButton::clicked, this, [this] { trySave(); });
     // The fields the sheet adds are watched from when it is first shown:
     // its close button and Escape ask before typed input is thrown away.
@@ -141,6 +147,9 @@ void FormSheet::selectAllOnClick(QLineEdit* field)
 
 void FormSheet::setFieldOrder(const QList<QWidget*>& fields)
 {
+    m_fieldOrder.clear();
+    for (QWidget* field : fields)
+        m_fieldOrder << field;
     QWidget* previous = nullptr;
     for (QWidget* field : fields) {
         if (previous)
@@ -150,6 +159,23 @@ void FormSheet::setFieldOrder(const QList<QWidget*>& fields)
     if (previous)
         setTabOrder(previous, m_cancel);
     setTabOrder(m_cancel, m_save);
+}
+
+QWidget* FormSheet::labelled(const QString& text, QWidget* field, QLayout* content)
+{
+    auto* holder = new QWidget(this);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* label = plainLabel(text, holder);
+    label->setBuddy(field);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    column->addWidget(label);
+    if (content)
+        column->addLayout(content);
+    else
+        column->addWidget(field);
+    return holder;
 }
 
 bool FormSheet::eventFilter(QObject* watched, QEvent* event)
@@ -164,6 +190,11 @@ bool FormSheet::eventFilter(QObject* watched, QEvent* event)
             setTabOrder(last, m_cancel);
             setTabOrder(m_cancel, m_save);
         }
+        // The sheet opens on its first field, even where buttons stand
+        // above it (a picture's); the route keeps a focus given inside it.
+        if (!std::exchange(m_opened, true) && !m_fieldOrder.isEmpty() && m_fieldOrder.first()
+            && m_fieldOrder.first()->isEnabled())
+            m_fieldOrder.first()->setFocus(Qt::OtherFocusReason);
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (QLineEdit* field : m_selectOnClick) {

@@ -4,12 +4,14 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QColor;
 class QFormLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -18,8 +20,8 @@ namespace ledgio {
 // The frame of a sheet that asks for a few fields: a bold heading, the form
 // of the fields, and cancel and save under it. Cancel closes the sheet;
 // save calls save(), which the sheet itself defines and which answers false
-// when the sheet stays open. The sheet's close button and Escape ask before
-// they throw away what was typed into its fields (UnsavedInput).
+// when the sheet stays open. Cancel, the sheet's close button and Escape ask
+// before they throw away what was typed into its fields (UnsavedInput).
 class FormSheet : public QWidget
 {
     Q_OBJECT
@@ -41,8 +43,14 @@ protected:
     void saveOnReturn(QLineEdit* field);
     // A click into the field selects its whole text, ready to be typed over.
     void selectAllOnClick(QLineEdit* field);
-    // Tab goes through the fields in this order, then cancel and save.
+    // Tab goes through the fields in this order, then cancel and save; the
+    // first of them has the keyboard when the sheet opens.
     void setFieldOrder(const QList<QWidget*>& fields);
+    // `field` with its label above it, for fields that stand side by side
+    // in one row of the form. `content` is what shows under the label when
+    // it is more than the field (the field with its problem line, or with a
+    // button beside it).
+    QWidget* labelled(const QString& text, QWidget* field, QLayout* content = nullptr);
 
     // A field of typed numbers of that kind (an amount, a price or quantity,
     // a rate). While what it holds is refused, the reason shows under it
@@ -64,8 +72,10 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QList<QLineEdit*> m_selectOnClick;
+    QList<QPointer<QWidget>> m_fieldOrder;
     QList<QPair<QLineEdit*, NumberField>> m_numbers;
     bool m_numberRefused = false;
+    bool m_opened = false;
 
     void trySave();
     void updateSave();

@@ -212,11 +212,15 @@ private Q_SLOTS:
         QVERIFY(page);
         QPointer<BankMovementSheet> sheet = move(page, QStringLiteral("withdraw"), QStringLiteral("1"));
         QCOMPARE(sheet->errorText(), QStringLiteral("Withdrawal exceeds available balance"));
+        // Cancel over the typed amount asks before it is thrown away.
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(page->window(), true));
         QTRY_VERIFY(!sheet);
         sheet = move(page, QStringLiteral("transfer"), QStringLiteral("1"), 0);
         QCOMPARE(sheet->errorText(), QStringLiteral("Withdrawal exceeds available balance"));
+        // Cancel over the typed amount asks before it is thrown away.
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QVERIFY(answerQuestionIn(page->window(), true));
         QTRY_VERIFY(!sheet);
         sheet = move(page, QStringLiteral("deposit"), QStringLiteral("1"));
         QTRY_VERIFY(!sheet);

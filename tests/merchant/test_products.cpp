@@ -377,8 +377,18 @@ private Q_SLOTS:
         }
     }
 
+    // Escape and Cancel leave the form the same way: over typed input they
+    // ask first, with nothing typed they close at once.
+    void theFormAsksBeforeTypedChangesAreLost_data()
+    {
+        QTest::addColumn<bool>("byCancel");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Cancel") << true;
+    }
+
     void theFormAsksBeforeTypedChangesAreLost()
     {
+        QFETCH(bool, byCancel);
         RecordList items = shop();
         QWidget window;
         window.resize(1280, 800);
@@ -394,13 +404,19 @@ private Q_SLOTS:
             return form && form->isVisible() ? form : nullptr;
         };
         auto question = [&] { return window.findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+        auto leave = [&](QWidget* sheet) {
+            if (byCancel)
+                QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+            else
+                QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("nameField")), Qt::Key_Escape);
+        };
 
         openForm();
         QTRY_VERIFY(shownForm());
         QPointer<QWidget> sheet = shownForm();
         QLineEdit* name = sheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
         QTest::keyClicks(name, QStringLiteral("Kiwi"));
-        QTest::keyClick(name, Qt::Key_Escape);
+        leave(sheet);
         QTRY_VERIFY(question());
         QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
                  QStringLiteral("What you typed and did not save will be lost."));
@@ -408,19 +424,77 @@ private Q_SLOTS:
         QTRY_VERIFY(!question());
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(name->text(), QStringLiteral("Kiwi"));
-        QTest::keyClick(name, Qt::Key_Escape);
+        leave(sheet);
         QTRY_VERIFY(question());
         QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QCOMPARE(items.size(), std::size_t(4));
 
-        // Nothing typed: Escape closes the form at once.
+        // Nothing typed: the form closes at once.
         openForm();
         QTRY_VERIFY(shownForm());
         sheet = shownForm();
-        QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("nameField")), Qt::Key_Escape);
+        leave(sheet);
         QTRY_VERIFY(!sheet);
         QVERIFY(!question());
+    }
+
+    // A product opened for editing in a small window: each field shows its
+    // name above what it holds, the form opens on the name, and Save and
+    // Cancel stand in the window while the fields scroll.
+    void theEditFormNamesItsFieldsAndKeepsItsButtonsInSight()
+    {
+        QVERIFY(await(m_state->setLanguage(QStringLiteral("en"))));
+        RecordList items = shop();
+        QWidget window;
+        window.resize(1000, 640);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTableView* view = screen->view();
+        const QRect cell = view->visualRect(screen->model()->index(0, InventoryListModel::ActionsColumn));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          InventoryRowDelegate::editRect(cell, screen->layoutDirection()).center());
+        QWidget* sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<QWidget*>(QStringLiteral("productForm"))) && sheet->isVisible());
+        auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+
+        const QList<QPair<const char*, QString>> expected = {
+                {"nameField", "Item Name"},         {"barcodeField", "Barcode"},
+                {"buyPriceField", "Buy Price"},     {"sellPriceField", "Sell Price 1"},
+                {"sellPrice2Field", "Sell Price 2"}, {"sellPrice3Field", "Sell Price 3"},
+                {"quantityField", "Quantity"},       {"thresholdField", "Reorder Level"},
+        };
+        for (const auto& [fieldName, labelText] : expected) {
+            auto* field = sheet->findChild<QLineEdit*>(QLatin1String(fieldName));
+            QVERIFY2(field, fieldName);
+            const auto labels = sheet->findChildren<QLabel*>();
+            const auto label = std::find_if(labels.begin(), labels.end(), [field](QLabel* l) { return l->buddy() == field; });
+            QVERIFY2(label != labels.end(), fieldName);
+            QCOMPARE((*label)->text(), labelText);
+            QVERIFY((*label)->isVisibleTo(sheet));
+            // Above its field, on the same side.
+            QVERIFY((*label)->mapTo(sheet, QPoint(0, (*label)->height())).y() <= field->mapTo(sheet, QPoint(0, 0)).y());
+        }
+        QCOMPARE(sheet->findChild<QLineEdit*>(QStringLiteral("buyPriceField"))->text(), QStringLiteral("2"));
+
+        const QRect inWindow = window.rect();
+        for (const char* buttonName : {"saveButton", "cancelButton"}) {
+            auto* button = sheet->findChild<QPushButton*>(QLatin1String(buttonName));
+            QVERIFY(button->isVisible());
+            const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY2(inWindow.contains(at), buttonName);
+        }
+        // The last field is reached by scrolling the fields, not the sheet.
+        auto* threshold = sheet->findChild<QLineEdit*>(QStringLiteral("thresholdField"));
+        threshold->setFocus();
+        QTRY_VERIFY(inWindow.contains(QRect(threshold->mapTo(&window, QPoint(0, 0)), threshold->size())));
+        auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        QVERIFY(inWindow.contains(QRect(save->mapTo(&window, QPoint(0, 0)), save->size())));
     }
 
     void theScreenAddsThroughTheForm()

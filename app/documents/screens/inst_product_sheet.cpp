@@ -22,25 +22,6 @@
 
 namespace ledgio {
 
-namespace {
-
-// A field with its label above it.
-QWidget* labelled(QWidget* field, const QString& text, QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* label = plainLabel(text, holder);
-    label->setBuddy(field);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
-    column->addWidget(label);
-    column->addWidget(field);
-    return holder;
-}
-
-}  // namespace
-
 InstProductSheet::InstProductSheet(const QString& language, const QString& currency,
                                    std::optional<InstProduct> existing, std::vector<InstProduct> loaded,
                                    std::string actor, std::function<void()> onSaved, QWidget* parent)
@@ -118,7 +99,7 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     grid->setVerticalSpacing(6);
     const auto place = [&](QWidget* field, int row, int column, int span, const QString& label) {
         field->setParent(fields);
-        grid->addWidget(labelled(field, label, fields), row, column, 1, span);
+        grid->addWidget(labelled(label, field), row, column, 1, span);
     };
     place(m_name, 0, 0, 2, text("product_name"));
     place(m_code, 0, 2, 1, text("product_code"));

@@ -29,6 +29,8 @@
 #include "kit/dialog_runner.h"
 #include "kit/plain_label.h"
 
+#include <QFormLayout>
+
 namespace ledgio {
 
 namespace {
@@ -50,7 +52,10 @@ protected:
 ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t> edited,
                                    const QString& prefilledBarcode, AppState& state, std::function<void()> onSaved,
                                    QWidget* parent)
-    : QWidget(parent),
+    : FormSheet(state.language(),
+                LedgioLocalizations::t(state.language(),
+                                       edited && *edited < items.size() ? QStringLiteral("edit") : QStringLiteral("add_item")),
+                parent),
       m_items(items),
       m_edited(edited && *edited < items.size() ? edited : std::nullopt),
       m_state(state),
@@ -61,41 +66,29 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     setMinimumWidth(520);
     const Record empty = Json::object();
     const Record& item = m_edited ? m_items[*m_edited] : empty;
-
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(m_edited ? LedgioLocalizations::t(m_lang, QStringLiteral("edit"))
-                                        : LedgioLocalizations::t(m_lang, QStringLiteral("add_item")),
-                               this);
-    heading->setObjectName(QStringLiteral("formHeading"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    const auto text = [this](const char* key) { return LedgioLocalizations::t(m_lang, QLatin1String(key)); };
 
     // Picture row.
     auto* pictureRow = new QHBoxLayout;
+    pictureRow->setContentsMargins(0, 0, 0, 0);
     auto* picture = new PictureBox(this);
     picture->setObjectName(QStringLiteral("pictureBox"));
     picture->setFixedSize(80, 80);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("border: 1px solid #ccc; border-radius: 8px;"));
-    picture->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")));
-    picture->setAccessibleName(LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")));
+    picture->setToolTip(text("take_photo"));
+    picture->setAccessibleName(text("take_photo"));
     picture->onClick = [this] { takePhoto(); };
     m_picture = picture;
     pictureRow->addWidget(m_picture);
     auto* photoButtons = new QVBoxLayout;
-    auto* camera =
-            new QPushButton(QStringLiteral("📷 ") + LedgioLocalizations::t(m_lang, QStringLiteral("take_photo")), this);
+    auto* camera = new QPushButton(QStringLiteral("📷 ") + text("take_photo"), this);
     camera->setObjectName(QStringLiteral("takePhotoButton"));
     connect(camera, &QPushButton::clicked, this, &ProductFormSheet::takePhoto);
-    auto* gallery = new QPushButton(
-            QStringLiteral("🖼 ") + LedgioLocalizations::t(m_lang, QStringLiteral("pick_from_gallery")), this);
+    auto* gallery = new QPushButton(QStringLiteral("🖼 ") + text("pick_from_gallery"), this);
     gallery->setObjectName(QStringLiteral("galleryButton"));
     connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
-    m_removePhoto = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("remove_photo")), this);
+    m_removePhoto = new QPushButton(text("remove_photo"), this);
     m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
     m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
     connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
@@ -104,56 +97,59 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     photoButtons->addWidget(m_removePhoto);
     pictureRow->addLayout(photoButtons);
     pictureRow->addStretch(1);
-    layout->addLayout(pictureRow);
+    auto* pictures = new QWidget(this);
+    pictures->setLayout(pictureRow);
+    FormSheet::form()->addRow(pictures);
 
-    auto* grid = new QGridLayout;
-    m_name = field(LedgioLocalizations::t(m_lang, QStringLiteral("item_name")), "nameField", false, this);
-    grid->addLayout(FieldProblem::wrap(m_name), 0, 0, 1, 2);
+    // The fields, each under its label: two of the prices stand side by side.
+    auto* fields = new QWidget(this);
+    auto* grid = new QGridLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    m_name = field(text("item_name"), "nameField", false);
+    grid->addWidget(labelled(text("item_name"), m_name, FieldProblem::wrap(m_name)), 0, 0, 1, 2);
     auto* codeRow = new QHBoxLayout;
-    m_barcode = field(LedgioLocalizations::t(m_lang, QStringLiteral("barcode")), "barcodeField", false, this);
+    m_barcode = field(text("barcode"), "barcodeField", false);
     codeRow->addWidget(m_barcode, 1);
     auto* scan = new QToolButton(this);
     scan->setObjectName(QStringLiteral("formScanButton"));
     scan->setText(QStringLiteral("▥"));
-    scan->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("scan_barcode")));
-    scan->setAccessibleName(LedgioLocalizations::t(m_lang, QStringLiteral("scan_barcode")));
+    scan->setToolTip(text("scan_barcode"));
+    scan->setAccessibleName(text("scan_barcode"));
     connect(scan, &QToolButton::clicked, this, &ProductFormSheet::scanCode);
     codeRow->addWidget(scan);
-    grid->addLayout(codeRow, 1, 0, 1, 2);
-    m_buyPrice = field(LedgioLocalizations::t(m_lang, QStringLiteral("buy_price")), "buyPriceField", true, this);
-    m_sellPrice = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 1"),
-                        "sellPriceField", true, this);
-    m_sellPrice2 = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 2"),
-                         "sellPrice2Field", true, this);
-    m_sellPrice3 = field(LedgioLocalizations::t(m_lang, QStringLiteral("sell_price")) + QStringLiteral(" 3"),
-                         "sellPrice3Field", true, this);
-    grid->addWidget(m_buyPrice, 2, 0);
-    grid->addWidget(m_sellPrice, 2, 1);
-    grid->addWidget(m_sellPrice2, 3, 0);
-    grid->addWidget(m_sellPrice3, 3, 1);
-    m_quantity = field(LedgioLocalizations::t(m_lang, QStringLiteral("quantity")), "quantityField", true, this);
-    grid->addWidget(m_quantity, 4, 0, 1, 2);
-    m_threshold =
-            field(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold")), "thresholdField", true, this);
-    m_threshold->setToolTip(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")));
-    grid->addWidget(m_threshold, 5, 0, 1, 2);
-    auto* hint = plainLabel(LedgioLocalizations::t(m_lang, QStringLiteral("low_stock_threshold_hint")), this);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: grey;"));
+    grid->addWidget(labelled(text("barcode"), m_barcode, codeRow), 1, 0, 1, 2);
+    m_buyPrice = field(text("buy_price"), "buyPriceField", true);
+    m_sellPrice = field(text("sell_price") + QStringLiteral(" 1"), "sellPriceField", true);
+    m_sellPrice2 = field(text("sell_price") + QStringLiteral(" 2"), "sellPrice2Field", true);
+    m_sellPrice3 = field(text("sell_price") + QStringLiteral(" 3"), "sellPrice3Field", true);
+    m_quantity = field(text("quantity"), "quantityField", true);
+    m_threshold = field(text("low_stock_threshold"), "thresholdField", true);
+    m_threshold->setToolTip(text("low_stock_threshold_hint"));
+    const auto place = [&](QLineEdit* edit, int row, int column, int span) {
+        grid->addWidget(labelled(edit->accessibleName(), edit), row, column, 1, span);
+    };
+    place(m_buyPrice, 2, 0, 1);
+    place(m_sellPrice, 2, 1, 1);
+    place(m_sellPrice2, 3, 0, 1);
+    place(m_sellPrice3, 3, 1, 1);
+    place(m_quantity, 4, 0, 2);
+    place(m_threshold, 5, 0, 2);
+    auto* hint = plainLabel(text("low_stock_threshold_hint"), fields);
+    wrapWithin(hint);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
     grid->addWidget(hint, 6, 0, 1, 2);
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("cancel")), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
-    auto* saveButton = new QPushButton(LedgioLocalizations::t(m_lang, QStringLiteral("save")), this);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton, &QPushButton::clicked, this, &ProductFormSheet::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
-    layout->addLayout(buttons);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    FormSheet::form()->addRow(fields);
+    // Tab reads the picture's buttons first, as they stand; the sheet opens
+    // on the name.
+    setFieldOrder({m_name, m_barcode, scan, m_buyPrice, m_sellPrice, m_sellPrice2, m_sellPrice3, m_quantity,
+                   m_threshold});
+    QWidget::setTabOrder(m_removePhoto, m_name);
+    QWidget::setTabOrder(gallery, m_removePhoto);
+    QWidget::setTabOrder(camera, gallery);
 
     // Initial texts.
     m_name->setText(InventoryListModel::storedNumberText(item, "name"));
@@ -175,18 +171,16 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     m_threshold->setText(threshold.isEmpty() ? QStringLiteral("0") : threshold);
     m_imagePath = InventoryListModel::storedNumberText(item, "imagePath");
     refreshPicture();
-    m_name->setFocus();
-    // Closing the sheet over typed changes or a new picture asks first.
+    // Closing the sheet over a new picture asks first, as over typed changes.
     const QString openingImage = m_imagePath;
-    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(m_lang),
-                              [this, openingImage] { return m_imagePath != openingImage; });
+    UnsavedInput::watch(this, [this, openingImage] { return m_imagePath != openingImage; },
+                        UnsavedInput::discardQuestion(m_lang));
 }
 
-QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool isNum, QWidget* parent)
+QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool isNum)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setPlaceholderText(label);
     edit->setAccessibleName(label);
     edit->setToolTip(label);
     if (isNum) {
@@ -285,24 +279,25 @@ void ProductFormSheet::scanCode()
     }(QPointer<ProductFormSheet>(this), m_lang));
 }
 
-void ProductFormSheet::save()
+bool ProductFormSheet::save()
 {
     const auto outcome = ProductFormRules::save(m_items, form(), m_edited, m_lang);
     using Kind = ProductFormRules::Outcome::Kind;
     if (outcome.kind == Kind::Nothing) {
         // No name: said under the name field.
         FieldProblem::show(m_name, LedgioLocalizations::t(m_lang, QStringLiteral("form.name_required")));
-        return;
+        return false;
     }
     if (outcome.kind == Kind::Refused) {
         const QString message = outcome.message.isEmpty() ? LedgioLocalizations::t(m_lang, outcome.messageKey)
                                                           : outcome.message;
         detached(showRefusal(this, m_lang, message, numberField(outcome.field)));
-        return;
+        return false;
     }
     if (m_onSaved)
         m_onSaved();
     Navigator::closeRoute(this, QVariant(true));
+    return true;
 }
 
 QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QString message, QLineEdit* field)

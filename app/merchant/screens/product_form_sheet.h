@@ -2,6 +2,7 @@
 
 #include "merchant/inventory_item.h"
 #include "core/json.h"
+#include "kit/form_sheet.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,10 +21,10 @@ class AppState;
 
 // The product form inside the dialog sheet: picture, name, code with its
 // scan button, buy price and the three sale prices, quantity and reorder
-// level. "save" applies the stock rules to the list it was given; a refusal
-// shows its alert and keeps the form open; a save runs `onSaved` and closes
-// the sheet with true.
-class ProductFormSheet : public QWidget
+// level, each field under its label. "save" applies the stock rules to the
+// list it was given; a refusal shows its alert and keeps the form open; a
+// save runs `onSaved` and closes the sheet with true.
+class ProductFormSheet : public FormSheet
 {
     Q_OBJECT
 
@@ -42,10 +43,11 @@ public:
     static QCoro::Task<> showRefusal(QWidget* context, QString lang, QString message, QLineEdit* field = nullptr);
     static constexpr char kRefusalName[] = "productFormRefusal";
 
+    bool save() override;
+
 private:
-    QLineEdit* field(const QString& label, const char* name, bool isNum, QWidget* parent);
+    QLineEdit* field(const QString& label, const char* name, bool isNum);
     QLineEdit* numberField(ProductNumberField field) const;
-    void save();
     void pickFromGallery();
     void takePhoto();
     void scanCode();
