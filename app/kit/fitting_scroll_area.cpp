@@ -1,5 +1,6 @@
 #include "kit/fitting_scroll_area.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -35,6 +36,21 @@ bool FittingScrollArea::eventFilter(QObject* watched, QEvent* event)
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
+}
+
+QWidget* addScrollingFields(QWidget* sheet, QBoxLayout* column)
+{
+    // A sheet holding such a form gives it its whole room rather than
+    // scrolling it as a whole.
+    sheet->setProperty("scrollsItself", true);
+    auto* fields = new QWidget(sheet);
+    fields->setObjectName(QStringLiteral("sheetFields"));
+    auto* scroll = new FittingScrollArea(fields, sheet);
+    scroll->setObjectName(QStringLiteral("sheetFieldsScroll"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetFieldsScroll, QWidget#sheetFields { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return fields;
 }
 
 }  // namespace ledgio

@@ -38,18 +38,9 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     column->addWidget(m_heading);
 
     // The fields scroll on a short window; the heading and the buttons stay in sight.
-    auto* fields = new QWidget(this);
-    fields->setObjectName(QStringLiteral("sheetFields"));
+    QWidget* fields = addScrollingFields(this, column);
     m_form = new QFormLayout(fields);
     m_form->setContentsMargins(0, 0, 0, 0);
-    // The fields scroll in here, the heading and the buttons stay: a sheet
-    // holding the form gives it its whole room rather than scrolling it.
-    setProperty("scrollsItself", true);
-    auto* scroll = new FittingScrollArea(fields, this);
-    scroll->setObjectName(QStringLiteral("sheetFieldsScroll"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetFieldsScroll, QWidget#sheetFields { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
     // The sheet's short messages show above its buttons: the fields give up
     // the room, and Save stays where it is.
     auto* messages = new QWidget(this);

@@ -660,17 +660,28 @@ void SalesScreenTest::thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow()
         QVERIFY2(field->height() + 2 >= field->minimumSizeHint().height(),
                  qPrintable(QStringLiteral("%1: %2 of %3").arg(field->objectName()).arg(field->height())
                                     .arg(field->minimumSizeHint().height())));
-    // ... and Tab brings each one into sight in turn, Save last.
-    auto* scroll = qobject_cast<QScrollArea*>(payment->parentWidget()->parentWidget());
+    // ... Cancel and Save stand in the window from the start, and stay there
+    // while Tab brings each field into sight in turn in the fields' own scroll.
+    auto* scroll = payment->findChild<QScrollArea*>(QStringLiteral("sheetFieldsScroll"));
     QVERIFY(scroll);
+    const auto inWindow = [payment](const char* name) {
+        auto* button = payment->findChild<QPushButton*>(QLatin1String(name));
+        return button && button->isVisible()
+               && payment->window()->rect().contains(QRect(button->mapTo(payment->window(), QPoint()), button->size()));
+    };
+    QVERIFY(inWindow("paymentCancel") && inWindow("saveButton"));
     find<QLineEdit>("invoiceNameInput")->setFocus();
-    for (const char* name : {"status_paid", "customerNameInput", "customerPhoneInput", "paidAmountInput", "paymentCancel",
-                             "saveButton"}) {
+    for (const char* name : {"status_paid", "customerNameInput", "customerPhoneInput", "paidAmountInput"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
         QCOMPARE(now->objectName(), QLatin1String(name));
         const QRect shown(now->mapTo(scroll->viewport(), QPoint()), now->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+        QVERIFY(inWindow("paymentCancel") && inWindow("saveButton"));
+    }
+    for (const char* name : {"paymentCancel", "saveButton"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
+#include "kit/fitting_scroll_area.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_save_service.h"
@@ -39,12 +40,15 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         dialog->content = content;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(boldPlainLabel(LedgioLocalizations::t(language, editing ? "edit_invoice" : "invoice_name"), content));
+        // The fields scroll on a short window; Cancel and Save stay in sight.
+        auto* fieldColumn = new QVBoxLayout(addScrollingFields(content, column));
+        fieldColumn->setContentsMargins(0, 0, 0, 0);
+        fieldColumn->addWidget(boldPlainLabel(LedgioLocalizations::t(language, editing ? "edit_invoice" : "invoice_name"), content));
         auto* nameInput = new QLineEdit(form->invoiceName, content);
         nameInput->setObjectName(QStringLiteral("invoiceNameInput"));
         nameInput->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("invoice_name_hint")));
         nameInput->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("invoice_name")));
-        column->addWidget(nameInput);
+        fieldColumn->addWidget(nameInput);
         auto* error = plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
         error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
@@ -57,14 +61,14 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         error->setSizePolicy(keepsItsLine);
         error->hide();
         dialog->error = error;
-        column->addWidget(error);
+        fieldColumn->addWidget(error);
         const QString money = formatMoney(total, 2, currency);
         auto* totalBox =
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
                                         + (language == QLatin1String("ar") ? isolatedLtr(money) : money), content);
         totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
-        column->addWidget(totalBox);
-        column->addWidget(
+        fieldColumn->addWidget(totalBox);
+        fieldColumn->addWidget(
                 plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));
 
         auto* chips = new QHBoxLayout;
@@ -126,10 +130,10 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         // What was refused is mended by typing: its message goes at the first key.
         for (QLineEdit* input : {nameInput, paidInput, customerName, customerPhone})
             QObject::connect(input, &QLineEdit::textEdited, error, &QWidget::hide);
-        column->addLayout(chips);
-        column->addWidget(customerBox);
-        column->addWidget(paidLabel);
-        column->addWidget(paidInput);
+        fieldColumn->addLayout(chips);
+        fieldColumn->addWidget(customerBox);
+        fieldColumn->addWidget(paidLabel);
+        fieldColumn->addWidget(paidInput);
         showFor(form->status);
 
         auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),

@@ -5,6 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "kit/desktop_layout.h"
+#include "kit/fitting_scroll_area.h"
 #include "merchant/inventory_item.h"
 #include "merchant/product_results_model.h"
 #include "core/app_state.h"
@@ -502,6 +503,9 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
         column->addWidget(boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("add_item")), content));
+        // The fields scroll on a short window; Cancel and Save stay in sight.
+        auto* fieldColumn = new QVBoxLayout(addScrollingFields(content, column));
+        fieldColumn->setContentsMargins(0, 0, 0, 0);
         auto* grid = new QGridLayout;
         int row = 0;
         auto field = [&](const QString& label, const QString& text, const char* objectName, bool number) {
@@ -528,12 +532,12 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddToInventorySheet(QString name)
         auto* threshold = field(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold")),
                                 QStringLiteral("0"), "thresholdField", true);
         threshold->setPlaceholderText(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")));
-        column->addLayout(grid);
+        fieldColumn->addLayout(grid);
         auto* hint =
                 plainLabel(LedgioLocalizations::t(language, QStringLiteral("low_stock_threshold_hint")), content);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
-        column->addWidget(hint);
+        fieldColumn->addWidget(hint);
         auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
                                         LedgioLocalizations::t(language, QStringLiteral("save")),
                                         QStringLiteral("cancelButton"), true);
