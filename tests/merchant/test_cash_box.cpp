@@ -16,7 +16,10 @@
 #include "kit/navigator.h"
 #include "kit/record_row_delegate.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,6 +263,36 @@ private Q_SLOTS:
         CashTransactionListModel utcModel(utc, QStringLiteral("en"), QStringLiteral("USD"));
         QCOMPARE(utcModel.index(0, CashTransactionListModel::DateColumn).data().toString(),
                  QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC).toLocalTime().toString("yyyy-MM-dd HH:mm"));
+    }
+
+    // In a narrow window an amount still shows whole, currency and all; a
+    // long reason gives up the room and tells itself whole in its tooltip.
+    void amountsShowWholeInANarrowList()
+    {
+        RecordList cash = listOf(R"([{"type":"in","amount":1250.75,"reason":"Opening float","date":"2026-03-05T09:07:00"},)"
+                                 R"({"type":"out","amount":1234567.25,"reason":"Supplier payment for the whole month of March","date":"2026-03-05T09:08:00"}])");
+        CashBoxScreen* screen = show(cash);
+        m_window->resize(780, 640);
+        QTableView* view = screen->view();
+        const int margins = 16;  // the cell's own, at each side
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex amount = view->model()->index(row, CashTransactionListModel::AmountColumn);
+            QFont bold = view->font();
+            bold.setBold(true);
+            const QString text = amount.data().toString();
+            QVERIFY(text.endsWith(QStringLiteral(" USD")));
+            const qreal needed = QFontMetricsF(bold).horizontalAdvance(text) + margins;
+            QTRY_VERIFY2(view->visualRect(amount).width() >= needed,
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(view->visualRect(amount).width()).arg(needed)));
+            QVERIFY(view->viewport()->rect().contains(view->visualRect(amount)));
+        }
+        const QModelIndex reason = view->model()->index(1, CashTransactionListModel::ReasonColumn);
+        QVERIFY(QFontMetricsF(view->font()).horizontalAdvance(reason.data().toString()) > view->visualRect(reason).width());
+        const QPoint at = view->visualRect(reason).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("Supplier payment for the whole month of March")));
+        QToolTip::hideText();
     }
 
     void totals()

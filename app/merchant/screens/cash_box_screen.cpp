@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace ledgio {
@@ -282,14 +283,24 @@ bool CashBoxScreen::eventFilter(QObject* watched, QEvent* event)
 
 void CashBoxScreen::sizeColumns()
 {
-    // Reason, date and amount share the width 3 : 2 : 2; the reason takes
-    // what rounding leaves. A date is never cut short: in a narrow popup it
-    // takes its own width from the reason.
-    const int shared = std::max(0, m_view->viewport()->width() - kBadgeWidth - kActionsWidth);
+    // An amount is never cut: its column takes the width of the widest
+    // amount and of its heading. The date shares the rest with the reason
+    // 2 : 3, never cut short either; the reason takes what is left and
+    // elides a long text, whole in its tooltip.
     QHeaderView* header = m_view->horizontalHeader();
+    int amountWidth = header->sectionSizeHint(CashTransactionListModel::AmountColumn);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view->viewport());
+    option.font = m_view->font();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row, CashTransactionListModel::AmountColumn);
+        amountWidth = std::max(amountWidth, m_view->itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    const int shared =
+            std::max(0, m_view->viewport()->width() - kBadgeWidth - kActionsWidth - amountWidth);
     const int dateWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24;
-    header->resizeSection(CashTransactionListModel::DateColumn, std::max(shared * 2 / 7, dateWidth));
-    header->resizeSection(CashTransactionListModel::AmountColumn, shared * 2 / 7);
+    header->resizeSection(CashTransactionListModel::DateColumn, std::max(shared * 2 / 5, dateWidth));
+    header->resizeSection(CashTransactionListModel::AmountColumn, amountWidth);
 }
 
 QString CashBoxScreen::balanceText() const
