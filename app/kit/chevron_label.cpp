@@ -33,6 +33,8 @@ ChevronLabel::ChevronLabel(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextFormat(Qt::PlainText);
+    // One size on every row and card, whatever font its text would take.
+    setFixedSize(16, 16);
     pointToEnd();
 }
 

@@ -41,7 +41,7 @@ DesktopActionButton::DesktopActionButton(const QString& label, const QIcon& icon
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(text, 1);
     auto* chevron = new ChevronLabel(this);
-    chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 14pt; background: transparent;").arg(color.name()));
+    chevron->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     row->addWidget(chevron);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)

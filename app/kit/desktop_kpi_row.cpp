@@ -209,7 +209,7 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     if (!kpi.key.isEmpty()) {
         auto* chevron = new ChevronLabel(card);
         chevron->setObjectName(QStringLiteral("kpiChevron"));
-        chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 16pt; font-weight: bold; border: none;").arg(kpi.color.name()));
+        chevron->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(kpi.color.name()));
         top->addWidget(chevron);
     }
     column->addLayout(top);

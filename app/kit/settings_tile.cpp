@@ -51,7 +51,6 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     // The forward arrow points to the end side, and turns with the language.
     m_arrow = new ChevronLabel(this);
     m_arrow->setObjectName(QStringLiteral("tileChevron"));
-    m_arrow->setFixedSize(16, 16);
     QPalette muted = m_arrow->palette();
     muted.setColor(m_arrow->foregroundRole(), QColor(0x9E, 0x9E, 0x9E));
     m_arrow->setPalette(muted);

@@ -1796,6 +1796,35 @@ private Q_SLOTS:
         QVERIFY(shown.size() > 5);
     }
 
+    // The quick actions' and the key figures' chevrons are drawn as a
+    // settings row's: as large, pointing to the end side of an Arabic page.
+    void chevronsAreDrawnAsASettingsRowsOnEveryCard()
+    {
+        QWidget* host = window({900, 400}, Qt::RightToLeft);
+        auto* column = new QVBoxLayout(host);
+        auto* tile = new SettingsTile(QStringLiteral("⚙"), QStringLiteral("Language"), QString(), Qt::darkCyan);
+        auto* action = new DesktopActionButton(QStringLiteral("New sale"), QIcon(), Qt::darkCyan, {});
+        auto* kpis = new DesktopKpiRow({{QStringLiteral("New sale"), QStringLiteral("Start"), QIcon(), Qt::darkCyan,
+                                         QStringLiteral("sales")}},
+                                       [](const QString&) {});
+        column->addWidget(tile);
+        column->addWidget(action);
+        column->addWidget(kpis);
+        QCoreApplication::processEvents();
+        const Ink settingsRow = inkOf(tile->findChild<ChevronLabel*>());
+        QVERIFY(settingsRow.any());
+        for (ChevronLabel* chevron : {action->findChild<ChevronLabel*>(), kpis->findChild<ChevronLabel*>()}) {
+            QVERIFY(chevron);
+            QCOMPARE(chevron->size(), tile->findChild<ChevronLabel*>()->size());
+            const Ink ink = inkOf(chevron);
+            QVERIFY(ink.any());
+            QVERIFY2(std::abs((ink.bottom - ink.top) - (settingsRow.bottom - settingsRow.top)) <= 2,
+                     qPrintable(QStringLiteral("%1 against %2").arg(ink.bottom - ink.top).arg(settingsRow.bottom - settingsRow.top)));
+            // The tip, halfway down, is the leftmost ink.
+            QVERIFY(std::abs(ink.apexRow - (ink.top + ink.bottom) / 2) <= 1);
+        }
+    }
+
     void chevronsPointToTheEndSideOnceInTheirWindow()
     {
         // Rows are built before they join a right-to-left window.
