@@ -477,7 +477,8 @@ QWidget* SettingsScreen::buildProfileCard()
     idButton->setFlat(true);
     idButton->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("tap_to_copy")));
     auto* idLayout = new QHBoxLayout(idButton);
-    idLayout->setContentsMargins(0, 0, 0, 0);
+    // The ID keeps clear of the chip's rounded ends, at both sides.
+    idLayout->setContentsMargins(12, 0, 12, 0);
     m_handle = new QLabel(idButton);
     m_handle->setObjectName(QStringLiteral("accountId"));
     m_handle->setTextFormat(Qt::PlainText);

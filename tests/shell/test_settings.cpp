@@ -232,6 +232,12 @@ private Q_SLOTS:
             const Qt::Alignment start = language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft;
             QVERIFY2(value->alignment() & start, tile);
         }
+        // The account ID keeps clear of both rounded ends of its chip.
+        auto* chip = find<QPushButton>(QStringLiteral("copyAccountIdButton"));
+        auto* id = chip->findChild<QLabel*>(QStringLiteral("accountId"));
+        const QRect idAt(id->mapTo(chip, QPoint()), id->size());
+        QVERIFY2(idAt.left() >= 8 && chip->width() - idAt.right() >= 8,
+                 qPrintable(QStringLiteral("%1..%2 in %3").arg(idAt.left()).arg(idAt.right()).arg(chip->width())));
     }
 
     void frenchShowsAtOnce()
