@@ -2,6 +2,7 @@
 
 #include "plugin_texts.h"
 
+#include "core/number_text.h"
 #include "l10n/app_localizations.h"
 
 #include <QClipboard>
@@ -60,9 +61,23 @@ ShareChoicesDialog* ShareChoicesDialog::forFile(const QString& path, const QStri
     auto* dialog = new ShareChoicesDialog(parent);
     const QFileInfo file(path);
     const bool exists = file.isFile();
-    auto* name = new QLabel(file.fileName(), dialog);
+    // A file name or a path reads left to right in its own order, whatever
+    // the language around it: "invoice_فاتورة_خالد_1797426477232.pdf"
+    // keeps its date after the name.
+    auto* name = new QLabel(isolatedLtr(file.fileName()), dialog);
+    name->setObjectName(QStringLiteral("sharedFileName"));
     name->setTextFormat(Qt::PlainText);
     dialog->layout()->addWidget(name);
+    const QString nativeFolder = QDir::toNativeSeparators(file.absolutePath());
+    auto* folder = new QLabel(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.saved_in"))
+                                      .replace(QStringLiteral("{folder}"), isolatedLtr(nativeFolder)),
+                              dialog);
+    folder->setObjectName(QStringLiteral("sharedFileFolder"));
+    folder->setTextFormat(Qt::PlainText);
+    folder->setWordWrap(true);
+    folder->setToolTip(nativeFolder);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dialog->layout()->addWidget(folder);
 
     const QString nativePath = QDir::toNativeSeparators(file.absoluteFilePath());
     dialog->addChoice(LedgioLocalizations::t(PluginTexts::language(), QStringLiteral("plugin.open_file")), exists,

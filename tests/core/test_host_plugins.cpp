@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
@@ -113,6 +114,7 @@ private slots:
     void shareLinksCarryTheTextUnchanged();
     void shareDialogSpeaksTheChosenLanguage_data();
     void shareDialogSpeaksTheChosenLanguage();
+    void theShareDialogNamesTheFileAndItsFolderLeftToRight();
 
 private:
     QString m_home;
@@ -481,6 +483,28 @@ void HostPluginsTest::shareDialogSpeaksTheChosenLanguage()
     for (const QPushButton* button : dialog->findChildren<QPushButton*>())
         shown << button->text();
     QCOMPARE(shown, buttons);
+}
+
+// In Arabic a file name made of Latin and Arabic words and a number, and
+// the folder it went to, read in their own order, left to right.
+void HostPluginsTest::theShareDialogNamesTheFileAndItsFolderLeftToRight()
+{
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<JsonFilePreferences>(dir.filePath(QStringLiteral("preferences.json")));
+    QVERIFY(await(preferences->setString("language", QStringLiteral("ar"))));
+    const QString name = QStringLiteral("invoice_فاتورة_خالد_1797426477232.pdf");
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, preferences);
+    std::unique_ptr<ShareChoicesDialog> dialog(ShareChoicesDialog::forFile(file.fileName(), QStringLiteral("Invoice")));
+    PlatformRegistry::instance().clear();
+
+    const QChar lri(0x2066), pdi(0x2069);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("sharedFileName"))->text(), lri + name + pdi);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file.fileName()).absolutePath());
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("sharedFileFolder"))->text(),
+             QStringLiteral("حُفظ في ") + lri + folder + pdi);
 }
 
 void HostPluginsTest::thePrintDialogIsNamedAndKeepsItsButtonsWhole_data()
