@@ -42,7 +42,7 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     wrapWithin(m_subtitle);
     // A value such as "AR" or "USD" sits under its caption, at the start.
     alignAtStart(m_subtitle, layoutDirection());
-    m_subtitle->setStyleSheet(QStringLiteral("color: palette(mid); background: transparent;"));
+    tintSubtitle();
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -82,6 +82,18 @@ void SettingsTile::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         alignAtStart(m_subtitle, layoutDirection());
+    if (event->type() == QEvent::PaletteChange)
+        tintSubtitle();
+}
+
+void SettingsTile::tintSubtitle()
+{
+    // The theme's secondary text, which reads on the page and on the tile's
+    // hover ground alike.
+    if (!m_subtitle)
+        return;
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                      .arg(palette().color(QPalette::PlaceholderText).name()));
 }
 
 void SettingsTile::setSubtitle(const QString& subtitle)
@@ -116,8 +128,10 @@ QSize SettingsTile::sizeHint() const
 void SettingsTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The hover ground is the theme's pale tint of rows, under which the
+    // secondary line keeps its contrast.
     if (underMouse() || isDown())
-        painter.fillRect(rect(), palette().color(QPalette::Midlight));
+        painter.fillRect(rect(), palette().color(QPalette::AlternateBase));
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

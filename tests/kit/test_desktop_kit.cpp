@@ -33,6 +33,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <cmath>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -1823,6 +1824,62 @@ private Q_SLOTS:
             // The tip, halfway down, is the leftmost ink.
             QVERIFY(std::abs(ink.apexRow - (ink.top + ink.bottom) / 2) <= 1);
         }
+    }
+
+    // A settings row's second line ("Last sync: ...") reads as well with
+    // the pointer over the row as without it, in the light and dark themes.
+    void aSettingsRowsSecondLineKeepsItsContrastUnderThePointer_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aSettingsRowsSecondLineKeepsItsContrastUnderThePointer()
+    {
+        QFETCH(bool, dark);
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        LedgioTheme::apply(dark, QStringLiteral("en"));
+        const auto restore = qScopeGuard([font, palette] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+        });
+        QWidget* host = window({400, 120});
+        auto* column = new QVBoxLayout(host);
+        auto* tile = new SettingsTile(QStringLiteral("☁"), QStringLiteral("Sync Now"),
+                                      QStringLiteral("Last sync: 2026-12-16 13:04"), Qt::darkCyan);
+        column->addWidget(tile);
+        column->addStretch(1);
+        QCoreApplication::processEvents();
+        auto* line = tile->findChild<QLabel*>(QStringLiteral("tileSubtitle"));
+        const auto luminance = [](QRgb rgb) {
+            const auto channel = [](int value) {
+                const double c = value / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+        };
+        // The strongest contrast between the line's ink and the row's ground.
+        const auto contrast = [&] {
+            const QImage image = tile->grab().toImage();
+            const QRect at(line->mapTo(tile, QPoint()), line->size());
+            const QRgb ground = image.pixel(at.left() > 2 ? 1 : image.width() - 2, at.center().y());
+            double best = 1.0;
+            for (int x = at.left(); x <= at.right(); ++x) {
+                for (int y = at.top(); y <= at.bottom(); ++y) {
+                    const double a = luminance(image.pixel(x, y)), b = luminance(ground);
+                    best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+                }
+            }
+            return best;
+        };
+        const double atRest = contrast();
+        tile->setAttribute(Qt::WA_UnderMouse, true);  // the pointer over it
+        tile->update();
+        const double underPointer = contrast();
+        QVERIFY2(atRest >= 3.0, qPrintable(QString::number(atRest)));
+        QVERIFY2(underPointer >= 3.0, qPrintable(QString::number(underPointer)));
     }
 
     void chevronsPointToTheEndSideOnceInTheirWindow()
