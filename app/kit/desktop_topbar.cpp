@@ -86,6 +86,8 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
         mark->setPixmap(logo);
     } else {
         m_showsLogo = false;
+        // Neither a logo nor an icon: the title stands alone.
+        mark->setVisible(!icon.isNull());
         mark->setPixmap(icon.pixmap(28, 28));
         mark->setStyleSheet(QStringLiteral("QLabel#topbarMark { background: %1; border-radius: 12px; }")
                                 .arg(QColor(kPrimary.red(), kPrimary.green(), kPrimary.blue(), 30).name(QColor::HexArgb)));

@@ -1648,6 +1648,8 @@ private Q_SLOTS:
         QFile::remove(path);
         DesktopTopbar deleted(QIcon(), QStringLiteral("Shop"), QString(), QDate::currentDate(), {}, {}, path);
         QVERIFY(!deleted.showsLogo());
+        // Neither a logo nor an icon: no empty square stands before the title.
+        QVERIFY(!deleted.findChild<QLabel*>(QStringLiteral("topbarMark"))->isVisibleTo(&deleted));
         DashboardHeaderBanner nothing(QStringLiteral("   "), path, QColor(0x00897B));
         QVERIFY(nothing.isEmpty());
         QCOMPARE(nothing.sizeHint().height() <= 0 || nothing.maximumHeight() == 0, true);

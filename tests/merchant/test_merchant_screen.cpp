@@ -335,6 +335,10 @@ private Q_SLOTS:
         m_window->resize(800, 640);
         QTRY_VERIFY(!shownCards().isEmpty());
         QTRY_VERIFY(m_window->findChildren<QWidget*>(QStringLiteral("kpiCard")).isEmpty());
+        // The narrow home's top bar shows the shop's icon, as the wide one does.
+        QLabel* mark = nullptr;
+        QTRY_VERIFY((mark = m_window->findChild<QLabel*>(QStringLiteral("topbarMark"))) && mark->isVisible());
+        QVERIFY(!mark->pixmap().isNull());
     }
 
     void theTopBarOpensSettingsAndNotifications_data()

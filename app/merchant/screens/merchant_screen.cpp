@@ -29,6 +29,7 @@
 #include "merchant/screens/trash_screen.h"
 #include "core/number_text.h"
 #include "kit/snack.h"
+#include "kit/glyph_icon.h"
 #include "kit/theme.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/navigator.h"
@@ -565,7 +566,8 @@ void MerchantScreen::rebuild()
             facts.cashBalance, &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
         column->addWidget(
-                new DesktopTopbar(QIcon(), LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
+                new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
+                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
                                   ShopInfo::trimmed(facts.shop, "name"), QDate::currentDate(), openNotifications,
                                   openSettings, ShopInfo::trimmed(facts.shop, "logo"), content));
         addCards(column, content, facts);
