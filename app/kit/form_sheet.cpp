@@ -7,6 +7,7 @@
 #include "kit/field_problem.h"
 #include "kit/fitting_scroll_area.h"
 #include "kit/navigator.h"
+#include "kit/number_side.h"
 #include "kit/snack.h"
 #include "kit/unsaved_input.h"
 
@@ -101,6 +102,7 @@ NumberProblem problemOf(const QLineEdit* field, NumberField kind)
 void FormSheet::watchNumber(QLineEdit* field, NumberField kind)
 {
     m_numbers.append({field, kind});
+    keepNumberAtStart(field);
     connect(field, &QLineEdit::textChanged, this, [this, field, kind] {
         const NumberProblem problem = problemOf(field, kind);
         if (problem != NumberProblem::None || !FieldProblem::shown(field).isEmpty())

@@ -53,9 +53,10 @@ protected:
     QWidget* labelled(const QString& text, QWidget* field, QLayout* content = nullptr);
 
     // A field of typed numbers of that kind (an amount, a price or quantity,
-    // a rate). While what it holds is refused, the reason shows under it
-    // (when it is wrapped with FieldProblem) and Save, by its button or by
-    // Return, waits until it is mended. A blank field is left to the
+    // a rate), its number on the start side. While what it holds is
+    // refused, the reason shows under it (when it is wrapped with
+    // FieldProblem) and Save, by its button or by Return, waits until it is
+    // mended. A blank field is left to the
     // sheet's own save, which says what is missing.
     void watchNumber(QLineEdit* field, NumberField kind);
     // Whether a watched field holds a refused number.

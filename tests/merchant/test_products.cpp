@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace ledgio;
@@ -495,6 +496,32 @@ private Q_SLOTS:
         QTRY_VERIFY(inWindow.contains(QRect(threshold->mapTo(&window, QPoint(0, 0)), threshold->size())));
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
         QVERIFY(inWindow.contains(QRect(save->mapTo(&window, QPoint(0, 0)), save->size())));
+    }
+
+    // In Arabic a typed number stands at the right of its field, under its
+    // label, as typed text does, whatever digits it is typed in.
+    void typedNumbersStandAtTheStartOfAnArabicField()
+    {
+        QVERIFY(await(m_state->setLanguage(QStringLiteral("ar"))));
+        const auto english = qScopeGuard([this] { await(m_state->setLanguage(QStringLiteral("en"))); });
+        RecordList items;
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(700, 700);
+        auto* sheet = new ProductFormSheet(items, std::nullopt, QString(), *m_state, {}, &window);
+        sheet->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QString& typed : {QStringLiteral("١٢"), QStringLiteral("12.5")}) {
+            auto* quantity = sheet->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+            quantity->clear();
+            for (const QChar digit : typed)
+                QTest::sendKeyEvent(QTest::Click, quantity, Qt::Key_unknown, QString(digit), Qt::NoModifier);
+            QCOMPARE(quantity->text(), typed);
+            // The caret, after the last digit typed, is in the right half.
+            QVERIFY2(quantity->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > quantity->width() / 2,
+                     qPrintable(typed));
+        }
     }
 
     void theScreenAddsThroughTheForm()

@@ -7,6 +7,7 @@
 #include "kit/choice_chips.h"
 #include "kit/desktop_layout.h"
 #include "kit/fitting_scroll_area.h"
+#include "kit/number_side.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_save_service.h"
@@ -81,6 +82,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
                                                   + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);
         paidInput->setObjectName(QStringLiteral("paidAmountInput"));
+        keepNumberAtStart(paidInput);
         paidInput->setAccessibleName(paidLabel->text());
         auto* customerBox = new QWidget(content);
         auto* customerColumn = new QVBoxLayout(customerBox);

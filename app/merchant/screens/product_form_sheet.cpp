@@ -12,6 +12,7 @@
 #include "kit/barcode_scanner_page.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
+#include "kit/number_side.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/unsaved_input.h"
 
@@ -186,6 +187,7 @@ QLineEdit* ProductFormSheet::field(const QString& label, const char* name, bool 
     if (isNum) {
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         SelectAllOnFocus::install(edit);
+        keepNumberAtStart(edit);
     }
     return edit;
 }
