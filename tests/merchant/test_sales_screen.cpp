@@ -182,6 +182,7 @@ private Q_SLOTS:
     void closingThePopupAsksWhileTheCartHasLines();
     void brandingSheetAsksBeforeTypedChangesAreLost();
     void thePaymentSheetIsTabbedInReadingOrder();
+    void theAddSheetIsTabbedInReadingOrder();
     void clickingANumberSelectsAllOfIt();
     void choiceChipsAreOneSingleChoiceGroup();
     void thePaymentSheetKeepsEveryFieldWholeInTheSmallestWindow();
@@ -751,6 +752,24 @@ void SalesScreenTest::theShopSettingsSheetShowsEveryFieldWithItsLabel()
 }
 
 QTEST_MAIN(SalesScreenTest)
+// The price row stands above the quantity: Tab reaches the price's tiers
+// and field first, then the quantity, then Add; the sheet opens on the
+// quantity.
+void SalesScreenTest::theAddSheetIsTabbedInReadingOrder()
+{
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("APP"));
+    openResult(0);
+    QTRY_VERIFY(find<QWidget>("addToInvoiceSheet"));
+    QTRY_VERIFY(find<QLineEdit>("quantityInput")->hasFocus());
+    find<QAbstractButton>("tier1")->setFocus();
+    QTRY_VERIFY(find<QAbstractButton>("tier1")->hasFocus());
+    for (const char* name : {"priceInput", "quantityInput", "addButton"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
+    }
+}
+
 void SalesScreenTest::thePaymentSheetIsTabbedInReadingOrder()
 {
     open();

@@ -563,6 +563,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
             });
         };
         auto* tierGroup = ChoiceChips::group(content);
+        QList<QWidget*> reading;
         for (int tier = 0; tier < 3; ++tier) {
             if (!tiers.shown[std::size_t(tier)])
                 continue;
@@ -571,6 +572,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
             button->setChecked(tier == 0);
             button->setAccessibleName(priceLabel.trimmed() + QLatin1Char(' ') + QString::number(tier + 1));
             priceRow->addWidget(button);
+            reading << button;
             QObject::connect(button, &QRadioButton::clicked, content, [=] {
                 sheetState->tier = tier;
                 sheetState->chosen = tiers.price[std::size_t(tier)];
@@ -615,6 +617,11 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
                 Navigator::closeRoute(content);
         });
         QObject::connect(qtyInput, &QLineEdit::returnPressed, add, &QPushButton::click);
+        // Tab goes as the sheet reads: the price's tiers and field, the
+        // quantity under them, then Add.
+        reading << priceInput << qtyInput << add;
+        for (qsizetype i = 1; i < reading.size(); ++i)
+            QWidget::setTabOrder(reading.at(i - 1), reading.at(i));
         focusQuantity();
         return content;
     });
