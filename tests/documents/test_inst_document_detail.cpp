@@ -122,6 +122,21 @@ class InstDocumentDetailTest : public QObject
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<QWidget> m_window;
 
+    // The page of an untaxed invoice with the sheet of a new payment over
+    // it: the sheet, or null when it did not open.
+    InstPaymentSheet* newPaymentSheet(InstDocumentDetail*& page)
+    {
+        InstDocument d = quote();
+        d.docType = "invoice";
+        d.taxRate = 0;
+        page = open({d}, "q1");
+        page->openPaymentSheet(std::nullopt);
+        InstPaymentSheet* sheet = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = topSheet<InstPaymentSheet>(page)) != nullptr; }))
+            qWarning("no payment sheet");
+        return sheet;
+    }
+
     InstDocumentDetail* open(const std::vector<InstDocument>& documents, const char* id)
     {
         Json list = Json::array();
@@ -456,13 +471,9 @@ private Q_SLOTS:
     void returnInEitherLineSaves()
     {
         QFETCH(QString, field);
-        InstDocument d = quote();
-        d.docType = "invoice";
-        d.taxRate = 0;
-        InstDocumentDetail* page = open({d}, "q1");
-        page->openPaymentSheet(std::nullopt);
-        InstPaymentSheet* sheet = nullptr;
-        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        InstDocumentDetail* page = nullptr;
+        InstPaymentSheet* sheet = newPaymentSheet(page);
+        QVERIFY(sheet);
         QTest::keyClicks(sheet->labelField(), QStringLiteral("Advance 1"));
         QTest::keyClicks(sheet->amountField(), QStringLiteral("1200"));
         QSignalSpy ended(page, &InstDocumentDetail::actionEnded);
@@ -518,13 +529,9 @@ private Q_SLOTS:
     void thePaidBoxMeansPaidAndTheRowButtonsSayWhatTheyDo()
     {
         QFETCH(bool, ticked);
-        InstDocument d = quote();
-        d.docType = "invoice";
-        d.taxRate = 0;
-        InstDocumentDetail* page = open({d}, "q1");
-        page->openPaymentSheet(std::nullopt);
-        InstPaymentSheet* sheet = nullptr;
-        QTRY_VERIFY((sheet = topSheet<InstPaymentSheet>(page)) != nullptr);
+        InstDocumentDetail* page = nullptr;
+        InstPaymentSheet* sheet = newPaymentSheet(page);
+        QVERIFY(sheet);
         QVERIFY(!sheet->paidSwitch()->isChecked());
         QCOMPARE(sheet->paidSwitch()->text(), QStringLiteral("Paid"));
         QTest::keyClicks(sheet->amountField(), QStringLiteral("1000"));

@@ -122,12 +122,7 @@ class SnackBarsTest : public QObject
 
     QWidget* window(const QSize& size, Qt::LayoutDirection direction)
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->setLayoutDirection(direction);
-        m_window->resize(size);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return nullptr;
+        m_window = exposedWindow(size, direction);
         return m_window.get();
     }
 

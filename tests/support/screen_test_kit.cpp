@@ -52,6 +52,17 @@ void showExposed(QWidget* window)
         qWarning("window not exposed");
 }
 
+std::unique_ptr<QWidget> exposedWindow(const QSize& size, Qt::LayoutDirection direction)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setLayoutDirection(direction);
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
 QString snackTextIn(const QWidget* window)
 {
     const auto texts = window->findChildren<QLabel*>(QStringLiteral("appSnackText"));

@@ -28,6 +28,9 @@ std::unique_ptr<AppState> startEnglishState();
 std::unique_ptr<QWidget> screenWindow(const QSize& size);
 // Shows `window` and waits until it is on the screen; a warning otherwise.
 void showExposed(QWidget* window);
+// A window of `size` laid out in `direction`, shown and exposed; null when
+// the platform never exposes it.
+std::unique_ptr<QWidget> exposedWindow(const QSize& size, Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // Waits until every route open in the window of `context` has finished its
 // opening transition and the layouts under them have settled; false when
