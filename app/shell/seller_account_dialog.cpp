@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "kit/glyph_icon.h"
 #include "kit/app_dialog.h"
+#include "kit/unsaved_input.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -141,6 +142,9 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     setTabOrder(m_password, cancel);
     setTabOrder(cancel, save);
     m_name->setFocus();
+    // A name, password or role changed and not saved is not lost by a stray
+    // Escape or click beside the dialog.
+    UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(m_language));
 }
 
 void SellerAccountDialog::setRole(const QString& role)

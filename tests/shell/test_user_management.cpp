@@ -234,6 +234,55 @@ private Q_SLOTS:
         QCOMPARE(stored(), QString());
     }
 
+    void escapeAsksBeforeTypedInputIsLost_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("add") << false;
+        QTest::newRow("edit") << true;
+    }
+    void escapeAsksBeforeTypedInputIsLost()
+    {
+        QFETCH(bool, editing);
+        if (editing)
+            await(SellerService::instance().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
+        QVERIFY(open());
+        const QString before = stored();
+        auto openDialog = [&] {
+            QVERIFY(QTest::qWaitFor([&] { return dialog() == nullptr; }));
+            if (editing)
+                m_screen->findChild<QAction*>(QStringLiteral("editAccount"))->trigger();
+            else
+                QTest::mouseClick(m_screen->findChild<QPushButton*>(QStringLiteral("addSeller")), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return dialog() != nullptr && dialog()->isVisible(); }));
+        };
+        auto question = [this] { return m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")); };
+        auto nameField = [this] { return dialog()->findChild<QLineEdit*>(QStringLiteral("name")); };
+
+        // Untouched, Escape closes it at once.
+        openDialog();
+        QTest::keyClick(nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog() == nullptr);
+        QVERIFY(!question());
+
+        // Typed, Escape asks; keeping the input keeps the dialog and what was typed.
+        openDialog();
+        QTest::keyClicks(nameField(), QStringLiteral("Sam"));
+        QTest::keyClick(nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Exit?"));
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(dialog());
+        QCOMPARE(nameField()->text(), editing ? QStringLiteral("AliSam") : QStringLiteral("Sam"));
+
+        // Discarding closes it with nothing stored.
+        QTest::keyClick(nameField(), Qt::Key_Escape);
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_VERIFY(dialog() == nullptr);
+        QCOMPARE(stored(), before);
+    }
+
     void editingWithoutAPasswordKeepsIt()
     {
         await(SellerService::instance().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
