@@ -85,9 +85,9 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(cancelText, content);
+    auto* cancel = new QPushButton(buttonText(cancelText), content);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* ok = new QPushButton(confirmText, content);
+    auto* ok = new QPushButton(buttonText(confirmText), content);
     ok->setObjectName(QStringLiteral("confirmButton"));
     if (destructive) {
         ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"

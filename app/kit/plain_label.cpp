@@ -30,6 +30,12 @@ void wrapWithin(QLabel* label)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QString buttonText(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void alignAtStart(QLabel* label, Qt::LayoutDirection direction)
 {
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute

@@ -14,6 +14,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
 // The same in the bold of its font.
 QLabel* boldPlainLabel(const QString& text, QWidget* parent, const QString& name = {});
 
+// `text` for a button or a menu entry, shown as written: an "&" in it
+// (a table's "Continue & erase") stays an "&" instead of marking the letter
+// after it as the button's shortcut.
+QString buttonText(const QString& text);
+
 // Keeps `label`'s text at the start (or the end) of its room in `direction`,
 // the page's, whatever direction the text takes on its own: a text that
 // begins with an isolated name or figure would otherwise sit at the left of

@@ -17,6 +17,7 @@
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -508,6 +509,8 @@ private Q_SLOTS:
         issue();  // a double press
         QPushButton* share = nullptr;
         QTRY_VERIFY((share = window->findChild<QPushButton*>(QStringLiteral("shareEntry"))) != nullptr);
+        // Its "&" shows as written.
+        QCOMPARE(QAccessible::queryAccessibleInterface(share)->text(QAccessible::Name), QStringLiteral("Save & share"));
         QCOMPARE(given, 1);
         QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"2\""));
         const Record contract = *lists->find(QStringLiteral("contracts"), "c1");

@@ -1936,6 +1936,29 @@ private Q_SLOTS:
         QCOMPARE(pressed.size(), 1);
     }
 
+    // An "&" in a question's buttons shows as written, not as a shortcut
+    // mark that hides itself and underlines the next letter.
+    void aQuestionsButtonsShowTheirAmpersand()
+    {
+        QWidget* host = window({1000, 640});
+        QVERIFY(host);
+        auto answer = std::make_shared<std::optional<bool>>();
+        answerOf(AppDialog::confirm(host, QStringLiteral("Switch account?"), QStringLiteral("The data will be erased."),
+                                    QStringLiteral("Back & keep"), QStringLiteral("Continue & erase")),
+                 answer);
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = host->findChild<QPushButton*>(QStringLiteral("confirmButton"))) && confirm->isVisible());
+        auto shown = [](QWidget* button) {
+            return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        };
+        QCOMPARE(shown(confirm), QStringLiteral("Continue & erase"));
+        QCOMPARE(shown(host->findChild<QPushButton*>(QStringLiteral("cancelButton"))), QStringLiteral("Back & keep"));
+        QVERIFY(confirm->shortcut().isEmpty());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, true);
+    }
+
     // A long Arabic question in the program's own font wraps within its
     // dialog: no line runs past the left edge of the text, where its last
     // word would be cut.

@@ -59,7 +59,7 @@ QWidget* outputChoice(QWidget* sheet, const QString& language)
     title->setFont(bold);
     layout->addWidget(title);
     auto entry = [&](const char* name, const QString& text, const QString& value) {
-        auto* button = new QPushButton(text, content);
+        auto* button = new QPushButton(buttonText(text), content);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumHeight(40);
         button->setMinimumWidth(260);
