@@ -63,11 +63,12 @@ class SellerCashboxScreenTest : public QObject
     std::unique_ptr<QWidget> m_window;
     MerchantSellerDataSource m_source;
 
-    SellerCashboxScreen* open()
+    SellerCashboxScreen* open(const QString& language = QStringLiteral("en"))
     {
         m_window = screenWindow({800, 640});
-        auto* page = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
-                                            QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
+        m_window->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* page = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"), language,
+                                            QStringLiteral("USD"), m_window.get());
         m_window->layout()->addWidget(page);
         Navigator::attach(m_window.get());
         showExposed(m_window.get());
@@ -162,7 +163,7 @@ private Q_SLOTS:
                                       + sale("2026-03-09T22:30:00", 20, 0, "cash") + ","
                                       + sale("2026-03-09T21:00:00", 999, 999, "cash") + "]");
         store("seller_returns", R"([{"id":"r","sellerId":"17","date":"2026-03-10T00:20:00","total":30.0}])");
-        open();
+        SellerCashboxScreen* page = open();
         QTRY_VERIFY(button("closeButton")->isVisible());
         QVERIFY(!button("openButton")->isVisible());
         QCOMPARE(shown("figure_cash"), QStringLiteral("100 USD"));
@@ -173,18 +174,15 @@ private Q_SLOTS:
         QCOMPARE(shown("figure_gross"), QStringLiteral("170 USD"));
         QCOMPARE(shown("invoiceCount"), QStringLiteral("Invoices: 3"));
 
-        // Closing asks first; a double click asks once and closes once.
+        // Closing asks nothing: the button closes the box with the totals
+        // shown, once however often it is pressed.
+        QSignalSpy refreshed(page, &SellerCashboxScreen::refreshed);
         QTest::mouseClick(button("closeButton"), Qt::LeftButton);
         QTest::mouseClick(button("closeButton"), Qt::LeftButton);
-        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
-        QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("confirmDialog")).size(), 1);
-        QVERIFY(answerQuestionIn(m_window.get(), false));  // kept open
-        QVERIFY(!sessions()[0].contains("closedAt"));
-        QTRY_VERIFY(button("closeButton")->isEnabled());
-        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
-        QVERIFY(answerQuestionIn(m_window.get(), true));
         QTRY_VERIFY(button("openButton")->isVisible());
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
         QVERIFY(!button("closeButton")->isVisible());
+        QCOMPARE(refreshed.size(), 1);
         const Json closed = sessions()[0];
         QCOMPARE(textOf(closed, "closedAt"), kNow.toIso());
         QCOMPARE(closed["cashTotal"], Json(100.0));
@@ -193,6 +191,37 @@ private Q_SLOTS:
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox closed"));
         Clock::advance(1'000'000);
         QVERIFY(neverWithin([&] { return textOf(sessions()[0], "closedAt") != kNow.toIso(); }));
+    }
+
+    // The amounts stand at the end edge of the page, the right in English
+    // and the left in Arabic, each under the others.
+    void theAmountsStandAtTheEndEdge_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+    void theAmountsStandAtTheEndEdge()
+    {
+        QFETCH(QString, language);
+        store("seller_cash_sessions",
+              R"([{"id":"1","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-10T00:00:00","openingFloat":0.0}])");
+        store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 12345, 12345, "cash") + "]");
+        open(language);
+        QTRY_COMPARE(shown("figure_cash"), QStringLiteral("12345 USD"));
+        auto* figures = m_window->findChild<QWidget*>(QStringLiteral("figures"));
+        const int width = figures->width();
+        for (const char* name : {"figure_cash", "figure_card", "figure_gross"}) {
+            auto* value = m_window->findChild<QLabel*>(QLatin1String(name));
+            const QPair<int, int> ink = columnsNear(value, value->palette().color(QPalette::WindowText), 90);
+            QVERIFY2(ink.first >= 0, name);
+            const int first = value->mapTo(figures, QPoint(ink.first, 0)).x();
+            const int last = value->mapTo(figures, QPoint(ink.second, 0)).x();
+            if (language == QLatin1String("ar"))
+                QVERIFY2(first < width / 8, qPrintable(QStringLiteral("%1 starts at %2 of %3").arg(name).arg(first).arg(width)));
+            else
+                QVERIFY2(last > width * 7 / 8, qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(name).arg(last).arg(width)));
+        }
     }
 
     void aDoubleClickOnTheDialogsOpenOpensOneBoxAndClosesNothing()
@@ -226,12 +255,12 @@ private Q_SLOTS:
         QCOMPARE(sessions().size(), std::size_t(1));
         QVERIFY(!sessions()[0].contains("closedAt"));
 
-        // Even a click that reaches "Close" only asks.
+        // A click of its own on "Close" closes the box, without a question.
         QTest::mouseClick(close, Qt::LeftButton);
-        QVERIFY(answerQuestionIn(m_window.get(), false));
+        QTRY_VERIFY(button("openButton")->isVisible());
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
         QCOMPARE(sessions().size(), std::size_t(1));
-        QVERIFY(!sessions()[0].contains("closedAt"));
-        QVERIFY(close->isVisible());
+        QVERIFY(sessions()[0].contains("closedAt"));
     }
 
     void theButtonAndF5ReadTheFiguresAgain()

@@ -6,6 +6,7 @@
 #include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "kit/unsaved_input.h"
@@ -122,7 +123,6 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
         auto* value = new QLabel(m_figures);
         value->setObjectName(QString::fromLatin1(figure.name));
         value->setTextFormat(Qt::PlainText);
-        value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
         if (figure.bold) {
             QFont strong = label->font();
             strong.setBold(true);
@@ -225,8 +225,13 @@ void SellerCashboxScreen::showFigures()
     }
     const double values[] = {m_totals.cash,   m_totals.card, m_totals.debt, m_totals.returns,
                              m_totals.cash - m_totals.returns, m_totals.cash + m_totals.card + m_totals.debt};
-    for (std::size_t i = 0; i < std::size(kFigures); ++i)
-        m_figures->findChild<QLabel*>(QString::fromLatin1(kFigures[i].name))->setText(money(values[i]));
+    for (std::size_t i = 0; i < std::size(kFigures); ++i) {
+        auto* value = m_figures->findChild<QLabel*>(QString::fromLatin1(kFigures[i].name));
+        value->setText(money(values[i]));
+        // At the page's end edge: an amount reads left to right on its own
+        // and would otherwise take the right as its end in Arabic too.
+        alignAtEnd(value, layoutDirection());
+    }
     m_invoices->setText(t("invoices") + QStringLiteral(": ") + QString::number(m_totals.invoiceCount));
     // The keyboard on the button that went away (or lost with it) moves to
     // the one in its place.
@@ -331,16 +336,9 @@ QCoro::Task<> SellerCashboxScreen::closeBox()
     if (!m_session)
         co_return;
     QPointer<SellerCashboxScreen> self(this);
+    // Closing stores the totals shown and asks nothing; the button waits
+    // for the answer, so a double click closes once.
     m_close->setEnabled(false);
-    // Closing ends the selling day of this box: it is asked, never done by a
-    // stray click.
-    const bool sure = co_await AppDialog::confirm(this, t("close"), t("close_question"), t("cancel"), t("close"));
-    if (!self)
-        co_return;
-    if (!sure || !m_session) {
-        m_close->setEnabled(true);
-        co_return;
-    }
     const auto closed = co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
     if (!self)
         co_return;
