@@ -220,6 +220,29 @@ private Q_SLOTS:
         }
     }
 
+    // The seller's role line and the hint under the list name the seller's
+    // pages as the seller's home names them, in every language.
+    void theRoleLineNamesTheSellersPages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("fr") << QStringLiteral("fr");
+    }
+    void theRoleLineNamesTheSellersPages()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        QVERIFY(open());
+        const QString pages = LedgioLocalizations::t(language, QStringLiteral("seller_home.caisse")) + QLatin1Char('/')
+                              + LedgioLocalizations::t(language, QStringLiteral("seller_home.tiers")) + QLatin1Char(')');
+        QVERIFY2(find<QLabel>(QStringLiteral("hint"))->text().contains(pages), qPrintable(pages));
+        QTest::mouseClick(m_screen->findChild<QPushButton*>(QStringLiteral("addSeller")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return dialog() != nullptr; }));
+        const QString line = dialog()->findChild<QLabel*>(QStringLiteral("roleHint"))->text();
+        QVERIFY2(line.endsWith(pages), qPrintable(line));
+    }
+
     void anIncompleteDialogStaysOpen()
     {
         QVERIFY(open());
