@@ -2,13 +2,13 @@
 
 #include "l10n/app_localizations.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "kit/dialog_runner.h"
+#include "kit/app_dialog.h"
+#include "kit/navigator.h"
 #include "kit/plain_label.h"
 
 namespace ledgio {
@@ -16,13 +16,17 @@ namespace ledgio {
 QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QString& title, const QString& text,
                                   const QString& sign, bool centred)
 {
-    QPointer<QDialog> dialog = new QDialog(parent);
+    if (!parent)
+        co_return;
+    // Shown as every dialog of the program: a card over the dimmed page.
+    auto* dialog = new QWidget;
     dialog->setObjectName(QLatin1String(kObjectName));
-    dialog->setModal(true);
-    dialog->setWindowTitle(title.isEmpty() ? LedgioLocalizations::t(lang, QStringLiteral("app_name")) : title);
+    dialog->setAccessibleName(title.isEmpty() ? LedgioLocalizations::t(lang, QStringLiteral("app_name")) : title);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     dialog->setMinimumWidth(340);
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
     if (!sign.isEmpty()) {
         auto* signLabel = new QLabel(sign, dialog);
         signLabel->setAlignment(Qt::AlignCenter);
@@ -50,12 +54,13 @@ QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QS
     layout->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* ok = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("ok")), dialog);
+    auto* ok = new QPushButton(buttonText(LedgioLocalizations::t(lang, QStringLiteral("ok"))), dialog);
     ok->setObjectName(QStringLiteral("okButton"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { Navigator::closeRoute(dialog); });
     row->addWidget(ok);
     layout->addLayout(row);
-    co_await DialogRunner::run(dialog);
+    ok->setFocus();
+    co_await AppDialog::show(parent, dialog);
 }
 
 }  // namespace ledgio

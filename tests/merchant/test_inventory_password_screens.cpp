@@ -56,13 +56,19 @@ QCoro::Task<> trackVoid(QCoro::Task<> task, std::shared_ptr<Outcome<bool>> into)
     into->done = true;
 }
 
-// The visible top-level widget of that name, or null.
+// The visible widget of that name, a window or a dialog inside one, or null.
 template <typename T = QWidget>
 T* shown(const QString& name)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->objectName() == name)
+        if (!widget->isVisible())
+            continue;
+        if (widget->objectName() == name)
             return qobject_cast<T*>(widget);
+        for (T* inside : widget->findChildren<T*>(name)) {
+            if (inside->isVisible())
+                return inside;
+        }
     }
     return nullptr;
 }

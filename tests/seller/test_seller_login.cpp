@@ -65,7 +65,7 @@ QString preference(const char* key)
 // The text of the message dialog open over `screen`; "" when none is.
 QString messageIn(QWidget* screen)
 {
-    auto* dialog = screen->findChild<QDialog*>(QStringLiteral("messageDialog"));
+    auto* dialog = screen->window()->findChild<QWidget*>(QStringLiteral("messageDialog"));
     if (!dialog || !dialog->isVisible())
         return {};
     return dialog->findChild<QLabel*>(QStringLiteral("messageText"))->text();
@@ -73,7 +73,7 @@ QString messageIn(QWidget* screen)
 
 void closeMessageIn(QWidget* screen)
 {
-    if (auto* dialog = screen->findChild<QDialog*>(QStringLiteral("messageDialog")))
+    if (auto* dialog = screen->window()->findChild<QWidget*>(QStringLiteral("messageDialog")))
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
 }
 
@@ -226,6 +226,15 @@ private Q_SLOTS:
 
         // The delayed pull brought nothing; the accounts were not here yet.
         QTRY_COMPARE(messageIn(screen), sellerText("no_data"));
+        // Shown as the program's dialogs are: a card in the window, over a
+        // shade that covers the login card, not a window of its own.
+        auto* message = m_app->findChild<QWidget*>(QStringLiteral("messageDialog"));
+        QVERIFY(!message->isWindow());
+        QWidget* shade = m_app->findChild<QWidget*>(QStringLiteral("appDialog"));
+        QVERIFY(shade && shade->isAncestorOf(message));
+        auto* password = screen->findChild<QLineEdit*>(QStringLiteral("password"));
+        QVERIFY(QRect(shade->mapToGlobal(QPoint()), shade->size())
+                        .contains(QRect(password->mapToGlobal(QPoint()), password->size())));
         QVERIFY(!screen->isBusy());
         QVERIFY(button->isEnabled());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
