@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QEvent>
 
 namespace ledgio {
 
@@ -131,6 +132,14 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     scroll->setWidget(content);
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
+    // Messages show in a band of the page's own at its bottom, the add
+    // button floating above it, so neither hides the other.
+    m_messages = new QWidget(this);
+    m_messages->setObjectName(QStringLiteral("staffMessages"));
+    (new QVBoxLayout(m_messages))->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(m_messages);
+    keepSnacksIn(this, m_messages);
+    m_messages->installEventFilter(this);
 
     m_add = new QPushButton(GlyphIcon::make(QStringLiteral("👤"), Qt::white),
                             LedgioLocalizations::t(m_language, QStringLiteral("staff.add")), this);
@@ -344,12 +353,23 @@ void UserManagementScreen::resizeEvent(QResizeEvent* event)
     placeAddButton();
 }
 
+bool UserManagementScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_messages
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Move
+            || event->type() == QEvent::Resize))
+        placeAddButton();
+    return QWidget::eventFilter(watched, event);
+}
+
 void UserManagementScreen::placeAddButton()
 {
-    // A wide button floating at the bottom centre, above the list.
+    // A wide button floating at the bottom centre, above the list and above
+    // a message shown under it.
     const QSize hint = m_add->sizeHint().expandedTo(QSize(220, 44));
     const int width = std::min(hint.width(), std::max(0, this->width() - 32));
-    m_add->setGeometry((this->width() - width) / 2, height() - hint.height() - 16, width, hint.height());
+    const int bottom = m_messages && m_messages->isVisibleTo(this) ? m_messages->y() : height();
+    m_add->setGeometry((this->width() - width) / 2, bottom - hint.height() - 16, width, hint.height());
     m_add->raise();
 }
 

@@ -42,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* ownerCard();
@@ -58,6 +59,7 @@ private:
     QStackedWidget* m_body = nullptr;
     QVBoxLayout* m_accountList = nullptr;
     QPushButton* m_add = nullptr;
+    QWidget* m_messages = nullptr;
 };
 
 }  // namespace ledgio

@@ -243,6 +243,36 @@ private Q_SLOTS:
         QVERIFY2(line.endsWith(pages), qPrintable(line));
     }
 
+    // A refusal shows in one slim line under the list and leaves the add
+    // button in sight and taking its clicks, on a large window and the smallest.
+    void aRefusalLeavesTheAddButtonInSight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1000x640") << QSize(1000, 640);
+    }
+    void aRefusalLeavesTheAddButtonInSight()
+    {
+        QFETCH(QSize, size);
+        await(SellerService::instance().add(QStringLiteral("Ali"), QStringLiteral("1234"), QStringLiteral("seller")));
+        QVERIFY(open());
+        m_window->resize(size);
+        m_screen->resize(size);
+        add(QStringLiteral("Omar"), QStringLiteral("1234"));
+        QVERIFY(waitForSnack(QStringLiteral("This password is used by another seller — choose another")));
+        QFrame* bar = nullptr;
+        QTRY_VERIFY((bar = m_window->findChild<QFrame*>(QStringLiteral("appSnack"))) && bar->isVisible());
+        auto* text = bar->findChild<QLabel*>(QStringLiteral("appSnackText"));
+        QTRY_VERIFY(bar->height() < 2 * text->fontMetrics().lineSpacing() + 24);
+        auto* addButton = m_screen->findChild<QPushButton*>(QStringLiteral("addSeller"));
+        const QRect barRect(bar->mapTo(m_window.get(), QPoint()), bar->size());
+        const QRect addRect(addButton->mapTo(m_window.get(), QPoint()), addButton->size());
+        QTRY_VERIFY(!barRect.intersects(QRect(addButton->mapTo(m_window.get(), QPoint()), addButton->size())));
+        QVERIFY(addRect.bottom() < m_window->height());
+        QCOMPARE(m_window->childAt(addButton->mapTo(m_window.get(), addButton->rect().center())),
+                 static_cast<QWidget*>(addButton));
+    }
+
     void anIncompleteDialogStaysOpen()
     {
         QVERIFY(open());
