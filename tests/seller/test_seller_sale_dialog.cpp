@@ -268,6 +268,15 @@ private Q_SLOTS:
         QVERIFY(!(m_dialog->resultsView()->model()->flags(m_dialog->resultsView()->model()->index(0, 0))
                   & Qt::ItemIsEnabled));
         QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("Available: ")));
+        // It reads greyed, as a disabled row: none of its text in the dark of a product that can be sold.
+        QWidget* rows = m_dialog->resultsView()->viewport();
+        QTRY_VERIFY(pixelsNear(rows, QColor(LedgioTheme::kGreyText), 20) > 0);
+        QCOMPARE(pixelsNear(rows, m_dialog->resultsView()->palette().color(QPalette::Active, QPalette::Text), 20), 0);
+        // With the keyboard on it, the list shows the focus ring.
+        QCOMPARE(pixelsNear(m_dialog->resultsView(), QColor(LedgioTheme::kFocusRing), 20), 0);
+        m_dialog->resultsView()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(m_dialog->resultsView()->hasFocus());
+        QVERIFY(pixelsNear(m_dialog->resultsView(), QColor(LedgioTheme::kFocusRing), 20) > 0);
     }
 
     void tierChipsAndTypedPrices_data()

@@ -103,6 +103,15 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_resultsView->setIconSize(QSize(22, 22));
     m_resultsView->setUniformItemSizes(true);
     m_resultsView->setAccessibleName(t(QStringLiteral("search")));
+    // A product that cannot be sold (out of stock) reads greyed, as a
+    // disabled row does.
+    QPalette greyedWhenDisabled = m_resultsView->palette();
+    greyedWhenDisabled.setColor(QPalette::Disabled, QPalette::Text, QColor(LedgioTheme::kGreyText));
+    m_resultsView->setPalette(greyedWhenDisabled);
+    // With the keyboard on it, the list shows the ring every focused control shows.
+    m_resultsView->setStyleSheet(QStringLiteral("QListView#saleResults { border: 2px solid transparent; border-radius: 8px; }"
+                                                " QListView#saleResults:focus { border-color: %1; }")
+                                         .arg(colourName(LedgioTheme::kFocusRing)));
     boxColumn->addWidget(m_resultsView);
     column->addWidget(m_resultsBox);
     auto open = [this](const QModelIndex& index) {
