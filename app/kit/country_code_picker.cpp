@@ -1,5 +1,7 @@
 #include "kit/country_code_picker.h"
 
+#include "core/number_text.h"
+
 #include <QDialog>
 #include <QListWidget>
 #include <QPointer>
@@ -22,7 +24,7 @@ QCoro::Task<std::optional<QString>> CountryCodePicker::pick(QWidget* parent, con
     list->setObjectName(QStringLiteral("countryList"));
     for (const CountryCode& country : codes) {
         auto* item = new QListWidgetItem(country.flag + QStringLiteral("  ") + country.name + QStringLiteral("   ")
-                                         + country.code, list);
+                                         + isolatedLtr(country.code), list);
         item->setData(Qt::UserRole, country.code);
         item->setData(Qt::AccessibleTextRole, country.name + QLatin1Char(' ') + country.code);
     }

@@ -9,6 +9,7 @@
 #include "merchant/inventory_password_service.h"
 #include "core/local_db.h"
 #include "core/otp_service.h"
+#include "core/number_text.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/store_saboteur.h"
@@ -254,7 +255,7 @@ private Q_SLOTS:
         InventoryOtpScreen* wizard = nullptr;
         QTRY_VERIFY((wizard = m_window->findChild<InventoryOtpScreen*>()));
         QCOMPARE(wizard->selectedCode(), QStringLiteral("+966"));
-        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🇸🇦 +966 ▾"));
+        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🇸🇦 ") + isolatedLtr(QStringLiteral("+966")) + QStringLiteral(" ▾"));
         QVERIFY(wizard->findChild<QLineEdit*>(QStringLiteral("phoneField"))->text().isEmpty());
         // Leaving it shows nothing.
         click(wizard, "backButton");
@@ -335,7 +336,7 @@ private Q_SLOTS:
         auto* wizard = new InventoryOtpScreen(OtpFlowType::recoverPassword, std::nullopt, QStringLiteral("+1"),
                                               QStringLiteral("LDG-AAAA-BBBB"), *m_state, nullptr, m_window.get());
         wizard->show();
-        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🌍 +1 ▾"));
+        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🌍 ") + isolatedLtr(QStringLiteral("+1")) + QStringLiteral(" ▾"));
         type(wizard, "phoneField", QStringLiteral("   "));
         click(wizard, "sendButton");
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Enter your phone number"));
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(egypt.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(egypt.first()).center());
         QTRY_COMPARE(wizard->selectedCode(), QStringLiteral("+20"));
-        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🇪🇬 +20 ▾"));
+        QCOMPARE(wizard->findChild<QToolButton*>(QStringLiteral("countryCodeButton"))->text(), QStringLiteral("🇪🇬 ") + isolatedLtr(QStringLiteral("+20")) + QStringLiteral(" ▾"));
     }
 
     // The wizard leaves as every full page does: by the back arrow at its
@@ -396,6 +397,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->findChild<InventoryOtpScreen*>());
     }
 
+    // The phone number and its dialling code keep their left-to-right order
+    // in Arabic: "+222" is not shown as "222+", nor the "+" of the number
+    // the code goes to at its far end.
+    void aPhoneNumberReadsLeftToRight_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void aPhoneNumberReadsLeftToRight()
+    {
+        QFETCH(QString, language);
+        await(m_state->setLanguage(language));
+        FakeOtpService sender;
+        auto* wizard = new InventoryOtpScreen(OtpFlowType::recoverPassword, QStringLiteral("5551234"),
+                                              QStringLiteral("+222"), QStringLiteral("LDG-AAAA-BBBB"), *m_state,
+                                              &sender, m_window.get());
+        wizard->show();
+        const QString number = isolatedText(QStringLiteral("+2225551234"));
+        QVERIFY(wizard->findChild<QAbstractButton*>(QStringLiteral("countryCodeButton"))
+                        ->text()
+                        .contains(isolatedLtr(QStringLiteral("+222"))));
+        QVERIFY(wizard->findChild<QLabel*>(QStringLiteral("willSendTo"))->text().endsWith(number));
+        click(wizard, "sendButton");
+        QTRY_COMPARE(wizard->step(), 1);
+        QVERIFY(wizard->findChild<QLabel*>(QStringLiteral("otpHint"))->text().endsWith(number));
+    }
+
     void theCodeStepCountsWrongCodes()
     {
         FakeOtpService sender;
@@ -414,7 +443,9 @@ private Q_SLOTS:
         click(wizard, "sendButton");
         QCOMPARE(sender.sentTo, QStringList{QStringLiteral("+9665551234")});
         QTRY_COMPARE(wizard->step(), 1);
-        QVERIFY(wizard->findChild<QLabel*>(QStringLiteral("otpHint"))->text().endsWith(QStringLiteral("sent to +9665551234")));
+        QVERIFY(wizard->findChild<QLabel*>(QStringLiteral("otpHint"))
+                        ->text()
+                        .endsWith(QStringLiteral("sent to ") + isolatedText(QStringLiteral("+9665551234"))));
 
         // Support before any check names 0 attempts.
         click(wizard, "notReceivedLink");

@@ -11,6 +11,7 @@
 #include "kit/snack.h"
 #include "kit/country_code_picker.h"
 #include "kit/message_dialog.h"
+#include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 
@@ -164,11 +165,12 @@ QWidget* InventoryOtpScreen::buildPhoneStep()
 
 void InventoryOtpScreen::refreshPhoneStep()
 {
+    // Phone numbers and dialling codes read left to right in Arabic too.
     m_codeButton->setText(CountryCodes::flagOf(CountryCodes::recovery(), m_selectedCode) + QLatin1Char(' ')
-                          + m_selectedCode + QStringLiteral(" ▾"));
+                          + isolatedLtr(m_selectedCode) + QStringLiteral(" ▾"));
     // The number shown is the one of the last redraw; typing alone does not redraw.
     m_willSendTo->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_will_send_to")) + QLatin1Char(' ')
-                          + m_selectedCode + m_phoneC->text());
+                          + isolatedText(m_selectedCode + m_phoneC->text()));
     m_sendButton->setEnabled(!m_sending);
     m_sendButton->setText(
             m_sending ? QStringLiteral("⏳ ") + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_sending"))
@@ -303,7 +305,7 @@ void InventoryOtpScreen::goToStep(int step)
     m_steps->setCurrentIndex(step);
     if (step == 1) {
         m_otpHint->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_otp_hint")) + QLatin1Char(' ')
-                           + m_selectedCode + m_phoneC->text());
+                           + isolatedText(m_selectedCode + m_phoneC->text()));
         refreshCountdown();
         m_codeBoxes.first()->setFocus();
     } else if (step == 2 && m_flow == OtpFlowType::changePhone && !m_savingStarted) {
