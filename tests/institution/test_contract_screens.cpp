@@ -189,6 +189,23 @@ private Q_SLOTS:
         QVERIFY(screen->emptyText().endsWith(QStringLiteral("No contracts")));
     }
 
+    // Return in the phone line saves the contract, as in the sheet's other lines.
+    void returnInThePhoneSaves()
+    {
+        InstContractsScreen* screen = showList();
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ContractSheet> sheet = topSheet<ContractSheet>(screen);
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->clientField(), QStringLiteral("A"));
+        QTest::keyClicks(sheet->titleField(), QStringLiteral("T"));
+        QTest::keyClicks(sheet->valueField(), QStringLiteral("1500"));
+        QTest::keyClicks(sheet->phoneField(), QStringLiteral("+2225551234"));
+        QTest::keyClick(sheet->phoneField(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QTRY_COMPARE(storedContracts().size(), std::size_t(1));
+        QCOMPARE(storedContracts()[0]["phone"].get<std::string>(), std::string("+2225551234"));
+    }
+
     void aNewContractIsAppendedAsWritten()
     {
         storeContracts(R"([{"id":"c0","client":"Old","title":"First","value":10.0}])");

@@ -231,6 +231,28 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), first);
     }
 
+    // Return in either line of the expense sheet saves it, as in the other sheets.
+    void returnInAnExpenseLineSaves_data()
+    {
+        QTest::addColumn<bool>("inAmount");
+        QTest::newRow("note") << false;
+        QTest::newRow("amount") << true;
+    }
+    void returnInAnExpenseLineSaves()
+    {
+        QFETCH(bool, inAmount);
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->noteField(), QStringLiteral("Rent"));
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("40"));
+        QTest::keyClick(inAmount ? sheet->amountField() : sheet->noteField(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(expenses.size(), std::size_t(1));
+    }
+
     void anExpenseDatePickedCountsAsInput()
     {
         RecordList expenses;

@@ -71,6 +71,7 @@ ContractSheet::ContractSheet(const QString& language, const QString& currency, c
     form()->addRow(QString(), m_monthly);
     setFieldOrder({m_client, m_phone, m_title, m_value, m_startButton, m_endButton, m_clearEnd, m_monthly});
     saveOnReturn(m_client);
+    saveOnReturn(m_phone);
     saveOnReturn(m_title);
     saveOnReturn(m_value);
     showDates();

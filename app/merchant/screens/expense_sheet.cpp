@@ -48,6 +48,8 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     form()->addRow(QString(), m_dateButton);
 
     setFieldOrder({m_note, m_amount, m_category, m_dateButton});
+    saveOnReturn(m_note);
+    saveOnReturn(m_amount);
     showDate();
     m_note->setFocus();
     // A date picked and not saved is input too.
