@@ -353,7 +353,8 @@ private Q_SLOTS:
                     return label;
             return nullptr;
         }()) != nullptr);
-        QTest::keyClick(text->window(), Qt::Key_Escape);
+        // The message is a dialog of the window: Escape closes it.
+        QTest::keyClick(m_window->findChild<QWidget*>(QStringLiteral("messageDialog")), Qt::Key_Escape);
         QTRY_VERIFY(page->printButton()->isEnabled());
         QCOMPARE(stored("inst_documents"), before);
         QCOMPARE(stored("org_info"), QStringLiteral(R"({"name":"  "})"));
