@@ -119,21 +119,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!root->top());
         QTRY_VERIFY(keyboardOnTop());
 
-        // Escape leaves one level: the closing question goes, the box stays open.
+        // The close button, reached by Tab and pressed with Space, closes
+        // the box without a question; the keyboard stays on the page, on the
+        // open button in its place.
         QVERIFY(tabTo(called("closeButton")));
         QVERIFY(press(Qt::Key_Space));
-        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
-        QTRY_VERIFY(keyboardOnTop());
-        QVERIFY(press(Qt::Key_Escape));
-        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
-        QVERIFY(!stored("seller_cash_sessions")[0].contains("closedAt"));
-        QTRY_VERIFY(keyboardOnTop());
-        QVERIFY(tabTo(called("closeButton")));
-        QVERIFY(press(Qt::Key_Space));
-        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
-        QVERIFY(tabTo(called("confirmButton")));
-        QVERIFY(press(Qt::Key_Return));
         QTRY_VERIFY(stored("seller_cash_sessions")[0].contains("closedAt"));
+        QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("openButton"));
     }
 };
 
