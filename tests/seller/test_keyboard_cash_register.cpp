@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(press(Qt::Key_Space));
         QTRY_VERIFY(stored("seller_cash_sessions")[0].contains("closedAt"));
         QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("openButton"));
+        QTRY_VERIFY(focused() && focused()->objectName() == QLatin1String("openButton"));
     }
 };
 

@@ -337,21 +337,28 @@ QCoro::Task<> SellerCashboxScreen::closeBox()
         co_return;
     QPointer<SellerCashboxScreen> self(this);
     // Closing stores the totals shown and asks nothing; the button waits
-    // for the answer, so a double click closes once.
+    // for the answer, so a double click closes once. The keyboard it had
+    // comes back to the button in its place.
+    const bool hadKeyboard = m_close->hasFocus();
     m_close->setEnabled(false);
     const auto closed = co_await m_service.close(m_session->id, m_totals.card, m_totals.cash, m_totals.debt);
     if (!self)
         co_return;
     if (!closed.ok()) {
         m_close->setEnabled(true);
+        if (hadKeyboard)
+            m_close->setFocus(Qt::OtherFocusReason);
         showAppSnack(this, SnackBar::coloured(closed.failure == ServiceFailure::Unreadable ? t("unreadable")
                                                                                            : t("not_saved"),
                                               SnackBar::kFailure));
         co_return;
     }
     co_await refresh();
-    if (self)
-        showAppSnack(self, SnackBar::coloured(t("closed_done"), SnackBar::kSuccess));
+    if (!self)
+        co_return;
+    if (hadKeyboard)
+        (m_session ? m_close : m_open)->setFocus(Qt::OtherFocusReason);
+    showAppSnack(self, SnackBar::coloured(t("closed_done"), SnackBar::kSuccess));
 }
 
 }  // namespace ledgio
