@@ -5,17 +5,21 @@
 
 namespace ledgio {
 
+void letGo(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 void emptyLayout(QLayout* layout, int keepLast)
 {
     while (layout->count() > keepLast) {
         QLayoutItem* item = layout->takeAt(0);
         if (!item)
             break;
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            letGo(widget);
         delete item;
     }
 }

@@ -1,4 +1,5 @@
 #include "documents/screens/inst_document_detail.h"
+#include "kit/emptied_layout.h"
 #include "kit/plain_label.h"
 
 #include "core/app_state.h"
@@ -141,14 +142,8 @@ void InstDocumentDetail::show()
     m_badge.clear();
     m_progress = nullptr;
     if (!m_doc) {
-        if (m_body) {
-            m_pages->removeWidget(m_body);
-            m_body->deleteLater();
-        }
         m_scroll = nullptr;
-        m_body = new QWidget(m_pages);
-        auto* column = new QVBoxLayout(m_body);
-        column->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* column = newBody();
         column->addWidget(new PageTitleBar(itr(m_language, QStringLiteral("none")), {}, QString(), m_body));
         auto* none = styledLabel(itr(m_language, m_readFailed ? QStringLiteral("read_failed") : QStringLiteral("none")),
                                  m_body, QStringLiteral("color: grey; font-size: 15pt;"));
@@ -166,27 +161,28 @@ void InstDocumentDetail::show()
     // scrolled where it was.
     const int scrolled = m_scroll->verticalScrollBar()->value();
     QWidget* content = blocks(m_scroll);
-    if (QWidget* old = m_scroll->takeWidget()) {
-        // Out of the page at once; deleted once the click that may have
-        // come from it is over.
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    if (QWidget* old = m_scroll->takeWidget())
+        letGo(old);
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-void InstDocumentDetail::frame(bool quote)
+QVBoxLayout* InstDocumentDetail::newBody()
 {
     if (m_body) {
         m_pages->removeWidget(m_body);
         m_body->deleteLater();
     }
-    m_framedQuote = quote;
     m_body = new QWidget(m_pages);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
+void InstDocumentDetail::frame(bool quote)
+{
+    m_framedQuote = quote;
+    QVBoxLayout* column = newBody();
     const QString title = itr(m_language, quote ? QStringLiteral("quote") : QStringLiteral("invoice"));
     column->addWidget(new PageTitleBar(title, {}, QString(), m_body));
     m_scroll = new QScrollArea(m_body);

@@ -55,6 +55,8 @@ Q_SIGNALS:
 
 private:
     void show();
+    // A fresh body in place of the one shown: its column.
+    QVBoxLayout* newBody();
     // The title bar, the side toolbar and the scrolling column of the
     // document's blocks, made once per kind of document.
     void frame(bool quote);

@@ -6,6 +6,7 @@
 #include "core/record_lists.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
+#include "kit/emptied_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -68,11 +69,8 @@ QCoro::Task<> runSave(RecordLists* lists, QPointer<QWidget> working, QString lan
 void clear(QWidget* holder)
 {
     delete holder->layout();
-    for (QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->setParent(nullptr);
-        child->deleteLater();
-    }
+    for (QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        letGo(child);
 }
 
 void fillRows(QWidget* holder, int spacing, std::size_t count, const QString& emptyText,

@@ -191,10 +191,7 @@ void DebtDetailScreen::rebuild()
     auto* holderColumn = static_cast<QVBoxLayout*>(m_holder->layout());
     if (m_info) {
         holderColumn->replaceWidget(m_info, info);
-        // Out of the page at once; deleted once a click on it has ended.
-        m_info->hide();
-        m_info->setParent(nullptr);
-        m_info->deleteLater();
+        letGo(m_info);
     } else {
         holderColumn->insertWidget(0, info);
     }
