@@ -58,14 +58,14 @@ void Audit::stampModified(Record& record, const std::string& actor)
 {
     record["status"] = kModified;
     record["modifiedBy"] = actor;
-    record["modifiedAt"] = Clock::now().toIso();
+    record["modifiedAt"] = Clock::stamp().toIso();
 }
 
 void Audit::stampDeleted(Record& record, const std::string& actor, const std::string& status)
 {
     record["status"] = status;
     record["deletedBy"] = actor;
-    record["deletedAt"] = Clock::now().toIso();
+    record["deletedAt"] = Clock::stamp().toIso();
 }
 
 void Audit::restore(Record& record)

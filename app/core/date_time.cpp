@@ -1,5 +1,7 @@
 #include "core/date_time.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +73,11 @@ std::int64_t secondsFromParts(int year, int month, int day, int hour, int minute
 
 std::mutex g_clockMutex;
 std::optional<DateTime> g_fixedNow;
+std::int64_t g_skew = 0;
+std::int64_t g_serviceOffset = 0;
+std::int64_t g_lastStamp = 0;
+std::int64_t g_lastSeen = 0;
+constexpr std::int64_t kMostBelievedAhead = std::int64_t(24) * 3600 * 1'000'000;
 
 }  // namespace
 
@@ -196,10 +203,15 @@ DateTime Clock::now()
     {
         std::lock_guard lock(g_clockMutex);
         if (g_fixedNow)
-            return g_fixedNow->toLocal();
+            return g_fixedNow->toLocal().addMicros(g_skew);
     }
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return DateTime::fromMicros(std::chrono::duration_cast<std::chrono::microseconds>(since).count(), false);
+    std::int64_t skew = 0;
+    {
+        std::lock_guard lock(g_clockMutex);
+        skew = g_skew;
+    }
+    return DateTime::fromMicros(std::chrono::duration_cast<std::chrono::microseconds>(since).count() + skew, false);
 }
 
 DateTime Clock::nowUtc()
@@ -218,6 +230,74 @@ void Clock::advance(std::int64_t micros)
     std::lock_guard lock(g_clockMutex);
     if (g_fixedNow)
         g_fixedNow = g_fixedNow->addMicros(micros);
+}
+
+void Clock::setSkew(std::int64_t micros)
+{
+    std::lock_guard lock(g_clockMutex);
+    g_skew = micros;
+}
+
+void Clock::setServiceOffset(std::int64_t micros)
+{
+    std::lock_guard lock(g_clockMutex);
+    g_serviceOffset = micros;
+}
+
+std::int64_t Clock::serviceOffset()
+{
+    std::lock_guard lock(g_clockMutex);
+    return g_serviceOffset;
+}
+
+DateTime Clock::serviceNow()
+{
+    return toService(now());
+}
+
+DateTime Clock::toService(const DateTime& local)
+{
+    return local.addMicros(serviceOffset());
+}
+
+DateTime Clock::stamp()
+{
+    const std::int64_t at = serviceNow().microsSinceEpoch();
+    std::lock_guard lock(g_clockMutex);
+    // After every stamp seen from elsewhere, and never before one made here.
+    g_lastStamp = std::max({at, g_lastStamp, g_lastSeen + 1});
+    return DateTime::fromMicros(g_lastStamp, false);
+}
+
+void Clock::observe(const DateTime& seen)
+{
+    const std::int64_t limit = serviceNow().microsSinceEpoch() + kMostBelievedAhead;
+    const std::int64_t at = seen.microsSinceEpoch();
+    if (at > limit)
+        return;
+    std::lock_guard lock(g_clockMutex);
+    g_lastSeen = std::max(g_lastSeen, at);
+}
+
+std::pair<std::int64_t, std::int64_t> Clock::stampState()
+{
+    std::lock_guard lock(g_clockMutex);
+    return {g_lastStamp, g_lastSeen};
+}
+
+void Clock::setStampState(std::pair<std::int64_t, std::int64_t> state)
+{
+    std::lock_guard lock(g_clockMutex);
+    g_lastStamp = state.first;
+    g_lastSeen = state.second;
+}
+
+void Clock::resetStamps()
+{
+    std::lock_guard lock(g_clockMutex);
+    g_lastStamp = 0;
+    g_lastSeen = 0;
+    g_serviceOffset = 0;
 }
 
 WrittenDaySpan::WrittenDaySpan(int firstYear, int firstMonth, int firstDay, int lastYear, int lastMonth, int lastDay)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ledgio {
 
@@ -77,6 +78,33 @@ public:
     static DateTime nowUtc();   // UTC
     static void setFixed(std::optional<DateTime> when);  // nothing = the real clock
     static void advance(std::int64_t micros);            // moves a fixed clock on
+    // How far this computer's own clock runs ahead of true time: tests set
+    // it to play a computer whose clock is wrong (0 = as the system says).
+    static void setSkew(std::int64_t micros);
+
+    // Time that travels between computers is the service's: the service's
+    // clock minus this computer's, as last seen in a reply of the service.
+    static void setServiceOffset(std::int64_t micros);
+    static std::int64_t serviceOffset();
+    // Now on the service's clock, in local form.
+    static DateTime serviceNow();
+    // A time of this computer brought onto the service's clock.
+    static DateTime toService(const DateTime& local);
+
+    // The stamp of a change made here (local form, on the service's clock):
+    // never earlier than, nor equal to, any stamp this computer made or saw,
+    // so that an edit made after seeing another is ordered after it whatever
+    // the computers' clocks say.
+    static DateTime stamp();
+    // A stamp seen in a change of another computer. One more than a day
+    // ahead of the service's clock is not believed.
+    static void observe(const DateTime& seen);
+    // Forgets the stamps seen and the offset (another account, a new start).
+    static void resetStamps();
+    // The last stamp made here and the latest seen, to be put back (tests
+    // that play several computers in one process).
+    static std::pair<std::int64_t, std::int64_t> stampState();
+    static void setStampState(std::pair<std::int64_t, std::int64_t> state);
 };
 
 }  // namespace ledgio

@@ -2,6 +2,7 @@
 #include "core/long_text.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -149,6 +150,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     for (const auto& hook : m_hooks)
         hook(request);
 
+    const DateTime sentAt = Clock::now();
     QNetworkReply* reply = body ? manager().sendCustomRequest(request, verb, payload)
                                 : manager().sendCustomRequest(request, verb);
     QPointer<QNetworkReply> guard(reply);
@@ -221,6 +223,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         co_return response;
     }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.sentAt = sentAt;
+    response.answeredAt = Clock::now();
+    if (const QByteArray date = reply->rawHeader("Date"); !date.isEmpty()) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(date).trimmed(), Qt::RFC2822Date);
+        if (when.isValid())
+            response.serverDate = DateTime::fromMicros(when.toMSecsSinceEpoch() * 1000, true);
+    }
     const QVariant room = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
     if (room.isValid()) {
         // The body lies whole in the network thread's room: it is left

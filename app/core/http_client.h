@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_time.h"
+
 #include "core/json.h"
 
 #include <QByteArray>
@@ -29,6 +31,11 @@ struct HttpResponse
     // thread received it into: `body` then only points into this room and
     // is good while the room is held.
     QSharedPointer<char> room;
+    // The service's clock when it answered (its Date header, to the second),
+    // and this computer's when the request left and the answer came.
+    std::optional<DateTime> serverDate;
+    DateTime sentAt;
+    DateTime answeredAt;
 
     bool ok() const { return status >= 200 && status <= 299; }
     // The body as JSON; nothing when it is not JSON.

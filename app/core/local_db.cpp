@@ -11,6 +11,8 @@
 #include "core/private_files.h"
 #include "core/record_merge.h"
 #include "core/sqlite_statement.h"
+#include "core/store_keys.h"
+#include "core/sync_progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 namespace ledgio {
@@ -49,6 +52,21 @@ bool hasColumn(sqlite3* db, const char* table, const char* column)
             return true;
     }
     return false;
+}
+
+// A stored text read as a list of records: a long one on several threads.
+std::optional<Json> readRecordList(std::string_view text)
+{
+    if (auto list = RecordSnapshot::readList(text))
+        return Json(std::move(list->first));
+    auto value = parseJson(text);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    for (const Json& element : *value) {
+        if (!element.is_object())
+            return std::nullopt;
+    }
+    return value;
 }
 
 bool hasTable(sqlite3* db, const char* table)
@@ -166,7 +184,14 @@ void insertOrReplace(sqlite3* db, const std::string& key, const std::string& dat
 // the same.
 void ensureChangeTables(sqlite3* db)
 {
+    const bool beforeChangeTables = !hasTable(db, "kv_waiting");
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_waiting (key TEXT PRIMARY KEY, turn INTEGER NOT NULL)");
+    // A store written before these tables existed holds data the service
+    // may never have had: every value that carries something counts as
+    // written here, so that the first sync joins it rather than replacing it.
+    if (beforeChangeTables)
+        sqliteExec(db, "INSERT OR IGNORE INTO kv_waiting (key, turn) SELECT key, rowid FROM kv_blobs "
+                       "WHERE data NOT IN ('', '[]', '{}')");
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
     // A long synced copy is kept in pieces (see markTaken): its row then
     // names the copy whose pieces hold it, and its own data is empty.
@@ -175,6 +200,11 @@ void ensureChangeTables(sqlite3* db)
     sqliteExec(db,
                "CREATE TABLE IF NOT EXISTS kv_synced_pieces (key TEXT NOT NULL, copy INTEGER NOT NULL, "
                "piece INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (key, copy, piece))");
+    // What another computer changed in a list, as the join took it, for the
+    // audit log.
+    sqliteExec(db, "CREATE TABLE IF NOT EXISTS received_changes (id INTEGER PRIMARY KEY, "
+                   "at TEXT NOT NULL, list TEXT NOT NULL, record TEXT NOT NULL, label TEXT NOT NULL, "
+                   "fields TEXT NOT NULL, added INTEGER NOT NULL)");
     // Pieces of a copy that was never finished (the program ended while
     // they were written) or that a later copy replaced.
     sqliteExec(db,
@@ -636,6 +666,23 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         }
         if (!unreadable.empty())
             throw UnreadableValueError(std::move(unreadable));
+        // Records that left a list here, or came back to it, are noted
+        // beside it in the same transaction.
+        std::vector<std::pair<std::string, std::shared_ptr<const LocalDb::RecordKeySet>>> keysWritten;
+        std::vector<std::shared_ptr<const LocalDb::RecordKeySet>> keysBefore;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!texts[i] || !store.keepsRemovals(values[i].key))
+                continue;
+            current = values[i].key;
+            const ValueToSave& value = values[i];
+            std::shared_ptr<const LocalDb::RecordKeySet> after;
+            if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
+                after = LocalDb::keysOf(store.name(), value.key, *records);
+            else
+                after = LocalDb::keysOf(store.name(), value.key, std::get<Json>(value.value));
+            keysWritten.emplace_back(value.key, std::move(after));
+            keysBefore.push_back(store.storedKeys(db, value.key));
+        }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
                 continue;
@@ -643,7 +690,14 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             insertOrReplace(db, values[i].key, *texts[i], at);
             noteWaiting(db, values[i].key);
         }
+        // Noted after the lists, so that they go out after them.
+        for (std::size_t k = 0; k < keysWritten.size(); ++k) {
+            current = keysWritten[k].first;
+            store.noteRemovals(db, keysWritten[k].first, *keysBefore[k], *keysWritten[k].second);
+        }
         transaction.commit();
+        for (auto& [key, keys] : keysWritten)
+            store.keepStoredKeys(key, std::move(keys));
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -804,11 +858,23 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     // One copy of the text serves the write and the push: once the write
     // let go of it, the push takes it over rather than copying megabytes.
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
+        std::shared_ptr<const RecordKeySet> before;
+        std::shared_ptr<const RecordKeySet> after;
+        if (keepsRemovals(key)) {
+            if (const auto list = readRecordList(data)) {
+                before = storedKeys(db, key);
+                after = keysOf(m_name, key, *list);
+            }
+        }
         forgetWritten(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, data, at);
         noteWaiting(db, key);
+        if (before && after)
+            noteRemovals(db, key, *before, *after);
         transaction.commit();
+        if (after)
+            keepStoredKeys(key, after);
         recountUnsynced(db);
     });
     announceLocalWrite();
@@ -909,11 +975,45 @@ TextMark TextMarker::mark() const
     return {m_length, static_cast<std::size_t>(state)};
 }
 
+namespace {
+
+// Keeps what another computer changed in a list, for the audit log: the
+// newest entries of each store.
+constexpr int kReceivedKept = 1000;
+
+void keepReceived(sqlite3* db, const std::string& list, const std::vector<RecordMerge::Received>& received,
+                  const std::string& at)
+{
+    if (received.empty())
+        return;
+    SqliteStatement insert(db, "INSERT INTO received_changes (at, list, record, label, fields, added) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    for (const auto& change : received) {
+        Json fields = Json::array();
+        for (const auto& name : change.fields)
+            fields.push_back(name);
+        insert.reset();
+        insert.bind(1, at).bind(2, list).bind(3, change.key).bind(4, change.label).bind(5, dumpJson(fields));
+        insert.bind(6, std::int64_t(change.added ? 1 : 0));
+        insert.run();
+    }
+    SqliteStatement(db, "DELETE FROM received_changes WHERE id NOT IN "
+                        "(SELECT id FROM received_changes ORDER BY id DESC LIMIT ?1)")
+        .bind(1, std::int64_t(kReceivedKept))
+        .run();
+}
+
+bool looksLikeListText(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '[';
+}
+
+}  // namespace
+
 QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
                                          JoinValues join)
 {
-    if (!join)
-        join = &RecordMerge::merge;
     // Every store is opened first; then each entry is read, joined and
     // written in one job, so that a save cannot land between the read and
     // the write.
@@ -929,15 +1029,26 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
     }
     // The entries written, announced once back on the interface thread.
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    auto refused = std::make_shared<QStringList>();
     const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
                                            stillCurrent = std::move(stillCurrent), join = std::move(join), writtenKeys,
-                                           now = Clock::now().toIso()]() {
+                                           refused]() {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
         std::map<sqlite3*, std::unique_ptr<SqliteTransaction>> transactions;
         for (const auto& [name, db] : handles)
             transactions[db] = std::make_unique<SqliteTransaction>(db);
+        // The removals pulled beside each list, by store and list, so that a
+        // list is joined with them whatever their order in the pull.
+        std::map<std::pair<std::string, std::string>, const std::string*> pulledRemovals;
+        for (const auto& entry : entries) {
+            if (const auto list = StoreKeys::listOfRemovals(entry.key); list && !entry.leftOut)
+                pulledRemovals[{entry.dbName, std::string(*list)}] = &entry.data;
+        }
+        // Lists whose removals changed here without the list being joined.
+        std::set<std::pair<std::string, std::string>> toTrim;
+        std::set<std::pair<std::string, std::string>> joinedLists;
         int written = 0;
         for (const auto& entry : entries) {
             const auto it = handles.find(entry.dbName);
@@ -952,15 +1063,22 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     throw DbError("A pulled entry left unread changed here meanwhile: \"" + entry.key + "\"");
                 continue;
             }
-            store->forgetTookLast(entry.key);
+            Clock::observe(entry.time);
             const std::string pulledAt = entry.time.toIso();
+            const std::string now = Clock::now().toIso();
             auto write = [&](const std::string& text, const std::string& at) {
                 store->forgetWritten(entry.key);
                 insertOrReplace(db, entry.key, text, at);
-                stores.at(entry.dbName)->countServerWrite(entry.key);
+                store->countServerWrite(entry.key);
                 writtenKeys->emplace_back(entry.dbName, entry.key);
                 ++written;
             };
+            const auto refuse = [&]() {
+                // Left as it is here, not taken as what both hold: the pull
+                // names it, and the next change of it is read again.
+                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
+            };
+            const auto kind = StoreKeys::kindOf(entry.dbName, entry.key);
             std::optional<std::string> local;
             std::string localAt;
             {
@@ -971,9 +1089,45 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     localAt = query.text(1);
                 }
             }
-            // Nothing here, or nothing written here since the last sync:
-            // the pulled value is the newer one.
-            if (!local || !isWaiting(db, entry.key)) {
+
+            // Removals beside a list: both sides' taken together.
+            if (const auto list = StoreKeys::listOfRemovals(entry.key); list && kind) {
+                if (!StoreKeys::holds(*kind, entry.data)) {
+                    refuse();
+                    continue;
+                }
+                store->forgetTookLast(entry.key);
+                const auto joined = RecordMerge::joinRemovals(
+                    local ? RecordMerge::readRemovals(*local) : RecordMerge::Removals{},
+                    RecordMerge::readRemovals(entry.data));
+                const std::string text = RecordMerge::writeRemovals(joined);
+                writeSynced(db, entry.key, entry.data);
+                if (!local || text != *local) {
+                    write(text, text == entry.data ? pulledAt : now);
+                    toTrim.insert({entry.dbName, std::string(*list)});
+                }
+                if (text == entry.data)
+                    dropWaiting(db, entry.key);
+                else
+                    noteWaiting(db, entry.key);
+                continue;
+            }
+
+            const bool records = kind ? *kind == StoreKeys::Kind::Records
+                                      : (looksLikeListText(entry.data) && (!local || looksLikeListText(*local)));
+            // A value that does not read as what its key holds is refused.
+            if (kind && !records && !StoreKeys::holds(*kind, entry.data)) {
+                refuse();
+                continue;
+            }
+            store->forgetTookLast(entry.key);
+            if (!local || (!records && !isWaiting(db, entry.key))) {
+                // Nothing here, or a single value not written here since the
+                // last sync: the pulled value is the newer one.
+                if (kind && records && !StoreKeys::holds(*kind, entry.data)) {
+                    refuse();
+                    continue;
+                }
                 if (local && *local == entry.data) {
                     SqliteStatement(db, "INSERT OR IGNORE INTO kv_synced (key, data) VALUES (?1, ?2)")
                         .bind(1, entry.key)
@@ -986,28 +1140,68 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 dropWaiting(db, entry.key);
                 continue;
             }
-            // Written here too.
             const auto synced = readSynced(db, entry.key);
             if (synced && *synced == entry.data)
                 continue;  // the other side holds what both held: this side's change goes on waiting
             // The same text on both sides: one value when nothing tells what
-            // both started from; else joined, as both may have made the same
-            // move (each sold one of a product).
-            if (*local == entry.data && !synced) {
+            // both started from, or when it is no list; a list is joined, as
+            // both may have made the same move (each sold one of a product).
+            if (*local == entry.data && (!synced || !records)) {
                 writeSynced(db, entry.key, entry.data);
                 dropWaiting(db, entry.key);
                 continue;
             }
-            writeSynced(db, entry.key, entry.data);
-            const auto joined = join(synced, *local, entry.data);
-            if (!joined && *local == entry.data) {
-                dropWaiting(db, entry.key);
-                continue;
+
+            std::optional<std::string> joined;
+            std::vector<RecordMerge::Received> received;
+            if (records) {
+                // A list of records is always joined, never replaced: a
+                // record this side holds stays unless a removal names it.
+                const std::string_view natural = StoreKeys::naturalKeyOf(entry.dbName, entry.key);
+                RecordMerge::Removals removals;
+                {
+                    const auto removalsKey = StoreKeys::removalsKeyOf(entry.key);
+                    if (const auto held = readData(db, removalsKey))
+                        removals = RecordMerge::readRemovals(*held);
+                    if (const auto there = pulledRemovals.find({entry.dbName, entry.key}); there != pulledRemovals.end())
+                        removals = RecordMerge::joinRemovals(removals, RecordMerge::readRemovals(*there->second));
+                }
+                if (isEmptyData(entry.data) && isEmptyData(*local)) {
+                    writeSynced(db, entry.key, entry.data);
+                    dropWaiting(db, entry.key);
+                    continue;
+                }
+                if (join)
+                    joined = join(synced, *local, entry.data);
+                else if (isEmptyData(entry.data))
+                    joined = *local;  // the other side holds nothing: nothing is lost here
+                else
+                    joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
+                                                entry.data, natural, &removals, &received);
+                if (!joined && kind) {
+                    if (!StoreKeys::holds(*kind, entry.data)) {
+                        refuse();
+                        continue;
+                    }
+                    // What is stored here does not read as a list: the
+                    // pulled list takes its place.
+                    write(entry.data, pulledAt);
+                    writeSynced(db, entry.key, entry.data);
+                    dropWaiting(db, entry.key);
+                    continue;
+                }
             }
-            if (joined) {
+            if (records && joined) {
+                writeSynced(db, entry.key, entry.data);
+                keepReceived(db, entry.key, received, now);
+                joinedLists.insert({entry.dbName, entry.key});
                 if (*joined == *local) {
-                    if (*local == entry.data)
-                        dropWaiting(db, entry.key);  // both hold the same: nothing to send
+                    // Nothing new here; what this side holds beyond the
+                    // pulled list is sent back.
+                    if (*joined == entry.data)
+                        dropWaiting(db, entry.key);
+                    else if (!isWaiting(db, entry.key))
+                        noteWaiting(db, entry.key);
                 } else if (*joined == entry.data) {
                     write(entry.data, pulledAt);
                     dropWaiting(db, entry.key);
@@ -1018,12 +1212,49 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 }
                 continue;
             }
-            // A value that is not joined: the later time wins, a tie keeps this side's.
+
+            // A single value written on both sides: a serial counted on by
+            // both goes on from the higher; anything else keeps the later.
+            writeSynced(db, entry.key, entry.data);
+            if (const auto serial = RecordMerge::merge(synced, *local, entry.data); serial && !records) {
+                const auto& joined = serial;
+                if (*joined == entry.data) {
+                    write(entry.data, pulledAt);
+                    dropWaiting(db, entry.key);
+                } else if (*joined != *local) {
+                    write(*joined, now);
+                    noteWaiting(db, entry.key);
+                }
+                continue;
+            }
             const auto localTime = DateTime::parse(localAt);
             if (localTime && *localTime >= entry.time)
                 continue;
             write(entry.data, pulledAt);
             dropWaiting(db, entry.key);
+        }
+
+        // Lists whose removals came without the list: the records they
+        // name leave here too.
+        for (const auto& [dbName, listKey] : toTrim) {
+            if (joinedLists.count({dbName, listKey}))
+                continue;
+            sqlite3* db = handles.at(dbName);
+            LocalDb* store = stores.at(dbName);
+            const auto held = readData(db, listKey);
+            const auto removalsText = readData(db, StoreKeys::removalsKeyOf(listKey));
+            if (!held || !removalsText)
+                continue;
+            const auto removals = RecordMerge::readRemovals(*removalsText);
+            const auto trimmed = RecordMerge::merge(held, *held, *held, StoreKeys::naturalKeyOf(dbName, listKey), &removals);
+            if (!trimmed || *trimmed == *held)
+                continue;
+            store->forgetWritten(listKey);
+            insertOrReplace(db, listKey, *trimmed, Clock::now().toIso());
+            store->countServerWrite(listKey);
+            writtenKeys->emplace_back(dbName, listKey);
+            noteWaiting(db, listKey);
+            ++written;
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();
@@ -1035,6 +1266,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         if (LocalDb* store = forSyncName(dbName))
             StoreEvents::instance().notifyServerWrite(QString::fromStdString(store->name()), QString::fromStdString(key));
     }
+    SyncProgress::instance().setRefused(*refused);
     co_return count;
 }
 
@@ -1312,6 +1544,7 @@ void LocalDb::forgetWritten(const std::string& key)
     const std::lock_guard lock(m_tookLastMutex);
     m_written.erase(key);
     m_toSend.erase(key);
+    m_storedKeys.erase(key);
 }
 
 void LocalDb::forgetAllWritten()
@@ -1319,6 +1552,108 @@ void LocalDb::forgetAllWritten()
     const std::lock_guard lock(m_tookLastMutex);
     m_written.clear();
     m_toSend.clear();
+    m_storedKeys.clear();
+}
+
+bool LocalDb::keepsRemovals(const std::string& key) const
+{
+    return StoreKeys::kindOf(m_name, key) == StoreKeys::Kind::Records;
+}
+
+std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
+                                                             const Json& list)
+{
+    auto keys = std::make_shared<RecordKeySet>();
+    if (!list.is_array())
+        return keys;
+    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
+    keys->reserve(list.size());
+    for (const Json& record : list) {
+        if (record.is_object())
+            keys->insert(RecordMerge::keyOf(record, natural));
+    }
+    return keys;
+}
+
+std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
+                                                             const RecordSnapshot& list)
+{
+    auto keys = std::make_shared<RecordKeySet>();
+    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
+    keys->reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list.at(i).is_object())
+            keys->insert(RecordMerge::keyOf(list.at(i), natural));
+    }
+    return keys;
+}
+
+std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::storedKeys(sqlite3* db, const std::string& key)
+{
+    {
+        const std::lock_guard lock(m_tookLastMutex);
+        if (const auto it = m_storedKeys.find(key); it != m_storedKeys.end())
+            return it->second;
+    }
+    const auto stored = readData(db, key);
+    if (!stored || isEmptyData(*stored))
+        return std::make_shared<RecordKeySet>();
+    const auto value = readRecordList(*stored);
+    if (!value)
+        return std::make_shared<RecordKeySet>();
+    auto keys = keysOf(m_name, key, *value);
+    keepStoredKeys(key, keys);
+    return keys;
+}
+
+void LocalDb::keepStoredKeys(const std::string& key, std::shared_ptr<const RecordKeySet> keys)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_storedKeys[key] = std::move(keys);
+}
+
+void LocalDb::noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after)
+{
+    std::vector<const std::string*> gone;
+    std::vector<const std::string*> added;
+    for (const std::string& was : before) {
+        if (!after.count(was))
+            gone.push_back(&was);
+    }
+    for (const std::string& now : after) {
+        if (!before.count(now))
+            added.push_back(&now);
+    }
+    if (gone.empty() && added.empty())
+        return;
+    const std::string removalsKey = StoreKeys::removalsKeyOf(key);
+    const auto stored = readData(db, removalsKey);
+    RecordMerge::Removals removals = stored ? RecordMerge::readRemovals(*stored) : RecordMerge::Removals{};
+    bool changed = false;
+    const std::int64_t at = Clock::stamp().microsSinceEpoch();
+    for (const std::string* key : gone) {
+        removals[*key] = {true, at};
+        changed = true;
+    }
+    // A record added again under a key removed before comes back.
+    for (const std::string* key : added) {
+        const auto it = removals.find(*key);
+        if (it != removals.end() && it->second.gone) {
+            it->second = {false, at};
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    for (auto it = removals.begin(); it != removals.end();) {
+        if (at - it->second.at > kRemovalsKeptMicros)
+            it = removals.erase(it);
+        else
+            ++it;
+    }
+    forgetWritten(removalsKey);
+    insertOrReplace(db, removalsKey, RecordMerge::writeRemovals(removals), Clock::now().toIso());
+    noteWaiting(db, removalsKey);
 }
 
 void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
@@ -1640,6 +1975,7 @@ QCoro::Task<> LocalDb::wipeAll()
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DELETE FROM received_changes", nullptr, nullptr, nullptr);
         sqliteExec(db, "DELETE FROM kv_waiting");
         dropAllSynced(db);
     });

@@ -21,6 +21,7 @@
 #include <variant>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -314,6 +315,27 @@ public:
     // when another connection has changed the file since the last look.
     void forgetWrittenIfChangedElsewhere(sqlite3* db);
 
+    // The record keys (see RecordMerge::keyOf) of the list a key holds now,
+    // known without reading it again after this store wrote or joined it;
+    // read when not known. On the worker.
+    using RecordKeySet = std::unordered_set<std::string>;
+    std::shared_ptr<const RecordKeySet> storedKeys(sqlite3* db, const std::string& key);
+    void keepStoredKeys(const std::string& key, std::shared_ptr<const RecordKeySet> keys);
+    // Notes beside a list of records that records left it or came back to
+    // it here, between what it held (`before`) and what is written now, in
+    // the write's own transaction, so that the removal travels. On the worker.
+    void noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after);
+    // The record keys of a list of records, as the join knows them.
+    static std::shared_ptr<const RecordKeySet> keysOf(const std::string& storeName, const std::string& key,
+                                                      const Json& list);
+    static std::shared_ptr<const RecordKeySet> keysOf(const std::string& storeName, const std::string& key,
+                                                      const RecordSnapshot& list);
+    // Whether a key of this store holds a list of records that is joined
+    // and keeps its removals.
+    bool keepsRemovals(const std::string& key) const;
+    // How long a removal is kept beside its list.
+    static constexpr std::int64_t kRemovalsKeptMicros = std::int64_t(180) * 24 * 3600 * 1'000'000;
+
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
     QCoro::Task<std::int64_t> nextCounter(std::string key);
@@ -434,6 +456,7 @@ private:
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
+    std::map<std::string, std::shared_ptr<const RecordKeySet>> m_storedKeys;
     // Texts a save run wrote that wait to be sent, with their times; only
     // while the key still holds them.
     std::map<std::string, std::pair<std::string, std::string>> m_toSend;

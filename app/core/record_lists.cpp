@@ -8,6 +8,7 @@
 #include "core/local_db.h"
 #include "core/long_text.h"
 #include "core/record_merge.h"
+#include "core/store_keys.h"
 #include "core/store_events.h"
 #include "core/detached.h"
 
@@ -210,7 +211,9 @@ RecordSnapshot withIdsAndSnapshot(Read& read, bool giveIds)
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (!textOf(list[k], "id").empty())
                 continue;
-            Audit::ensureId(list[k]);
+            // The id the join already knows the record by (its content, or
+            // a number id as text): every computer gives the same one.
+            list[k]["id"] = RecordMerge::keyOf(list[k]);
             ++gaveIds;
             if (read.snapshot)
                 given.emplace_back(k, list[k]);
@@ -967,9 +970,13 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
     };
     const RecordSnapshot base = m_held[index].stored;
     const RecordSnapshot local = m_held[index].lastSnapshot;
-    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, read]() -> std::optional<Joined> {
+    const std::string naturalKey(StoreKeys::naturalKeyOf(m_store.name(), key));
+    const bool giveIds = m_held[index].entry.giveIds;
+    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, read, naturalKey, giveIds]() -> std::optional<Joined> {
         Joined made;
-        made.stored = withIdsAndSnapshot(*read, false);
+        // Ids given as a load gives them, so that a record the load gave
+        // one is the same record in the store's copy.
+        made.stored = withIdsAndSnapshot(*read, giveIds);
         const auto asList = [](const RecordSnapshot& snapshot) {
             Json list = Json::array();
             for (std::size_t i = 0; i < snapshot.size(); ++i)
@@ -977,7 +984,7 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
             return list;
         };
         const Json baseList = asList(base);
-        std::optional<Json> merged = RecordMerge::mergeLists(&baseList, asList(local), asList(made.stored));
+        std::optional<Json> merged = RecordMerge::mergeLists(&baseList, asList(local), asList(made.stored), naturalKey);
         if (!merged)
             return std::nullopt;
         made.list.reserve(merged->size());

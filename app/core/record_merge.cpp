@@ -1,12 +1,15 @@
 #include "core/record_merge.h"
 
 #include "core/date_time.h"
+#include "core/local_db.h"
 #include "core/json_list_text.h"
 #include "core/number_text.h"
 #include "core/record_snapshot.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -22,32 +25,44 @@ bool isCounter(std::string_view name)
     return std::find(std::begin(kCounters), std::end(kCounters), name) != std::end(kCounters);
 }
 
-// The position of each record of a list by its id; nothing when the value
-// is not a list of maps that each carry a text id of their own.
-using Index = std::unordered_map<std::string_view, std::size_t>;
+// The records of a list by key, a key held twice told apart by its turn
+// ("key", "key\x1f1", …); nothing when the value is not a list of maps.
+struct Keyed
+{
+    std::vector<std::string> keys;
+    std::unordered_map<std::string_view, std::size_t> index;
+};
 
-std::optional<Index> indexOf(const Json& list)
+constexpr char kTurnMark = '\x1f';
+
+std::optional<Keyed> keyedOf(const Json& list, std::string_view naturalKey)
 {
     if (!list.is_array())
         return std::nullopt;
-    Index index;
-    index.reserve(list.size());
+    Keyed keyed;
+    keyed.keys.reserve(list.size());
+    std::unordered_map<std::string, std::size_t> turns;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& record = list[i];
         if (!record.is_object())
             return std::nullopt;
-        const auto id = record.find("id");
-        if (id == record.end() || !id->is_string() || id->str().empty())
-            return std::nullopt;
-        if (!index.emplace(id->str(), i).second)
-            return std::nullopt;
+        std::string key = RecordMerge::keyOf(record, naturalKey);
+        const std::size_t turn = turns[key]++;
+        if (turn > 0)
+            key += kTurnMark + std::to_string(turn);
+        keyed.keys.push_back(std::move(key));
     }
-    return index;
+    keyed.index.reserve(list.size());
+    for (std::size_t i = 0; i < keyed.keys.size(); ++i)
+        keyed.index.emplace(keyed.keys[i], i);
+    return keyed;
 }
 
-std::string_view idOf(const Json& record)
+// The key a turn of it stands for.
+std::string_view plainKey(std::string_view key)
 {
-    return record.find("id")->str();
+    const auto mark = key.find(kTurnMark);
+    return mark == std::string_view::npos ? key : key.substr(0, mark);
 }
 
 const Json* memberOf(const Json* record, std::string_view name)
@@ -83,15 +98,30 @@ bool deletedSince(const Json& record, const Json* base)
     return isGone(status) && (!base || statusOf(base) != status);
 }
 
-// base + both moves, as an integer when all three are integers.
-Json bothMoves(const Json& base, const Json& local, const Json& pulled)
+// base + both moves, as an integer when all three are integers; nothing
+// when the sum is beyond what a counter holds.
+std::optional<Json> bothMoves(const Json& base, const Json& local, const Json& pulled)
 {
+    const auto beyondSigned = [](const Json& value) {
+        return value.is_number_unsigned()
+               && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    };
+    if (beyondSigned(base) || beyondSigned(local) || beyondSigned(pulled))
+        return std::nullopt;
     if (base.is_number_integer() && local.is_number_integer() && pulled.is_number_integer()) {
         const std::int64_t b = base.get<std::int64_t>();
-        return Json(local.get<std::int64_t>() + pulled.get<std::int64_t>() - b);
+        std::int64_t sum = 0;
+        std::int64_t result = 0;
+        if (__builtin_add_overflow(local.get<std::int64_t>(), pulled.get<std::int64_t>(), &sum)
+            || __builtin_sub_overflow(sum, b, &result))
+            return std::nullopt;
+        return Json(result);
     }
     const double b = base.get<double>();
-    return Json(b + (local.get<double>() - b) + (pulled.get<double>() - b));
+    const double result = b + (local.get<double>() - b) + (pulled.get<double>() - b);
+    if (!std::isfinite(result))
+        return std::nullopt;
+    return Json(result);
 }
 
 // One record held on both sides.
@@ -140,7 +170,10 @@ Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
         const Json* here = memberOf(&local, name);
         const Json* there = memberOf(&pulled, name);
         if (isCounter(name) && was && here && there && was->is_number() && here->is_number() && there->is_number()) {
-            merged[name] = bothMoves(*was, *here, *there);
+            if (auto sum = bothMoves(*was, *here, *there))
+                merged[name] = std::move(*sum);
+            else  // beyond what a counter holds: the higher side stands, never wrapped
+                merged[name] = here->get<double>() >= there->get<double>() ? *here : *there;
             continue;
         }
         const bool hereChanged = !sameMember(here, was);
@@ -196,22 +229,60 @@ std::optional<std::int64_t> RecordMerge::changeStamp(const Json& record)
 
 namespace {
 
-std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& local, const Json& pulled)
+// The names of the fields in which two versions of a record differ.
+std::vector<std::string> changedFields(const Json& from, const Json& to)
 {
-    const auto localIndex = indexOf(local);
-    if (!localIndex)
+    std::vector<std::string> names;
+    for (const auto& [name, value] : to.items()) {
+        const auto was = from.find(name);
+        if (was == from.end() || !(*was == value))
+            names.emplace_back(name);
+    }
+    for (const auto& [name, value] : from.items()) {
+        if (!to.contains(name))
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+// What a record is called for people: its name or title, else its key.
+std::string labelOf(const Json& record, std::string_view key)
+{
+    for (const char* field : {"name", "title", "customerName", "personName", "description", "supplier"}) {
+        const auto it = record.find(field);
+        if (it != record.end() && it->is_string() && !it->str().empty())
+            return std::string(it->str());
+    }
+    return std::string(key);
+}
+
+void observeStamp(const Json& record)
+{
+    if (const auto stamp = RecordMerge::changeStamp(record))
+        Clock::observe(DateTime::fromMicros(*stamp));
+}
+
+std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& local, const Json& pulled,
+                                              std::string_view naturalKey, const RecordMerge::Removals* removals,
+                                              std::vector<RecordMerge::Received>* received)
+{
+    const auto localKeys = keyedOf(local, naturalKey);
+    if (!localKeys)
         return std::nullopt;
-    const auto pulledIndex = indexOf(pulled);
-    if (!pulledIndex)
+    const auto pulledKeys = keyedOf(pulled, naturalKey);
+    if (!pulledKeys)
         return std::nullopt;
-    std::optional<Index> baseIndex;
+    std::optional<Keyed> baseKeys;
     if (base)
-        baseIndex = indexOf(*base);
-    auto baseRecord = [&](std::string_view id) -> const Json* {
-        if (!baseIndex)
+        baseKeys = keyedOf(*base, naturalKey);
+    auto baseRecord = [&](std::string_view key) -> const Json* {
+        if (!baseKeys)
             return nullptr;
-        const auto it = baseIndex->find(id);
-        return it == baseIndex->end() ? nullptr : &(*base)[it->second];
+        const auto it = baseKeys->index.find(key);
+        return it == baseKeys->index.end() ? nullptr : &(*base)[it->second];
+    };
+    const auto removed = [&](const std::string& key) {
+        return removals && RecordMerge::removedBy(*removals, std::string(plainKey(key)));
     };
 
     // The pulled side's own records go after the record they follow there
@@ -220,32 +291,57 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
     std::unordered_map<std::size_t, std::vector<std::size_t>> following;
     std::optional<std::size_t> anchor;
     for (std::size_t j = 0; j < pulled.size(); ++j) {
-        const std::string_view id = idOf(pulled[j]);
-        if (const auto held = localIndex->find(id); held != localIndex->end()) {
+        const std::string& key = pulledKeys->keys[j];
+        if (const auto held = localKeys->index.find(key); held != localKeys->index.end()) {
             anchor = held->second;
             continue;
         }
-        const Json* was = baseRecord(id);
+        const Json* was = baseRecord(key);
         if (was && pulled[j] == *was)
             continue;  // removed here, left as it was there
+        if (removed(key))
+            continue;
         (anchor ? following[*anchor] : atTop).push_back(j);
     }
 
     std::vector<Json> merged;
     merged.reserve(local.size() + atTop.size() + following.size());
-    for (std::size_t j : atTop)
+    const auto takeNew = [&](std::size_t j) {
+        observeStamp(pulled[j]);
+        if (received)
+            received->push_back({std::string(plainKey(pulledKeys->keys[j])),
+                                 labelOf(pulled[j], plainKey(pulledKeys->keys[j])), {}, true});
         merged.push_back(pulled[j].share());
+    };
+    for (std::size_t j : atTop)
+        takeNew(j);
     for (std::size_t i = 0; i < local.size(); ++i) {
         const Json& record = local[i];
-        const std::string_view id = idOf(record);
-        const Json* was = baseRecord(id);
-        if (const auto there = pulledIndex->find(id); there != pulledIndex->end())
-            merged.push_back(mergeRecord(was, record, pulled[there->second]));
-        else if (!was || record != *was)
-            merged.push_back(record.share());  // added here, or changed here while removed there
+        const std::string& key = localKeys->keys[i];
+        if (!removed(key)) {
+            // A record the pulled side lacks stays: absence never deletes.
+            if (const auto there = pulledKeys->index.find(key); there != pulledKeys->index.end()) {
+                const Json& theirs = pulled[there->second];
+                const Json* was = baseRecord(key);
+                // The same on both sides is one record, unless both moved
+                // it from the base (each sold one of a product).
+                if (theirs == record && (!was || *was == record)) {
+                    merged.push_back(record.share());
+                } else {
+                    observeStamp(theirs);
+                    Json joined = mergeRecord(was, record, theirs);
+                    if (received && !(joined == record))
+                        received->push_back({std::string(plainKey(key)), labelOf(joined, plainKey(key)),
+                                             changedFields(record, joined), false});
+                    merged.push_back(std::move(joined));
+                }
+            } else {
+                merged.push_back(record.share());
+            }
+        }
         if (const auto after = following.find(i); after != following.end()) {
             for (std::size_t j : after->second)
-                merged.push_back(pulled[j].share());
+                takeNew(j);
         }
     }
     return merged;
@@ -253,16 +349,106 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
 
 }  // namespace
 
-std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local, const Json& pulled)
+std::string RecordMerge::keyOf(const Json& record, std::string_view naturalKey)
 {
-    auto merged = mergeRecords(base, local, pulled);
+    if (!record.is_object())
+        return {};
+    const auto asText = [](const Json& value) -> std::optional<std::string> {
+        if (value.is_string())
+            return value.str().empty() ? std::nullopt : std::optional<std::string>(std::string(value.str()));
+        if (value.is_number())
+            return value.dump();
+        return std::nullopt;
+    };
+    if (!naturalKey.empty()) {
+        if (const auto it = record.find(naturalKey); it != record.end()) {
+            if (auto text = asText(*it))
+                return *text;
+        }
+    }
+    if (const auto it = record.find("id"); it != record.end()) {
+        if (auto text = asText(*it))
+            return *text;
+    }
+    // No key of its own: the same content on both computers is one record.
+    const std::string text = record.dump();
+    const TextMark mark = TextMark::of(text);
+    char name[48];
+    std::snprintf(name, sizeof name, "~%zx.%zx", mark.hash, mark.length);
+    return name;
+}
+
+RecordMerge::Removals RecordMerge::readRemovals(std::string_view text)
+{
+    Removals removals;
+    const auto value = parseJson(text);
+    if (!value || !value->is_object())
+        return removals;
+    for (const auto& [key, entry] : value->items()) {
+        if (!entry.is_object())
+            continue;
+        const auto gone = entry.find("gone");
+        const auto at = entry.find("at");
+        if (gone == entry.end() || !gone->is_boolean() || at == entry.end() || !at->is_string())
+            continue;
+        const auto time = DateTime::parse(at->str());
+        if (!time)
+            continue;
+        removals[std::string(key)] = Removal{gone->get<bool>(), time->microsSinceEpoch()};
+    }
+    return removals;
+}
+
+std::string RecordMerge::writeRemovals(const Removals& removals)
+{
+    std::vector<const std::pair<const std::string, Removal>*> sorted;
+    sorted.reserve(removals.size());
+    for (const auto& entry : removals)
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](auto a, auto b) { return a->first < b->first; });
+    Json value = Json::object();
+    for (const auto* entry : sorted) {
+        Json one = Json::object();
+        one["gone"] = entry->second.gone;
+        one["at"] = DateTime::fromMicros(entry->second.at, true).toIso();
+        value[entry->first] = std::move(one);
+    }
+    return dumpJson(value);
+}
+
+RecordMerge::Removals RecordMerge::joinRemovals(const Removals& a, const Removals& b)
+{
+    Removals joined = a;
+    for (const auto& [key, removal] : b) {
+        auto [it, added] = joined.emplace(key, removal);
+        if (added)
+            continue;
+        Removal& held = it->second;
+        if (removal.at > held.at || (removal.at == held.at && removal.gone))
+            held = removal;
+    }
+    return joined;
+}
+
+bool RecordMerge::removedBy(const Removals& removals, const std::string& key)
+{
+    const auto it = removals.find(key);
+    return it != removals.end() && it->second.gone;
+}
+
+std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local, const Json& pulled,
+                                            std::string_view naturalKey, const Removals* removals,
+                                            std::vector<Received>* received)
+{
+    auto merged = mergeRecords(base, local, pulled, naturalKey, removals, received);
     if (!merged)
         return std::nullopt;
     return Json(std::move(*merged));
 }
 
 std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& base, std::string_view local,
-                                              std::string_view pulled)
+                                              std::string_view pulled, std::string_view naturalKey,
+                                              const Removals* removals, std::vector<Received>* received)
 {
     if (looksLikeList(local) && looksLikeList(pulled)) {
         const auto localValue = readValue(local);
@@ -272,7 +458,8 @@ std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& 
         std::optional<Json> baseValue;
         if (base && looksLikeList(*base))
             baseValue = readValue(*base);
-        const auto merged = mergeRecords(baseValue ? &*baseValue : nullptr, *localValue, *pulledValue);
+        const auto merged = mergeRecords(baseValue ? &*baseValue : nullptr, *localValue, *pulledValue, naturalKey,
+                                         removals, received);
         if (!merged)
             return std::nullopt;
         return dumpList(merged->data(), merged->size());

@@ -2,9 +2,12 @@
 
 #include "core/json.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace ledgio {
 
@@ -12,10 +15,19 @@ namespace ledgio {
 // on it: the last copy both held (the base, absent when there is none),
 // this computer's copy and the copy pulled from the other side.
 //
-// A list of records that each carry a text `id` is joined record by record:
+// A list of records is always joined record by record, each record known
+// by its key (see keyOf): its `id`, the list's natural key where its
+// records carry no id, else its whole content. Keys compare as text, and a
+// key held twice in one list names two records (the first and the second
+// of that key).
 // - a record added on either side is kept, in the list's own order (this
 //   computer's order, the pulled side's new records beside the records they
 //   follow there, or at the top);
+// - absence never deletes: a record the pulled side lacks is kept, whatever
+//   the base held, since the other computer may simply never have seen it;
+//   a record leaves only when this computer removed it itself (it is in the
+//   base, not here, and the pulled side left it as it was), or when the
+//   list's removals (see Removal) name it;
 // - a record changed on one side only takes that side's version; changed
 //   on both, the fields changed on one side only take that side's value and
 //   the fields changed on both take the version with the later change stamp
@@ -24,24 +36,66 @@ namespace ledgio {
 //   that only changed it, so a record never comes back from a delete;
 // - counters (`sold`, `quantity`, `qty`, `stock`, `balance`, `cashBalance`
 //   held as numbers) take both moves: base + this side's move + the other
-//   side's move;
-// - a record leaves only when a side removed it from the base and the other
-//   side did not change it; being absent from a side that never had it is
-//   no removal.
+//   side's move, unless the sum is beyond what a counter holds, when the
+//   higher side's value stands.
 // A whole number counted on from the base by both sides (a serial) takes
-// the higher of the two. Any other value (a map, a text, a list whose
-// records lack ids) is not joined: the caller keeps its whole-value rule.
+// the higher of the two. Any other value (a map, a text) is not joined: the
+// caller keeps its whole-value rule.
 class RecordMerge
 {
 public:
-    // The joined list or number, as stored text; nothing when the value is
-    // not of a kind that is joined.
-    static std::optional<std::string> merge(const std::optional<std::string>& base, std::string_view local,
-                                            std::string_view pulled);
+    // A record key's last removal or return, on the service's clock: a
+    // record removed for good leaves a removal beside its list, and a record
+    // added again under that key later leaves a return. The later of the
+    // two stands on every computer; at the same time the removal does.
+    struct Removal
+    {
+        bool gone = true;
+        std::int64_t at = 0;  // microseconds since the epoch
+        bool operator==(const Removal&) const = default;
+    };
+    using Removals = std::unordered_map<std::string, Removal>;
 
-    // The same on values already read: nothing when they are not lists of
-    // records with ids.
-    static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled);
+    // What the other side changed in a list, as the join took it: each
+    // record it added or whose fields it changed here, by key, with the
+    // names of the fields taken from it (none for a record added).
+    struct Received
+    {
+        std::string key;
+        std::string label;  // what the record is called, for people
+        std::vector<std::string> fields;
+        bool added = false;
+    };
+
+    // The joined list or number, as stored text; nothing when the value is
+    // not of a kind that is joined. `naturalKey` names the field that keys
+    // a record without an id; `removals` are the list's removals, joined
+    // from both sides; `received`, when given, gets what the other side
+    // changed.
+    static std::optional<std::string> merge(const std::optional<std::string>& base, std::string_view local,
+                                            std::string_view pulled, std::string_view naturalKey = {},
+                                            const Removals* removals = nullptr,
+                                            std::vector<Received>* received = nullptr);
+
+    // The same on values already read: nothing when they are not lists of records.
+    static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
+                                          std::string_view naturalKey = {}, const Removals* removals = nullptr,
+                                          std::vector<Received>* received = nullptr);
+
+    // The key of a record: its natural key's value when the list has one
+    // and the record holds it, else its `id` (a number read as its text),
+    // else a mark of its whole content. Empty for a value that is no record.
+    static std::string keyOf(const Json& record, std::string_view naturalKey = {});
+
+    // The removals a stored text holds: lenient, nothing for text of any
+    // other shape.
+    static Removals readRemovals(std::string_view text);
+    // As stored: keys in order, each {"gone":…,"at":"…Z"}.
+    static std::string writeRemovals(const Removals& removals);
+    // Both sides' removals: the later of each key's.
+    static Removals joinRemovals(const Removals& a, const Removals& b);
+    // Whether the removals take `record` out of its list.
+    static bool removedBy(const Removals& removals, const std::string& key);
 
     // The change stamp of a record: its latest `updatedAt`, `modifiedAt`,
     // `lastEditedAt` or `deletedAt`, as microseconds; nothing without one.

@@ -110,6 +110,34 @@ private:
 
 using namespace std::chrono_literals;
 
+// Time that travels is the service's: each reply's Date header tells how far
+// this computer's clock is off. The header counts whole seconds, so the
+// offset moves only when it is off by more than a second.
+void noteServiceClock(const HttpResponse& response)
+{
+    if (!response.serverDate || response.status == 0)
+        return;
+    const std::int64_t sent = response.sentAt.microsSinceEpoch();
+    const std::int64_t answered = response.answeredAt.microsSinceEpoch();
+    const std::int64_t middle = sent + (answered - sent) / 2;
+    const std::int64_t offset = response.serverDate->microsSinceEpoch() + 500'000 - middle;
+    const std::int64_t known = Clock::serviceOffset();
+    if (std::llabs(offset - known) > 1'000'000) {
+        Clock::setServiceOffset(offset);
+        SyncProgress::instance().setClockOffset(offset);
+    }
+}
+
+// The time of a change as it goes on the wire: on the service's clock.
+std::string wireTime(const std::string& written)
+{
+    const auto time = DateTime::parse(written);
+    if (!time)
+        return written;
+    // Written as the store keeps it: local time without a zone.
+    return time->isUtc() ? written : Clock::toService(*time).toIso();
+}
+
 struct SyncIdentity
 {
     std::optional<QString> workspaceId;
@@ -304,7 +332,7 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
             marks.push_back(TextMark::of(std::string_view(out.constData() + from, std::size_t(out.size() - from))));
             slices.emplace_back(std::size_t(from), std::size_t(out.size() - from));
             out += "\",\"updated_at\":";
-            appendText(change.updatedAt, out);
+            appendText(wireTime(change.updatedAt), out);
             out += "}";
         }
     }
@@ -600,9 +628,11 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     HttpClient::QueryParams query = baseQuery();
     query.emplace_back(QStringLiteral("since"), since);
 
-    // Taken before the request leaves: whatever another device pushes while
-    // this pull is under way is asked for again by the next pull.
-    const DateTime requestedAt = Clock::nowUtc();
+    // Taken before the request leaves, on the service's clock: whatever
+    // another device pushes while this pull is under way is asked for again
+    // by the next pull. The service's own time of its answer is taken
+    // instead when it tells it.
+    DateTime requestedAt = Clock::serviceNow().toUtc();
     std::shared_ptr<PullReply> pulled;
     if (sentLast) {
         // The reply is taken as it arrives, and what this computer sent
@@ -623,6 +653,9 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
         const HttpResponse response = co_await client().getStreamed(
             QStringLiteral("/pull"), query, [feeder](QByteArray part) { feeder->add(std::move(part)); });
         co_await feeder->allRead();
+        noteServiceClock(response);
+        if (response.ok() && response.serverDate)
+            requestedAt = std::min(requestedAt, *response.serverDate);
         if (!response.ok() || feeder->failed() || !stillCurrent())
             co_return false;
         if (!stream->lost()) {
@@ -639,6 +672,9 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     }
     if (!pulled) {
         HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
+        noteServiceClock(response);
+        if (response.ok() && response.serverDate)
+            requestedAt = std::min(requestedAt, *response.serverDate);
         if (!response.ok() || !stillCurrent())
             co_return false;
 
@@ -680,7 +716,9 @@ QCoro::Task<HttpResponse> ServerSyncService::pushText(QByteArray payload)
 {
     ++g_pushesInFlight;
     const PushCount counted;
-    co_return co_await client().postRaw(QStringLiteral("/push"), std::move(payload));
+    HttpResponse response = co_await client().postRaw(QStringLiteral("/push"), std::move(payload));
+    noteServiceClock(response);
+    co_return response;
 }
 
 QCoro::Task<bool> ServerSyncService::pushOneNow(std::string data, DateTime time)

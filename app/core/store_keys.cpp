@@ -96,8 +96,45 @@ bool isBase64(std::string_view data)
 
 }  // namespace
 
+// The natural keys of lists whose records carry no id.
+struct NaturalKey
+{
+    std::string_view store;
+    std::string_view list;
+    std::string_view field;
+};
+constexpr std::array kNaturalKeys{
+    NaturalKey{LocalDb::kMainStore, "ledgio_inventory", "name"},
+};
+
+std::string_view naturalKeyOf(std::string_view storeName, std::string_view key)
+{
+    for (const NaturalKey& natural : kNaturalKeys) {
+        if (natural.store == storeName && natural.list == key)
+            return natural.field;
+    }
+    return {};
+}
+
+std::string removalsKeyOf(std::string_view listKey)
+{
+    return std::string(listKey) + std::string(kRemovalsSuffix);
+}
+
+std::optional<std::string_view> listOfRemovals(std::string_view key)
+{
+    if (key.size() <= kRemovalsSuffix.size() || key.substr(key.size() - kRemovalsSuffix.size()) != kRemovalsSuffix)
+        return std::nullopt;
+    return key.substr(0, key.size() - kRemovalsSuffix.size());
+}
+
 std::optional<Kind> kindOf(std::string_view storeName, std::string_view key)
 {
+    if (const auto list = listOfRemovals(key)) {
+        if (kindOf(storeName, *list) == Kind::Records)
+            return Kind::Map;
+        return std::nullopt;
+    }
     if (storeName == LocalDb::kMainStore)
         return find(kMain, key);
     if (storeName == LocalDb::kPersonalStore)

@@ -24,6 +24,18 @@ enum class Kind {
 // key that store does not know.
 std::optional<Kind> kindOf(std::string_view storeName, std::string_view key);
 
+// The field that keys a record of the list `key` of `storeName` when the
+// records carry no id of their own (a product by its name); "" when the
+// list has none and a record without an id is known by its content.
+std::string_view naturalKeyOf(std::string_view storeName, std::string_view key);
+
+// Beside each list of records, the record keys removed from it for good,
+// kept and synced like any entry (see RecordMerge::Removal).
+constexpr std::string_view kRemovalsSuffix = ".removed";
+std::string removalsKeyOf(std::string_view listKey);
+// The list a removals key belongs to, or nothing for any other key.
+std::optional<std::string_view> listOfRemovals(std::string_view key);
+
 // Whether `data` reads as a value of that kind. A text that carries nothing
 // ("", "[]" or "{}") reads as an empty list or map.
 bool holds(Kind kind, std::string_view data);

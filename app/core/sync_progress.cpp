@@ -32,9 +32,27 @@ void SyncProgress::succeeded()
     Q_EMIT changed();
 }
 
+void SyncProgress::setClockOffset(std::int64_t micros)
+{
+    if (micros == m_clockOffset)
+        return;
+    m_clockOffset = micros;
+    Q_EMIT changed();
+}
+
+void SyncProgress::setRefused(QStringList keys)
+{
+    if (keys == m_refused)
+        return;
+    m_refused = std::move(keys);
+    Q_EMIT changed();
+}
+
 void SyncProgress::reset()
 {
     m_waiting = 0;
+    m_clockOffset = 0;
+    m_refused.clear();
     m_failures = 0;
     m_reason.clear();
     Q_EMIT changed();

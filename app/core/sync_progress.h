@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 namespace ledgio {
 
@@ -23,6 +26,17 @@ public:
     static constexpr int kRepeatedFailures = 3;
     bool failing() const { return m_failures >= kRepeatedFailures; }
 
+    // How far the service's clock is ahead of this computer's (negative:
+    // behind); more than a minute either way is told.
+    std::int64_t clockOffset() const { return m_clockOffset; }
+    static constexpr std::int64_t kToldClockOffset = 60'000'000;
+    bool clockOff() const { return m_clockOffset > kToldClockOffset || m_clockOffset < -kToldClockOffset; }
+    void setClockOffset(std::int64_t micros);
+    // The lists of the last pull that were refused (not readable as what
+    // their key holds): "store/key" each; left here as they were.
+    const QStringList& refused() const { return m_refused; }
+    void setRefused(QStringList keys);
+
     void setWaiting(int count);
     void failed(const QString& reason);
     void succeeded();
@@ -35,6 +49,8 @@ private:
     SyncProgress() = default;
 
     int m_waiting = 0;
+    std::int64_t m_clockOffset = 0;
+    QStringList m_refused;
     int m_failures = 0;
     QString m_reason;
 };

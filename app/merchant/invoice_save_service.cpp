@@ -1,5 +1,8 @@
 #include "merchant/invoice_save_service.h"
 
+#include <climits>
+#include <map>
+
 #include "core/audit.h"
 #include "merchant/inventory_item.h"
 #include "core/date_time.h"
@@ -90,7 +93,7 @@ Record InvoiceSaveService::buildSale(const SaleFields& fields, const Record* edi
         record["note"] = toStd(fields.seller->note.trimmed());
     }
     if (edited) {
-        record["lastEditedAt"] = now.toIso();
+        record["lastEditedAt"] = Clock::stamp().toIso();
         // A sale saved from the editor is live again.
         record.erase("deletedBy");
         record.erase("deletedAt");
@@ -103,18 +106,32 @@ bool InvoiceSaveService::moveStock(RecordList& inventory, const RecordList& line
 {
     std::vector<std::size_t> products;
     products.reserve(lines.size());
+    // Each product's count after every line that moves it, worked out
+    // before anything is written: a count that does not read, or that would
+    // pass what a count holds, leaves every product as it was.
+    std::map<std::size_t, std::int64_t> counts;
     for (const auto& line : lines) {
         const auto at = InventoryItem::findByName(inventory, textOf(line, "name"));
-        if (at && readWholeNumberField(inventory[*at], "sold").wrongKind())
-            return false;
         products.push_back(at ? *at : inventory.size());
+        if (!at)
+            continue;
+        const Json& sold = inventory[*at].value("sold", Json());
+        if (readWholeNumberField(inventory[*at], "sold").wrongKind()
+            || (sold.is_number_unsigned() && sold.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            return false;
+        auto [count, first] = counts.try_emplace(*at, wholeNumberOf(inventory[*at], "sold"));
+        std::int64_t step = 0;
+        std::int64_t moved = 0;
+        if (__builtin_mul_overflow(std::int64_t(direction), wholeNumberOf(line, "qty"), &step)
+            || __builtin_add_overflow(count->second, step, &moved))
+            return false;
+        count->second = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (products[i] == inventory.size())
             continue;
         Record& product = inventory[products[i]];
-        const std::int64_t moved = wholeNumberOf(product, "sold") + direction * wholeNumberOf(lines[i], "qty");
-        product["sold"] = direction < 0 ? std::max<std::int64_t>(0, moved) : moved;
+        product["sold"] = counts.at(products[i]);
         if (changed)
             changed(product);
     }

@@ -403,7 +403,7 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
     record["total"] = total;
     if (received) {
         record["edited"] = true;
-        record["lastEditedAt"] = moment.toIso();
+        record["lastEditedAt"] = Clock::stamp().toIso();
         record["lastEditedBy"] = toStd(actor);
     }
     if (m_editIndex)

@@ -580,7 +580,7 @@ QCoro::Task<ServiceOutcome<bool>> DebtsService::restoreDebt(std::string id)
 {
     co_return co_await changeDebt(std::move(id), [](Debt& debt) {
         debt.trashedAt.reset();
-        debt.updatedAt = Clock::now();
+        debt.updatedAt = Clock::stamp();
     });
 }
 

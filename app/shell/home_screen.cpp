@@ -216,6 +216,22 @@ void HomeScreen::syncEntry(DesktopSidebar::Model& model) const
                            + LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncWaiting")),
                                                      {{QStringLiteral("{count}"), QString::number(progress.waiting())}});
     }
+    // A computer whose clock is off, and lists of the last pull that could
+    // not be read and were left as they were here.
+    if (progress.clockOff()) {
+        const qint64 minutes = qRound64(double(progress.clockOffset()) / 60'000'000.0);
+        model.syncTooltip += QStringLiteral("\n")
+                             + LedgioLocalizations::fill(
+                                 LedgioLocalizations::t(language, minutes > 0 ? QStringLiteral("home.syncClockBehind")
+                                                                              : QStringLiteral("home.syncClockAhead")),
+                                 {{QStringLiteral("{minutes}"), QString::number(std::llabs(minutes))}});
+    }
+    if (!progress.refused().isEmpty()) {
+        model.syncColor = colorOf(SyncStatus::Red);
+        model.syncTooltip += QStringLiteral("\n")
+                             + LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncRefused")),
+                                                         {{QStringLiteral("{lists}"), progress.refused().join(QStringLiteral(", "))}});
+    }
     if (progress.failing()) {
         model.syncColor = colorOf(SyncStatus::Red);
         model.syncTooltip = LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("home.syncFailing")),

@@ -134,10 +134,10 @@ private Q_SLOTS:
         await(LocalDb::named("personal").setString("budget", "1.0"));
         RawDb db(storePath("personal"));
         QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
-        // The values, and beside them the keys waiting to be sent and the last synced copies (a long
-        // one in pieces).
+        // The values, and beside them the keys waiting to be sent, the last synced copies (a long
+        // one in pieces) and what other computers changed, for the audit log.
         QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
-                 QStringLiteral("kv_blobs,kv_waiting,kv_synced,kv_synced_pieces"));
+                 QStringLiteral("kv_blobs,kv_waiting,kv_synced,kv_synced_pieces,received_changes"));
         QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);

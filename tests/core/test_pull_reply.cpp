@@ -440,7 +440,10 @@ private Q_SLOTS:
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(syncSettles());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), pullsThen + 2);
-        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirSales));
+        // Their list lacks this computer's sale, which never reached them:
+        // it stays beside theirs.
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))),
+                 QString::fromStdString(J("[{'id':'2','name':'علبة'},{'id':'1','name':'علبة'}]")));
         QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
         ServerSyncService::stop();
     }

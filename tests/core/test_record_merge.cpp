@@ -99,9 +99,11 @@ private Q_SLOTS:
             << R"([{"id":"s","total":2.0,"status":"trashed","deletedAt":"2024-05-01T10:00:00.000","modifiedAt":"2024-05-01T12:00:00.000"}])";
         QTest::newRow("removed here from the synced copy, unchanged there: gone")
             << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"}])" << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"}])";
-        QTest::newRow("removed there from the synced copy, unchanged here: gone")
+        // The pulled side may never have seen the record (another computer's
+        // list sent without it): absence there never deletes here.
+        QTest::newRow("absent there from the synced copy, unchanged here: kept")
             << R"([{"id":"a"},{"id":"b"}])" << R"([{"id":"a"},{"id":"b"},{"id":"c"}])" << R"([{"id":"a"}])"
-            << R"([{"id":"a"},{"id":"c"}])";
+            << R"([{"id":"a"},{"id":"b"},{"id":"c"}])";
         QTest::newRow("removed here, changed there: kept as changed")
             << R"([{"id":"a","n":1}])" << R"([])" << R"([{"id":"a","n":2}])" << R"([{"id":"a","n":2}])";
         QTest::newRow("absent there but never synced: no delete")
@@ -112,9 +114,26 @@ private Q_SLOTS:
 
         // Values that are not joined.
         QTest::newRow("a map") << R"({"name":"A"})" << R"({"name":"B"})" << R"({"name":"C"})" << kWhole;
-        QTest::newRow("records without ids") << R"([{"n":1}])" << R"([{"n":2}])" << R"([{"n":3}])" << kWhole;
-        QTest::newRow("an id twice") << R"([])" << R"([{"id":"a"},{"id":"a"}])" << R"([{"id":"b"}])" << kWhole;
-        QTest::newRow("a number id") << R"([])" << R"([{"id":1}])" << R"([{"id":"b"}])" << kWhole;
+        // Every list of records is joined: without ids as a set of distinct
+        // records, an id held twice as two records, a number id as its text.
+        QTest::newRow("records without ids") << R"([{"n":1}])" << R"([{"n":2}])" << R"([{"n":3}])"
+                                             << R"([{"n":3},{"n":2}])";
+        QTest::newRow("the same record without an id on both") << R"([])" << R"([{"n":2},{"n":1}])"
+                                                               << R"([{"n":1}])" << R"([{"n":2},{"n":1}])";
+        QTest::newRow("an id twice") << R"([])" << R"([{"id":"a"},{"id":"a","n":2}])" << R"([{"id":"b"}])"
+                                     << R"([{"id":"b"},{"id":"a"},{"id":"a","n":2}])";
+        QTest::newRow("an id twice on both") << R"([{"id":"a"},{"id":"a"}])" << R"([{"id":"a"},{"id":"a","n":2}])"
+                                             << R"([{"id":"a","n":1},{"id":"a"}])"
+                                             << R"([{"id":"a","n":1},{"id":"a","n":2}])";
+        QTest::newRow("a number id") << R"([])" << R"([{"id":1}])" << R"([{"id":"b"}])" << R"([{"id":"b"},{"id":1}])";
+        QTest::newRow("a number id and its text are one record")
+            << R"([{"id":5,"n":0}])" << R"([{"id":5,"n":1}])" << R"([{"id":"5","n":0}])" << R"([{"id":"5","n":1}])";
+        QTest::newRow("a counter beyond what it holds keeps the higher side")
+            << R"([{"id":"p","sold":1}])" << R"([{"id":"p","sold":9223372036854775807}])"
+            << R"([{"id":"p","sold":2}])" << R"([{"id":"p","sold":9223372036854775807}])";
+        QTest::newRow("an unsigned counter is never read as negative")
+            << R"([{"id":"p","sold":1}])" << R"([{"id":"p","sold":18446744073709551615}])"
+            << R"([{"id":"p","sold":2}])" << R"([{"id":"p","sold":18446744073709551615}])";
         QTest::newRow("a plain text") << "" << "abc" << "def" << kWhole;
         QTest::newRow("a list against a map") << R"([])" << R"([{"id":"a"}])" << R"({})" << kWhole;
         QTest::newRow("a broken list") << R"([])" << R"([{"id":"a"}])" << R"([{"id":"b"})" << kWhole;
@@ -135,11 +154,38 @@ private Q_SLOTS:
         QCOMPARE(result ? QString::fromStdString(*result) : kWhole, merged);
         // Joining is the same seen from the other side, up to the order and
         // to who wins when no stamp tells.
-        if (result && merged.startsWith(QLatin1Char('['))) {
+        if (result && merged.startsWith(QLatin1Char('[')) && !QByteArray(QTest::currentDataTag()).startsWith("absent there")
+            && !QByteArray(QTest::currentDataTag()).startsWith("removed here")) {
             const auto mirrored = RecordMerge::merge(optionalText(base), pulled.toStdString(), local.toStdString());
             QVERIFY(mirrored.has_value());
             QCOMPARE(Json::parse(*mirrored).size(), Json::parse(*result).size());
         }
+    }
+
+    // A record removed for good leaves a removal beside its list: it takes
+    // the record out on every computer, over a change made there meanwhile,
+    // until the key comes back later.
+    void removalsTakeRecordsOut()
+    {
+        using Removals = RecordMerge::Removals;
+        const Removals gone{{"spare", {true, 2'000}}};
+        const std::string base = R"([{"name":"spare","sold":0},{"name":"last","sold":0}])";
+        const std::string here = R"([{"name":"last","sold":0}])";
+        const std::string there = R"([{"name":"spare","sold":1},{"name":"last","sold":1}])";
+        QCOMPARE(QString::fromStdString(*RecordMerge::merge(base, here, there, "name", &gone)),
+                 QStringLiteral(R"([{"name":"last","sold":1}])"));
+        QCOMPARE(QString::fromStdString(*RecordMerge::merge(base, there, here, "name", &gone)),
+                 QStringLiteral(R"([{"name":"last","sold":1}])"));
+
+        // Both sides' removals: the later of each key's stands, a removal
+        // over a return at the same time.
+        const Removals back{{"spare", {false, 3'000}}, {"old", {true, 1'000}}};
+        const Removals joined = RecordMerge::joinRemovals(gone, back);
+        QVERIFY(!RecordMerge::removedBy(joined, "spare"));
+        QVERIFY(RecordMerge::removedBy(joined, "old"));
+        QVERIFY(RecordMerge::removedBy(RecordMerge::joinRemovals(back, Removals{{"spare", {true, 3'000}}}), "spare"));
+        QCOMPARE(RecordMerge::readRemovals(RecordMerge::writeRemovals(joined)), joined);
+        QVERIFY(RecordMerge::readRemovals("not a map").empty());
     }
 
     void aLongListIsJoinedWhole()

@@ -7,6 +7,7 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
+#include "core/sync_progress.h"
 #include "core/sync_auth.h"
 #include "shell/ledgio_main.h"
 #include "support/raw_http_server.h"
@@ -245,15 +246,15 @@ private Q_SLOTS:
         // Far longer than two writes take on a busy machine.
         const auto pause = std::exchange(ServerSyncService::sendPause(), std::chrono::milliseconds(3000));
         const auto restore = qScopeGuard([pause] { ServerSyncService::sendPause() = pause; });
-        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":1.0}])"));
-        await(LocalDb::instance().setString("ledgio_sales", R"([{"total":2.0}])"));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"s1","total":1.0}])"));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"s1","total":2.0}])"));
         QVERIFY(ServerSyncService::busy());
         QVERIFY(syncSettles());
         const Json pushes = m_standin.requestsTo("/api/sync/push");
         QCOMPARE(pushes.size(), std::size_t(1));
         const Json push = Json::parse(pushes[0]["body"].get<std::string>());
         QCOMPARE(push["blobs"].size(), std::size_t(1));
-        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":2.0}])"));
+        QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"id":"s1","total":2.0}])"));
         QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
     }
 
@@ -475,11 +476,11 @@ private Q_SLOTS:
         const std::string deep = R"({"a":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
         QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_shopinfo", deep,
                                                                       "2030-01-01T00:00:00.000Z")})));
+        await(LedgioDataManager::saveMap(Json{{"name", "Here"}}));
         QVERIFY(pull());
-        QVERIFY(await(LedgioDataManager::loadMap()).empty());
-        QCOMPARE(stored("ledgio_shopinfo").size(), qsizetype(deep.size()));
-        // Kept as it came: a save does not write over it.
-        QVERIFY_THROWS_EXCEPTION(UnreadableValueError, await(LedgioDataManager::saveMap(Json{{"name", "A"}})));
+        // Refused, never stored: what was here stays, and the sync entry names it.
+        QCOMPARE(await(LedgioDataManager::loadMap()).value("name", Json()), Json("Here"));
+        QCOMPARE(SyncProgress::instance().refused(), QStringList{QStringLiteral("ledgio/ledgio_shopinfo")});
     }
 
     void noRequestFollowsARedirect()

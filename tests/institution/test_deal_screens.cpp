@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "institution/inst_data_manager.h"
 #include "core/local_db.h"
+#include "core/record_merge.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/contract_finance_service.h"
@@ -170,7 +171,8 @@ private Q_SLOTS:
         const Json stored = *parseJson(storedText(InstitutionDataManager::kContracts));
         QCOMPARE(std::prev(stored[0].end()).key(), std::string("id"));
         QCOMPARE(stored[0]["id"].get<std::string>(), id);
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+_\\d+$")).match(toQString(id)).hasMatch());
+        // The id every computer gives this record: the join's key of it.
+        QCOMPARE(id, RecordMerge::keyOf(*parseJson(R"({"client":"Omar","title":"Villa","value":10000.0})")));
 
         // A second opening keeps the id and writes nothing.
         m_window.reset();

@@ -413,10 +413,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_lists->outdatedKeys().isEmpty());
         clickRecordAction(screen->view(), 0, EmployeeListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         QVERIFY(answerDelete(screen, true));
-        QTRY_COMPARE(snackTextIn(m_window.get()),
-                     QStringLiteral("The employee list changed on another device, so this change was not saved. "
-                                    "Open the list again"));
+        // The delete is joined with the pulled list: the employee deleted
+        // here leaves, the one the other device added stays.
+        QTRY_COMPARE(storedWithoutIds().size(), std::size_t(1));
         QCOMPARE(storedWithoutIds()[0]["name"].get<std::string>(), std::string("Pulled"));
+        QVERIFY(snackTextIn(m_window.get()).isEmpty());
     }
 
     void arabicShowsRightToLeft()

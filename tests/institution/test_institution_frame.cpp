@@ -421,7 +421,9 @@ private Q_SLOTS:
         QVERIFY(neverWithin([&] { return screen->lists().expenses.size() != 1; }));
         QCOMPARE(textOf(screen->lists().expenses.front(), "title"), std::string("P"));  // what the popup holds
         Navigator::find(m_window.get())->maybePop();
-        QTRY_COMPARE(kpiValue(1), QStringLiteral("7 USD"));
+        // The pulled list joins the one here: P, which the other device never
+        // had, stays beside Q.
+        QTRY_COMPARE(kpiValue(1), QStringLiteral("12 USD"));
     }
 
     void theLogoShowsOnlyFromTheDocumentsFolder()

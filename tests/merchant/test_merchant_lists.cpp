@@ -334,8 +334,8 @@ private Q_SLOTS:
         merge("ledgio", "ledgio_sales", R"([{"total":1.0}])");
         merge("ledgio", "ledgio_app_users", "[]");
         merge("personal", "ledgio_sales", "[]");
-        store("ledgio_inventory", "[]");
-        merge("ledgio", "ledgio_inventory", R"([{"name":"old"}])", 60);  // older than the local row: kept out
+        store("ledgio_shopinfo", "{}");
+        merge("ledgio", "ledgio_shopinfo", R"({"name":"old"})", 60);  // older than the local row: kept out
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("ledgio_sales"));
     }

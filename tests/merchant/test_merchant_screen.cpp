@@ -592,7 +592,8 @@ private Q_SLOTS:
         const QString pulled = QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"}])");
         merge("ledgio", "ledgio_customers", toStd(pulled).c_str());
 
-        // The module's change, made on the list it still shows, and its save.
+        // The module's change, made on the list it still shows, and its
+        // save: joined with what the other computer wrote, neither lost.
         QSignalSpy saved(screen, &MerchantScreen::saveFinished);
         screen->lists().customers.push_back(Json::parse(R"({"name":"Typed here"})"));
         screen->lists().cash.insert(screen->lists().cash.begin(),
@@ -600,23 +601,18 @@ private Q_SLOTS:
         screen->saveCallback({"customers", "cash"})();
         QTRY_COMPARE(saved.size(), 1);
         const auto outcome = saved.first().first().value<MerchantSaveOutcome>();
-        QCOMPARE(outcome.outdated, QStringList{"ledgio_customers"});
-        QVERIFY(outcome.written.isEmpty());
-        QCOMPARE(stored("ledgio_customers"), pulled);
-        QCOMPARE(snackText(), QStringLiteral("These lists changed on another computer and were read again, so this "
-                                             "change was not saved. Please make it again: Customers"));
-        // The module closes and the lists are read again: the next change
-        // is made on what the other computer wrote, and saved.
-        QTRY_VERIFY(module.isNull());
-        QTRY_VERIFY(settled(screen));
-        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
-        // The cash entry that went with the refused save is not left showing as made.
-        QTRY_VERIFY(screen->lists().cash.empty());
-        QCOMPARE(stored("ledgio_cash_transactions"), QStringLiteral("<absent>"));
+        QVERIFY(outcome.outdated.isEmpty());
+        QCOMPARE(outcome.written, (QStringList{"ledgio_customers", "ledgio_cash_transactions"}));
+        QCOMPARE(stored("ledgio_customers"), QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"},{"name":"Typed here"}])"));
+        QCOMPARE(stored("ledgio_cash_transactions"), QStringLiteral(R"([{"id":"c1","type":"in","amount":5.0,"note":"with it"}])"));
+
+        // The next change is made on the joined list, and saved.
+        QTRY_COMPARE(screen->lists().customers.size(), std::size_t(3));
         screen->lists().customers.push_back(Json::parse(R"({"name":"Again"})"));
         screen->saveCallback({"customers", "cash"})();
         QTRY_COMPARE(saved.size(), 2);
-        QCOMPARE(stored("ledgio_customers"), QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"},{"name":"Again"}])"));
+        QCOMPARE(stored("ledgio_customers"),
+                 QStringLiteral(R"([{"name":"C1"},{"name":"Pulled"},{"name":"Typed here"},{"name":"Again"}])"));
     }
 
     void aRestoreClosesTheModuleScreensAndTheNextSaveKeepsTheRestoredLists_data()

@@ -1,5 +1,8 @@
 #include "server.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
@@ -174,8 +177,14 @@ void Server::send(QTcpSocket* socket, const Reply& reply, bool closeAfter)
         head += "Content-Type: " + QByteArray::fromStdString(reply.contentType) + "\r\n";
         head += "Content-Length: " + QByteArray::number(qsizetype(reply.body.size())) + "\r\n";
     }
-    for (const auto& [name, value] : reply.headers)
+    bool dated = false;
+    for (const auto& [name, value] : reply.headers) {
         head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+        dated = dated || QByteArray::fromStdString(name).compare("date", Qt::CaseInsensitive) == 0;
+    }
+    // As a real service does, every answer tells the service's time.
+    if (!dated)
+        head += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1() + "\r\n";
     if (closeAfter)
         head += "Connection: close\r\n";
     head += "\r\n";
