@@ -235,9 +235,14 @@ QCoro::Task<> AppState::setOwnerSession()
 QCoro::Task<bool> AppState::setLoggedIn(bool loggedIn)
 {
     m_isLoggedIn = loggedIn;
+    // A seller or a supervisor signing out leaves the owner's choices of
+    // this computer as they were: the owner's account types and section.
+    const bool ownerLeaves = !loggedIn && m_role == UserRole::Owner;
     if (!loggedIn) {
-        m_accountTypes.clear();
-        m_activeSection.reset();
+        if (ownerLeaves) {
+            m_accountTypes.clear();
+            m_activeSection.reset();
+        }
         m_role = UserRole::Owner;
         m_currentUserName.clear();
         m_currentSellerId.clear();
@@ -246,8 +251,13 @@ QCoro::Task<bool> AppState::setLoggedIn(bool loggedIn)
     bool stored = co_await prefs().setBool(Key::isLoggedIn, loggedIn);
     if (!loggedIn) {
         for (const char* key : {Key::accountTypes, Key::activeSection, Key::userRole, Key::currentUserName,
-                                Key::currentSellerId, Key::staffSection})
+                                Key::currentSellerId, Key::staffSection}) {
+            const std::string_view name(key);
+            const bool ownersChoice = name == Key::accountTypes || name == Key::activeSection;
+            if (ownersChoice && !ownerLeaves)
+                continue;
             stored = co_await prefs().remove(key) && stored;
+        }
     }
     Q_EMIT changed();
     co_return stored;

@@ -27,6 +27,8 @@ public:
     static constexpr char kDeviceIdKey[] = "deviceId";
     // The preference that holds the signed-in account ID.
     static constexpr char kUserHandleKey[] = "userHandle";
+    // The preference that holds the signed-in user's role.
+    static constexpr char kUserRoleKey[] = "userRole";
 
     explicit AppState(QObject* parent = nullptr);
 

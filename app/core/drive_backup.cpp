@@ -60,6 +60,38 @@ bool DriveBackup::takesPreference(const std::string& key, const Json& value, con
     return false;
 }
 
+const char* DriveBackup::memberOf(std::string_view storeName)
+{
+    if (storeName == LocalDb::kPersonalStore)
+        return "personal";
+    if (storeName == LocalDb::kInstitutionStore)
+        return "institution";
+    return "db";
+}
+
+namespace {
+
+// Every entry of one store's member, each key known to that store with a
+// value of the kind it holds, or the refusal.
+std::variant<DriveBackup::Store, RestoreOutcome> checkStore(const char* storeName, const Json& member)
+{
+    DriveBackup::Store store{storeName, {}};
+    store.entries.reserve(member.size());
+    for (const auto& [key, value] : member.items()) {
+        const auto kind = StoreKeys::kindOf(storeName, key);
+        if (!kind)
+            return refused(Result::UnknownKey, toQString(key));
+        // A value is kept as its data text; one written as plain JSON is its text.
+        std::string data = value.is_string() ? value.get<std::string>() : dumpJson(value);
+        if (value.is_null() || value.is_boolean() || !StoreKeys::holds(*kind, data))
+            return refused(Result::WrongKind, toQString(key));
+        store.entries.emplace_back(key, std::move(data));
+    }
+    return store;
+}
+
+}  // namespace
+
 std::variant<DriveBackup::Contents, RestoreOutcome> DriveBackup::check(const QByteArray& bytes,
                                                                       const QString& account,
                                                                       const QString& documents)
@@ -72,8 +104,11 @@ std::variant<DriveBackup::Contents, RestoreOutcome> DriveBackup::check(const QBy
     const auto version = backup.find("v");
     if (version == backup.end() || !version->is_number())
         return refused(Result::Unreadable);
-    if (!version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion)
+    if (!version->is_number_integer() || version->get<std::int64_t>() > kFormatVersion)
         return refused(Result::Newer);
+    const std::int64_t format = version->get<std::int64_t>();
+    if (format < kOldestVersion)
+        return refused(Result::Unreadable);
 
     auto prefs = backup.find("prefs");
     if (prefs == backup.end() || prefs->is_null())
@@ -91,16 +126,26 @@ std::variant<DriveBackup::Contents, RestoreOutcome> DriveBackup::check(const QBy
         return refused(Result::OtherAccount, ownerId);
 
     Contents contents;
-    contents.mainStore.reserve(db->size());
-    for (const auto& [key, value] : db->items()) {
-        const auto kind = StoreKeys::kindOf(LocalDb::kMainStore, key);
-        if (!kind)
-            return refused(Result::UnknownKey, toQString(key));
-        // A value is kept as its data text; one written as plain JSON is its text.
-        std::string data = value.is_string() ? value.get<std::string>() : dumpJson(value);
-        if (value.is_null() || value.is_boolean() || !StoreKeys::holds(*kind, data))
-            return refused(Result::WrongKind, toQString(key));
-        contents.mainStore.emplace_back(key, std::move(data));
+    for (const char* name : LocalDb::kStores) {
+        const Json* member = nullptr;
+        if (name == std::string_view(LocalDb::kMainStore)) {
+            member = &*db;
+        } else if (format >= 3) {
+            const auto found = backup.find(memberOf(name));
+            if (found != backup.end() && !found->is_null()) {
+                if (!found->is_object())
+                    return refused(Result::Unreadable);
+                // No entry at all: the module never wrote its store there.
+                if (!found->empty())
+                    member = &*found;
+            }
+        }
+        if (!member)
+            continue;
+        auto store = checkStore(name, *member);
+        if (auto* refusal = std::get_if<RestoreOutcome>(&store))
+            return *refusal;
+        contents.stores.push_back(std::move(std::get<Store>(store)));
     }
     for (const auto& [key, value] : prefs->items()) {
         if (takesPreference(key, value, documents))

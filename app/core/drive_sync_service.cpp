@@ -11,14 +11,19 @@
 #include "core/sync_auth.h"
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/file_io.h"
 #include "core/private_files.h"
+#include "core/store_keys.h"
 #include "core/store_events.h"
 #include "core/platform/folders.h"
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <set>
 #include <utility>
 
 namespace ledgio {
@@ -87,6 +92,67 @@ QCoro::Task<> keepPreviousCopy()
         throw std::runtime_error("The copy of the stores cannot be kept");
 }
 
+QString copyOf(const std::string& storeName)
+{
+    return QDir(DriveSyncService::previousCopyPath()).filePath(QString::fromStdString(storeName) + QStringLiteral(".db"));
+}
+
+QString markerPath()
+{
+    return QDir(DriveSyncService::previousCopyPath()).filePath(QString::fromLatin1(DriveSyncService::kUnfinishedMark));
+}
+
+// The stores a restore replaces and what each preference it writes held
+// before, written whole before the first store is touched.
+QCoro::Task<bool> markUnfinished(const std::vector<std::string>& stores,
+                                 const std::vector<std::pair<std::string, std::optional<Json>>>& earlier)
+{
+    Json mark = Json::object();
+    Json names = Json::array();
+    for (const std::string& name : stores)
+        names.push_back(name);
+    mark["stores"] = std::move(names);
+    Json preferences = Json::object();
+    for (const auto& [key, value] : earlier)
+        preferences[key] = value ? *value : Json();
+    mark["preferences"] = std::move(preferences);
+    co_return co_await writeFileAsync(markerPath(), QByteArray::fromStdString(dumpJson(mark)), FileModes::OwnerOnly);
+}
+
+bool clearUnfinishedMark()
+{
+    QFile::remove(markerPath());
+    return !QFileInfo::exists(markerPath());
+}
+
+// Puts back the named stores from the copy kept before the restore and the
+// preferences as they were; true when all of it was put back.
+QCoro::Task<bool> putEverythingBack(std::vector<std::string> stores,
+                                    std::vector<std::pair<std::string, std::optional<Json>>> earlier)
+{
+    Preferences& prefs = Preferences::get();
+    bool putBack = true;
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        const std::optional<Json> now = prefs.value(it->first);
+        if (now == it->second)
+            continue;
+        bool done = false;
+        if (it->second)
+            done = co_await prefs.setValue(it->first, *it->second);
+        else
+            done = co_await prefs.remove(it->first);
+        putBack = putBack && done;
+    }
+    for (const std::string& name : stores) {
+        try {
+            co_await LocalDb::named(name).putBack(copyOf(name));
+        } catch (...) {
+            putBack = false;
+        }
+    }
+    co_return putBack;
+}
+
 }  // namespace
 
 DriveSyncService& DriveSyncService::instance()
@@ -112,9 +178,18 @@ QCoro::Task<std::unique_ptr<DriveApi>> DriveSyncService::api()
     co_return std::make_unique<DriveApi>(std::move(client));
 }
 
+bool DriveSyncService::isStaffSession()
+{
+    // A missing role reads as the owner, as the application state reads it.
+    const QString role = Preferences::get().getString(AppState::kUserRoleKey).value_or(QString());
+    return userRoleFromName(role) != UserRole::Owner;
+}
+
 QCoro::Task<bool> DriveSyncService::backupNow()
 {
-    if (m_busy)
+    // The account's one backup is the owner's: a seller's or a supervisor's
+    // computer never writes over it.
+    if (m_busy || isStaffSession())
         co_return false;
     BusyGuard busy(m_busy);
     try {
@@ -138,13 +213,14 @@ QCoro::Task<bool> DriveSyncService::runBackup()
         if (auto value = prefs.value(key))
             prefMap[key] = std::move(*value);
     }
-    Json db = co_await LocalDb::instance().exportAll();
-
     Json backup = Json::object();
     backup["v"] = kFormatVersion;
     backup["taken_at"] = Clock::now().toLocal().toIso();
     backup["prefs"] = prefMap;
-    backup["db"] = std::move(db);
+    // Every store, a module's store that was never written here as an
+    // empty object.
+    for (const char* name : LocalDb::kStores)
+        backup[DriveBackup::memberOf(name)] = co_await LocalDb::named(name).exportAll();
     backup["data"] = std::move(prefMap);
     // A large store is encoded off the interface thread.
     QByteArray content = co_await QtConcurrent::run(
@@ -221,6 +297,10 @@ QCoro::Task<RestoreOutcome> DriveSyncService::runRestore(std::function<void(Rest
     if (auto* refusal = std::get_if<RestoreOutcome>(&checked))
         co_return *refusal;
 
+    // The copy of an unfinished restore is the only one of the data as it
+    // was: it is never written over.
+    if (QFileInfo::exists(markerPath()))
+        co_return RestoreOutcome{Result::NotPutBack, QDir::toNativeSeparators(previousCopyPath())};
     tell(RestoreProgress::Step::KeepingCopy);
     try {
         co_await keepPreviousCopy();
@@ -234,57 +314,135 @@ QCoro::Task<RestoreOutcome> DriveSyncService::runRestore(std::function<void(Rest
 QCoro::Task<RestoreOutcome> DriveSyncService::writeRestored(DriveBackup::Contents contents)
 {
     using Result = RestoreOutcome::Result;
-    LocalDb& store = LocalDb::instance();
     Preferences& prefs = Preferences::get();
     const DateTime now = Clock::now();
-    std::vector<std::pair<std::string, std::string>> written;
-    bool storeReplaced = false;
-    // What each preference held before, to be written back on a failure.
+
+    std::vector<std::string> stores;
+    for (const DriveBackup::Store& store : contents.stores)
+        stores.push_back(store.name);
+    // What each preference to be written holds now.
     std::vector<std::pair<std::string, std::optional<Json>>> earlier;
+    for (const auto& [key, value] : contents.preferences) {
+        std::optional<Json> before = prefs.value(key);
+        if (!(before && *before == value))
+            earlier.emplace_back(key, std::move(before));
+    }
+    // From here until the mark is cleared, a start that finds the mark puts
+    // everything back: a restore stopped half-way, however it stops, leaves
+    // the data as it was before.
+    if (!co_await markUnfinished(stores, earlier))
+        co_return RestoreOutcome{Result::NotWritten};
+
+    // What the stores write waits to be sent; it goes once all is written.
+    std::optional<ServerSyncService::InitialPushHold> holdSends(std::in_place);
+    std::vector<std::pair<LocalDb*, std::vector<std::pair<std::string, std::string>>>> written;
     bool failed = false;
     try {
-        written = co_await store.replaceEntries(std::move(contents.mainStore), now);
-        storeReplaced = true;
+        for (DriveBackup::Store& store : contents.stores) {
+            LocalDb& db = LocalDb::named(store.name);
+            written.emplace_back(&db, co_await replaceStore(db, std::move(store.entries), now));
+        }
         for (auto& [key, value] : contents.preferences) {
-            std::optional<Json> before = prefs.value(key);
+            const std::optional<Json> before = prefs.value(key);
             if (before && *before == value)
                 continue;
             // A write that fails leaves the preference as it was.
             if (!co_await prefs.setValue(key, value))
                 throw std::runtime_error("The preferences cannot be written");
-            earlier.emplace_back(key, std::move(before));
         }
+        if (!clearUnfinishedMark())
+            throw std::runtime_error("The restore cannot be marked finished");
     } catch (...) {
         failed = true;
     }
     if (failed) {
         // Everything goes back to what it was before the restore.
-        bool putBack = true;
-        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-            bool done = false;
-            if (it->second)
-                done = co_await prefs.setValue(it->first, *it->second);
-            else
-                done = co_await prefs.remove(it->first);
-            putBack = putBack && done;
-        }
-        if (storeReplaced) {
-            const QString copy = QDir(previousCopyPath()).filePath(QString::fromLatin1(LocalDb::kMainStore) + QStringLiteral(".db"));
-            try {
-                co_await store.putBack(copy);
-            } catch (...) {
-                putBack = false;
-            }
-        }
+        const bool putBack = co_await putEverythingBack(stores, earlier);
         if (!putBack)
             co_return RestoreOutcome{Result::NotPutBack, QDir::toNativeSeparators(previousCopyPath())};
+        clearUnfinishedMark();
         co_return RestoreOutcome{Result::NotWritten};
     }
     // Read back and whole: now the service may have the restored lists, as
     // this computer's own changes.
-    store.pushLocalWrites(std::move(written), now);
-    StoreEvents::instance().notifyStoreReplaced(QString::fromLatin1(LocalDb::kMainStore));
+    for (auto& [db, entries] : written) {
+        db->pushLocalWrites(std::move(entries), now);
+        StoreEvents::instance().notifyStoreReplaced(QString::fromStdString(db->name()));
+    }
+    holdSends.reset();
     co_return RestoreOutcome{Result::Restored};
+}
+
+QCoro::Task<std::vector<std::pair<std::string, std::string>>> DriveSyncService::replaceStore(
+    LocalDb& db, std::vector<std::pair<std::string, std::string>> entries, DateTime at)
+{
+    // A list or map the backup does not hold is emptied here and sent empty,
+    // so that the service's copy is emptied too: written as any save is,
+    // against the copy both sides held, it removes what both held and keeps
+    // what the other side added since.
+    std::set<std::string> held;
+    for (const auto& entry : entries)
+        held.insert(entry.first);
+    std::vector<ValueToSave> emptied;
+    for (const KvRow& row : co_await db.exportAllWithTimestamps()) {
+        if (held.count(row.key))
+            continue;
+        const auto kind = StoreKeys::kindOf(db.name(), row.key);
+        if (kind == StoreKeys::Kind::Records)
+            emptied.push_back({row.key, Json::array()});
+        else if (kind == StoreKeys::Kind::Map)
+            emptied.push_back({row.key, Json::object()});
+        else
+            continue;
+        entries.emplace_back(row.key, dumpJson(std::get<Json>(emptied.back().value)));
+    }
+    std::vector<std::pair<std::string, std::string>> written;
+    if (!emptied.empty()) {
+        std::vector<std::string> keys;
+        for (const ValueToSave& value : emptied)
+            keys.push_back(value.key);
+        try {
+            const std::vector<bool> wrote = co_await db.saveRunIfChanged(std::move(emptied));
+            for (std::size_t i = 0; i < wrote.size(); ++i) {
+                if (wrote[i])
+                    written.emplace_back(keys[i], entries[entries.size() - keys.size() + i].second);
+            }
+        } catch (const UnreadableValueError&) {
+            // A stored value that cannot be read is replaced with the rest.
+        }
+    }
+    // The store then holds exactly the backup's entries and the emptied ones.
+    auto replaced = co_await db.replaceEntries(std::move(entries), at);
+    for (auto& entry : replaced)
+        written.push_back(std::move(entry));
+    co_return written;
+}
+
+QCoro::Task<bool> DriveSyncService::putBackUnfinishedRestore()
+{
+    if (!QFileInfo::exists(markerPath()))
+        co_return true;
+    const auto bytes = co_await readFileAsync(markerPath());
+    const auto mark = bytes ? parseJson(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())))
+                            : std::nullopt;
+    // A mark that cannot be read names nothing: every store is put back.
+    std::vector<std::string> stores;
+    std::vector<std::pair<std::string, std::optional<Json>>> earlier;
+    if (mark && mark->is_object() && mark->contains("stores") && (*mark)["stores"].is_array()) {
+        for (const Json& name : (*mark)["stores"]) {
+            if (name.is_string() && LocalDb::forSyncName(name.get<std::string>()))
+                stores.push_back(name.get<std::string>());
+        }
+        if (mark->contains("preferences") && (*mark)["preferences"].is_object()) {
+            for (const auto& [key, value] : (*mark)["preferences"].items())
+                earlier.emplace_back(key, value.is_null() ? std::nullopt : std::optional<Json>(value));
+        }
+    } else {
+        stores.assign(std::begin(LocalDb::kStores), std::end(LocalDb::kStores));
+    }
+    if (!co_await putEverythingBack(std::move(stores), std::move(earlier)))
+        co_return false;
+    co_return clearUnfinishedMark();
 }
 
 void DriveSyncService::unbind()

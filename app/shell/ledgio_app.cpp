@@ -1,4 +1,5 @@
 #include "shell/ledgio_app.h"
+#include "shell/login_screen.h"
 
 #include "core/app_state.h"
 #include "shell/home_screen.h"
@@ -103,8 +104,11 @@ LedgioApp* LedgioApp::of(const QWidget* widget)
 
 QString LedgioApp::screenFor(const AppState& state)
 {
+    // A computer whose owner chose an account type and that a seller or a
+    // supervisor signed out of opens the login: its language and currency
+    // are chosen already.
     if (!state.isLoggedIn())
-        return QStringLiteral("SelectLanguageScreen");
+        return state.accountTypes().isEmpty() ? QStringLiteral("SelectLanguageScreen") : QStringLiteral("LoginScreen");
     if (state.role() == UserRole::Supervisor)
         return QStringLiteral("SupervisorHomeScreen");
     if (state.role() == UserRole::Employee)
@@ -118,6 +122,8 @@ QWidget* LedgioApp::buildPage(const QString& screen)
 {
     if (screen == QLatin1String("SelectLanguageScreen"))
         return new SelectLanguageScreen(m_state, this);
+    if (screen == QLatin1String("LoginScreen"))
+        return new LoginScreen(m_state, this);
     if (screen == QLatin1String("SelectAccountTypeScreen"))
         return new SelectAccountTypeScreen(m_state, this);
     if (screen == QLatin1String("HomeScreen")) {

@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
+#include "core/drive_sync_service.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
@@ -126,6 +127,10 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     } catch (const StoreLayoutError& error) {
         throw std::runtime_error(storeRefusedText(error).toStdString());
     }
+    // A restore that stopped half-way leaves nothing of itself: the stores
+    // and preferences as they were before it are put back before anything
+    // reads them. What cannot be put back now is tried again at the next start.
+    co_await DriveSyncService::putBackUnfinishedRestore();
 
     states().push_back(std::make_unique<AppState>());
     AppState& state = *states().back();

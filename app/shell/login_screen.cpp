@@ -7,6 +7,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/url_launcher.h"
 #include "core/app_state.h"
+#include "shell/drive_restore_tile.h"
 #include "shell/restore_account_dialog.h"
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
@@ -444,12 +445,21 @@ QCoro::Task<> LoginScreen::signIn()
         } else {
             // The restore runs to its end before the screen moves on, so that
             // it cannot overwrite what the user does next.
+            RestoreOutcome restored{RestoreOutcome::Result::NoBackup};
             try {
-                co_await DriveSyncService::instance().restoreLatest();
+                restored = co_await DriveSyncService::instance().restoreLatest();
             } catch (...) {
             }
             if (!self)
                 co_return;
+            // A new account has no backup yet: nothing to say. Any other
+            // refusal is told as the restore tile tells it; the owner goes
+            // on with the data as it was.
+            if (!restored.ok() && restored.result != RestoreOutcome::Result::NoBackup) {
+                SnackBar bar = failureBar(DriveRestoreTile::outcomeText(m_state.language(), restored));
+                bar.durationMs = 8000;  // long enough to read which key or account
+                showAppSnack(this, bar);
+            }
             const QString accountId = accountIdOf(*reply);
             if (m_state.userHandle().isEmpty())
                 co_await m_state.restoreHandle(accountId);

@@ -338,7 +338,8 @@ void SettingsScreen::build()
     addTile(sync);
     auto* restore = new DriveRestoreTile(m_state.language(), list);
     addTile(restore);
-    m_ownerRows << restore;
+    // The account's one backup is the owner's to write and to bring back.
+    m_ownerRows << sync << restore;
 
     auto* backupDivider = new QFrame(list);
     backupDivider->setFrameShape(QFrame::HLine);

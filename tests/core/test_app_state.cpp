@@ -149,33 +149,60 @@ private Q_SLOTS:
         QVERIFY(!state.instHasProjects());
     }
 
+    // The owner signing out forgets the account's choices with the session;
+    // a seller or a supervisor signing out forgets only their session and
+    // leaves the owner's choices of this computer.
+    void signingOutRemovesExactlyTheSessionKeys_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("owner") << "owner" << QStringList{"accountTypes", "activeSection", "userRole"};
+        QTest::newRow("seller") << "employee"
+                                << QStringList{"currentSellerId", "currentUserName", "staffSection", "userRole"};
+        QTest::newRow("supervisor") << "supervisor"
+                                    << QStringList{"currentSellerId", "currentUserName", "staffSection", "userRole"};
+    }
     void signingOutRemovesExactlyTheSessionKeys()
     {
+        QFETCH(QString, role);
+        QFETCH(QStringList, removed);
         AppState state;
         await(state.loadPreferences());
         await(state.setLoggedIn(true));
         await(state.setActiveSection(QStringLiteral("institution")));
         await(state.setInstitutionType(QStringLiteral("both")));
-        await(state.setSellerSession(QStringLiteral("Sami"), QStringLiteral("42")));
-        await(state.setStaffSection(QStringLiteral("merchant")));
+        if (role == QLatin1String("owner")) {
+            await(state.setOwnerSession());
+        } else {
+            if (role == QLatin1String("supervisor"))
+                await(state.setSupervisorSession(QStringLiteral("Sami"), QStringLiteral("42")));
+            else
+                await(state.setSellerSession(QStringLiteral("Sami"), QStringLiteral("42")));
+            await(state.setStaffSection(QStringLiteral("merchant")));
+        }
         await(state.setEmail(QStringLiteral("a@b.c")));
         const Json before = preferencesFile();
 
         await(state.setLoggedIn(false));
         const Json after = preferencesFile();
-        QStringList removed;
+        QStringList gone;
         for (const auto& item : before.items()) {
             if (!after.contains(item.key()))
-                removed << QString::fromStdString(item.key());
+                gone << QString::fromStdString(item.key());
         }
-        removed.sort();
-        QCOMPARE(removed, (QStringList{"accountTypes", "activeSection", "currentSellerId", "currentUserName",
-                                       "staffSection", "userRole"}));
+        gone.sort();
+        QCOMPARE(gone, removed);
         QCOMPARE(after["isLoggedIn"], Json(false));
         QCOMPARE(after["institutionType"], Json("both"));
         QCOMPARE(after["lastAccountType"], Json("institution"));
         QCOMPARE(state.role(), UserRole::Owner);
-        QVERIFY(!state.activeSection());
+        if (role == QLatin1String("owner")) {
+            QVERIFY(!state.activeSection());
+            QVERIFY(state.accountTypes().isEmpty());
+        } else {
+            QCOMPARE(state.activeSection(), std::optional<QString>(QStringLiteral("institution")));
+            QCOMPARE(after["accountTypes"], Json::array({"institution"}));
+        }
     }
 
     void profileImageTravelsAsAnEntry()

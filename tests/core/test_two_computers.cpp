@@ -1,7 +1,12 @@
 // Two computers of one account, each with its own data folder, against one
 // stand-in of the service: neither loses a sale, a delete or a change.
 #include "json_file_preferences.h"
+#include "core/app_state.h"
+#include "core/drive_credentials.h"
+#include "core/drive_sync_service.h"
+#include "core/google_desktop_auth.h"
 #include "core/local_db.h"
+#include "core/platform/preferences.h"
 #include "core/platform/platform_registry.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
@@ -21,6 +26,7 @@ namespace {
 const QString kWorkspace = QStringLiteral("LDG-TWO0-COMP");
 constexpr char kProducts[] = "ledgio_inventory";
 constexpr char kSales[] = "ledgio_sales";
+constexpr char kCustomers[] = "ledgio_customers";
 
 Json listOf(const char* key)
 {
@@ -129,7 +135,9 @@ private Q_SLOTS:
     {
         m_a = std::make_unique<TestPlatform>();
         m_b = std::make_unique<TestPlatform>();
-        QVERIFY(startStandin(m_standin, {.openStore = false, .syncSignIn = true}));
+        QVERIFY(startStandin(m_standin, {.openStore = false, .syncSignIn = true, .googleDrive = true}));
+        // Without stored credentials Drive asks for a browser consent nobody answers here.
+        GoogleDesktopAuth::instance().setConsentTimeout(std::chrono::milliseconds(100));
     }
     void cleanupTestCase()
     {
@@ -233,6 +241,40 @@ private Q_SLOTS:
             QCOMPARE((*recordOf(listOf(kProducts), "spare"))["sold"], Json(1));
         });
         QCOMPARE(idsOf(serviceList(kSales)), QStringList({"sale-B"}));
+    }
+
+    // A Drive restore on A of a backup made before a list existed empties
+    // that list on A, at the service and on B once B syncs.
+    void aListARestoreRemovesIsEmptiedOnTheOtherComputer()
+    {
+        use(*m_a);
+        DriveSyncService::instance().unbind();
+        DriveCredentials credentials;
+        credentials.accessToken = QStringLiteral("access-1");
+        credentials.expiry = Clock::nowUtc().addMicros(3'600'000'000LL);
+        credentials.refreshToken = QStringLiteral("refresh-1");
+        m_a->secureStore->values.insert(QString::fromLatin1(DriveCredentials::kSecureKey),
+                                        QString::fromStdString(credentials.toJsonText()));
+        await(Preferences::get().setString(AppState::kUserHandleKey, kWorkspace));
+        QVERIFY(await(DriveSyncService::instance().backupNow()));
+
+        std::vector<ValueToSave> run;
+        run.push_back({kCustomers, Json::parse(R"([{"id":"c1","name":"Client"}])")});
+        await(LocalDb::instance().saveRunIfChanged(std::move(run)));
+        sync(*m_a);
+        sync(*m_b);
+        QCOMPARE(idsOf(listOf(kCustomers)), QStringList({"c1"}));
+
+        use(*m_a);
+        QVERIFY(await(DriveSyncService::instance().restoreLatest()).ok());
+        QCOMPARE(listOf(kCustomers), Json::array());
+        sync(*m_a);
+        sync(*m_b);
+        checkBoth([&] {
+            QCOMPARE(listOf(kCustomers), Json::array());
+            QCOMPARE(listOf(kProducts).size(), std::size_t(2));
+        });
+        QCOMPARE(serviceList(kCustomers), Json::array());
     }
 
     void aRefusedPushIsSentAgainWithoutAnotherWrite()

@@ -8,13 +8,20 @@
 #include "core/local_db.h"
 #include "core/private_files.h"
 #include "core/server_sync_service.h"
+#include "core/audit.h"
+#include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
+#include "documents/inst_docs_service.h"
+#include "institution/inst_data_manager.h"
+#include "institution/inst_employee.h"
+#include "personal/debts_service.h"
 #include "shell/drive_restore_tile.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFloat16>
@@ -75,6 +82,33 @@ public:
 
 private:
     std::string m_failingKey;
+};
+
+// Preferences whose write of one key waits until the test lets it end, as
+// a process killed at that moment never ends it: then it fails.
+class StalledPreferences : public JsonFilePreferences
+{
+public:
+    StalledPreferences(QString path, std::string stalledKey)
+        : JsonFilePreferences(std::move(path)), m_stalledKey(std::move(stalledKey))
+    {
+        release.setSingleShot(true);
+    }
+    QCoro::Task<bool> setValue(std::string key, Json value) override
+    {
+        if (key == m_stalledKey) {
+            stalled = true;
+            co_await qCoro(&release, &QTimer::timeout);
+            co_return false;
+        }
+        co_return co_await JsonFilePreferences::setValue(std::move(key), std::move(value));
+    }
+
+    bool stalled = false;
+    QTimer release;
+
+private:
+    std::string m_stalledKey;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -226,8 +260,12 @@ private Q_SLOTS:
         QCOMPARE(metadata, (Json{{"name", "ledgio_backup.json"},
                                  {"parents", Json::array({"appDataFolder"})},
                                  {"mimeType", "application/json"}}));
-        QCOMPARE(keysOf(content), (std::vector<std::string>{"v", "taken_at", "prefs", "db", "data"}));
-        QCOMPARE(content["v"], Json(2));
+        QCOMPARE(keysOf(content),
+                 (std::vector<std::string>{"v", "taken_at", "prefs", "db", "personal", "institution", "data"}));
+        QCOMPARE(content["v"], Json(3));
+        // Stores nothing was ever written to are there, empty.
+        QCOMPARE(content["personal"], Json::object());
+        QCOMPARE(content["institution"], Json::object());
         QVERIFY(DateTime::parse(content["taken_at"].get<std::string>()).has_value());
         QVERIFY(!content["prefs"].contains("link_grant"));
         QVERIFY(!content["prefs"].contains("deviceId"));  // this computer's own
@@ -440,7 +478,7 @@ private Q_SLOTS:
         const Json good = backupOf(Json{{"ledgio_sales", "[]"}});
         const QByteArray goodText = QByteArray::fromStdString(good.dump());
         QTest::newRow("newer format")
-            << QByteArray(R"({"v":3,"taken_at":"2025-01-01T00:00:00.000","stores":{"ledgio":{"ledgio_sales":"[]"},"personal":{}}})")
+            << QByteArray(R"({"v":4,"taken_at":"2025-01-01T00:00:00.000","stores":{"ledgio":{"ledgio_sales":"[]"},"personal":{}}})")
             << "This backup was made by a newer Ledgio. Update Ledgio to restore it. Nothing was changed.";
         QTest::newRow("another account")
             << QByteArray::fromStdString(
@@ -538,6 +576,176 @@ private Q_SLOTS:
         QCOMPARE(everything(), before);
         QCOMPARE(JsonFilePreferences(m_platform->preferencesPath()).getString("language"),
                  std::optional<QString>(QStringLiteral("ar")));
+    }
+
+    // The personal and institution books are in the backup too: after the
+    // data folder is lost, a restore brings every record back.
+    void everyStoreComesBackAfterTheDataFolderIsLost()
+    {
+        const DateTime day = DateTime::fromLocalParts(2025, 3, 1, 9);
+        for (const char* person : {"Ali", "Sara", "Omar"}) {
+            NewDebt debt;
+            debt.type = "owe";
+            debt.name = QString::fromLatin1(person);
+            debt.amount = 150.0;
+            debt.borrowOrLendDate = day;
+            debt.dueDate = day.addMicros(30LL * 24 * 3600 * 1'000'000);
+            debt.reminderOffset = "1w";
+            QVERIFY(await(DebtsService::instance().addDebtFor(debt)).ok());
+        }
+        RecordList employees;
+        for (const char* name : {"Amina", "Karim"}) {
+            InstEmployee employee;
+            employee.name = QString::fromLatin1(name);
+            employee.salary = 900.0;
+            employees.push_back(employee.toMap());
+        }
+        QVERIFY(await(InstitutionDataManager::saveEmployees(std::move(employees))).ok());
+        InstDocument invoice(Audit::newId(), "invoice");
+        invoice.clientName = "ACME";
+        invoice.lines = {InstDocLine{"service", "Audit", std::nullopt, 2, "", 100}};
+        QVERIFY(await(InstDocsService::instance().upsert(invoice)).ok());
+        const Json storesBefore = everything();
+
+        QVERIFY(await(drive().backupNow()));
+        const auto [metadata, content] = uploadParts(m_standin.requestsTo(QStringLiteral("/upload/drive/v3/files"))[0]);
+        QCOMPARE(content["v"], Json(3));
+        QVERIFY(content["personal"].contains("debts"));
+        QVERIFY(content["institution"].contains("inst_documents"));
+
+        // The data folder goes, as with a new computer.
+        await(LocalDb::closeAll());
+        QVERIFY(QDir(Folders::get().applicationSupport()).removeRecursively());
+        QVERIFY(PrivateFiles::makeFolder(Folders::get().applicationSupport()));
+        QVERIFY(!await(LocalDb::hasAnyData()));
+
+        QVERIFY(await(drive().restoreLatest()).ok());
+        const auto debts = await(DebtsService::instance().load());
+        QVERIFY(debts.ok());
+        QCOMPARE(debts.value->debts().size(), std::size_t(3));
+        QCOMPARE(debts.value->persons().size(), std::size_t(3));
+        QCOMPARE(await(InstitutionDataManager::loadEmployees()).size(), std::size_t(2));
+        const auto invoices = await(InstDocsService::instance().invoices());
+        QVERIFY(invoices.ok());
+        QCOMPARE(invoices.value->size(), std::size_t(1));
+        QCOMPARE(invoices.value->front().clientName, std::string("ACME"));
+        for (const char* name : {LocalDb::kPersonalStore, LocalDb::kInstitutionStore}) {
+            const std::string member = std::string("rows_") + name;
+            QCOMPARE(everything()[member].size(), storesBefore[member].size());
+        }
+    }
+
+    // A store the backup never held keeps its data: every module store of a
+    // version 2 file, and a module store left empty where the backup was
+    // made (the module was never used there). A store the backup holds is
+    // replaced whole, a list it lacks emptied.
+    void aRestoreLeavesTheStoresTheBackupNeverHeld()
+    {
+        const auto addDebt = [](const char* person) {
+            NewDebt debt;
+            debt.type = "lend";
+            debt.name = QString::fromLatin1(person);
+            debt.amount = 40.0;
+            debt.borrowOrLendDate = DateTime::fromLocalParts(2025, 3, 1, 9);
+            debt.dueDate = DateTime::fromLocalParts(2025, 4, 1, 9);
+            debt.reminderOffset = "1d";
+            return await(DebtsService::instance().addDebtFor(debt)).ok();
+        };
+        QVERIFY(addDebt("Ali"));
+        QVERIFY(await(drive().backupNow()));  // no institution data yet
+
+        QVERIFY(addDebt("Sara"));
+        InstEmployee employee;
+        employee.name = QStringLiteral("Amina");
+        QVERIFY(await(InstitutionDataManager::saveEmployees({employee.toMap()})).ok());
+        const auto institution = [] { return await(LocalDb::named(LocalDb::kInstitutionStore).exportAllWithTimestamps()); };
+        const auto institutionBefore = institution();
+
+        QVERIFY(await(drive().restoreLatest()).ok());
+        const auto debts = await(DebtsService::instance().load());
+        QCOMPARE(debts.value->debts().size(), std::size_t(1));
+        QCOMPARE(debts.value->persons().size(), std::size_t(1));
+        QCOMPARE(institution().size(), institutionBefore.size());
+        QCOMPARE(await(InstitutionDataManager::loadEmployees()).size(), std::size_t(1));
+
+        // A version 2 backup holds the main store alone.
+        QVERIFY(addDebt("Omar"));
+        const Json personalBefore = everything()["rows_personal"];
+        seedDriveFile(backupOf(Json{{"ledgio_sales", R"([{"id":"s9","total":2.0}])"}}).dump());
+        QVERIFY(await(drive().restoreLatest()).ok());
+        QCOMPARE(mainEntry("ledgio_sales"), std::optional<std::string>(R"([{"id":"s9","total":2.0}])"));
+        QCOMPARE(everything()["rows_personal"], personalBefore);
+        QCOMPARE(await(InstitutionDataManager::loadEmployees()).size(), std::size_t(1));
+    }
+
+    // The process killed while a restore writes, after every store was
+    // replaced and before the preferences were: the next start puts the
+    // stores and the preferences back as they were, and nothing was sent.
+    void aRestoreStoppedHalfWayIsPutBackAtTheNextStart()
+    {
+        seedAccountData();
+        QVERIFY(await(drive().backupNow()));
+        await(prefs().setString("currency", QStringLiteral("EUR")));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"s1","total":150.0},{"id":"s2","total":3.0}])"));
+        await(LocalDb::named("personal").setString("transactions", R"([{"id":"t2","amount":7.0}])"));
+        await(LocalDb::named("institution").setString("employees", R"([{"id":"e2","name":"Karim"}])"));
+        QVERIFY(syncSettles());
+        const Json before = everything();
+
+        auto stalled = std::make_shared<StalledPreferences>(m_platform->preferencesPath(), "currency");
+        PlatformRegistry::instance().registerPlugin(PluginKind::Preferences, stalled);
+        std::optional<RestoreOutcome> outcome;
+        auto restoring = [&]() -> QCoro::Task<> { outcome = co_await drive().restoreLatest(); };
+        auto running = restoring();
+        QTRY_VERIFY(stalled->stalled);
+        // Every store holds the backup by now.
+        QCOMPARE(await(LocalDb::named("institution").getString("employees")),
+                 std::optional<std::string>(R"([{"id":"e1","name":"Amina"}])"));
+
+        // A new start, on the same data folder.
+        await(LocalDb::closeAll());
+        m_platform->reloadPreferences();
+        QVERIFY(await(DriveSyncService::putBackUnfinishedRestore()));
+        QCOMPARE(everything(), before);
+
+        // The stalled write ends failing: what it put back stays put back.
+        stalled->release.start(0);
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(outcome->result, RestoreOutcome::Result::NotWritten);
+        // The sync goes on from there (a pull marks its time in the preferences).
+        QVERIFY(syncSettles());
+        Json after = everything();
+        after.erase("preferences");
+        Json expected = before;
+        expected.erase("preferences");
+        QCOMPARE(after, expected);
+        QCOMPARE(prefs().getString("currency"), std::optional<QString>(QStringLiteral("EUR")));
+        QVERIFY(await(drive().restoreLatest()).ok());
+    }
+
+    void aStaffSessionNeverWritesTheBackup_data()
+    {
+        QTest::addColumn<bool>("supervisor");
+        QTest::newRow("supervisor") << true;
+        QTest::newRow("seller") << false;
+    }
+    void aStaffSessionNeverWritesTheBackup()
+    {
+        QFETCH(bool, supervisor);
+        seedAccountData();
+        QVERIFY(await(drive().backupNow()));
+        const Json ownersBackup = driveFiles();
+
+        AppState state;
+        await(state.loadPreferences());
+        if (supervisor)
+            await(state.setSupervisorSession(QStringLiteral("Sam"), QStringLiteral("1")));
+        else
+            await(state.setSellerSession(QStringLiteral("Sami"), QStringLiteral("2")));
+        const std::size_t requests = m_standin.requests().size();
+        QVERIFY(!await(drive().backupNow()));
+        QCOMPARE(m_standin.requests().size(), requests);
+        QCOMPARE(driveFiles(), ownersBackup);
     }
 
     void theRestoreTileShowsHowFarItHasGot()

@@ -180,6 +180,53 @@ private Q_SLOTS:
         QVERIFY(!screen->isBusy());
     }
 
+    // A backup the restore refuses at the sign-in says why, as the restore
+    // tile says it; the owner goes on with the data as it was.
+    void aRefusedRestoreAtTheSignInSaysWhy_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another account")
+            << QString::fromStdString(Json{{"v", 3},
+                                           {"prefs", {{"userHandle", "LDG-BBBB-2222"}}},
+                                           {"db", {{"ledgio_sales", "[]"}}}}
+                                          .dump())
+            << QStringLiteral("This backup belongs to the account \u2066LDG-BBBB-2222\u2069, not to the account signed in "
+                              "here. Nothing was changed.");
+        QTest::newRow("damaged") << QStringLiteral("{\"v\":3,\"prefs\":{") << "The backup could not be read. Nothing was changed.";
+    }
+    void aRefusedRestoreAtTheSignInSaysWhy()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        signInAs(QStringLiteral("new@x.com"));
+        m_platform->secureStore->values.insert(
+            QString::fromLatin1(DriveCredentials::kSecureKey),
+            QString::fromStdString([] {
+                DriveCredentials c;
+                c.accessToken = QStringLiteral("t");
+                c.expiry = Clock::nowUtc().addMicros(3'600'000'000LL);
+                c.refreshToken = QStringLiteral("r");
+                return c.toJsonText();
+            }()));
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"mine","total":1.0}])"));
+        m_standin.send("POST", QStringLiteral("/_standin/drive/files"),
+                       QByteArray::fromStdString(Json{{"name", "ledgio_backup.json"},
+                                                      {"parents", {"appDataFolder"}},
+                                                      {"content", content.toStdString()}}
+                                                     .dump()));
+        auto screen = makeScreen();
+        QSignalSpy ready(screen.get(), &LoginScreen::accountReady);
+
+        clickGoogle(*screen);
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(snackTextIn(screen.get()), message);
+        QVERIFY(snackStyleIn(screen.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(m_state->isLoggedIn());
+        QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")),
+                 std::optional<std::string>(R"([{"id":"mine","total":1.0}])"));
+    }
+
     void aNewOwnerSyncsFromTheSignInSoTheCounterFindsHisSellers()
     {
         signInAs(QStringLiteral("fresh@x.com"));

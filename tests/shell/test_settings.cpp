@@ -21,6 +21,7 @@
 #include "merchant/inventory_password_service.h"
 #include "merchant/screens/inventory_password_settings.h"
 #include "shell/about_screen.h"
+#include "shell/ledgio_app.h"
 #include "shell/ledgio_main.h"
 #include "shell/linked_devices_screen.h"
 #include "shell/settings_screen.h"
@@ -473,9 +474,9 @@ private Q_SLOTS:
         openSettings();
         QCOMPARE(find<SettingsTile>(QStringLiteral("staffTile"))->isVisible(), staff);
         QCOMPARE(find<SettingsTile>(QStringLiteral("invoiceSettingsTile"))->isVisible(), invoice);
-        for (const char* tile : {"driveRestoreTile", "exportTile", "devicesTile"})
+        // The account's one backup is the owner's: staff neither write nor restore it.
+        for (const char* tile : {"driveSyncTile", "driveRestoreTile", "exportTile", "devicesTile"})
             QCOMPARE(find<SettingsTile>(QString::fromLatin1(tile))->isVisible(), ownerOnly);
-        QVERIFY(find<SettingsTile>(QStringLiteral("driveSyncTile"))->isVisible());
     }
 
     void theInvoiceTileOpensTheInstitutionHeaderForm()
@@ -551,6 +552,15 @@ private Q_SLOTS:
         QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>("[{\"total\":1.0}]"));
         QVERIFY(SyncAuth::grant());
         QVERIFY(ServerSyncService::isReady());
+        // The owner's choices of this computer stay: the next start opens the login.
+        QCOMPARE(m_state->accountTypes(), QStringList{QStringLiteral("merchant")});
+        m_platform->reloadPreferences();
+        AppState next;
+        await(next.loadPreferences());
+        QCOMPARE(next.accountTypes(), QStringList{QStringLiteral("merchant")});
+        QCOMPARE(next.activeSection(), std::optional<QString>(QStringLiteral("merchant")));
+        LedgioApp root(next, m_window.get());
+        QCOMPARE(root.currentScreen(), QStringLiteral("LoginScreen"));
     }
 
     void aFailedUploadOffersRetryOrLeavingWithoutTheWipe()
