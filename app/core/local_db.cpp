@@ -1173,11 +1173,10 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 }
                 if (join)
                     joined = join(synced, *local, entry.data);
-                else if (isEmptyData(entry.data))
-                    joined = *local;  // the other side holds nothing: nothing is lost here
                 else
                     joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
-                                                entry.data, natural, &removals, &received);
+                                                isEmptyData(entry.data) ? std::string_view("[]") : entry.data,
+                                                natural, &removals, &received);
                 if (!joined && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();
