@@ -21,7 +21,7 @@ Record workingLine(const std::string& name, std::int64_t qty, double price)
     line["name"] = name;
     line["qty"] = qty;
     line["price"] = price;
-    line["total"] = static_cast<double>(qty) * price;
+    line["total"] = OrderLines::lineTotal(qty, price);
     return line;
 }
 
@@ -161,7 +161,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
     const double price = typed.value.value_or(sheet.buyPrice);
     const auto at = lineOf(sheet.name);
     const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + *quantity.value : *quantity.value;
-    change.problem = OrderLines::totalProblem(m_lines, at, static_cast<double>(qty) * price);
+    change.problem = OrderLines::totalProblem(m_lines, at, OrderLines::lineTotal(qty, price));
     if (change.problem != NumberProblem::None)
         return change;
     if (at)
@@ -242,7 +242,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyQty(std::size_t position, 
         return change;
     const Record& line = m_lines[position];
     const std::int64_t qty = quantity < 1 ? 1 : quantity;
-    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qty) * priceOf(line));
+    change.problem = OrderLines::totalProblem(m_lines, position, OrderLines::lineTotal(qty, priceOf(line)));
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qty, priceOf(line));
@@ -257,7 +257,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
     if (position >= m_lines.size())
         return change;
     const Record& line = m_lines[position];
-    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qtyOf(line)) * price);
+    change.problem = OrderLines::totalProblem(m_lines, position, OrderLines::lineTotal(qtyOf(line), price));
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qtyOf(line), price);
@@ -316,7 +316,7 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         m_editIndex.reset();
 
     Json items = Json::array();
-    double total = 0.0;
+    CentSum sum;
     for (const Record& line : m_lines) {
         const std::string name = textOf(line, "name");
         const FieldTexts texts = fields ? fields(name) : FieldTexts{};
@@ -340,7 +340,8 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
             else
                 price = *typed.value;
         }
-        if (problem == NumberProblem::None && !withinNumberLimit(static_cast<double>(quantity) * price))
+        const double lineTotal = OrderLines::lineTotal(quantity, price);
+        if (problem == NumberProblem::None && !withinNumberLimit(lineTotal))
             problem = NumberProblem::TooLarge;
         if (problem != NumberProblem::None) {
             m_refusal = {problem, toQString(name)};
@@ -350,10 +351,11 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         item["product"] = name;
         item["quantity"] = quantity;
         item["price"] = price;
-        item["total"] = static_cast<double>(quantity) * price;
-        total += static_cast<double>(quantity) * price;
+        item["total"] = lineTotal;
+        sum.add(lineTotal);
         items.push_back(std::move(item));
     }
+    const double total = sum.value();
     if (!withinNumberLimit(total)) {
         m_refusal = {NumberProblem::TooLarge, QString()};
         return SaveOutcome::Refused;

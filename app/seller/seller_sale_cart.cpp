@@ -41,10 +41,7 @@ double SellerSaleCart::typedQuantity(const QString& text)
 
 double SellerSaleCart::total() const
 {
-    double sum = 0.0;
-    for (const SellerSaleLine& line : m_lines)
-        sum += line.total();
-    return sum;
+    return linesTotal(m_lines);
 }
 
 std::optional<std::size_t> SellerSaleCart::lineOf(const QString& productId) const
@@ -74,14 +71,15 @@ bool SellerSaleCart::canOpenSheet(const SellerProduct& product) const
 
 bool SellerSaleCart::totalsFit(std::optional<std::size_t> position, double lineTotal) const
 {
-    if (!withinNumberLimit(lineTotal))
+    if (!withinNumberLimit(centsExact(lineTotal)))
         return false;
-    double sum = lineTotal;
+    CentSum sum;
+    sum.add(lineTotal);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (!position || i != *position)
-            sum += m_lines[i].total();
+            sum.add(m_lines[i].total());
     }
-    return withinNumberLimit(sum);
+    return withinNumberLimit(sum.value());
 }
 
 SellerSaleCart::AddOutcome SellerSaleCart::add(const SellerProduct& product, double inCartAtOpen,
