@@ -218,6 +218,16 @@ SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QS
     return outcome;
 }
 
+NumberProblem SalesCart::sheetTotalProblem(std::size_t productIndex, std::int64_t qty, double price) const
+{
+    const RecordList* items = inventory();
+    if (!items || productIndex >= items->size())
+        return NumberProblem::None;
+    const std::string name = textOf((*items)[productIndex], "name");
+    return OrderLines::totalProblem(m_lines, OrderLines::named(m_lines, name),
+                                    OrderLines::lineTotal(inCart(name) + qty, price));
+}
+
 SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
 {
     ScanOutcome outcome;

@@ -546,14 +546,46 @@ private Q_SLOTS:
             field->clear();
             QTest::keyClicks(field, text);
         };
+        auto* saveButton = formSheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        // The two prices every product has are asked for from the start:
+        // blank, each says so under it and Save waits.
+        for (const char* name : {"buyPriceField", "sellPriceField"}) {
+            QCOMPARE(FieldProblem::shown(formSheet->findChild<QLineEdit*>(QLatin1String(name))),
+                     numberProblemText(NumberProblem::Blank, QStringLiteral("en")));
+        }
+        QVERIFY(!saveButton->isEnabled());
+        fill("buyPriceField", QStringLiteral("3"));
+        fill("sellPriceField", QStringLiteral("4"));
+        QVERIFY(saveButton->isEnabled());
         // Saved without a name: the name field says it is missing.
         auto* nameField = formSheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
-        QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QCOMPARE(FieldProblem::shown(nameField), QStringLiteral("Name is required"));
         QCOMPARE(items.size(), std::size_t(4));
         fill("nameField", QStringLiteral("Kiwi"));
         QCOMPARE(FieldProblem::shown(nameField), QString());
-        fill("buyPriceField", QStringLiteral("3"));
+        // A refused number says why under its field at the key, and Save
+        // waits: by its button and by Return alike.
+        const auto reasonAt = [&](const char* name, const QString& typed) {
+            fill(name, typed);
+            auto* field = formSheet->findChild<QLineEdit*>(QLatin1String(name));
+            if (saveButton->isEnabled())
+                return QStringLiteral("Save is on");
+            saveButton->click();
+            QTest::keyClick(field, Qt::Key_Return);
+            if (items.size() != 4)
+                return QStringLiteral("saved");
+            return FieldProblem::shown(field);
+        };
+        for (const char* name : {"buyPriceField", "sellPriceField", "sellPrice2Field", "sellPrice3Field", "quantityField",
+                                 "thresholdField"}) {
+            const QString before = formSheet->findChild<QLineEdit*>(QLatin1String(name))->text();
+            QCOMPARE(reasonAt(name, QStringLiteral("-3")), numberProblemText(NumberProblem::Negative, QStringLiteral("en")));
+            QCOMPARE(reasonAt(name, QStringLiteral("1e13")), numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+            QCOMPARE(reasonAt(name, QStringLiteral("abc")), numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+            fill(name, before);
+            QVERIFY2(saveButton->isEnabled(), name);
+        }
         const auto refusalAt = [&](const char* field, const QString& typed) {
             fill(field, typed);
             QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
@@ -574,20 +606,20 @@ private Q_SLOTS:
         };
         const auto refusal = [&](const QString& sellPrice) { return refusalAt("sellPriceField", sellPrice); };
         QCOMPARE(refusal(QStringLiteral("3")), QStringLiteral("Sell price cannot equal buy price"));
-        // A figure beyond any double says the number is not valid, not how it compares,
-        // and names the field it is in.
-        QCOMPARE(refusal(QStringLiteral("1") + QString(309, QLatin1Char('0'))),
-                 QStringLiteral("Sell Price 1: ") + numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        // A figure beyond any double says the number is too large, not how
+        // it compares, under the field it is in.
+        QCOMPARE(reasonAt("sellPriceField", QStringLiteral("1") + QString(309, QLatin1Char('0'))),
+                 numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
         fill("sellPriceField", QStringLiteral("4"));
-        // Among six number fields the user is told which one was refused, and
-        // is taken back to it.
-        QCOMPARE(refusalAt("sellPrice2Field", QStringLiteral("-3")),
-                 QStringLiteral("Sell Price 2: The number cannot be negative."));
+        // Among six number fields the refused one says so itself, and keeps
+        // the keyboard.
+        QCOMPARE(reasonAt("sellPrice2Field", QStringLiteral("-3")), QStringLiteral("The number cannot be negative."));
         auto* sellPrice2 = formSheet->findChild<QLineEdit*>(QStringLiteral("sellPrice2Field"));
         QTRY_COMPARE(sellPrice2->window()->focusWidget(), sellPrice2);
         fill("sellPrice2Field", QString());
-        QCOMPARE(refusalAt("thresholdField", QStringLiteral("2.5")),
-                 QStringLiteral("Reorder Level: ") + numberProblemText(NumberProblem::NotWhole, QStringLiteral("en")));
+        QCOMPARE(FieldProblem::shown(sellPrice2), QString());
+        QCOMPARE(reasonAt("thresholdField", QStringLiteral("2.5")),
+                 numberProblemText(NumberProblem::NotWhole, QStringLiteral("en")));
         QCOMPARE(items.size(), std::size_t(4));
         fill("thresholdField", QStringLiteral("0"));
         fill("quantityField", QStringLiteral("6"));
