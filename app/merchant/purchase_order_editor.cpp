@@ -141,7 +141,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
                                                               const QString& priceText)
 {
     Change change;
-    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText, NumberField::NonNegative);
+    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText, NumberField::Positive);
     if (!quantity.value) {
         change.problem = quantity.problem;
         return change;
@@ -268,7 +268,8 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
 
 PurchaseOrderEditor::Change PurchaseOrderEditor::applyQtyText(std::size_t position, const QString& text)
 {
-    const TypedWholeNumber quantity = readTypedWholeNumber(text, NumberField::NonNegative);
+    // A typed 0 is refused with its reason: the line is removed, never kept as 1.
+    const TypedWholeNumber quantity = readTypedWholeNumber(text, NumberField::Positive);
     if (!quantity.value || position >= m_lines.size()) {
         Change change;
         change.problem = quantity.problem;
@@ -324,10 +325,11 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         double price = priceOf(line);
         NumberProblem problem = NumberProblem::None;
         if (texts.quantity) {
-            // A return is its own action: a negative quantity is refused.
-            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity, NumberField::NonNegative);
+            // A return is its own action: a negative quantity is refused,
+            // and so is 0, which would buy nothing.
+            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity, NumberField::Positive);
             if (typed.value)
-                quantity = *typed.value < 1 ? 1 : *typed.value;
+                quantity = *typed.value;
             else
                 problem = typed.problem;
         }
