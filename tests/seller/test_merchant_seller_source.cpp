@@ -241,6 +241,22 @@ private Q_SLOTS:
         QCOMPARE(totals.boxNet(), 2.31);
     }
 
+    // A product whose stored name is a number (as another device may have
+    // written it) is sold by that name as text, and its sold count moves.
+    void aProductNamedByANumberMovesItsSold()
+    {
+        put("ledgio_inventory", R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":1}])");
+        const auto found = succeeded(await(m_source.searchProducts(QStringLiteral("123"))));
+        QCOMPARE(found.size(), std::size_t(1));
+        SellerSaleCart cart;
+        QCOMPARE(cart.add(found[0], 0, QStringLiteral("2"), found[0].price1), SellerSaleCart::AddOutcome::Added);
+        QVERIFY(made(sell(m_source, cart.lines())));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":3}])"));
+        const QString saleId = toQString(textOf(storedJson("ledgio_sales")[0], "id"));
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("123", 1, 4)}))));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":2}])"));
+    }
+
     void totalsStartAtTheMoment()
     {
         put("ledgio_sales", R"([{"sellerId":"17","date":"2024-05-01T10:00:00.000","total":10.0,"paidAmount":10.0},
