@@ -143,15 +143,15 @@ private Q_SLOTS:
         const RecordList items = shop();
         InventoryListModel model(&items);
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
-        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("2.0 USD"));
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("2 USD"));
         QCOMPARE(cell(model, 2, InventoryListModel::BuyPriceColumn), QStringLiteral("1 USD"));
-        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD\n2: 4.0 USD"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2 USD\n2: 4 USD"));
         QCOMPARE(cell(model, 2, InventoryListModel::SellPriceColumn), QStringLiteral("1: 0 USD"));
-        // In Arabic each price keeps its own order ("1: 2.0 USD", not "USD 2.0 :1").
+        // In Arabic each price keeps its own order ("1: 2 USD", not "USD 2 :1").
         model.setViewer(QStringLiteral("ar"), QStringLiteral("USD"), true);
-        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), isolatedLtr(QStringLiteral("2.0 USD")));
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), isolatedLtr(QStringLiteral("2 USD")));
         QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn),
-                 isolatedLtr(QStringLiteral("1: 2.0 USD")) + QLatin1Char('\n') + isolatedLtr(QStringLiteral("2: 4.0 USD")));
+                 isolatedLtr(QStringLiteral("1: 2 USD")) + QLatin1Char('\n') + isolatedLtr(QStringLiteral("2: 4 USD")));
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
 
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), false);
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
         model.setHidePrices(true);
         QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("—"));
-        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2 USD"));
         QCOMPARE(model.buyValueText(), QStringLiteral("•••"));
         QCOMPARE(model.sellValueText(), QStringLiteral("•••"));
         QCOMPARE(model.liveCount(), 3);
@@ -250,9 +250,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("sellLine");
-        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3.0 USD";
+        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3 USD";
+        // Prices show by the money rule, as the till sells them.
+        QTest::newRow("a half cent") << R"({"quantity":5,"sellPrice":2.005})" << "5" << "1: 2.01 USD";
+        QTest::newRow("cents") << R"({"quantity":5,"sellPrice":0.1})" << "5" << "1: 0.10 USD";
         QTest::newRow("at the bound") << R"({"quantity":1e12,"sellPrice":1e12})" << "1000000000000"
-                                      << "1: 1000000000000.0 USD";
+                                      << "1: 1000000000000 USD";
         QTest::newRow("huge") << R"({"quantity":1e308,"sellPrice":1e308})" << "—" << "1: — USD";
         QTest::newRow("huge negative") << R"({"quantity":-1e308,"sold":0})" << "—" << "1: 0 USD";
         QTest::newRow("wrapping difference") << R"({"quantity":1e308,"sold":-1e308})" << "—" << "1: 0 USD";
