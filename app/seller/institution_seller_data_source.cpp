@@ -6,6 +6,7 @@
 #include "documents/documents_store_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_inventory_service.h"
+#include "documents/inst_product_rules.h"
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
 #include "seller/seller_records.h"
@@ -127,7 +128,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSou
         if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
             continue;
         found.push_back({toQString(product.id), code, name, product.sellPrice, product.sellPrice, product.sellPrice,
-                         product.qty});
+                         product.qty, InstProductRules::soldInFractions(product.unit)});
     }
     co_return Outcome::done(std::move(found));
 }

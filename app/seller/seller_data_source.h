@@ -21,10 +21,12 @@ struct SellerProduct
     double price2 = 0.0;
     double price3 = 0.0;
     double available = 0.0;  // on hand; may be below 0
+    // Sold in fractions of its unit (2.5 kg); otherwise in whole units.
+    bool fractional = false;
 };
 
 // One line of a cart, of a past invoice or of a return. A line's total is
-// qty × unitPrice.
+// qty × unitPrice rounded to whole cents, as it is shown and stored.
 struct SellerSaleLine
 {
     QString productId;

@@ -29,14 +29,26 @@ std::optional<double> SellerSaleCart::typedPrice(const QString& text)
     return readTypedNumber(text, NumberField::NonNegative).value;
 }
 
-double SellerSaleCart::typedQuantity(const QString& text)
+double SellerSaleCart::typedQuantity(const QString& text, bool fractional)
 {
     // A negative quantity reads as typed, so that adding refuses it.
     const TypedNumber typed = readTypedNumber(text);
     if (!typed.value)
         return 1.0;
-    // The field takes digits only; a fraction from elsewhere is cut to whole units.
-    return std::trunc(*typed.value);
+    // Whole units: a fraction from elsewhere is cut to whole units.
+    return fractional ? *typed.value : std::trunc(*typed.value);
+}
+
+NumberProblem SellerSaleCart::quantityProblem(const SellerProduct& product, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return NumberProblem::None;
+    if (!product.fractional)
+        return readTypedWholeNumber(text, NumberField::NonNegative).problem;
+    const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
+    if (typed.value && *typed.value == 0.0)
+        return NumberProblem::Zero;
+    return typed.problem;
 }
 
 double SellerSaleCart::total() const
@@ -85,8 +97,8 @@ bool SellerSaleCart::totalsFit(std::optional<std::size_t> position, double lineT
 SellerSaleCart::AddOutcome SellerSaleCart::add(const SellerProduct& product, double inCartAtOpen,
                                                const QString& quantityText, double price)
 {
-    const double quantity = typedQuantity(quantityText);
-    if (!(quantity >= 1.0))
+    const double quantity = typedQuantity(quantityText, product.fractional);
+    if (product.fractional ? !(quantity > 0.0) : !(quantity >= 1.0))
         return AddOutcome::Ignored;
     if (quantity > product.available - inCartAtOpen)
         return AddOutcome::OutOfStock;

@@ -27,8 +27,15 @@ public:
     // A price typed in the sheet: a finite number of 0 or more within the
     // number limit; nothing for anything else (the chosen price stays).
     static std::optional<double> typedPrice(const QString& text);
-    // The quantity typed in the sheet: blank or no number counts as 1.
-    static double typedQuantity(const QString& text);
+    // The quantity typed in the sheet: blank or no number counts as 1. A
+    // product sold in whole units takes whole units; one sold in fractions
+    // of its unit (2.5 kg) takes the fraction.
+    static double typedQuantity(const QString& text, bool fractional = false);
+    // The refusal of a quantity typed in the sheet for `product`, None when
+    // it is taken (blank adds one unit): a fraction of a product sold in
+    // whole units is refused as NotWhole, 0 of a product sold in fractions
+    // as Zero.
+    static NumberProblem quantityProblem(const SellerProduct& product, const QString& text);
 
     const std::vector<SellerSaleLine>& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.empty(); }
@@ -43,7 +50,7 @@ public:
     bool canOpenSheet(const SellerProduct& product) const;
 
     enum class AddOutcome {
-        Ignored,     // a quantity below 1: nothing happens
+        Ignored,     // a quantity below 1 (of a fractional product, 0): nothing happens
         OutOfStock,  // more than was left when the sheet opened
         TooLarge,    // the line or the sale total would pass the number limit
         Added,

@@ -461,6 +461,31 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->cart().lines()[0].qty, 1.0);
     }
 
+    // A product sold by weight takes a fraction of its unit in the sheet;
+    // 0 of it is refused with its reason.
+    void aProductSoldByWeightTakesAFraction()
+    {
+        SellerProduct rice = product("Rice", "R-1", 10, 3);
+        rice.fractional = true;
+        m_source->products.push_back(rice);
+        open();
+        openSheetFor(QStringLiteral("rice"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
+        qty->setText(QStringLiteral("0"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("saleQtyProblem"))->text(), numberProblemText(NumberProblem::Zero, QStringLiteral("en")));
+        QVERIFY(!add->isEnabled());
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("2.5"));
+        QVERIFY(!find<QLabel>(QStringLiteral("saleQtyProblem"))->isVisible());
+        QVERIFY(add->isEnabled());
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 2.5);
+        QCOMPARE(m_dialog->cart().total(), 7.5);
+    }
+
     void lineButtonsAndTheTotal()
     {
         open();

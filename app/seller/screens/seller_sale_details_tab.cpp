@@ -427,15 +427,15 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                 return;
             }
         });
-        // Quantities are whole units: a quantity that is not one (1.5, a
-        // letter) is refused with its reason rather than cut or guessed. A
-        // blank quantity adds one unit.
-        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [state, qtyProblem, offerAdd, language](const QString& text) {
-            const TypedWholeNumber typed = text.trimmed().isEmpty() ? TypedWholeNumber{1, NumberProblem::None}
-                                                                    : readTypedWholeNumber(text, NumberField::NonNegative);
-            qtyProblem->setText(numberProblemText(typed.problem, language));
-            qtyProblem->setVisible(!typed.value);
-            state->quantityTaken = typed.value.has_value();
+        // Quantities are whole units, or fractions of a unit for a product
+        // sold by weight, volume or length (2.5 kg): a quantity that is not
+        // one (1.5 pieces, a letter) is refused with its reason rather than
+        // cut or guessed. A blank quantity adds one unit.
+        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [state, qtyProblem, offerAdd, language, product](const QString& text) {
+            const NumberProblem problem = SellerSaleCart::quantityProblem(product, text);
+            qtyProblem->setText(numberProblemText(problem, language));
+            qtyProblem->setVisible(problem != NumberProblem::None);
+            state->quantityTaken = problem == NumberProblem::None;
             offerAdd();
         });
         // Return adds from either field, as the add button does while it is offered.
