@@ -90,6 +90,15 @@ bool NumberFields::refused() const
     return false;
 }
 
+void NumberFields::recheck()
+{
+    for (const Watched& watched : m_fields) {
+        if (watched.field)
+            FieldProblem::show(watched.field, numberProblemText(problemOf(watched.field), m_language), false);
+    }
+    refresh(nullptr);
+}
+
 void NumberFields::refresh(QLineEdit* edited)
 {
     // The edited field says its reason, and the fields whose made figure

@@ -43,6 +43,10 @@ public:
     // keeps it off.
     void guard(QAbstractButton* button);
 
+    // Reads every field again, for a change made without its text signals
+    // (a price put in by a chosen tier).
+    void recheck();
+
     // The refusal of the field: its own number's, else a made figure's.
     NumberProblem problemOf(const QLineEdit* field) const;
     bool refused() const;

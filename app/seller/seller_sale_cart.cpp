@@ -39,17 +39,6 @@ double SellerSaleCart::typedQuantity(const QString& text, bool fractional)
     return fractional ? *typed.value : std::trunc(*typed.value);
 }
 
-NumberProblem SellerSaleCart::quantityProblem(const SellerProduct& product, const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return NumberProblem::None;
-    if (!product.fractional)
-        return readTypedWholeNumber(text, NumberField::NonNegative).problem;
-    const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
-    if (typed.value && *typed.value == 0.0)
-        return NumberProblem::Zero;
-    return typed.problem;
-}
 
 double SellerSaleCart::total() const
 {
@@ -122,6 +111,14 @@ SellerSaleCart::AddOutcome SellerSaleCart::add(const SellerProduct& product, dou
         m_lines.push_back(std::move(line));
     }
     return AddOutcome::Added;
+}
+
+NumberProblem SellerSaleCart::addProblem(const SellerProduct& product, double inCartAtOpen, double quantity,
+                                         double price) const
+{
+    const auto at = lineOf(product.id);
+    const double newQty = at ? inCartAtOpen + quantity : quantity;
+    return totalsFit(at, newQty * price) ? NumberProblem::None : NumberProblem::TooLarge;
 }
 
 bool SellerSaleCart::increase(std::size_t position)

@@ -31,11 +31,7 @@ public:
     // product sold in whole units takes whole units; one sold in fractions
     // of its unit (2.5 kg) takes the fraction.
     static double typedQuantity(const QString& text, bool fractional = false);
-    // The refusal of a quantity typed in the sheet for `product`, None when
-    // it is taken (blank adds one unit): a fraction of a product sold in
-    // whole units is refused as NotWhole, 0 of a product sold in fractions
-    // as Zero.
-    static NumberProblem quantityProblem(const SellerProduct& product, const QString& text);
+
 
     const std::vector<SellerSaleLine>& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.empty(); }
@@ -59,6 +55,10 @@ public:
     // when the sheet opened. A product already in the cart gets that plus the
     // new quantity at the new price on its line; its maximum stays.
     AddOutcome add(const SellerProduct& product, double inCartAtOpen, const QString& quantityText, double price);
+    // What the sheet's add of `quantity` at `price` would make: TooLarge when
+    // the product's line or the sale's total would reach 10^12, None
+    // otherwise. The sheet asks it as the fields are typed.
+    NumberProblem addProblem(const SellerProduct& product, double inCartAtOpen, double quantity, double price) const;
 
     // Plus stops at the line's maximum (false when nothing changed).
     bool increase(std::size_t position);

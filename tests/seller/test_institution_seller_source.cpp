@@ -107,8 +107,8 @@ private Q_SLOTS:
     void cleanup() { Clock::setFixed(std::nullopt); }
 
     // A product kept by weight sells a fraction of its unit, the stock and
-    // the invoice take it as typed; a product counted in pieces refuses the
-    // fraction with its reason.
+    // the invoice take it as typed; a product counted in pieces is sold in
+    // whole units (the sheet refuses its fractions).
     void aProductSoldByWeightTakesAFraction()
     {
         put("org_info", "{}");
@@ -131,15 +131,12 @@ private Q_SLOTS:
         const auto byWeight = succeeded(await(m_source.searchProducts(QStringLiteral("rice"))));
         QCOMPARE(byWeight.size(), std::size_t(1));
         QVERIFY(byWeight[0].fractional);
-        QCOMPARE(SellerSaleCart::quantityProblem(byWeight[0], QStringLiteral("2,5")), NumberProblem::None);
-        QCOMPARE(SellerSaleCart::quantityProblem(byWeight[0], QStringLiteral("0")), NumberProblem::Zero);
         QCOMPARE(cart.add(byWeight[0], 0, QStringLiteral("2.5"), byWeight[0].price1), SellerSaleCart::AddOutcome::Added);
         QCOMPARE(cart.total(), 7.5);
 
         const auto inPieces = succeeded(await(m_source.searchProducts(QStringLiteral("pen"))));
         QCOMPARE(inPieces.size(), std::size_t(1));
         QVERIFY(!inPieces[0].fractional);
-        QCOMPARE(SellerSaleCart::quantityProblem(inPieces[0], QStringLiteral("2.5")), NumberProblem::NotWhole);
 
         QVERIFY(made(sell(cart.lines(), SellerPayStatus::Paid)));
         QCOMPARE(stockOf("r1"), 7.5);

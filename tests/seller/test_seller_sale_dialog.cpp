@@ -7,6 +7,7 @@
 #include "kit/barcode_wedge_listener.h"
 #include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "core/turns.h"
@@ -333,9 +334,8 @@ private Q_SLOTS:
         openSheetFor(QStringLiteral("pen"));
         QTRY_VERIFY(addSheet());
         setField(QStringLiteral("salePriceInput"), typed);
-        auto* reason = find<QLabel>(QStringLiteral("salePriceProblem"));
-        QVERIFY(reason && reason->isVisible());
-        QCOMPARE(reason->text(), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
+        auto* price = find<QLineEdit>(QStringLiteral("salePriceInput"));
+        QCOMPARE(FieldProblem::shown(price), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
         QVERIFY(!find<QPushButton>(QStringLiteral("saleAddButton"))->isEnabled());
         QTest::keyClick(find<QLineEdit>(QStringLiteral("saleQtyInput")), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -343,10 +343,35 @@ private Q_SLOTS:
         QVERIFY(m_dialog->cart().lines().empty());
         // Mended, it adds at the typed price.
         setField(QStringLiteral("salePriceInput"), QStringLiteral("12.5"));
-        QVERIFY(!reason->isVisible());
+        QCOMPARE(FieldProblem::shown(price), QString());
         click(QStringLiteral("saleAddButton"));
         QTRY_VERIFY(!addSheet());
         QCOMPARE(m_dialog->cart().lines().at(0).unitPrice, 12.5);
+    }
+
+    // A line whose total would reach 10^12 is refused under its quantity as
+    // it is typed, and nothing can be added; a chosen tier mends it.
+    void aLinePastTheLimitIsRefusedAtTheKey()
+    {
+        open();
+        openSheetFor(QStringLiteral("pen"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
+        setField(QStringLiteral("salePriceInput"), QStringLiteral("999999999999.99"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        setField(QStringLiteral("saleQtyInput"), QStringLiteral("2"));
+        QCOMPARE(FieldProblem::shown(qty), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        QVERIFY(!add->isEnabled());
+        add->click();
+        QVERIFY(addSheet());
+        QVERIFY(m_dialog->cart().isEmpty());
+        click(QStringLiteral("tierChip3"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        QVERIFY(add->isEnabled());
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().total(), 16.0);
     }
 
     // The products list shows a price with its cents.
@@ -446,11 +471,11 @@ private Q_SLOTS:
                                              std::pair{QStringLiteral("2x"), NumberProblem::NotANumber},
                                              std::pair{QStringLiteral("-2"), NumberProblem::Negative}}) {
             qty->setText(typed);
-            QCOMPARE(visible<QLabel>(QStringLiteral("saleQtyProblem"))->text(), numberProblemText(problem, QStringLiteral("en")));
+            QCOMPARE(FieldProblem::shown(qty), numberProblemText(problem, QStringLiteral("en")));
             QVERIFY(!add->isEnabled());
         }
         qty->setText(QStringLiteral("0"));
-        QVERIFY(!find<QLabel>(QStringLiteral("saleQtyProblem"))->isVisible());
+        QCOMPARE(FieldProblem::shown(qty), QString());
         click(QStringLiteral("saleAddButton"));
         QVERIFY(addSheet());
         QVERIFY(m_dialog->cart().isEmpty());
@@ -474,11 +499,11 @@ private Q_SLOTS:
         auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
         auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
         qty->setText(QStringLiteral("0"));
-        QCOMPARE(visible<QLabel>(QStringLiteral("saleQtyProblem"))->text(), numberProblemText(NumberProblem::Zero, QStringLiteral("en")));
+        QCOMPARE(FieldProblem::shown(qty), numberProblemText(NumberProblem::Zero, QStringLiteral("en")));
         QVERIFY(!add->isEnabled());
         qty->selectAll();
         QTest::keyClicks(qty, QStringLiteral("2.5"));
-        QVERIFY(!find<QLabel>(QStringLiteral("saleQtyProblem"))->isVisible());
+        QCOMPARE(FieldProblem::shown(qty), QString());
         QVERIFY(add->isEnabled());
         click(QStringLiteral("saleAddButton"));
         QTRY_VERIFY(!addSheet());
