@@ -668,13 +668,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("partial abc") << "statusPartial" << "abc" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 0") << "statusPartial" << "0" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 100") << "statusPartial" << "100" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 50 no name") << "statusPartial" << "50" << "" << "Customer name required for debt/partial";
-        QTest::newRow("partial invalid no name") << "statusPartial" << "x" << "" << "Paid amount must be between 0 and total";
         QTest::newRow("debt blank name") << "statusDebt" << "" << "   " << "Customer name required for debt/partial";
     }
+    // A paid amount that is no usable number, or blank, says why under the
+    // field as it is typed, and Save waits; nothing is recorded.
+    void aRefusedPaidAmountKeepsSaveOff()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        auto* paid = visible<QLineEdit>(QStringLiteral("paidField"));
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        for (const auto& [typed, problem] : {std::pair{"abc", NumberProblem::NotANumber}, std::pair{"x", NumberProblem::NotANumber},
+                                             std::pair{"-5", NumberProblem::Negative}, std::pair{"1e13", NumberProblem::NotANumber},
+                                             std::pair{"", NumberProblem::Blank}}) {
+            paid->setText(QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(paid), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY2(!save->isEnabled(), typed);
+            save->click();
+            QVERIFY(m_source->sales.empty());
+        }
+        // Paid in full puts the total back, and Save with it.
+        click(QStringLiteral("statusPaid"));
+        QCOMPARE(FieldProblem::shown(paid), QString());
+        QVERIFY(save->isEnabled());
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("40"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 40.0);
+    }
+
     void saveChecksSpeakInTheirOrder()
     {
         QFETCH(QString, status);
