@@ -162,6 +162,14 @@ double moneyCents(double amount)
     return cents ? double(*cents) : amount * 100;
 }
 
+double centsExact(double amount)
+{
+    // A figure beyond counting in cents stays as it is, to be refused as
+    // too large where it matters.
+    const std::optional<std::int64_t> cents = toCents(amount);
+    return cents ? double(*cents) / 100 : amount;
+}
+
 QString editableNumber(double value, const QString& lang)
 {
     if (!std::isfinite(value))
@@ -330,6 +338,9 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
                 lastOfBoth = m->first;
         }
     }
+    // The digits before the first mark are none or begin with 0: they can
+    // only be the whole part of a decimal, never the first group.
+    const bool startsWithZero = marks.empty() || marks.front().second == 0 || digits.front() == '0';
     // Sort each mark into a decimal mark or a thousands mark.
     std::optional<std::size_t> decimalAt;  // digits before the decimal mark
     std::optional<Mark> groupKind;
@@ -354,7 +365,9 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
             else if (count(mark) > 1)
                 isDecimal = mark != languageGroup;  // several decimal marks are refused below
             else
-                isDecimal = digitsAfter(k) != 3 || mark != languageGroup;
+                // A group never starts a number with 0: "0,005" and "0.285"
+                // are decimals in every language, as is ".500".
+                isDecimal = digitsAfter(k) != 3 || mark != languageGroup || startsWithZero;
             break;
         }
         if (isDecimal) {
@@ -368,10 +381,11 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
         groupKind = mark;
         groupsAt.push_back(marks[k].second);
     }
-    // Thousands marks: one to three digits first, then groups of exactly three.
+    // Thousands marks: one to three digits first, the first of them not 0,
+    // then groups of exactly three.
     if (!groupsAt.empty()) {
         const std::size_t wholeEnd = decimalAt.value_or(digits.size());
-        if (groupsAt.front() < 1 || groupsAt.front() > 3)
+        if (groupsAt.front() < 1 || groupsAt.front() > 3 || digits.front() == '0')
             return refused(NumberProblem::Grouping);
         for (std::size_t g = 0; g < groupsAt.size(); ++g) {
             const std::size_t next = g + 1 < groupsAt.size() ? groupsAt[g + 1] : wholeEnd;
@@ -395,6 +409,8 @@ TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberFiel
         value = 0.0;  // no "-0"
     if (field != NumberField::Amount && value < 0)
         return refused(NumberProblem::Negative);
+    if (field == NumberField::Positive && value == 0)
+        return refused(NumberProblem::Zero);
     if (field == NumberField::Rate && value > 100)
         return refused(NumberProblem::AboveHundred);
     TypedNumber reading;
@@ -442,6 +458,8 @@ QString numberProblemText(NumberProblem problem, const QString& lang)
         return LedgioLocalizations::t(lang, QStringLiteral("number.grouping"));
     case NumberProblem::AboveHundred:
         return LedgioLocalizations::t(lang, QStringLiteral("number.above_hundred"));
+    case NumberProblem::Zero:
+        return LedgioLocalizations::t(lang, QStringLiteral("number.zero"));
     }
     return {};
 }

@@ -58,6 +58,35 @@ std::optional<std::int64_t> toCents(double amount);
 // stays as it is, times 100, so that it still shows as too large.
 double moneyCents(double amount);
 
+// A figure as it is shown and kept: rounded to whole cents the same way, in
+// the currency (moneyCents / 100). A line total or a sum is stored in this
+// form, so that what is stored is what is shown: 2.31, never
+// 2.3099999999999996. A figure beyond counting in cents stays as it is.
+double centsExact(double amount);
+
+// Figures added as people see them: each rounded to whole cents, then added
+// in cents. Every total of figures that are shown (a sale's, a list's, a
+// cash box's) is made this way, so that it is the sum of its rows.
+class CentSum
+{
+public:
+    CentSum& add(double amount)
+    {
+        m_cents += moneyCents(amount);
+        return *this;
+    }
+    CentSum& subtract(double amount)
+    {
+        m_cents -= moneyCents(amount);
+        return *this;
+    }
+    double cents() const { return m_cents; }
+    double value() const { return m_cents / 100; }
+
+private:
+    double m_cents = 0;
+};
+
 // A stored number as it is put back into a field for editing, so that the
 // reader below reads it back as the same number in `lang`: the shortest
 // decimal form, no ".0" on whole numbers, and the language's decimal mark
@@ -86,12 +115,15 @@ enum class NumberProblem {
     Grouping,
     // A rate above 100 %.
     AboveHundred,
+    // 0 where only more than 0 makes sense (a purchase line's quantity).
+    Zero,
 };
 
 // What a field holds, and so which values it takes: any amount below 10^12
 // in size, a price or a quantity (0 or more; a return is an action of its
-// own, never a negative line), or a rate from 0 to 100.
-enum class NumberField { Amount, NonNegative, Rate };
+// own, never a negative line), a count that must be more than 0 (a line's
+// quantity where a line of 0 means nothing), or a rate from 0 to 100.
+enum class NumberField { Amount, NonNegative, Positive, Rate };
 
 struct TypedNumber
 {
@@ -115,19 +147,26 @@ QString typingLanguage();
 // - Arabic-Indic (U+0660-U+0669) and Eastern Arabic-Indic (U+06F0-U+06F9)
 //   digits read as 0-9; "٫" is always the decimal mark and "٬" always
 //   groups thousands.
-// - A comma or a point followed by exactly three digits means what it means
-//   in the language: in English and Arabic (whose amounts are shown as
-//   "1,250.75") "," groups and "." is the decimal mark, in French "," is the
-//   decimal mark and "." or a blank groups. Any other single comma or point
-//   is the decimal mark in every language: "3,5" and "3.5" are 3.5
-//   everywhere. With both a comma and a point, the last is the decimal mark
-//   and the other groups: "1,250.5" and "1.250,5" are 1250.5 everywhere.
-//   Arabic and French also take a blank between groups.
+// - Arabic reads "," and "." as English does, the marks its amounts are
+//   shown with ("1,250.75"): "," groups thousands and "." is the decimal
+//   mark. French reads "," as the decimal mark and "." as a thousands mark.
+//   Arabic and French also take a blank between groups; English does not.
+// - A comma or a point followed by exactly three digits groups thousands
+//   only where the language groups with it and only when the group is well
+//   formed from the first digit: a group never starts a number with 0, so
+//   "0,005", "0.005" and "00,500" are decimals in every language. Any other
+//   single comma or point is the decimal mark in every language: "3,5" and
+//   "3.5" are 3.5 everywhere. With both a comma and a point, the last is
+//   the decimal mark and the other groups: "1,250.5" and "1.250,5" are
+//   1250.5 everywhere.
+//   So "1,000" is 1000 in English and Arabic and 1 in French, "1.000" is 1
+//   in English and Arabic and 1000 in French.
 // - Blanks and tabs around it and one leading + or - are allowed. Groups in
-//   the wrong places ("1,00,0"), two decimal marks, a second sign,
-//   exponents, hexadecimal, letters, direction and other format marks, and
-//   no-break or ideographic blanks around it are refused, as is a value
-//   outside the bounds of `field` or not below 10^12 in size.
+//   the wrong places ("1,00,0") or starting with 0 ("0,005,000"), two
+//   decimal marks, a second sign, exponents, hexadecimal, letters,
+//   direction and other format marks, and no-break or ideographic blanks
+//   around it are refused, as is a value outside the bounds of `field` or
+//   not below 10^12 in size.
 // Callers store the value, never the typed text, so stored numbers keep
 // their usual form.
 TypedNumber readTypedNumber(const QString& text, const QString& lang, NumberField field = NumberField::Amount);

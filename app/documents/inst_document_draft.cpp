@@ -70,6 +70,27 @@ InstDocLine InstDocumentDraft::lineOf(const LineInput& input)
     return line;
 }
 
+NumberProblem InstDocumentDraft::madeProblem(const InstDocument& document, std::optional<std::size_t> replaced,
+                                            const QString& qtyText, const QString& priceText)
+{
+    const auto qty = readTypedNumber(qtyText, NumberField::NonNegative).value;
+    const auto price = priceText.trimmed().isEmpty() ? std::optional<double>(0.0)
+                                                     : readTypedNumber(priceText, NumberField::NonNegative).value;
+    if (!qty || !price)
+        return NumberProblem::None;
+    InstDocLine line;
+    line.qty = *qty;
+    line.unitPrice = *price;
+    if (!withinNumberLimit(line.amount()))
+        return NumberProblem::TooLarge;
+    InstDocument made = document;
+    if (replaced && *replaced < made.lines.size())
+        made.lines[*replaced] = line;
+    else
+        made.lines.push_back(line);
+    return withinNumberLimit(made.total()) ? NumberProblem::None : NumberProblem::TooLarge;
+}
+
 InstDocLine InstDocumentDraft::productLine(const InstProduct& product, double qty)
 {
     InstDocLine line;

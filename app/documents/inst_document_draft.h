@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/number_text.h"
 #include "documents/inst_document.h"
 #include "documents/inst_product.h"
 
@@ -44,6 +45,12 @@ public:
     };
     static std::optional<QString> lineProblem(const LineInput& input);
     static InstDocLine lineOf(const LineInput& input);
+    // TooLarge when the line made of the typed quantity and price, in place
+    // of the line at `replaced` of `document` (or added, without one), would
+    // bring the line's total or the document's total to 10^12 or beyond;
+    // None otherwise, and while the texts do not read.
+    static NumberProblem madeProblem(const InstDocument& document, std::optional<std::size_t> replaced,
+                                     const QString& qtyText, const QString& priceText);
 
     // A product line of one product at its sale price.
     static InstDocLine productLine(const InstProduct& product, double qty);

@@ -2,6 +2,8 @@
 
 #include "core/number_text.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,34 @@ QString InstProductRules::qtyText(double qty)
     if (!std::isfinite(qty))
         return QStringLiteral("—");
     return qty == std::trunc(qty) ? QString::number(qty, 'f', 0) : QString::number(qty, 'f', 1);
+}
+
+bool InstProductRules::soldInFractions(const std::string& unit)
+{
+    static const QStringList measures = {
+        // Weights.
+        QStringLiteral("kg"), QStringLiteral("kilo"), QStringLiteral("kilogram"), QStringLiteral("kilogramme"),
+        QStringLiteral("g"), QStringLiteral("gr"), QStringLiteral("gram"), QStringLiteral("gramme"),
+        QStringLiteral("t"), QStringLiteral("ton"), QStringLiteral("tonne"), QStringLiteral("lb"), QStringLiteral("oz"),
+        QStringLiteral("كغ"), QStringLiteral("كلغ"), QStringLiteral("كجم"), QStringLiteral("كيلو"),
+        QStringLiteral("كيلوغرام"), QStringLiteral("كيلوجرام"), QStringLiteral("غ"), QStringLiteral("غرام"),
+        QStringLiteral("جرام"), QStringLiteral("طن"),
+        // Volumes.
+        QStringLiteral("l"), QStringLiteral("litre"), QStringLiteral("liter"), QStringLiteral("ml"), QStringLiteral("cl"),
+        QStringLiteral("m3"), QStringLiteral("m³"), QStringLiteral("لتر"), QStringLiteral("ل"), QStringLiteral("مل"),
+        QStringLiteral("م3"), QStringLiteral("م³"),
+        // Lengths and areas.
+        QStringLiteral("m"), QStringLiteral("metre"), QStringLiteral("meter"), QStringLiteral("mètre"),
+        QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("km"), QStringLiteral("m2"), QStringLiteral("m²"),
+        QStringLiteral("متر"), QStringLiteral("م"), QStringLiteral("سم"), QStringLiteral("مم"), QStringLiteral("كم"),
+        QStringLiteral("م2"), QStringLiteral("م²"),
+    };
+    QString word = QString::fromStdString(unit).trimmed().toLower();
+    if (word.endsWith(QLatin1Char('.')))
+        word.chop(1);
+    if (measures.contains(word))
+        return true;
+    return word.size() > 2 && word.endsWith(QLatin1Char('s')) && measures.contains(word.chopped(1));
 }
 
 QString InstProductRules::badgeText(const InstProduct& product)

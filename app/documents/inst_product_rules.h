@@ -25,6 +25,12 @@ public:
     static QString qtyText(double qty);
     // The quantity and, when set, the unit: "12 kg".
     static QString badgeText(const InstProduct& product);
+    // Whether the product's unit is a measure that is sold in fractions (a
+    // weight, a volume, a length or an area: "kg", "litre", "m", "م²"…),
+    // rather than counted in whole pieces. The unit is the text the owner
+    // typed: its letters are compared case aside, a trailing point and a
+    // plural "s" aside.
+    static bool soldInFractions(const std::string& unit);
 
     struct Figures
     {

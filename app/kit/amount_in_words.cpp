@@ -191,29 +191,52 @@ QString arToWords(std::int64_t n)
     return pieces.join(QStringLiteral(" و"));
 }
 
+// The Arabic or English name of the currency; French names are
+// frenchCurrency's. A code without a name is written as it is.
 QString currencyName(const QString& code, const QString& language)
 {
     struct Names
     {
         const char* ar;
-        const char* fr;
         const char* en;
     };
     static const QHash<QString, Names> table = {
-        {QStringLiteral("MRU"), {"أوقية", "Ouguiya", "Ouguiya"}}, {QStringLiteral("MRO"), {"أوقية", "Ouguiya", "Ouguiya"}},
-        {QStringLiteral("USD"), {"دولار", "dollars", "dollars"}}, {QStringLiteral("EUR"), {"يورو", "euros", "euros"}},
-        {QStringLiteral("SAR"), {"ريال", "riyals", "riyals"}},    {QStringLiteral("AED"), {"درهم", "dirhams", "dirhams"}},
-        {QStringLiteral("MAD"), {"درهم", "dirhams", "dirhams"}},  {QStringLiteral("DZD"), {"دينار", "dinars", "dinars"}},
-        {QStringLiteral("EGP"), {"جنيه", "livres", "pounds"}},
+        {QStringLiteral("MRU"), {"أوقية", "Ouguiya"}}, {QStringLiteral("MRO"), {"أوقية", "Ouguiya"}},
+        {QStringLiteral("USD"), {"دولار", "dollars"}}, {QStringLiteral("EUR"), {"يورو", "euros"}},
+        {QStringLiteral("SAR"), {"ريال", "riyals"}},   {QStringLiteral("AED"), {"درهم", "dirhams"}},
+        {QStringLiteral("MAD"), {"درهم", "dirhams"}},  {QStringLiteral("DZD"), {"دينار", "dinars"}},
+        {QStringLiteral("EGP"), {"جنيه", "pounds"}},
     };
     const auto it = table.constFind(code.trimmed().toUpper());
     if (it == table.constEnd())
         return code;
-    if (language == QLatin1String("ar"))
-        return u(it->ar);
-    if (language == QLatin1String("fr"))
-        return u(it->fr);
-    return u(it->en);
+    return u(language == QLatin1String("ar") ? it->ar : it->en);
+}
+
+// The French name of the currency for `count` whole units: singular below
+// 2 ("zéro dollar", "un dollar"), plural from 2, and after a round number
+// of millions or billions joined by "de" ("deux millions de dollars", "un
+// million d'euros"). A code without a French name is written as it is.
+QString frenchCurrency(const QString& code, std::int64_t count)
+{
+    struct Names
+    {
+        const char* one;
+        const char* many;
+    };
+    static const QHash<QString, Names> table = {
+        {QStringLiteral("MRU"), {"Ouguiya", "Ouguiyas"}}, {QStringLiteral("MRO"), {"Ouguiya", "Ouguiyas"}},
+        {QStringLiteral("USD"), {"dollar", "dollars"}},   {QStringLiteral("EUR"), {"euro", "euros"}},
+        {QStringLiteral("SAR"), {"riyal", "riyals"}},     {QStringLiteral("AED"), {"dirham", "dirhams"}},
+        {QStringLiteral("MAD"), {"dirham", "dirhams"}},   {QStringLiteral("DZD"), {"dinar", "dinars"}},
+        {QStringLiteral("EGP"), {"livre", "livres"}},
+    };
+    const auto it = table.constFind(code.trimmed().toUpper());
+    const QString name = it == table.constEnd() ? code : u(count < 2 ? it->one : it->many);
+    if (count < kMillion || count % kMillion != 0 || name.isEmpty())
+        return name;
+    static const QString vowels = QStringLiteral("aeiouyAEIOUY");
+    return vowels.contains(name.front()) ? QStringLiteral("d'") + name : QStringLiteral("de ") + name;
 }
 
 QString capitalised(const QString& text)
@@ -247,17 +270,16 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
     const Lang lang = language == QLatin1String("fr")   ? Lang::French
                       : language == QLatin1String("en") ? Lang::English
                                                         : Lang::Arabic;
-    const QString name = currencyName(currency, language);
     switch (lang) {
     case Lang::French: {
-        QString text = frToWords(whole) + QLatin1Char(' ') + name;
+        QString text = frToWords(whole) + QLatin1Char(' ') + frenchCurrency(currency, whole);
         if (cents > 0)
-            text += QStringLiteral(" et ") + frToWords(cents) + QStringLiteral(" centimes");
+            text += QStringLiteral(" et ") + frToWords(cents) + (cents == 1 ? QStringLiteral(" centime") : QStringLiteral(" centimes"));
         text = capitalised(text.trimmed());
         return negative ? QStringLiteral("moins ") + text : text;
     }
     case Lang::English: {
-        QString text = enToWords(whole) + QLatin1Char(' ') + name;
+        QString text = enToWords(whole) + QLatin1Char(' ') + currencyName(currency, language);
         if (cents > 0)
             text += QStringLiteral(" and ") + enToWords(cents) + QStringLiteral(" cents");
         text = capitalised((text + QStringLiteral(" only")).trimmed());
@@ -266,7 +288,7 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
     case Lang::Arabic:
         break;
     }
-    QString text = arToWords(whole) + QLatin1Char(' ') + name;
+    QString text = arToWords(whole) + QLatin1Char(' ') + currencyName(currency, language);
     if (cents > 0)
         text += QStringLiteral(" و") + arToWords(cents) + QStringLiteral(" من المئة");
     text = (text + QStringLiteral(" فقط لا غير")).trimmed();

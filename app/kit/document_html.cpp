@@ -156,6 +156,10 @@ QString DocumentHtml::framedBox(const QString& inner, const QString& background,
 
 QString DocumentHtml::amountInWords(const QString& label, const QString& words) const
 {
+    // A figure with no words (beyond what words are written for) prints no
+    // label left hanging.
+    if (words.trimmed().isEmpty())
+        return {};
     return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#F5F5F5\"><tr><td align=\"%2\"%3>"
                           "<b>%4</b>%5</td></tr></table>")
         .arg(QString::number(Writer::px(8)), m_start, m_dir, text(label + QStringLiteral(": ")), text(words));

@@ -74,7 +74,8 @@ public:
     // `inner` in a whole-width box with a coloured border on a pale ground.
     static QString framedBox(const QString& inner, const QString& background, const QString& border);
 
-    // The grey band with the amount written out in words.
+    // The grey band with the amount written out in words; nothing when there
+    // are no words.
     QString amountInWords(const QString& label, const QString& words) const;
 
 private:

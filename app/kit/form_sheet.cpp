@@ -62,6 +62,8 @@ FormSheet::FormSheet(const QString& language, const QString& heading, QWidget* p
     // Cancel throws typed input away only once the user agrees, as Escape does.
     connect(m_cancel, &QPushButton::clicked, this, [this] { detached(Navigator::dismissRoute(this)); });
     connect(m_save, &QPushButton::clicked, this, [this] { trySave(); });
+    m_numbers = new NumberFields(m_language, this);
+    m_numbers->guard(m_save);
     // The fields the sheet adds are watched from when it is first shown:
     // its close button and Escape ask before typed input is thrown away.
     UnsavedInput::watchFields(this, UnsavedInput::discardQuestion(language));
@@ -89,47 +91,24 @@ void FormSheet::trySave()
         save();
 }
 
-namespace {
-
-NumberProblem problemOf(const QLineEdit* field, NumberField kind)
+void FormSheet::watchNumber(QLineEdit* field, NumberField kind, NumberFields::Blank blank)
 {
-    const QString text = field->text();
-    return text.trimmed().isEmpty() ? NumberProblem::None : readTypedNumber(text, kind).problem;
+    m_numbers->watch(field, kind, blank);
 }
 
-}  // namespace
-
-void FormSheet::watchNumber(QLineEdit* field, NumberField kind)
+void FormSheet::watchCount(QLineEdit* field, NumberField kind, NumberFields::Blank blank)
 {
-    m_numbers.append({field, kind});
-    keepNumberAtStart(field);
-    connect(field, &QLineEdit::textChanged, this, [this, field, kind] {
-        const NumberProblem problem = problemOf(field, kind);
-        if (problem != NumberProblem::None || !FieldProblem::shown(field).isEmpty())
-            FieldProblem::show(field, numberProblemText(problem, m_language));
-        updateSave();
-    });
-    updateSave();
+    m_numbers->watchCount(field, kind, blank);
+}
+
+void FormSheet::watchMade(QLineEdit* field, std::function<NumberProblem()> problem)
+{
+    m_numbers->watchMade(field, std::move(problem));
 }
 
 bool FormSheet::hasRefusedNumber() const
 {
-    for (const auto& [field, kind] : m_numbers) {
-        if (field && problemOf(field, kind) != NumberProblem::None)
-            return true;
-    }
-    return false;
-}
-
-void FormSheet::updateSave()
-{
-    // Only a change of refusal moves the button, so that a sheet that holds
-    // it off while it writes keeps it off.
-    const bool refused = hasRefusedNumber();
-    if (refused != m_numberRefused) {
-        m_numberRefused = refused;
-        m_save->setEnabled(!refused);
-    }
+    return m_numbers->refused();
 }
 
 void FormSheet::selectAllOnClick(QLineEdit* field)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/number_text.h"
+#include "kit/number_fields.h"
 
 #include <QList>
 #include <QPair>
@@ -56,9 +57,16 @@ protected:
     // a rate), its number on the start side. While what it holds is
     // refused, the reason shows under it (when it is wrapped with
     // FieldProblem) and Save, by its button or by Return, waits until it is
-    // mended. A blank field is left to the
-    // sheet's own save, which says what is missing.
-    void watchNumber(QLineEdit* field, NumberField kind);
+    // mended. A blank field is left to the sheet's own save, which says what
+    // is missing, unless `blank` refuses it at once (a required amount).
+    void watchNumber(QLineEdit* field, NumberField kind,
+                     NumberFields::Blank blank = NumberFields::Blank::LeftToSave);
+    // The same for a count of whole units.
+    void watchCount(QLineEdit* field, NumberField kind,
+                    NumberFields::Blank blank = NumberFields::Blank::LeftToSave);
+    // A figure made from the watched fields (a line's total), refused the
+    // same way under `field`; see NumberFields::watchMade.
+    void watchMade(QLineEdit* field, std::function<NumberProblem()> problem);
     // Whether a watched field holds a refused number.
     bool hasRefusedNumber() const;
 
@@ -74,12 +82,10 @@ private:
     QPushButton* m_cancel = nullptr;
     QList<QLineEdit*> m_selectOnClick;
     QList<QPointer<QWidget>> m_fieldOrder;
-    QList<QPair<QLineEdit*, NumberField>> m_numbers;
-    bool m_numberRefused = false;
+    NumberFields* m_numbers = nullptr;
     bool m_opened = false;
 
     void trySave();
-    void updateSave();
 };
 
 }  // namespace ledgio

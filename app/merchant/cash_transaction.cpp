@@ -14,18 +14,20 @@ namespace ledgio {
 
 double CashTransaction::balanceOf(const RecordList& cash)
 {
-    double balance = 0.0;
+    CentSum balance;
     for (const auto& entry : cash) {
-        const double amount = amountOf(entry);
-        balance += isIn(entry) ? amount : -amount;
+        if (isIn(entry))
+            balance.add(amountOf(entry));
+        else
+            balance.subtract(amountOf(entry));
     }
-    return balance;
+    return balance.value();
 }
 
 bool CashTransaction::exceeds(double amount, double balance)
 {
-    const double scale = std::max({1.0, std::fabs(amount), std::fabs(balance)});
-    return amount - balance > scale * 1e-9;
+    // As both are shown, in whole cents.
+    return moneyCents(amount) > moneyCents(balance);
 }
 
 double CashTransaction::readAmount(const QString& text)
@@ -103,12 +105,12 @@ QString CashTransaction::signedAmountText(const Record& entry, const QString& cu
 
 double CashTransaction::salesTotal(const RecordList& sales)
 {
-    double total = 0.0;
+    CentSum total;
     for (const auto& sale : sales) {
         if (!Audit::isTrashed(sale))
-            total += numberOf(sale, "total");
+            total.add(numberOf(sale, "total"));
     }
-    return total;
+    return total.value();
 }
 
 double CashTransaction::expensesTotal(const RecordList& expenses)

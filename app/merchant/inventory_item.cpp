@@ -171,7 +171,7 @@ std::optional<std::size_t> InventoryItem::findByName(const RecordList& items, co
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].is_object()) {
             const auto it = items[i].find("name");
-            if (it != items[i].end() && it->is_string() && it->get<std::string>() == name)
+            if (it != items[i].end() && !it->is_null() && textFormOf(items[i], "name") == name)
                 return i;
         }
     }

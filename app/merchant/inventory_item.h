@@ -80,7 +80,9 @@ public:
 
     // The first product whose code equals `code` exactly, deleted ones included.
     static std::optional<std::size_t> findByBarcode(const RecordList& items, const QString& code);
-    // The first product whose name equals `name` exactly.
+    // The first product whose name equals `name` exactly, compared as text
+    // whatever kind the stored name has: a name stored as the number 123
+    // is the product "123" a sale line names.
     static std::optional<std::size_t> findByName(const RecordList& items, const std::string& name);
 
     // The whole check of a save: nothing when the form does nothing (no name),

@@ -17,12 +17,16 @@ namespace ledgio {
 
 namespace {
 
-// A stored price as the list shows it: "—" beyond what amounts may be.
+// A stored price as the list shows it: by the money rule (2 shows "2",
+// 2.005 "2.01", 0.1 "0.10"), "—" beyond what amounts may be; a price stored
+// as text as it is.
 QString shownPriceText(const Record& item, const char* key)
 {
     const FieldRead<double> price = readNumberField(item, key);
     if (price.read() && !(std::fabs(price.value) <= InventoryItem::kShownLimit))
         return QString::fromUtf8(InventoryListModel::kHiddenPrice);
+    if (price.read())
+        return formatAmount(price.value, 0);
     return InventoryListModel::storedNumberText(item, key);
 }
 

@@ -227,6 +227,10 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     const std::string iso = (when ? when->toLocal() : Clock::now()).toIso();
     f.date = QString::fromStdString(iso.substr(0, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
 
+    // The total is the sum of the lines as printed, in whole cents; a sale
+    // without lines keeps its stored total.
+    CentSum sum;
+    bool anyLine = false;
     if (sale.is_object() && sale.contains("items") && sale["items"].is_array()) {
         for (const auto& item : sale["items"]) {
             if (!item.is_object())
@@ -235,12 +239,14 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
             line.name = toQString(textOf(item, "name"));
             line.qty = wholeNumberOf(item, "qty");
             line.price = numberOf(item, "price");
-            line.total = readNumberField(item, "total").valueOr(double(line.qty) * line.price);
+            line.total = centsExact(readNumberField(item, "total").valueOr(double(line.qty) * line.price));
+            sum.add(line.total);
+            anyLine = true;
             f.pieces += line.qty;
             f.lines.push_back(std::move(line));
         }
     }
-    f.total = numberOf(sale, "total");
+    f.total = anyLine ? sum.value() : centsExact(numberOf(sale, "total"));
     f.status = toQString(textOf(sale, "paymentStatus"));
     if (f.status.isEmpty())
         f.status = QStringLiteral("paid");
@@ -249,8 +255,8 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     else if (f.status == QLatin1String("debt"))
         f.paid = 0;
     else
-        f.paid = numberOf(sale, "paidAmount");
-    f.remaining = f.total - f.paid;
+        f.paid = centsExact(numberOf(sale, "paidAmount"));
+    f.remaining = CentSum().add(f.total).subtract(f.paid).value();
     f.customerName = toQString(textOf(sale, "customerName")).trimmed();
     f.customerPhone = toQString(textOf(sale, "customerPhone")).trimmed();
     return f;

@@ -41,9 +41,10 @@ std::variant<double, QString> InvoiceSaveService::validate(const PaymentForm& fo
         return 0.0;
     // Typed as people type numbers: "٣٠٫٥" and "30,5" read 30.5.
     const auto paid = readTypedNumber(form.paidAmount).value;
-    if (!paid || *paid <= 0.0 || *paid >= total)
+    // Compared as they are shown, in whole cents.
+    if (!paid || moneyCents(*paid) <= 0.0 || moneyCents(*paid) >= moneyCents(total))
         return QStringLiteral("paid_amount_invalid");
-    return *paid;
+    return centsExact(*paid);
 }
 
 Record InvoiceSaveService::buildRecord(const RecordList& cartLines, double total, const PaymentForm& form, double paid,
@@ -72,7 +73,8 @@ Record InvoiceSaveService::buildSale(const SaleFields& fields, const Record* edi
     for (const auto& line : fields.items)
         items.push_back(line);
     record["items"] = std::move(items);
-    record["total"] = fields.total;
+    // Kept as shown, in whole cents: the sum of the lines people see.
+    record["total"] = centsExact(fields.total);
     const std::string keptDate = edited ? textOf(*edited, "date") : std::string();
     record["date"] = keptDate.empty() ? now.toIso() : keptDate;
     if (fields.shop)

@@ -88,10 +88,10 @@ void MerchantExpense::apply(Record& expense, const QString& title, double amount
 
 double MerchantExpense::total(const RecordList& expenses)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& expense : expenses)
-        sum += amountOf(expense);
-    return sum;
+        sum.add(amountOf(expense));
+    return sum.value();
 }
 
 QDate MerchantExpense::lastPickableDay(const DateTime& now)

@@ -6,10 +6,15 @@ namespace ledgio::OrderLines {
 
 double total(const RecordList& lines)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& line : lines)
-        sum += numberOf(line, "total");
-    return sum;
+        sum.add(numberOf(line, "total"));
+    return sum.value();
+}
+
+double lineTotal(std::int64_t qty, double price)
+{
+    return centsExact(double(qty) * price);
 }
 
 std::optional<std::size_t> named(const RecordList& lines, const std::string& name)
@@ -23,13 +28,14 @@ std::optional<std::size_t> named(const RecordList& lines, const std::string& nam
 
 NumberProblem totalProblem(const RecordList& lines, std::optional<std::size_t> replaced, double lineTotal)
 {
-    double others = 0.0;
+    CentSum sum;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i != replaced)
-            others += numberOf(lines[i], "total");
+            sum.add(numberOf(lines[i], "total"));
     }
-    return withinNumberLimit(lineTotal) && withinNumberLimit(others + lineTotal) ? NumberProblem::None
-                                                                                 : NumberProblem::TooLarge;
+    sum.add(lineTotal);
+    return withinNumberLimit(centsExact(lineTotal)) && withinNumberLimit(sum.value()) ? NumberProblem::None
+                                                                                       : NumberProblem::TooLarge;
 }
 
 }  // namespace ledgio::OrderLines

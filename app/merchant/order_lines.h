@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,8 +14,12 @@ namespace ledgio {
 // product's "name" and the line's "total".
 namespace OrderLines {
 
-// The sum of the lines' totals.
+// The sum of the lines' totals as they are shown, added in whole cents.
 double total(const RecordList& lines);
+
+// A line's total as it is shown and stored: `qty` times `price`, rounded to
+// whole cents.
+double lineTotal(std::int64_t qty, double price);
 
 // The place of the line of the product named `name`, if there is one.
 std::optional<std::size_t> named(const RecordList& lines, const std::string& name);

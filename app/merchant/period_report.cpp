@@ -1,4 +1,5 @@
 #include "merchant/period_report.h"
+#include "core/number_text.h"
 #include "core/record_fields.h"
 
 #include "core/audit.h"
@@ -91,13 +92,15 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
             ++figures.products;
     }
 
+    // Every figure is added in whole cents, as each sale and expense shows.
+    CentSum totalSales, debts, profit, expensesSum;
     for (const Record& sale : sales) {
         if (Audit::isTrashed(sale) || !inPeriod(sale, start))
             continue;
         ++figures.invoices;
         const double total = numberOf(sale, "total");
-        figures.totalSales += total;
-        figures.debts += saleDebt(sale, total);
+        totalSales.add(total);
+        debts.add(saleDebt(sale, total));
 
         const auto items = sale.is_object() ? sale.find("items") : sale.end();
         if (items == sale.end() || !items->is_array())
@@ -121,16 +124,20 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
                 if (const auto found = buyPrices.find(name); found != buyPrices.end())
                     cost = found->second;
             }
-            figures.profit += (price - cost) * quantity;
+            profit.add((price - cost) * quantity);
         }
     }
-    figures.totalPaid = figures.totalSales - figures.debts;
+    figures.totalSales = totalSales.value();
+    figures.debts = debts.value();
+    figures.profit = profit.value();
+    figures.totalPaid = CentSum(totalSales).subtract(figures.debts).value();
 
     for (const Record& expense : expenses) {
         if (inPeriod(expense, start))
-            figures.expenses += numberOf(expense, "amount");
+            expensesSum.add(numberOf(expense, "amount"));
     }
-    figures.netProfit = figures.profit - figures.expenses;
+    figures.expenses = expensesSum.value();
+    figures.netProfit = CentSum(profit).subtract(figures.expenses).value();
     return figures;
 }
 

@@ -1,4 +1,6 @@
 #include "merchant/purchase_order.h"
+
+#include "core/number_text.h"
 #include "core/record_fields.h"
 
 #include "merchant/inventory_item.h"
@@ -75,27 +77,27 @@ double PurchaseOrder::linePrice(const Record& line)
 
 double PurchaseOrder::lineTotal(const Record& line)
 {
-    return readNumberField(line, "total").valueOr(static_cast<double>(lineQuantity(line)) * linePrice(line));
+    return centsExact(readNumberField(line, "total").valueOr(static_cast<double>(lineQuantity(line)) * linePrice(line)));
 }
 
 double PurchaseOrder::pendingTotal(const RecordList& orders)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& order : orders) {
         if (!isReceived(order))
-            sum += totalOf(order);
+            sum.add(totalOf(order));
     }
-    return sum;
+    return sum.value();
 }
 
 double PurchaseOrder::receivedTotal(const RecordList& orders)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& order : orders) {
         if (isReceived(order))
-            sum += totalOf(order);
+            sum.add(totalOf(order));
     }
-    return sum;
+    return sum.value();
 }
 
 QString PurchaseOrder::dateText(const QString& iso)

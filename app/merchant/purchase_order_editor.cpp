@@ -21,7 +21,7 @@ Record workingLine(const std::string& name, std::int64_t qty, double price)
     line["name"] = name;
     line["qty"] = qty;
     line["price"] = price;
-    line["total"] = static_cast<double>(qty) * price;
+    line["total"] = OrderLines::lineTotal(qty, price);
     return line;
 }
 
@@ -141,7 +141,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
                                                               const QString& priceText)
 {
     Change change;
-    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText, NumberField::NonNegative);
+    const TypedWholeNumber quantity = readTypedWholeNumber(quantityText, NumberField::Positive);
     if (!quantity.value) {
         change.problem = quantity.problem;
         return change;
@@ -161,7 +161,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
     const double price = typed.value.value_or(sheet.buyPrice);
     const auto at = lineOf(sheet.name);
     const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + *quantity.value : *quantity.value;
-    change.problem = OrderLines::totalProblem(m_lines, at, static_cast<double>(qty) * price);
+    change.problem = OrderLines::totalProblem(m_lines, at, OrderLines::lineTotal(qty, price));
     if (change.problem != NumberProblem::None)
         return change;
     if (at)
@@ -242,7 +242,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyQty(std::size_t position, 
         return change;
     const Record& line = m_lines[position];
     const std::int64_t qty = quantity < 1 ? 1 : quantity;
-    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qty) * priceOf(line));
+    change.problem = OrderLines::totalProblem(m_lines, position, OrderLines::lineTotal(qty, priceOf(line)));
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qty, priceOf(line));
@@ -257,7 +257,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
     if (position >= m_lines.size())
         return change;
     const Record& line = m_lines[position];
-    change.problem = OrderLines::totalProblem(m_lines, position, static_cast<double>(qtyOf(line)) * price);
+    change.problem = OrderLines::totalProblem(m_lines, position, OrderLines::lineTotal(qtyOf(line), price));
     if (change.problem != NumberProblem::None)
         return change;
     m_lines[position] = workingLine(textOf(line, "name"), qtyOf(line), price);
@@ -268,7 +268,8 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::applyPrice(std::size_t position
 
 PurchaseOrderEditor::Change PurchaseOrderEditor::applyQtyText(std::size_t position, const QString& text)
 {
-    const TypedWholeNumber quantity = readTypedWholeNumber(text, NumberField::NonNegative);
+    // A typed 0 is refused with its reason: the line is removed, never kept as 1.
+    const TypedWholeNumber quantity = readTypedWholeNumber(text, NumberField::Positive);
     if (!quantity.value || position >= m_lines.size()) {
         Change change;
         change.problem = quantity.problem;
@@ -316,7 +317,7 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         m_editIndex.reset();
 
     Json items = Json::array();
-    double total = 0.0;
+    CentSum sum;
     for (const Record& line : m_lines) {
         const std::string name = textOf(line, "name");
         const FieldTexts texts = fields ? fields(name) : FieldTexts{};
@@ -324,10 +325,11 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         double price = priceOf(line);
         NumberProblem problem = NumberProblem::None;
         if (texts.quantity) {
-            // A return is its own action: a negative quantity is refused.
-            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity, NumberField::NonNegative);
+            // A return is its own action: a negative quantity is refused,
+            // and so is 0, which would buy nothing.
+            const TypedWholeNumber typed = readTypedWholeNumber(*texts.quantity, NumberField::Positive);
             if (typed.value)
-                quantity = *typed.value < 1 ? 1 : *typed.value;
+                quantity = *typed.value;
             else
                 problem = typed.problem;
         }
@@ -340,7 +342,8 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
             else
                 price = *typed.value;
         }
-        if (problem == NumberProblem::None && !withinNumberLimit(static_cast<double>(quantity) * price))
+        const double lineTotal = OrderLines::lineTotal(quantity, price);
+        if (problem == NumberProblem::None && !withinNumberLimit(lineTotal))
             problem = NumberProblem::TooLarge;
         if (problem != NumberProblem::None) {
             m_refusal = {problem, toQString(name)};
@@ -350,10 +353,11 @@ PurchaseOrderEditor::SaveOutcome PurchaseOrderEditor::save(const FieldReader& fi
         item["product"] = name;
         item["quantity"] = quantity;
         item["price"] = price;
-        item["total"] = static_cast<double>(quantity) * price;
-        total += static_cast<double>(quantity) * price;
+        item["total"] = lineTotal;
+        sum.add(lineTotal);
         items.push_back(std::move(item));
     }
+    const double total = sum.value();
     if (!withinNumberLimit(total)) {
         m_refusal = {NumberProblem::TooLarge, QString()};
         return SaveOutcome::Refused;

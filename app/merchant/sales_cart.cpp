@@ -66,7 +66,7 @@ SalesCart::SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex,
             m_held[name] += qty;
         }
         const double price = numberOf(item, "price");
-        const double total = readNumberField(item, "total").valueOr(double(qty) * price);
+        const double total = centsExact(readNumberField(item, "total").valueOr(double(qty) * price));
         m_lines.push_back(makeLine(name, price, qty, total, maxQty));
     }
     m_holding = !m_held.empty();
@@ -201,21 +201,31 @@ SalesCart::AddOutcome SalesCart::addFromSheet(std::size_t productIndex, const QS
     }
     const auto at = OrderLines::named(m_lines, name);
     const std::int64_t total = already + qty;
-    outcome.problem = OrderLines::totalProblem(m_lines, at, double(total) * price);
+    outcome.problem = OrderLines::totalProblem(m_lines, at, OrderLines::lineTotal(total, price));
     if (outcome.problem != NumberProblem::None)
         return outcome;
     if (at) {
         Record& line = m_lines[*at];
         line["qty"] = total;
         line["price"] = price;
-        line["total"] = double(total) * price;
+        line["total"] = OrderLines::lineTotal(total, price);
     } else {
-        m_lines.push_back(makeLine(name, price, qty, double(qty) * price, stock));
+        m_lines.push_back(makeLine(name, price, qty, OrderLines::lineTotal(qty, price), stock));
     }
     outcome.added = true;
     setQuery(QString());
     Q_EMIT changed();
     return outcome;
+}
+
+NumberProblem SalesCart::sheetTotalProblem(std::size_t productIndex, std::int64_t qty, double price) const
+{
+    const RecordList* items = inventory();
+    if (!items || productIndex >= items->size())
+        return NumberProblem::None;
+    const std::string name = textOf((*items)[productIndex], "name");
+    return OrderLines::totalProblem(m_lines, OrderLines::named(m_lines, name),
+                                    OrderLines::lineTotal(inCart(name) + qty, price));
 }
 
 SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
@@ -242,16 +252,16 @@ SalesCart::ScanOutcome SalesCart::addScannedCode(const QString& code)
         return outcome;
     }
     const double price = line ? numberOf(m_lines[*line], "price") : numberOf(product, "sellPrice");
-    if (OrderLines::totalProblem(m_lines, line, double(already + 1) * price) != NumberProblem::None) {
+    if (OrderLines::totalProblem(m_lines, line, OrderLines::lineTotal(already + 1, price)) != NumberProblem::None) {
         outcome.kind = ScanOutcome::TooLarge;
         return outcome;
     }
     if (line) {
         Record& existing = m_lines[*line];
         existing["qty"] = already + 1;
-        existing["total"] = double(already + 1) * price;
+        existing["total"] = OrderLines::lineTotal(already + 1, price);
     } else {
-        m_lines.push_back(makeLine(name, price, 1, price, stock));
+        m_lines.push_back(makeLine(name, price, 1, OrderLines::lineTotal(1, price), stock));
     }
     outcome.kind = ScanOutcome::Added;
     Q_EMIT changed();
@@ -278,13 +288,13 @@ SalesCart::LineChange SalesCart::applyQty(std::size_t position, std::int64_t req
         qty = limit;
     }
     const double price = numberOf(line, "price");
-    change.problem = OrderLines::totalProblem(m_lines, position, double(qty) * price);
+    change.problem = OrderLines::totalProblem(m_lines, position, OrderLines::lineTotal(qty, price));
     if (change.problem != NumberProblem::None) {
         change.cut.reset();
         return change;
     }
     line["qty"] = qty;
-    line["total"] = double(qty) * price;
+    line["total"] = OrderLines::lineTotal(qty, price);
     Q_EMIT changed();
     return change;
 }
@@ -316,7 +326,7 @@ SalesCart::LineChange SalesCart::setLinePrice(std::size_t position, const QStrin
     }
     const double price = *typed.value;
     Record& line = m_lines[position];
-    const double total = double(wholeNumberOf(line, "qty")) * price;
+    const double total = OrderLines::lineTotal(wholeNumberOf(line, "qty"), price);
     change.problem = OrderLines::totalProblem(m_lines, position, total);
     if (change.problem != NumberProblem::None)
         return change;

@@ -91,6 +91,10 @@ public:
     // beyond the number limit are refused with their problem.
     AddOutcome addFromSheet(std::size_t productIndex, const QString& quantityText, double chosenPrice,
                             std::optional<QString> typedPrice);
+    // What the sheet's add would make of `qty` more at `price`: TooLarge when
+    // the product's line or the cart's total would reach 10^12, None
+    // otherwise. The sheet asks it as the fields are typed.
+    NumberProblem sheetTotalProblem(std::size_t productIndex, std::int64_t qty, double price) const;
 
     struct ScanOutcome
     {

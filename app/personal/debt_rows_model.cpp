@@ -39,7 +39,7 @@ void DebtRowsModel::arrange()
     if (!m_data)
         return;
     using Section = DebtsListModel::Section;
-    std::array<std::vector<int>, 4> sections;
+    std::array<std::vector<int>, 5> sections;
     const std::vector<Debt>& debts = m_data->debts();
     for (int i = 0; i < static_cast<int>(debts.size()); ++i) {
         const Debt& debt = debts[static_cast<std::size_t>(i)];
@@ -47,10 +47,13 @@ void DebtRowsModel::arrange()
             continue;
         sections[static_cast<std::size_t>(DebtsListModel::sectionOf(debt))].push_back(i);
     }
-    // What is due soonest comes first among the urgent ones.
-    std::vector<int>& urgent = sections[static_cast<std::size_t>(Section::Urgent)];
-    std::stable_sort(urgent.begin(), urgent.end(),
-                     [&debts](int a, int b) { return debts[std::size_t(a)].dueDate < debts[std::size_t(b)].dueDate; });
+    // What fell due first, or is due soonest, comes first among the
+    // overdue and the urgent ones.
+    for (const Section dated : {Section::Overdue, Section::Urgent}) {
+        std::vector<int>& rows = sections[static_cast<std::size_t>(dated)];
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&debts](int a, int b) { return debts[std::size_t(a)].dueDate < debts[std::size_t(b)].dueDate; });
+    }
     std::size_t total = 0;
     for (const auto& section : sections)
         total += section.empty() ? 0 : section.size() + 1;

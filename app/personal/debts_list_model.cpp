@@ -34,8 +34,11 @@ DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
 {
     if (debt.status == "done")
         return Section::Done;
+    // Past its due date a debt is overdue, never "due soon".
     const std::string state = DebtsData::dueState(debt);
-    if (state == "overdue" || state == "urgent")
+    if (state == "overdue")
+        return Section::Overdue;
+    if (state == "urgent")
         return Section::Urgent;
     if (debt.type == "owe")
         return Section::Owe;
@@ -44,14 +47,17 @@ DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
 
 std::vector<DebtsListModel::Group> DebtsListModel::sections(const DebtsData& data, Filter filter)
 {
-    std::vector<Group> groups{{Section::Urgent, {}}, {Section::Owe, {}}, {Section::Lend, {}}, {Section::Done, {}}};
+    std::vector<Group> groups{{Section::Overdue, {}}, {Section::Urgent, {}}, {Section::Owe, {}}, {Section::Lend, {}},
+                              {Section::Done, {}}};
     for (const Debt& debt : data.visibleDebts()) {
         if (!passes(debt, filter))
             continue;
         groups[static_cast<std::size_t>(sectionOf(debt))].debts.push_back(debt);
     }
-    std::stable_sort(groups.front().debts.begin(), groups.front().debts.end(),
-                     [](const Debt& a, const Debt& b) { return a.dueDate < b.dueDate; });
+    for (const Section dated : {Section::Overdue, Section::Urgent}) {
+        auto& debts = groups[static_cast<std::size_t>(dated)].debts;
+        std::stable_sort(debts.begin(), debts.end(), [](const Debt& a, const Debt& b) { return a.dueDate < b.dueDate; });
+    }
     std::erase_if(groups, [](const Group& group) { return group.debts.empty(); });
     return groups;
 }
@@ -59,6 +65,8 @@ std::vector<DebtsListModel::Group> DebtsListModel::sections(const DebtsData& dat
 QString DebtsListModel::sectionKey(Section section)
 {
     switch (section) {
+    case Section::Overdue:
+        return QStringLiteral("sec_overdue");
     case Section::Urgent:
         return QStringLiteral("sec_urgent");
     case Section::Owe:

@@ -16,7 +16,7 @@ class DebtsListModel
 {
 public:
     enum class Filter { All = 0, Owe = 1, Lend = 2, Done = 3 };
-    enum class Section { Urgent, Owe, Lend, Done };
+    enum class Section { Overdue, Urgent, Owe, Lend, Done };
 
     struct Group
     {

@@ -6,6 +6,7 @@
 #include "documents/documents_store_lists.h"
 #include "documents/inst_docs_service.h"
 #include "documents/inst_inventory_service.h"
+#include "documents/inst_product_rules.h"
 #include "documents/map_reading.h"
 #include "documents/org_serials.h"
 #include "seller/seller_records.h"
@@ -127,7 +128,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSou
         if (!key.isEmpty() && !name.toLower().contains(key) && !code.toLower().contains(key))
             continue;
         found.push_back({toQString(product.id), code, name, product.sellPrice, product.sellPrice, product.sellPrice,
-                         product.qty});
+                         product.qty, InstProductRules::soldInFractions(product.unit)});
     }
     co_return Outcome::done(std::move(found));
 }
@@ -174,9 +175,7 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale
     using namespace SellerRefusal;
     if (!validLines(sale.lines) || !validAmount(sale.paidAmount))
         co_return outcome(kInvalidLine);
-    double total = 0.0;
-    for (const SellerSaleLine& line : sale.lines)
-        total += line.total();
+    const double total = linesTotal(sale.lines);
     if (!withinNumberLimit(total))
         co_return outcome(kInvalidLine);
     const SellerPayStatus status = sale.status;
@@ -295,10 +294,9 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
                 co_return outcome(kAlreadyReturned);
         }
 
-        double total = 0.0;
+        const double total = linesTotal(entry.lines);
         Json items = Json::array();
         for (const SellerSaleLine& line : entry.lines) {
-            total += line.total();
             Json item = Json::object();
             item["name"] = toStd(line.productId);
             item["price"] = line.unitPrice;
@@ -386,7 +384,9 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totals
     const auto lists = co_await tryRead({kReturns});
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerDayTotals>();
+    // Each figure is added in whole cents, as the documents show it.
     SellerDayTotals totals;
+    CentSum cash, card, debt, returns;
     for (const InstDocument& invoice : documents) {
         if (!isSellers(invoice, sellerId))
             continue;
@@ -394,11 +394,8 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totals
         if (!date || *date < since)
             continue;
         const double paid = invoice.paidTotal();
-        if (invoice.payMethod.value_or(std::string()) == "card")
-            totals.card += paid;
-        else
-            totals.cash += paid;
-        totals.debt += std::max(0.0, invoice.total() - paid);
+        (invoice.payMethod.value_or(std::string()) == "card" ? card : cash).add(paid);
+        debt.add(invoice.remaining());
         ++totals.invoiceCount;
     }
     for (const Record& entry : lists->list(kReturns)) {
@@ -406,8 +403,12 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totals
             continue;
         const auto date = DateTime::parse(toStd(textForm(entry, "date")));
         if (date && *date >= since)
-            totals.returns += numberOf(entry, "total");
+            returns.add(numberOf(entry, "total"));
     }
+    totals.cash = cash.value();
+    totals.card = card.value();
+    totals.debt = debt.value();
+    totals.returns = returns.value();
     co_return ServiceOutcome<SellerDayTotals>::done(totals);
 }
 

@@ -117,12 +117,10 @@ Json itemOf(const SellerSaleLine& line)
 std::optional<std::pair<double, RecordList>> moveSold(RecordList& inventory, const std::vector<SellerSaleLine>& lines,
                                                       int direction)
 {
-    double total = 0.0;
+    const double total = linesTotal(lines);
     RecordList items;
-    for (const SellerSaleLine& line : lines) {
-        total += line.total();
+    for (const SellerSaleLine& line : lines)
         items.push_back(itemOf(line));
-    }
     if (!InvoiceSaveService::moveStock(inventory, items, direction))
         return std::nullopt;
     return std::pair{total, std::move(items)};
@@ -423,23 +421,26 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> MerchantSellerDataSource::totalsFor
         const auto date = DateTime::parse(toStd(textForm(record, "date")));
         return date && *date >= since;
     };
+    // Each figure is added in whole cents, as the sales show it.
     SellerDayTotals totals;
+    CentSum cash, card, debt, returns;
     for (const Record& sale : lists->list(kSales)) {
         if (!isSellers(sale, sellerId) || !dated(sale))
             continue;
         const double total = numberOf(sale, "total");
         const double paid = numberOf(sale, "paidAmount");
-        if (textForm(sale, "payMethod") == QLatin1String("card"))
-            totals.card += paid;
-        else
-            totals.cash += paid;
-        totals.debt += std::max(0.0, total - paid);
+        (textForm(sale, "payMethod") == QLatin1String("card") ? card : cash).add(paid);
+        debt.add(std::max(0.0, CentSum().add(total).subtract(paid).value()));
         ++totals.invoiceCount;
     }
     for (const Record& entry : lists->list(kReturns)) {
         if (isSellers(entry, sellerId) && dated(entry))
-            totals.returns += numberOf(entry, "total");
+            returns.add(numberOf(entry, "total"));
     }
+    totals.cash = cash.value();
+    totals.card = card.value();
+    totals.debt = debt.value();
+    totals.returns = returns.value();
     co_return ServiceOutcome<SellerDayTotals>::done(totals);
 }
 

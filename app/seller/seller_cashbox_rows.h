@@ -23,9 +23,9 @@ struct SellerCashboxRow
     SellerDayTotals totals;
 
     // What the customers paid and still owe.
-    double todaySales() const { return totals.cash + totals.card + totals.debt; }
+    double todaySales() const { return totals.sales(); }
     // Cash in the box less what went back; the opening float is not in it.
-    double boxNet() const { return totals.cash - totals.returns; }
+    double boxNet() const { return totals.boxNet(); }
 };
 
 class SellerCashboxRows

@@ -4,6 +4,14 @@
 
 namespace ledgio {
 
+double linesTotal(const std::vector<SellerSaleLine>& lines)
+{
+    CentSum sum;
+    for (const SellerSaleLine& line : lines)
+        sum.add(line.total());
+    return sum.value();
+}
+
 QString payStatusName(SellerPayStatus status)
 {
     switch (status) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "core/service_outcome.h"
 
 #include <QCoroTask>
@@ -20,10 +21,12 @@ struct SellerProduct
     double price2 = 0.0;
     double price3 = 0.0;
     double available = 0.0;  // on hand; may be below 0
+    // Sold in fractions of its unit (2.5 kg); otherwise in whole units.
+    bool fractional = false;
 };
 
 // One line of a cart, of a past invoice or of a return. A line's total is
-// qty × unitPrice.
+// qty × unitPrice rounded to whole cents, as it is shown and stored.
 struct SellerSaleLine
 {
     QString productId;
@@ -35,8 +38,12 @@ struct SellerSaleLine
     // line, what is left to return for a line of a past invoice.
     double maxQty = 0.0;
 
-    double total() const { return qty * unitPrice; }
+    double total() const { return centsExact(qty * unitPrice); }
 };
+
+// The sum of the lines' totals, added in whole cents: the total of a sale,
+// an invoice or a return as every screen and paper shows it.
+double linesTotal(const std::vector<SellerSaleLine>& lines);
 
 struct SellerInvoiceLite
 {
@@ -61,6 +68,11 @@ struct SellerDayTotals
     double debt = 0.0;
     double returns = 0.0;
     int invoiceCount = 0;
+
+    // What was sold (cash, card and debt) and what the box holds (cash less
+    // returns), added in whole cents as the figures are shown.
+    double sales() const { return CentSum().add(cash).add(card).add(debt).value(); }
+    double boxNet() const { return CentSum().add(cash).subtract(returns).value(); }
 };
 
 struct SellerBrand

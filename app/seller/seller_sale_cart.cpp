@@ -29,22 +29,20 @@ std::optional<double> SellerSaleCart::typedPrice(const QString& text)
     return readTypedNumber(text, NumberField::NonNegative).value;
 }
 
-double SellerSaleCart::typedQuantity(const QString& text)
+double SellerSaleCart::typedQuantity(const QString& text, bool fractional)
 {
     // A negative quantity reads as typed, so that adding refuses it.
     const TypedNumber typed = readTypedNumber(text);
     if (!typed.value)
         return 1.0;
-    // The field takes digits only; a fraction from elsewhere is cut to whole units.
-    return std::trunc(*typed.value);
+    // Whole units: a fraction from elsewhere is cut to whole units.
+    return fractional ? *typed.value : std::trunc(*typed.value);
 }
+
 
 double SellerSaleCart::total() const
 {
-    double sum = 0.0;
-    for (const SellerSaleLine& line : m_lines)
-        sum += line.total();
-    return sum;
+    return linesTotal(m_lines);
 }
 
 std::optional<std::size_t> SellerSaleCart::lineOf(const QString& productId) const
@@ -74,21 +72,22 @@ bool SellerSaleCart::canOpenSheet(const SellerProduct& product) const
 
 bool SellerSaleCart::totalsFit(std::optional<std::size_t> position, double lineTotal) const
 {
-    if (!withinNumberLimit(lineTotal))
+    if (!withinNumberLimit(centsExact(lineTotal)))
         return false;
-    double sum = lineTotal;
+    CentSum sum;
+    sum.add(lineTotal);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (!position || i != *position)
-            sum += m_lines[i].total();
+            sum.add(m_lines[i].total());
     }
-    return withinNumberLimit(sum);
+    return withinNumberLimit(sum.value());
 }
 
 SellerSaleCart::AddOutcome SellerSaleCart::add(const SellerProduct& product, double inCartAtOpen,
                                                const QString& quantityText, double price)
 {
-    const double quantity = typedQuantity(quantityText);
-    if (!(quantity >= 1.0))
+    const double quantity = typedQuantity(quantityText, product.fractional);
+    if (product.fractional ? !(quantity > 0.0) : !(quantity >= 1.0))
         return AddOutcome::Ignored;
     if (quantity > product.available - inCartAtOpen)
         return AddOutcome::OutOfStock;
@@ -112,6 +111,14 @@ SellerSaleCart::AddOutcome SellerSaleCart::add(const SellerProduct& product, dou
         m_lines.push_back(std::move(line));
     }
     return AddOutcome::Added;
+}
+
+NumberProblem SellerSaleCart::addProblem(const SellerProduct& product, double inCartAtOpen, double quantity,
+                                         double price) const
+{
+    const auto at = lineOf(product.id);
+    const double newQty = at ? inCartAtOpen + quantity : quantity;
+    return totalsFit(at, newQty * price) ? NumberProblem::None : NumberProblem::TooLarge;
 }
 
 bool SellerSaleCart::increase(std::size_t position)

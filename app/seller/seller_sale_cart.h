@@ -27,8 +27,11 @@ public:
     // A price typed in the sheet: a finite number of 0 or more within the
     // number limit; nothing for anything else (the chosen price stays).
     static std::optional<double> typedPrice(const QString& text);
-    // The quantity typed in the sheet: blank or no number counts as 1.
-    static double typedQuantity(const QString& text);
+    // The quantity typed in the sheet: blank or no number counts as 1. A
+    // product sold in whole units takes whole units; one sold in fractions
+    // of its unit (2.5 kg) takes the fraction.
+    static double typedQuantity(const QString& text, bool fractional = false);
+
 
     const std::vector<SellerSaleLine>& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.empty(); }
@@ -43,7 +46,7 @@ public:
     bool canOpenSheet(const SellerProduct& product) const;
 
     enum class AddOutcome {
-        Ignored,     // a quantity below 1: nothing happens
+        Ignored,     // a quantity below 1 (of a fractional product, 0): nothing happens
         OutOfStock,  // more than was left when the sheet opened
         TooLarge,    // the line or the sale total would pass the number limit
         Added,
@@ -52,6 +55,10 @@ public:
     // when the sheet opened. A product already in the cart gets that plus the
     // new quantity at the new price on its line; its maximum stays.
     AddOutcome add(const SellerProduct& product, double inCartAtOpen, const QString& quantityText, double price);
+    // What the sheet's add of `quantity` at `price` would make: TooLarge when
+    // the product's line or the sale's total would reach 10^12, None
+    // otherwise. The sheet asks it as the fields are typed.
+    NumberProblem addProblem(const SellerProduct& product, double inCartAtOpen, double quantity, double price) const;
 
     // Plus stops at the line's maximum (false when nothing changed).
     bool increase(std::size_t position);

@@ -53,12 +53,13 @@ SellerSalePayment::Check SellerSalePayment::check(bool cartEmpty, SellerPayStatu
         result.paidAmount = 0.0;
         break;
     case SellerPayStatus::Partial: {
+        // Compared as they are shown, in whole cents.
         const double paid = readTypedNumber(paidText, NumberField::NonNegative).value.value_or(-1.0);
-        if (!(paid > 0.0 && paid < total)) {
+        if (!(moneyCents(paid) > 0.0 && moneyCents(paid) < moneyCents(total))) {
             result.errorKey = QStringLiteral("paid_invalid");
             return result;
         }
-        result.paidAmount = paid;
+        result.paidAmount = centsExact(paid);
         break;
     }
     }

@@ -113,6 +113,20 @@ private Q_SLOTS:
             {"\u202E21", 0, notANumber, 0, notANumber},
             {"-3", -3.0, none, -3.0, none},
             {"1e13", 0, notANumber, 0, notANumber},
+            // A group never starts a number with 0: these are decimals in
+            // every language, never a thousand times that.
+            {"0,005", 0.005, none, 0.005, none},
+            {"0.005", 0.005, none, 0.005, none},
+            {"0,285", 0.285, none, 0.285, none},
+            {"0,001", 0.001, none, 0.001, none},
+            {"00,500", 0.5, none, 0.5, none},
+            {"-0.250", -0.25, none, -0.25, none},
+            {"1,000.5", 1000.5, none, 1000.5, none},
+            {"1.000,5", 1000.5, none, 1000.5, none},
+            // Where the mark has to group, a group of 0 is refused.
+            {"0.005,5", 0, grouping, 0, grouping},
+            {"0,005.5", 0, grouping, 0, grouping},
+            {"٠٬٥٠٠", 0, grouping, 0, grouping},
         };
         for (const char* lang : {"en", "fr", "ar"}) {
             const bool french = QLatin1String(lang) == QLatin1String("fr");
@@ -157,6 +171,14 @@ private Q_SLOTS:
             {"en", "١٬٠٠", amount, 0, grouping},
             {"en", "1 000", amount, 0, notANumber},
             {"fr", "1 00", amount, 0, grouping},
+            {"en", "0,005,000", amount, 0, grouping},
+            {"ar", "0,005,000", amount, 0, grouping},
+            {"fr", "0.005.000", amount, 0, grouping},
+            {"fr", "0 500", amount, 0, grouping},
+            {"ar", "0 500", amount, 0, grouping},
+            {"fr", ".500", amount, 0.5, none},
+            {"en", ",500", amount, 0.5, none},
+            {"fr", "١٢٥٠٫٥", amount, 1250.5, none},
             {"en", "  ", amount, 0, int(NumberProblem::Blank)},
             {"en", "abc", amount, 0, notANumber},
             {"en", "inf", amount, 0, notANumber},
@@ -286,6 +308,12 @@ private Q_SLOTS:
         QCOMPARE(toCents(-0.125).value_or(0), -13);
         QCOMPARE(toCents(187.575).value_or(0), 18758);
         QVERIFY(!toCents(std::numeric_limits<double>::infinity()));
+        // Figures add as they are shown: 0.295 shows 0.30, and 0.30 and
+        // 2.01 make 2.31, kept as the decimal 2.31 itself.
+        QCOMPARE(CentSum().add(0.295).add(2.01).value(), 2.31);
+        QCOMPARE(numberText(CentSum().add(0.1).add(0.2).value()), std::string("0.3"));
+        QCOMPARE(CentSum().add(10).subtract(0.125).value(), 9.87);
+        QCOMPARE(numberText(centsExact(3 * 0.1)), std::string("0.3"));
         for (const char* lang : {"en", "fr", "ar"}) {
             for (const double value : {1.234, 1250.5, 1000.0, 0.1, 3.0, -2.75}) {
                 const QString text = editableNumber(value, QLatin1String(lang));

@@ -276,6 +276,38 @@ private Q_SLOTS:
             QVERIFY(sheet);
         }
         QVERIFY(page->document().lines.empty());
+
+        // Each figure below the limit, their line at it: refused under the
+        // price, as the quantity is typed, and never added.
+        sheet->priceField()->selectAll();
+        QTest::keyClicks(sheet->priceField(), QStringLiteral("999999999999.99"));
+        QCOMPARE(FieldProblem::shown(sheet->priceField()), QString());
+        sheet->qtyField()->selectAll();
+        QTest::keyClicks(sheet->qtyField(), QStringLiteral("2"));
+        QCOMPARE(FieldProblem::shown(sheet->priceField()), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->priceField(), Qt::Key_Return);
+        QVERIFY(sheet);
+        QVERIFY(page->document().lines.empty());
+        // A line that fits, beside which another would bring the document
+        // to the limit.
+        sheet->priceField()->selectAll();
+        QTest::keyClicks(sheet->priceField(), QStringLiteral("500000000000"));
+        sheet->qtyField()->selectAll();
+        QTest::keyClicks(sheet->qtyField(), QStringLiteral("1"));
+        QCOMPARE(FieldProblem::shown(sheet->priceField()), QString());
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->priceField(), Qt::Key_Return);
+        QTRY_VERIFY(topSheet<InstLineSheet>(page) == nullptr);
+        QCOMPARE(page->document().lines.size(), std::size_t(1));
+        page->addServiceLine();
+        QTRY_VERIFY((sheet = topSheet<InstLineSheet>(page)) != nullptr);
+        sheet->descriptionField()->setText(QStringLiteral("More works"));
+        sheet->qtyField()->setText(QStringLiteral("1"));
+        sheet->priceField()->setText(QStringLiteral("500000000000"));
+        QCOMPARE(FieldProblem::shown(sheet->priceField()), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(page->document().lines.size(), std::size_t(1));
     }
 
     void anExistingDocumentKeepsItsRateAndIsStampedByItsEditor()

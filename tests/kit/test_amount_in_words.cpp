@@ -52,16 +52,16 @@ private Q_SLOTS:
                "thousand nine hundred ninety-nine dollars only";
 
         // French
-        QTest::newRow("fr zero") << "fr" << "USD" << 0.0 << "Zéro dollars";
+        QTest::newRow("fr zero") << "fr" << "USD" << 0.0 << "Zéro dollar";
         QTest::newRow("fr 21.5") << "fr" << "USD" << 21.5 << "Vingt et un dollars et cinquante centimes";
         QTest::newRow("fr 1080") << "fr" << "USD" << 1080.0 << "Mille quatre-vingts dollars";
-        QTest::newRow("fr -2000000") << "fr" << "USD" << -2000000.0 << "moins Deux millions dollars";
+        QTest::newRow("fr -2000000") << "fr" << "USD" << -2000000.0 << "moins Deux millions de dollars";
         QTest::newRow("fr 100") << "fr" << "EUR" << 100.0 << "Cent euros";
         QTest::newRow("fr 101") << "fr" << "EUR" << 101.0 << "Cent un euros";
         QTest::newRow("fr 200") << "fr" << "EUR" << 200.0 << "Deux cents euros";
         QTest::newRow("fr 1000") << "fr" << "USD" << 1000.0 << "Mille dollars";
         QTest::newRow("fr 1001") << "fr" << "EUR" << 1001.0 << "Mille un euros";
-        QTest::newRow("fr 1000000") << "fr" << "EUR" << 1000000.0 << "Un million euros";
+        QTest::newRow("fr 1000000") << "fr" << "EUR" << 1000000.0 << "Un million d'euros";
         QTest::newRow("fr 71") << "fr" << "EUR" << 71.0 << "Soixante et onze euros";
         QTest::newRow("fr 72") << "fr" << "EUR" << 72.0 << "Soixante-douze euros";
         QTest::newRow("fr 81") << "fr" << "EUR" << 81.0 << "Quatre-vingt-un euros";
@@ -70,13 +70,18 @@ private Q_SLOTS:
         QTest::newRow("fr 80000") << "fr" << "EUR" << 80000.0 << "Quatre-vingt mille euros";
         QTest::newRow("fr 21000") << "fr" << "EUR" << 21000.0 << "Vingt et un mille euros";
         QTest::newRow("fr 200200") << "fr" << "EUR" << 200200.0 << "Deux cent mille deux cents euros";
-        QTest::newRow("fr 300000000") << "fr" << "USD" << 300000000.0 << "Trois cents millions dollars";
-        QTest::newRow("fr 80000000") << "fr" << "EUR" << 80000000.0 << "Quatre-vingts millions euros";
-        QTest::newRow("fr 2000000000") << "fr" << "EUR" << 2000000000.0 << "Deux milliards euros";
+        QTest::newRow("fr 300000000") << "fr" << "USD" << 300000000.0 << "Trois cents millions de dollars";
+        QTest::newRow("fr 80000000") << "fr" << "EUR" << 80000000.0 << "Quatre-vingts millions d'euros";
+        QTest::newRow("fr 2000000000") << "fr" << "EUR" << 2000000000.0 << "Deux milliards d'euros";
         QTest::newRow("fr Ouguiya") << "fr" << "mru" << 1.0 << "Un Ouguiya";
-        QTest::newRow("fr 80 cents") << "fr" << "USD" << 0.8 << "Zéro dollars et quatre-vingts centimes";
-        QTest::newRow("fr negative zero") << "fr" << "USD" << -0.0 << "Zéro dollars";
+        QTest::newRow("fr 80 cents") << "fr" << "USD" << 0.8 << "Zéro dollar et quatre-vingts centimes";
+        QTest::newRow("fr negative zero") << "fr" << "USD" << -0.0 << "Zéro dollar";
         QTest::newRow("fr pounds") << "fr" << "EGP" << 2.0 << "Deux livres";
+        // Singular below 2, plural from 2, for every currency and the cents.
+        QTest::newRow("fr one cent") << "fr" << "USD" << 0.01 << "Zéro dollar et un centime";
+        QTest::newRow("fr one and a half") << "fr" << "DZD" << 1.5 << "Un dinar et cinquante centimes";
+        QTest::newRow("fr ouguiyas") << "fr" << "MRU" << 2.0 << "Deux Ouguiyas";
+        QTest::newRow("fr millions and some") << "fr" << "SAR" << 2000005.0 << "Deux millions cinq riyals";
 
         // Arabic
         QTest::newRow("ar 1250.25") << "ar" << "USD" << 1250.25

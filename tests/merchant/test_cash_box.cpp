@@ -14,6 +14,7 @@
 #include "merchant/screens/cash_movement_sheet.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/navigator.h"
+#include "kit/field_problem.h"
 #include "kit/record_row_delegate.h"
 
 #include <QApplication>
@@ -366,17 +367,31 @@ private Q_SLOTS:
         auto* screen = show(cash);
         auto* sheet = openSheet(screen, false);
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(sheet->errorText(), QStringLiteral("Amount is required"));
+        // A blank amount says it is wanted under its field, and Save waits.
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, QStringLiteral("en")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
 
-        // A typed amount that is no number says why.
+        // A typed amount that is no number says why under it as it is typed.
         QTest::keyClicks(sheet->amountField(), QStringLiteral("12,,5"));
         QTest::keyClicks(sheet->reasonField(), QStringLiteral("bank"));
-        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QCOMPARE(sheet->errorText(), numberProblemText(NumberProblem::Grouping, QStringLiteral("en")));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Grouping, QStringLiteral("en")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->reasonField(), Qt::Key_Return);
+        for (const char* typed : {"-3", "1e13", "abc"}) {
+            sheet->amountField()->setText(QString::fromLatin1(typed));
+            QVERIFY2(!FieldProblem::shown(sheet->amountField()).isEmpty(), typed);
+            QVERIFY2(!sheet->saveButton()->isEnabled(), typed);
+        }
         sheet->amountField()->setText(QStringLiteral("1") + QString(400, QLatin1Char('0')));
+        QVERIFY(FieldProblem::shown(sheet->amountField()).startsWith(QStringLiteral("This figure is too large")));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(cash.size(), std::size_t(1));
+
+        // 0 reads, but is no amount to move: Save says so.
+        sheet->amountField()->setText(QStringLiteral("0"));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), QString());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QVERIFY(sheet->errorText().startsWith(QStringLiteral("This figure is too large")));
+        QCOMPARE(sheet->errorText(), QStringLiteral("Amount is required"));
 
         sheet->amountField()->setText(QStringLiteral("100.01"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

@@ -141,8 +141,10 @@ void InvoiceExportTest::figures_data()
                              << 40.0 << 60.0 << "partial" << "12345" << qint64(0);
     QTest::newRow("debt ignores paidAmount")
         << R"({"total":100.0,"paymentStatus":"debt","paidAmount":40.0})" << 0.0 << 100.0 << "debt" << "" << qint64(0);
+    // The paper's total is the sum of the lines it prints (2 × 10 and
+    // 3 × 1), whatever total was stored beside them.
     QTest::newRow("fractions of units are dropped")
-        << R"({"total":27.0,"items":[{"name":"A","qty":2.7,"price":10.0},{"name":"B","qty":3,"price":1.0}]})" << 27.0
+        << R"({"total":27.0,"items":[{"name":"A","qty":2.7,"price":10.0},{"name":"B","qty":3,"price":1.0}]})" << 23.0
         << 0.0 << "paid" << "" << qint64(5);
 }
 

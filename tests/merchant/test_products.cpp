@@ -143,15 +143,15 @@ private Q_SLOTS:
         const RecordList items = shop();
         InventoryListModel model(&items);
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
-        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("2.0 USD"));
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("2 USD"));
         QCOMPARE(cell(model, 2, InventoryListModel::BuyPriceColumn), QStringLiteral("1 USD"));
-        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD\n2: 4.0 USD"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2 USD\n2: 4 USD"));
         QCOMPARE(cell(model, 2, InventoryListModel::SellPriceColumn), QStringLiteral("1: 0 USD"));
-        // In Arabic each price keeps its own order ("1: 2.0 USD", not "USD 2.0 :1").
+        // In Arabic each price keeps its own order ("1: 2 USD", not "USD 2 :1").
         model.setViewer(QStringLiteral("ar"), QStringLiteral("USD"), true);
-        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), isolatedLtr(QStringLiteral("2.0 USD")));
+        QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), isolatedLtr(QStringLiteral("2 USD")));
         QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn),
-                 isolatedLtr(QStringLiteral("1: 2.0 USD")) + QLatin1Char('\n') + isolatedLtr(QStringLiteral("2: 4.0 USD")));
+                 isolatedLtr(QStringLiteral("1: 2 USD")) + QLatin1Char('\n') + isolatedLtr(QStringLiteral("2: 4 USD")));
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
 
         model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), false);
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
         model.setHidePrices(true);
         QCOMPARE(cell(model, 0, InventoryListModel::BuyPriceColumn), QStringLiteral("—"));
-        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2.0 USD"));
+        QCOMPARE(cell(model, 1, InventoryListModel::SellPriceColumn), QStringLiteral("1: 2 USD"));
         QCOMPARE(model.buyValueText(), QStringLiteral("•••"));
         QCOMPARE(model.sellValueText(), QStringLiteral("•••"));
         QCOMPARE(model.liveCount(), 3);
@@ -250,9 +250,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("sellLine");
-        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3.0 USD";
+        QTest::newRow("ordinary") << R"({"quantity":5,"sold":2,"sellPrice":3.0})" << "3" << "1: 3 USD";
+        // Prices show by the money rule, as the till sells them.
+        QTest::newRow("a half cent") << R"({"quantity":5,"sellPrice":2.005})" << "5" << "1: 2.01 USD";
+        QTest::newRow("cents") << R"({"quantity":5,"sellPrice":0.1})" << "5" << "1: 0.10 USD";
         QTest::newRow("at the bound") << R"({"quantity":1e12,"sellPrice":1e12})" << "1000000000000"
-                                      << "1: 1000000000000.0 USD";
+                                      << "1: 1000000000000 USD";
         QTest::newRow("huge") << R"({"quantity":1e308,"sellPrice":1e308})" << "—" << "1: — USD";
         QTest::newRow("huge negative") << R"({"quantity":-1e308,"sold":0})" << "—" << "1: 0 USD";
         QTest::newRow("wrapping difference") << R"({"quantity":1e308,"sold":-1e308})" << "—" << "1: 0 USD";
@@ -546,14 +549,46 @@ private Q_SLOTS:
             field->clear();
             QTest::keyClicks(field, text);
         };
+        auto* saveButton = formSheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        // The two prices every product has are asked for from the start:
+        // blank, each says so under it and Save waits.
+        for (const char* name : {"buyPriceField", "sellPriceField"}) {
+            QCOMPARE(FieldProblem::shown(formSheet->findChild<QLineEdit*>(QLatin1String(name))),
+                     numberProblemText(NumberProblem::Blank, QStringLiteral("en")));
+        }
+        QVERIFY(!saveButton->isEnabled());
+        fill("buyPriceField", QStringLiteral("3"));
+        fill("sellPriceField", QStringLiteral("4"));
+        QVERIFY(saveButton->isEnabled());
         // Saved without a name: the name field says it is missing.
         auto* nameField = formSheet->findChild<QLineEdit*>(QStringLiteral("nameField"));
-        QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         QCOMPARE(FieldProblem::shown(nameField), QStringLiteral("Name is required"));
         QCOMPARE(items.size(), std::size_t(4));
         fill("nameField", QStringLiteral("Kiwi"));
         QCOMPARE(FieldProblem::shown(nameField), QString());
-        fill("buyPriceField", QStringLiteral("3"));
+        // A refused number says why under its field at the key, and Save
+        // waits: by its button and by Return alike.
+        const auto reasonAt = [&](const char* name, const QString& typed) {
+            fill(name, typed);
+            auto* field = formSheet->findChild<QLineEdit*>(QLatin1String(name));
+            if (saveButton->isEnabled())
+                return QStringLiteral("Save is on");
+            saveButton->click();
+            QTest::keyClick(field, Qt::Key_Return);
+            if (items.size() != 4)
+                return QStringLiteral("saved");
+            return FieldProblem::shown(field);
+        };
+        for (const char* name : {"buyPriceField", "sellPriceField", "sellPrice2Field", "sellPrice3Field", "quantityField",
+                                 "thresholdField"}) {
+            const QString before = formSheet->findChild<QLineEdit*>(QLatin1String(name))->text();
+            QCOMPARE(reasonAt(name, QStringLiteral("-3")), numberProblemText(NumberProblem::Negative, QStringLiteral("en")));
+            QCOMPARE(reasonAt(name, QStringLiteral("1e13")), numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+            QCOMPARE(reasonAt(name, QStringLiteral("abc")), numberProblemText(NumberProblem::NotANumber, QStringLiteral("en")));
+            fill(name, before);
+            QVERIFY2(saveButton->isEnabled(), name);
+        }
         const auto refusalAt = [&](const char* field, const QString& typed) {
             fill(field, typed);
             QTest::mouseClick(formSheet->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
@@ -574,20 +609,20 @@ private Q_SLOTS:
         };
         const auto refusal = [&](const QString& sellPrice) { return refusalAt("sellPriceField", sellPrice); };
         QCOMPARE(refusal(QStringLiteral("3")), QStringLiteral("Sell price cannot equal buy price"));
-        // A figure beyond any double says the number is not valid, not how it compares,
-        // and names the field it is in.
-        QCOMPARE(refusal(QStringLiteral("1") + QString(309, QLatin1Char('0'))),
-                 QStringLiteral("Sell Price 1: ") + numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        // A figure beyond any double says the number is too large, not how
+        // it compares, under the field it is in.
+        QCOMPARE(reasonAt("sellPriceField", QStringLiteral("1") + QString(309, QLatin1Char('0'))),
+                 numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
         fill("sellPriceField", QStringLiteral("4"));
-        // Among six number fields the user is told which one was refused, and
-        // is taken back to it.
-        QCOMPARE(refusalAt("sellPrice2Field", QStringLiteral("-3")),
-                 QStringLiteral("Sell Price 2: The number cannot be negative."));
+        // Among six number fields the refused one says so itself, and keeps
+        // the keyboard.
+        QCOMPARE(reasonAt("sellPrice2Field", QStringLiteral("-3")), QStringLiteral("The number cannot be negative."));
         auto* sellPrice2 = formSheet->findChild<QLineEdit*>(QStringLiteral("sellPrice2Field"));
         QTRY_COMPARE(sellPrice2->window()->focusWidget(), sellPrice2);
         fill("sellPrice2Field", QString());
-        QCOMPARE(refusalAt("thresholdField", QStringLiteral("2.5")),
-                 QStringLiteral("Reorder Level: ") + numberProblemText(NumberProblem::NotWhole, QStringLiteral("en")));
+        QCOMPARE(FieldProblem::shown(sellPrice2), QString());
+        QCOMPARE(reasonAt("thresholdField", QStringLiteral("2.5")),
+                 numberProblemText(NumberProblem::NotWhole, QStringLiteral("en")));
         QCOMPARE(items.size(), std::size_t(4));
         fill("thresholdField", QStringLiteral("0"));
         fill("quantityField", QStringLiteral("6"));

@@ -237,7 +237,7 @@ void PurchasesTest::addingAProductTwiceKeepsOneLine()
     auto sheet = editor.addSheetFor(0);
     QVERIFY(sheet);
     QCOMPARE(sheet->shownPrice, 6.0);
-    QVERIFY(!editor.addFromSheet(*sheet, QStringLiteral("0"), QStringLiteral("6")));
+    QCOMPARE(editor.addFromSheet(*sheet, QStringLiteral("0"), QStringLiteral("6")).problem, NumberProblem::Zero);
     QVERIFY(editor.lines().empty());
     QVERIFY(editor.addFromSheet(*sheet, QStringLiteral("3"), QStringLiteral("6")));
     sheet = editor.addSheetFor(0);
@@ -381,7 +381,6 @@ void PurchasesTest::saveAppliesTheFieldBounds_data()
     QTest::addColumn<int>("quantity");
     QTest::addColumn<double>("price");
     QTest::newRow("as typed") << "3" << "7.25" << 3 << 7.25;
-    QTest::newRow("quantity 0 becomes 1") << "0" << "4" << 1 << 4.0;
     QTest::newRow("price 0 is free") << "2" << "0" << 2 << 0.0;
     QTest::newRow("Arabic-Indic digits and mark") << QString::fromUtf8("٣") << QString::fromUtf8("٧٫٢٥") << 3 << 7.25;
     QTest::newRow("decimal comma") << "3" << "7,25" << 3 << 7.25;
@@ -416,6 +415,8 @@ void PurchasesTest::saveRefusesFieldsThatDoNotRead_data()
     QTest::addColumn<QString>("priceText");
     QTest::addColumn<int>("problem");
     QTest::newRow("letters") << "x" << "4" << int(NumberProblem::NotANumber);
+    // A line of 0 buys nothing: it is refused, never stored as 1.
+    QTest::newRow("quantity 0") << "0" << "4" << int(NumberProblem::Zero);
     // A return is its own action, never a negative line.
     QTest::newRow("negative quantity") << "-6" << "4" << int(NumberProblem::Negative);
     QTest::newRow("a fraction of a unit") << "2.5" << "4" << int(NumberProblem::NotWhole);
@@ -967,8 +968,13 @@ void PurchasesTest::editorLineFieldsFollowEnter()
     QLineEdit* price = editor->priceField(QStringLiteral("Rice"));
     QVERIFY(qty && price);
 
-    // Enter: 0 gives 1, letters give the line's quantity back.
+    // Enter: 0 is refused with its reason, as letters are, and the line's
+    // quantity comes back.
     qty->setText(QStringLiteral("0"));
+    QTest::keyClick(qty, Qt::Key_Return);
+    QCOMPARE(qty->text(), QStringLiteral("5"));
+    QTRY_COMPARE(snackText(), numberProblemText(NumberProblem::Zero, QStringLiteral("en")));
+    qty->setText(QStringLiteral("1"));
     QTest::keyClick(qty, Qt::Key_Return);
     QCOMPARE(qty->text(), QStringLiteral("1"));
     qty->setText(QStringLiteral("abc"));

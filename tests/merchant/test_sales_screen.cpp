@@ -7,6 +7,8 @@
 #include "kit/desktop_window_close_button.h"
 #include "merchant/merchant_lists.h"
 #include "support/fake_document_services.h"
+#include "support/pdf_text.h"
+#include "kit/field_problem.h"
 #include "support/screen_test_kit.h"
 #include "support/save_gate.h"
 #include "support/store_saboteur.h"
@@ -179,6 +181,10 @@ private Q_SLOTS:
     void aFailedWriteIsNeverSaidSaved();
     void numbersAreTypedAsPeopleWriteThem();
     void absurdPricesAreRefused();
+    void aSaleIsTheSumOfItsLinesInCents();
+    void theAddSheetRefusesAtTheKey_data();
+    void theAddSheetRefusesAtTheKey();
+    void thePaidAmountRefusesAtTheKey();
     void closingThePopupAsksWhileTheCartHasLines();
     void brandingSheetAsksBeforeTypedChangesAreLost();
     void thePaymentSheetIsTabbedInReadingOrder();
@@ -496,8 +502,10 @@ void SalesScreenTest::numbersAreTypedAsPeopleWriteThem()
     QTRY_VERIFY(find<QLineEdit>("quantityInput"));
     for (const char* typed : {"٣٫٥", "3,5"}) {
         find<QLineEdit>("quantityInput")->setText(QString::fromUtf8(typed));
+        QCOMPARE(FieldProblem::shown(find<QLineEdit>("quantityInput")),
+                 QStringLiteral("This number must be whole, without a fraction."));
+        QVERIFY(!find<QPushButton>("addButton")->isEnabled());
         click("addButton");
-        QCOMPARE(find<QLabel>("addSheetError")->text(), QStringLiteral("This number must be whole, without a fraction."));
         QVERIFY(find<QWidget>("addToInvoiceSheet"));
         QCOMPARE(m_screen->cart().lines()[0]["qty"].get<int>(), 3);
     }
@@ -534,8 +542,9 @@ void SalesScreenTest::absurdPricesAreRefused()
     find<QLineEdit>("priceInput")->clear();
     QTest::keyClicks(find<QLineEdit>("priceInput"), QStringLiteral("1") + QString(308, QLatin1Char('0')));
     find<QLineEdit>("quantityInput")->setText(QStringLiteral("3"));
+    QVERIFY(FieldProblem::shown(find<QLineEdit>("priceInput")).startsWith(QStringLiteral("This figure is too large")));
+    QVERIFY(!find<QPushButton>("addButton")->isEnabled());
     click("addButton");
-    QVERIFY(find<QLabel>("addSheetError")->text().startsWith(QStringLiteral("This figure is too large")));
     QVERIFY(m_screen->cart().isEmpty());
 
     // A stored price beyond the limit cannot be sold by scanning either.
@@ -544,6 +553,133 @@ void SalesScreenTest::absurdPricesAreRefused()
     QTRY_VERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("This figure is too large")));
     QVERIFY(m_screen->cart().isEmpty());
     QVERIFY(m_lists->sales.empty());
+}
+
+// A line of a typed 0.295 shows 0.30; with a line of 2.01 the sale is 2.31
+// on the total bar, in the store and on paper, in figures and in words.
+void SalesScreenTest::aSaleIsTheSumOfItsLinesInCents()
+{
+    open();
+    for (const auto& [search, typed] : {std::pair{"milk", "0.295"}, std::pair{"apple", "2.01"}}) {
+        QTest::keyClicks(m_screen->searchInput(), QString::fromLatin1(search));
+        openResult(0);
+        QTRY_VERIFY(find<QLineEdit>("priceInput"));
+        find<QLineEdit>("priceInput")->clear();
+        QTest::keyClicks(find<QLineEdit>("priceInput"), QString::fromLatin1(typed));
+        find<QLineEdit>("quantityInput")->setText(QStringLiteral("1"));
+        click("addButton");
+        QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    }
+    QCOMPARE(m_screen->totalLabel()->text(), QStringLiteral("Total: 2.31 USD"));
+
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    // The payment sheet's total is the bar's.
+    QCOMPARE(labelsSaying(find<QWidget>("paymentDialog"), QStringLiteral("Total: 2.31 USD")), 1);
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Walk-in"));
+    click("saveButton");
+    QTRY_VERIFY(find<QWidget>("postSaveDialog"));
+    QTRY_VERIFY(!m_screen->cart().saving());
+    const auto stored = parseJson(await(LocalDb::instance().getString("ledgio_sales")).value_or(std::string()));
+    QVERIFY(stored && stored->is_array() && stored->size() == 1);
+    QCOMPARE(dumpJson((*stored)[0]["total"]), std::string("2.31"));
+    QCOMPARE(dumpJson((*stored)[0]["items"][0]["total"]), std::string("0.3"));
+
+    const auto printed = m_services->printing->jobs.size();
+    click("printButton");
+    QTRY_COMPARE(m_services->printing->jobs.size(), printed + 1);
+    const QString text = pdfText(m_services->printing->jobs.last().first);
+    QVERIFY2(text.contains(QStringLiteral("2.31 USD")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("0.30")));
+    QVERIFY(text.contains(QStringLiteral("Two dollars and thirty-one cents only")));
+}
+
+// What the add sheet refuses, it says under the field at the key, and Add
+// (by its button or by Return) waits.
+void SalesScreenTest::theAddSheetRefusesAtTheKey_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("refusedField");
+    QTest::addColumn<int>("problem");
+    const QString price = QStringLiteral("priceInput");
+    const QString quantity = QStringLiteral("quantityInput");
+    QTest::newRow("quantity -3") << "10" << "-3" << quantity << int(NumberProblem::Negative);
+    QTest::newRow("quantity 1e13") << "10" << "1e13" << quantity << int(NumberProblem::NotANumber);
+    QTest::newRow("quantity abc") << "10" << "abc" << quantity << int(NumberProblem::NotANumber);
+    QTest::newRow("quantity blank") << "10" << "" << quantity << int(NumberProblem::Blank);
+    QTest::newRow("price -50") << "-50" << "1" << price << int(NumberProblem::Negative);
+    QTest::newRow("price 1e13") << "1e13" << "1" << price << int(NumberProblem::NotANumber);
+    QTest::newRow("price abc") << "abc" << "1" << price << int(NumberProblem::NotANumber);
+    QTest::newRow("price blank") << "" << "1" << price << int(NumberProblem::Blank);
+    QTest::newRow("a line past the limit") << "999999999999.99" << "2" << quantity << int(NumberProblem::TooLarge);
+}
+
+void SalesScreenTest::theAddSheetRefusesAtTheKey()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(QString, refusedField);
+    QFETCH(int, problem);
+    open();
+    QTest::keyClicks(m_screen->searchInput(), QStringLiteral("milk"));
+    openResult(0);
+    QTRY_VERIFY(find<QLineEdit>("priceInput"));
+    for (const auto& [name, text] : {std::pair{"priceInput", price}, std::pair{"quantityInput", quantity}}) {
+        auto* field = find<QLineEdit>(name);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        typeInto(field, text);
+    }
+    auto* refused = m_window->findChild<QLineEdit*>(refusedField);
+    QCOMPARE(FieldProblem::shown(refused), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
+    QVERIFY(!find<QPushButton>("addButton")->isEnabled());
+    QTest::keyClick(find<QLineEdit>("quantityInput"), Qt::Key_Return);
+    click("addButton");
+    QVERIFY(find<QWidget>("addToInvoiceSheet"));
+    QVERIFY(m_screen->cart().isEmpty());
+    // Mended, the reason goes and Add adds.
+    for (const auto& [name, text] : {std::pair{"priceInput", "10"}, std::pair{"quantityInput", "1"}}) {
+        auto* field = find<QLineEdit>(name);
+        field->selectAll();
+        typeInto(field, QString::fromLatin1(text));
+    }
+    QVERIFY(FieldProblem::shown(refused).isEmpty());
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addToInvoiceSheet"));
+    QCOMPARE(m_screen->cart().total(), 10.0);
+}
+
+// The payment sheet's paid amount says why it is refused under it, as it is
+// typed, and Save waits; nothing is stored.
+void SalesScreenTest::thePaidAmountRefusesAtTheKey()
+{
+    open();
+    m_screen->addScannedCode(QStringLiteral("333"));
+    pressTool(QStringLiteral("Save"));
+    QTRY_VERIFY(find<QWidget>("paymentDialog"));
+    find<QLineEdit>("invoiceNameInput")->setText(QStringLiteral("Omar"));
+    click("status_partial");
+    find<QLineEdit>("customerNameInput")->setText(QStringLiteral("Omar"));
+    auto* paid = find<QLineEdit>("paidAmountInput");
+    auto* save = find<QPushButton>("saveButton");
+    for (const auto& [typed, problem] : {std::pair{"-5", NumberProblem::Negative}, std::pair{"1e13", NumberProblem::NotANumber},
+                                         std::pair{"abc", NumberProblem::NotANumber}, std::pair{"", NumberProblem::Blank}}) {
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Backspace);
+        typeInto(paid, QString::fromLatin1(typed));
+        QCOMPARE(FieldProblem::shown(paid), numberProblemText(problem, QStringLiteral("en")));
+        QVERIFY2(!save->isEnabled(), typed);
+        click("saveButton");
+        QTest::keyClick(paid, Qt::Key_Return);
+        QVERIFY(m_lists->sales.empty());
+    }
+    typeInto(paid, QStringLiteral("4"));
+    QCOMPARE(FieldProblem::shown(paid), QString());
+    QVERIFY(save->isEnabled());
+    click("saveButton");
+    QTRY_COMPARE(m_lists->sales.size(), 1u);
+    QCOMPARE(m_lists->sales[0]["paidAmount"].get<double>(), 4.0);
 }
 
 void SalesScreenTest::closingThePopupAsksWhileTheCartHasLines()

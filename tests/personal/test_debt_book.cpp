@@ -425,9 +425,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         // Debts: o1 owe due tomorrow, o2 owe in 5 days, o3 owe overdue, l1 lend due today,
         // l2 lend in 9 days, d1 done owe, t1 trashed owe overdue.
-        QTest::newRow("all") << 0 << QStringList{"sec_urgent:o3", "sec_urgent:l1", "sec_urgent:o1", "sec_owe:o2",
+        // Past its due date a debt is overdue, never "due soon".
+        QTest::newRow("all") << 0 << QStringList{"sec_overdue:o3", "sec_urgent:l1", "sec_urgent:o1", "sec_owe:o2",
                                                  "sec_lend:l2", "sec_done:d1"};
-        QTest::newRow("I owe") << 1 << QStringList{"sec_urgent:o3", "sec_urgent:o1", "sec_owe:o2"};
+        QTest::newRow("I owe") << 1 << QStringList{"sec_overdue:o3", "sec_urgent:o1", "sec_owe:o2"};
         QTest::newRow("owed to me") << 2 << QStringList{"sec_urgent:l1", "sec_lend:l2"};
         QTest::newRow("done") << 3 << QStringList{"sec_done:d1"};
     }

@@ -276,13 +276,14 @@ private Q_SLOTS:
         DebtsListScreen* list = openList();
         // The rows are read from the page's own snapshot, not from a copy of the book.
         QVERIFY(list->rows()->snapshot() && list->rows()->snapshot()->sharesBookWith(*list->snapshot()));
-        QCOMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Lina", "sec_urgent:Ali", "sec_owe:Sara",
+        // Omar's debt is past its due date: overdue, never "due soon".
+        QCOMPARE(cardsIn(list), (QStringList{"sec_overdue:Omar", "sec_urgent:Lina", "sec_urgent:Ali", "sec_owe:Sara",
                                              "sec_lend:Hadi"}));
         QStringList headers;
         for (int row = 0; row < list->rows()->rowCount(); ++row)
             if (list->rows()->index(row).data(CardRoles::HeadingRole).toBool())
                 headers << list->rows()->index(row).data().toString();
-        QCOMPARE(headers, (QStringList{"⚠️ Due soon", "🔴 I owe", "🟢 Owed to me"}));
+        QCOMPARE(headers, (QStringList{"🚨 Overdue", "⚠️ Due soon", "🔴 I owe", "🟢 Owed to me"}));
         QCOMPARE(text(list, "urgentBadge"), QStringLiteral("3"));
         QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("⏰ Due in 1 day(s) – 06/03/2025"));
         QCOMPARE(cardText(list, "Omar", DebtRowsModel::DueTextRole), QStringLiteral("🚨 Overdue! was due 03/03/2025"));
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(cardText(list, "Sara", CardRoles::DetailRole).contains(QStringLiteral("Not paid yet")));
 
         QTest::mouseClick(list->findChild<QPushButton*>("filterTab1"), Qt::LeftButton);
-        QTRY_COMPARE(cardsIn(list), (QStringList{"sec_urgent:Omar", "sec_urgent:Ali", "sec_owe:Sara"}));
+        QTRY_COMPARE(cardsIn(list), (QStringList{"sec_overdue:Omar", "sec_urgent:Ali", "sec_owe:Sara"}));
         QTest::mouseClick(list->findChild<QPushButton*>("filterTab3"), Qt::LeftButton);
         QTRY_VERIFY(list->findChild<QWidget*>("emptyState")->isVisible());
         QCOMPARE(text(list, "emptyTitle"), QStringLiteral("No debts yet"));

@@ -325,13 +325,13 @@ private Q_SLOTS:
 
     // Nothing is added for an amount that is empty, negative or no finite
     // number; the sheet stays open and says why. Save waits while the field
-    // holds a refused number; an empty field is refused by Save itself.
+    // holds a refused number, an empty one included: the amount is required.
     void amountsThatAreNoNumberAddNothing_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("saveHeld");
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("blanks") << "   " << false;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("blanks") << "   " << true;
         QTest::newRow("inf") << "inf" << true;
         QTest::newRow("nan") << "nan" << true;
         QTest::newRow("1e400") << "1e400" << true;

@@ -3,6 +3,9 @@
 // totals read.
 #include "core/local_db.h"
 #include "seller/institution_seller_data_source.h"
+#include "documents/inst_inventory_service.h"
+#include "documents/inst_product.h"
+#include "seller/seller_sale_cart.h"
 #include "support/service_outcomes.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
@@ -102,6 +105,45 @@ private Q_SLOTS:
         Clock::setFixed(kNow);
     }
     void cleanup() { Clock::setFixed(std::nullopt); }
+
+    // A product kept by weight sells a fraction of its unit, the stock and
+    // the invoice take it as typed; a product counted in pieces is sold in
+    // whole units (the sheet refuses its fractions).
+    void aProductSoldByWeightTakesAFraction()
+    {
+        put("org_info", "{}");
+        InstProduct rice;
+        rice.id = "r1";
+        rice.name = "Rice";
+        rice.unit = "kg";
+        rice.sellPrice = 3.0;
+        rice.qty = 10.0;
+        InstProduct pen;
+        pen.id = "p1";
+        pen.name = "Pen";
+        pen.unit = "piece";
+        pen.sellPrice = 2.0;
+        pen.qty = 10.0;
+        for (const InstProduct& product : {rice, pen})
+            QVERIFY(made(InstInventoryService::instance().upsert(product)));
+
+        SellerSaleCart cart;
+        const auto byWeight = succeeded(await(m_source.searchProducts(QStringLiteral("rice"))));
+        QCOMPARE(byWeight.size(), std::size_t(1));
+        QVERIFY(byWeight[0].fractional);
+        QCOMPARE(cart.add(byWeight[0], 0, QStringLiteral("2.5"), byWeight[0].price1), SellerSaleCart::AddOutcome::Added);
+        QCOMPARE(cart.total(), 7.5);
+
+        const auto inPieces = succeeded(await(m_source.searchProducts(QStringLiteral("pen"))));
+        QCOMPARE(inPieces.size(), std::size_t(1));
+        QVERIFY(!inPieces[0].fractional);
+
+        QVERIFY(made(sell(cart.lines(), SellerPayStatus::Paid)));
+        QCOMPARE(stockOf("r1"), 7.5);
+        QCOMPARE(stockOf("p1"), 10.0);
+        const Json invoice = storedJson("inst_documents")[0];
+        QCOMPARE(invoice["lines"][0]["qty"].get<double>(), 2.5);
+    }
 
     void aPaidSaleIsASentNumberedInvoiceAndTakesStock()
     {

@@ -5,6 +5,7 @@
 #include "core/local_db.h"
 #include "core/platform/preferences.h"
 #include "seller/merchant_seller_data_source.h"
+#include "seller/seller_sale_cart.h"
 #include "seller/seller_source_choice.h"
 #include "support/service_outcomes.h"
 #include "support/succeeded.h"
@@ -214,6 +215,46 @@ private Q_SLOTS:
         QCOMPARE(totals.debt, 67.0);
         QCOMPARE(totals.returns, 30.0);
         QCOMPARE(totals.invoiceCount, 2);
+    }
+
+    // Lines of 0.295 (shown 0.30) and 2.01 make 2.31 in the cart, in the
+    // stored sale and in the seller's cash box, never 2.30 or a binary tail.
+    void aSaleIsTheSumOfItsLinesInCents()
+    {
+        put("ledgio_inventory", R"([{"name":"Gum","sellPrice":0.295,"quantity":9,"sold":0},
+                                    {"name":"Tea","sellPrice":2.01,"quantity":9,"sold":0}])");
+        SellerSaleCart cart;
+        for (const char* name : {"Gum", "Tea"}) {
+            const auto found = succeeded(await(m_source.searchProducts(QString::fromLatin1(name))));
+            QCOMPARE(found.size(), std::size_t(1));
+            QCOMPARE(cart.add(found[0], 0, QStringLiteral("1"), found[0].price1), SellerSaleCart::AddOutcome::Added);
+        }
+        QCOMPARE(formatAmount(cart.lines()[0].total(), 2), QStringLiteral("0.30"));
+        QCOMPARE(cart.total(), 2.31);
+        QVERIFY(made(sell(m_source, cart.lines())));
+        const Json sale = storedJson("ledgio_sales")[0];
+        QCOMPARE(dumpJson(sale["total"]), std::string("2.31"));
+        QCOMPARE(dumpJson(sale["items"][0]["total"]), std::string("0.3"));
+        const SellerDayTotals totals = succeeded(await(m_source.totalsForSeller(QStringLiteral("17"), kNow)));
+        QCOMPARE(totals.cash, 2.31);
+        QCOMPARE(totals.sales(), 2.31);
+        QCOMPARE(totals.boxNet(), 2.31);
+    }
+
+    // A product whose stored name is a number (as another device may have
+    // written it) is sold by that name as text, and its sold count moves.
+    void aProductNamedByANumberMovesItsSold()
+    {
+        put("ledgio_inventory", R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":1}])");
+        const auto found = succeeded(await(m_source.searchProducts(QStringLiteral("123"))));
+        QCOMPARE(found.size(), std::size_t(1));
+        SellerSaleCart cart;
+        QCOMPARE(cart.add(found[0], 0, QStringLiteral("2"), found[0].price1), SellerSaleCart::AddOutcome::Added);
+        QVERIFY(made(sell(m_source, cart.lines())));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":3}])"));
+        const QString saleId = toQString(textOf(storedJson("ledgio_sales")[0], "id"));
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("123", 1, 4)}))));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":123,"sellPrice":4.0,"quantity":9,"sold":2}])"));
     }
 
     void totalsStartAtTheMoment()

@@ -7,6 +7,7 @@
 #include "kit/barcode_wedge_listener.h"
 #include "kit/desktop_window_close_button.h"
 #include "kit/elided_label.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "seller/screens/seller_sale_dialog.h"
 #include "core/turns.h"
@@ -333,9 +334,8 @@ private Q_SLOTS:
         openSheetFor(QStringLiteral("pen"));
         QTRY_VERIFY(addSheet());
         setField(QStringLiteral("salePriceInput"), typed);
-        auto* reason = find<QLabel>(QStringLiteral("salePriceProblem"));
-        QVERIFY(reason && reason->isVisible());
-        QCOMPARE(reason->text(), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
+        auto* price = find<QLineEdit>(QStringLiteral("salePriceInput"));
+        QCOMPARE(FieldProblem::shown(price), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
         QVERIFY(!find<QPushButton>(QStringLiteral("saleAddButton"))->isEnabled());
         QTest::keyClick(find<QLineEdit>(QStringLiteral("saleQtyInput")), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -343,10 +343,35 @@ private Q_SLOTS:
         QVERIFY(m_dialog->cart().lines().empty());
         // Mended, it adds at the typed price.
         setField(QStringLiteral("salePriceInput"), QStringLiteral("12.5"));
-        QVERIFY(!reason->isVisible());
+        QCOMPARE(FieldProblem::shown(price), QString());
         click(QStringLiteral("saleAddButton"));
         QTRY_VERIFY(!addSheet());
         QCOMPARE(m_dialog->cart().lines().at(0).unitPrice, 12.5);
+    }
+
+    // A line whose total would reach 10^12 is refused under its quantity as
+    // it is typed, and nothing can be added; a chosen tier mends it.
+    void aLinePastTheLimitIsRefusedAtTheKey()
+    {
+        open();
+        openSheetFor(QStringLiteral("pen"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
+        setField(QStringLiteral("salePriceInput"), QStringLiteral("999999999999.99"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        setField(QStringLiteral("saleQtyInput"), QStringLiteral("2"));
+        QCOMPARE(FieldProblem::shown(qty), numberProblemText(NumberProblem::TooLarge, QStringLiteral("en")));
+        QVERIFY(!add->isEnabled());
+        add->click();
+        QVERIFY(addSheet());
+        QVERIFY(m_dialog->cart().isEmpty());
+        click(QStringLiteral("tierChip3"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        QVERIFY(add->isEnabled());
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().total(), 16.0);
     }
 
     // The products list shows a price with its cents.
@@ -446,11 +471,11 @@ private Q_SLOTS:
                                              std::pair{QStringLiteral("2x"), NumberProblem::NotANumber},
                                              std::pair{QStringLiteral("-2"), NumberProblem::Negative}}) {
             qty->setText(typed);
-            QCOMPARE(visible<QLabel>(QStringLiteral("saleQtyProblem"))->text(), numberProblemText(problem, QStringLiteral("en")));
+            QCOMPARE(FieldProblem::shown(qty), numberProblemText(problem, QStringLiteral("en")));
             QVERIFY(!add->isEnabled());
         }
         qty->setText(QStringLiteral("0"));
-        QVERIFY(!find<QLabel>(QStringLiteral("saleQtyProblem"))->isVisible());
+        QCOMPARE(FieldProblem::shown(qty), QString());
         click(QStringLiteral("saleAddButton"));
         QVERIFY(addSheet());
         QVERIFY(m_dialog->cart().isEmpty());
@@ -459,6 +484,31 @@ private Q_SLOTS:
         click(QStringLiteral("saleAddButton"));
         QTRY_VERIFY(!addSheet());
         QCOMPARE(m_dialog->cart().lines()[0].qty, 1.0);
+    }
+
+    // A product sold by weight takes a fraction of its unit in the sheet;
+    // 0 of it is refused with its reason.
+    void aProductSoldByWeightTakesAFraction()
+    {
+        SellerProduct rice = product("Rice", "R-1", 10, 3);
+        rice.fractional = true;
+        m_source->products.push_back(rice);
+        open();
+        openSheetFor(QStringLiteral("rice"));
+        QTRY_VERIFY(addSheet());
+        auto* qty = find<QLineEdit>(QStringLiteral("saleQtyInput"));
+        auto* add = find<QPushButton>(QStringLiteral("saleAddButton"));
+        qty->setText(QStringLiteral("0"));
+        QCOMPARE(FieldProblem::shown(qty), numberProblemText(NumberProblem::Zero, QStringLiteral("en")));
+        QVERIFY(!add->isEnabled());
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("2.5"));
+        QCOMPARE(FieldProblem::shown(qty), QString());
+        QVERIFY(add->isEnabled());
+        click(QStringLiteral("saleAddButton"));
+        QTRY_VERIFY(!addSheet());
+        QCOMPARE(m_dialog->cart().lines()[0].qty, 2.5);
+        QCOMPARE(m_dialog->cart().total(), 7.5);
     }
 
     void lineButtonsAndTheTotal()
@@ -618,13 +668,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("partial abc") << "statusPartial" << "abc" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 0") << "statusPartial" << "0" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 100") << "statusPartial" << "100" << "Ali" << "Paid amount must be between 0 and total";
         QTest::newRow("partial 50 no name") << "statusPartial" << "50" << "" << "Customer name required for debt/partial";
-        QTest::newRow("partial invalid no name") << "statusPartial" << "x" << "" << "Paid amount must be between 0 and total";
         QTest::newRow("debt blank name") << "statusDebt" << "" << "   " << "Customer name required for debt/partial";
     }
+    // A paid amount that is no usable number, or blank, says why under the
+    // field as it is typed, and Save waits; nothing is recorded.
+    void aRefusedPaidAmountKeepsSaveOff()
+    {
+        m_source->products = {product("Box", "", 10, 50)};
+        open();
+        addToCart(QStringLiteral("box"), QStringLiteral("2"));
+        goToTab(1);
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("customerName"), QStringLiteral("Ali"));
+        auto* paid = visible<QLineEdit>(QStringLiteral("paidField"));
+        auto* save = find<QPushButton>(QStringLiteral("saveButton"));
+        for (const auto& [typed, problem] : {std::pair{"abc", NumberProblem::NotANumber}, std::pair{"x", NumberProblem::NotANumber},
+                                             std::pair{"-5", NumberProblem::Negative}, std::pair{"1e13", NumberProblem::NotANumber},
+                                             std::pair{"", NumberProblem::Blank}}) {
+            paid->setText(QString::fromLatin1(typed));
+            QCOMPARE(FieldProblem::shown(paid), numberProblemText(problem, QStringLiteral("en")));
+            QVERIFY2(!save->isEnabled(), typed);
+            save->click();
+            QVERIFY(m_source->sales.empty());
+        }
+        // Paid in full puts the total back, and Save with it.
+        click(QStringLiteral("statusPaid"));
+        QCOMPARE(FieldProblem::shown(paid), QString());
+        QVERIFY(save->isEnabled());
+        click(QStringLiteral("statusPartial"));
+        setField(QStringLiteral("paidField"), QStringLiteral("40"));
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_source->sales.size(), std::size_t(1));
+        QCOMPARE(m_source->sales[0].paid, 40.0);
+    }
+
     void saveChecksSpeakInTheirOrder()
     {
         QFETCH(QString, status);

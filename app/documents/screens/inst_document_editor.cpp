@@ -697,14 +697,16 @@ void InstDocumentEditor::addServiceLine()
 {
     QPointer<InstDocumentEditor> self(this);
     showAdaptiveSheet(this, [self, this](QWidget* sheet) -> QWidget* {
-        return new InstLineSheet(m_language, m_currency, std::nullopt, m_products,
-                                 [self](InstDocLine line) {
-                                     if (!self)
-                                         return;
-                                     self->m_doc.lines.push_back(std::move(line));
-                                     self->refreshLines();
-                                 },
-                                 sheet);
+        auto* lineSheet = new InstLineSheet(m_language, m_currency, std::nullopt, m_products,
+                                            [self](InstDocLine line) {
+                                                if (!self)
+                                                    return;
+                                                self->m_doc.lines.push_back(std::move(line));
+                                                self->refreshLines();
+                                            },
+                                            sheet);
+        lineSheet->checkTotals(m_doc, std::nullopt);
+        return lineSheet;
     });
 }
 
@@ -715,14 +717,16 @@ void InstDocumentEditor::editLine(int index)
     QPointer<InstDocumentEditor> self(this);
     const InstDocLine line = m_doc.lines[std::size_t(index)];
     showAdaptiveSheet(this, [self, this, line, index](QWidget* sheet) -> QWidget* {
-        return new InstLineSheet(m_language, m_currency, line, m_products,
-                                 [self, index](InstDocLine edited) {
-                                     if (!self || std::size_t(index) >= self->m_doc.lines.size())
-                                         return;
-                                     self->m_doc.lines[std::size_t(index)] = std::move(edited);
-                                     self->refreshLines();
-                                 },
-                                 sheet);
+        auto* lineSheet = new InstLineSheet(m_language, m_currency, line, m_products,
+                                            [self, index](InstDocLine edited) {
+                                                if (!self || std::size_t(index) >= self->m_doc.lines.size())
+                                                    return;
+                                                self->m_doc.lines[std::size_t(index)] = std::move(edited);
+                                                self->refreshLines();
+                                            },
+                                            sheet);
+        lineSheet->checkTotals(m_doc, std::size_t(index));
+        return lineSheet;
     });
 }
 

@@ -111,6 +111,13 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
     setFieldOrder({m_isProduct ? static_cast<QWidget*>(m_product) : m_description, m_qty, m_price});
 }
 
+void InstLineSheet::checkTotals(InstDocument document, std::optional<std::size_t> replaced)
+{
+    watchMade(m_price, [this, document = std::move(document), replaced] {
+        return InstDocumentDraft::madeProblem(document, replaced, m_qty->text(), m_price->text());
+    });
+}
+
 QString InstLineSheet::errorText() const
 {
     return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString();

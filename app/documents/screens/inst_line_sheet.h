@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/inst_doc_line.h"
+#include "documents/inst_document.h"
 #include "documents/inst_product.h"
 #include "kit/form_sheet.h"
 
@@ -27,6 +28,11 @@ class InstLineSheet : public FormSheet
 public:
     InstLineSheet(const QString& language, const QString& currency, std::optional<InstDocLine> line,
                   std::vector<InstProduct> products, std::function<void(InstDocLine)> onSaved, QWidget* parent = nullptr);
+
+    // The line goes into `document` in place of its line at `replaced` (or
+    // is added): a quantity and price that would bring the line's or the
+    // document's total to 10^12 are refused under the price, Save off.
+    void checkTotals(InstDocument document, std::optional<std::size_t> replaced);
 
     bool save() override;
     QString errorText() const;

@@ -7,6 +7,8 @@
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "kit/navigator.h"
+#include "kit/field_problem.h"
+#include "kit/number_fields.h"
 #include "kit/unsaved_input.h"
 #include "kit/plain_label.h"
 
@@ -65,7 +67,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     column->addWidget(fieldLabel(
             QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency),
             m_amount, this));
-    column->addWidget(m_amount);
+    column->addLayout(FieldProblem::wrap(m_amount));
 
     m_reason = new QLineEdit(this);
     m_reason->setObjectName(QStringLiteral("reasonField"));
@@ -106,10 +108,19 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     column->addSpacing(4);
     column->addLayout(buttons);
 
+    // An amount that is blank or no usable number says why under its field
+    // as it is typed, and Save waits, by its button and by Return alike.
+    auto* numbers = new NumberFields(language, this);
+    numbers->watch(m_amount, NumberField::NonNegative, NumberFields::Blank::Refused);
+    numbers->guard(m_save);
+    const auto saveIfOffered = [this] {
+        if (m_save->isEnabled())
+            save();
+    };
     connect(m_cancel, &QPushButton::clicked, this, [this] { Navigator::closeRoute(this); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
-    connect(m_reason, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, saveIfOffered);
+    connect(m_reason, &QLineEdit::returnPressed, this, saveIfOffered);
     setTabOrder(m_amount, m_reason);
     setTabOrder(m_reason, m_notes);
     setTabOrder(m_notes, m_cancel);

@@ -8,6 +8,8 @@
 #include "kit/desktop_layout.h"
 #include "kit/fitting_scroll_area.h"
 #include "kit/number_side.h"
+#include "kit/field_problem.h"
+#include "kit/number_fields.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_save_service.h"
@@ -135,13 +137,18 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         fieldColumn->addLayout(chips);
         fieldColumn->addWidget(customerBox);
         fieldColumn->addWidget(paidLabel);
-        fieldColumn->addWidget(paidInput);
+        fieldColumn->addLayout(FieldProblem::wrap(paidInput));
         showFor(form->status);
 
         auto* save = Kit::cancelAndSave(content, column, LedgioLocalizations::t(language, QStringLiteral("cancel")),
                                         LedgioLocalizations::t(language, QStringLiteral("save")),
                                         QStringLiteral("paymentCancel"), false);
         save->setDefault(true);
+        // A paid amount that is no number, negative, too large or blank says
+        // why under it as it is typed, and Save waits.
+        auto* numbers = new NumberFields(language, content);
+        numbers->watch(paidInput, NumberField::NonNegative, NumberFields::Blank::Refused);
+        numbers->guard(save);
         dialog->save = save;
         dialog->saveText = save->text();
         dialog->cancel = content->findChild<QPushButton*>(QStringLiteral("paymentCancel"));

@@ -129,7 +129,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     m_threshold = field(text("low_stock_threshold"), "thresholdField", true);
     m_threshold->setToolTip(text("low_stock_threshold_hint"));
     const auto place = [&](QLineEdit* edit, int row, int column, int span) {
-        grid->addWidget(labelled(edit->accessibleName(), edit), row, column, 1, span);
+        grid->addWidget(labelled(edit->accessibleName(), edit, FieldProblem::wrap(edit)), row, column, 1, span);
     };
     place(m_buyPrice, 2, 0, 1);
     place(m_sellPrice, 2, 1, 1);
@@ -170,6 +170,16 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     m_quantity->setText(editable("quantity"));
     const QString threshold = editable("lowStockThreshold");
     m_threshold->setText(threshold.isEmpty() ? QStringLiteral("0") : threshold);
+    // A price or count that is refused says why under its field as it is
+    // typed, and Save waits; the two prices every product has are asked for
+    // from the start.
+    using Blank = NumberFields::Blank;
+    watchNumber(m_buyPrice, NumberField::NonNegative, Blank::Refused);
+    watchNumber(m_sellPrice, NumberField::NonNegative, Blank::Refused);
+    watchNumber(m_sellPrice2, NumberField::NonNegative);
+    watchNumber(m_sellPrice3, NumberField::NonNegative);
+    watchCount(m_quantity, NumberField::NonNegative);
+    watchCount(m_threshold, NumberField::NonNegative);
     m_imagePath = InventoryListModel::storedNumberText(item, "imagePath");
     refreshPicture();
     // Closing the sheet over a new picture asks first, as over typed changes.

@@ -30,6 +30,8 @@
 #include "kit/navigator.h"
 #include "merchant/screens/shop_letterhead.h"
 #include "kit/unsaved_input.h"
+#include "kit/field_problem.h"
+#include "kit/number_fields.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -582,11 +584,11 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
                 focusQuantity();
             });
         }
-        priceRow->addWidget(priceInput, 1);
-        priceRow->addWidget(suffix);
+        priceRow->addLayout(FieldProblem::wrap(priceInput), 1);
+        priceRow->addWidget(suffix, 0, Qt::AlignTop);
         column->addLayout(priceRow);
         column->addWidget(plainLabel(quantityLabel, content));
-        column->addWidget(qtyInput);
+        column->addLayout(FieldProblem::wrap(qtyInput));
         auto* refusal = plainLabel(QString(), content);
         refusal->setObjectName(QStringLiteral("addSheetError"));
         refusal->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
@@ -601,6 +603,19 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒")), addText, content);
         add->setObjectName(QStringLiteral("addButton"));
         column->addWidget(add);
+        // A refused price or quantity, or a line that would pass the limit,
+        // says why under its field as it is typed, and Add waits.
+        auto* numbers = new NumberFields(language, content);
+        numbers->watch(priceInput, NumberField::NonNegative, NumberFields::Blank::Refused);
+        numbers->watchCount(qtyInput, NumberField::NonNegative, NumberFields::Blank::Refused);
+        numbers->watchMade(qtyInput, [=] {
+            const auto qty = readTypedWholeNumber(qtyInput->text(), NumberField::NonNegative).value;
+            const auto price = readTypedNumber(priceInput->text(), NumberField::NonNegative).value;
+            if (!self || !qty || !price)
+                return NumberProblem::None;
+            return self->m_cart->sheetTotalProblem(productIndex, *qty, sheetState->typed ? *price : sheetState->chosen);
+        });
+        numbers->guard(add);
         QObject::connect(add, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;

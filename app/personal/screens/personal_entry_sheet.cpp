@@ -82,7 +82,8 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
     m_category->setAccessibleName(ptr(lang, QStringLiteral("category")));
     m_reminderTitle->setAccessibleName(ptr(lang, QStringLiteral("reminderTitle")));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
-    watchNumber(m_amount, NumberField::NonNegative);
+    // The amount is required: blank, it says so under the field at once.
+    watchNumber(m_amount, NumberField::NonNegative, NumberFields::Blank::Refused);
     form()->addRow(ptr(lang, QStringLiteral("description")), m_description);
     form()->addRow(ptr(lang, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_reminder);

@@ -224,7 +224,7 @@ void SellerCashboxScreen::showFigures()
                                         .arg(QColor(LedgioTheme::kGreyText).name()));
     }
     const double values[] = {m_totals.cash,   m_totals.card, m_totals.debt, m_totals.returns,
-                             m_totals.cash - m_totals.returns, m_totals.cash + m_totals.card + m_totals.debt};
+                             m_totals.boxNet(), m_totals.sales()};
     for (std::size_t i = 0; i < std::size(kFigures); ++i) {
         auto* value = m_figures->findChild<QLabel*>(QString::fromLatin1(kFigures[i].name));
         value->setText(money(values[i]));

@@ -9,8 +9,10 @@
 #include "kit/desktop_layout.h"
 #include "kit/elided_label.h"
 #include "kit/emptied_layout.h"
+#include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/number_fields.h"
 #include "kit/plain_label.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/snack.h"
@@ -270,9 +272,6 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
     {
         double chosen = 0.0;
         bool custom = false;
-        // Whether the typed price and the typed quantity are taken.
-        bool priceTaken = true;
-        bool quantityTaken = true;
     };
     auto state = std::make_shared<SheetState>();
     state->chosen = product.price1;
@@ -322,20 +321,11 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                                .arg(colourName(LedgioTheme::kTeal),
                                     language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
                                                                     : QString()));
-        auto* priceProblem = plainLabel(QString(), content, QStringLiteral("salePriceProblem"));
-        wrapWithin(priceProblem);
-        priceProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
-        priceProblem->hide();
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
         qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
         qtyInput->setAccessibleName(qtyText);
         SelectAllOnFocus::install(qtyInput);
-        auto* qtyProblem = plainLabel(QString(), content, QStringLiteral("saleQtyProblem"));
-        wrapWithin(qtyProblem);
-        qtyProblem->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kRedText)));
-        qtyProblem->hide();
-        // Add is offered while both the price and the quantity are taken.
-        const auto offerAdd = [state, add] { add->setEnabled(state->priceTaken && state->quantityTaken); };
+        auto* numbers = new NumberFields(language, content);
         auto quantity = std::make_shared<SheetQuantity>();
         quantity->field = qtyInput;
         quantity->code = product.code;
@@ -370,37 +360,48 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                     return;
                 state->chosen = SellerSaleCart::tierPrice(product, tier);
                 state->custom = false;
-                const QSignalBlocker blocker(priceInput);
-                priceInput->setText(formatAmount(state->chosen, 2));
-                priceProblem->hide();
-                state->priceTaken = true;
-                offerAdd();
+                {
+                    const QSignalBlocker blocker(priceInput);
+                    priceInput->setText(formatAmount(state->chosen, 2));
+                }
+                numbers->recheck();
                 focusQuantity();
             });
         }
-        priceRow->addWidget(priceInput, 1);
-        priceRow->addWidget(plainLabel(currency, content));
+        priceRow->addLayout(FieldProblem::wrap(priceInput), 1);
+        priceRow->addWidget(plainLabel(currency, content), 0, Qt::AlignTop);
         column->addLayout(priceRow);
-        column->addWidget(priceProblem);
 
         column->addWidget(plainLabel(qtyText, content));
-        column->addWidget(qtyInput);
-        column->addWidget(qtyProblem);
+        column->addLayout(FieldProblem::wrap(qtyInput));
         column->addWidget(add);
         QWidget::setTabOrder(priceInput, qtyInput);
         QWidget::setTabOrder(qtyInput, add);
-        // A typed price is taken whole or not at all: while it is refused its
-        // reason shows under it and nothing can be added.
-        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state, priceProblem, offerAdd, language](const QString& text) {
+        // A typed price is taken whole or not at all.
+        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state](const QString& text) {
             state->custom = true;
-            const TypedNumber typed = readTypedNumber(text, NumberField::NonNegative);
-            priceProblem->setText(numberProblemText(typed.problem, language));
-            priceProblem->setVisible(!typed.value);
-            state->priceTaken = typed.value.has_value();
-            offerAdd();
-            if (typed.value)
-                state->chosen = *typed.value;
+            if (const auto typed = SellerSaleCart::typedPrice(text))
+                state->chosen = *typed;
         });
+        // While the price, the quantity or the line they make is refused, its
+        // reason shows under its field and nothing can be added. Quantities
+        // are whole units, or fractions of a unit for a product sold by
+        // weight, volume or length (2.5 kg): a quantity that is not one (1.5
+        // pieces, a letter) is refused with its reason rather than cut or
+        // guessed. A blank quantity adds one unit.
+        numbers->watch(priceInput, NumberField::NonNegative, NumberFields::Blank::Refused);
+        if (product.fractional)
+            numbers->watch(qtyInput, NumberField::Positive);
+        else
+            numbers->watchCount(qtyInput, NumberField::NonNegative);
+        numbers->watchMade(qtyInput, [=] {
+            if (!self)
+                return NumberProblem::None;
+            return self->m_cart.addProblem(product, inCartAtOpen,
+                                           SellerSaleCart::typedQuantity(qtyInput->text(), product.fractional),
+                                           state->chosen);
+        });
+        numbers->guard(add);
         QObject::connect(add, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;
@@ -426,17 +427,6 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
                 Navigator::closeRoute(content);
                 return;
             }
-        });
-        // Quantities are whole units: a quantity that is not one (1.5, a
-        // letter) is refused with its reason rather than cut or guessed. A
-        // blank quantity adds one unit.
-        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [state, qtyProblem, offerAdd, language](const QString& text) {
-            const TypedWholeNumber typed = text.trimmed().isEmpty() ? TypedWholeNumber{1, NumberProblem::None}
-                                                                    : readTypedWholeNumber(text, NumberField::NonNegative);
-            qtyProblem->setText(numberProblemText(typed.problem, language));
-            qtyProblem->setVisible(!typed.value);
-            state->quantityTaken = typed.value.has_value();
-            offerAdd();
         });
         // Return adds from either field, as the add button does while it is offered.
         const auto addIfOffered = [add] {

@@ -2,6 +2,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/number_fields.h"
 #include "kit/barcode_wedge_listener.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
@@ -179,6 +180,7 @@ QWidget* SellerSaleDialog::buildBottomBar()
                        " font-weight: bold; } QPushButton:disabled { background: #80C4BD; }")
             .arg(colourName(LedgioTheme::kTeal)));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { detached(save()); });
+    m_pay->numbers()->guard(m_saveButton);
     row->addWidget(m_saveButton);
     return bar;
 }

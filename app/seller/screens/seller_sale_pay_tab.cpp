@@ -3,7 +3,9 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
+#include "kit/number_fields.h"
 #include "kit/plain_label.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/theme.h"
@@ -120,9 +122,13 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     m_paidField->setObjectName(QStringLiteral("paidField"));
     m_paidField->setAccessibleName(paidLabel);
     SelectAllOnFocus::install(m_paidField);
-    paidColumn->addWidget(m_paidField);
+    paidColumn->addLayout(FieldProblem::wrap(m_paidField));
     column->addWidget(m_paidRow);
     connect(m_paidField, &QLineEdit::textChanged, this, [this] { refreshPayment(); });
+    // A paid amount that is blank or no usable number says why under it as
+    // it is typed; whether it lies between 0 and the total is Save's to say.
+    m_numbers = new NumberFields(m_language, this);
+    m_numbers->watch(m_paidField, NumberField::NonNegative, NumberFields::Blank::Refused);
 
     auto summaryRow = [&](const QString& key, const QString& name, QRgb colour, QWidget** rowOut) {
         auto* row = new QWidget(tab);
@@ -181,6 +187,7 @@ void SellerSalePayTab::choosePayStatus(SellerPayStatus status)
         const QSignalBlocker blocker(m_paidField);
         m_paidField->setText(SellerSalePayment::paidTextFor(status, m_total, m_paidField->text()));
     }
+    m_numbers->recheck();
     refreshPayment();
 }
 

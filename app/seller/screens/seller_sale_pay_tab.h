@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace ledgio {
 
+class NumberFields;
+
 // The payment tab of the sale dialog: paid in full, in part or as a debt,
 // by cash or card, the figures of the cart's total, and the customer (with
 // what they already owe) for a sale not paid in full.
@@ -33,6 +35,9 @@ public:
     QString paidText() const;
     QString customerName() const;
     QString customerPhone() const;
+    // The paid amount's watch: while it is refused its reason shows under
+    // it, and the buttons it guards (the dialog's Save) wait.
+    NumberFields* numbers() const { return m_numbers; }
 
 private:
     QString t(const QString& key) const;
@@ -53,6 +58,7 @@ private:
     QList<QPushButton*> m_methodChips;
     QWidget* m_paidRow = nullptr;
     QLineEdit* m_paidField = nullptr;
+    NumberFields* m_numbers = nullptr;
     QLabel* m_sumTotal = nullptr;
     QLabel* m_sumPaid = nullptr;
     QLabel* m_sumRemaining = nullptr;

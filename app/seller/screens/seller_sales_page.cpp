@@ -94,9 +94,7 @@ QCoro::Task<> SellerSalesPage::refresh()
     m_list->setRowCount(static_cast<int>(invoices.size()));
     int row = 0;
     for (const SellerInvoiceLite& invoice : invoices) {
-        double total = 0.0;
-        for (const SellerSaleLine& line : invoice.items)
-            total += line.total();
+        const double total = linesTotal(invoice.items);
         auto* name = new QTableWidgetItem(QStringLiteral("🧾 ") + isolatedText(nameOf(invoice)));
         auto* day = new QTableWidgetItem(isolatedLtr(invoice.date.section(QLatin1Char('T'), 0, 0)));
         day->setForeground(QColor(LedgioTheme::kGreyText));
