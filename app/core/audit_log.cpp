@@ -49,13 +49,31 @@ AuditLog::Meta AuditLog::meta(Kind kind)
         return {"audit_action_deleted_invoice", "audit_deleted_by", "🧾"};
     case Kind::DeletedItem:
         break;
+    case Kind::Received:
+        return {"audit_action_received", "audit_received_fields", "🔄"};
     }
     return {"audit_action_deleted_item", "audit_deleted_by", "📦"};
 }
 
-std::vector<AuditLog::Entry> AuditLog::build(const RecordList& sales, const RecordList& products)
+std::vector<AuditLog::Entry> AuditLog::build(const RecordList& sales, const RecordList& products,
+                                             const std::vector<ReceivedChange>& received)
 {
     std::vector<Entry> entries;
+    for (const ReceivedChange& change : received) {
+        if (change.list != "ledgio_sales" && change.list != "ledgio_inventory")
+            continue;
+        Entry made;
+        made.kind = Kind::Received;
+        made.title = change.list == "ledgio_sales" && change.label == change.record ? QStringLiteral("#")
+                                                                                     : toQString(change.label);
+        QStringList fields;
+        for (const std::string& field : change.fields)
+            fields << toQString(field);
+        made.actor = fields.join(QStringLiteral(", "));
+        made.timeText = change.at;
+        made.time = DateTime::parse(change.at);
+        entries.push_back(std::move(made));
+    }
     for (const Record& sale : sales) {
         if (!sale.is_object())
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/local_db.h"
 
 #include <QColor>
 #include <QString>
@@ -17,8 +18,10 @@ namespace ledgio {
 class AuditLog
 {
 public:
-    enum class Kind { Modified, DeletedInvoice, DeletedItem };
-    static constexpr int kKindCount = 3;
+    // Received: a sale or product another computer added or changed, as
+    // this computer's pull took it.
+    enum class Kind { Modified, DeletedInvoice, DeletedItem, Received };
+    static constexpr int kKindCount = 4;
 
     struct Entry
     {
@@ -42,7 +45,11 @@ public:
     // carries; another sale that was edited gives an "invoice edited" entry;
     // a product with the status "deleted" gives an "item deleted" entry.
     // Entries with a time come first, newest first; those without follow.
-    static std::vector<Entry> build(const RecordList& sales, const RecordList& products);
+    // A change received from another computer gives a "changed on another
+    // computer" entry: the record, and the fields taken (or "added").
+    // Its actor is the fields taken, "" for a record added.
+    static std::vector<Entry> build(const RecordList& sales, const RecordList& products,
+                                    const std::vector<ReceivedChange>& received = {});
 
     // "dd/MM/yyyy - hh:mm" with the figures as written in the text; "" when
     // the text does not read as a date and time.

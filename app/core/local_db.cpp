@@ -1723,6 +1723,28 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
     co_return next;
 }
 
+QCoro::Task<std::vector<ReceivedChange>> LocalDb::receivedChanges(int limit)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([db, limit]() {
+        std::vector<ReceivedChange> changes;
+        SqliteStatement query(db, "SELECT at, list, record, label, fields, added FROM received_changes "
+                                  "ORDER BY id DESC LIMIT ?1");
+        query.bind(1, std::int64_t(limit));
+        while (query.step()) {
+            ReceivedChange change{query.text(0), query.text(1), query.text(2), query.text(3), {}, query.integer(5) != 0};
+            if (const auto fields = parseJson(query.text(4)); fields && fields->is_array()) {
+                for (const Json& field : *fields) {
+                    if (field.is_string())
+                        change.fields.emplace_back(field.str());
+                }
+            }
+            changes.push_back(std::move(change));
+        }
+        return changes;
+    });
+}
+
 QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
 {
     sqlite3* db = co_await database();

@@ -183,6 +183,17 @@ struct PulledEntry
     std::optional<TextMark> leftOut;
 };
 
+// A record another computer added or changed, as a pull's join took it.
+struct ReceivedChange
+{
+    std::string at;     // when it was taken here (local time)
+    std::string list;   // the store key of its list
+    std::string record; // its key in the list
+    std::string label;  // what it is called for people
+    std::vector<std::string> fields;  // the fields taken from the other computer
+    bool added = false;
+};
+
 // A key written here that the other side has not taken yet, with what it
 // holds now.
 struct WaitingChange
@@ -250,6 +261,8 @@ public:
     // both sides hold; nothing waits.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
+    // What other computers changed in this store's lists, newest first.
+    QCoro::Task<std::vector<ReceivedChange>> receivedChanges(int limit = 200);
     // A note this program keeps for itself beside the data (never synced nor
     // backed up, and wiped with the data), good while none of `keys` is
     // written: noteIfCurrent() answers it only while each key still holds

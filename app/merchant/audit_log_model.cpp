@@ -12,10 +12,11 @@ AuditLogModel::AuditLogModel(QString language, QObject* parent)
 {
 }
 
-void AuditLogModel::rebuild(const RecordList& sales, const RecordList& products)
+void AuditLogModel::rebuild(const RecordList& sales, const RecordList& products,
+                            const std::vector<ReceivedChange>& received)
 {
     beginResetModel();
-    m_all = AuditLog::build(sales, products);
+    m_all = AuditLog::build(sales, products, received);
     m_counts = {};
     for (const auto& entry : m_all)
         ++m_counts[static_cast<int>(entry.kind)];
@@ -43,8 +44,10 @@ void AuditLogModel::applyFilter()
 QString AuditLogModel::detailLine(const AuditLog::Entry& entry) const
 {
     const auto meta = AuditLog::meta(entry.kind);
-    QString line = LedgioLocalizations::t(m_language, QString::fromLatin1(meta.actorKey)) + QStringLiteral(": ")
-                   + (entry.actor == QStringLiteral("—") ? entry.actor : isolatedText(entry.actor));
+    QString line = entry.kind == AuditLog::Kind::Received && entry.actor.isEmpty()
+                       ? LedgioLocalizations::t(m_language, QStringLiteral("audit_received_added"))
+                       : LedgioLocalizations::t(m_language, QString::fromLatin1(meta.actorKey)) + QStringLiteral(": ")
+                             + (entry.actor == QStringLiteral("—") ? entry.actor : isolatedText(entry.actor));
     if (entry.time)
         line += QStringLiteral(" | ") + AuditLog::formatTime(entry.timeText);
     return line;
@@ -72,7 +75,9 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const
         return QString::fromUtf8(meta.glyph);
     case CardRoles::AccentRole:
     case CardRoles::TrailingColorRole:
-        return QColor(entry.kind == AuditLog::Kind::Modified ? LedgioTheme::kOrangeText : LedgioTheme::kRed);
+        return QColor(entry.kind == AuditLog::Kind::Modified   ? LedgioTheme::kOrangeText
+                      : entry.kind == AuditLog::Kind::Received ? LedgioTheme::kBlueText
+                                                               : LedgioTheme::kRed);
     case CardRoles::TrailingRole:
         return LedgioLocalizations::t(m_language, QString::fromLatin1(meta.badgeKey));
     case CardRoles::TrailingPillRole:

@@ -18,7 +18,7 @@ public:
     explicit AuditLogModel(QString language, QObject* parent = nullptr);
 
     // Derives the entries from the records again.
-    void rebuild(const RecordList& sales, const RecordList& products);
+    void rebuild(const RecordList& sales, const RecordList& products, const std::vector<ReceivedChange>& received = {});
     // None: every kind.
     void setFilter(std::optional<AuditLog::Kind> kind);
     std::optional<AuditLog::Kind> filter() const { return m_filter; }

@@ -5,6 +5,7 @@
 #include "core/drive_credentials.h"
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
+#include "core/audit_log.h"
 #include "core/local_db.h"
 #include "core/platform/preferences.h"
 #include "core/platform/platform_registry.h"
@@ -184,6 +185,22 @@ private Q_SLOTS:
             QCOMPARE((*recordOf(products, "last"))["quantity"], Json(-1));
         });
         QCOMPARE(idsOf(serviceList(kSales)), QStringList({"sale-A", "sale-B"}));
+
+        // What came from the other computer is in the audit log of each.
+        use(*m_b);
+        const auto received = await(LocalDb::instance().receivedChanges());
+        const auto seen = [&](const char* list, const char* record) {
+            return std::any_of(received.begin(), received.end(), [&](const ReceivedChange& change) {
+                return change.list == list && change.record == record;
+            });
+        };
+        QVERIFY(seen(kSales, "sale-A"));
+        QVERIFY(seen(kProducts, "Last one"));
+        const auto entries = AuditLog::build(RecordList(), RecordList(), received);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const AuditLog::Entry& entry) {
+            return entry.kind == AuditLog::Kind::Received && entry.title == QStringLiteral("Last one")
+                   && entry.actor.contains(QStringLiteral("sold"));
+        }));
     }
 
     void aDeletedProductSoldElsewhereStaysDeleted()

@@ -1,4 +1,5 @@
 #include "merchant/screens/audit_log_screen.h"
+#include "core/detached.h"
 
 #include "l10n/app_localizations.h"
 #include "merchant/audit_log_model.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -72,9 +74,10 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     chipLayout->setSpacing(8);
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(true);
-    const std::array<int, 4> ids = {kAllChip, static_cast<int>(AuditLog::Kind::Modified),
+    const std::array<int, 5> ids = {kAllChip, static_cast<int>(AuditLog::Kind::Modified),
                                     static_cast<int>(AuditLog::Kind::DeletedInvoice),
-                                    static_cast<int>(AuditLog::Kind::DeletedItem)};
+                                    static_cast<int>(AuditLog::Kind::DeletedItem),
+                                    static_cast<int>(AuditLog::Kind::Received)};
     for (int id : ids) {
         auto* chip = new QPushButton(chipRow);
         chip->setCheckable(true);
@@ -120,15 +123,31 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
 
 void AuditLogScreen::refresh()
 {
-    m_model->rebuild(m_sales, m_products);
+    m_model->rebuild(m_sales, m_products, m_received);
     updateChips();
     updateBody();
+}
+
+QCoro::Task<> AuditLogScreen::readReceived()
+{
+    QPointer<AuditLogScreen> self(this);
+    std::vector<ReceivedChange> received;
+    try {
+        received = co_await LocalDb::instance().receivedChanges();
+    } catch (const std::exception&) {
+        co_return;  // the entries of the lists still show
+    }
+    if (!self)
+        co_return;
+    m_received = std::move(received);
+    refresh();
 }
 
 void AuditLogScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
+    detached(readReceived());
 }
 
 void AuditLogScreen::updateChips()

@@ -12,6 +12,12 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 
+#include "core/local_db.h"
+
+#include <QCoroTask>
+
+#include <vector>
+
 namespace ledgio {
 
 class AuditLogModel;
@@ -36,6 +42,8 @@ protected:
 private:
     void updateChips();
     void updateBody();
+    // What other computers changed, read from the store beside the lists.
+    QCoro::Task<> readReceived();
 
     const RecordList& m_sales;
     const RecordList& m_products;
@@ -44,6 +52,7 @@ private:
     QButtonGroup* m_chips = nullptr;
     QListView* m_list = nullptr;
     QStackedWidget* m_body = nullptr;
+    std::vector<ReceivedChange> m_received;
 };
 
 }  // namespace ledgio
