@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(codes, QStringList({"ar", "en", "fr"}));
 
         const QStringList& arabicKeys = table.languages().first().keys;
-        QCOMPARE(arabicKeys.size(), 531);
+        QCOMPARE(arabicKeys.size(), 534);
         QCOMPARE(arabicKeys.first(), QStringLiteral("app_name"));
         QCOMPARE(arabicKeys.last(), QStringLiteral("notif_title_admin_broadcast"));
         static const QRegularExpression keyShape(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
