@@ -99,6 +99,8 @@ private Q_SLOTS:
     void linesOfOneProductCommitTogether();
     void anUnreadableSoldCountIsNeverWrittenOver_data();
     void anUnreadableSoldCountIsNeverWrittenOver();
+    void aSoldCountAtItsLimitIsNeverWrapped_data();
+    void aSoldCountAtItsLimitIsNeverWrapped();
     void closedEditorWritesNothing();
     void failedWritesAreReported();
     void typedNumbers_data();
@@ -479,6 +481,31 @@ void SalesCartTest::linesOfOneProductCommitTogether()
     InvoiceSaveService::commitStock(m_lists->inventory, lines, [&](const Record&) { ++calls; });
     QCOMPARE(wholeNumberOf(m_lists->inventory[2], "sold"), 8);  // 3 + 5
     QCOMPARE(calls, 2);
+}
+
+void SalesCartTest::aSoldCountAtItsLimitIsNeverWrapped_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("2^63 - 1") << QStringLiteral("9223372036854775807");
+    QTest::newRow("2^64 - 1") << QStringLiteral("18446744073709551615");
+}
+
+void SalesCartTest::aSoldCountAtItsLimitIsNeverWrapped()
+{
+    QFETCH(QString, stored);
+    const Json limit = *parseJson(stored.toStdString());
+    SalesCart cart(*m_lists);
+    cart.addFromSheet(0, QStringLiteral("1"), 2.5, std::nullopt);
+    QVERIFY(cart.addFromSheet(2, QStringLiteral("1"), 10, std::nullopt).added);
+    // The count reached its limit meanwhile (another computer's sales came in).
+    m_lists->inventory[2]["sold"] = limit;
+    const auto outcome = await(cart.saveInvoice(paidForm("Ali"), QString()));
+    // Refused with its message; nothing moved, nothing saved.
+    QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Invalid);
+    QCOMPARE(outcome.errorKey, QStringLiteral("sales.stock_unreadable"));
+    QVERIFY(m_lists->sales.empty());
+    QCOMPARE(m_lists->inventory[2]["sold"], limit);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
 }
 
 void SalesCartTest::anUnreadableSoldCountIsNeverWrittenOver_data()
