@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -30,6 +32,29 @@ std::vector<HttpClient*>& liveClients()
 std::optional<Json> HttpResponse::json() const
 {
     return parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+}
+
+std::optional<DateTime> HttpClient::readHttpDate(const QByteArray& text)
+{
+    // "Sun, 06 Nov 1994 08:49:37 GMT": the form every service sends (the
+    // older forms are not read).
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*[A-Za-z]{3},\s+(\d{1,2})\s+([A-Za-z]{3})\s+(\d{4})\s+(\d{2}):(\d{2}):(\d{2})\s+(GMT|UTC|\+0000)\s*$)"));
+    const auto match = form.match(QString::fromLatin1(text));
+    if (!match.hasMatch())
+        return std::nullopt;
+    static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                       QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+                                       QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                       QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    const qsizetype month = months.indexOf(match.captured(2).toLower());
+    if (month < 0)
+        return std::nullopt;
+    const QDate day(match.captured(3).toInt(), int(month) + 1, match.captured(1).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return DateTime::fromMicros(QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch() * 1000, true);
 }
 
 HttpClient::HttpClient(std::function<QString()> baseUrl, std::chrono::milliseconds connectTimeout,
@@ -225,11 +250,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.sentAt = sentAt;
     response.answeredAt = Clock::now();
-    if (const QByteArray date = reply->rawHeader("Date"); !date.isEmpty()) {
-        const QDateTime when = QDateTime::fromString(QString::fromLatin1(date).trimmed(), Qt::RFC2822Date);
-        if (when.isValid())
-            response.serverDate = DateTime::fromMicros(when.toMSecsSinceEpoch() * 1000, true);
-    }
+    if (const QByteArray date = reply->rawHeader("Date"); !date.isEmpty())
+        response.serverDate = HttpClient::readHttpDate(date);
     const QVariant room = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
     if (room.isValid()) {
         // The body lies whole in the network thread's room: it is left

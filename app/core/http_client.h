@@ -58,6 +58,10 @@ public:
 
     void addRequestHook(RequestHook hook);
 
+    // The time an HTTP Date header tells, to the second; nothing for any
+    // other text.
+    static std::optional<DateTime> readHttpDate(const QByteArray& text);
+
     // `path` is relative to the base address. Every query value is fully
     // percent-encoded, so that "+" in a time zone or "&" in an identifier
     // reach the server as they are.

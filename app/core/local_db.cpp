@@ -1190,6 +1190,26 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     continue;
                 }
             }
+            if (records && joined && !received.empty()) {
+                // Two computers that numbered a sale each before taking the
+                // other's: the clash is settled the same way on both, and
+                // numbering goes on after the higher number.
+                if (const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key)) {
+                    const std::string counterKey(numbered->counter);
+                    std::int64_t counter = 0;
+                    if (const auto held = readData(db, counterKey))
+                        counter = std::int64_t(parseNumber(*held).value_or(0));
+                    std::int64_t highest = counter;
+                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, counter, &highest))
+                        joined = std::move(settled);
+                    if (highest > counter) {
+                        store->forgetWritten(counterKey);
+                        insertOrReplace(db, counterKey, numberText(double(highest)), now);
+                        noteWaiting(db, counterKey);
+                        writtenKeys->emplace_back(entry.dbName, counterKey);
+                    }
+                }
+            }
             if (records && joined) {
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -434,6 +435,51 @@ bool RecordMerge::removedBy(const Removals& removals, const std::string& key)
 {
     const auto it = removals.find(key);
     return it != removals.end() && it->second.gone;
+}
+
+std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std::string_view field,
+                                                     std::int64_t floor, std::int64_t* highest)
+{
+    auto value = readValue(list);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    Json& records = *value;
+    const auto numberOf = [&](const Json& record) -> std::optional<std::int64_t> {
+        if (!record.is_object())
+            return std::nullopt;
+        const auto it = record.find(field);
+        if (it == record.end() || !it->is_number_integer() || it->is_number_unsigned())
+            return std::nullopt;
+        return it->get<std::int64_t>();
+    };
+    std::int64_t top = floor;
+    std::map<std::int64_t, std::vector<std::pair<std::string, std::size_t>>> holders;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (const auto number = numberOf(records[i])) {
+            top = std::max(top, *number);
+            holders[*number].emplace_back(keyOf(records[i]), i);
+        }
+    }
+    std::vector<std::pair<std::string, std::size_t>> renumbered;
+    for (auto& [number, held] : holders) {
+        if (held.size() < 2)
+            continue;
+        std::sort(held.begin(), held.end());
+        renumbered.insert(renumbered.end(), held.begin() + 1, held.end());
+    }
+    if (highest)
+        *highest = top;
+    if (renumbered.empty())
+        return std::nullopt;
+    std::sort(renumbered.begin(), renumbered.end());
+    for (const auto& [key, at] : renumbered) {
+        if (top == std::numeric_limits<std::int64_t>::max())
+            break;
+        records[at][field] = ++top;
+    }
+    if (highest)
+        *highest = top;
+    return dumpJson(records);
 }
 
 std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local, const Json& pulled,

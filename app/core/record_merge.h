@@ -97,6 +97,16 @@ public:
     // Whether the removals take `record` out of its list.
     static bool removedBy(const Removals& removals, const std::string& key);
 
+    // Two records of a list that hold the same whole number in `field` (two
+    // sales numbered on two computers before either took the other's): the
+    // one with the smaller key keeps it, every other one takes the next
+    // number after the highest the list holds and `floor`, in the order of
+    // their keys, so that every computer settles the clash the same way.
+    // The list's text with the clashes settled, or nothing when it has
+    // none; `highest` gets the highest number the list then holds.
+    static std::optional<std::string> settleNumbers(std::string_view list, std::string_view field,
+                                                    std::int64_t floor, std::int64_t* highest = nullptr);
+
     // The change stamp of a record: its latest `updatedAt`, `modifiedAt`,
     // `lastEditedAt` or `deletedAt`, as microseconds; nothing without one.
     static std::optional<std::int64_t> changeStamp(const Json& record);

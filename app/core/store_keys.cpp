@@ -116,6 +116,13 @@ std::string_view naturalKeyOf(std::string_view storeName, std::string_view key)
     return {};
 }
 
+std::optional<NumberedList> numberedListOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kMainStore && key == "ledgio_sales")
+        return NumberedList{"invoiceSerial", "ledgio_invoice_seq"};
+    return std::nullopt;
+}
+
 std::string removalsKeyOf(std::string_view listKey)
 {
     return std::string(listKey) + std::string(kRemovalsSuffix);

@@ -29,6 +29,15 @@ std::optional<Kind> kindOf(std::string_view storeName, std::string_view key);
 // list has none and a record without an id is known by its content.
 std::string_view naturalKeyOf(std::string_view storeName, std::string_view key);
 
+// A list whose records carry a number that must stay unique across the
+// computers (a sale's invoice number), and the counter it is drawn from.
+struct NumberedList
+{
+    std::string_view field;
+    std::string_view counter;
+};
+std::optional<NumberedList> numberedListOf(std::string_view storeName, std::string_view key);
+
 // Beside each list of records, the record keys removed from it for good,
 // kept and synced like any entry (see RecordMerge::Removal).
 constexpr std::string_view kRemovalsSuffix = ".removed";
