@@ -410,8 +410,6 @@ class SyncSimulationTest : public QObject
             computer.serviceOffset = 0;
             computer.skew = std::uniform_int_distribution<std::int64_t>(-120, 120)(m_random) * kMinute;
         }
-        for (Computer& computer : m_computers)
-            qInfo("  computer %s runs %lld min off", qPrintable(computer.name), qlonglong(computer.skew / kMinute));
         if (clocks == Clocks::Agree) {
             for (Computer& computer : m_computers)
                 computer.skew = 0;
@@ -419,6 +417,8 @@ class SyncSimulationTest : public QObject
             m_computers[0].skew = 60 * kMinute;
             m_computers[1].skew = -60 * kMinute;
         }
+        for (Computer& computer : m_computers)
+            qInfo("  computer %s runs %lld min off", qPrintable(computer.name), qlonglong(computer.skew / kMinute));
         seedHostileEntries();
         if (QTest::currentTestFailed())
             return;
@@ -494,6 +494,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("clocks");
         QTest::newRow("clocks agree 1") << 7u << int(Clocks::Agree);
         QTest::newRow("clocks agree 2") << 91127u << int(Clocks::Agree);
+        QTest::newRow("clocks an hour either way") << 20240501u << int(Clocks::HourApart);
+        QTest::newRow("clocks at random") << 7u << int(Clocks::Random);
     }
 
     void fixedSeeds()
