@@ -4,7 +4,8 @@
 // until nothing waits, they all hold the same lists and nothing any of them
 // saved is missing or doubled.
 //
-// A run is replayed from its seed: LEDGIO_SIM_SEED=<seed> runs only that one.
+// A run is replayed from its seed: LEDGIO_SIM_SEED=<seed> puts it in every row
+// (a seed of `soak` in the "clocks at random" row).
 // LEDGIO_SIM_SECONDS=<n> makes `soak` run fresh seeds until n seconds passed.
 #include "json_file_preferences.h"
 #include "core/date_time.h"
@@ -38,6 +39,8 @@ namespace {
 
 const QString kWorkspace = QStringLiteral("LDG-SIM0-THREE");
 constexpr std::int64_t kMinute = 60LL * 1'000'000;
+// Steps of one run; a soak seed is replayed by the "clocks at random" row.
+constexpr int kSteps = 40;
 constexpr const char* kCompared[] = {"ledgio_inventory", "ledgio_sales", "ledgio_customers", "ledgio_expenses",
                                      "ledgio_suppliers"};
 
@@ -504,7 +507,7 @@ private Q_SLOTS:
         QFETCH(int, clocks);
         if (const auto asked = seedAsked())
             seed = *asked;
-        simulate(seed, 40, Clocks(clocks));
+        simulate(seed, kSteps, Clocks(clocks));
     }
 
     // Fresh seeds one after the other for LEDGIO_SIM_SECONDS.
@@ -521,7 +524,7 @@ private Q_SLOTS:
         int syncs = 0;
         std::size_t sales = 0;
         while (running.elapsed() < qint64(seconds) * 1000) {
-            simulate(device(), 60, Clocks::Random);
+            simulate(device(), kSteps, Clocks::Random);
             if (QTest::currentTestFailed())
                 return;
             ++runs;
