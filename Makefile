@@ -1,11 +1,12 @@
-# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets. Each installs what the build needs first.
+# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets, `make soak` the sync simulation. Each installs what the build needs first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
+SOAK_SECONDS ?= 600
 
-.PHONY: run test build deps configure bench fuzz clean
+.PHONY: run test build deps configure bench fuzz soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,6 +37,12 @@ bench: build
 # Each differential fuzz target for FUZZ_SECONDS (10 minutes unless told).
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
+
+# The three-computer sync simulation with fresh seeds for SOAK_SECONDS (10
+# minutes unless told); each run prints its seed and counts.
+soak: build
+	@cd $(BUILD_DIR) && LEDGIO_SIM_SECONDS=$(SOAK_SECONDS) QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false" \
+		tests/test_sync_simulation soak
 
 clean:
 	@rm -rf $(BUILD_DIR) $(FUZZ_DIR)
