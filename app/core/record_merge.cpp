@@ -448,7 +448,9 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
         if (!record.is_object())
             return std::nullopt;
         const auto it = record.find(field);
-        if (it == record.end() || !it->is_number_integer() || it->is_number_unsigned())
+        if (it == record.end() || !it->is_number_integer())
+            return std::nullopt;
+        if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return std::nullopt;
         return it->get<std::int64_t>();
     };

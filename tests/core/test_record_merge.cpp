@@ -188,6 +188,23 @@ private Q_SLOTS:
         QVERIFY(RecordMerge::readRemovals("not a map").empty());
     }
 
+    // Two sales numbered alike on two computers: the same one keeps the
+    // number on every computer, the other goes after the highest.
+    void numbersTakenTwiceAreSettledAlikeEverywhere()
+    {
+        const std::string joined = R"([{"id":"b","invoiceSerial":5},{"id":"a","invoiceSerial":5},)"
+                                   R"({"id":"c","invoiceSerial":3},{"id":"d","invoiceSerial":3},{"id":"e"}])";
+        std::int64_t highest = 0;
+        const auto settled = RecordMerge::settleNumbers(joined, "invoiceSerial", 6, &highest);
+        QVERIFY(settled);
+        QCOMPARE(QString::fromStdString(*settled),
+                 QStringLiteral(R"([{"id":"b","invoiceSerial":7},{"id":"a","invoiceSerial":5},)"
+                                R"({"id":"c","invoiceSerial":3},{"id":"d","invoiceSerial":8},{"id":"e"}])"));
+        QCOMPARE(highest, std::int64_t(8));
+        QVERIFY(!RecordMerge::settleNumbers(*settled, "invoiceSerial", 0, &highest));
+        QCOMPARE(highest, std::int64_t(8));
+    }
+
     void aLongListIsJoinedWhole()
     {
         // Long enough to be read on several threads.

@@ -470,6 +470,42 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":2.0}])"));
     }
 
+    // A computer whose clock runs an hour fast: the service's Date header
+    // tells it, the next pull asks from the service's time (what another
+    // computer sent meanwhile comes), the change it sends carries the
+    // service's time, and the sync entry says the clock is off.
+    void aComputerWhoseClockIsOffAsksAndStampsOnTheServicesClock()
+    {
+        QCOMPARE(HttpClient::readHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"),
+                 std::optional(DateTime::fromUtcParts(1994, 11, 6, 8, 49, 37)));
+        QVERIFY(!HttpClient::readHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"));
+        QVERIFY(!HttpClient::readHttpDate("Sun, 31 Feb 1994 08:49:37 GMT"));
+
+        constexpr std::int64_t kHour = 3'600'000'000LL;
+        Clock::setSkew(kHour);
+        const auto back = qScopeGuard([] {
+            Clock::setSkew(0);
+            Clock::resetStamps();
+        });
+        QVERIFY(pull());
+        QVERIFY(std::llabs(Clock::serviceOffset() + kHour) < 5'000'000);
+        QVERIFY(SyncProgress::instance().clockOff());
+        const auto since = DateTime::parse(toStd(*marker()));
+        QVERIFY(since && std::llabs(since->microsSinceEpoch() - (Clock::now().microsSinceEpoch() - kHour)) < 5'000'000);
+
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_customers",
+                                                                      R"([{"id":"c9","name":"Elsewhere"}])",
+                                                                      "2030-01-01T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QVERIFY(stored("ledgio_customers").contains(QStringLiteral("Elsewhere")));
+
+        await(LocalDb::instance().setString("ledgio_sales", R"([{"id":"s1","total":1.0}])"));
+        QTRY_VERIFY(!m_standin.requestsTo("/api/sync/push").empty());
+        const Json push = Json::parse(m_standin.requestsTo("/api/sync/push").back()["body"].get<std::string>());
+        const auto sentAt = DateTime::parse(text(push["blobs"][0]["updated_at"]).toStdString());
+        QVERIFY(sentAt && std::llabs(sentAt->microsSinceEpoch() - (Clock::now().microsSinceEpoch() - kHour)) < 5'000'000);
+    }
+
     void aDeeplyNestedValueReadsAsUnreadable()
     {
         // 600 KB of nested lists under one member.

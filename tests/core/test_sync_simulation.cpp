@@ -376,6 +376,14 @@ class SyncSimulationTest : public QObject
                 QVERIFY2(countWhere(lists["ledgio_customers"], "name", name) == 1, (who + " " + name).constData());
             QVERIFY2(countWhere(lists["ledgio_expenses"], "title", "Seeded rent") == 1, who.constData());
 
+            // No two sales share an invoice number, whichever computer numbered them.
+            std::map<std::int64_t, int> serials;
+            for (const Json& sale : lists["ledgio_sales"]) {
+                if (const auto serial = readWholeNumberField(sale, "invoiceSerial"); serial.read())
+                    QVERIFY2(++serials[serial.value] == 1,
+                             (who + " gives invoice number " + QByteArray::number(qint64(serial.value)) + " twice").constData());
+            }
+
             // Each product's `sold` is what the stored sales' lines of its name hold.
             std::map<std::string, std::int64_t> sold;
             for (const Json& sale : lists["ledgio_sales"]) {
