@@ -1003,16 +1003,9 @@ void keepReceived(sqlite3* db, const std::string& list, const std::vector<Record
         .run();
 }
 
-bool looksLikeListText(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text[first] == '[';
-}
-
 }  // namespace
 
-QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
-                                         JoinValues join)
+QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
 {
     // Every store is opened first; then each entry is read, joined and
     // written in one job, so that a save cannot land between the read and
@@ -1031,8 +1024,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     auto refused = std::make_shared<QStringList>();
     const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
-                                           stillCurrent = std::move(stillCurrent), join = std::move(join), writtenKeys,
-                                           refused]() {
+                                           stillCurrent = std::move(stillCurrent), writtenKeys, refused]() {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
@@ -1114,7 +1106,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             }
 
             const bool records = kind ? *kind == StoreKeys::Kind::Records
-                                      : (looksLikeListText(entry.data) && (!local || looksLikeListText(*local)));
+                                      : (RecordMerge::looksLikeList(entry.data) && (!local || RecordMerge::looksLikeList(*local)));
             // A value that does not read as what its key holds is refused.
             if (kind && !records && !StoreKeys::holds(*kind, entry.data)) {
                 refuse();
@@ -1171,12 +1163,9 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     dropWaiting(db, entry.key);
                     continue;
                 }
-                if (join)
-                    joined = join(synced, *local, entry.data);
-                else
-                    joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
-                                                isEmptyData(entry.data) ? std::string_view("[]") : entry.data,
-                                                natural, &removals, &received);
+                joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
+                                            isEmptyData(entry.data) ? std::string_view("[]") : entry.data, natural,
+                                            &removals, &received);
                 if (!joined && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();
@@ -1235,8 +1224,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             // A single value written on both sides: a serial counted on by
             // both goes on from the higher; anything else keeps the later.
             writeSynced(db, entry.key, entry.data);
-            if (const auto serial = RecordMerge::merge(synced, *local, entry.data); serial && !records) {
-                const auto& joined = serial;
+            if (const auto joined = records ? std::nullopt : RecordMerge::merge(synced, *local, entry.data)) {
                 if (*joined == entry.data) {
                     write(entry.data, pulledAt);
                     dropWaiting(db, entry.key);
@@ -1265,8 +1253,8 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             if (!held || !removalsText)
                 continue;
             const auto removals = RecordMerge::readRemovals(*removalsText);
-            const auto trimmed = RecordMerge::merge(held, *held, *held, StoreKeys::naturalKeyOf(dbName, listKey), &removals);
-            if (!trimmed || *trimmed == *held)
+            const auto trimmed = RecordMerge::withoutRemoved(*held, StoreKeys::naturalKeyOf(dbName, listKey), removals);
+            if (!trimmed)
                 continue;
             store->forgetWritten(listKey);
             insertOrReplace(db, listKey, *trimmed, Clock::now().toIso());

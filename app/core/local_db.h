@@ -221,12 +221,6 @@ struct TakenChange
     std::size_t wireSize = 0;
 };
 
-// Joins a pulled value with one changed here since the last copy both
-// sides held (absent when there is none): the joined text, or nothing to
-// keep the whole-value rule (the later time wins, a tie keeps this one).
-using JoinValues = std::function<std::optional<std::string>(const std::optional<std::string>& synced,
-                                                            std::string_view local, std::string_view pulled)>;
-
 // One SQLite store of JSON texts by key ("ledgio", "personal" or
 // "institution"), opened on first use and kept open for the life of the
 // process. Every statement runs on the stores' worker thread; a failure of
@@ -272,13 +266,15 @@ public:
 
     // Takes in pulled entries, in order, each read, joined and written
     // without a gap; nothing at all when `stillCurrent` answers false once
-    // the job runs. A key not written here since the other side last took
-    // or gave it takes the pulled value; a key written here meanwhile is
-    // joined with it by `join` (records by id, by default) and stays waiting
-    // to be taken, or keeps the later of the two when `join` gives nothing.
-    // The count of keys changed, or -1.
-    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent,
-                                            JoinValues join = {});
+    // the job runs. A list of records is always joined with what is here
+    // (RecordMerge, with the removals kept beside it), and what this side
+    // holds beyond the pulled list waits to be sent back. A single value
+    // not written here since the last sync takes the pulled one; written
+    // here too, a serial goes on from the higher, anything else keeps the
+    // later. A value that does not read as what its key holds is refused,
+    // left as it is here, and named in SyncProgress. The count of keys
+    // changed, or -1.
+    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent);
 
     // Every write made here (set, save, count on, import) also notes its key
     // as waiting, in the same transaction, and tells StoreEvents once it is

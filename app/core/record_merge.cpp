@@ -198,11 +198,6 @@ std::optional<Json> readValue(std::string_view text)
     return parseJson(text);
 }
 
-bool looksLikeList(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text[first] == '[';
-}
 
 std::optional<double> wholeNumber(std::string_view text)
 {
@@ -482,6 +477,34 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
     if (highest)
         *highest = top;
     return dumpJson(records);
+}
+
+bool RecordMerge::looksLikeList(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '[';
+}
+
+std::optional<std::string> RecordMerge::withoutRemoved(std::string_view list, std::string_view naturalKey,
+                                                       const Removals& removals)
+{
+    if (removals.empty() || !looksLikeList(list))
+        return std::nullopt;
+    const auto value = readValue(list);
+    if (!value)
+        return std::nullopt;
+    const auto keyed = keyedOf(*value, naturalKey);
+    if (!keyed)
+        return std::nullopt;
+    std::vector<Json> kept;
+    kept.reserve(value->size());
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        if (!removedBy(removals, std::string(plainKey(keyed->keys[i]))))
+            kept.push_back((*value)[i].share());
+    }
+    if (kept.size() == value->size())
+        return std::nullopt;
+    return dumpList(kept.data(), kept.size());
 }
 
 std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local, const Json& pulled,

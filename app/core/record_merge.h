@@ -82,6 +82,14 @@ public:
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,
                                           std::vector<Received>* received = nullptr);
 
+    // The list without the records the removals name; nothing when it names
+    // none of them, or the text is no list of records.
+    static std::optional<std::string> withoutRemoved(std::string_view list, std::string_view naturalKey,
+                                                     const Removals& removals);
+
+    // Whether a stored text is a JSON list (its first mark is "[").
+    static bool looksLikeList(std::string_view text);
+
     // The key of a record: its natural key's value when the list has one
     // and the record holds it, else its `id` (a number read as its text),
     // else a mark of its whole content. Empty for a value that is no record.
