@@ -1567,32 +1567,37 @@ bool LocalDb::keepsRemovals(const std::string& key) const
     return StoreKeys::kindOf(m_name, key) == StoreKeys::Kind::Records;
 }
 
+namespace {
+
+// The record keys of `count` records, each given by `at`.
+template <typename At>
+std::shared_ptr<const LocalDb::RecordKeySet> recordKeysOf(const std::string& storeName, const std::string& key,
+                                                          std::size_t count, At at)
+{
+    auto keys = std::make_shared<LocalDb::RecordKeySet>();
+    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
+    keys->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at(i).is_object())
+            keys->insert(RecordMerge::keyOf(at(i), natural));
+    }
+    return keys;
+}
+
+}  // namespace
+
 std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
                                                              const Json& list)
 {
-    auto keys = std::make_shared<RecordKeySet>();
     if (!list.is_array())
-        return keys;
-    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
-    keys->reserve(list.size());
-    for (const Json& record : list) {
-        if (record.is_object())
-            keys->insert(RecordMerge::keyOf(record, natural));
-    }
-    return keys;
+        return std::make_shared<RecordKeySet>();
+    return recordKeysOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list[i]; });
 }
 
 std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
                                                              const RecordSnapshot& list)
 {
-    auto keys = std::make_shared<RecordKeySet>();
-    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
-    keys->reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list.at(i).is_object())
-            keys->insert(RecordMerge::keyOf(list.at(i), natural));
-    }
-    return keys;
+    return recordKeysOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
 }
 
 std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::storedKeys(sqlite3* db, const std::string& key)
