@@ -480,6 +480,18 @@ QCoro::Task<bool> ServerSyncService::sendWaiting()
         co_return false;
     bool sent = false;
     try {
+        // Nothing waits (a write that a restore put back, say): nothing to
+        // send, and nothing to pull for it.
+        int waiting = 0;
+        for (const char* name : LocalDb::kStores)
+            waiting += co_await LocalDb::named(name).waitingCount();
+        if (waiting == 0 && g_epoch.load() == epoch) {
+            turn.release();
+            retryTimer().stop();
+            SyncProgress::instance().succeeded();
+            SyncProgress::instance().setWaiting(0);
+            co_return true;
+        }
         // What others sent meanwhile is joined first, so that it is sent on
         // rather than written over.
         const bool fresh = (!anyWaitsWithoutSyncedCopy() || g_lastPullWhole) && lastPull().isValid() && lastPull().elapsed() < kFreshPullMs;
