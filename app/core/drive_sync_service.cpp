@@ -385,7 +385,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> DriveSyncService::
         held.insert(entry.first);
     std::vector<ValueToSave> emptied;
     for (const KvRow& row : co_await db.exportAllWithTimestamps()) {
-        if (held.count(row.key) || StoreKeys::listOfRemovals(row.key))
+        if (held.count(row.key) || StoreKeys::besideList(row.key))
             continue;
         const auto kind = StoreKeys::kindOf(db.name(), row.key);
         if (kind == StoreKeys::Kind::Records)
@@ -414,7 +414,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> DriveSyncService::
     // The records a list leaves are noted beside it, as every save notes
     // them, and sent: those notes stay whatever the backup held of them.
     for (const KvRow& row : co_await db.exportAllWithTimestamps()) {
-        if (!held.count(row.key) && StoreKeys::listOfRemovals(row.key))
+        if (!held.count(row.key) && StoreKeys::besideList(row.key))
             entries.emplace_back(row.key, row.data);
     }
     // The store then holds exactly the backup's entries and the emptied ones.

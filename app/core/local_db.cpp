@@ -670,18 +670,30 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // beside it in the same transaction.
         std::vector<std::pair<std::string, std::shared_ptr<const LocalDb::RecordKeySet>>> keysWritten;
         std::vector<std::shared_ptr<const LocalDb::RecordKeySet>> keysBefore;
+        // And so are this computer's moves of the counts the lists hold.
+        using CountsPtr = std::shared_ptr<const RecordMerge::Counts>;
+        std::vector<std::tuple<std::string, CountsPtr, CountsPtr>> countsWritten;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i] || !store.keepsRemovals(values[i].key))
                 continue;
             current = values[i].key;
             const ValueToSave& value = values[i];
             std::shared_ptr<const LocalDb::RecordKeySet> after;
-            if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
+            CountsPtr countsAfter;
+            const bool counted = !StoreKeys::countersOf(store.name(), value.key).empty();
+            if (const auto* records = std::get_if<RecordSnapshot>(&value.value)) {
                 after = LocalDb::keysOf(store.name(), value.key, *records);
-            else
+                if (counted)
+                    countsAfter = LocalDb::countsOf(store.name(), value.key, *records);
+            } else {
                 after = LocalDb::keysOf(store.name(), value.key, std::get<Json>(value.value));
+                if (counted)
+                    countsAfter = LocalDb::countsOf(store.name(), value.key, std::get<Json>(value.value));
+            }
             keysWritten.emplace_back(value.key, std::move(after));
             keysBefore.push_back(store.storedKeys(db, value.key));
+            if (counted)
+                countsWritten.emplace_back(value.key, store.storedCounts(db, value.key), std::move(countsAfter));
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -695,9 +707,15 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             current = keysWritten[k].first;
             store.noteRemovals(db, keysWritten[k].first, *keysBefore[k], *keysWritten[k].second);
         }
+        for (const auto& [key, before, after] : countsWritten) {
+            current = key;
+            store.noteMoves(db, key, *before, *after);
+        }
         transaction.commit();
         for (auto& [key, keys] : keysWritten)
             store.keepStoredKeys(key, std::move(keys));
+        for (auto& [key, before, after] : countsWritten)
+            store.keepStoredCounts(key, std::move(after));
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -860,10 +878,16 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
         std::shared_ptr<const RecordKeySet> before;
         std::shared_ptr<const RecordKeySet> after;
+        std::shared_ptr<const RecordMerge::Counts> countsBefore;
+        std::shared_ptr<const RecordMerge::Counts> countsAfter;
         if (keepsRemovals(key)) {
             if (const auto list = readRecordList(data)) {
                 before = storedKeys(db, key);
                 after = keysOf(m_name, key, *list);
+                if (!StoreKeys::countersOf(m_name, key).empty()) {
+                    countsBefore = storedCounts(db, key);
+                    countsAfter = countsOf(m_name, key, *list);
+                }
             }
         }
         forgetWritten(key);
@@ -872,9 +896,13 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
         noteWaiting(db, key);
         if (before && after)
             noteRemovals(db, key, *before, *after);
+        if (countsBefore && countsAfter)
+            noteMoves(db, key, *countsBefore, *countsAfter);
         transaction.commit();
         if (after)
             keepStoredKeys(key, after);
+        if (countsAfter)
+            keepStoredCounts(key, countsAfter);
         recountUnsynced(db);
     });
     announceLocalWrite();
@@ -1040,6 +1068,9 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         }
         // Lists whose removals changed here without the list being joined.
         std::set<std::pair<std::string, std::string>> toTrim;
+        // Lists whose counts or their moves were pulled: counted again from
+        // the moves once everything is joined.
+        std::set<std::pair<std::string, std::string>> toCount;
         std::set<std::pair<std::string, std::string>> joinedLists;
         int written = 0;
         for (const auto& entry : entries) {
@@ -1104,6 +1135,31 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     noteWaiting(db, entry.key);
                 continue;
             }
+
+            // The moves of a list's counts: every computer's slots, the later
+            // copy of each.
+            if (const auto list = StoreKeys::listOfMoves(entry.key); list && kind) {
+                if (!StoreKeys::holds(*kind, entry.data)) {
+                    refuse();
+                    continue;
+                }
+                store->forgetTookLast(entry.key);
+                RecordMerge::Moves joined = local ? RecordMerge::readMoves(*local) : RecordMerge::Moves{};
+                RecordMerge::joinMoves(joined, RecordMerge::readMoves(entry.data));
+                const std::string text = RecordMerge::writeMoves(joined);
+                writeSynced(db, entry.key, entry.data);
+                if (!local || text != *local) {
+                    write(text, text == entry.data ? pulledAt : now);
+                    toCount.insert({entry.dbName, std::string(*list)});
+                }
+                if (text == entry.data)
+                    dropWaiting(db, entry.key);
+                else
+                    noteWaiting(db, entry.key);
+                continue;
+            }
+            if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
+                toCount.insert({entry.dbName, entry.key});
 
             const bool records = kind ? *kind == StoreKeys::Kind::Records
                                       : (RecordMerge::looksLikeList(entry.data) && (!local || RecordMerge::looksLikeList(*local)));
@@ -1261,6 +1317,31 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             store->countServerWrite(listKey);
             writtenKeys->emplace_back(dbName, listKey);
             noteWaiting(db, listKey);
+            ++written;
+        }
+        // Each count is what its moves give, whichever copy of the list
+        // the join kept: a list sent without a move does not take it away.
+        for (const auto& [dbName, listKey] : toCount) {
+            sqlite3* db = handles.at(dbName);
+            LocalDb* store = stores.at(dbName);
+            const auto held = readData(db, listKey);
+            const auto movesText = readData(db, StoreKeys::movesKeyOf(listKey));
+            if (!held || !movesText)
+                continue;
+            const auto counted = RecordMerge::withCounts(*held, StoreKeys::naturalKeyOf(dbName, listKey),
+                                                         StoreKeys::countersOf(dbName, listKey),
+                                                         RecordMerge::readMoves(*movesText));
+            if (!counted)
+                continue;
+            store->forgetWritten(listKey);
+            insertOrReplace(db, listKey, *counted, Clock::now().toIso());
+            store->countServerWrite(listKey);
+            writtenKeys->emplace_back(dbName, listKey);
+            const auto synced = readSynced(db, listKey);
+            if (synced && *synced == *counted)
+                dropWaiting(db, listKey);
+            else
+                noteWaiting(db, listKey);
             ++written;
         }
         for (auto& [db, transaction] : transactions)
@@ -1552,6 +1633,7 @@ void LocalDb::forgetWritten(const std::string& key)
     m_written.erase(key);
     m_toSend.erase(key);
     m_storedKeys.erase(key);
+    m_storedCounts.erase(key);
 }
 
 void LocalDb::forgetAllWritten()
@@ -1560,6 +1642,7 @@ void LocalDb::forgetAllWritten()
     m_written.clear();
     m_toSend.clear();
     m_storedKeys.clear();
+    m_storedCounts.clear();
 }
 
 bool LocalDb::keepsRemovals(const std::string& key) const
@@ -1622,6 +1705,81 @@ void LocalDb::keepStoredKeys(const std::string& key, std::shared_ptr<const Recor
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_storedKeys[key] = std::move(keys);
+}
+
+std::shared_ptr<const RecordMerge::Counts> LocalDb::countsOf(const std::string& storeName, const std::string& key,
+                                                             const Json& list)
+{
+    if (!list.is_array())
+        return std::make_shared<RecordMerge::Counts>();
+    return std::make_shared<RecordMerge::Counts>(
+        RecordMerge::countsOf(list.size(), [&list](std::size_t i) -> const Json& { return list[i]; },
+                              StoreKeys::naturalKeyOf(storeName, key), StoreKeys::countersOf(storeName, key)));
+}
+
+std::shared_ptr<const RecordMerge::Counts> LocalDb::countsOf(const std::string& storeName, const std::string& key,
+                                                             const RecordSnapshot& list)
+{
+    return std::make_shared<RecordMerge::Counts>(
+        RecordMerge::countsOf(list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); },
+                              StoreKeys::naturalKeyOf(storeName, key), StoreKeys::countersOf(storeName, key)));
+}
+
+std::shared_ptr<const RecordMerge::Counts> LocalDb::storedCounts(sqlite3* db, const std::string& key)
+{
+    {
+        const std::lock_guard lock(m_tookLastMutex);
+        if (const auto it = m_storedCounts.find(key); it != m_storedCounts.end())
+            return it->second;
+    }
+    const auto stored = readData(db, key);
+    if (!stored || isEmptyData(*stored))
+        return std::make_shared<RecordMerge::Counts>();
+    const auto value = readRecordList(*stored);
+    if (!value)
+        return std::make_shared<RecordMerge::Counts>();
+    auto counts = countsOf(m_name, key, *value);
+    keepStoredCounts(key, counts);
+    return counts;
+}
+
+void LocalDb::keepStoredCounts(const std::string& key, std::shared_ptr<const RecordMerge::Counts> counts)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_storedCounts[key] = std::move(counts);
+}
+
+namespace {
+
+std::mutex thisComputerMutex;
+std::string thisComputerName = "here";
+
+}  // namespace
+
+void LocalDb::setThisComputer(std::string name)
+{
+    const std::lock_guard lock(thisComputerMutex);
+    thisComputerName = name.empty() ? std::string("here") : std::move(name);
+}
+
+std::string LocalDb::thisComputer()
+{
+    const std::lock_guard lock(thisComputerMutex);
+    return thisComputerName;
+}
+
+void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
+                        const RecordMerge::Counts& after)
+{
+    const std::string movesKey = StoreKeys::movesKeyOf(key);
+    const auto stored = readData(db, movesKey);
+    RecordMerge::Moves moves = stored ? RecordMerge::readMoves(*stored) : RecordMerge::Moves{};
+    if (!RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key), thisComputer(),
+                                Clock::stamp().microsSinceEpoch()))
+        return;
+    forgetWritten(movesKey);
+    insertOrReplace(db, movesKey, RecordMerge::writeMoves(moves), Clock::now().toIso());
+    noteWaiting(db, movesKey);
 }
 
 void LocalDb::noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record_merge.h"
 #include "core/record_snapshot.h"
 #include "core/date_time.h"
 #include "core/json.h"
@@ -241,6 +242,10 @@ public:
     static LocalDb& named(const std::string& name);
     // The store of a synchronised entry's db_name, or none for any other name.
     static LocalDb* forSyncName(const std::string& dbName);
+    // The name this computer's moves of counts are kept under (its device
+    // id), the same for every store.
+    static void setThisComputer(std::string name);
+    static std::string thisComputer();
 
     const std::string& name() const { return m_name; }
     bool isMain() const { return m_name == kMainStore; }
@@ -339,6 +344,18 @@ public:
                                                       const Json& list);
     static std::shared_ptr<const RecordKeySet> keysOf(const std::string& storeName, const std::string& key,
                                                       const RecordSnapshot& list);
+    // The counts of a list whose records hold counts every computer moves
+    // (see RecordMerge::Moves), as it holds them now; kept like storedKeys().
+    std::shared_ptr<const RecordMerge::Counts> storedCounts(sqlite3* db, const std::string& key);
+    void keepStoredCounts(const std::string& key, std::shared_ptr<const RecordMerge::Counts> counts);
+    // Notes beside such a list this computer's moves of its counts, between
+    // what it held and what is written now, in the write's own transaction.
+    void noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
+                   const RecordMerge::Counts& after);
+    static std::shared_ptr<const RecordMerge::Counts> countsOf(const std::string& storeName, const std::string& key,
+                                                               const Json& list);
+    static std::shared_ptr<const RecordMerge::Counts> countsOf(const std::string& storeName, const std::string& key,
+                                                               const RecordSnapshot& list);
     // Whether a key of this store holds a list of records that is joined
     // and keeps its removals.
     bool keepsRemovals(const std::string& key) const;
@@ -466,6 +483,7 @@ private:
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
     std::map<std::string, std::shared_ptr<const RecordKeySet>> m_storedKeys;
+    std::map<std::string, std::shared_ptr<const RecordMerge::Counts>> m_storedCounts;
     // Texts a save run wrote that wait to be sent, with their times; only
     // while the key still holds them.
     std::map<std::string, std::pair<std::string, std::string>> m_toSend;

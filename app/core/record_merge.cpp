@@ -479,6 +479,246 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
     return dumpJson(records);
 }
 
+namespace {
+
+bool beyondSigned(const Json& value)
+{
+    return value.is_number_unsigned()
+           && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max());
+}
+
+// a + b (or a - b): whole when both are, nothing beyond what a count holds.
+// Fractions are kept to the millionth, so that a count set and moved back
+// and forth does not gather binary dust.
+std::optional<Json> addCounts(const Json& a, const Json& b, bool subtract = false)
+{
+    if (!a.is_number() || !b.is_number() || beyondSigned(a) || beyondSigned(b))
+        return std::nullopt;
+    if (a.is_number_integer() && b.is_number_integer()) {
+        std::int64_t result = 0;
+        const bool overflow = subtract ? __builtin_sub_overflow(a.get<std::int64_t>(), b.get<std::int64_t>(), &result)
+                                       : __builtin_add_overflow(a.get<std::int64_t>(), b.get<std::int64_t>(), &result);
+        if (overflow)
+            return std::nullopt;
+        return Json(result);
+    }
+    double result = subtract ? a.get<double>() - b.get<double>() : a.get<double>() + b.get<double>();
+    if (!std::isfinite(result) || std::fabs(result) > 9e15)
+        return std::nullopt;
+    result = std::round(result * 1e6) / 1e6;
+    if (result == std::trunc(result))
+        return Json(std::int64_t(result));
+    return Json(result);
+}
+
+}  // namespace
+
+RecordMerge::Moves RecordMerge::readMoves(std::string_view text)
+{
+    Moves moves;
+    const auto value = parseJson(text);
+    if (!value || !value->is_object())
+        return moves;
+    for (const auto& [key, counts] : value->items()) {
+        if (!counts.is_object())
+            continue;
+        for (const auto& [field, slotsOf] : counts.items()) {
+            if (!slotsOf.is_object())
+                continue;
+            for (const auto& [name, slot] : slotsOf.items()) {
+                if (!slot.is_array() || slot.size() != 2 || !slot[0].is_number() || beyondSigned(slot[0])
+                    || !slot[1].is_number_integer() || beyondSigned(slot[1]))
+                    continue;
+                moves[std::string(key)][std::string(field)][std::string(name)] = Slot{slot[0], slot[1].get<std::int64_t>()};
+            }
+        }
+    }
+    return moves;
+}
+
+std::string RecordMerge::writeMoves(const Moves& moves)
+{
+    Json value = Json::object();
+    for (const auto& [key, counts] : moves) {
+        Json byField = Json::object();
+        for (const auto& [field, slotsOf] : counts) {
+            Json bySlot = Json::object();
+            for (const auto& [name, slot] : slotsOf) {
+                Json pair = Json::array();
+                pair.push_back(slot.value);
+                pair.push_back(Json(slot.at));
+                bySlot[name] = std::move(pair);
+            }
+            byField[field] = std::move(bySlot);
+        }
+        value[key] = std::move(byField);
+    }
+    return dumpJson(value);
+}
+
+bool RecordMerge::joinMoves(Moves& into, const Moves& other)
+{
+    bool changed = false;
+    for (const auto& [key, counts] : other) {
+        auto& heldCounts = into[key];
+        for (const auto& [field, slotsOf] : counts) {
+            auto& heldSlots = heldCounts[field];
+            for (const auto& [name, slot] : slotsOf) {
+                auto [it, added] = heldSlots.emplace(name, slot);
+                if (added) {
+                    changed = true;
+                } else if (slot.at > it->second.at
+                           || (slot.at == it->second.at && slot.value.dump() > it->second.value.dump())) {
+                    it->second = slot;
+                    changed = true;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+std::optional<Json> RecordMerge::countOf(const Slots& slotsOf)
+{
+    const auto set = slotsOf.find(kSetSlot);
+    if (set == slotsOf.end())
+        return std::nullopt;
+    std::optional<Json> count = set->second.value;
+    for (const auto& [name, slot] : slotsOf) {
+        if (name == kSetSlot)
+            continue;
+        count = addCounts(*count, slot.value);
+        if (!count)
+            return std::nullopt;
+    }
+    return count;
+}
+
+RecordMerge::Counts RecordMerge::countsOf(std::size_t size, const std::function<const Json&(std::size_t)>& recordAt,
+                                          std::string_view naturalKey, std::span<const std::string_view> counters)
+{
+    Counts counts;
+    if (counters.empty())
+        return counts;
+    counts.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const Json& record = recordAt(i);
+        if (!record.is_object())
+            continue;
+        auto [it, added] = counts.try_emplace(keyOf(record, naturalKey));
+        if (!added)
+            continue;  // the first record of a key holds its counts
+        it->second.reserve(counters.size());
+        for (std::string_view field : counters) {
+            const auto member = record.find(field);
+            it->second.push_back(member != record.end() && member->is_number() ? *member : Json());
+        }
+    }
+    return counts;
+}
+
+bool RecordMerge::noteMoves(Moves& moves, const Counts& before, const Counts& after,
+                            std::span<const std::string_view> counters, std::string_view slot, std::int64_t at)
+{
+    bool changed = false;
+    for (const auto& [key, values] : after) {
+        const auto was = before.find(key);
+        for (std::size_t c = 0; c < counters.size() && c < values.size(); ++c) {
+            const Json& now = values[c];
+            if (!now.is_number())
+                continue;
+            const Json* then = was != before.end() && c < was->second.size() && was->second[c].is_number()
+                                   ? &was->second[c]
+                                   : nullptr;
+            if (then && *then == now)
+                continue;
+            Slots& slotsOf = moves[key][std::string(counters[c])];
+            const bool isSet = slotsOf.count(kSetSlot) > 0;
+            // What the other slotsOf add up to, the set value aside.
+            Json others(std::int64_t(0));
+            bool readable = true;
+            for (const auto& [name, one] : slotsOf) {
+                if (name == kSetSlot)
+                    continue;
+                if (auto sum = addCounts(others, one.value))
+                    others = std::move(*sum);
+                else
+                    readable = false;
+            }
+            if (!readable)
+                continue;
+            if (!then || !isSet) {
+                // Made here, or moved here for the first time: the count as
+                // it was (as it is, for a record made) is set, so that the
+                // moves of every computer add to it.
+                const Json& from = then ? *then : now;
+                if (auto set = addCounts(from, others, true)) {
+                    const auto held = slotsOf.find(kSetSlot);
+                    const std::int64_t setAt = held == slotsOf.end() ? at : std::max(at, held->second.at + 1);
+                    slotsOf[std::string(kSetSlot)] = Slot{std::move(*set), setAt};
+                    changed = true;
+                }
+                if (!then)
+                    continue;
+            }
+            const auto own = slotsOf.find(slot);
+            const Json ownValue = own == slotsOf.end() ? Json(std::int64_t(0)) : own->second.value;
+            const auto delta = addCounts(now, *then, true);
+            const auto moved = delta ? addCounts(ownValue, *delta) : std::nullopt;
+            if (!moved)
+                continue;
+            // Always after this computer's last move, whatever its clock did
+            // since (a restart forgets the stamps made before it).
+            const std::int64_t movedAt = own == slotsOf.end() ? at : std::max(at, own->second.at + 1);
+            slotsOf[std::string(slot)] = Slot{std::move(*moved), movedAt};
+            changed = true;
+        }
+        if (const auto it = moves.find(key); it != moves.end()) {
+            std::erase_if(it->second, [](const auto& field) { return field.second.empty(); });
+            if (it->second.empty())
+                moves.erase(it);
+        }
+    }
+    return changed;
+}
+
+std::optional<std::string> RecordMerge::withCounts(std::string_view list, std::string_view naturalKey,
+                                                   std::span<const std::string_view> counters, const Moves& moves)
+{
+    if (moves.empty() || counters.empty() || !looksLikeList(list))
+        return std::nullopt;
+    auto value = readValue(list);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    std::vector<Json> records;
+    records.reserve(value->size());
+    std::unordered_map<std::string, bool> seen;
+    bool changed = false;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Json& record = (*value)[i];
+        records.push_back(record.share());
+        if (!record.is_object())
+            continue;
+        const auto counts = moves.find(keyOf(record, naturalKey));
+        if (counts == moves.end() || !seen.emplace(counts->first, true).second)
+            continue;
+        for (std::string_view field : counters) {
+            const auto slotsOf = counts->second.find(field);
+            const auto member = record.find(field);
+            if (slotsOf == counts->second.end() || member == record.end() || !member->is_number())
+                continue;
+            const auto count = countOf(slotsOf->second);
+            if (!count || *count == *member)
+                continue;
+            records.back()[std::string(field)] = *count;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return dumpList(records.data(), records.size());
+}
+
 bool RecordMerge::looksLikeList(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");

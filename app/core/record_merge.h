@@ -3,7 +3,10 @@
 #include "core/json.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +107,49 @@ public:
     static Removals joinRemovals(const Removals& a, const Removals& b);
     // Whether the removals take `record` out of its list.
     static bool removedBy(const Removals& removals, const std::string& key);
+
+    // The moves of the counts of a list (a product's units sold and bought),
+    // kept beside it: for each record key and count, the count as it was
+    // set (the record made here, or first moved here: the slot "~") and
+    // each computer's net moves since then, in a slot of its own that only
+    // that computer writes. Every slot carries the time it was written, and
+    // of two copies of a slot the later stands, so the count (the set value
+    // plus every computer's moves) comes out the same on every computer,
+    // whichever copies of the list reached it, and a list sent without a
+    // move can never take it away.
+    struct Slot
+    {
+        Json value;
+        std::int64_t at = 0;  // microseconds since the epoch
+        bool operator==(const Slot& other) const { return at == other.at && value == other.value; }
+    };
+    static constexpr std::string_view kSetSlot = "~";
+    using Slots = std::map<std::string, Slot, std::less<>>;
+    using Moves = std::map<std::string, std::map<std::string, Slots, std::less<>>, std::less<>>;
+    // Each record's counts, by record key (the first record of a key), in
+    // the order of the counters asked for; null where it holds no number.
+    using Counts = std::unordered_map<std::string, std::vector<Json>>;
+
+    static Moves readMoves(std::string_view text);
+    // As stored: {"key": {"sold": {"~": [5, at], "<computer>": [2, at]}}}.
+    static std::string writeMoves(const Moves& moves);
+    // Takes the later copy of each slot of `other`; whether any changed.
+    static bool joinMoves(Moves& into, const Moves& other);
+    // The count a record's slots give: nothing without a set value, or
+    // beyond what a count holds.
+    static std::optional<Json> countOf(const Slots& held);
+    static Counts countsOf(std::size_t size, const std::function<const Json&(std::size_t)>& recordAt,
+                           std::string_view naturalKey, std::span<const std::string_view> counters);
+    // Notes this computer's moves (`slot`) from a list's counts as stored
+    // to its counts as written: a record made, or moved here for the first
+    // time, sets its count; a count that changed moves this computer's
+    // slot. Whether the moves changed.
+    static bool noteMoves(Moves& moves, const Counts& before, const Counts& after,
+                          std::span<const std::string_view> counters, std::string_view slot, std::int64_t at);
+    // The list with every count its moves give; nothing when none differs
+    // or the text is no list of records.
+    static std::optional<std::string> withCounts(std::string_view list, std::string_view naturalKey,
+                                                 std::span<const std::string_view> counters, const Moves& moves);
 
     // Two records of a list that hold the same whole number in `field` (two
     // sales numbered on two computers before either took the other's): the

@@ -360,6 +360,7 @@ Json SyncBlob::toJson() &&
 void ServerSyncService::setIdentity(QString workspaceId, QString deviceId, QString platform)
 {
     listen();
+    LocalDb::setThisComputer(deviceId.toStdString());
     identity().workspaceId = std::move(workspaceId);
     identity().deviceId = std::move(deviceId);
     identity().platform = std::move(platform);

@@ -135,8 +135,40 @@ std::optional<std::string_view> listOfRemovals(std::string_view key)
     return key.substr(0, key.size() - kRemovalsSuffix.size());
 }
 
+// The counts of lists that every computer moves.
+constexpr std::string_view kInventoryCounters[] = {"sold", "quantity"};
+
+std::span<const std::string_view> countersOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kMainStore && key == "ledgio_inventory")
+        return kInventoryCounters;
+    return {};
+}
+
+std::string movesKeyOf(std::string_view listKey)
+{
+    return std::string(listKey) + std::string(kMovesSuffix);
+}
+
+std::optional<std::string_view> listOfMoves(std::string_view key)
+{
+    if (key.size() <= kMovesSuffix.size() || key.substr(key.size() - kMovesSuffix.size()) != kMovesSuffix)
+        return std::nullopt;
+    return key.substr(0, key.size() - kMovesSuffix.size());
+}
+
+bool besideList(std::string_view key)
+{
+    return listOfRemovals(key).has_value() || listOfMoves(key).has_value();
+}
+
 std::optional<Kind> kindOf(std::string_view storeName, std::string_view key)
 {
+    if (const auto list = listOfMoves(key)) {
+        if (!countersOf(storeName, *list).empty())
+            return Kind::Map;
+        return std::nullopt;
+    }
     if (const auto list = listOfRemovals(key)) {
         if (kindOf(storeName, *list) == Kind::Records)
             return Kind::Map;

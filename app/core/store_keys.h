@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,18 @@ std::string removalsKeyOf(std::string_view listKey);
 // The list a removals key belongs to, or nothing for any other key.
 std::optional<std::string_view> listOfRemovals(std::string_view key);
 
+// Lists whose records hold counts that every computer moves (a product's
+// units sold and units bought), and those counts' fields; none for any
+// other list. Beside each such list, the moves each computer made (see
+// RecordMerge::Moves), so that a count never loses a move to a list sent
+// without it.
+std::span<const std::string_view> countersOf(std::string_view storeName, std::string_view key);
+constexpr std::string_view kMovesSuffix = ".moves";
+std::string movesKeyOf(std::string_view listKey);
+// The list a moves key belongs to, or nothing for any other key.
+std::optional<std::string_view> listOfMoves(std::string_view key);
+// Whether a key is kept beside a list (its removals or its moves).
+bool besideList(std::string_view key);
 // Whether `data` reads as a value of that kind. A text that carries nothing
 // ("", "[]" or "{}") reads as an empty list or map.
 bool holds(Kind kind, std::string_view data);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace ledgio;
 
 namespace {
@@ -203,6 +205,55 @@ private Q_SLOTS:
         QCOMPARE(highest, std::int64_t(8));
         QVERIFY(!RecordMerge::settleNumbers(*settled, "invoiceSerial", 0, &highest));
         QCOMPARE(highest, std::int64_t(8));
+    }
+
+    // Each computer's moves of a count are kept beside the list: a list sent
+    // without another computer's move (made before it took that move) does
+    // not take the move away, and every computer counts alike.
+    void countsKeepEveryComputersMoves()
+    {
+        using Counts = RecordMerge::Counts;
+        const std::string_view fields[] = {"sold", "quantity"};
+        const auto counts = [](Json sold, Json quantity) { return std::vector<Json>{std::move(sold), std::move(quantity)}; };
+        const auto countIn = [&](const std::string& list, const RecordMerge::Moves& moves) {
+            const std::string counted = RecordMerge::withCounts(list, "name", fields, moves).value_or(list);
+            return Json::parse(counted)[0]["sold"];
+        };
+
+        // A makes the product; B takes it.
+        RecordMerge::Moves onA;
+        QVERIFY(RecordMerge::noteMoves(onA, {}, Counts{{"Tea", counts(Json(0), Json(5))}}, fields, "A", 10));
+        RecordMerge::Moves onB;
+        QVERIFY(RecordMerge::joinMoves(onB, onA));
+        // Each sells the last unit before hearing of the other's sale.
+        const Counts none{{"Tea", counts(Json(0), Json(5))}};
+        const Counts one{{"Tea", counts(Json(1), Json(5))}};
+        QVERIFY(RecordMerge::noteMoves(onB, none, one, fields, "B", 20));
+        QVERIFY(RecordMerge::noteMoves(onA, none, one, fields, "A", 21));
+        // A's list, made before it took B's sale, reaches B and then back.
+        const std::string staleList = R"([{"name":"Tea","sold":1,"quantity":5}])";
+        RecordMerge::joinMoves(onB, RecordMerge::readMoves(RecordMerge::writeMoves(onA)));
+        QCOMPARE(countIn(staleList, onB), Json(2));
+        RecordMerge::joinMoves(onA, onB);
+        QCOMPARE(countIn(staleList, onA), Json(2));
+        QCOMPARE(RecordMerge::writeMoves(onA), RecordMerge::writeMoves(onB));
+        QVERIFY(!RecordMerge::joinMoves(onA, onB));
+
+        // A product removed and made again under its name starts from what it is made with.
+        QVERIFY(RecordMerge::noteMoves(onA, {}, Counts{{"Tea", counts(Json(0), Json(9))}}, fields, "A", 30));
+        QCOMPARE(countIn(R"([{"name":"Tea","sold":7,"quantity":9}])", onA), Json(0));
+
+        // A count beyond what a count holds is left as the list has it, and
+        // fractions add without binary dust.
+        RecordMerge::Moves edge;
+        const Json top(std::numeric_limits<std::int64_t>::max());
+        RecordMerge::noteMoves(edge, {}, Counts{{"Big", counts(top, Json(0.1))}}, fields, "A", 1);
+        RecordMerge::noteMoves(edge, Counts{{"Big", counts(top, Json(0.1))}}, Counts{{"Big", counts(top, Json(0.3))}},
+                               fields, "A", 2);
+        edge["Big"]["sold"]["B"] = RecordMerge::Slot{Json(1), 3};
+        QVERIFY(!RecordMerge::countOf(edge["Big"]["sold"]));
+        QCOMPARE(*RecordMerge::countOf(edge["Big"]["quantity"]), Json(0.3));
+        QVERIFY(RecordMerge::readMoves("not a map").empty());
     }
 
     void aLongListIsJoinedWhole()

@@ -215,11 +215,14 @@ private Q_SLOTS:
         await(LocalDb::instance().saveRunIfChanged(std::move(run)));
         QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(2));
         const Json push = Json::parse(m_standin.requestsTo("/api/sync/push")[1]["body"].get<std::string>());
-        QCOMPARE(push["blobs"].size(), std::size_t(2));
+        // The products' count moves go with them.
+        QCOMPARE(push["blobs"].size(), std::size_t(3));
         QCOMPARE(text(push["blobs"][0]["key"]), QStringLiteral("ledgio_sales"));
         QCOMPARE(text(push["blobs"][0]["data"]), stored("ledgio_sales"));
         QCOMPARE(text(push["blobs"][1]["key"]), QStringLiteral("ledgio_inventory"));
         QCOMPARE(text(push["blobs"][1]["data"]), stored("ledgio_inventory"));
+        QCOMPARE(text(push["blobs"][2]["key"]), QStringLiteral("ledgio_inventory.moves"));
+        QCOMPARE(text(push["blobs"][2]["data"]), stored("ledgio_inventory.moves"));
         QCOMPARE(push["blobs"][0]["updated_at"], push["blobs"][1]["updated_at"]);
     }
 

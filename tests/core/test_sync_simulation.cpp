@@ -136,7 +136,6 @@ class SyncSimulationTest : public QObject
     Written m_log;
     int m_counter = 0;
     // Whether the counts are checked against the sales (see checkAll).
-    bool m_checkCounts = qEnvironmentVariableIsSet("LEDGIO_SIM_SECONDS");
 
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
 
@@ -389,12 +388,7 @@ class SyncSimulationTest : public QObject
             }
 
             // Each product's `sold` is what the stored sales' lines of its name
-            // hold. Not yet so when a computer sends a list made before it took
-            // another's sale of the same product (a stale send): one of the two
-            // moves can then be lost. Checked when soaking, where it is being
-            // worked on, so that a seed that shows it can be replayed.
-            if (!m_checkCounts)
-                continue;
+            // hold, stale sends or not.
             std::map<std::string, std::int64_t> sold;
             for (const Json& sale : lists["ledgio_sales"]) {
                 for (const Json& line : sale.value("items", Json::array()))

@@ -301,7 +301,8 @@ private Q_SLOTS:
         QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json{{"success", false}}, 0, 3));
         bool shownFailing = false;
         const auto watching = connect(&SyncProgress::instance(), &SyncProgress::changed, this, [&] {
-            shownFailing = shownFailing || (SyncProgress::instance().failing() && SyncProgress::instance().waiting() == 2);
+            // The sale, its product's count and that count's moves wait.
+            shownFailing = shownFailing || (SyncProgress::instance().failing() && SyncProgress::instance().waiting() == 3);
         });
         sell("sale-A", "last");
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(serviceList(kSales)), QStringList({"sale-A"}), 30000);

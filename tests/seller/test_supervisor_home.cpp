@@ -3,6 +3,7 @@
 // the module made afresh after a pull.
 #include "core/app_state.h"
 #include "core/local_db.h"
+#include "core/record_merge.h"
 #include "core/number_text.h"
 #include "core/server_sync_service.h"
 #include "institution/screens/inst_screen.h"
@@ -224,9 +225,17 @@ private Q_SLOTS:
         desktopMerchantModule().setValue(QStringLiteral("inventory"));
         QTRY_COMPARE(before->openScreens(), 1);
 
-        pulled("ledgio", "ledgio_inventory",
-               R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":5},)"
-               R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])");
+        // Another computer sold two pens: its list comes with its moves.
+        auto moves = RecordMerge::readMoves(stored("ledgio_inventory.moves").toStdString());
+        moves["Pen"]["sold"]["other-computer"] = RecordMerge::Slot{Json(2), Clock::stamp().microsSinceEpoch()};
+        const std::string movesText = RecordMerge::writeMoves(moves);
+        await(LocalDb::mergeFromServer(
+            {PulledEntry{"ledgio", "ledgio_inventory",
+                         R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":5},)"
+                         R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])",
+                         Clock::now().toUtc().addMicros(60'000'000)},
+             PulledEntry{"ledgio", "ledgio_inventory.moves", movesText, Clock::now().toUtc().addMicros(60'000'000)}},
+            {}));
         QVERIFY(neverWithin([&] { return !renewed.isEmpty(); }));  // not under the open popup
         QCOMPARE(home->body(), static_cast<QWidget*>(before));
         Navigator::find(m_window.get())->maybePop();

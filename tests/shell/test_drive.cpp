@@ -199,8 +199,8 @@ class DriveTest : public QObject
         await(LocalDb::instance().setString("ledgio_inventory", R"([{"id":"p1","name":"Pens","quantity":3}])"));
         await(LocalDb::named("personal").setString("transactions", R"([{"id":"t1","amount":5.0}])"));
         await(LocalDb::named("institution").setString("employees", R"([{"id":"e1","name":"Amina"}])"));
-        // Each write went to the service too.
-        QTRY_COMPARE(m_standin.entries(kAccount).size(), std::size_t(4));
+        // Each write went to the service too, and the products' count moves.
+        QTRY_COMPARE(m_standin.entries(kAccount).size(), std::size_t(5));
         QVERIFY(syncSettles());
     }
 
