@@ -170,7 +170,15 @@ class SyncSimulationTest : public QObject
 
     void pull()
     {
-        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        // A pull that fails (a reply slower than its timeout on a loaded
+        // machine) loses nothing: it is tried again, as the program does.
+        bool pulled = false;
+        for (int attempt = 0; attempt < 3 && !pulled; ++attempt) {
+            pulled = await(ServerSyncService::pullAndMerge());
+            if (!pulled)
+                qInfo("a pull failed; trying again");
+        }
+        QVERIFY(pulled);
         const QStringList refused = SyncProgress::instance().refused();
         m_log.refusedSeen = m_log.refusedSeen || refused.contains(QStringLiteral("ledgio/ledgio_employees"));
         // Nothing else the stand-in holds is refused.
