@@ -154,11 +154,6 @@ QString InventoryListModel::storedNumberText(const Record& item, const char* key
     return toQString(dumpJson(*it));
 }
 
-bool InventoryListModel::pictureAllowed(const QString& path)
-{
-    return isInDocumentsFolder(path);
-}
-
 QString InventoryListModel::ownOrder(const QString& figure) const
 {
     return m_lang == QLatin1String("ar") ? isolatedLtr(figure) : figure;
@@ -211,7 +206,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
     case ImagePathRole: {
         const auto it = item.find("imagePath");
         const QString path = it != item.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
-        return pictureAllowed(path) ? path : QString();
+        return isDocumentsFile(path) ? path : QString();
     }
     case InitialRole: {
         const QString name = withoutBidiControls(nameOf(item)).trimmed();

@@ -58,9 +58,6 @@ public:
 
     // A stored number as written (a real keeps its ".0").
     static QString storedNumberText(const Record& item, const char* key);
-    // Whether a stored picture path may be shown: it must lie inside the
-    // documents folder, since paths arrive with synchronised data.
-    static bool pictureAllowed(const QString& path);
     // The sale-price lines: "1: 12.0 USD", numbered by shown line.
     static QStringList salePriceLines(const Record& item, const QString& currency, bool hidePrices);
 

@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QScopeGuard>
 #include <QTest>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -167,14 +169,34 @@ private Q_SLOTS:
         QCOMPARE(model.liveCount(), 3);
     }
 
+    // A picture path comes with synced data: only a file inside the
+    // documents folder is shown, a link in it that leads out included.
     void onlyPicturesInTheDocumentsFolderAreShown()
     {
-        const QString inside = QDir(m_platform->folders->documents()).filePath(QStringLiteral("product_img_1.png"));
+        const QDir documents(m_platform->folders->documents());
+        QVERIFY(documents.mkpath(QStringLiteral(".")));
+        const QString inside = documents.filePath(QStringLiteral("product_img_1.png"));
+        QFile file(inside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+        QTemporaryDir outsideFolder;
+        const QString outside = outsideFolder.filePath(QStringLiteral("secret.png"));
+        QFile secret(outside);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("secret");
+        secret.close();
+        const QString link = documents.filePath(QStringLiteral("product_img_2.png"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(outside, link));
         const RecordList items{Json{{"name", "apple"}, {"imagePath", inside.toStdString()}},
-                               Json{{"name", "bread"}, {"imagePath", "/etc/passwd"}}};
+                               Json{{"name", "bread"}, {"imagePath", "/etc/passwd"}},
+                               Json{{"name", "cake"}, {"imagePath", link.toStdString()}},
+                               Json{{"name", "dates"}, {"imagePath", documents.filePath("missing.png").toStdString()}}};
         InventoryListModel model(&items);
         QCOMPARE(model.index(0, 0).data(InventoryListModel::ImagePathRole).toString(), inside);
-        QCOMPARE(model.index(1, 0).data(InventoryListModel::ImagePathRole).toString(), QString());
+        for (int row : {1, 2, 3})
+            QCOMPARE(model.index(row, 0).data(InventoryListModel::ImagePathRole).toString(), QString());
         QCOMPARE(model.index(1, 0).data(InventoryListModel::InitialRole).toString(), QStringLiteral("B"));
     }
 

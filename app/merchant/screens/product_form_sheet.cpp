@@ -1,4 +1,6 @@
 #include "merchant/screens/product_form_sheet.h"
+
+#include "core/file_io.h"
 #include "core/detached.h"
 #include "kit/theme.h"
 
@@ -253,10 +255,13 @@ void ProductFormSheet::refreshPicture()
         return;
     }
     m_picture->setText(QString());
+    // A path that came with synced data is read only when it names a file
+    // of the documents folder, links followed.
     QPixmap pixmap;
-    if (InventoryListModel::pictureAllowed(m_imagePath))
+    const bool allowed = isDocumentsFile(m_imagePath);
+    if (allowed)
         pixmap.load(m_imagePath);
-    if (!InventoryListModel::pictureAllowed(m_imagePath) || !QFileInfo::exists(m_imagePath) || pixmap.isNull()) {
+    if (!allowed || pixmap.isNull()) {
         m_picture->setPixmap(QPixmap());
         return;
     }
