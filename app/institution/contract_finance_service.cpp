@@ -70,23 +70,25 @@ QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::read()
     co_return parse(co_await store().getString(kKey));
 }
 
-QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::allExpenses()
+QCoro::Task<ServiceOutcome<ContractFinanceService::Expenses>> ContractFinanceService::allExpenses()
 {
     Turns::Turn turn = co_await m_turns.take();
-    co_return co_await read();
+    co_return co_await outcomeOfRead(read());
 }
 
-QCoro::Task<ContractFinanceService::Expenses> ContractFinanceService::expensesFor(QString contractId)
+QCoro::Task<ServiceOutcome<ContractFinanceService::Expenses>> ContractFinanceService::expensesFor(QString contractId)
 {
-    Expenses all = co_await allExpenses();
+    ServiceOutcome<Expenses> all = co_await allExpenses();
+    if (!all.ok())
+        co_return all;
     Expenses mine;
-    mine.readable = all.readable;
-    for (ContractExpense& expense : all.items) {
+    mine.readable = all.value->readable;
+    for (ContractExpense& expense : all.value->items) {
         if (expense.contractId == contractId)
             mine.items.push_back(std::move(expense));
     }
     sortNewestFirst(mine.items);
-    co_return mine;
+    co_return ServiceOutcome<Expenses>::done(std::move(mine));
 }
 
 QCoro::Task<ServiceOutcome<>> ContractFinanceService::change(std::function<void(std::vector<ContractExpense>&)> edit)

@@ -36,11 +36,12 @@ public:
 
     static ContractFinanceService& instance();
 
-    // Every stored expense in stored order; none when the value cannot be read.
-    QCoro::Task<Expenses> allExpenses();
+    // Every stored expense in stored order; none when the value cannot be
+    // read. A store that fails answers its failure.
+    QCoro::Task<ServiceOutcome<Expenses>> allExpenses();
     // The expenses of one contract, newest first; those whose date cannot be
     // read come last.
-    QCoro::Task<Expenses> expensesFor(QString contractId);
+    QCoro::Task<ServiceOutcome<Expenses>> expensesFor(QString contractId);
     // Appends a new expense.
     QCoro::Task<ServiceOutcome<>> addExpense(QString contractId, QString description, DateTime date, double amount);
     // Removes every expense with that id.

@@ -93,7 +93,7 @@ private Q_SLOTS:
                   {"id":"b","contractId":"other","description":"X","amount":1,"expenseDate":"2025-03-09T00:00:00.000"},
                   {"id":"u","contractId":"c","description":"Undated","amount":1,"expenseDate":"soon"},
                   {"id":"d","contractId":"c","description":"Cement","amount":2500.0,"expenseDate":"2025-03-05T00:00:00.000"}])");
-        const auto mine = await(service().expensesFor(QStringLiteral("c")));
+        const auto mine = await(service().expensesFor(QStringLiteral("c"))).value.value();
         QVERIFY(mine.readable);
         QStringList order;
         for (const ContractExpense& e : mine.items)
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         store(text.toStdString());
-        const auto all = await(service().allExpenses());
+        const auto all = await(service().allExpenses()).value.value();
         QVERIFY(!all.readable);
         QVERIFY(all.items.empty());
         QCOMPARE(await(service().addExpense(QStringLiteral("c"), QStringLiteral("x"), Clock::now(), 1)).failure,
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void aMissingKeyIsAnEmptyList()
     {
-        const auto all = await(service().allExpenses());
+        const auto all = await(service().allExpenses()).value.value();
         QVERIFY(all.readable);
         QVERIFY(all.items.empty());
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         store(R"([{"contractId":"c","description":"A","amount":1.0,"expenseDate":""},
                   {"contractId":"c","description":"A","amount":1.0,"expenseDate":""}])");
-        const auto mine = await(service().expensesFor(QStringLiteral("c")));
+        const auto mine = await(service().expensesFor(QStringLiteral("c"))).value.value();
         QCOMPARE(mine.items.size(), std::size_t(2));
         succeeded(await(service().removeExpense(mine.items[0])));
         const Json stored = *parseJson(storedText());

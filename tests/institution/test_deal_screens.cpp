@@ -14,12 +14,14 @@
 #include "kit/theme.h"
 #include "support/fake_document_services.h"
 #include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -274,6 +276,37 @@ private Q_SLOTS:
         QCOMPARE(stored[0]["id"].get<std::string>(), std::string("s"));
         QCOMPARE(stored[1]["id"].get<std::string>(), std::string("o"));
         QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("1500 USD"));
+    }
+
+    // A store that fails the read is told on the page, with nothing shown
+    // as if it were all, and a retry reads again.
+    void aFailedReadIsToldAndTriedAgain()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        storeKey(ContractFinanceService::kKey, kTwoExpenses);
+        RecordLists& lists = loadLists();
+        ContractDealExpensesScreen* screen = nullptr;
+        QPushButton* retry = nullptr;
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseReads();
+            screen = show(new ContractDealExpensesScreen(lists, "c", QStringLiteral("en"), QStringLiteral("USD")));
+            retry = screen->findChild<QPushButton*>(QStringLiteral("retryReadButton"));
+            QVERIFY(retry);
+            QTRY_VERIFY(retry->isVisible());
+            QVERIFY(!screen->loading());
+            QVERIFY(screen->unreadableMessage()->isVisible());
+            QVERIFY(plain(screen->unreadableMessage()).startsWith(QStringLiteral("The deal expenses could not be read: ")));
+            QVERIFY(!screen->shareButton()->isEnabled());
+            QVERIFY(!screen->printButton()->isEnabled());
+            QCOMPARE(screen->expenses().size(), std::size_t(0));
+        }
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(screen->expenses().size(), std::size_t(2));
+        QVERIFY(!retry->isVisible());
+        QVERIFY(!screen->unreadableMessage()->isVisible());
+        QVERIFY(screen->shareButton()->isEnabled());
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
     }
 
     void aPullOfTheExpensesShowsAtOnce()

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,6 +67,17 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRed).name()));
     m_unreadable->hide();
     column->addWidget(m_unreadable);
+    // A read the store failed is told, and can be tried again.
+    m_retry = new QPushButton(t("deals.retry"), this);
+    m_retry->setObjectName(QStringLiteral("retryReadButton"));
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        m_retry->setEnabled(false);
+        m_unreadable->hide();
+        m_progress->show();
+        detached(reload());
+    });
+    column->addWidget(m_retry, 0, Qt::AlignLeading);
 
     m_content = new QWidget(this);
     m_content->hide();
@@ -131,13 +143,28 @@ QCoro::Task<> DealPage::reload()
 {
     QPointer<DealPage> self(this);
     const QString id = toQString(m_id);
-    ContractFinanceService::Expenses read = co_await ContractFinanceService::instance().expensesFor(id);
+    ServiceOutcome<ContractFinanceService::Expenses> read = co_await ContractFinanceService::instance().expensesFor(id);
     if (!self)
         co_return;
-    m_expenses = std::move(read.items);
-    m_readable = read.readable;
     m_loading = false;
     m_progress->hide();
+    m_retry->setEnabled(true);
+    if (!read.ok()) {
+        // Nothing is shown as if it were all: the failure, and a way to try again.
+        m_readable = false;
+        m_unreadable->setText(t("deals.read_failed").arg(read.detail));
+        m_unreadable->show();
+        m_retry->show();
+        m_content->hide();
+        updateActions();
+        m_retry->setFocus();
+        Q_EMIT reloaded();
+        co_return;
+    }
+    m_retry->hide();
+    m_unreadable->setText(t("deals.unreadable"));
+    m_expenses = std::move(read.value->items);
+    m_readable = read.value->readable;
     m_unreadable->setVisible(!m_readable);
     m_content->show();
     rebuild();

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
@@ -100,6 +101,7 @@ private:
     QToolButton* m_print = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_unreadable = nullptr;
+    QPushButton* m_retry = nullptr;
     QWidget* m_content = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 #include "kit/plain_label.h"
+#include "kit/snack.h"
 
 #include <QButtonGroup>
 #include <QCoroTimer>
@@ -70,10 +71,17 @@ QCoro::Task<> InstReportsScreen::loadDealExpenses()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
-    ContractFinanceService::Expenses read = co_await ContractFinanceService::instance().allExpenses();
+    ServiceOutcome<ContractFinanceService::Expenses> read = co_await ContractFinanceService::instance().allExpenses();
     if (!self)
         co_return;
-    m_deals = std::move(read.items);
+    if (!read.ok()) {
+        // The figures wait for the deal expenses rather than leave them out;
+        // the failure is told, and the next change of them reads them again.
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("deals.read_failed")).arg(read.detail),
+                                             SnackBar::kFailure));
+        co_return;
+    }
+    m_deals = std::move(read.value->items);
     m_dealsLoaded = true;
     refresh();
     Q_EMIT dealExpensesArrived();
