@@ -142,6 +142,10 @@ void LoopbackRedirectServer::answer(QTcpSocket* socket, int status, const QByteA
     reply += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     reply += body;
     socket->disconnect(this);
+    // The page outlives this server: a socket left a child of it would be
+    // deleted with it, and a server closed at once after its decision (as
+    // the sign-in does) would cut the page off before the browser has it.
+    socket->setParent(nullptr);
     socket->write(reply);
     socket->flush();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

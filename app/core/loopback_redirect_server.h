@@ -36,7 +36,8 @@ public:
 
     // Listens on 127.0.0.1 with a port the system chooses; 0 when it cannot.
     quint16 listen();
-    // Stops listening and drops every connection at once.
+    // Stops listening and drops every connection still waiting for its
+    // request at once; a page already answered is still sent whole.
     void close();
 
     static constexpr std::chrono::milliseconds kRequestTimeout{5000};
