@@ -135,13 +135,27 @@ std::optional<std::string_view> listOfRemovals(std::string_view key)
     return key.substr(0, key.size() - kRemovalsSuffix.size());
 }
 
-// The counts of lists that every computer moves.
-constexpr std::string_view kInventoryCounters[] = {"sold", "quantity"};
+// The counts of lists that every computer moves: the shop's units sold and
+// bought, the institution's units in stock.
+constexpr std::string_view kShopCounters[] = {"sold", "quantity"};
+constexpr std::string_view kInstitutionCounters[] = {"qty"};
+struct CountedList
+{
+    std::string_view store;
+    std::string_view list;
+    std::span<const std::string_view> counters;
+};
+constexpr std::array kCountedLists{
+    CountedList{LocalDb::kMainStore, "ledgio_inventory", kShopCounters},
+    CountedList{LocalDb::kInstitutionStore, "inst_products", kInstitutionCounters},
+};
 
 std::span<const std::string_view> countersOf(std::string_view storeName, std::string_view key)
 {
-    if (storeName == LocalDb::kMainStore && key == "ledgio_inventory")
-        return kInventoryCounters;
+    for (const CountedList& counted : kCountedLists) {
+        if (counted.store == storeName && counted.list == key)
+            return counted.counters;
+    }
     return {};
 }
 
