@@ -1113,44 +1113,32 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 }
             }
 
-            // Removals beside a list: both sides' taken together.
-            if (const auto list = StoreKeys::listOfRemovals(entry.key); list && kind) {
+            // What is kept beside a list (its removals, its counts' moves):
+            // both sides' taken together, and the list is trimmed or counted
+            // again once everything is joined.
+            const auto removalsOf = StoreKeys::listOfRemovals(entry.key);
+            const auto movesOf = StoreKeys::listOfMoves(entry.key);
+            if ((removalsOf || movesOf) && kind) {
                 if (!StoreKeys::holds(*kind, entry.data)) {
                     refuse();
                     continue;
                 }
                 store->forgetTookLast(entry.key);
-                const auto joined = RecordMerge::joinRemovals(
-                    local ? RecordMerge::readRemovals(*local) : RecordMerge::Removals{},
-                    RecordMerge::readRemovals(entry.data));
-                const std::string text = RecordMerge::writeRemovals(joined);
+                std::string text;
+                if (removalsOf) {
+                    text = RecordMerge::writeRemovals(RecordMerge::joinRemovals(
+                        local ? RecordMerge::readRemovals(*local) : RecordMerge::Removals{},
+                        RecordMerge::readRemovals(entry.data)));
+                } else {
+                    // Every computer's slots, the later copy of each.
+                    RecordMerge::Moves joined = local ? RecordMerge::readMoves(*local) : RecordMerge::Moves{};
+                    RecordMerge::joinMoves(joined, RecordMerge::readMoves(entry.data));
+                    text = RecordMerge::writeMoves(joined);
+                }
                 writeSynced(db, entry.key, entry.data);
                 if (!local || text != *local) {
                     write(text, text == entry.data ? pulledAt : now);
-                    toTrim.insert({entry.dbName, std::string(*list)});
-                }
-                if (text == entry.data)
-                    dropWaiting(db, entry.key);
-                else
-                    noteWaiting(db, entry.key);
-                continue;
-            }
-
-            // The moves of a list's counts: every computer's slots, the later
-            // copy of each.
-            if (const auto list = StoreKeys::listOfMoves(entry.key); list && kind) {
-                if (!StoreKeys::holds(*kind, entry.data)) {
-                    refuse();
-                    continue;
-                }
-                store->forgetTookLast(entry.key);
-                RecordMerge::Moves joined = local ? RecordMerge::readMoves(*local) : RecordMerge::Moves{};
-                RecordMerge::joinMoves(joined, RecordMerge::readMoves(entry.data));
-                const std::string text = RecordMerge::writeMoves(joined);
-                writeSynced(db, entry.key, entry.data);
-                if (!local || text != *local) {
-                    write(text, text == entry.data ? pulledAt : now);
-                    toCount.insert({entry.dbName, std::string(*list)});
+                    (removalsOf ? toTrim : toCount).insert({entry.dbName, std::string(removalsOf ? *removalsOf : *movesOf)});
                 }
                 if (text == entry.data)
                     dropWaiting(db, entry.key);

@@ -128,11 +128,21 @@ std::string removalsKeyOf(std::string_view listKey)
     return std::string(listKey) + std::string(kRemovalsSuffix);
 }
 
+namespace {
+
+// The list a key kept beside it belongs to, by the key's suffix.
+std::optional<std::string_view> listBefore(std::string_view key, std::string_view suffix)
+{
+    if (key.size() <= suffix.size() || key.substr(key.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    return key.substr(0, key.size() - suffix.size());
+}
+
+}  // namespace
+
 std::optional<std::string_view> listOfRemovals(std::string_view key)
 {
-    if (key.size() <= kRemovalsSuffix.size() || key.substr(key.size() - kRemovalsSuffix.size()) != kRemovalsSuffix)
-        return std::nullopt;
-    return key.substr(0, key.size() - kRemovalsSuffix.size());
+    return listBefore(key, kRemovalsSuffix);
 }
 
 // The counts of lists that every computer moves: the shop's units sold and
@@ -166,9 +176,7 @@ std::string movesKeyOf(std::string_view listKey)
 
 std::optional<std::string_view> listOfMoves(std::string_view key)
 {
-    if (key.size() <= kMovesSuffix.size() || key.substr(key.size() - kMovesSuffix.size()) != kMovesSuffix)
-        return std::nullopt;
-    return key.substr(0, key.size() - kMovesSuffix.size());
+    return listBefore(key, kMovesSuffix);
 }
 
 bool besideList(std::string_view key)
