@@ -666,34 +666,22 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         }
         if (!unreadable.empty())
             throw UnreadableValueError(std::move(unreadable));
-        // Records that left a list here, or came back to it, are noted
-        // beside it in the same transaction.
-        std::vector<std::pair<std::string, std::shared_ptr<const LocalDb::RecordKeySet>>> keysWritten;
-        std::vector<std::shared_ptr<const LocalDb::RecordKeySet>> keysBefore;
-        // And so are this computer's moves of the counts the lists hold.
-        using CountsPtr = std::shared_ptr<const RecordMerge::Counts>;
-        std::vector<std::tuple<std::string, CountsPtr, CountsPtr>> countsWritten;
+        // Records that left a list here, or came back to it, and this
+        // computer's moves of its counts are noted beside it in the same
+        // transaction.
+        using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
+        std::vector<std::tuple<std::string, FactsPtr, FactsPtr>> listsWritten;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i] || !store.keepsRemovals(values[i].key))
                 continue;
             current = values[i].key;
             const ValueToSave& value = values[i];
-            std::shared_ptr<const LocalDb::RecordKeySet> after;
-            CountsPtr countsAfter;
-            const bool counted = !StoreKeys::countersOf(store.name(), value.key).empty();
-            if (const auto* records = std::get_if<RecordSnapshot>(&value.value)) {
-                after = LocalDb::keysOf(store.name(), value.key, *records);
-                if (counted)
-                    countsAfter = LocalDb::countsOf(store.name(), value.key, *records);
-            } else {
-                after = LocalDb::keysOf(store.name(), value.key, std::get<Json>(value.value));
-                if (counted)
-                    countsAfter = LocalDb::countsOf(store.name(), value.key, std::get<Json>(value.value));
-            }
-            keysWritten.emplace_back(value.key, std::move(after));
-            keysBefore.push_back(store.storedKeys(db, value.key));
-            if (counted)
-                countsWritten.emplace_back(value.key, store.storedCounts(db, value.key), std::move(countsAfter));
+            FactsPtr after;
+            if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
+                after = LocalDb::factsOf(store.name(), value.key, *records);
+            else
+                after = LocalDb::factsOf(store.name(), value.key, std::get<Json>(value.value));
+            listsWritten.emplace_back(value.key, store.storedFacts(db, value.key), std::move(after));
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -703,19 +691,13 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             noteWaiting(db, values[i].key);
         }
         // Noted after the lists, so that they go out after them.
-        for (std::size_t k = 0; k < keysWritten.size(); ++k) {
-            current = keysWritten[k].first;
-            store.noteRemovals(db, keysWritten[k].first, *keysBefore[k], *keysWritten[k].second);
-        }
-        for (const auto& [key, before, after] : countsWritten) {
+        for (const auto& [key, before, after] : listsWritten) {
             current = key;
-            store.noteMoves(db, key, *before, *after);
+            store.noteChanges(db, key, *before, *after);
         }
         transaction.commit();
-        for (auto& [key, keys] : keysWritten)
-            store.keepStoredKeys(key, std::move(keys));
-        for (auto& [key, before, after] : countsWritten)
-            store.keepStoredCounts(key, std::move(after));
+        for (auto& [key, before, after] : listsWritten)
+            store.keepStoredFacts(key, std::move(after));
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -876,18 +858,12 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     // One copy of the text serves the write and the push: once the write
     // let go of it, the push takes it over rather than copying megabytes.
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
-        std::shared_ptr<const RecordKeySet> before;
-        std::shared_ptr<const RecordKeySet> after;
-        std::shared_ptr<const RecordMerge::Counts> countsBefore;
-        std::shared_ptr<const RecordMerge::Counts> countsAfter;
+        std::shared_ptr<const ListFacts> before;
+        std::shared_ptr<const ListFacts> after;
         if (keepsRemovals(key)) {
             if (const auto list = readRecordList(data)) {
-                before = storedKeys(db, key);
-                after = keysOf(m_name, key, *list);
-                if (!StoreKeys::countersOf(m_name, key).empty()) {
-                    countsBefore = storedCounts(db, key);
-                    countsAfter = countsOf(m_name, key, *list);
-                }
+                before = storedFacts(db, key);
+                after = factsOf(m_name, key, *list);
             }
         }
         forgetWritten(key);
@@ -895,14 +871,10 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
         insertOrReplace(db, key, data, at);
         noteWaiting(db, key);
         if (before && after)
-            noteRemovals(db, key, *before, *after);
-        if (countsBefore && countsAfter)
-            noteMoves(db, key, *countsBefore, *countsAfter);
+            noteChanges(db, key, *before, *after);
         transaction.commit();
         if (after)
-            keepStoredKeys(key, after);
-        if (countsAfter)
-            keepStoredCounts(key, countsAfter);
+            keepStoredFacts(key, after);
         recountUnsynced(db);
     });
     announceLocalWrite();
@@ -1620,8 +1592,7 @@ void LocalDb::forgetWritten(const std::string& key)
     const std::lock_guard lock(m_tookLastMutex);
     m_written.erase(key);
     m_toSend.erase(key);
-    m_storedKeys.erase(key);
-    m_storedCounts.erase(key);
+    m_storedFacts.erase(key);
 }
 
 void LocalDb::forgetAllWritten()
@@ -1629,8 +1600,7 @@ void LocalDb::forgetAllWritten()
     const std::lock_guard lock(m_tookLastMutex);
     m_written.clear();
     m_toSend.clear();
-    m_storedKeys.clear();
-    m_storedCounts.clear();
+    m_storedFacts.clear();
 }
 
 bool LocalDb::keepsRemovals(const std::string& key) const
@@ -1640,101 +1610,67 @@ bool LocalDb::keepsRemovals(const std::string& key) const
 
 namespace {
 
-// The record keys of `count` records, each given by `at`.
+// The facts of `count` records, each given by `at`.
 template <typename At>
-std::shared_ptr<const LocalDb::RecordKeySet> recordKeysOf(const std::string& storeName, const std::string& key,
-                                                          std::size_t count, At at)
+std::shared_ptr<const LocalDb::ListFacts> listFactsOf(const std::string& storeName, const std::string& key,
+                                                     std::size_t count, At at)
 {
-    auto keys = std::make_shared<LocalDb::RecordKeySet>();
+    auto facts = std::make_shared<LocalDb::ListFacts>();
     const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
-    keys->reserve(count);
+    facts->keys.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (at(i).is_object())
-            keys->insert(RecordMerge::keyOf(at(i), natural));
+            facts->keys.insert(RecordMerge::keyOf(at(i), natural));
     }
-    return keys;
+    facts->counts = RecordMerge::countsOf(count, at, natural, StoreKeys::countersOf(storeName, key));
+    return facts;
 }
 
 }  // namespace
 
-std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
-                                                             const Json& list)
+std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                           const Json& list)
 {
     if (!list.is_array())
-        return std::make_shared<RecordKeySet>();
-    return recordKeysOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list[i]; });
+        return std::make_shared<ListFacts>();
+    return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list[i]; });
 }
 
-std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::keysOf(const std::string& storeName, const std::string& key,
-                                                             const RecordSnapshot& list)
+std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                           const RecordSnapshot& list)
 {
-    return recordKeysOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
+    return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
 }
 
-std::shared_ptr<const LocalDb::RecordKeySet> LocalDb::storedKeys(sqlite3* db, const std::string& key)
+std::shared_ptr<const LocalDb::ListFacts> LocalDb::storedFacts(sqlite3* db, const std::string& key)
 {
     {
         const std::lock_guard lock(m_tookLastMutex);
-        if (const auto it = m_storedKeys.find(key); it != m_storedKeys.end())
+        if (const auto it = m_storedFacts.find(key); it != m_storedFacts.end())
             return it->second;
     }
     const auto stored = readData(db, key);
     if (!stored || isEmptyData(*stored))
-        return std::make_shared<RecordKeySet>();
+        return std::make_shared<ListFacts>();
     const auto value = readRecordList(*stored);
     if (!value)
-        return std::make_shared<RecordKeySet>();
-    auto keys = keysOf(m_name, key, *value);
-    keepStoredKeys(key, keys);
-    return keys;
+        return std::make_shared<ListFacts>();
+    auto facts = factsOf(m_name, key, *value);
+    keepStoredFacts(key, facts);
+    return facts;
 }
 
-void LocalDb::keepStoredKeys(const std::string& key, std::shared_ptr<const RecordKeySet> keys)
+void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts)
 {
     const std::lock_guard lock(m_tookLastMutex);
-    m_storedKeys[key] = std::move(keys);
+    m_storedFacts[key] = std::move(facts);
 }
 
-std::shared_ptr<const RecordMerge::Counts> LocalDb::countsOf(const std::string& storeName, const std::string& key,
-                                                             const Json& list)
+void LocalDb::noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after)
 {
-    if (!list.is_array())
-        return std::make_shared<RecordMerge::Counts>();
-    return std::make_shared<RecordMerge::Counts>(
-        RecordMerge::countsOf(list.size(), [&list](std::size_t i) -> const Json& { return list[i]; },
-                              StoreKeys::naturalKeyOf(storeName, key), StoreKeys::countersOf(storeName, key)));
-}
-
-std::shared_ptr<const RecordMerge::Counts> LocalDb::countsOf(const std::string& storeName, const std::string& key,
-                                                             const RecordSnapshot& list)
-{
-    return std::make_shared<RecordMerge::Counts>(
-        RecordMerge::countsOf(list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); },
-                              StoreKeys::naturalKeyOf(storeName, key), StoreKeys::countersOf(storeName, key)));
-}
-
-std::shared_ptr<const RecordMerge::Counts> LocalDb::storedCounts(sqlite3* db, const std::string& key)
-{
-    {
-        const std::lock_guard lock(m_tookLastMutex);
-        if (const auto it = m_storedCounts.find(key); it != m_storedCounts.end())
-            return it->second;
-    }
-    const auto stored = readData(db, key);
-    if (!stored || isEmptyData(*stored))
-        return std::make_shared<RecordMerge::Counts>();
-    const auto value = readRecordList(*stored);
-    if (!value)
-        return std::make_shared<RecordMerge::Counts>();
-    auto counts = countsOf(m_name, key, *value);
-    keepStoredCounts(key, counts);
-    return counts;
-}
-
-void LocalDb::keepStoredCounts(const std::string& key, std::shared_ptr<const RecordMerge::Counts> counts)
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    m_storedCounts[key] = std::move(counts);
+    noteRemovals(db, key, before.keys, after.keys);
+    if (!StoreKeys::countersOf(m_name, key).empty())
+        noteMoves(db, key, before.counts, after.counts);
 }
 
 namespace {

@@ -329,33 +329,31 @@ public:
     // when another connection has changed the file since the last look.
     void forgetWrittenIfChangedElsewhere(sqlite3* db);
 
-    // The record keys (see RecordMerge::keyOf) of the list a key holds now,
-    // known without reading it again after this store wrote or joined it;
-    // read when not known. On the worker.
+    // What this store knows of a list of records it holds without reading
+    // it again after it wrote or joined it: its record keys (see
+    // RecordMerge::keyOf) and, for a list whose records hold counts every
+    // computer moves (see RecordMerge::Moves), those counts. Read when not
+    // known. On the worker.
     using RecordKeySet = std::unordered_set<std::string>;
-    std::shared_ptr<const RecordKeySet> storedKeys(sqlite3* db, const std::string& key);
-    void keepStoredKeys(const std::string& key, std::shared_ptr<const RecordKeySet> keys);
-    // Notes beside a list of records that records left it or came back to
-    // it here, between what it held (`before`) and what is written now, in
-    // the write's own transaction, so that the removal travels. On the worker.
+    struct ListFacts
+    {
+        RecordKeySet keys;
+        RecordMerge::Counts counts;
+    };
+    std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key);
+    void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
+    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
+                                                    const Json& list);
+    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
+                                                    const RecordSnapshot& list);
+    // Notes beside a list of records what changed here between what it held
+    // (`before`) and what is written now, in the write's own transaction, so
+    // that it travels: records that left it or came back to it, and this
+    // computer's moves of its counts. On the worker.
+    void noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after);
     void noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after);
-    // The record keys of a list of records, as the join knows them.
-    static std::shared_ptr<const RecordKeySet> keysOf(const std::string& storeName, const std::string& key,
-                                                      const Json& list);
-    static std::shared_ptr<const RecordKeySet> keysOf(const std::string& storeName, const std::string& key,
-                                                      const RecordSnapshot& list);
-    // The counts of a list whose records hold counts every computer moves
-    // (see RecordMerge::Moves), as it holds them now; kept like storedKeys().
-    std::shared_ptr<const RecordMerge::Counts> storedCounts(sqlite3* db, const std::string& key);
-    void keepStoredCounts(const std::string& key, std::shared_ptr<const RecordMerge::Counts> counts);
-    // Notes beside such a list this computer's moves of its counts, between
-    // what it held and what is written now, in the write's own transaction.
     void noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
                    const RecordMerge::Counts& after);
-    static std::shared_ptr<const RecordMerge::Counts> countsOf(const std::string& storeName, const std::string& key,
-                                                               const Json& list);
-    static std::shared_ptr<const RecordMerge::Counts> countsOf(const std::string& storeName, const std::string& key,
-                                                               const RecordSnapshot& list);
     // Whether a key of this store holds a list of records that is joined
     // and keeps its removals.
     bool keepsRemovals(const std::string& key) const;
@@ -482,8 +480,7 @@ private:
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
-    std::map<std::string, std::shared_ptr<const RecordKeySet>> m_storedKeys;
-    std::map<std::string, std::shared_ptr<const RecordMerge::Counts>> m_storedCounts;
+    std::map<std::string, std::shared_ptr<const ListFacts>> m_storedFacts;
     // Texts a save run wrote that wait to be sent, with their times; only
     // while the key still holds them.
     std::map<std::string, std::pair<std::string, std::string>> m_toSend;
