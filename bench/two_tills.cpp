@@ -484,8 +484,17 @@ int main(int argc, char** argv)
         }
     }
 
+    // Numbers drawn twice: two sales that left their tills with one number.
+    std::map<std::int64_t, int> drawn;
+    for (const auto& [id, sold] : logged)
+        ++drawn[sold->serial];
+    int drawnTwice = 0;
+    for (const auto& [number, count] : drawn)
+        drawnTwice += count - 1;
+
     // Every sale saved, exactly once everywhere, with the lines it was sold with.
     int renumbered = 0;
+    QStringList unclashedRenumbered;  // renumbered though no other sale drew its number
     for (const auto& [holder, list] : sales) {
         std::map<std::string, std::vector<const Json*>> held;
         for (const Json& sale : list)
@@ -507,8 +516,11 @@ int main(int argc, char** argv)
                 failures << QStringLiteral("%1 holds sale %2 with other lines than were sold: %3; till %4 logged: %5")
                                 .arg(holder, QString::fromStdString(id), QString::fromStdString(items.dump()), sold->till,
                                      sold->line);
-            if (holder == QLatin1String("A") && wholeNumberOf(sale, "invoiceSerial") != sold->serial)
+            if (holder == QLatin1String("A") && wholeNumberOf(sale, "invoiceSerial") != sold->serial) {
                 ++renumbered;
+                if (drawn[sold->serial] == 1)
+                    unclashedRenumbered << QStringLiteral("    now %1: %2").arg(wholeNumberOf(sale, "invoiceSerial")).arg(sold->line);
+            }
         }
         for (const auto& [id, records] : held) {
             if (!logged.count(id))
@@ -576,14 +588,6 @@ int main(int argc, char** argv)
                             .arg(differ.mid(0, 20).join(QLatin1Char('\n')));
     }
 
-    // Numbers drawn twice: two sales that left their tills with one number.
-    std::map<std::int64_t, int> drawn;
-    for (const auto& [id, sold] : logged)
-        ++drawn[sold->serial];
-    int drawnTwice = 0;
-    for (const auto& [number, count] : drawn)
-        drawnTwice += count - 1;
-
     print(QString());
     print(QStringLiteral("two tills, %1 min, seed %2").arg(minutes).arg(seed));
     print(QStringLiteral("  sales saved:      A %1, B %2 (planned %3 and %4; %5 pairs within a second)")
@@ -592,8 +596,12 @@ int main(int argc, char** argv)
               .arg(sales[QStringLiteral("A")].size()).arg(sales[QStringLiteral("B")].size()).arg(sales[QStringLiteral("service")].size()));
     print(QStringLiteral("  pushes:           A %1, B %2").arg(pushes[a.deviceId()]).arg(pushes[b.deviceId()]));
     print(QStringLiteral("  pulls:            A %1, B %2").arg(pulls[a.deviceId()]).arg(pulls[b.deviceId()]));
-    print(QStringLiteral("  numbers drawn twice at the tills: %1; clashes settled (sales renumbered): %2")
-              .arg(drawnTwice).arg(renumbered));
+    print(QStringLiteral("  numbers drawn twice at the tills: %1; clashes settled (sales renumbered): %2, "
+                         "%3 of them on a number no other sale had drawn")
+              .arg(drawnTwice).arg(renumbered).arg(unclashedRenumbered.size()));
+    if (!unclashedRenumbered.isEmpty())
+        print(QStringLiteral("  renumbered though their number was drawn once (the first 10):\n")
+              + unclashedRenumbered.mid(0, 10).join(QLatin1Char('\n')));
     print(QStringLiteral("  sync failures:    A %1, B %2").arg(a.syncFailures().size()).arg(b.syncFailures().size()));
     print(QStringLiteral("  settled in %1 s after the last sale").arg(settleSeconds));
     if (!failures.isEmpty()) {
