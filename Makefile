@@ -1,12 +1,13 @@
-# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets, `make soak` the sync simulation. Each installs what the build needs first.
+# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets, `make soak` the sync simulation, `make two-tills` two tills selling against the stand-in. Each installs what the build needs first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 SOAK_SECONDS ?= 600
+MINUTES ?= 10
 
-.PHONY: run test build deps configure bench fuzz soak clean
+.PHONY: run test build deps configure bench fuzz soak two-tills clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +44,12 @@ fuzz: deps
 soak: build
 	@cd $(BUILD_DIR) && LEDGIO_SIM_SECONDS=$(SOAK_SECONDS) QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false" \
 		tests/test_sync_simulation soak
+
+# Two tills, two processes of their own, sell for MINUTES (10 unless told)
+# against the stand-in, sync until nothing waits, and are checked for a lost
+# or doubled sale, a shared invoice number and a wrong count.
+two-tills: build
+	@MINUTES=$(MINUTES) bash scripts/two-tills.sh $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(FUZZ_DIR)
