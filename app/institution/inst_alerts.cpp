@@ -75,7 +75,7 @@ QCoro::Task<> InstitutionAlerts::checkNegativeBalances(RecordList accounts, QStr
             continue;
         co_await LedgioNotificationService::showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
                            text(language, "notif_body_negative_balance",
-                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance)}}),
+                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance.value())}}),
                            QStringLiteral("institution"));
     }
 }
