@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/json_list_text.h"
 #include "core/local_db.h"
+#include "core/number_text.h"
 #include "documents/documents_store_lists.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_pdf_service.h"
@@ -316,7 +317,7 @@ QCoro::Task<ServiceOutcome<double>> InstDocsService::oldCreditForClient(QString 
     const ServiceOutcome<std::vector<InstDocument>> documents = co_await stored();
     if (!documents.ok())
         co_return Outcome::failedAs(documents);
-    double owed = 0;
+    CentSum owed;
     for (const InstDocument& document : *documents.value) {
         if (document.id == excluded || !document.isInvoice() || document.status == Audit::kTrashed)
             continue;
@@ -324,9 +325,9 @@ QCoro::Task<ServiceOutcome<double>> InstDocsService::oldCreditForClient(QString 
                                      ? QString::fromStdString(document.clientPhone).trimmed().toStdString() == phone
                                      : QString::fromStdString(document.clientName).trimmed().toStdString() == name;
         if (matches)
-            owed += document.remaining();
+            owed.add(document.remaining());
     }
-    co_return Outcome::done(owed);
+    co_return Outcome::done(owed.value());
 }
 
 bool InstDocsService::printsAsCommercial(const InstDocument& document)

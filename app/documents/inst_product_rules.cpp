@@ -82,11 +82,17 @@ InstProductRules::Figures InstProductRules::figuresOf(const std::vector<InstProd
 {
     Figures figures;
     figures.count = static_cast<int>(products.size());
+    // Each product's value is its shown price times its quantity, to the
+    // cent, and the values add in cents.
+    CentSum sell;
+    CentSum buy;
     for (const auto& product : products) {
-        figures.sellValue += product.sellPrice * product.qty;
-        figures.buyValue += product.buyPrice * product.qty;
-        figures.profit += (product.sellPrice - product.buyPrice) * product.qty;
+        sell.add(centsExact(product.sellPrice) * product.qty);
+        buy.add(centsExact(product.buyPrice) * product.qty);
     }
+    figures.sellValue = sell.value();
+    figures.buyValue = buy.value();
+    figures.profit = CentSum().add(figures.sellValue).subtract(figures.buyValue).value();
     return figures;
 }
 

@@ -89,14 +89,22 @@ Record AssetRegister::make(const Form& form, const Record* edited)
 
 AssetValues AssetRegister::totals(const RecordList& assets, const DateTime& now)
 {
-    AssetValues sum;
+    CentSum accumulated;
+    CentSum annual;
+    CentSum cost;
+    CentSum current;
     for (const Record& asset : assets) {
         const AssetValues values = assetValues(asset, now);
-        sum.accumulated += values.accumulated;
-        sum.annual += values.annual;
-        sum.cost += values.cost;
-        sum.current += values.current;
+        accumulated.add(values.accumulated);
+        annual.add(values.annual);
+        cost.add(values.cost);
+        current.add(values.current);
     }
+    AssetValues sum;
+    sum.accumulated = accumulated.value();
+    sum.annual = annual.value();
+    sum.cost = cost.value();
+    sum.current = current.value();
     return sum;
 }
 

@@ -88,10 +88,10 @@ Record BankAccounts::make(const Form& form, const Record* edited, const RecordLi
 
 double BankAccounts::totalCash(const RecordList& accounts)
 {
-    double total = 0.0;
+    CentSum total;
     for (const Record& account : accounts)
-        total += bankBalance(account);
-    return total;
+        total.add(bankBalance(account));
+    return total.value();
 }
 
 RecordList BankAccounts::transferTargets(const RecordList& accounts, const Record& account)

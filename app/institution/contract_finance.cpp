@@ -113,8 +113,9 @@ QDate ContractFinance::lastEndDay(const DateTime& now)
 ContractFinance::Summary ContractFinance::summarize(const RecordList& contracts, const DateTime& now)
 {
     Summary summary;
+    CentSum totalValue;
     for (const Record& contract : contracts) {
-        summary.totalValue += numberOf(contract, "value");
+        summary.totalValue = totalValue.add(numberOf(contract, "value")).value();
         const QString status = contractStatus(contract, now);
         if (status == QLatin1String("active"))
             ++summary.active;
@@ -210,20 +211,20 @@ double ContractFinance::dealValue(const Record& contract)
 
 double ContractFinance::totalInvoiced(const Record& contract)
 {
-    double total = 0.0;
+    CentSum total;
     for (const Json& payment : inst::list(contract, "invoices"))
-        total += amountOf(payment);
-    return total;
+        total.add(amountOf(payment));
+    return total.value();
 }
 
 double ContractFinance::totalPaid(const Record& contract)
 {
-    double total = 0.0;
+    CentSum total;
     for (const Json& payment : inst::list(contract, "invoices")) {
         if (isPaid(payment))
-            total += amountOf(payment);
+            total.add(amountOf(payment));
     }
-    return total;
+    return total.value();
 }
 
 std::optional<double> ContractFinance::paymentAmount(const QString& text)

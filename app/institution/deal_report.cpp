@@ -88,10 +88,12 @@ DealReport::Figures DealReport::figures(const Record& contract, const std::vecto
     Figures f;
     f.dealValue = ContractFinance::dealValue(contract);
     f.collected = ContractFinance::totalPaid(contract);
-    f.remaining = f.dealValue - f.collected;
+    f.remaining = CentSum().add(f.dealValue).subtract(f.collected).value();
+    CentSum totalExpenses;
     for (const ContractExpense& expense : expenses)
-        f.totalExpenses += expense.amount;
-    f.netProfit = f.dealValue - f.totalExpenses;
+        totalExpenses.add(expense.amount);
+    f.totalExpenses = totalExpenses.value();
+    f.netProfit = CentSum().add(f.dealValue).subtract(f.totalExpenses).value();
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "institution/derived_values.h"
 
+#include "core/number_text.h"
 #include "institution/bank_movement.h"
 #include "institution/employee_transaction.h"
 #include "institution/inst_asset.h"
@@ -11,18 +12,19 @@ namespace ledgio {
 
 double employeeOutstanding(const Record& employee)
 {
-    double owed = numberOf(employee, "salary");
+    CentSum owed;
+    owed.add(numberOf(employee, "salary"));
     for (const Json& entry : inst::list(employee, "transactions")) {
         const QString type = inst::text(entry, "type");
         const double amount = numberOf(entry, "amount");
         if (type == QLatin1String(EmployeeTransaction::kBonus))
-            owed += amount;
+            owed.add(amount);
         else if (type == QLatin1String(EmployeeTransaction::kDeduction)
                  || type == QLatin1String(EmployeeTransaction::kAdvance)
                  || type == QLatin1String(EmployeeTransaction::kPay))
-            owed -= amount;
+            owed.subtract(amount);
     }
-    return owed;
+    return owed.value();
 }
 
 QString contractStatus(const Record& contract, const DateTime& now)
@@ -39,16 +41,17 @@ QString contractStatus(const Record& contract, const DateTime& now)
 
 double bankBalance(const Record& account)
 {
-    double balance = numberOf(account, "opening");
+    CentSum balance;
+    balance.add(numberOf(account, "opening"));
     for (const Json& movement : inst::list(account, "transactions")) {
         const QString type = inst::text(movement, "type");
         const double amount = numberOf(movement, "amount");
         if (type == QLatin1String(BankMovement::kDeposit) || type == QLatin1String(BankMovement::kTransferIn))
-            balance += amount;
+            balance.add(amount);
         else if (type == QLatin1String(BankMovement::kWithdraw) || type == QLatin1String(BankMovement::kTransferOut))
-            balance -= amount;
+            balance.subtract(amount);
     }
-    return balance;
+    return balance.value();
 }
 
 AssetValues assetValues(const Record& asset, const DateTime& now)

@@ -45,10 +45,10 @@ int EmployeePayroll::owedCount(const RecordList& employees)
 
 double EmployeePayroll::totalSalaries(const RecordList& employees)
 {
-    double total = 0.0;
+    CentSum total;
     for (const Record& employee : employees)
-        total += numberOf(employee, "salary");
-    return total;
+        total.add(numberOf(employee, "salary"));
+    return total.value();
 }
 
 std::optional<double> EmployeePayroll::readSalary(const QString& text)

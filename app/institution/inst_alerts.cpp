@@ -2,6 +2,7 @@
 
 #include "core/alert_rules.h"
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "institution/inst_data_manager.h"
 #include "core/ledgio_notification_service.h"
 
@@ -60,20 +61,21 @@ QCoro::Task<> InstitutionAlerts::checkNegativeBalances(RecordList accounts, QStr
         const std::string name = readTextField(account, "name").strict("name").value_or(std::string());
         if (name.empty())
             continue;
-        double balance = readNumberField(account, "opening").strict("opening").value_or(0.0);
+        CentSum balance;
+        balance.add(readNumberField(account, "opening").strict("opening").value_or(0.0));
         for (const Json& movement : listField(account, "transactions")) {
             const std::string type = readTextField(movement, "type").strict("type").value_or(std::string());
             const double amount = readNumberField(movement, "amount").strict("amount").value_or(0.0);
             if (type == "deposit" || type == "transfer_in")
-                balance += amount;
+                balance.add(amount);
             else if (type == "withdraw" || type == "transfer_out")
-                balance -= amount;
+                balance.subtract(amount);
         }
-        if (!(balance < 0))
+        if (!(balance.value() < 0))
             continue;
         co_await LedgioNotificationService::showIfNew("neg_balance_" + name, text(language, "notif_title_negative_balance"),
                            text(language, "notif_body_negative_balance",
-                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance)}}),
+                                {{QStringLiteral("{name}"), toQString(name)}, {QStringLiteral("{amount}"), wholeAmount(balance.value())}}),
                            QStringLiteral("institution"));
     }
 }

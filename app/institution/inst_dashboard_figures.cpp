@@ -1,5 +1,6 @@
 #include "institution/inst_dashboard_figures.h"
 
+#include "core/number_text.h"
 #include "institution/derived_values.h"
 #include "institution/inst_fields.h"
 
@@ -46,39 +47,43 @@ struct MonthSpan
 double InstitutionDashboardFigures::monthRevenue(const RecordList& contracts, const DateTime& now)
 {
     const MonthSpan month(now);
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& contract : contracts) {
         for (const Json& payment : inst::list(contract, "invoices")) {
             if (booleanOf(payment, "paid") && month.holds(payment, "date"))
-                sum += numberOf(payment, "amount");
+                sum.add(numberOf(payment, "amount"));
         }
     }
-    return sum;
+    return sum.value();
 }
 
 double InstitutionDashboardFigures::monthExpenses(const RecordList& expenses, const DateTime& now)
 {
     const MonthSpan month(now);
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& expense : expenses) {
         if (month.holds(expense, "date"))
-            sum += numberOf(expense, "amount");
+            sum.add(numberOf(expense, "amount"));
     }
-    return sum;
+    return sum.value();
 }
 
 double InstitutionDashboardFigures::monthPayroll(const RecordList& employees)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const Record& employee : employees)
-        sum += numberOf(employee, "salary");
-    return sum;
+        sum.add(numberOf(employee, "salary"));
+    return sum.value();
 }
 
 double InstitutionDashboardFigures::monthNet(const RecordList& contracts, const RecordList& expenses,
                                              const RecordList& employees, const DateTime& now)
 {
-    return monthRevenue(contracts, now) - monthExpenses(expenses, now) - monthPayroll(employees);
+    return CentSum()
+        .add(monthRevenue(contracts, now))
+        .subtract(monthExpenses(expenses, now))
+        .subtract(monthPayroll(employees))
+        .value();
 }
 
 int InstitutionDashboardFigures::alertsCount(const RecordList& employees, const RecordList& contracts,

@@ -52,10 +52,10 @@ RecordList InstPeriodReport::expensesOfMonth(const RecordList& expenses, const Q
 
 double InstPeriodReport::totalOf(const RecordList& expenses)
 {
-    double total = 0.0;
+    CentSum total;
     for (const Record& expense : expenses)
-        total += numberOf(expense, "amount");
-    return total;
+        total.add(numberOf(expense, "amount"));
+    return total.value();
 }
 
 const QStringList& InstPeriodReport::categories()
@@ -110,28 +110,35 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
                                                     const Period& period)
 {
     Figures f;
+    CentSum revenue;
     for (const Record& contract : contracts) {
         const Json payments = inst::list(contract, "invoices");
         for (const Json& payment : payments) {
             if (payment.is_object() && booleanOf(payment, "paid") && inPeriod(dayOf(payment, "date"), period))
-                f.revenue += numberOf(payment, "amount");
+                revenue.add(numberOf(payment, "amount"));
         }
     }
+    f.revenue = revenue.value();
     RecordList ofPeriod;
     for (const Record& expense : expenses) {
         if (inPeriod(dayOf(expense, "date"), period))
             ofPeriod.push_back(expense);
     }
     f.expenses = totalOf(ofPeriod);
+    CentSum dealExpensesSum;
     for (const ContractExpense& expense : dealExpenses) {
         if (inPeriod(dayOf(expense.expenseDate), period))
-            f.dealExpenses += expense.amount;
+            dealExpensesSum.add(expense.amount);
     }
+    f.dealExpenses = dealExpensesSum.value();
+    CentSum payroll;
     for (const Record& employee : employees)
-        f.payroll += numberOf(employee, "salary");
-    if (period.kind == Kind::Year)
-        f.payroll *= 12;
-    f.net = f.revenue - f.expenses - f.payroll - f.dealExpenses;
+        payroll.add(numberOf(employee, "salary"));
+    // A year's payroll is twelve of the month's, in cents.
+    f.payroll = CentSum().add(payroll.value() * (period.kind == Kind::Year ? 12 : 1)).value();
+    f.net = CentSum().add(f.revenue).subtract(f.expenses).subtract(f.payroll).subtract(f.dealExpenses).value();
+    CentSum cashIn;
+    CentSum cashOut;
     for (const Record& account : accounts) {
         const Json movements = inst::list(account, "transactions");
         for (const Json& movement : movements) {
@@ -140,11 +147,13 @@ InstPeriodReport::Figures InstPeriodReport::figures(const RecordList& employees,
             const QString type = inst::text(movement, "type");
             const double amount = numberOf(movement, "amount");
             if (type == QLatin1String(BankMovement::kDeposit) || type == QLatin1String(BankMovement::kTransferIn))
-                f.cashIn += amount;
+                cashIn.add(amount);
             else if (type == QLatin1String(BankMovement::kWithdraw) || type == QLatin1String(BankMovement::kTransferOut))
-                f.cashOut += amount;
+                cashOut.add(amount);
         }
     }
+    f.cashIn = cashIn.value();
+    f.cashOut = cashOut.value();
     std::stable_sort(ofPeriod.begin(), ofPeriod.end(), [](const Record& a, const Record& b) {
         return numberOf(a, "amount") > numberOf(b, "amount");
     });

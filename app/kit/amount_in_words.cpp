@@ -205,7 +205,9 @@ QString currencyName(const QString& code, const QString& language)
         {QStringLiteral("USD"), {"دولار", "dollars"}}, {QStringLiteral("EUR"), {"يورو", "euros"}},
         {QStringLiteral("SAR"), {"ريال", "riyals"}},   {QStringLiteral("AED"), {"درهم", "dirhams"}},
         {QStringLiteral("MAD"), {"درهم", "dirhams"}},  {QStringLiteral("DZD"), {"دينار", "dinars"}},
-        {QStringLiteral("EGP"), {"جنيه", "pounds"}},
+        {QStringLiteral("EGP"), {"جنيه", "pounds"}},   {QStringLiteral("TND"), {"دينار", "dinars"}},
+        {QStringLiteral("GBP"), {"جنيه", "pounds"}},   {QStringLiteral("QAR"), {"ريال", "riyals"}},
+        {QStringLiteral("KWD"), {"دينار", "dinars"}},
     };
     const auto it = table.constFind(code.trimmed().toUpper());
     if (it == table.constEnd())
@@ -213,26 +215,59 @@ QString currencyName(const QString& code, const QString& language)
     return u(language == QLatin1String("ar") ? it->ar : it->en);
 }
 
+// The French name of a currency: singular, plural, and whether the word
+// is feminine (une livre, vingt et une livres; un dinar).
+struct FrenchCurrency
+{
+    const char* one;
+    const char* many;
+    bool feminine;
+};
+
+// Every currency the settings offer. A code without a French name is
+// written as it is, and counted as masculine.
+const FrenchCurrency* frenchCurrencyOf(const QString& code)
+{
+    static const QHash<QString, FrenchCurrency> table = {
+        {QStringLiteral("MRU"), {"Ouguiya", "Ouguiyas", true}},
+        {QStringLiteral("MRO"), {"Ouguiya", "Ouguiyas", true}},
+        {QStringLiteral("USD"), {"dollar", "dollars", false}},
+        {QStringLiteral("EUR"), {"euro", "euros", false}},
+        {QStringLiteral("SAR"), {"riyal", "riyals", false}},
+        {QStringLiteral("QAR"), {"riyal", "riyals", false}},
+        {QStringLiteral("AED"), {"dirham", "dirhams", false}},
+        {QStringLiteral("MAD"), {"dirham", "dirhams", false}},
+        {QStringLiteral("DZD"), {"dinar", "dinars", false}},
+        {QStringLiteral("TND"), {"dinar", "dinars", false}},
+        {QStringLiteral("KWD"), {"dinar", "dinars", false}},
+        {QStringLiteral("EGP"), {"livre", "livres", true}},
+        {QStringLiteral("GBP"), {"livre sterling", "livres sterling", true}},
+    };
+    const auto it = table.constFind(code.trimmed().toUpper());
+    return it == table.constEnd() ? nullptr : &*it;
+}
+
+// The French count of `count` whole units of the currency: a count ending
+// in "un" takes the currency's gender (une livre, vingt et une livres, cent
+// une livres, un million une livres); the "un" of a thousands or millions
+// group stays as it is (vingt et un mille livres, un million de livres).
+QString frenchCount(const QString& code, std::int64_t count)
+{
+    QString words = frToWords(count);
+    const FrenchCurrency* names = frenchCurrencyOf(code);
+    if (names && names->feminine && words.endsWith(QLatin1String("un")))
+        words += QLatin1Char('e');
+    return words;
+}
+
 // The French name of the currency for `count` whole units: singular below
 // 2 ("zéro dollar", "un dollar"), plural from 2, and after a round number
 // of millions or billions joined by "de" ("deux millions de dollars", "un
-// million d'euros"). A code without a French name is written as it is.
+// million d'euros").
 QString frenchCurrency(const QString& code, std::int64_t count)
 {
-    struct Names
-    {
-        const char* one;
-        const char* many;
-    };
-    static const QHash<QString, Names> table = {
-        {QStringLiteral("MRU"), {"Ouguiya", "Ouguiyas"}}, {QStringLiteral("MRO"), {"Ouguiya", "Ouguiyas"}},
-        {QStringLiteral("USD"), {"dollar", "dollars"}},   {QStringLiteral("EUR"), {"euro", "euros"}},
-        {QStringLiteral("SAR"), {"riyal", "riyals"}},     {QStringLiteral("AED"), {"dirham", "dirhams"}},
-        {QStringLiteral("MAD"), {"dirham", "dirhams"}},   {QStringLiteral("DZD"), {"dinar", "dinars"}},
-        {QStringLiteral("EGP"), {"livre", "livres"}},
-    };
-    const auto it = table.constFind(code.trimmed().toUpper());
-    const QString name = it == table.constEnd() ? code : u(count < 2 ? it->one : it->many);
+    const FrenchCurrency* names = frenchCurrencyOf(code);
+    const QString name = names ? u(count < 2 ? names->one : names->many) : code;
     if (count < kMillion || count % kMillion != 0 || name.isEmpty())
         return name;
     static const QString vowels = QStringLiteral("aeiouyAEIOUY");
@@ -272,7 +307,7 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
                                                         : Lang::Arabic;
     switch (lang) {
     case Lang::French: {
-        QString text = frToWords(whole) + QLatin1Char(' ') + frenchCurrency(currency, whole);
+        QString text = frenchCount(currency, whole) + QLatin1Char(' ') + frenchCurrency(currency, whole);
         if (cents > 0)
             text += QStringLiteral(" et ") + frToWords(cents) + (cents == 1 ? QStringLiteral(" centime") : QStringLiteral(" centimes"));
         text = capitalised(text.trimmed());

@@ -1,5 +1,7 @@
 #include "merchant/customer_list_model.h"
 
+#include "core/number_text.h"
+
 namespace ledgio {
 
 CustomerListModel::CustomerListModel(RecordList& customers, QString language, QString currency, QObject* parent)
@@ -23,16 +25,20 @@ void CustomerListModel::rowsRead(std::vector<Row>& rows, const DateTime& now)
     const RecordList& customers = parties();
     m_summary = {};
     m_summary.count = static_cast<int>(customers.size());
+    CentSum receivables;
+    CentSum overdue;
     for (std::size_t at = 0; at < rows.size() && at < customers.size(); ++at) {
         Row& row = rows[at];
         row.daysLate = CustomerRecord::daysLate(customers[at], now);
         if (row.balance > 0)
-            m_summary.receivables += row.balance;
+            receivables.add(row.balance);
         if (row.daysLate) {
             ++m_summary.overdueCount;
-            m_summary.overdueSum += row.balance;
+            overdue.add(row.balance);
         }
     }
+    m_summary.receivables = receivables.value();
+    m_summary.overdueSum = overdue.value();
 }
 
 CustomerFilterModel::CustomerFilterModel(CustomerListModel* source, QObject* parent)

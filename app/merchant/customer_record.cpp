@@ -1,5 +1,6 @@
 #include "merchant/customer_record.h"
 
+#include "core/number_text.h"
 #include "merchant/party_record.h"
 #include "merchant/party_transaction.h"
 
@@ -121,15 +122,19 @@ CustomerRecord::Summary CustomerRecord::summarize(const RecordList& customers, c
 {
     Summary summary;
     summary.count = static_cast<int>(customers.size());
+    CentSum receivables;
+    CentSum overdue;
     for (const Record& customer : customers) {
         const double balance = balanceOf(customer);
         if (balance > 0)
-            summary.receivables += balance;
+            receivables.add(balance);
         if (isOverdue(customer, now)) {
             ++summary.overdueCount;
-            summary.overdueSum += balance;
+            overdue.add(balance);
         }
     }
+    summary.receivables = receivables.value();
+    summary.overdueSum = overdue.value();
     return summary;
 }
 

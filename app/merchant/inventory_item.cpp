@@ -75,22 +75,22 @@ int InventoryItem::lowStockCount(const RecordList& items)
 
 double InventoryItem::valueAtBuyPrice(const RecordList& items)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const auto& item : items) {
         if (isLive(item))
-            sum += numberOf(item, "buyPrice") * static_cast<double>(stockOnHand(item));
+            sum.add(centsExact(numberOf(item, "buyPrice")) * static_cast<double>(stockOnHand(item)));
     }
-    return sum;
+    return sum.value();
 }
 
 double InventoryItem::valueAtSellPrice(const RecordList& items)
 {
-    double sum = 0.0;
+    CentSum sum;
     for (const auto& item : items) {
         if (isLive(item))
-            sum += numberOf(item, "sellPrice") * static_cast<double>(stockOnHand(item));
+            sum.add(centsExact(numberOf(item, "sellPrice")) * static_cast<double>(stockOnHand(item)));
     }
-    return sum;
+    return sum.value();
 }
 
 std::optional<QString> InventoryItem::priceError(const ProductForm& form)

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json_list_text.h"
+#include "core/number_text.h"
 #include "merchant/cash_transaction.h"
 #include "merchant/inventory_item.h"
 
@@ -79,14 +80,14 @@ std::optional<QDate> MerchantFigures::dayCounted(const Record& sale, bool trashe
 void MerchantFigures::countDay(const Record& sale, bool trashed, int sign)
 {
     if (const std::optional<QDate> counted = dayCounted(sale, trashed, m_day, m_daySpan, m_laterSpan))
-        (*counted == m_day ? m_today : m_later[*counted]).add(numberOf(sale, "total"), sign);
+        (*counted == m_day ? m_today : m_later[*counted]).add(moneyCents(numberOf(sale, "total")), sign);
 }
 
 std::vector<std::pair<QDate, double>> MerchantFigures::salesAfter() const
 {
     std::vector<std::pair<QDate, double>> totals;
     for (const auto& [day, sum] : m_later) {
-        if (const double total = sum.value(); total != 0)
+        if (const double total = sum.value() / 100; total != 0)
             totals.emplace_back(day, total);
     }
     return totals;
@@ -131,9 +132,9 @@ bool MerchantFigures::SalesCount::add(const Record& sale, const QDate& day, cons
         ++active;
     if (const std::optional<QDate> counted = dayCounted(sale, inTrash, day, span, laterSpan)) {
         if (*counted == day)
-            today.push_back(numberOf(sale, "total"));
+            today.push_back(moneyCents(numberOf(sale, "total")));
         else
-            later.emplace_back(*counted, numberOf(sale, "total"));
+            later.emplace_back(*counted, moneyCents(numberOf(sale, "total")));
     }
     return inTrash;
 }
@@ -253,7 +254,7 @@ void MerchantFigures::count(const QString& word, const Record& record, int sign)
             countDay(record, trashed, sign);
     } else if (word == QLatin1String("cash")) {
         const double amount = CashTransaction::amountOf(record);
-        m_cash.add(CashTransaction::isIn(record) ? amount : -amount, sign);
+        m_cash.add(moneyCents(CashTransaction::isIn(record) ? amount : -amount), sign);
     }
 }
 

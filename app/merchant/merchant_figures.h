@@ -21,8 +21,10 @@ struct MerchantSalesGlance;
 // counts of its cards, the low-stock count and the cash balance), worked out
 // once when the lists are read and then kept up to date from the records
 // each save changed, so that a save never goes over every sale again.
-// Sums are exact: a record taken out takes out exactly what it put in, so
-// nothing drifts however many saves add and remove.
+// Each figure is the sum, in whole cents (moneyCents), of the totals and
+// amounts as they are shown, and the sums are exact: a record taken out
+// takes out exactly what it put in, so nothing drifts however many saves
+// add and remove.
 class MerchantFigures
 {
 public:
@@ -49,12 +51,12 @@ public:
     void takeOver(const QString& word, const MerchantFigures& counted);
 
     const QDate& day() const { return m_day; }
-    double todaySales() const { return m_today.value(); }
+    double todaySales() const { return m_today.value() / 100; }
     int activeSales() const { return m_activeSales; }
     int liveProducts() const { return m_liveProducts; }
     int lowStock() const { return m_lowStock; }
     int trash() const { return m_trashedSales + m_deletedProducts; }
-    double cashBalance() const { return m_cash.value(); }
+    double cashBalance() const { return m_cash.value() / 100; }
 
     // The local day of the application's clock.
     static QDate today();
@@ -91,8 +93,8 @@ private:
     {
         int active = 0;
         int trashed = 0;
-        std::vector<double> today;  // the totals of today's sales, in order
-        std::vector<std::pair<QDate, double>> later;  // the totals of the sales after today, by day
+        std::vector<double> today;  // the totals of today's sales in cents, in order
+        std::vector<std::pair<QDate, double>> later;  // the totals of the sales after today in cents, by day
 
         // Counts a sale; whether it is in the trash.
         bool add(const Record& sale, const QDate& day, const WrittenDaySpan& span, const WrittenDaySpan& later);

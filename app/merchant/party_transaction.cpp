@@ -70,15 +70,15 @@ std::optional<DateTime> PartyTransaction::earliestChargeAt(const Record& record)
 
 double PartyTransaction::paidLifetime(const Record& record)
 {
-    double paid = 0.0;
+    CentSum paid;
     if (const Json* entries = entriesOf(record)) {
         for (const Json& entry : *entries) {
             const double amount = amountOf(entry);
             if (amount < 0)
-                paid += -amount;
+                paid.subtract(amount);
         }
     }
-    return paid;
+    return paid.value();
 }
 
 std::optional<double> PartyTransaction::readEntryAmount(const QString& text)
@@ -100,7 +100,8 @@ void PartyTransaction::record(Record& party, const char* totalKey, double signed
     entry["amount"] = signedAmount;
     entry["note"] = toStd(note);
     entry["date"] = now.toLocal().toIso();
-    const double total = numberOf(party, totalKey) + signedAmount;
+    // Kept in whole cents, as the entries it sums show.
+    const double total = CentSum().add(numberOf(party, totalKey)).add(signedAmount).value();
     party["transactions"].push_back(std::move(entry));
     party[totalKey] = total;
 }

@@ -31,7 +31,7 @@ double saleDebt(const Record& sale, double total)
         return 0.0;
     if (status == "debt")
         return total;
-    return total - numberOf(sale, "paidAmount");
+    return CentSum().add(total).subtract(numberOf(sale, "paidAmount")).value();
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void PurchaseOrder::addStock(Record& product, std::int64_t units)
 
 void PurchaseOrder::addDebt(Record& supplier, double amount)
 {
-    supplier["debt"] = numberOf(supplier, "debt") + amount;
+    supplier["debt"] = CentSum().add(numberOf(supplier, "debt")).add(amount).value();
 }
 
 std::optional<std::size_t> PurchaseOrder::supplierByName(const RecordList& suppliers, const QString& name)

@@ -137,6 +137,13 @@ std::optional<PurchaseOrderEditor::AddSheet> PurchaseOrderEditor::addSheetFor(st
     return sheet;
 }
 
+NumberProblem PurchaseOrderEditor::sheetTotalProblem(const AddSheet& sheet, std::int64_t quantity, double price) const
+{
+    const auto at = lineOf(sheet.name);
+    const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + quantity : quantity;
+    return OrderLines::totalProblem(m_lines, at, OrderLines::lineTotal(qty, price));
+}
+
 PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sheet, const QString& quantityText,
                                                               const QString& priceText)
 {
@@ -161,7 +168,7 @@ PurchaseOrderEditor::Change PurchaseOrderEditor::addFromSheet(const AddSheet& sh
     const double price = typed.value.value_or(sheet.buyPrice);
     const auto at = lineOf(sheet.name);
     const std::int64_t qty = at ? (sheet.line ? sheet.lineQty : qtyOf(m_lines[*at])) + *quantity.value : *quantity.value;
-    change.problem = OrderLines::totalProblem(m_lines, at, OrderLines::lineTotal(qty, price));
+    change.problem = sheetTotalProblem(sheet, *quantity.value, price);
     if (change.problem != NumberProblem::None)
         return change;
     if (at)

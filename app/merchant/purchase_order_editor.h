@@ -83,6 +83,10 @@ public:
     // with their problem; numbers are read as people type them. A blank price
     // counts as the product's buy price. Empties the query once added.
     Change addFromSheet(const AddSheet& sheet, const QString& quantityText, const QString& priceText);
+    // Whether the line "add" would make of `quantity` at `price` passes the
+    // number limit, alone or in the order's total (TooLarge), as the sheet
+    // is typed in; None when it stays below it.
+    NumberProblem sheetTotalProblem(const AddSheet& sheet, std::int64_t quantity, double price) const;
 
     // --- the new-product sheet ------------------------------------------------
     struct NewProduct

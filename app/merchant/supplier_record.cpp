@@ -1,5 +1,6 @@
 #include "merchant/supplier_record.h"
 
+#include "core/number_text.h"
 #include "merchant/party_record.h"
 #include "merchant/party_transaction.h"
 
@@ -38,12 +39,16 @@ void SupplierRecord::addEntry(Record& supplier, bool paid, double amount, const 
 SupplierRecord::Summary SupplierRecord::summarize(const RecordList& suppliers)
 {
     Summary summary;
+    CentSum debts;
+    CentSum paid;
     for (const Record& supplier : suppliers) {
         const double debt = debtOf(supplier);
         if (debt > 0)
-            summary.totalDebts += debt;
-        summary.totalPaid += PartyTransaction::paidLifetime(supplier);
+            debts.add(debt);
+        paid.add(PartyTransaction::paidLifetime(supplier));
     }
+    summary.totalDebts = debts.value();
+    summary.totalPaid = paid.value();
     summary.remaining = summary.totalDebts;
     return summary;
 }

@@ -31,7 +31,7 @@ DebtsData::DebtsData(Shared<Debt> debts, Shared<DebtPayment> payments, Shared<Pe
     book->persons = std::move(persons);
     book->paidByDebt.reserve(book->debts->size());
     for (const DebtPayment& payment : *book->payments)
-        book->paidByDebt[payment.debtId] += payment.amount;
+        book->paidByDebt[payment.debtId].add(payment.amount);
     book->personAt.reserve(book->persons->size());
     for (std::size_t i = 0; i < book->persons->size(); ++i)
         book->personAt.try_emplace((*book->persons)[i].id, i);
@@ -74,12 +74,12 @@ std::string DebtsData::dueState(const Debt& debt)
 double DebtsData::totalPaid(const Debt& debt) const
 {
     const auto it = m_book->paidByDebt.find(debt.id);
-    return it == m_book->paidByDebt.end() ? 0.0 : it->second;
+    return it == m_book->paidByDebt.end() ? 0.0 : it->second.value();
 }
 
 double DebtsData::remaining(const Debt& debt) const
 {
-    return std::max(0.0, debt.amount - totalPaid(debt));
+    return std::max(0.0, CentSum().add(debt.amount).subtract(totalPaid(debt)).value());
 }
 
 double DebtsData::progressPercent(const Debt& debt) const
@@ -121,12 +121,12 @@ int DebtsData::countLend() const
 
 double DebtsData::activeRemaining(const std::string& type, const std::string* personId) const
 {
-    double sum = 0;
+    CentSum sum;
     for (const Debt& debt : *m_book->debts) {
         if (debt.isActive() && debt.type == type && (!personId || debt.personId == *personId))
-            sum += remaining(debt);
+            sum.add(remaining(debt));
     }
-    return sum;
+    return sum.value();
 }
 
 double DebtsData::totalOwe() const

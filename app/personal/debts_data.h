@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/number_text.h"
 #include "personal/debt.h"
 
 #include <memory>
@@ -88,7 +89,7 @@ private:
         Shared<Person> persons;
         // What was paid on each debt and where each person stands, worked out
         // once per snapshot so that a book of thousands of debts sums at once.
-        std::unordered_map<std::string, double> paidByDebt;
+        std::unordered_map<std::string, CentSum> paidByDebt;
         std::unordered_map<std::string, std::size_t> personAt;
     };
     explicit DebtsData(std::shared_ptr<const Book> book) : m_book(std::move(book)) {}

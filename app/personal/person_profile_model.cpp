@@ -11,21 +11,29 @@ namespace ledgio {
 PersonProfileModel::Figures PersonProfileModel::figures(const DebtsData& data, const std::string& personId)
 {
     Figures figures;
+    CentSum paidOwe;
+    CentSum remainingOwe;
+    CentSum recovered;
+    CentSum remainingLend;
     for (const Debt& debt : data.debtsWith(personId)) {
         const double paid = data.totalPaid(debt);
-        const double left = std::max(0.0, debt.amount - paid);
+        const double left = data.remaining(debt);
         if (debt.type == "owe") {
-            figures.paidOwe += paid;
+            paidOwe.add(paid);
             if (debt.isActive()) {
-                figures.remainingOwe += left;
+                remainingOwe.add(left);
                 figures.oweSide = true;
             }
         } else {
-            figures.recovered += paid;
+            recovered.add(paid);
             if (debt.isActive())
-                figures.remainingLend += left;
+                remainingLend.add(left);
         }
     }
+    figures.paidOwe = paidOwe.value();
+    figures.remainingOwe = remainingOwe.value();
+    figures.recovered = recovered.value();
+    figures.remainingLend = remainingLend.value();
     return figures;
 }
 

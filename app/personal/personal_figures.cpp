@@ -11,14 +11,18 @@ namespace ledgio {
 PersonalFigures::PersonalFigures(const RecordList& entries, double budget)
     : m_entries(entries), m_budget(std::isfinite(budget) ? budget : 0)
 {
+    CentSum income;
+    CentSum expense;
     for (const Record& entry : m_entries) {
         if (PersonalEntry::isIncome(entry)) {
-            m_income += PersonalEntry::amountOf(entry);
+            income.add(PersonalEntry::amountOf(entry));
         } else if (PersonalEntry::isExpense(entry)) {
-            m_expense += PersonalEntry::amountOf(entry);
+            expense.add(PersonalEntry::amountOf(entry));
             m_hasExpenses = true;
         }
     }
+    m_income = income.value();
+    m_expense = expense.value();
 }
 
 double PersonalFigures::budgetRatio() const
@@ -51,6 +55,7 @@ std::vector<std::size_t> PersonalFigures::recent() const
 std::vector<PersonalFigures::Slice> PersonalFigures::expenseSlices() const
 {
     std::vector<Slice> slices;
+    std::vector<CentSum> sums;
     for (const Record& entry : m_entries) {
         if (!PersonalEntry::isExpense(entry))
             continue;
@@ -59,9 +64,10 @@ std::vector<PersonalFigures::Slice> PersonalFigures::expenseSlices() const
                                [&category](const Slice& slice) { return slice.category == category; });
         if (it == slices.end()) {
             slices.push_back(Slice{category, 0, sliceColour(slices.size())});
+            sums.emplace_back();
             it = slices.end() - 1;
         }
-        it->total += PersonalEntry::amountOf(entry);
+        it->total = sums[static_cast<std::size_t>(it - slices.begin())].add(PersonalEntry::amountOf(entry)).value();
     }
     return slices;
 }

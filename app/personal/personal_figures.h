@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/number_text.h"
 
 #include <QColor>
 #include <QString>
@@ -29,7 +30,7 @@ public:
 
     double totalIncome() const { return m_income; }
     double totalExpense() const { return m_expense; }
-    double balance() const { return m_income - m_expense; }
+    double balance() const { return CentSum().add(m_income).subtract(m_expense).value(); }
     double budget() const { return m_budget; }
     bool hasBudget() const { return m_budget > 0; }
 

@@ -155,7 +155,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> InstitutionSellerDa
         }
         // Older invoices come later: the entry ends under the oldest one's name.
         SellerCustomerLite& customer = customers[it->second];
-        customer.balance += rest;
+        customer.balance = CentSum().add(customer.balance).add(rest).value();
         customer.name = toQString(invoice.clientName);
         customer.phone = toQString(invoice.clientPhone);
     }

@@ -21,7 +21,7 @@ double SellerSalePayment::paidShown(SellerPayStatus status, const QString& paidT
 
 double SellerSalePayment::remaining(SellerPayStatus status, const QString& paidText, double total)
 {
-    return std::max(0.0, total - paidShown(status, paidText, total));
+    return std::max(0.0, CentSum().add(total).subtract(paidShown(status, paidText, total)).value());
 }
 
 QString SellerSalePayment::paidTextFor(SellerPayStatus status, double total, const QString& current)

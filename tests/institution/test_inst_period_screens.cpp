@@ -11,6 +11,7 @@
 #include "institution/screens/inst_expense_sheet.h"
 #include "institution/screens/inst_expenses_screen.h"
 #include "institution/screens/inst_reports_screen.h"
+#include "institution/screens/payroll_entry_sheet.h"
 #include "kit/field_problem.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
@@ -309,6 +310,101 @@ private Q_SLOTS:
             QVERIFY2(card.endsWith(QStringLiteral("|•••••• 🔒")), qPrintable(card));
         QCOMPARE(report->topTexts().size(), 3);
         QCOMPARE(report->topTexts().at(0), QStringLiteral("Rent|Rent|200 USD"));
+    }
+
+    // The expenses list's total and the report's expenses card are the sum,
+    // in whole cents, of the amounts the rows show, however the amounts
+    // add as binary fractions.
+    void totalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "expenses|2.31 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1.00 USD" << "expenses|1 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD"
+                                                  << "expenses|2.15 USD";
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << "999999999999.99 USD"
+                                        << "expenses|999999999999.99 USD";
+    }
+    void totalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, total);
+        QFETCH(QString, card);
+        Clock::setFixed(DateTime::fromLocalParts(2025, 3, 7, 10, 20));
+        InstExpensesScreen* screen = showExpenses();
+        for (const QString& amount : amounts)
+            add(screen, QStringLiteral("Line"), amount, QStringLiteral("other"));
+        QCOMPARE(withoutBidiControls(screen->totalText()), total);
+        auto* report = show(new InstReportsScreen(*m_lists, *m_state));
+        QVERIFY2(report->cardTexts().contains(card), qPrintable(report->cardTexts().join(QLatin1Char(','))));
+    }
+
+    // Each amount sheet keeps Save off while its amount is refused, with
+    // the reason under the field from the key that made it so, a blank
+    // amount included.
+    void amountSheetsRefuseAtTheKey_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("problem");
+        for (const char* sheet : {"expense", "payroll entry"}) {
+            const QString name = QString::fromLatin1(sheet);
+            QTest::newRow(qPrintable(name + QStringLiteral(" -3"))) << name << "-3" << int(NumberProblem::Negative);
+            QTest::newRow(qPrintable(name + QStringLiteral(" 1e13"))) << name << "1e13" << int(NumberProblem::NotANumber);
+            QTest::newRow(qPrintable(name + QStringLiteral(" abc"))) << name << "abc" << int(NumberProblem::NotANumber);
+            QTest::newRow(qPrintable(name + QStringLiteral(" blank"))) << name << "" << int(NumberProblem::Blank);
+            QTest::newRow(qPrintable(name + QStringLiteral(" 10^13"))) << name << "10000000000000"
+                                                                        << int(NumberProblem::TooLarge);
+        }
+    }
+    void amountSheetsRefuseAtTheKey()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, typed);
+        QFETCH(int, problem);
+        const QString en = QStringLiteral("en");
+        int saves = 0;
+        FormSheet* opened = nullptr;
+        QLineEdit* amount = nullptr;
+        if (sheet == QLatin1String("expense")) {
+            auto* made = new InstExpenseSheet(en, QStringLiteral("USD"), [&saves](Record) { ++saves; });
+            made->titleField()->setText(QStringLiteral("Rent"));
+            opened = made;
+            amount = made->amountField();
+        } else {
+            auto* made = new PayrollEntrySheet(en, QStringLiteral("bonus"), QStringLiteral("USD"),
+                                               [&saves](double, QString) -> QCoro::Task<> {
+                                                   ++saves;
+                                                   co_return;
+                                               });
+            opened = made;
+            amount = made->amountField();
+        }
+        show(opened);
+        // Blank from the start: the reason shows before Save is pressed.
+        QCOMPARE(FieldProblem::shown(amount), numberProblemText(NumberProblem::Blank, en));
+        QVERIFY(!opened->saveButton()->isEnabled());
+        QTest::keyClicks(amount, QStringLiteral("5"));
+        QVERIFY(opened->saveButton()->isEnabled());
+        QVERIFY(FieldProblem::shown(amount).isEmpty());
+        amount->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(amount, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(amount, typed);
+        QCOMPARE(FieldProblem::shown(amount), numberProblemText(NumberProblem(problem), en));
+        QVERIFY(!opened->saveButton()->isEnabled());
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(saves, 0);
+        // Mended, it saves.
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12.5"));
+        QVERIFY(FieldProblem::shown(amount).isEmpty());
+        QVERIFY(opened->saveButton()->isEnabled());
+        QTest::mouseClick(opened->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(saves, 1);
     }
 
     void nextStopsAtTheCurrentPeriod()

@@ -40,12 +40,12 @@ private Q_SLOTS:
         QTest::newRow("fr 8.345") << "fr" << "EUR" << 8.345 << "Huit euros et trente-cinq centimes";
         QTest::newRow("ar 1.005") << "ar" << "USD" << 1.005 << "واحد دولار وواحد من المئة فقط لا غير";
         QTest::newRow("en code trimmed") << "en" << " usd " << 12.0 << "Twelve dollars only";
-        QTest::newRow("en unknown code") << "en" << "TND" << 12.0 << "Twelve TND only";
-        QTest::newRow("en GBP as given") << "en" << "GBP" << 12.0 << "Twelve GBP only";
+        QTest::newRow("en unknown code") << "en" << "CHF" << 12.0 << "Twelve CHF only";
+        QTest::newRow("en code as given") << "en" << "XYZ" << 12.0 << "Twelve XYZ only";
         QTest::newRow("en pounds") << "en" << "EGP" << 3.0 << "Three pounds only";
         QTest::newRow("en negative rounding to zero") << "en" << "USD" << -0.004 << "Zero dollars only";
         QTest::newRow("en negative zero") << "en" << "USD" << -0.0 << "Zero dollars only";
-        QTest::newRow("en GBP one") << "en" << "GBP" << 1.0 << "One GBP only";
+        QTest::newRow("en unknown one") << "en" << "CHF" << 1.0 << "One CHF only";
         QTest::newRow("en largest")
             << "en" << "USD" << 999999999999.0
             << "Nine hundred ninety-nine billion nine hundred ninety-nine million nine hundred ninety-nine "
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTest::newRow("fr 300000000") << "fr" << "USD" << 300000000.0 << "Trois cents millions de dollars";
         QTest::newRow("fr 80000000") << "fr" << "EUR" << 80000000.0 << "Quatre-vingts millions d'euros";
         QTest::newRow("fr 2000000000") << "fr" << "EUR" << 2000000000.0 << "Deux milliards d'euros";
-        QTest::newRow("fr Ouguiya") << "fr" << "mru" << 1.0 << "Un Ouguiya";
+        QTest::newRow("fr Ouguiya") << "fr" << "mru" << 1.0 << "Une Ouguiya";
         QTest::newRow("fr 80 cents") << "fr" << "USD" << 0.8 << "Zéro dollar et quatre-vingts centimes";
         QTest::newRow("fr negative zero") << "fr" << "USD" << -0.0 << "Zéro dollar";
         QTest::newRow("fr pounds") << "fr" << "EGP" << 2.0 << "Deux livres";
@@ -82,6 +82,34 @@ private Q_SLOTS:
         QTest::newRow("fr one and a half") << "fr" << "DZD" << 1.5 << "Un dinar et cinquante centimes";
         QTest::newRow("fr ouguiyas") << "fr" << "MRU" << 2.0 << "Deux Ouguiyas";
         QTest::newRow("fr millions and some") << "fr" << "SAR" << 2000005.0 << "Deux millions cinq riyals";
+
+        // A count ending in "un" agrees with a feminine currency word; the
+        // "un" of a thousands or millions group does not.
+        QTest::newRow("fr une livre") << "fr" << "EGP" << 1.0 << "Une livre";
+        QTest::newRow("fr 21 livres") << "fr" << "EGP" << 21.0 << "Vingt et une livres";
+        QTest::newRow("fr 71 livres") << "fr" << "EGP" << 71.0 << "Soixante et onze livres";
+        QTest::newRow("fr 81 livres") << "fr" << "EGP" << 81.0 << "Quatre-vingt-une livres";
+        QTest::newRow("fr 101 livres") << "fr" << "EGP" << 101.0 << "Cent une livres";
+        QTest::newRow("fr 1001 livres") << "fr" << "EGP" << 1001.0 << "Mille une livres";
+        QTest::newRow("fr 21000 livres") << "fr" << "EGP" << 21000.0 << "Vingt et un mille livres";
+        QTest::newRow("fr million de livres") << "fr" << "EGP" << 1000000.0 << "Un million de livres";
+        QTest::newRow("fr million une livres") << "fr" << "EGP" << 1000001.0 << "Un million une livres";
+        QTest::newRow("fr livre sterling") << "fr" << "GBP" << 31.01 << "Trente et une livres sterling et un centime";
+        QTest::newRow("fr une livre sterling") << "fr" << "GBP" << 1.0 << "Une livre sterling";
+        QTest::newRow("fr 61 ouguiyas") << "fr" << "MRU" << 61.0 << "Soixante et une Ouguiyas";
+        QTest::newRow("fr un dinar") << "fr" << "DZD" << 1.0 << "Un dinar";
+        QTest::newRow("fr 21 dinars TND") << "fr" << "TND" << 21.0 << "Vingt et un dinars";
+        QTest::newRow("fr un dinar KWD") << "fr" << "KWD" << 1.0 << "Un dinar";
+        QTest::newRow("fr 41 riyals QAR") << "fr" << "QAR" << 41.0 << "Quarante et un riyals";
+        QTest::newRow("fr un riyal") << "fr" << "SAR" << 1.0 << "Un riyal";
+        QTest::newRow("fr un dirham") << "fr" << "AED" << 1.0 << "Un dirham";
+        QTest::newRow("fr un dirham MAD") << "fr" << "MAD" << 1.0 << "Un dirham";
+        QTest::newRow("fr un euro") << "fr" << "EUR" << 1.0 << "Un euro";
+        QTest::newRow("fr 21 dollars") << "fr" << "USD" << 21.0 << "Vingt et un dollars";
+        QTest::newRow("en dinars") << "en" << "TND" << 12.0 << "Twelve dinars only";
+        QTest::newRow("en pounds sterling") << "en" << "GBP" << 12.0 << "Twelve pounds only";
+        QTest::newRow("ar KWD") << "ar" << "KWD" << 3.0 << "ثلاثة دينار فقط لا غير";
+        QTest::newRow("ar QAR") << "ar" << "QAR" << 3.0 << "ثلاثة ريال فقط لا غير";
 
         // Arabic
         QTest::newRow("ar 1250.25") << "ar" << "USD" << 1250.25

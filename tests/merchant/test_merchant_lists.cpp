@@ -7,6 +7,7 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/long_text.h"
+#include "core/number_text.h"
 #include "merchant/merchant_dashboard_cache.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_figures.h"
@@ -198,6 +199,53 @@ private Q_SLOTS:
         // Another day: today's sales are worked out for it.
         Clock::setFixed(DateTime::fromLocalParts(2024, 5, 2, 0, 30, 0, 0));
         QCOMPARE(lists.figures(QDate(2024, 5, 2)).todaySales(), 0.0);
+        Clock::setFixed(std::nullopt);
+    }
+
+    // Today's sales and the cash balance, kept from save to save and in the
+    // dashboard's note, are the sum in whole cents of the totals and amounts
+    // the rows show, however they add as binary fractions.
+    void theFiguresAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QList<double>>("figures");
+        QTest::addColumn<double>("sum");
+        QTest::newRow("0.30 and 2.01") << QList<double>{0.30, 2.01} << 2.31;
+        QTest::newRow("ten times 0.1") << QList<double>(10, 0.1) << 1.0;
+        QTest::newRow("half cents shown rounded") << QList<double>{1.005, 1.005, 0.125} << 2.15;
+        QTest::newRow("near the limit") << QList<double>{999999999998.99, 0.99, 0.01} << 999999999999.99;
+    }
+    void theFiguresAreTheSumOfTheShownRows()
+    {
+        QFETCH(QList<double>, figures);
+        QFETCH(double, sum);
+        Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 12, 0, 0, 0));
+        const QDate today(2024, 5, 1);
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(lists.figures(today).todaySales(), 0.0);
+        for (const double figure : figures) {
+            lists.sales.insert(lists.sales.begin(), Json{{"total", figure}, {"date", "2024-05-01T11:00:00.000"}});
+            lists.cash.push_back(Json{{"type", "in"}, {"amount", figure}});
+            QVERIFY(await(lists.saveKeys({QStringLiteral("sales"), QStringLiteral("cash")})).ok());
+        }
+        // Kept from each save's changes, and worked out anew.
+        QCOMPARE(formatAmount(lists.figures(today).todaySales(), 2), formatAmount(sum, 2));
+        QVERIFY(lists.figures(today).todaySales() == sum);
+        QVERIFY(lists.figures(today).cashBalance() == sum);
+        QVERIFY(MerchantDashboardFigures::todaySales(lists.sales, Clock::now()) == sum);
+        // The dashboard's note keeps them as they were shown.
+        const MerchantDashboardFacts facts = MerchantDashboardFacts::of(lists, today);
+        const std::optional<MerchantDashboardFacts> noted =
+            MerchantDashboardCache::fromJson(MerchantDashboardCache::toJson(facts));
+        QVERIFY(noted);
+        QVERIFY(noted->todaySales == sum);
+        QVERIFY(noted->cashBalance == sum);
+        // Taking every row out again leaves nothing behind.
+        lists.sales.clear();
+        lists.cash.clear();
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales"), QStringLiteral("cash")})).ok());
+        QVERIFY(lists.figures(today).todaySales() == 0.0);
+        QVERIFY(lists.figures(today).cashBalance() == 0.0);
         Clock::setFixed(std::nullopt);
     }
 

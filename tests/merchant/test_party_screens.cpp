@@ -360,6 +360,108 @@ private Q_SLOTS:
         QCOMPARE(screen->cardTexts()[0], QStringLiteral("Total Receivables|70 USD"));
     }
 
+    // A customer's balance, the receivables card and the expenses banner
+    // are the sum, in whole cents, of the amounts their rows show, however
+    // the amounts add as binary fractions.
+    void totalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << 2.31 << "2.31 USD" << "2.31 USD (2)";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << 1.0 << "1 USD" << "1.00 USD (10)";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << 2.15 << "2.15 USD"
+                                                  << "2.15 USD (3)";
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << 999999999999.99
+                                        << "999999999999.99 USD" << "999999999999.99 USD (3)";
+    }
+    void totalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(double, balance);
+        QFETCH(QString, card);
+        QFETCH(QString, banner);
+        RecordList customers = {party("balance", "Ali", "", 0)};
+        auto* screen = show(new CustomersScreen(*m_state, customers, saver(), QStringLiteral("USD")));
+        clickRow(screen->view(), 0);
+        auto* page = qobject_cast<CustomerDetailScreen*>(Navigator::of(screen)->top()->content());
+        QVERIFY(page);
+        for (const QString& amount : amounts) {
+            QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
+            QPointer<AmountNoteSheet> sheet = topSheet<AmountNoteSheet>(page);
+            QVERIFY(sheet);
+            QTest::keyClicks(sheet->amountField(), amount);
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!sheet);
+        }
+        // Stored as it shows: never 2.3099999999999996.
+        QCOMPARE(CustomerRecord::balanceOf(customers[0]), balance);
+        QCOMPARE(screen->cardTexts()[0], QStringLiteral("Total Receivables|") + card);
+
+        RecordList expenses;
+        auto* list = show(new ExpensesScreen(*m_state, expenses, saver()));
+        for (const QString& amount : amounts) {
+            QTest::mouseClick(list->addButton(), Qt::LeftButton);
+            QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(list);
+            QVERIFY(sheet);
+            QTest::keyClicks(sheet->noteField(), QStringLiteral("Line"));
+            QTest::keyClicks(sheet->amountField(), amount);
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!sheet);
+        }
+        QCOMPARE(expenses.size(), std::size_t(amounts.size()));
+        QCOMPARE(withoutBidiControls(list->totalText()), banner);
+    }
+
+    // The expense sheet keeps Save off while its amount is refused, with
+    // the reason under the field from the key that made it so, a blank
+    // amount included.
+    void theExpenseSheetRefusesAtTheKey_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("-3") << "-3" << int(NumberProblem::Negative);
+        QTest::newRow("1e13") << "1e13" << int(NumberProblem::NotANumber);
+        QTest::newRow("abc") << "abc" << int(NumberProblem::NotANumber);
+        QTest::newRow("blank") << "" << int(NumberProblem::Blank);
+        QTest::newRow("10^13") << "10000000000000" << int(NumberProblem::TooLarge);
+    }
+    void theExpenseSheetRefusesAtTheKey()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, problem);
+        const QString en = QStringLiteral("en");
+        RecordList expenses;
+        auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QPointer<ExpenseSheet> sheet = topSheet<ExpenseSheet>(screen);
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->noteField(), QStringLiteral("Rent"));
+        // Blank from the start: the reason shows before Save is pressed.
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, en));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("5"));
+        QVERIFY(sheet->saveButton()->isEnabled());
+        sheet->amountField()->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(sheet->amountField(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(sheet->amountField(), typed);
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem(problem), en));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QTest::keyClick(sheet->amountField(), Qt::Key_Return);
+        QVERIFY(sheet);
+        QVERIFY(expenses.empty());
+        QCOMPARE(m_saves, 0);
+        sheet->amountField()->selectAll();
+        QTest::keyClicks(sheet->amountField(), QStringLiteral("12.5"));
+        QVERIFY(FieldProblem::shown(sheet->amountField()).isEmpty());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(expenses.size(), std::size_t(1));
+    }
+
     void suppliers()
     {
         RecordList suppliers = {party("debt", "Acme", "", 50), party("debt", "Bolt", "", 300)};

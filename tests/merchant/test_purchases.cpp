@@ -6,6 +6,7 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/confirm_delete_dialog.h"
+#include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/press_and_hold.h"
 #include "kit/row_roles.h"
@@ -222,6 +223,8 @@ private Q_SLOTS:
     void listSharesTextWhatsAppAndPdf();
     void editorBuildsAndSavesAnOrder();
     void editorLineFieldsFollowEnter();
+    void addSheetRefusesAtTheKey_data();
+    void addSheetRefusesAtTheKey();
     void editorNewProductSheet();
     void editorAsksBeforeChangesAreLost();
     void frameLendsItsListsToThePurchasesList();
@@ -1127,6 +1130,71 @@ void PurchasesTest::editorAsksBeforeChangesAreLost()
     QCOMPARE(m_saves, 0);
     QCOMPARE(m_lists->purchases[0]["items"][0]["quantity"].get<int>(), 5);
     QCOMPARE(textOf(m_lists->purchases[0], "supplier"), std::string("Ali"));
+}
+
+// The add-line sheet keeps Add off while its price or quantity is refused,
+// or while the line it would make passes the limit, with the reason under
+// the field from the key that made it so; mended, it adds.
+void PurchasesTest::addSheetRefusesAtTheKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("problem");
+    for (const char* field : {"priceInput", "quantityInput"}) {
+        const QString name = QString::fromLatin1(field);
+        QTest::newRow(qPrintable(name + QStringLiteral(" -3"))) << name << "-3" << int(NumberProblem::Negative);
+        QTest::newRow(qPrintable(name + QStringLiteral(" 1e13"))) << name << "1e13" << int(NumberProblem::NotANumber);
+        QTest::newRow(qPrintable(name + QStringLiteral(" abc"))) << name << "abc" << int(NumberProblem::NotANumber);
+        QTest::newRow(qPrintable(name + QStringLiteral(" blank"))) << name << "" << int(NumberProblem::Blank);
+    }
+    QTest::newRow("quantity 0") << "quantityInput" << "0" << int(NumberProblem::Zero);
+    QTest::newRow("quantity a fraction") << "quantityInput" << "2.5" << int(NumberProblem::NotWhole);
+    // 2 at 999,999,999,999.99 would make a line of 2 × 10^12.
+    QTest::newRow("line past the limit") << "quantityInput" << "2" << int(NumberProblem::TooLarge);
+}
+
+void PurchasesTest::addSheetRefusesAtTheKey()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, problem);
+    m_lists->inventory = {product("Green tea", 0, 6.0)};
+    m_lists->suppliers = {supplier("Ali", 0.0)};
+    auto* screen = openList();
+    screen->addButton()->click();
+    QCoreApplication::processEvents();
+    auto* editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor->searchInput(), QStringLiteral("tea"));
+    Q_EMIT editor->resultsView()->activated(editor->resultsView()->model()->index(0, 0));
+    QTRY_VERIFY(find<QWidget>("addLineSheet"));
+    auto* price = find<QLineEdit>("priceInput");
+    auto* quantity = find<QLineEdit>("quantityInput");
+    auto* add = find<QPushButton>("addButton");
+    QVERIFY(add->isEnabled());
+    if (NumberProblem(problem) == NumberProblem::TooLarge)
+        price->setText(QStringLiteral("999999999999.99"));
+    QLineEdit* typedIn = field == QLatin1String("priceInput") ? price : quantity;
+    typedIn->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(typedIn, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(typedIn, typed);
+    QCOMPARE(FieldProblem::shown(typedIn), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
+    QVERIFY(!add->isEnabled());
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QVERIFY(find<QWidget>("addLineSheet"));
+    QVERIFY(editor->editor().lines().empty());
+
+    // Mended, it adds.
+    price->setText(QStringLiteral("6"));
+    quantity->setText(QStringLiteral("3"));
+    QVERIFY(FieldProblem::shown(typedIn).isEmpty());
+    QVERIFY(add->isEnabled());
+    click("addButton");
+    QTRY_VERIFY(!find<QWidget>("addLineSheet"));
+    QCOMPARE(editor->editor().lines().size(), std::size_t(1));
+    QCOMPARE(editor->totalLabel()->text(), QStringLiteral("Total: 18.00 USD"));
 }
 
 QTEST_MAIN(PurchasesTest)

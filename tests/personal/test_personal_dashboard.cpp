@@ -169,6 +169,39 @@ private Q_SLOTS:
         QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-50.50 USD", "-200 USD", "-30 USD", "+1000 USD"}));
     }
 
+    // The balance, income and expense figures are the sum, in whole cents,
+    // of the amounts the entries show, however they add as binary
+    // fractions.
+    void totalsAreTheSumOfTheShownEntries_data()
+    {
+        QTest::addColumn<QStringList>("incomes");
+        QTest::addColumn<QStringList>("expenses");
+        QTest::addColumn<QStringList>("figures");  // balance, income, expense
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << QStringList{"2.01", "0.30"}
+                                       << QStringList{"0 USD", "2.31 USD", "2.31 USD"};
+        QTest::newRow("ten times 0.1, half cents")
+            << QStringList{"1.005", "1.005"} << QStringList(10, QStringLiteral("0.1"))
+            << QStringList{"1.02 USD", "2.02 USD", "1 USD"};
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99"} << QStringList{"0.01", "0.125"}
+                                        << QStringList{"999999999999.84 USD", "999999999999.98 USD", "0.14 USD"};
+    }
+    void totalsAreTheSumOfTheShownEntries()
+    {
+        QFETCH(QStringList, incomes);
+        QFETCH(QStringList, expenses);
+        QFETCH(QStringList, figures);
+        PersonalDashboard* dashboard = openDashboard();
+        for (const auto& [type, amounts] : {std::pair{QStringLiteral("income"), incomes},
+                                            std::pair{QStringLiteral("expense"), expenses}}) {
+            for (const QString& amount : amounts) {
+                QVERIFY(addEntry(dashboard, type, amount));
+                QTRY_VERIFY(!topSheet<PersonalEntrySheet>(m_window.get()));
+            }
+        }
+        QCOMPARE(dashboard->entries().size(), std::size_t(incomes.size() + expenses.size()));
+        QTRY_COMPARE(texts(dashboard, "kpiValue").mid(0, 3), figures);
+    }
+
     void aNewExpenseOverTheBudgetWarns_data()
     {
         QTest::addColumn<double>("before");
@@ -336,6 +369,10 @@ private Q_SLOTS:
         QTest::newRow("nan") << "nan" << true;
         QTest::newRow("1e400") << "1e400" << true;
         QTest::newRow("words") << "twelve" << true;
+        QTest::newRow("abc") << "abc" << true;
+        QTest::newRow("1e13") << "1e13" << true;
+        QTest::newRow("10^13") << "10000000000000" << true;
+        QTest::newRow("-3") << "-3" << true;
         QTest::newRow("negative") << "-20" << true;
         QTest::newRow("negative Arabic-Indic") << "-٢٠" << true;
     }

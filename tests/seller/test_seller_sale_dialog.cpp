@@ -325,6 +325,8 @@ private Q_SLOTS:
         QTest::newRow("inf") << "inf" << int(NumberProblem::NotANumber);
         QTest::newRow("an exponent") << "1e13" << int(NumberProblem::NotANumber);
         QTest::newRow("too large") << "10000000000000" << int(NumberProblem::TooLarge);
+        QTest::newRow("letters") << "abc" << int(NumberProblem::NotANumber);
+        QTest::newRow("blank") << "" << int(NumberProblem::Blank);
     }
     void aRefusedPriceAddsNothing()
     {
@@ -333,8 +335,13 @@ private Q_SLOTS:
         open();
         openSheetFor(QStringLiteral("pen"));
         QTRY_VERIFY(addSheet());
-        setField(QStringLiteral("salePriceInput"), typed);
         auto* price = find<QLineEdit>(QStringLiteral("salePriceInput"));
+        if (typed.isEmpty()) {
+            price->selectAll();
+            QTest::keyClick(price, Qt::Key_Backspace);
+        } else {
+            setField(QStringLiteral("salePriceInput"), typed);
+        }
         QCOMPARE(FieldProblem::shown(price), numberProblemText(NumberProblem(problem), QStringLiteral("en")));
         QVERIFY(!find<QPushButton>(QStringLiteral("saleAddButton"))->isEnabled());
         QTest::keyClick(find<QLineEdit>(QStringLiteral("saleQtyInput")), Qt::Key_Return);

@@ -156,7 +156,7 @@ void ContractCustomerBoxScreen::refresh()
     grid->setSpacing(10);
     const double value = shown ? ContractFinance::dealValue(*shown) : 0.0;
     const double paid = shown ? ContractFinance::totalPaid(*shown) : 0.0;
-    const double remaining = value - paid;
+    const double remaining = CentSum().add(value).subtract(paid).value();
     const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
     QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(value),
                                       QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);

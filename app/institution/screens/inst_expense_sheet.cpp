@@ -51,7 +51,7 @@ InstExpenseSheet::InstExpenseSheet(const QString& language, const QString& curre
     m_amount->setAccessibleName(amountLabel);
     form()->addRow(t(QStringLiteral("note")), FieldProblem::wrap(m_title));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
-    watchNumber(m_amount, NumberField::NonNegative);
+    watchNumber(m_amount, NumberField::NonNegative, NumberFields::Blank::Refused);
     form()->addRow(t(QStringLiteral("category")), chips);
     setFieldOrder(order);
     saveOnReturn(m_title);

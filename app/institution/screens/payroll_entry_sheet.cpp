@@ -34,7 +34,9 @@ PayrollEntrySheet::PayrollEntrySheet(const QString& language, const QString& typ
     m_amount->setAccessibleName(amountLabel);
     m_note->setAccessibleName(LedgioLocalizations::t(language, QStringLiteral("note")));
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
-    watchNumber(m_amount, NumberField::NonNegative);
+    // A blank amount is no entry: Save waits, with the reason (0 is refused
+    // by Save, with its own).
+    watchNumber(m_amount, NumberField::NonNegative, NumberFields::Blank::Refused);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("note")), m_note);
     saveOnReturn(m_amount);
     saveOnReturn(m_note);

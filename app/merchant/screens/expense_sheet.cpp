@@ -43,7 +43,7 @@ ExpenseSheet::ExpenseSheet(const QString& language, const QString& currency, con
     const QString amountLabel = QStringLiteral("%1 (%2)").arg(LedgioLocalizations::t(language, QStringLiteral("amount")), currency);
     m_amount->setAccessibleName(amountLabel);
     form()->addRow(amountLabel, FieldProblem::wrap(m_amount));
-    watchNumber(m_amount, NumberField::NonNegative);
+    watchNumber(m_amount, NumberField::NonNegative, NumberFields::Blank::Refused);
     form()->addRow(LedgioLocalizations::t(language, QStringLiteral("category")), m_category);
     form()->addRow(QString(), m_dateButton);
 
@@ -83,10 +83,11 @@ bool ExpenseSheet::save()
         FieldProblem::show(m_note, LedgioLocalizations::t(language(), QStringLiteral("form.note_required")));
         return false;
     }
-    // An amount that is typed but is no number within the limit ("inf",
-    // "1e400", "12..5") is refused with the reason; the sheet stays open.
-    const NumberProblem problem = readTypedNumber(m_amount->text()).problem;
-    if (problem != NumberProblem::None && problem != NumberProblem::Blank) {
+    // An amount that is blank, or no number of 0 or more within the limit
+    // ("inf", "1e400", "12..5", "-3"), is refused with the reason; the sheet
+    // stays open.
+    const NumberProblem problem = readTypedNumber(m_amount->text(), NumberField::NonNegative).problem;
+    if (problem != NumberProblem::None) {
         FieldProblem::show(m_amount, numberProblemText(problem, language()));
         return false;
     }

@@ -20,6 +20,8 @@
 #include "core/number_text.h"
 #include "kit/snack.h"
 #include "kit/elided_label.h"
+#include "kit/field_problem.h"
+#include "kit/number_fields.h"
 #include "kit/press_and_hold.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -456,13 +458,27 @@ QCoro::Task<> PurchaseOrderEditorScreen::showAddSheet(std::size_t productIndex)
         column->addWidget(boldPlainLabel(name, content));
         column->addWidget(plainLabel(priceLabel, content));
         auto* price = numberField(priceText(info.shownPrice), priceLabel, "priceInput", content);
-        column->addWidget(price);
+        column->addLayout(FieldProblem::wrap(price));
         column->addWidget(plainLabel(quantityLabel, content));
         auto* qty = numberField(QStringLiteral("1"), quantityLabel, "quantityInput", content);
-        column->addWidget(qty);
+        column->addLayout(FieldProblem::wrap(qty));
         auto* add = new QPushButton(addText, content);
         add->setObjectName(QStringLiteral("addButton"));
         column->addWidget(add);
+        // A refused price or quantity (0 included), or a line that would
+        // pass the limit, says why under its field as it is typed, and Add
+        // waits.
+        auto* numbers = new NumberFields(self->m_language, content);
+        numbers->watch(price, NumberField::NonNegative, NumberFields::Blank::Refused);
+        numbers->watchCount(qty, NumberField::Positive, NumberFields::Blank::Refused);
+        numbers->watchMade(qty, [=] {
+            const auto units = readTypedWholeNumber(qty->text(), NumberField::Positive).value;
+            const auto typed = readTypedNumber(price->text(), NumberField::NonNegative).value;
+            if (!self || !units || !typed)
+                return NumberProblem::None;
+            return self->m_editor->sheetTotalProblem(info, *units, *typed);
+        });
+        numbers->guard(add);
         QObject::connect(add, &QPushButton::clicked, content, [=] {
             if (!self)
                 return;
