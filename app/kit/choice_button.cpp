@@ -190,10 +190,6 @@ void ChoiceButton::nextCheckState()
         m_wanted = !isChecked();
         return;
     }
-    // A tab or a sidebar item is left by choosing another, never by a
-    // second press on itself, in a group or not.
-    if ((m_kind == Kind::Tab || m_kind == Kind::SidebarItem) && isChecked())
-        return;
     QPushButton::nextCheckState();
 }
 

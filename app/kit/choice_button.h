@@ -18,8 +18,7 @@ namespace ledgio {
 // `asked(wanted)`; the screen sets it with `setChecked` once the answer is
 // given and stored, and leaves it when the question was cancelled.
 //
-// A tab or a sidebar item stays checked when pressed again. The look
-// comes from the kind: chips and tabs take the owner's style sheet
+// The look comes from the kind: chips and tabs take the owner's style sheet
 // (QPushButton rules apply), a sidebar item is usually drawn by a subclass,
 // and a switch draws its track and knob before its title.
 class ChoiceButton : public QPushButton
@@ -38,7 +37,7 @@ public:
     bool asksFirst() const { return m_asksFirst; }
 
     // An exclusive group owned by `parent`: exactly one of its buttons stays
-    // checked once one is.
+    // checked once one is, and a press on the checked one keeps it.
     static QButtonGroup* exclusiveGroup(QObject* parent);
 
     // Whether `button` belongs to an exclusive group (a reader hears it as

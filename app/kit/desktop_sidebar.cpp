@@ -59,6 +59,9 @@ public:
         connect(this, &QAbstractButton::toggled, this, [this, &notifier](bool on) {
             if (on && notifier.text() != m_key)
                 notifier.setValue(m_key);
+            // A second press on the module shown keeps it shown and checked.
+            if (!on && notifier.text() == m_key)
+                setChecked(true);
         });
     }
 
