@@ -3,27 +3,22 @@
 #include "kit/glyph_icon.h"
 
 #include <QButtonGroup>
-#include <QRadioButton>
 
 namespace ledgio {
 
 QButtonGroup* ChoiceChips::group(QWidget* parent)
 {
-    auto* group = new QButtonGroup(parent);
-    group->setExclusive(true);
-    return group;
+    return ChoiceButton::exclusiveGroup(parent);
 }
 
-QRadioButton* ChoiceChips::make(const QString& text, const QColor& colour, QButtonGroup* group, QWidget* parent,
+ChoiceButton* ChoiceChips::make(const QString& text, const QColor& colour, QButtonGroup* group, QWidget* parent,
                                 const QString& glyph)
 {
-    auto* chip = new QRadioButton(text, parent);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QRadioButton { background: white; color: #37474F; border: 1px solid #B0BEC5;"
-                                       " border-radius: 8px; padding: 7px 10px; spacing: 0px; }"
-                                       "QRadioButton::indicator { width: 0px; height: 0px; border: none; background: transparent; image: none; }"
-                                       "QRadioButton:focus { border: 2px solid %1; }"
-                                       "QRadioButton:checked { background: %1; color: white; border: 2px solid %1;"
+    auto* chip = new ChoiceButton(text, parent, ChoiceButton::Kind::Chip);
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5;"
+                                       " border-radius: 8px; padding: 7px 10px; }"
+                                       "QPushButton:focus { border: 2px solid %1; }"
+                                       "QPushButton:checked { background: %1; color: white; border: 2px solid %1;"
                                        " font-weight: bold; }")
                                 .arg(colour.name()));
     if (!glyph.isEmpty()) {
@@ -31,7 +26,7 @@ QRadioButton* ChoiceChips::make(const QString& text, const QColor& colour, QButt
         const QIcon outlined = GlyphIcon::make(glyph, colour);
         const QIcon filled = GlyphIcon::make(glyph, Qt::white);
         chip->setIcon(outlined);
-        QObject::connect(chip, &QRadioButton::toggled, chip,
+        QObject::connect(chip, &QAbstractButton::toggled, chip,
                          [chip, outlined, filled](bool on) { chip->setIcon(on ? filled : outlined); });
     }
     group->addButton(chip);

@@ -2,6 +2,7 @@
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
+#include "kit/choice_button.h"
 #include "kit/desktop_nav.h"
 #include "kit/glyph_icon.h"
 #include "core/value_notifier.h"
@@ -9,6 +10,7 @@
 #include "kit/plain_label.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,13 +25,14 @@ namespace {
 
 const QColor kSidebar(0x1F, 0x2A, 0x30);
 
-// One module of the navigation: icon and label; drawn selected while the
-// module's notifier holds its key.
-class NavItemButton : public QAbstractButton
+// One module of the navigation: icon and label; checked, and drawn
+// selected, while the module's notifier holds its key. Checked by a click,
+// Space, Return or a screen reader's press alike, it opens its module.
+class NavItemButton : public ChoiceButton
 {
 public:
     NavItemButton(const QString& key, const QString& glyph, const QString& label, ValueNotifier& notifier, QWidget* parent)
-        : QAbstractButton(parent), m_key(key), m_icon(GlyphIcon::make(glyph, Qt::white))
+        : ChoiceButton(parent, ChoiceButton::Kind::SidebarItem), m_key(key), m_icon(GlyphIcon::make(glyph, Qt::white))
     {
         setObjectName(QStringLiteral("navItem_") + key);
         setText(label);
@@ -39,19 +42,27 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(38);
         m_selected = notifier.text() == key ? 1.0 : 0.0;
+        setChecked(notifier.text() == key);
         m_animation.setDuration(160);
         connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_selected = value.toDouble();
             update();
         });
         connect(&notifier, &ValueNotifier::valueChanged, this, [this](const QVariant& value) {
+            setChecked(value.toString() == m_key);
             const double target = value.toString() == m_key ? 1.0 : 0.0;
             m_animation.stop();
             m_animation.setStartValue(m_selected);
             m_animation.setEndValue(target);
             m_animation.start();
         });
-        connect(this, &QAbstractButton::clicked, this, [this, &notifier] { notifier.setValue(m_key); });
+        connect(this, &QAbstractButton::toggled, this, [this, &notifier](bool on) {
+            if (on && notifier.text() != m_key)
+                notifier.setValue(m_key);
+            // A second press on the module shown keeps it shown and checked.
+            if (!on && notifier.text() == m_key)
+                setChecked(true);
+        });
     }
 
     bool isSelected() const { return m_selected > 0.5; }
@@ -95,12 +106,12 @@ protected:
     void enterEvent(QEnterEvent* event) override
     {
         update();
-        QAbstractButton::enterEvent(event);
+        ChoiceButton::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override
     {
         update();
-        QAbstractButton::leaveEvent(event);
+        ChoiceButton::leaveEvent(event);
     }
 
 private:
@@ -223,19 +234,19 @@ QWidget* DesktopSidebar::accountSwitcher(const Model& model)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
+    QButtonGroup* group = ChoiceButton::exclusiveGroup(box);
     for (int i = 0; i < model.tabs.size(); ++i) {
         const QString key = model.tabs.at(i);
         const QString glyph = key == QLatin1String("merchant")      ? QStringLiteral("🏪")
                               : key == QLatin1String("institution") ? QStringLiteral("🏢")
                                                                     : QStringLiteral("👤");
         const QString label = model.tabLabels.value(i, key);
-        auto* button = new QPushButton(box);
+        auto* button = new ChoiceButton(box, ChoiceButton::Kind::Tab);
         button->setObjectName(QStringLiteral("switcher_") + key);
         button->setAccessibleName(label);
         button->setToolTip(label);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setCheckable(true);
         button->setChecked(i == model.selected);
+        group->addButton(button);
         const bool selected = i == model.selected;
         button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: white; color: #1F2A30; border-radius: 8px;"
                                                         " padding: 4px 2px; font-weight: bold; }")

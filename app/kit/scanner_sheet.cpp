@@ -7,6 +7,8 @@
 #include "kit/glyph_icon.h"
 #include "kit/pulsing_dot.h"
 
+#include "kit/choice_button.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -82,13 +84,9 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     titleRow->addStretch();
     auto* modes = new QButtonGroup(this);
     const auto modeButton = [&](const QString& text, const QString& glyph, const char* name) {
-        auto* button = new QToolButton(this);
+        auto* button = new ChoiceButton(text, this, ChoiceButton::Kind::Tab);
         button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
         button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
         modes->addButton(button);
         titleRow->addWidget(button);
         return button;
@@ -96,8 +94,8 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     m_hidMode = modeButton(QStringLiteral("HID / USB"), QStringLiteral("⌨"), "hidMode");
     m_serialMode = modeButton(QStringLiteral("COM"), QStringLiteral("🔌"), "serialMode");
     m_hidMode->setChecked(true);
-    connect(m_hidMode, &QToolButton::clicked, this, [this] { chooseMode(QStringLiteral("hid")); });
-    connect(m_serialMode, &QToolButton::clicked, this, [this] { chooseMode(QStringLiteral("serial")); });
+    connect(m_hidMode, &QAbstractButton::clicked, this, [this] { chooseMode(QStringLiteral("hid")); });
+    connect(m_serialMode, &QAbstractButton::clicked, this, [this] { chooseMode(QStringLiteral("serial")); });
     column->addLayout(titleRow);
 
     m_bodies = new QStackedWidget(this);

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace ledgio {
 
+class ChoiceButton;
 class PulsingDot;
 class ScannerConnection;
 
@@ -44,8 +45,8 @@ private:
     QString m_language;
     ScannerConnection* m_connection;
 
-    QToolButton* m_hidMode = nullptr;
-    QToolButton* m_serialMode = nullptr;
+    ChoiceButton* m_hidMode = nullptr;
+    ChoiceButton* m_serialMode = nullptr;
     QStackedWidget* m_bodies = nullptr;
     QLineEdit* m_field = nullptr;
     QComboBox* m_ports = nullptr;

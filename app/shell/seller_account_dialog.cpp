@@ -8,6 +8,8 @@
 #include "kit/app_dialog.h"
 #include "kit/unsaved_input.h"
 
+#include "kit/choice_button.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -52,13 +54,12 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
         "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
         " padding: 5px 14px; }"
         "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }");
-    auto* seller = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_seller")), this);
+    auto* seller = new ChoiceButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_seller")), this);
     seller->setObjectName(QStringLiteral("roleSeller"));
     auto* supervisor =
-            new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_supervisor")), this);
+            new ChoiceButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_supervisor")), this);
     supervisor->setObjectName(QStringLiteral("roleSupervisor"));
-    for (QPushButton* chip : {seller, supervisor}) {
-        chip->setCheckable(true);
+    for (ChoiceButton* chip : {seller, supervisor}) {
         chip->setStyleSheet(chipStyle);
         group->addButton(chip);
         chips->addWidget(chip, 1);

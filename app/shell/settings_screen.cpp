@@ -20,6 +20,7 @@
 #include "shell/drive_sync_tile.h"
 #include "kit/elided_label.h"
 #include "shell/lock_gate.h"
+#include "kit/choice_button.h"
 #include "kit/app_dialog.h"
 #include "kit/navigator.h"
 #include "documents/screens/inst_invoice_settings_screen.h"
@@ -29,7 +30,6 @@
 #include "kit/settings_tile.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCoroSignal>
 #include <QDialog>
@@ -123,15 +123,16 @@ QPixmap roundAvatar(const QString& path, int size)
 // A list of choices in a dialog sheet; a click closes it with the row's value.
 // A switch with its title, and under it what it does, wrapped to the width
 // of the panel: a switch's own text never wraps and would widen the panel.
-QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* list, QVBoxLayout* rows)
+ChoiceButton* switchRow(const QString& title, const QString& subtitle, QWidget* list, QVBoxLayout* rows)
 {
     auto* row = new QWidget(list);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, subtitle.isEmpty() ? 0 : 8);
     column->setSpacing(0);
-    auto* box = new QCheckBox(title, row);
-    box->setStyleSheet(QStringLiteral("QCheckBox { padding: 10px 16px %1px 16px; }").arg(subtitle.isEmpty() ? 10 : 2));
-    // As wide as its mark and title, where a click toggles it.
+    auto* box = new ChoiceButton(title, row, ChoiceButton::Kind::Switch);
+    box->setStyleSheet(box->styleSheet()
+                       + QStringLiteral("QPushButton { padding: 10px 16px %1px 16px; }").arg(subtitle.isEmpty() ? 10 : 2));
+    // As wide as its mark and title, where a click turns it.
     column->addWidget(box, 0, Qt::AlignLeading);
     if (!subtitle.isEmpty()) {
         box->setAccessibleDescription(subtitle);
@@ -139,11 +140,8 @@ QCheckBox* switchRow(const QString& title, const QString& subtitle, QWidget* lis
         note->setObjectName(QStringLiteral("switchNote"));
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
-        // Under the title, past the switch's mark.
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const int indent = 16 + box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box)
-                           + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+        // Under the title, past the switch's track.
+        const int indent = 16 + box->iconSize().width() + 6;
         note->setContentsMargins(indent, 0, 16, 0);
         note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
         column->addWidget(note);
@@ -270,14 +268,17 @@ void SettingsScreen::build()
     m_darkSwitch = switchRow(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.darkMode")), QString(),
                              list, m_list);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
-    connect(m_darkSwitch, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_darkSwitch, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != m_state.darkMode())
             m_state.setDarkMode(on);
     });
     m_lockSwitch = switchRow(LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lock")),
                              LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.lockSub")), list, m_list);
     m_lockSwitch->setObjectName(QStringLiteral("lockSwitch"));
-    connect(m_lockSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleLock(on); });
+    // Turned only once the user has proved who they are and the setting is
+    // stored: a click, Space, Return or a screen reader's press asks.
+    m_lockSwitch->setAsksFirst(true);
+    connect(m_lockSwitch, &ChoiceButton::asked, this, [this](bool on) { toggleLock(on); });
 
     // The inventory password: a switch that shows whether it is on, and,
     // while it is on, the tiles that change the password and the phone.
@@ -288,9 +289,10 @@ void SettingsScreen::build()
                                   m_list);
     m_inventorySwitch->setObjectName(QStringLiteral("inventoryPasswordSwitch"));
     m_inventorySwitch->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_protect_title")));
-    // Turned by a click, Space or a screen reader's toggle alike; the screen
-    // setting it back to the stored state is no request.
-    connect(m_inventorySwitch, &QCheckBox::toggled, this, [this](bool on) {
+    // Turned by a click, Space, Return or a screen reader's press alike,
+    // and only once the password is stored or taken away.
+    m_inventorySwitch->setAsksFirst(true);
+    connect(m_inventorySwitch, &ChoiceButton::asked, this, [this](bool on) {
         if (on != m_inventoryOn && !m_inventoryBusy)
             detached(toggleInventoryPassword(on));
     });

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -13,6 +12,7 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
+class ChoiceButton;
 class SettingsTile;
 
 // The settings panel: profile and account ID, language, currency, theme,
@@ -65,9 +65,9 @@ private:
     QWidget* m_emailRow = nullptr;
     SettingsTile* m_languageTile = nullptr;
     SettingsTile* m_currencyTile = nullptr;
-    QCheckBox* m_darkSwitch = nullptr;
-    QCheckBox* m_lockSwitch = nullptr;
-    QCheckBox* m_inventorySwitch = nullptr;
+    ChoiceButton* m_darkSwitch = nullptr;
+    ChoiceButton* m_lockSwitch = nullptr;
+    ChoiceButton* m_inventorySwitch = nullptr;
     QList<QWidget*> m_inventoryRows;  // the change tiles, shown while the protection is on
     bool m_inventoryOn = false;
     bool m_inventoryBusy = false;

@@ -12,6 +12,7 @@
 #include "institution/screens/inst_expenses_screen.h"
 #include "institution/screens/inst_reports_screen.h"
 #include "institution/screens/payroll_entry_sheet.h"
+#include "kit/choice_button.h"
 #include "kit/field_problem.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
@@ -21,7 +22,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>

@@ -10,6 +10,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QAbstractButton>
 #include <QFloat16>
 #include <QComboBox>
 #include <QLabel>
@@ -146,7 +147,7 @@ private Q_SLOTS:
     void aSerialScannerGivesItsLineAndTheSettingsAreRemembered()
     {
         ScannerSheet* sheet = openSheet();
-        QTest::mouseClick(part<QToolButton>(sheet, "serialMode"), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(sheet, "serialMode"), Qt::LeftButton);
         QTRY_COMPARE(pref("scanner_mode").value_or(Json()), Json("serial"));
         QVERIFY(!part<QPushButton>(sheet, "okButton")->isVisible());
         auto* connectButton = part<QPushButton>(sheet, "connectButton");
@@ -190,7 +191,7 @@ private Q_SLOTS:
     void aPortThatWillNotOpen()
     {
         ScannerSheet* sheet = openSheet();
-        QTest::mouseClick(part<QToolButton>(sheet, "serialMode"), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(sheet, "serialMode"), Qt::LeftButton);
         m_ports->busy.insert(QStringLiteral("/dev/ttyS0"));
         choosePort(sheet, QStringLiteral("/dev/ttyS0"));
         QTest::mouseClick(part<QPushButton>(sheet, "connectButton"), Qt::LeftButton);
@@ -203,11 +204,11 @@ private Q_SLOTS:
     void backToKeyboardModeClosesThePort()
     {
         ScannerSheet* sheet = openSheet();
-        QTest::mouseClick(part<QToolButton>(sheet, "serialMode"), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(sheet, "serialMode"), Qt::LeftButton);
         choosePort(sheet, QStringLiteral("/dev/ttyS0"));
         QTest::mouseClick(part<QPushButton>(sheet, "connectButton"), Qt::LeftButton);
         QTRY_COMPARE(m_ports->openCount, 1);
-        QTest::mouseClick(part<QToolButton>(sheet, "hidMode"), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(sheet, "hidMode"), Qt::LeftButton);
         QTRY_COMPARE(m_ports->openCount, 0);
         QCOMPARE(sheet->connection().status(), SerialStatus::Idle);
         QTRY_VERIFY(part<QLineEdit>(sheet, "hidField")->hasFocus());
@@ -217,7 +218,7 @@ private Q_SLOTS:
     void refreshDropsAPortThatWasUnplugged()
     {
         ScannerSheet* sheet = openSheet();
-        QTest::mouseClick(part<QToolButton>(sheet, "serialMode"), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(sheet, "serialMode"), Qt::LeftButton);
         choosePort(sheet, QStringLiteral("/dev/ttyUSB0"));
         m_ports->ports.removeLast();
         QTest::mouseClick(part<QToolButton>(sheet, "refreshPorts"), Qt::LeftButton);

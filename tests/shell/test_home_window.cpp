@@ -8,6 +8,7 @@
 #include "core/server_sync_service.h"
 #include "core/sync_progress.h"
 #include "core/value_notifier.h"
+#include "kit/choice_button.h"
 #include "kit/app_lifecycle.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
@@ -31,7 +32,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -627,15 +627,12 @@ private Q_SLOTS:
         // The settings panel switches the lock off only for its user.
         QTRY_VERIFY((settings = host->findChild<QToolButton*>(QStringLiteral("topbarSettings"))));
         QTest::mouseClick(settings, Qt::LeftButton);
-        QCheckBox* lockSwitch = nullptr;
-        QTRY_VERIFY((lockSwitch = host->findChild<QCheckBox*>(QStringLiteral("lockSwitch"))));
-        // Once the panel has slid in, a click on the switch's box.
+        ChoiceButton* lockSwitch = nullptr;
+        QTRY_VERIFY((lockSwitch = host->findChild<ChoiceButton*>(QStringLiteral("lockSwitch"))));
+        // Once the panel has slid in, a click on the switch.
         RouteFrame* panel = Navigator::find(host)->top();
         QTRY_COMPARE(panel->content()->geometry(), panel->targetRect());
-        QStyleOptionButton box;
-        box.initFrom(lockSwitch);
-        QTest::mouseClick(lockSwitch, Qt::LeftButton, {},
-                          lockSwitch->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, lockSwitch).center());
+        QTest::mouseClick(lockSwitch, Qt::LeftButton);
         QTRY_COMPARE(m_platform->localAuth->open, 1);
         m_platform->localAuth->answer(LocalAuthOutcome::Cancelled);
         QTRY_COMPARE(m_platform->localAuth->open, 0);

@@ -13,6 +13,7 @@
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
 #include "documents/screens/inst_invoice_settings_screen.h"
+#include "kit/choice_button.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/settings_tile.h"
@@ -31,7 +32,6 @@
 #include "support/waits.h"
 
 #include <QAccessible>
-#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -223,7 +223,7 @@ private Q_SLOTS:
                                     .arg(scroll->viewport()->width())));
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         for (const char* name : {"lockSwitch", "inventoryPasswordSwitch"}) {
-            auto* box = find<QCheckBox>(QLatin1String(name));
+            auto* box = find<ChoiceButton>(QLatin1String(name));
             QVERIFY(box->width() >= box->sizeHint().width());
         }
         // The language's and currency's values ("AR", "USD") sit at the start, under their captions.
@@ -286,7 +286,7 @@ private Q_SLOTS:
         m_platform->localAuth->supported = supported;
         m_platform->localAuth->next = outcome;
         openSettings();
-        auto* lockSwitch = find<QCheckBox>(QStringLiteral("lockSwitch"));
+        auto* lockSwitch = find<ChoiceButton>(QStringLiteral("lockSwitch"));
         click(lockSwitch);
         QTRY_COMPARE(m_state->lockEnabled(), locked);
         QVERIFY(neverWithin([&] { return m_state->lockEnabled() != locked; }));
@@ -321,7 +321,7 @@ private Q_SLOTS:
         m_platform->localAuth->supported = supported;
         m_platform->localAuth->next = outcome;
         openSettings();
-        auto* lockSwitch = find<QCheckBox>(QStringLiteral("lockSwitch"));
+        auto* lockSwitch = find<ChoiceButton>(QStringLiteral("lockSwitch"));
         QVERIFY(lockSwitch->isChecked());
         click(lockSwitch);
         QTRY_COMPARE(m_platform->localAuth->prompts, supported ? 1 : 0);
@@ -344,7 +344,7 @@ private Q_SLOTS:
     void theInventoryPasswordSwitchOpensTheSetPasswordSheet()
     {
         openSettings();
-        auto* protect = find<QCheckBox>(QStringLiteral("inventoryPasswordSwitch"));
+        auto* protect = find<ChoiceButton>(QStringLiteral("inventoryPasswordSwitch"));
         QVERIFY(protect && !protect->isChecked());
         QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"))->isVisible());
         QVERIFY(!find<SettingsTile>(QStringLiteral("inventoryChangePhoneTile"))->isVisible());
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
         QVERIFY(await(service.setEnabled(true)));
         openSettings();
-        auto* protect = find<QCheckBox>(QStringLiteral("inventoryPasswordSwitch"));
+        auto* protect = find<ChoiceButton>(QStringLiteral("inventoryPasswordSwitch"));
         QTRY_VERIFY(protect->isChecked());
         auto* changePassword = find<SettingsTile>(QStringLiteral("inventoryChangePasswordTile"));
         auto* changePhone = find<SettingsTile>(QStringLiteral("inventoryChangePhoneTile"));

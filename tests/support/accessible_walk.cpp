@@ -17,6 +17,7 @@ bool actionable(QAccessible::Role role)
     case QAccessible::PushButton:
     case QAccessible::CheckBox:
     case QAccessible::RadioButton:
+    case QAccessible::PageTab:
     case QAccessible::EditableText:
     case QAccessible::ComboBox:
     case QAccessible::SpinBox:

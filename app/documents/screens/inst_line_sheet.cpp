@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace ledgio {
 
@@ -81,12 +80,12 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         row->setContentsMargins(0, 0, 0, 0);
         QButtonGroup* group = ChoiceChips::group(chips);
         for (const char* key : {"unit_piece", "unit_hour", "unit_day", "unit_lump"}) {
-            QRadioButton* chip = ChoiceChips::make(itr(language, QString::fromLatin1(key)), QColor(LedgioTheme::kTeal),
+            ChoiceButton* chip = ChoiceChips::make(itr(language, QString::fromLatin1(key)), QColor(LedgioTheme::kTeal),
                                                    group, chips);
             chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
             chip->setChecked(chip->text().toStdString() == m_unit);
             // Chosen by a click, a key or a screen reader alike.
-            connect(chip, &QRadioButton::toggled, this, [this, chip](bool on) {
+            connect(chip, &QAbstractButton::toggled, this, [this, chip](bool on) {
                 if (on)
                     m_unit = chip->text().toStdString();
             });

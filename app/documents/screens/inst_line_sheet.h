@@ -13,9 +13,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace ledgio {
+
+class ChoiceButton;
 
 // The sheet of one line of a quote or invoice: the product (for a product
 // line) or the description, the quantity and unit price, and for a service
@@ -52,7 +53,7 @@ private:
     QLineEdit* m_description = nullptr;
     QLineEdit* m_qty = nullptr;
     QLineEdit* m_price = nullptr;
-    QList<QRadioButton*> m_chips;
+    QList<ChoiceButton*> m_chips;
     QLabel* m_error = nullptr;
 };
 

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace ledgio {
 
@@ -37,7 +36,7 @@ InstExpenseSheet::InstExpenseSheet(const QString& language, const QString& curre
     m_categories = ChoiceChips::group(chips);
     QList<QWidget*> order{m_title, m_amount};
     for (const QString& key : InstPeriodReport::categories()) {
-        QRadioButton* chip = ChoiceChips::make(t(key), QColor(LedgioTheme::kRed), m_categories, chips);
+        ChoiceButton* chip = ChoiceChips::make(t(key), QColor(LedgioTheme::kRed), m_categories, chips);
         chip->setObjectName(QStringLiteral("category_") + key);
         chip->setProperty("category", key);
         chip->setChecked(key == QLatin1String("rent"));

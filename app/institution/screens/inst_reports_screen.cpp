@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -103,8 +102,8 @@ void InstReportsScreen::build()
     m_monthChip->setObjectName(QStringLiteral("monthChip"));
     m_yearChip = ChoiceChips::make(t("period_year"), QColor(LedgioTheme::kTeal), chips, m_content);
     m_yearChip->setObjectName(QStringLiteral("yearChip"));
-    connect(m_monthChip, &QRadioButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Month); });
-    connect(m_yearChip, &QRadioButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Year); });
+    connect(m_monthChip, &QAbstractButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Month); });
+    connect(m_yearChip, &QAbstractButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Year); });
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto arrow = [&](Qt::ArrowType glyph, const char* name, const char* key, int step) {
         auto* button = new QToolButton(m_content);

@@ -10,10 +10,11 @@
 
 class QLabel;
 class QPushButton;
-class QRadioButton;
 class QToolButton;
 
 namespace ledgio {
+
+class ChoiceButton;
 
 class AppState;
 class PageTitleBar;
@@ -53,8 +54,8 @@ public:
     QToolButton* previousButton() const { return m_previous; }
     QToolButton* nextButton() const { return m_next; }
     QPushButton* periodButton() const { return m_periodButton; }
-    QRadioButton* monthChip() const { return m_monthChip; }
-    QRadioButton* yearChip() const { return m_yearChip; }
+    ChoiceButton* monthChip() const { return m_monthChip; }
+    ChoiceButton* yearChip() const { return m_yearChip; }
 
 Q_SIGNALS:
     void dealExpensesArrived();
@@ -79,8 +80,8 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QPushButton* m_periodButton = nullptr;
-    QRadioButton* m_monthChip = nullptr;
-    QRadioButton* m_yearChip = nullptr;
+    ChoiceButton* m_monthChip = nullptr;
+    ChoiceButton* m_yearChip = nullptr;
 };
 
 }  // namespace ledgio

@@ -6,6 +6,8 @@
 #include "kit/glyph_icon.h"
 #include "kit/record_card_delegate.h"
 
+#include "kit/choice_button.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,8 +81,7 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
                                     static_cast<int>(AuditLog::Kind::DeletedItem),
                                     static_cast<int>(AuditLog::Kind::Received)};
     for (int id : ids) {
-        auto* chip = new QPushButton(chipRow);
-        chip->setCheckable(true);
+        auto* chip = new ChoiceButton(chipRow);
         chip->setObjectName(id == kAllChip ? QStringLiteral("chip_all") : QStringLiteral("chip_%1").arg(id));
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"

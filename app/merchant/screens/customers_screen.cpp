@@ -9,6 +9,8 @@
 #include "kit/glyph_icon.h"
 #include "core/number_text.h"
 
+#include "kit/choice_button.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -71,9 +73,8 @@ QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(true);
     for (const CustomerRecord::Filter filter : kFilters) {
-        auto* chip = new QPushButton(this);
+        auto* chip = new ChoiceButton(this);
         chip->setObjectName(QStringLiteral("chip_") + CustomerRecord::keyOf(filter));
-        chip->setCheckable(true);
         chip->setStyleSheet(chipStyle());
         chip->setChecked(filter == CustomerRecord::Filter::All);
         m_chips->addButton(chip);

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,7 +78,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         const Chip chipList[] = {{"paid", "status_paid", "✔", LedgioTheme::kGreenText},
                                  {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
                                  {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
-        QList<QRadioButton*> chipButtons;
+        QList<ChoiceButton*> chipButtons;
         auto* paidLabel = plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
                                                   + QStringLiteral(" (") + currency + QStringLiteral(")"), content);
         auto* paidInput = new QLineEdit(form->paidAmount, content);
@@ -122,7 +121,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
             chipButtons << button;
             chips->addWidget(button);
             const QString status = QLatin1String(chip.status);
-            QObject::connect(button, &QRadioButton::clicked, content, [=] {
+            QObject::connect(button, &QAbstractButton::clicked, content, [=] {
                 form->status = status;
                 if (status == QLatin1String("paid"))
                     paidInput->setText(formatAmount(total, 2));
@@ -155,7 +154,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         // Tab follows the reading order: name, status, customer, paid amount,
         // then Cancel and Save.
         QList<QWidget*> order{nameInput};
-        for (QRadioButton* chip : chipButtons)
+        for (ChoiceButton* chip : chipButtons)
             order << chip;
         order << customerName << customerPhone << paidInput;
         if (dialog->cancel)

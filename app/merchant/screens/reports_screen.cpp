@@ -7,6 +7,8 @@
 #include "kit/elided_label.h"
 #include "kit/page_title_bar.h"
 
+#include "kit/choice_button.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,9 +61,8 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
     chipRow->setSpacing(8);
     auto* group = new QButtonGroup(this);
     for (const QString& key : PeriodReport::periodKeys()) {
-        auto* chip = new QPushButton(LedgioLocalizations::t(m_language, key), this);
+        auto* chip = new ChoiceButton(LedgioLocalizations::t(m_language, key), this);
         chip->setObjectName(QStringLiteral("period_") + key);
-        chip->setCheckable(true);
         chip->setStyleSheet(chipStyle());
         chip->setChecked(key == m_period);
         group->addButton(chip);

@@ -44,7 +44,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -575,7 +574,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
             button->setAccessibleName(priceLabel.trimmed() + QLatin1Char(' ') + QString::number(tier + 1));
             priceRow->addWidget(button);
             reading << button;
-            QObject::connect(button, &QRadioButton::clicked, content, [=] {
+            QObject::connect(button, &QAbstractButton::clicked, content, [=] {
                 sheetState->tier = tier;
                 sheetState->chosen = tiers.price[std::size_t(tier)];
                 sheetState->typed = false;

@@ -18,6 +18,9 @@
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/personal_widgets.h"
 
+#include "kit/choice_button.h"
+
+#include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QCompleter>
@@ -231,12 +234,14 @@ void AddDebtScreen::buildForm()
     // 6. The reminder window.
     column->addWidget(heading(dtr(m_lang, QStringLiteral("reminder")), m_form));
     auto* offsets = new QHBoxLayout;
+    // One window chosen: a reader hears it checked, and presses another.
+    QButtonGroup* offsetGroup = ChoiceButton::exclusiveGroup(m_form);
     for (const auto& [offset, key] : {std::pair{"1d", "rem_1d"}, std::pair{"3d", "rem_3d"}, std::pair{"1w", "rem_1w"}}) {
-        auto* chip = new QPushButton(dtr(m_lang, QString::fromLatin1(key)), m_form);
+        auto* chip = new ChoiceButton(dtr(m_lang, QString::fromLatin1(key)), m_form);
         chip->setObjectName(QStringLiteral("rem") + QString::fromLatin1(offset));
         chip->setProperty("offset", QString::fromLatin1(offset));
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        chip->setCursor(Qt::PointingHandCursor);
+        offsetGroup->addButton(chip);
         const QString value = QString::fromLatin1(offset);
         connect(chip, &QPushButton::clicked, this, [this, value] {
             m_offset = value;
@@ -362,8 +367,10 @@ void AddDebtScreen::refresh()
     m_startLabel->setText(dtr(m_lang, owe ? QStringLiteral("borrow_date") : QStringLiteral("lend_date")));
     m_startButton->setText(fmtDate(m_startDate));
     m_dueButton->setText(fmtDate(m_dueDate));
-    for (QPushButton* chip : m_offsets)
+    for (ChoiceButton* chip : m_offsets) {
         chip->setStyleSheet(chipStyle(chip->property("offset").toString() == m_offset));
+        chip->setChecked(chip->property("offset").toString() == m_offset);
+    }
 
     // The summary, drawn again.
     auto* lines = static_cast<QVBoxLayout*>(m_summary->layout());

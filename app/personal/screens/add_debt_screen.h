@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
+class ChoiceButton;
 class DebtsService;
 
 // The page on which one new debt is recorded: owe or lend, the person (one
@@ -97,7 +98,7 @@ private:
     QLabel* m_startLabel = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_dueButton = nullptr;
-    std::vector<QPushButton*> m_offsets;
+    std::vector<ChoiceButton*> m_offsets;
     QPlainTextEdit* m_note = nullptr;
     QVBoxLayout* m_attachBox = nullptr;
     QWidget* m_summary = nullptr;

@@ -19,6 +19,8 @@
 #include "personal/screens/person_profile_screen.h"
 #include "personal/screens/personal_widgets.h"
 
+#include "kit/choice_button.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -300,11 +302,9 @@ QWidget* DebtsListScreen::sectionTabs()
     m_tabs = group;
     for (const auto filter : {DebtsListModel::Filter::All, DebtsListModel::Filter::Owe, DebtsListModel::Filter::Lend,
                               DebtsListModel::Filter::Done}) {
-        auto* tab = new QPushButton(dtr(m_lang, DebtsListModel::filterKey(filter)), tabs);
+        auto* tab = new ChoiceButton(dtr(m_lang, DebtsListModel::filterKey(filter)), tabs, ChoiceButton::Kind::Tab);
         tab->setObjectName(QStringLiteral("filterTab%1").arg(static_cast<int>(filter)));
-        tab->setCheckable(true);
         tab->setChecked(filter == m_filter);
-        tab->setCursor(Qt::PointingHandCursor);
         tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         tab->setMinimumWidth(60);
         tab->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD;"

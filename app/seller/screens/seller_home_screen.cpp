@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/choice_button.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
@@ -74,8 +75,7 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     column->addWidget(name);
     column->addSpacing(14);
 
-    m_nav = new QButtonGroup(this);
-    m_nav->setExclusive(true);
+    m_nav = ChoiceButton::exclusiveGroup(this);
     const struct
     {
         Page page;
@@ -83,14 +83,18 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
         const char* glyph;
     } entries[] = {{Sales, "sell", "🧾"}, {Cashbox, "caisse", "👛"}, {Tiers, "tiers", "👥"}};
     for (const auto& entry : entries) {
-        auto* button = new QPushButton(GlyphIcon::make(QString::fromUtf8(entry.glyph), Qt::white), t(entry.key), rail);
+        auto* button = new ChoiceButton(t(entry.key), rail, ChoiceButton::Kind::SidebarItem);
+        button->setIcon(GlyphIcon::make(QString::fromUtf8(entry.glyph), Qt::white));
         button->setObjectName(QStringLiteral("nav_") + QLatin1String(entry.key));
-        button->setCheckable(true);
         button->setChecked(entry.page == m_selected);
         m_nav->addButton(button, entry.page);
         column->addWidget(button);
     }
-    connect(m_nav, &QButtonGroup::idClicked, this, [this](int id) { select(Page(id)); });
+    // The page follows the item checked, however it was checked.
+    connect(m_nav, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            select(Page(id));
+    });
     column->addStretch();
     m_signOut = new QPushButton(GlyphIcon::make(QStringLiteral("⎋"), Qt::white), t("logout"), rail);
     m_signOut->setObjectName(QStringLiteral("signOutButton"));

@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -355,7 +354,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
             chip->setChecked(tier == 0);
             priceRow->addWidget(chip);
             // Chosen by a click, a key or a screen reader alike.
-            QObject::connect(chip, &QRadioButton::toggled, content, [=](bool on) {
+            QObject::connect(chip, &QAbstractButton::toggled, content, [=](bool on) {
                 if (!on)
                     return;
                 state->chosen = SellerSaleCart::tierPrice(product, tier);

@@ -3,6 +3,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/choice_button.h"
 #include "kit/field_problem.h"
 #include "kit/glyph_icon.h"
 #include "kit/number_fields.h"
@@ -13,6 +14,7 @@
 #include "seller/screens/seller_sale_parts.h"
 #include "seller/seller_sale_payment.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +31,7 @@ using SellerSaleParts::setBold;
 namespace {
 
 // A chip of the payment tab: tinted in its colour while chosen, grey otherwise.
-void paintChip(QPushButton* chip, QRgb colour, bool chosen)
+void paintChip(ChoiceButton* chip, QRgb colour, bool chosen)
 {
     const QColor c(colour);
     QColor tint = c;
@@ -72,18 +74,20 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
         const char* glyph;
         QRgb colour;
     };
+    // Each row one exclusive choice: a reader hears one chip checked, and its
+    // press chooses as a click does.
     auto* statusRow = new QHBoxLayout;
+    auto* statusGroup = ChoiceButton::exclusiveGroup(this);
     const ChipSpec statuses[] = {{"statusPaid", "pay_full", "✔", LedgioTheme::kGreen},
                                  {"statusPartial", "pay_partial", "◔", LedgioTheme::kOrange},
                                  {"statusDebt", "pay_debt", "⚠", LedgioTheme::kRed}};
     const SellerPayStatus statusOf[] = {SellerPayStatus::Paid, SellerPayStatus::Partial, SellerPayStatus::Debt};
     for (int i = 0; i < 3; ++i) {
-        auto* chip = new QPushButton(t(QString::fromLatin1(statuses[i].key)), tab);
+        auto* chip = new ChoiceButton(t(QString::fromLatin1(statuses[i].key)), tab);
         chip->setObjectName(QString::fromLatin1(statuses[i].name));
-        chip->setCheckable(true);
         chip->setProperty("glyph", QString::fromUtf8(statuses[i].glyph));
         chip->setProperty("colour", uint(statuses[i].colour));
-        chip->setCursor(Qt::PointingHandCursor);
+        statusGroup->addButton(chip);
         statusRow->addWidget(chip, 1);
         m_statusChips.append(chip);
         const SellerPayStatus status = statusOf[i];
@@ -95,14 +99,14 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     setBold(methodLabel);
     column->addWidget(methodLabel);
     auto* methodRow = new QHBoxLayout;
+    auto* methodGroup = ChoiceButton::exclusiveGroup(this);
     const ChipSpec methods[] = {{"methodCash", "cash", "💵", LedgioTheme::kTeal},
                                 {"methodCard", "card", "💳", LedgioTheme::kTeal}};
     for (int i = 0; i < 2; ++i) {
-        auto* chip = new QPushButton(t(QString::fromLatin1(methods[i].key)), tab);
+        auto* chip = new ChoiceButton(t(QString::fromLatin1(methods[i].key)), tab);
         chip->setObjectName(QString::fromLatin1(methods[i].name));
-        chip->setCheckable(true);
         chip->setProperty("glyph", QString::fromUtf8(methods[i].glyph));
-        chip->setCursor(Qt::PointingHandCursor);
+        methodGroup->addButton(chip);
         methodRow->addWidget(chip, 1);
         m_methodChips.append(chip);
         const SellerPayMethod method = i == 0 ? SellerPayMethod::Cash : SellerPayMethod::Card;

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace ledgio {
 
+class ChoiceButton;
 class NumberFields;
 
 // The payment tab of the sale dialog: paid in full, in part or as a debt,
@@ -54,8 +55,8 @@ private:
     double m_oldCredit = 0.0;
     int m_creditAsked = 0;
 
-    QList<QPushButton*> m_statusChips;
-    QList<QPushButton*> m_methodChips;
+    QList<ChoiceButton*> m_statusChips;
+    QList<ChoiceButton*> m_methodChips;
     QWidget* m_paidRow = nullptr;
     QLineEdit* m_paidField = nullptr;
     NumberFields* m_numbers = nullptr;
