@@ -152,7 +152,7 @@ QCoro::Task<> DealPage::reload()
     if (!read.ok()) {
         // Nothing is shown as if it were all: the failure, and a way to try again.
         m_readable = false;
-        m_unreadable->setText(t("deals.read_failed").arg(read.detail));
+        m_unreadable->setText(LedgioLocalizations::fill(t("deals.read_failed"), {{QStringLiteral("{reason}"), read.detail}}));
         m_unreadable->show();
         m_retry->show();
         m_content->hide();

@@ -76,7 +76,8 @@ QCoro::Task<> InstReportsScreen::loadDealExpenses()
     if (!read.ok()) {
         // The figures wait for the deal expenses rather than leave them out;
         // the failure is told, and the next change of them reads them again.
-        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("deals.read_failed")).arg(read.detail),
+        showAppSnack(this, SnackBar::coloured(LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("deals.read_failed")),
+                                                                      {{QStringLiteral("{reason}"), read.detail}}),
                                              SnackBar::kFailure));
         co_return;
     }
