@@ -43,6 +43,7 @@ fuzz: deps
 # minutes unless told); each run prints its seed and counts.
 soak: build
 	@cd $(BUILD_DIR) && LEDGIO_SIM_SECONDS=$(SOAK_SECONDS) QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false" \
+		QTEST_FUNCTION_TIMEOUT=$$(( ($(SOAK_SECONDS) + 600) * 1000 )) \
 		tests/test_sync_simulation soak
 
 # Two tills, two processes of their own, sell for MINUTES (10 unless told)
