@@ -1043,6 +1043,8 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         // Lists whose counts or their moves were pulled: counted again from
         // the moves once everything is joined.
         std::set<std::pair<std::string, std::string>> toCount;
+        // Maps whose counters never go back, with what they held here.
+        std::vector<std::tuple<std::string, std::string, std::string>> toRaise;
         std::set<std::pair<std::string, std::string>> joinedLists;
         int written = 0;
         for (const auto& entry : entries) {
@@ -1120,6 +1122,8 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             }
             if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
                 toCount.insert({entry.dbName, entry.key});
+            if (local && !StoreKeys::mapCountersOf(entry.dbName, entry.key).empty())
+                toRaise.push_back({entry.dbName, entry.key, *local});
 
             const bool records = kind ? *kind == StoreKeys::Kind::Records
                                       : (RecordMerge::looksLikeList(entry.data) && (!local || RecordMerge::looksLikeList(*local)));
@@ -1215,6 +1219,45 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     }
                 }
             }
+            if (records && joined && !received.empty()) {
+                // The same for serials kept as text, numbered from counters
+                // kept in a map entry.
+                if (const auto serials = StoreKeys::serialListOf(entry.dbName, entry.key)) {
+                    const std::string mapKey(serials->counterMap);
+                    Json counters = Json::object();
+                    if (const auto held = readData(db, mapKey)) {
+                        if (auto parsed = parseJson(*held); parsed && parsed->is_object())
+                            counters = std::move(*parsed);
+                    }
+                    std::map<std::string, std::int64_t> floors;
+                    for (const StoreKeys::SerialCounter& counter : serials->counters) {
+                        const Json& next = counters.value(std::string(counter.counter), Json());
+                        const std::optional<double> number = next.is_number() ? std::optional<double>(next.get<double>())
+                                                             : next.is_string() ? parseNumber(next.str())
+                                                                                : std::nullopt;
+                        floors[std::string(counter.kind)] =
+                            number && *number >= 1 && *number < 9e15 ? std::int64_t(*number) - 1 : 0;
+                    }
+                    std::map<std::string, std::int64_t> highest;
+                    if (auto settled = RecordMerge::settleSerials(*joined, serials->field, serials->kindField, floors,
+                                                                  &highest))
+                        joined = std::move(settled);
+                    bool raised = false;
+                    for (const StoreKeys::SerialCounter& counter : serials->counters) {
+                        const std::string kind(counter.kind);
+                        if (highest[kind] > floors[kind]) {
+                            counters[std::string(counter.counter)] = std::to_string(highest[kind] + 1);
+                            raised = true;
+                        }
+                    }
+                    if (raised) {
+                        store->forgetWritten(mapKey);
+                        insertOrReplace(db, mapKey, dumpJson(counters), now);
+                        noteWaiting(db, mapKey);
+                        writtenKeys->emplace_back(entry.dbName, mapKey);
+                    }
+                }
+            }
             if (records && joined) {
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
@@ -1277,6 +1320,24 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             store->countServerWrite(listKey);
             writtenKeys->emplace_back(dbName, listKey);
             noteWaiting(db, listKey);
+            ++written;
+        }
+        // A counter of a map is never taken back by a copy that stands over
+        // this one: the next serial is never given twice.
+        for (const auto& [dbName, mapKey, before] : toRaise) {
+            sqlite3* db = handles.at(dbName);
+            LocalDb* store = stores.at(dbName);
+            const auto held = readData(db, mapKey);
+            if (!held)
+                continue;
+            const auto raised = RecordMerge::withHigherCounters(*held, before, StoreKeys::mapCountersOf(dbName, mapKey));
+            if (!raised)
+                continue;
+            store->forgetWritten(mapKey);
+            insertOrReplace(db, mapKey, *raised, Clock::now().toIso());
+            store->countServerWrite(mapKey);
+            writtenKeys->emplace_back(dbName, mapKey);
+            noteWaiting(db, mapKey);
             ++written;
         }
         // Each count is what its moves give, whichever copy of the list

@@ -719,6 +719,119 @@ std::optional<std::string> RecordMerge::withCounts(std::string_view list, std::s
     return dumpList(records.data(), records.size());
 }
 
+namespace {
+
+// A serial's text before its number and the number, when it ends in digits.
+std::optional<std::pair<std::string, std::int64_t>> serialParts(std::string_view serial)
+{
+    std::size_t digits = serial.size();
+    while (digits > 0 && serial[digits - 1] >= '0' && serial[digits - 1] <= '9')
+        --digits;
+    const std::size_t count = serial.size() - digits;
+    if (count == 0 || count > 15)
+        return std::nullopt;
+    return std::pair{std::string(serial.substr(0, digits)), std::stoll(std::string(serial.substr(digits)))};
+}
+
+// A counter held as a whole number or as its text.
+std::optional<std::int64_t> counterIn(const Json& map, std::string_view name)
+{
+    const auto it = map.find(name);
+    if (it == map.end())
+        return std::nullopt;
+    if (it->is_number_integer() && !beyondSigned(*it))
+        return it->get<std::int64_t>();
+    if (it->is_string()) {
+        if (const auto number = wholeNumber(it->str()); number && *number < 9e15)
+            return std::int64_t(*number);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordMerge::settleSerials(std::string_view list, std::string_view field,
+                                                      std::string_view kindField,
+                                                      const std::map<std::string, std::int64_t>& floors,
+                                                      std::map<std::string, std::int64_t>* highest)
+{
+    auto value = readValue(list);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    Json& records = *value;
+    const auto groupOf = [&](const Json& record) {
+        const auto kind = record.find(kindField);
+        if (kind != record.end() && kind->is_string() && floors.count(std::string(kind->str())))
+            return std::string(kind->str());
+        return std::string();
+    };
+    std::map<std::string, std::int64_t> top = floors;
+    // Each serial's holders, by group, with their keys.
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::size_t>>> holders;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Json& record = records[i];
+        if (!record.is_object())
+            continue;
+        const auto serial = record.find(field);
+        if (serial == record.end() || !serial->is_string())
+            continue;
+        const auto parts = serialParts(serial->str());
+        if (!parts)
+            continue;
+        const std::string group = groupOf(record);
+        top[group] = std::max(top[group], parts->second);
+        holders[{group, std::string(serial->str())}].emplace_back(keyOf(record), i);
+    }
+    std::vector<std::tuple<std::string, std::string, std::size_t>> renumbered;  // group, key, index
+    for (auto& [serial, held] : holders) {
+        if (held.size() < 2)
+            continue;
+        std::sort(held.begin(), held.end());
+        for (std::size_t k = 1; k < held.size(); ++k)
+            renumbered.emplace_back(serial.first, held[k].first, held[k].second);
+    }
+    if (highest)
+        *highest = top;
+    if (renumbered.empty())
+        return std::nullopt;
+    std::sort(renumbered.begin(), renumbered.end());
+    for (const auto& [group, key, at] : renumbered) {
+        const std::string old(records[at][std::string(field)].str());
+        const auto parts = serialParts(old);
+        const std::size_t width = std::max<std::size_t>(4, old.size() - parts->first.size());
+        std::string number = std::to_string(++top[group]);
+        if (number.size() < width)
+            number.insert(0, width - number.size(), '0');
+        records[at][std::string(field)] = parts->first + number;
+    }
+    if (highest)
+        *highest = top;
+    return dumpJson(records);
+}
+
+std::optional<std::string> RecordMerge::withHigherCounters(std::string_view map, std::string_view other,
+                                                           std::span<const std::string_view> counters)
+{
+    auto value = parseJson(map);
+    const auto theirs = parseJson(other);
+    if (!value || !value->is_object() || !theirs || !theirs->is_object())
+        return std::nullopt;
+    bool raised = false;
+    for (std::string_view name : counters) {
+        const auto there = counterIn(*theirs, name);
+        if (!there)
+            continue;
+        const auto here = counterIn(*value, name);
+        if (here && *here >= *there)
+            continue;
+        (*value)[std::string(name)] = (*theirs)[std::string(name)];
+        raised = true;
+    }
+    if (!raised)
+        return std::nullopt;
+    return dumpJson(*value);
+}
+
 bool RecordMerge::looksLikeList(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");

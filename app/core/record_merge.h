@@ -161,6 +161,22 @@ public:
     static std::optional<std::string> settleNumbers(std::string_view list, std::string_view field,
                                                     std::int64_t floor, std::int64_t* highest = nullptr);
 
+    // The same for serials kept as text with their number last
+    // ("FA-2026-0012"), in groups of their own: the records whose
+    // `kindField` names a group are numbered in it, every other record in
+    // the group "". A record renumbered keeps its serial's text and takes
+    // the next number after the highest of its group and its `floors`
+    // entry, written with at least as many digits. `highest` gets each
+    // group's highest number.
+    static std::optional<std::string> settleSerials(std::string_view list, std::string_view field,
+                                                    std::string_view kindField,
+                                                    const std::map<std::string, std::int64_t>& floors,
+                                                    std::map<std::string, std::int64_t>* highest = nullptr);
+    // A map's text with each of `counters` (a whole number, as a number or
+    // a text) at least what `other` holds; nothing when none is raised.
+    static std::optional<std::string> withHigherCounters(std::string_view map, std::string_view other,
+                                                         std::span<const std::string_view> counters);
+
     // The change stamp of a record: its latest `updatedAt`, `modifiedAt`,
     // `lastEditedAt` or `deletedAt`, as microseconds; nothing without one.
     static std::optional<std::int64_t> changeStamp(const Json& record);

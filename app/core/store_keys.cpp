@@ -123,6 +123,24 @@ std::optional<NumberedList> numberedListOf(std::string_view storeName, std::stri
     return std::nullopt;
 }
 
+// The institution's quotes and invoices, numbered from its header.
+constexpr SerialCounter kDocumentCounters[] = {{"quote", "nextQuoteSerial"}, {"", "nextSerial"}};
+constexpr std::string_view kHeaderCounters[] = {"nextSerial", "nextQuoteSerial"};
+
+std::optional<SerialList> serialListOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kInstitutionStore && key == "inst_documents")
+        return SerialList{"serial", "docType", "org_info", kDocumentCounters};
+    return std::nullopt;
+}
+
+std::span<const std::string_view> mapCountersOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kInstitutionStore && key == "org_info")
+        return kHeaderCounters;
+    return {};
+}
+
 std::string removalsKeyOf(std::string_view listKey)
 {
     return std::string(listKey) + std::string(kRemovalsSuffix);

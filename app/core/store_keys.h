@@ -39,6 +39,28 @@ struct NumberedList
 };
 std::optional<NumberedList> numberedListOf(std::string_view storeName, std::string_view key);
 
+// A list whose records carry a serial as text with its number last
+// ("FA-2026-0012"), drawn from counters kept in a map entry of the same
+// store (each counter holding the next number to give), one counter per kind
+// of record: the kind named in `kindField`, or, for every other kind, the
+// counter of the kind "".
+struct SerialCounter
+{
+    std::string_view kind;
+    std::string_view counter;
+};
+struct SerialList
+{
+    std::string_view field;
+    std::string_view kindField;
+    std::string_view counterMap;
+    std::span<const SerialCounter> counters;
+};
+std::optional<SerialList> serialListOf(std::string_view storeName, std::string_view key);
+// The counters a map entry keeps (the next serial of a kind): whichever
+// copy of the map stands, each of them keeps the higher of the two, so that
+// a number is never given twice.
+std::span<const std::string_view> mapCountersOf(std::string_view storeName, std::string_view key);
 // Beside each list of records, the record keys removed from it for good,
 // kept and synced like any entry (see RecordMerge::Removal).
 constexpr std::string_view kRemovalsSuffix = ".removed";

@@ -256,6 +256,37 @@ private Q_SLOTS:
         QVERIFY(RecordMerge::readMoves("not a map").empty());
     }
 
+    // The institution's serials are text with their number last, counted
+    // per kind: a clash is settled the same way everywhere, in its kind,
+    // and a header's counter never goes back.
+    void serialsTakenTwiceAreSettledInTheirKind()
+    {
+        const std::string joined = R"([{"id":"b","docType":"invoice","serial":"FA-2026-0003"},)"
+                                   R"({"id":"a","docType":"invoice","serial":"FA-2026-0003"},)"
+                                   R"({"id":"q2","docType":"quote","serial":"DEV-2026-0001"},)"
+                                   R"({"id":"q1","docType":"quote","serial":"DEV-2026-0001"},)"
+                                   R"({"id":"c","docType":"receipt","serial":"FA-2025-0002"}])";
+        std::map<std::string, std::int64_t> highest;
+        const auto settled = RecordMerge::settleSerials(joined, "serial", "docType", {{"quote", 0}, {"", 4}}, &highest);
+        QVERIFY(settled);
+        QCOMPARE(QString::fromStdString(*settled),
+                 QStringLiteral(R"([{"id":"b","docType":"invoice","serial":"FA-2026-0005"},)"
+                                R"({"id":"a","docType":"invoice","serial":"FA-2026-0003"},)"
+                                R"({"id":"q2","docType":"quote","serial":"DEV-2026-0002"},)"
+                                R"({"id":"q1","docType":"quote","serial":"DEV-2026-0001"},)"
+                                R"({"id":"c","docType":"receipt","serial":"FA-2025-0002"}])"));
+        QCOMPARE(highest["quote"], std::int64_t(2));
+        QCOMPARE(highest[""], std::int64_t(5));
+        QVERIFY(!RecordMerge::settleSerials(*settled, "serial", "docType", {{"quote", 0}, {"", 0}}));
+
+        const std::string_view counters[] = {"nextSerial", "nextQuoteSerial"};
+        QCOMPARE(QString::fromStdString(*RecordMerge::withHigherCounters(R"({"name":"New","nextSerial":"3","nextQuoteSerial":"9"})",
+                                                                         R"({"name":"Old","nextSerial":"7","nextQuoteSerial":"2"})",
+                                                                         counters)),
+                 QStringLiteral(R"({"name":"New","nextSerial":"7","nextQuoteSerial":"9"})"));
+        QVERIFY(!RecordMerge::withHigherCounters(R"({"nextSerial":"7"})", R"({"nextSerial":"x"})", counters));
+    }
+
     void aLongListIsJoinedWhole()
     {
         // Long enough to be read on several threads.

@@ -166,8 +166,6 @@ class SyncSimulationTest : public QObject
     std::unique_ptr<DebtsService> m_debtBook;
     // Whether the run meets the known clash of institution serials (see
     // checkInstSerials), and whether it is one of a soak.
-    bool m_serialsClash = false;
-    bool m_soaking = false;
 
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
 
@@ -660,21 +658,11 @@ class SyncSimulationTest : public QObject
         }
     }
 
-    // No two institution invoices share a serial. `twice` names the serials
-    // given more than once.
-    //
-    // A known fault: an institution serial is text ("FA-2026-0001") drawn
-    // from a counter inside the header ("org_info"), which a pull replaces
-    // whole. Two computers that number an invoice before either took the
-    // other's give the same serial, nothing settles the clash as the shop's
-    // invoice numbers are settled (RecordMerge::settleNumbers), and the
-    // header kept may hold the lower counter, so that the next serial is
-    // given again. The row that meets it expects it, and so does a soak run.
+    // No two institution invoices share a serial, those numbered on two
+    // computers before either took the other's included. `twice` names the
+    // serials given more than once.
     void checkInstSerials(const QByteArray& who, const QByteArray& twice)
     {
-        if (m_serialsClash || (m_soaking && !twice.isEmpty()))
-            QEXPECT_FAIL("", "institution serials given on two computers before either synced are not settled",
-                         Continue);
         QVERIFY2(twice.isEmpty(), (who + " gives institution serial " + twice).constData());
     }
 
@@ -785,23 +773,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<uint>("seed");
         QTest::addColumn<int>("clocks");
-        QTest::addColumn<bool>("serialsClash");
-        QTest::newRow("clocks agree 1") << 7u << int(Clocks::Agree) << false;
-        QTest::newRow("clocks agree 2") << 91127u << int(Clocks::Agree) << false;
-        QTest::newRow("clocks an hour either way") << 20240501u << int(Clocks::HourApart) << false;
-        QTest::newRow("clocks at random") << 7u << int(Clocks::Random) << false;
+        QTest::newRow("clocks agree 1") << 7u << int(Clocks::Agree);
+        QTest::newRow("clocks agree 2") << 91127u << int(Clocks::Agree);
+        QTest::newRow("clocks an hour either way") << 20240501u << int(Clocks::HourApart);
+        QTest::newRow("clocks at random") << 7u << int(Clocks::Random);
         // Two computers number institution invoices before either synced.
-        QTest::newRow("institution serials given apart") << 2086173851u << int(Clocks::Random) << true;
+        QTest::newRow("institution serials given apart") << 2086173851u << int(Clocks::Random);
     }
 
     void fixedSeeds()
     {
         QFETCH(uint, seed);
         QFETCH(int, clocks);
-        QFETCH(bool, serialsClash);
-        m_serialsClash = serialsClash;
-        // A seed asked for meets the known clash of serials in any row.
-        m_soaking = seedAsked().has_value();
         if (const auto asked = seedAsked())
             seed = *asked;
         simulate(seed, kSteps, Clocks(clocks));
@@ -813,8 +796,6 @@ private Q_SLOTS:
         const int seconds = qEnvironmentVariableIntValue("LEDGIO_SIM_SECONDS");
         if (seconds <= 0)
             QSKIP("set LEDGIO_SIM_SECONDS to soak");
-        m_serialsClash = false;
-        m_soaking = true;
         QElapsedTimer running;
         running.start();
         std::random_device device;
