@@ -113,7 +113,7 @@ Opening readLog(const QString& path)
         const QList<QByteArray> parts = text.split(' ');
         if (parts.size() < 3)
             continue;
-        lines.push_back({parts[0].toDouble(), parts[1], text.section(' ', 2).toUtf8()});
+        lines.push_back({parts[0].toDouble(), parts[1], text.mid(parts[0].size() + parts[1].size() + 2)});
     }
     double started = -1, click = -1, shown = -1;
     for (const Line& line : lines) {
