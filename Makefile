@@ -34,6 +34,7 @@ bench: build
 	@$(BUILD_DIR)/bench/personal_bench
 	@$(BUILD_DIR)/bench/institution_bench
 	@$(BUILD_DIR)/bench/sync_merge_bench
+	@$(BUILD_DIR)/bench/inventory_card_bench
 
 # Each differential fuzz target for FUZZ_SECONDS (10 minutes unless told).
 fuzz: deps

@@ -133,6 +133,9 @@ void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int a
     view->horizontalHeader()->setSectionResizeMode(actionsColumn, QHeaderView::Fixed);
     view->horizontalHeader()->resizeSection(actionsColumn, actionsWidth);
     view->horizontalHeader()->setSectionsClickable(false);
+    // A column a screen sizes to its contents is measured over the rows in
+    // sight, not over a thousand rows each time the list changes.
+    view->horizontalHeader()->setResizeContentsPrecision(0);
     RowMenuFilter::give(view);
 }
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,7 +101,8 @@ void RouteFrame::holdPlace(const QRect& target)
 {
     if (m_held.top < 0 || m_held.area != size())
         m_held = Held{size(), target.top(), -1, nullptr, QPoint()};
-    // While the content opens it is drawn scaled: nothing in it stands
+    // Held once shown: while the content opens (slides in, or fades in
+    // while its parts are still being laid out) nothing in it stands
     // where it will.
     if (m_progress < 1.0)
         return;
@@ -131,11 +133,10 @@ void RouteFrame::relayout()
     const QRect target = targetRect();
     QRect rect = target;
     const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_progress);
-    if (m_style.transition == Transition::FadeScale && m_progress < 1.0) {
-        const double scale = m_style.scaleFrom + (1.0 - m_style.scaleFrom) * t;
-        rect.setSize(QSize(qRound(target.width() * scale), qRound(target.height() * scale)));
-        rect.moveCenter(target.center());
-    } else if (m_style.transition == Transition::SlideFromEnd && m_progress < 1.0) {
+    // Content that fades and grows keeps its place and size: its picture is
+    // drawn scaled (paintEvent), and nothing in it is laid out again at
+    // each step.
+    if (m_style.transition == Transition::SlideFromEnd && m_progress < 1.0) {
         // The end edge is the left one in right-to-left layout.
         const bool fromLeft = layoutDirection() == Qt::RightToLeft;
         const int travel = fromLeft ? target.right() + 1 : width() - target.left();
@@ -147,8 +148,9 @@ void RouteFrame::relayout()
         m_shade->setGeometry(rect);
         m_shade->raise();
     }
+    // Held content keeps the top its picture first showed at.
     if (m_style.holdsItsPlace && m_content->isVisible())
-        holdPlace(rect);
+        holdPlace(m_pictured ? shownRect() : rect);
     applyMask();
     updateOpaque();
     update();
@@ -158,7 +160,7 @@ void RouteFrame::updateOpaque()
 {
     // A solid page that covers the whole frame hides everything beneath it:
     // what lies in the routes below is then not drawn again with it.
-    const bool covers = m_content && !m_content->isHidden() && m_content->geometry() == rect()
+    const bool covers = m_content && !m_pictured && !m_content->isHidden() && m_content->geometry() == rect()
                         && !m_content->graphicsEffect() && m_style.cornerRadius <= 0 && m_content->autoFillBackground()
                         && m_content->palette().brush(m_content->backgroundRole()).isOpaque();
     if (covers != testAttribute(Qt::WA_OpaquePaintEvent))
@@ -167,8 +169,20 @@ void RouteFrame::updateOpaque()
 
 void RouteFrame::applyMask()
 {
-    if (!m_content || m_style.cornerRadius <= 0)
+    if (!m_content)
         return;
+    if (m_pictured) {
+        // Drawn from its picture by the frame: the content itself paints
+        // nothing, though it keeps the keyboard and its place. A mask
+        // outside the content leaves none of it to paint.
+        m_content->setMask(QRegion(-2, -2, 1, 1));
+        return;
+    }
+    if (m_style.cornerRadius <= 0) {
+        if (!m_content->mask().isEmpty())
+            m_content->clearMask();
+        return;
+    }
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_content->size())), m_style.cornerRadius, m_style.cornerRadius);
     const QRegion mask(path.toFillPolygon().toPolygon());
@@ -191,9 +205,10 @@ void RouteFrame::applyOpacity(double opacity)
     if (!m_content)
         return;
     // Content with a solid body, once shown, is drawn solid under the shade
-    // it would let through. The effect is kept for the fading in and out
-    // alone: it mixes in whatever was last drawn behind a part of the
-    // content that fills its own background, not the body.
+    // it would let through (an effect would mix in whatever was last drawn
+    // behind a part of the content that fills its own background, not the
+    // body); while it fades it is a picture (setProgress()). Only
+    // see-through content without a body keeps an effect.
     const bool shaded = m_style.opaqueBody && opacity < 1.0 && m_progress >= 1.0;
     if (shaded) {
         if (!m_shade)
@@ -230,11 +245,79 @@ void RouteFrame::applyOpacity(double opacity)
 void RouteFrame::setProgress(double progress)
 {
     m_progress = progress;
-    const double fade = m_style.transition == Transition::FadeScale
-                            ? QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress)
-                            : 1.0;
-    applyOpacity(m_style.opacity * fade);
+    if (m_style.transition == Transition::FadeScale) {
+        // While it fades the content is shown as a picture taken once,
+        // drawn at the fading opacity and size: a step costs a drawn
+        // picture, not the content drawn again through an effect (which
+        // would keep the interface thread from a save running meanwhile).
+        if (progress < 1.0) {
+            if (!m_pictured) {
+                m_pictured = true;
+                applyMask();
+                updateOpaque();
+            }
+            // Not drawn at the start of the fade in: the picture is taken
+            // at the first step that shows it, in a turn after the one
+            // that built the content.
+            if ((m_picture.isNull() || m_pictureStale) && progress > 0.0)
+                takePicture();
+            if (m_shade)
+                m_shade->hide();
+            relayout();
+            return;
+        }
+        dropPicture();
+    }
+    applyOpacity(m_style.opacity);
     relayout();
+}
+
+void RouteFrame::takePicture()
+{
+    if (!m_content)
+        return;
+    if (m_opacity) {
+        m_content->setGraphicsEffect(nullptr);
+        m_opacity = nullptr;
+    }
+    // Drawn with its own mask (its rounded corners), not the one that keeps
+    // it from painting itself.
+    m_pictured = false;
+    applyMask();
+    if (QLayout* layout = m_content->layout())
+        layout->activate();
+    m_picture = m_content->grab();
+    m_pictureStale = false;
+    m_pictured = true;
+    applyMask();
+}
+
+void RouteFrame::dropPicture()
+{
+    if (!m_pictured)
+        return;
+    if (!m_style.holdsItsPlace)
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_pictured = false;
+    m_picture = QPixmap();
+    applyMask();
+    if (m_content)
+        m_content->update();
+}
+
+QRect RouteFrame::shownRect() const
+{
+    if (!m_content)
+        return {};
+    QRect rect = m_content->geometry();
+    if (m_pictured) {
+        const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_progress);
+        const double scale = m_style.scaleFrom + (1.0 - m_style.scaleFrom) * t;
+        const QPoint centre = rect.center();
+        rect.setSize(QSize(qRound(rect.width() * scale), qRound(rect.height() * scale)));
+        rect.moveCenter(centre);
+    }
+    return rect;
 }
 
 void RouteFrame::enter()
@@ -244,6 +327,10 @@ void RouteFrame::enter()
     if (m_style.transition == Transition::None || m_style.durationMs <= 0) {
         setProgress(1.0);
         return;
+    }
+    if (m_style.transition == Transition::FadeScale) {
+        // Presses and keys in the content are seen while it fades in (eventFilter()).
+        QCoreApplication::instance()->installEventFilter(this);
     }
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(m_style.durationMs);
@@ -289,7 +376,7 @@ void RouteFrame::paintEvent(QPaintEvent*)
     if (m_style.shadow > 0 && m_content) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const QRect card = m_content->geometry();
+        const QRect card = shownRect();
         // Soft layers around the card, lighter further out.
         for (int i = m_style.shadow; i > 0; i -= 2) {
             QColor shade(0, 0, 0, qRound(60.0 * m_progress / m_style.shadow));
@@ -303,7 +390,7 @@ void RouteFrame::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QPainterPath body;
-        const QRectF card(m_content->geometry());
+        const QRectF card(shownRect());
         body.addRoundedRect(card, m_style.cornerRadius, m_style.cornerRadius);
         // Fades in with the content, fully opaque once shown.
         const double fade = m_style.transition == Transition::FadeScale
@@ -315,11 +402,45 @@ void RouteFrame::paintEvent(QPaintEvent*)
             painter.fillPath(body, m_style.barrier);
         painter.restore();
     }
+    if (m_pictured && m_content && !m_picture.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_style.opacity * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_progress));
+        painter.drawPixmap(shownRect(), m_picture);
+        painter.restore();
+    }
+}
+
+void RouteFrame::finishEntering()
+{
+    if (!m_pictured || m_leaving)
+        return;
+    if (m_animation)
+        m_animation->stop();
+    setProgress(1.0);
+}
+
+void RouteFrame::forwardMouse(QMouseEvent* event)
+{
+    QMouseEvent copy(event->type(), m_forwardTo->mapFrom(this, event->position()), event->scenePosition(),
+                     event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(m_forwardTo, &copy);
 }
 
 void RouteFrame::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    // A press on content still fading in (drawn as a picture, so the press
+    // came here) shows it at once and goes on to what it was on.
+    if (m_pictured && !m_leaving && m_content && m_content->geometry().contains(event->position().toPoint())) {
+        finishEntering();
+        QWidget* target = childAt(event->position().toPoint());
+        if (target && target != this) {
+            m_forwardTo = target;
+            forwardMouse(event);
+        }
+        return;
+    }
     if (m_content && !m_content->geometry().contains(event->position().toPoint()) && m_style.barrierDismissible)
         Q_EMIT barrierClicked();
 }
@@ -414,8 +535,33 @@ void RouteFrame::changeEvent(QEvent* event)
         relayout();
 }
 
+void RouteFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_forwardTo)
+        forwardMouse(event);
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void RouteFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_forwardTo) {
+        forwardMouse(event);
+        m_forwardTo = nullptr;
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 bool RouteFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Any press or key in content fading in shows it at once: what it
+    // does is seen, not a picture taken before.
+    const QEvent::Type type = event->type();
+    if (m_pictured && !m_leaving && m_content && watched->isWidgetType()
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress)
+        && (watched == m_content || m_content->isAncestorOf(static_cast<QWidget*>(watched))))
+        finishEntering();
     // The control last pressed in held content is the one kept in place,
     // from where it stands as it is pressed.
     if (event->type() == QEvent::MouseButtonPress && m_style.holdsItsPlace && watched->isWidgetType()
@@ -429,8 +575,12 @@ bool RouteFrame::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_content && event->type() == QEvent::Resize)
         applyMask();
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
         relayout();
+        // Content that changed while it fades in is pictured again at the next step.
+        if (m_pictured && !m_leaving)
+            m_pictureStale = true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

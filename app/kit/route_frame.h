@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +73,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab and Shift+Tab go round the route's own controls and never reach
     // what lies behind it.
@@ -82,6 +85,16 @@ protected:
 
 private:
     void setProgress(double progress);
+    // The content as a picture while it fades (see setProgress()).
+    void takePicture();
+    void dropPicture();
+    // Where the content is drawn: its place, or the scaled one of its
+    // picture while it fades.
+    QRect shownRect() const;
+    // Ends the fade in at once: the content is shown as it is.
+    void finishEntering();
+    // Sends a mouse event the frame took to the control it was meant for.
+    void forwardMouse(QMouseEvent* event);
     void applyOpacity(double opacity);
     void applyMask();
     // Whether the frame is drawn as opaque: it is when its content fills it.
@@ -102,6 +115,10 @@ private:
     std::function<QRect(const QSize&)> m_place;
     double m_progress = 1.0;
     QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPixmap m_picture;
+    bool m_pictured = false;
+    bool m_pictureStale = false;  // the content changed since it was taken
+    QPointer<QWidget> m_forwardTo;  // takes the mouse a press on the picture began
     QWidget* m_shade = nullptr;  // the faint layer over solid content
     bool m_leaving = false;
     QVariantAnimation* m_animation = nullptr;

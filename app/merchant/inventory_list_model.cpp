@@ -86,14 +86,14 @@ void InventoryListModel::setHidePrices(bool on)
 void InventoryListModel::reload()
 {
     const std::size_t count = m_items ? m_items->size() : 0;
-    m_lowerNames.resize(static_cast<qsizetype>(count));
+    // The names a search looks through are made at the first search.
+    m_lowerNames.clear();
     m_live.resize(static_cast<qsizetype>(count));
     m_liveCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const Record& item = (*m_items)[i];
         const bool live = item.is_object() && InventoryItem::isLive(item);
         m_live[qsizetype(i)] = live;
-        m_lowerNames[qsizetype(i)] = live ? nameOf(item).toLower() : QString();
         if (live)
             ++m_liveCount;
     }
@@ -107,6 +107,11 @@ void InventoryListModel::refilter()
     beginResetModel();
     m_rows.clear();
     const qsizetype count = m_live.size();
+    if (!m_searchLower.isEmpty() && m_lowerNames.size() != count) {
+        m_lowerNames.resize(count);
+        for (qsizetype i = 0; i < count; ++i)
+            m_lowerNames[i] = m_live[i] ? nameOf((*m_items)[std::size_t(i)]).toLower() : QString();
+    }
     m_rows.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         if (!m_live[i])

@@ -70,7 +70,7 @@ private:
     void refilter();
 
     const RecordList* m_items;
-    QVector<QString> m_lowerNames;  // per position; empty for deleted products
+    QVector<QString> m_lowerNames;  // per position, once searched; empty for deleted products
     QVector<bool> m_live;
     QVector<std::size_t> m_rows;
     QString m_search;

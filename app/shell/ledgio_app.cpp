@@ -12,10 +12,10 @@
 #include "seller/screens/supervisor_home_screen.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmap>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -61,22 +61,53 @@ void applyLocale(const QString& language)
         QCoreApplication::installTranslator(translator);
 }
 
+// A picture of the screen as it was, over the new look, drawn at a falling
+// opacity: each step blends the one picture, with no effect drawing it
+// again offscreen first.
+class FadingPicture : public QWidget
+{
+public:
+    FadingPicture(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent), m_picture(picture)
+    {
+        setObjectName(QStringLiteral("fadingPicture"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1.0;
+};
+
 // Lays a picture of the screen as it was over the new look and fades it out.
 void crossFade(QWidget* root, const QPixmap& before)
 {
-    auto* overlay = new QLabel(root);
-    overlay->setPixmap(before);
+    auto* overlay = new FadingPicture(before, root);
     overlay->setGeometry(root->rect());
-    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* effect = new QGraphicsOpacityEffect(overlay);
-    overlay->setGraphicsEffect(effect);
     overlay->show();
     overlay->raise();
-    auto* fade = new QPropertyAnimation(effect, "opacity", overlay);
+    auto* fade = new QVariantAnimation(overlay);
     fade->setDuration(200);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, overlay,
+                     [overlay](const QVariant& value) { overlay->setOpacity(value.toDouble()); });
+    QObject::connect(fade, &QVariantAnimation::finished, overlay, &QObject::deleteLater);
     fade->start();
 }
 

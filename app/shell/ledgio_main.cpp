@@ -20,6 +20,7 @@
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
+#include "kit/block_meter.h"
 #include "kit/keyboard_habits.h"
 #include "kit/theme.h"
 
@@ -111,6 +112,8 @@ AppState* appState()
 QCoro::Task<LedgioApp*> startApplication(QWidget* view)
 {
     QPointer<QWidget> viewGuard(view);
+    // A benchmark asks for the interface thread's stalls and moments.
+    BlockMeter::startFromEnvironment();
     LedgioTheme::loadFonts();
     KeyboardHabits::install();
     // The stores open through the system's SQLite library.

@@ -693,6 +693,40 @@ private Q_SLOTS:
         QVERIFY(view->rowHeight(0) >= 3 * metrics.height() + 8);
     }
 
+    // A long list is measured as it is seen: a row of three tiers far down
+    // the list is as tall as its lines once scrolled into sight, and the
+    // keyboard reaches it whole.
+    void rowsFarDownFitOnceInSight()
+    {
+        RecordList items;
+        for (int i = 0; i < 3000; ++i)
+            items.push_back(Json::parse(QStringLiteral(R"({"name":"Item %1","buyPrice":1.0,"sellPrice":2.0,"quantity":1})")
+                                                .arg(i)
+                                                .toStdString()));
+        items.push_back(Json::parse(R"({"name":"Three","buyPrice":1.0,"sellPrice":2.0,"sellPrice2":3.0,"sellPrice3":4.0,"quantity":1})"));
+        QWidget window;
+        QFont large = window.font();
+        large.setPixelSize(22);
+        window.setFont(large);
+        window.resize(1000, 640);
+        auto* screen = new InventoryScreen(items, [] {}, *m_state, false, false, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* view = screen->view();
+        const QFontMetrics metrics(view->font());
+        const int last = screen->model()->rowCount() - 1;
+        QVERIFY(screen->model()->index(last, 0).data().toString().contains(QStringLiteral("Three")));
+        view->setFocus();
+        view->setCurrentIndex(screen->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), last);
+        QVERIFY2(view->rowHeight(last) >= 3 * metrics.height() + 8, qPrintable(QString::number(view->rowHeight(last))));
+        QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(screen->model()->index(last, 0))));
+        // Its neighbours of one tier keep the usual height.
+        QCOMPARE(view->rowHeight(last - 1), InventoryRowDelegate::kRowHeight);
+    }
+
     void deletingNeedsThePasswordAndMovesToTheTrash()
     {
         RecordList items = shop();

@@ -1,4 +1,5 @@
 #include "merchant/screens/cash_box_screen.h"
+#include "kit/shown_row_heights.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QStyleOptionViewItem>
@@ -226,6 +228,9 @@ void CashBoxScreen::buildDesktopCashBox()
     header->resizeSection(CashTransactionListModel::ActionsColumn, kActionsWidth);
     m_view->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("transactions_history")));
     m_view->viewport()->installEventFilter(this);
+    // Amounts scrolled into sight, or rows the header learns later, may be wider.
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sizeColumns(true); });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionCountChanged, this, [this] { sizeColumns(true); });
     connect(delegate, &RecordRowDelegate::deleteRequested, this,
             [this](const QModelIndex& index) { confirmDelete(index.row()); });
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -281,18 +286,23 @@ bool CashBoxScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CashBoxScreen::sizeColumns()
+void CashBoxScreen::sizeColumns(bool keepWider)
 {
-    // An amount is never cut: its column takes the width of the widest
-    // amount and of its heading. The date shares the rest with the reason
+    // An amount in sight is never cut: its column takes the width of the
+    // widest amount shown and of its heading, and grows as wider ones are
+    // scrolled into sight (only the rows on screen are measured, whatever
+    // the length of the list). The date shares the rest with the reason
     // 2 : 3, never cut short either; the reason takes what is left and
     // elides a long text, whole in its tooltip.
     QHeaderView* header = m_view->horizontalHeader();
     int amountWidth = header->sectionSizeHint(CashTransactionListModel::AmountColumn);
+    if (keepWider)
+        amountWidth = std::max(amountWidth, header->sectionSize(CashTransactionListModel::AmountColumn));
     QStyleOptionViewItem option;
     option.initFrom(m_view->viewport());
     option.font = m_view->font();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    const auto [first, last] = ShownRowHeights::rowsInSight(m_view);
+    for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, CashTransactionListModel::AmountColumn);
         amountWidth = std::max(amountWidth, m_view->itemDelegateForIndex(index)->sizeHint(option, index).width());
     }

@@ -53,7 +53,7 @@ protected:
 private:
     void buildDesktopCashBox();
     QWidget* boxCard(const QString& label, QLabel* value, const QColor& color);
-    void sizeColumns();
+    void sizeColumns(bool keepWider = false);
     double balance() const;
     void showAdd(bool isIn);
     void confirmDelete(int position);

@@ -13,6 +13,7 @@
 #include "merchant/screens/product_form_sheet.h"
 #include "merchant/merchant_lists.h"
 #include "core/number_text.h"
+#include "kit/shown_row_heights.h"
 #include "kit/snack.h"
 #include "kit/barcode_scanner_page.h"
 #include "merchant/screens/inventory_row_delegate.h"
@@ -187,20 +188,12 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(InventoryRowDelegate::kRowHeight);
-    // Rows with two or three price tiers are as tall as their lines need.
-    const auto fitRows = [view = m_view, model = m_model] {
-        const QFontMetrics metrics(view->font());
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const int height = InventoryRowDelegate::rowHeightFor(model->index(row, 0), metrics);
-            if (view->rowHeight(row) != height)
-                view->setRowHeight(row, height);
-        }
-    };
-    connect(m_model, &QAbstractItemModel::modelReset, m_view, fitRows);
-    connect(m_model, &QAbstractItemModel::layoutChanged, m_view, fitRows);
-    connect(m_model, &QAbstractItemModel::rowsInserted, m_view, fitRows);
-    connect(m_model, &QAbstractItemModel::dataChanged, m_view, fitRows);
-    fitRows();
+    // Rows with two or three price tiers are as tall as their lines need,
+    // each measured as it comes into sight: a list of thousands opens and
+    // filters without walking every row.
+    new ShownRowHeights(m_view, [view = m_view](const QModelIndex& row) {
+        return InventoryRowDelegate::rowHeightFor(row, view->fontMetrics());
+    });
     m_view->horizontalHeader()->setSectionResizeMode(InventoryListModel::ProductColumn, QHeaderView::Stretch);
     // Fixed widths: measuring 10,000 rows on every keystroke would stall the search.
     const std::pair<int, int> widths[] = {{InventoryListModel::RemainingColumn, 100},

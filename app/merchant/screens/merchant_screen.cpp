@@ -12,6 +12,7 @@
 #include "merchant/screens/suppliers_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "kit/block_meter.h"
 #include "kit/desktop_layout.h"
 #include "merchant/shop_info.h"
 #include "core/app_state.h"
@@ -416,6 +417,7 @@ QCoro::Task<> MerchantScreen::showScreen(QString key, bool asPopup)
         }
     }
     QWidget* screen = screenFor(key, m_state.language(), m_state.currency());
+    BlockMeter::markWhenPainted(screen, QStringLiteral("card shown ") + key);
     m_screens.hold(screen);
     if (screen->accessibleName().isEmpty())
         screen->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
@@ -576,6 +578,8 @@ void MerchantScreen::rebuild()
 
     ModuleFramePages{m_pages, m_scroll}.showHome(content);
     m_content = content;
+    BlockMeter::markWhenPainted(content, m_lists->loading() ? QStringLiteral("dashboard with remembered figures")
+                                                            : QStringLiteral("dashboard with figures"));
 }
 
 }  // namespace ledgio

@@ -1,5 +1,6 @@
 #include "merchant/screens/sales_screen.h"
 #include "core/detached.h"
+#include "kit/block_meter.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -79,6 +80,8 @@ struct SaleWriteStatus
             text->setStyleSheet(state == State::Failed
                                         ? QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name())
                                         : QString());
+            if (state == State::Saved)
+                BlockMeter::markWhenPainted(text, QStringLiteral("saved shown"));
         }
         if (icon) {
             const QIcon glyph = state == State::Saving  ? GlyphIcon::make(QStringLiteral("⏳"))

@@ -60,6 +60,8 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setShowGrid(false);
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Sized to the rows in sight, not measured over a thousand rows.
+    m_list->horizontalHeader()->setResizeContentsPrecision(0);
     m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_list->hide();

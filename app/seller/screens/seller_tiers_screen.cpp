@@ -73,6 +73,8 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_table->setShowGrid(false);
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Name, QHeaderView::Stretch);
+    // Sized to the rows in sight, not measured over a thousand rows.
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Phone, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Balance, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
