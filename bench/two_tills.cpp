@@ -14,6 +14,7 @@
 // log (till-A.log, till-B.log) and its lists at the end.
 #include "two_tills_plan.h"
 
+#include "support/canonical_json.h"
 #include "support/standin.h"
 
 #include "core/json.h"
@@ -38,6 +39,7 @@
 #include <set>
 
 using namespace ledgio;
+using ledgio::test::canonicalJson;
 
 namespace {
 
@@ -201,27 +203,6 @@ std::optional<Json> readJsonFile(const QString& path)
     return parseJson(std::string_view(text.constData(), std::size_t(text.size())));
 }
 
-// A value written with the keys of every object in one order.
-std::string canonical(const Json& value)
-{
-    if (value.is_object()) {
-        std::map<std::string, std::string> fields;
-        for (const auto& [key, field] : value.items())
-            fields[std::string(key)] = canonical(field);
-        std::string text = "{";
-        for (const auto& [key, field] : fields)
-            text += Json(key).dump() + ":" + field + ",";
-        return text + "}";
-    }
-    if (value.is_array()) {
-        std::string text = "[";
-        for (const Json& item : value)
-            text += canonical(item) + ",";
-        return text + "]";
-    }
-    return value.dump();
-}
-
 // A sale by its id; a product, which carries none, by its name.
 std::string keyOf(const Json& record)
 {
@@ -233,7 +214,7 @@ std::map<std::string, std::string> byKey(const Json& list)
 {
     std::map<std::string, std::string> records;
     for (const Json& record : list)
-        records[keyOf(record)] = canonical(record);
+        records[keyOf(record)] = canonicalJson(record);
     return records;
 }
 
@@ -524,7 +505,7 @@ int main(int argc, char** argv)
         }
         for (const auto& [id, records] : held) {
             if (!logged.count(id))
-                failures << QStringLiteral("%1 holds a sale no till saved: %2").arg(holder, QString::fromStdString(canonical(*records.front())));
+                failures << QStringLiteral("%1 holds a sale no till saved: %2").arg(holder, QString::fromStdString(canonicalJson(*records.front())));
         }
         // No invoice number held by two sales.
         std::map<std::int64_t, std::vector<std::string>> numbers;

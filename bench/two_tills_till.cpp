@@ -17,6 +17,7 @@
 
 #include "json_file_preferences.h"
 #include "standard_folders.h"
+#include "support/canonical_json.h"
 #include "support/fake_browser.h"
 #include "support/test_platform.h"
 
@@ -70,6 +71,7 @@
 #include <random>
 
 using namespace ledgio;
+using ledgio::test::canonicalJson;
 using namespace std::chrono_literals;
 
 namespace {
@@ -111,32 +113,6 @@ public:
 private:
     QMap<QString, QString> m_values;
 };
-
-// A list written with the keys of every object in one order, records sorted:
-// two tills that hold the same records give the same text.
-std::string canonical(const Json& value)
-{
-    if (value.is_object()) {
-        std::map<std::string, std::string> fields;
-        for (const auto& [key, field] : value.items())
-            fields[std::string(key)] = canonical(field);
-        std::string text = "{";
-        for (const auto& [key, field] : fields)
-            text += Json(key).dump() + ":" + field + ",";
-        return text + "}";
-    }
-    if (value.is_array()) {
-        std::vector<std::string> items;
-        for (const Json& item : value)
-            items.push_back(canonical(item));
-        std::sort(items.begin(), items.end());
-        std::string text = "[";
-        for (const std::string& item : items)
-            text += item + ",";
-        return text + "]";
-    }
-    return value.dump();
-}
 
 class Till : public QObject
 {
@@ -469,8 +445,8 @@ private:
         const Json sales = co_await storedList(LedgioDataManager::kSales);
         const Json products = co_await storedList(LedgioDataManager::kInventory);
         QCryptographicHash digest(QCryptographicHash::Sha1);
-        digest.addData(QByteArray::fromStdString(canonical(sales)));
-        digest.addData(QByteArray::fromStdString(canonical(products)));
+        digest.addData(QByteArray::fromStdString(canonicalJson(sales, true)));
+        digest.addData(QByteArray::fromStdString(canonicalJson(products, true)));
         say(QStringLiteral("STATE t=%1 waiting=%2 busy=%3 sales=%4 digest=%5")
                 .arg(nowMs())
                 .arg(waiting)

@@ -34,6 +34,7 @@
 #include "seller/seller_sale_cart.h"
 #include "seller/seller_sale_payment.h"
 #include "seller/seller_sale_service.h"
+#include "support/canonical_json.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
 
@@ -104,33 +105,12 @@ Json listOf(const char* key, const char* store = LocalDb::kMainStore)
     return list;
 }
 
-// A value written with the keys of every object in one order.
-std::string canonical(const Json& value)
-{
-    if (value.is_object()) {
-        std::map<std::string, std::string> fields;
-        for (const auto& [key, field] : value.items())
-            fields[std::string(key)] = canonical(field);
-        std::string text = "{";
-        for (const auto& [key, field] : fields)
-            text += Json(key).dump() + ":" + field + ",";
-        return text + "}";
-    }
-    if (value.is_array()) {
-        std::string text = "[";
-        for (const Json& item : value)
-            text += canonical(item) + ",";
-        return text + "]";
-    }
-    return value.dump();
-}
-
 // A list's records as a set, order aside.
 std::multiset<std::string> recordSet(const Json& list)
 {
     std::multiset<std::string> set;
     for (const Json& record : list)
-        set.insert(canonical(record));
+        set.insert(canonicalJson(record));
     return set;
 }
 
