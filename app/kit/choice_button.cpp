@@ -165,8 +165,11 @@ void ChoiceButton::setUp()
     if (m_kind == Kind::Switch) {
         setFlat(true);
         setIconSize(kTrack);
+        // A switch reads as a line of text beside its track, in the page's
+        // own text colour and weight, not as a filled action button.
         setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; background: transparent;"
-                                     " padding: 10px 16px; }"));
+                                     " color: palette(window-text); font-weight: normal; padding: 10px 16px; }"
+                                     "QPushButton:disabled { background: transparent; color: palette(mid); }"));
         connect(this, &QAbstractButton::toggled, this, [this] { drawSwitch(); });
         drawSwitch();
     }
