@@ -55,7 +55,7 @@ bool DriveBackup::takesPreference(const std::string& key, const Json& value, con
         if (!value.is_string())
             return false;
         const QString path = toQString(value.get<std::string>());
-        return isInsideFolder(path, documents) && QFileInfo(path).isFile();
+        return isFileInside(path, documents);
     }
     return false;
 }

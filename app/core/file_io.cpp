@@ -65,16 +65,21 @@ bool isInDocumentsFolder(const QString& path)
     return folders && isInsideFolder(path, folders->documents());
 }
 
-bool isDocumentsFile(const QString& path)
+bool isFileInside(const QString& path, const QString& folder)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !isInDocumentsFolder(path))
+    if (path.isEmpty() || folder.isEmpty() || !QFileInfo(path).isFile() || !isInsideFolder(path, folder))
         return false;
     // A link in the folder that leads out of it does not count: both sides
     // are compared once every link is followed.
-    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
-    const QString folder = QFileInfo(folders->documents()).canonicalFilePath();
+    const QString real = QFileInfo(folder).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
-    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+    return !real.isEmpty() && file.startsWith(real + QLatin1Char('/'));
+}
+
+bool isDocumentsFile(const QString& path)
+{
+    const auto* folders = PlatformRegistry::instance().find<Folders>(PluginKind::Folders);
+    return folders && isFileInside(path, folders->documents());
 }
 
 }  // namespace ledgio

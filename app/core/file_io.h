@@ -28,6 +28,9 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // there yet. False while no documents folder is known.
 bool isInDocumentsFolder(const QString& path);
 
+// Whether `path` names an existing file inside `folder`, links followed.
+bool isFileInside(const QString& path, const QString& folder);
+
 // Whether a stored path names an existing file inside the documents folder,
 // links followed. Only such a file is read or shown (a logo, a picture, an
 // attachment): a stored path may have come from another computer. False

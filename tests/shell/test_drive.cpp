@@ -519,14 +519,29 @@ private Q_SLOTS:
         QVERIFY(!drive().isBusy());
     }
 
+    void theLockAndPathsOutsideTheDocumentsAreNeverTakenFromABackup_data()
+    {
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("a path outside") << false;
+        QTest::newRow("a link inside that leads outside") << true;
+    }
     void theLockAndPathsOutsideTheDocumentsAreNeverTakenFromABackup()
     {
+        QFETCH(bool, throughALink);
         seedAccountData();
+        QString avatar = QStringLiteral("/etc/passwd");
+        if (throughALink) {
+            const QDir documents(Folders::get().documents());
+            QVERIFY(documents.mkpath(QStringLiteral(".")));
+            avatar = documents.filePath(QStringLiteral("avatar_link.jpg"));
+            QFile::remove(avatar);
+            QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), avatar));
+        }
         seedDriveFile(backupOf(Json{{"ledgio_sales", R"([{"id":"s1","total":150.0}])"},
                                     {"ledgio_inventory", R"([{"id":"p1","name":"Pens","quantity":3}])"}},
                                Json{{"language", "ar"},
                                     {"lockEnabled", false},
-                                    {"avatarPath", "/etc/passwd"},
+                                    {"avatarPath", avatar.toStdString()},
                                     {"avatarSyncedFile", "/tmp/elsewhere.jpg"}})
                           .dump());
         const Json before = everything();
