@@ -204,10 +204,12 @@ class SyncSimulationTest : public QObject
         // A pull that fails (a reply slower than its timeout on a loaded
         // machine) loses nothing: it is tried again, as the program does.
         bool pulled = false;
-        for (int attempt = 0; attempt < 3 && !pulled; ++attempt) {
+        for (int attempt = 0; attempt < 6 && !pulled; ++attempt) {
+            if (attempt > 0) {
+                qInfo("a pull failed; trying again once the sync has settled");
+                QVERIFY(syncSettles());
+            }
             pulled = await(ServerSyncService::pullAndMerge());
-            if (!pulled)
-                qInfo("a pull failed; trying again");
         }
         QVERIFY(pulled);
         const QStringList refused = SyncProgress::instance().refused();

@@ -50,6 +50,8 @@
 #include <tuple>
 #include <QTest>
 
+#include <functional>
+
 using namespace ledgio;
 using namespace ledgio::test;
 
@@ -166,6 +168,21 @@ std::unique_ptr<QWidget> languageWindow()
     std::unique_ptr<QWidget> window = screenWindow(windowSize());
     window->setLayoutDirection(language() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     return window;
+}
+
+// What faultsUnder() finds once the page is laid out: asked again until it
+// finds nothing or a few seconds have passed, since a busy machine lays a
+// page out late; a fault that stays is reported as found last.
+QStringList faultsOnceLaidOut(const std::function<QWidget*()>& top)
+{
+    QStringList faults;
+    QTest::qWaitFor(
+        [&] {
+            faults = faultsUnder(top());
+            return faults.isEmpty();
+        },
+        5000);
+    return faults;
 }
 
 void keepShot(QWidget* window, const QString& name)
@@ -295,9 +312,8 @@ private Q_SLOTS:
             Navigator* navigator = Navigator::find(m_window.get());
             QTRY_VERIFY(navigator && navigator->top());
             top = navigator->top();
-            QTest::qWait(50);  // the popup's lists laid out
         }
-        const QStringList nameless = faultsUnder(top);
+        const QStringList nameless = faultsOnceLaidOut([&] { return top; });
         keepShot(m_window.get(), QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
         keepTabOrder(top, QStringLiteral("institution_") + (module.isEmpty() ? QStringLiteral("home") : module));
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
@@ -333,8 +349,7 @@ private Q_SLOTS:
             std::ignore = navigator->push(page);
             QTRY_VERIFY(navigator->top());
             QTRY_VERIFY2_WITH_TIMEOUT(ready(), shot, 20000);
-            QTest::qWait(50);  // the rows laid out
-            const QStringList missing = faultsUnder(navigator->top());
+            const QStringList missing = faultsOnceLaidOut([&] { return navigator->top(); });
             keepShot(m_window.get(), QString::fromLatin1(shot));
             QVERIFY2(missing.isEmpty(), qPrintable(QString::fromLatin1(shot) + QLatin1Char(':') + report(missing)));
             Navigator::closeRoute(page);
@@ -406,9 +421,8 @@ private Q_SLOTS:
         Navigator* root = Navigator::attach(m_window.get());
         const auto walkTop = [&](const QString& shot) {
             QVERIFY(waitForOpenedRoutes(m_window.get()));
-            QTest::qWait(50);  // the rows laid out
+            const QStringList nameless = faultsOnceLaidOut([&] { return deepestRoute(root); });
             QWidget* top = deepestRoute(root);
-            const QStringList nameless = faultsUnder(top);
             keepShot(m_window.get(), shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
         };
@@ -511,8 +525,7 @@ private Q_SLOTS:
         QTest::mouseClick(adder, Qt::LeftButton);
         QTRY_VERIFY(deepestRoute(root) != popup);
         QVERIFY(waitForOpenedRoutes(m_window.get()));
-        QTest::qWait(50);  // the sheet laid out
-        const QStringList nameless = faultsUnder(deepestRoute(root));
+        const QStringList nameless = faultsOnceLaidOut([&] { return deepestRoute(root); });
         keepShot(m_window.get(), QStringLiteral("sheet_") + module);
         QVERIFY2(nameless.isEmpty(), qPrintable(report(nameless)));
     }
@@ -532,10 +545,9 @@ private Q_SLOTS:
         Navigator* root = nullptr;
         const auto walkTop = [&](const QString& shot) {
             QVERIFY(waitForOpenedRoutes(m_window.get()));
-            QTest::qWait(50);  // the rows laid out
             QWidget* top = deepestRoute(root);
             QVERIFY2(top, qPrintable(shot));
-            const QStringList nameless = faultsUnder(top);
+            const QStringList nameless = faultsOnceLaidOut([&] { return deepestRoute(root); });
             keepShot(m_window.get(), shot);
             keepTabOrder(top, shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
@@ -673,8 +685,7 @@ private Q_SLOTS:
         auto* search = m_window->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
         QVERIFY(search);
         QTest::keyClicks(search, QStringLiteral("t"));
-        QTest::qWait(50);  // the found products laid out
-        nameless = faultsUnder(navigator->top());
+        nameless = faultsOnceLaidOut([&] { return navigator->top(); });
         keepShot(m_window.get(), QStringLiteral("sale_dialog"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog:") + report(nameless)));
     }
