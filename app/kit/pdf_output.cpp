@@ -11,11 +11,11 @@
 
 namespace ledgio {
 
-QCoro::Task<> PdfOutput::printPdf(QByteArray pdf, QString name)
+QCoro::Task<PrintOutcome> PdfOutput::printPdf(QByteArray pdf, QString name)
 {
     if (name.trimmed().isEmpty())
         name = QStringLiteral("Document");
-    co_await Printing::get().printPdf(std::move(pdf), std::move(name));
+    co_return co_await Printing::get().printPdf(std::move(pdf), std::move(name));
 }
 
 QString PdfOutput::cleanFileName(const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/printing.h"
 #include "core/service_outcome.h"
 
 #include <QByteArray>
@@ -16,8 +17,9 @@ class PdfOutput
 public:
     // The system print dialog for the document, titled and named after it
     // ("Document" when it has no name), A4; the bytes are handed over
-    // unchanged. Completes when the dialog is done.
-    static QCoro::Task<> printPdf(QByteArray pdf, QString name = {});
+    // unchanged. Completes when the printing is over, with how it ended: a
+    // failure is for the screen to tell (printFailedBar), a cancel is not.
+    static QCoro::Task<PrintOutcome> printPdf(QByteArray pdf, QString name = {});
 
     // Writes the bytes, flushed, to the documents folder as
     // "invoice_<cleaned name>_<milliseconds>.pdf" and gives the file's path;

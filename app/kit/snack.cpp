@@ -1,4 +1,5 @@
 #include "kit/snack.h"
+#include "l10n/app_localizations.h"
 
 #include "core/record_lists.h"
 #include "kit/navigator.h"
@@ -356,6 +357,13 @@ QCoro::Task<> showAppSnackWhenSaved(QPointer<QWidget> context, SnackBar bar, std
     const bool wrote = !writes || co_await writes->settled();
     if (wrote && context)
         showAppSnack(context, bar);
+}
+
+void tellPrintOutcome(QWidget* context, const QString& language, PrintOutcome outcome)
+{
+    if (outcome == PrintOutcome::Failed && context)
+        showAppSnack(context, SnackBar::coloured(LedgioLocalizations::t(language, QStringLiteral("print.failed")),
+                                                 SnackBar::kFailure));
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/printing.h"
+
 #include "kit/theme.h"
 
 #include <QColor>
@@ -49,6 +51,10 @@ struct SnackBar
 // bottom; it then lets every click but its action's through to what lies
 // under it.
 void showAppSnack(QWidget* context, const SnackBar& bar);
+
+// Tells a print that failed, in the chosen language; a print cancelled in
+// its dialog, or done, says nothing.
+void tellPrintOutcome(QWidget* context, const QString& language, PrintOutcome outcome);
 
 // Gives the screen `owner` a place of its own for its short messages: a bar
 // shown for a widget inside `owner` sits in `place` (a widget of the screen's

@@ -283,9 +283,9 @@ QString InvoiceExportService::invoiceHtml(const QString& currency, const Record&
     return saleInvoicePage(invoiceInput(currency, sale, language, shop)).html;
 }
 
-QCoro::Task<> InvoiceExportService::printPdf(QByteArray pdf, QString name)
+QCoro::Task<PrintOutcome> InvoiceExportService::printPdf(QByteArray pdf, QString name)
 {
-    co_await PdfOutput::printPdf(std::move(pdf), std::move(name));
+    co_return co_await PdfOutput::printPdf(std::move(pdf), std::move(name));
 }
 
 QString InvoiceExportService::documentName(const Record& sale, const QString& language)

@@ -29,7 +29,7 @@ public:
     // The system print dialog for the document, titled and its job named
     // `name` (the invoice's name); the bytes are handed over unchanged.
     // Completes when the dialog is done.
-    static QCoro::Task<> printPdf(QByteArray pdf, QString name);
+    static QCoro::Task<PrintOutcome> printPdf(QByteArray pdf, QString name);
     // The name a sale's invoice goes by: its invoice name, or the default
     // one, without bidi controls.
     static QString documentName(const Record& sale, const QString& language);

@@ -80,13 +80,13 @@ QPrintDialog* QtPrinting::makeDialog(QPrinter* printer, const QString& jobName, 
     return dialog;
 }
 
-QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
+QCoro::Task<PrintOutcome> QtPrinting::printPdf(QByteArray pdf, QString jobName)
 {
     // The renderer reads from a file: a private temporary one, removed when
     // printing is over.
     auto file = std::make_shared<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("ledgio-print-XXXXXX.pdf")));
     if (!file->open() || file->write(pdf) != pdf.size() || !file->flush())
-        co_return false;
+        co_return PrintOutcome::Failed;
     const QString path = file->fileName();
 
     int pageCount = 0;
@@ -94,13 +94,13 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
     {
         QPdfDocument document;
         if (document.load(path) != QPdfDocument::Error::None)
-            co_return false;
+            co_return PrintOutcome::Failed;
         pageCount = document.pageCount();
         if (pageCount > 0)
             firstPage = document.pagePointSize(0);
     }
     if (pageCount == 0)
-        co_return false;
+        co_return PrintOutcome::Failed;
 
     // Offer the paper of the document's first page.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -119,7 +119,7 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
     const bool accepted = dialog && result == QDialog::Accepted;
     delete dialog.data();
     if (!accepted)
-        co_return false;
+        co_return PrintOutcome::Cancelled;
 
     int from = 1;
     int to = pageCount;
@@ -130,7 +130,7 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName)
     // Drawing pages at print resolution takes long: it runs on a worker thread.
     const bool printed = co_await QtConcurrent::run(
             [printer, file, from, to]() { return paintPages(*printer, file->fileName(), from, to); });
-    co_return printed;
+    co_return printed ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 }  // namespace ledgio

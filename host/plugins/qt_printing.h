@@ -13,7 +13,7 @@ namespace ledgio {
 class QtPrinting : public Printing
 {
 public:
-    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<PrintOutcome> printPdf(QByteArray pdf, QString jobName) override;
 
     // Draws pages `from` to `to` (from 1) of the PDF file on the printer, one
     // sheet each. False when the file cannot be read or the printer refuses.

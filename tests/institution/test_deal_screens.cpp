@@ -309,6 +309,28 @@ private Q_SLOTS:
         QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
     }
 
+    // A print the printer refused is told; one cancelled in the dialog is not.
+    void aFailedPrintIsToldAndACancelledOneIsNot()
+    {
+        storeKey(InstitutionDataManager::kContracts, kVilla);
+        storeKey(ContractFinanceService::kKey, kTwoExpenses);
+        ContractDealExpensesScreen* screen = openExpenses();
+        QTRY_VERIFY(screen->printButton()->isEnabled());
+
+        m_services->printing->answer = PrintOutcome::Cancelled;
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
+        QTRY_VERIFY(screen->printButton()->isEnabled());
+        QCOMPARE(snackTextIn(screen->window()), QString());
+
+        m_services->printing->answer = PrintOutcome::Failed;
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 2);
+        QTRY_COMPARE(snackTextIn(screen->window()), QStringLiteral("The document could not be printed. Nothing was sent to the printer."));
+        QTRY_VERIFY(screen->printButton()->isEnabled());
+        m_services->printing->answer = PrintOutcome::Printed;
+    }
+
     void aPullOfTheExpensesShowsAtOnce()
     {
         storeKey(InstitutionDataManager::kContracts, kVilla);

@@ -2,10 +2,10 @@
 
 namespace ledgio::test {
 
-QCoro::Task<bool> FakePrinting::printPdf(QByteArray pdf, QString jobName)
+QCoro::Task<PrintOutcome> FakePrinting::printPdf(QByteArray pdf, QString jobName)
 {
     jobs.append({pdf, jobName});
-    co_return accept;
+    co_return answer;
 }
 
 QCoro::Task<> FakeShareSheet::shareFile(QString path, QString subject)

@@ -12,14 +12,14 @@
 
 namespace ledgio::test {
 
-// Records what was sent to the printer; `accept` plays the user's answer.
+// Records what was sent to the printer; `answer` plays how it ends.
 class FakePrinting : public Printing
 {
 public:
-    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<PrintOutcome> printPdf(QByteArray pdf, QString jobName) override;
 
     QList<QPair<QByteArray, QString>> jobs;
-    bool accept = true;
+    PrintOutcome answer = PrintOutcome::Printed;
 };
 
 // Records the files and texts offered for sharing.

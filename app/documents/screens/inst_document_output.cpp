@@ -97,7 +97,8 @@ QCoro::Task<> printOrShareDocument(QWidget* page, InstDocument document, Record 
     const QString serial = QString::fromStdString(document.serial);
     const bool quote = document.isQuote();
     if (choice == QStringLiteral("print")) {
-        co_await PdfOutput::printPdf(*pdf.value);
+        const PrintOutcome printed = co_await PdfOutput::printPdf(*pdf.value);
+        tellPrintOutcome(self, language, printed);
     } else if (choice == QStringLiteral("share")) {
         const ServiceOutcome<QString> shared =
                 co_await PdfOutput::saveAndShare(*pdf.value, (quote ? QStringLiteral("quote_") : QStringLiteral("invoice_")) + serial,

@@ -146,7 +146,8 @@ QCoro::Task<> InstitutionInvoiceFlow::generate(QWidget* context, RecordLists& li
         return outputChoice(sheet, language);
     });
     if (choice == QStringLiteral("print")) {
-        co_await PdfOutput::printPdf(pdf);
+        const PrintOutcome printed = co_await PdfOutput::printPdf(pdf);
+        tellPrintOutcome(guard, language, printed);
     } else if (choice == QStringLiteral("share")) {
         const ServiceOutcome<QString> shared =
                 co_await PdfOutput::saveAndShare(pdf, Service::fileName(serial), Service::subject(serial));

@@ -8,6 +8,7 @@
 #include "institution/contract_finance_service.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/contract_widgets.h"
+#include "kit/snack.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/pdf_output.h"
@@ -189,10 +190,12 @@ QCoro::Task<> DealPage::printReport()
     const QString title = inst::text(input().contract, "title");
     const QString jobName = t("deal_report");
     const QByteArray pdf = co_await DealReport::pdf(reportHtml(), m_language, title);
+    PrintOutcome printed = PrintOutcome::Cancelled;
     if (self)
-        co_await PdfOutput::printPdf(pdf, jobName);
+        printed = co_await PdfOutput::printPdf(pdf, jobName);
     if (!self)
         co_return;
+    tellPrintOutcome(this, m_language, printed);
     m_printing = false;
     updateActions();
 }

@@ -261,7 +261,10 @@ QCoro::Task<> InvoicesScreen::printInvoice(std::size_t position)
     const Record sale = m_lists.sales[position];
     const QString language = m_language;
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(m_currency, sale, language, m_lists.shop);
-    co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(sale, language));
+    QPointer<InvoicesScreen> self(this);
+    const PrintOutcome printed = co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(sale, language));
+    if (self)
+        tellPrintOutcome(this, language, printed);
 }
 
 QCoro::Task<> InvoicesScreen::savePdf(std::size_t position)

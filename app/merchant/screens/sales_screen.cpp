@@ -119,10 +119,11 @@ QString readable(const QString& text, bool rightToLeft)
 
 using Kit = LineEditorKit;
 
-QCoro::Task<> printInvoice(QString currency, Record record, QString language, Record shop)
+QCoro::Task<> printInvoice(QPointer<QWidget> context, QString currency, Record record, QString language, Record shop)
 {
     const QByteArray pdf = co_await InvoiceExportService::buildPdf(currency, record, language, shop);
-    co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(record, language));
+    const PrintOutcome printed = co_await InvoiceExportService::printPdf(pdf, InvoiceExportService::documentName(record, language));
+    tellPrintOutcome(context, language, printed);
 }
 
 QCoro::Task<> exportInvoice(QPointer<QWidget> sheet, QString currency, Record record, QString language, Record shop,
@@ -865,7 +866,7 @@ QCoro::Task<> SalesScreen::showPostSaveActions(Record record, std::shared_ptr<Sa
         column->addWidget(printButton);
         column->addWidget(exportButton);
         column->addWidget(closeButton);
-        QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(printInvoice(currency, record, language, shop)); });
+        QObject::connect(printButton, &QPushButton::clicked, content, [=] { detached(printInvoice(content, currency, record, language, shop)); });
         QObject::connect(exportButton, &QPushButton::clicked, content, [=] {
             detached(exportInvoice(content, currency, record, language, shop, name));
         });
