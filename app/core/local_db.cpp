@@ -1218,8 +1218,6 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                         writtenKeys->emplace_back(entry.dbName, counterKey);
                     }
                 }
-            }
-            if (records && joined && !received.empty()) {
                 // The same for serials kept as text, numbered from counters
                 // kept in a map entry.
                 if (const auto serials = StoreKeys::serialListOf(entry.dbName, entry.key)) {
@@ -1300,51 +1298,45 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             dropWaiting(db, entry.key);
         }
 
+        // A value the passes below change here after the join: written as
+        // this side's change, which waits to be sent.
+        const auto writeBack = [&](const std::string& dbName, const std::string& key, const std::string& text) {
+            sqlite3* db = handles.at(dbName);
+            LocalDb* store = stores.at(dbName);
+            store->forgetWritten(key);
+            insertOrReplace(db, key, text, Clock::now().toIso());
+            store->countServerWrite(key);
+            writtenKeys->emplace_back(dbName, key);
+            noteWaiting(db, key);
+            ++written;
+        };
         // Lists whose removals came without the list: the records they
         // name leave here too.
         for (const auto& [dbName, listKey] : toTrim) {
             if (joinedLists.count({dbName, listKey}))
                 continue;
             sqlite3* db = handles.at(dbName);
-            LocalDb* store = stores.at(dbName);
             const auto held = readData(db, listKey);
             const auto removalsText = readData(db, StoreKeys::removalsKeyOf(listKey));
             if (!held || !removalsText)
                 continue;
             const auto removals = RecordMerge::readRemovals(*removalsText);
-            const auto trimmed = RecordMerge::withoutRemoved(*held, StoreKeys::naturalKeyOf(dbName, listKey), removals);
-            if (!trimmed)
-                continue;
-            store->forgetWritten(listKey);
-            insertOrReplace(db, listKey, *trimmed, Clock::now().toIso());
-            store->countServerWrite(listKey);
-            writtenKeys->emplace_back(dbName, listKey);
-            noteWaiting(db, listKey);
-            ++written;
+            if (const auto trimmed = RecordMerge::withoutRemoved(*held, StoreKeys::naturalKeyOf(dbName, listKey), removals))
+                writeBack(dbName, listKey, *trimmed);
         }
         // A counter of a map is never taken back by a copy that stands over
         // this one: the next serial is never given twice.
         for (const auto& [dbName, mapKey, before] : toRaise) {
-            sqlite3* db = handles.at(dbName);
-            LocalDb* store = stores.at(dbName);
-            const auto held = readData(db, mapKey);
+            const auto held = readData(handles.at(dbName), mapKey);
             if (!held)
                 continue;
-            const auto raised = RecordMerge::withHigherCounters(*held, before, StoreKeys::mapCountersOf(dbName, mapKey));
-            if (!raised)
-                continue;
-            store->forgetWritten(mapKey);
-            insertOrReplace(db, mapKey, *raised, Clock::now().toIso());
-            store->countServerWrite(mapKey);
-            writtenKeys->emplace_back(dbName, mapKey);
-            noteWaiting(db, mapKey);
-            ++written;
+            if (const auto raised = RecordMerge::withHigherCounters(*held, before, StoreKeys::mapCountersOf(dbName, mapKey)))
+                writeBack(dbName, mapKey, *raised);
         }
         // Each count is what its moves give, whichever copy of the list
         // the join kept: a list sent without a move does not take it away.
         for (const auto& [dbName, listKey] : toCount) {
             sqlite3* db = handles.at(dbName);
-            LocalDb* store = stores.at(dbName);
             const auto held = readData(db, listKey);
             const auto movesText = readData(db, StoreKeys::movesKeyOf(listKey));
             if (!held || !movesText)
@@ -1354,16 +1346,10 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                                                          RecordMerge::readMoves(*movesText));
             if (!counted)
                 continue;
-            store->forgetWritten(listKey);
-            insertOrReplace(db, listKey, *counted, Clock::now().toIso());
-            store->countServerWrite(listKey);
-            writtenKeys->emplace_back(dbName, listKey);
-            const auto synced = readSynced(db, listKey);
-            if (synced && *synced == *counted)
+            writeBack(dbName, listKey, *counted);
+            // Counted back to what the other side holds: nothing to send.
+            if (const auto synced = readSynced(db, listKey); synced && *synced == *counted)
                 dropWaiting(db, listKey);
-            else
-                noteWaiting(db, listKey);
-            ++written;
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ledgio {
@@ -24,6 +25,13 @@ constexpr const char* kStamps[] = {"updatedAt", "modifiedAt", "lastEditedAt", "d
 bool isCounter(std::string_view name)
 {
     return std::find(std::begin(kCounters), std::end(kCounters), name) != std::end(kCounters);
+}
+
+// An unsigned number no signed count can hold.
+bool beyondSigned(const Json& value)
+{
+    return value.is_number_unsigned()
+           && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max());
 }
 
 // The records of a list by key, a key held twice told apart by its turn
@@ -103,10 +111,6 @@ bool deletedSince(const Json& record, const Json* base)
 // when the sum is beyond what a counter holds.
 std::optional<Json> bothMoves(const Json& base, const Json& local, const Json& pulled)
 {
-    const auto beyondSigned = [](const Json& value) {
-        return value.is_number_unsigned()
-               && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max());
-    };
     if (beyondSigned(base) || beyondSigned(local) || beyondSigned(pulled))
         return std::nullopt;
     if (base.is_number_integer() && local.is_number_integer() && pulled.is_number_integer()) {
@@ -445,7 +449,7 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
         const auto it = record.find(field);
         if (it == record.end() || !it->is_number_integer())
             return std::nullopt;
-        if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        if (beyondSigned(*it))
             return std::nullopt;
         return it->get<std::int64_t>();
     };
@@ -480,12 +484,6 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
 }
 
 namespace {
-
-bool beyondSigned(const Json& value)
-{
-    return value.is_number_unsigned()
-           && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max());
-}
 
 // a + b (or a - b): whole when both are, nothing beyond what a count holds.
 // Fractions are kept to the millionth, so that a count set and moved back
@@ -692,7 +690,7 @@ std::optional<std::string> RecordMerge::withCounts(std::string_view list, std::s
         return std::nullopt;
     std::vector<Json> records;
     records.reserve(value->size());
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_set<std::string> seen;
     bool changed = false;
     for (std::size_t i = 0; i < value->size(); ++i) {
         const Json& record = (*value)[i];
@@ -700,7 +698,7 @@ std::optional<std::string> RecordMerge::withCounts(std::string_view list, std::s
         if (!record.is_object())
             continue;
         const auto counts = moves.find(keyOf(record, naturalKey));
-        if (counts == moves.end() || !seen.emplace(counts->first, true).second)
+        if (counts == moves.end() || !seen.insert(counts->first).second)
             continue;
         for (std::string_view field : counters) {
             const auto slotsOf = counts->second.find(field);
