@@ -413,9 +413,19 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> DriveSyncService::
     }
     // The records a list leaves are noted beside it, as every save notes
     // them, and sent: those notes stay whatever the backup held of them.
+    // A computer's series of numbers only goes on: the numbers it gave
+    // since the backup stay given.
     for (const KvRow& row : co_await db.exportAllWithTimestamps()) {
-        if (!held.count(row.key) && StoreKeys::besideList(row.key))
+        if (!StoreKeys::besideList(row.key))
+            continue;
+        if (!held.count(row.key)) {
             entries.emplace_back(row.key, row.data);
+        } else if (StoreKeys::seriesOf(db.name(), row.key)) {
+            for (auto& entry : entries) {
+                if (entry.first == row.key)
+                    entry.second = row.data;
+            }
+        }
     }
     // The store then holds exactly the backup's entries and the emptied ones.
     auto replaced = co_await db.replaceEntries(std::move(entries), at);

@@ -39,4 +39,9 @@ QCoro::Task<std::int64_t> LedgioDataManager::nextInvoiceSerial()
     co_return co_await LocalDb::instance().nextCounter(kInvoiceSeq);
 }
 
+QCoro::Task<> LedgioDataManager::prepareInvoiceSeries()
+{
+    co_await LocalDb::instance().prepareSeries(kInvoiceSeq);
+}
+
 }  // namespace ledgio

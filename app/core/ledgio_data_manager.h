@@ -41,6 +41,8 @@ public:
     // The next sale serial: 1 on a new store; two calls at once get two numbers.
     // Throws CounterError when the stored counter is damaged.
     static QCoro::Task<std::int64_t> nextInvoiceSerial();
+    // Claims this computer's next numbers ahead of the sale that takes one.
+    static QCoro::Task<> prepareInvoiceSeries();
 };
 
 }  // namespace ledgio

@@ -7,6 +7,7 @@
 #include "core/db_worker.h"
 #include "core/json_list_text.h"
 #include "core/long_text.h"
+#include "core/number_series.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
 #include "core/record_merge.h"
@@ -513,6 +514,47 @@ std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
 std::optional<std::string> readData(sqlite3* db, const std::string& key)
 {
     return readValue(db, "kv_blobs", key);
+}
+
+// This computer's claims of a series of numbers and every other computer's.
+struct HeldSeries
+{
+    NumberSeries::Claim mine;
+    NumberSeries::Others others;
+};
+
+HeldSeries readSeries(sqlite3* db, std::string_view counter, std::string_view computer)
+{
+    HeldSeries held;
+    const std::string prefix = StoreKeys::seriesKeyOf(counter, "");
+    SqliteStatement query(db, "SELECT key, data FROM kv_blobs WHERE substr(key, 1, ?2) = ?1");
+    query.bind(1, prefix);
+    query.bind(2, std::int64_t(prefix.size()));
+    while (query.step()) {
+        const std::string key = query.text(0);
+        const auto claim = NumberSeries::read(query.text(1));
+        if (!claim)
+            continue;
+        const std::string name = key.substr(prefix.size());
+        if (name == computer)
+            held.mine = *claim;
+        else
+            held.others[name] = *claim;
+    }
+    return held;
+}
+
+// The highest number a counter gave, as stored: 0 for none or for a text
+// that is no number in range.
+std::int64_t storedCounter(sqlite3* db, const std::string& key)
+{
+    const auto held = readData(db, key);
+    if (!held)
+        return 0;
+    const auto number = parseNumber(std::string_view(*held));
+    if (!number || !std::isfinite(*number) || *number < 0 || *number >= 9e15)
+        return 0;
+    return std::int64_t(*number);
 }
 
 // What a value to be written is: a list of maps, a map, or anything else.
@@ -1046,6 +1088,9 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         // Maps whose counters never go back, with what they held here.
         std::vector<std::tuple<std::string, std::string, std::string>> toRaise;
         std::set<std::pair<std::string, std::string>> joinedLists;
+        // Counters given in series whose other computers' claims were pulled.
+        std::set<std::pair<std::string, std::string>> toSettle;
+        const std::string computer = LocalDb::thisComputer();
         int written = 0;
         for (const auto& entry : entries) {
             const auto it = handles.find(entry.dbName);
@@ -1119,6 +1164,21 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 else
                     noteWaiting(db, entry.key);
                 continue;
+            }
+            // A computer's series: this computer's own is only ever written
+            // here, and goes on from what it holds; another's is taken, and
+            // this computer's series settled against it once all is joined.
+            if (const auto series = StoreKeys::seriesOf(entry.dbName, entry.key)) {
+                if (series->second == computer && local) {
+                    store->forgetTookLast(entry.key);
+                    writeSynced(db, entry.key, entry.data);
+                    if (*local == entry.data)
+                        dropWaiting(db, entry.key);
+                    else if (!isWaiting(db, entry.key))
+                        noteWaiting(db, entry.key);
+                    continue;
+                }
+                toSettle.insert({entry.dbName, std::string(series->first)});
             }
             if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
                 toCount.insert({entry.dbName, entry.key});
@@ -1209,7 +1269,14 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     if (const auto held = readData(db, counterKey))
                         counter = std::int64_t(parseNumber(*held).value_or(0));
                     std::int64_t highest = counter;
-                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, counter, &highest))
+                    // A sale renumbered goes after every computer's block.
+                    std::int64_t floor = counter;
+                    if (StoreKeys::givenInSeries(entry.dbName, counterKey)) {
+                        const HeldSeries held = readSeries(db, counterKey, computer);
+                        floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
+                        toSettle.insert({entry.dbName, counterKey});
+                    }
+                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, floor, &highest))
                         joined = std::move(settled);
                     if (highest > counter) {
                         store->forgetWritten(counterKey);
@@ -1310,6 +1377,19 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             noteWaiting(db, key);
             ++written;
         };
+        // This computer's series moves off a block another computer claimed
+        // first, and claims its next block ahead of need.
+        for (const auto& [dbName, counterKey] : toSettle) {
+            if (computer == kNoComputer)
+                break;
+            sqlite3* db = handles.at(dbName);
+            HeldSeries held = readSeries(db, counterKey, computer);
+            if (held.mine.blocks.empty())
+                continue;  // this computer has not numbered yet
+            if (NumberSeries::settle(held.mine, computer, held.others, storedCounter(db, counterKey),
+                                     Clock::stamp().microsSinceEpoch()))
+                writeBack(dbName, StoreKeys::seriesKeyOf(counterKey, computer), NumberSeries::write(held.mine));
+        }
         // Lists whose removals came without the list: the records they
         // name leave here too.
         for (const auto& [dbName, listKey] : toTrim) {
@@ -1723,14 +1803,14 @@ void LocalDb::noteChanges(sqlite3* db, const std::string& key, const ListFacts& 
 namespace {
 
 std::mutex thisComputerMutex;
-std::string thisComputerName = "here";
+std::string thisComputerName(LocalDb::kNoComputer);
 
 }  // namespace
 
 void LocalDb::setThisComputer(std::string name)
 {
     const std::lock_guard lock(thisComputerMutex);
-    thisComputerName = name.empty() ? std::string("here") : std::move(name);
+    thisComputerName = name.empty() ? std::string(kNoComputer) : std::move(name);
 }
 
 std::string LocalDb::thisComputer()
@@ -1853,8 +1933,20 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
                 throw CounterError(key, *stored);
             last = std::trunc(*parsed);  // a fraction is dropped
         }
-        const auto value = static_cast<std::int64_t>(last) + 1;
-        std::string written = numberText(static_cast<double>(value));
+        auto value = static_cast<std::int64_t>(last) + 1;
+        const std::string computer = thisComputer();
+        if (StoreKeys::givenInSeries(name(), key) && computer != kNoComputer) {
+            HeldSeries held = readSeries(db, key, computer);
+            value = NumberSeries::take(held.mine, computer, held.others, static_cast<std::int64_t>(last),
+                                       Clock::stamp().microsSinceEpoch());
+            if (value <= 0)
+                throw CounterError(key, stored.value_or(std::string()));
+            const std::string seriesKey = StoreKeys::seriesKeyOf(key, computer);
+            forgetWritten(seriesKey);
+            insertOrReplace(db, seriesKey, NumberSeries::write(held.mine), at);
+            noteWaiting(db, seriesKey);
+        }
+        std::string written = numberText(static_cast<double>(std::max<std::int64_t>(value, std::int64_t(last))));
         insertOrReplace(db, key, written, at);
         noteWaiting(db, key);
         transaction.commit();
@@ -1863,6 +1955,30 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
     }, /*first=*/true);
     announceLocalWrite();
     co_return next;
+}
+
+QCoro::Task<> LocalDb::prepareSeries(std::string counter)
+{
+    const std::string computer = thisComputer();
+    if (!StoreKeys::givenInSeries(name(), counter) || computer == kNoComputer)
+        co_return;
+    sqlite3* db = co_await database();
+    const bool wrote = co_await onDbThread([this, db, counter, computer]() {
+        SqliteTransaction transaction(db);
+        HeldSeries held = readSeries(db, counter, computer);
+        if (!NumberSeries::settle(held.mine, computer, held.others, storedCounter(db, counter),
+                                  Clock::stamp().microsSinceEpoch()))
+            return false;
+        const std::string seriesKey = StoreKeys::seriesKeyOf(counter, computer);
+        forgetWritten(seriesKey);
+        insertOrReplace(db, seriesKey, NumberSeries::write(held.mine), Clock::now().toIso());
+        noteWaiting(db, seriesKey);
+        transaction.commit();
+        recountUnsynced(db);
+        return true;
+    });
+    if (wrote)
+        announceLocalWrite();
 }
 
 QCoro::Task<std::vector<ReceivedChange>> LocalDb::receivedChanges(int limit)

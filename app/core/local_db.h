@@ -246,6 +246,8 @@ public:
     // id), the same for every store.
     static void setThisComputer(std::string name);
     static std::string thisComputer();
+    // thisComputer() before the computer is known.
+    static constexpr std::string_view kNoComputer = "here";
 
     const std::string& name() const { return m_name; }
     bool isMain() const { return m_name == kMainStore; }
@@ -362,7 +364,13 @@ public:
 
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
+    // A counter given in series (StoreKeys::givenInSeries) gives the next
+    // number of this computer's own series instead, once the computer is
+    // known, and stores the higher of the two.
     QCoro::Task<std::int64_t> nextCounter(std::string key);
+    // Claims this computer's block of a counter given in series ahead of its
+    // first number, so that other computers learn of it before it is used.
+    QCoro::Task<> prepareSeries(std::string counter);
     static constexpr double kMaxCounter = 9007199254740992.0;  // 2^53
     QCoro::Task<> remove(std::string key);
 

@@ -453,14 +453,15 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
             return std::nullopt;
         return it->get<std::int64_t>();
     };
-    std::int64_t top = floor;
+    std::int64_t listTop = 0;
     std::map<std::int64_t, std::vector<std::pair<std::string, std::size_t>>> holders;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (const auto number = numberOf(records[i])) {
-            top = std::max(top, *number);
+            listTop = std::max(listTop, *number);
             holders[*number].emplace_back(keyOf(records[i]), i);
         }
     }
+    std::int64_t top = std::max(floor, listTop);
     std::vector<std::pair<std::string, std::size_t>> renumbered;
     for (auto& [number, held] : holders) {
         if (held.size() < 2)
@@ -469,7 +470,7 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
         renumbered.insert(renumbered.end(), held.begin() + 1, held.end());
     }
     if (highest)
-        *highest = top;
+        *highest = listTop;
     if (renumbered.empty())
         return std::nullopt;
     std::sort(renumbered.begin(), renumbered.end());

@@ -123,6 +123,27 @@ std::optional<NumberedList> numberedListOf(std::string_view storeName, std::stri
     return std::nullopt;
 }
 
+bool givenInSeries(std::string_view storeName, std::string_view counter)
+{
+    return storeName == LocalDb::kMainStore && counter == "ledgio_invoice_seq";
+}
+
+std::string seriesKeyOf(std::string_view counter, std::string_view computer)
+{
+    return std::string(counter) + std::string(kSeriesInfix) + std::string(computer);
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> seriesOf(std::string_view storeName, std::string_view key)
+{
+    const std::size_t at = key.find(kSeriesInfix);
+    if (at == std::string_view::npos || at + kSeriesInfix.size() >= key.size())
+        return std::nullopt;
+    const std::string_view counter = key.substr(0, at);
+    if (!givenInSeries(storeName, counter))
+        return std::nullopt;
+    return std::make_pair(counter, key.substr(at + kSeriesInfix.size()));
+}
+
 // The institution's quotes and invoices, numbered from its header.
 constexpr SerialCounter kDocumentCounters[] = {{"quote", "nextQuoteSerial"}, {"", "nextSerial"}};
 constexpr std::string_view kHeaderCounters[] = {"nextSerial", "nextQuoteSerial"};
@@ -199,7 +220,8 @@ std::optional<std::string_view> listOfMoves(std::string_view key)
 
 bool besideList(std::string_view key)
 {
-    return listOfRemovals(key).has_value() || listOfMoves(key).has_value();
+    return listOfRemovals(key).has_value() || listOfMoves(key).has_value()
+           || key.find(kSeriesInfix) != std::string_view::npos;
 }
 
 std::optional<Kind> kindOf(std::string_view storeName, std::string_view key)
@@ -214,6 +236,8 @@ std::optional<Kind> kindOf(std::string_view storeName, std::string_view key)
             return Kind::Map;
         return std::nullopt;
     }
+    if (seriesOf(storeName, key))
+        return Kind::Map;
     if (storeName == LocalDb::kMainStore)
         return find(kMain, key);
     if (storeName == LocalDb::kPersonalStore)

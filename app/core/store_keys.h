@@ -39,6 +39,17 @@ struct NumberedList
 };
 std::optional<NumberedList> numberedListOf(std::string_view storeName, std::string_view key);
 
+// The numbers of such a list are given by each computer from blocks of its
+// own (see NumberSeries), published under the counter's key, ".series." and
+// the computer's name: an entry that only that computer writes.
+constexpr std::string_view kSeriesInfix = ".series.";
+// Whether `counter` of the store is given in series; the key under which
+// `computer` publishes its claims.
+bool givenInSeries(std::string_view storeName, std::string_view counter);
+std::string seriesKeyOf(std::string_view counter, std::string_view computer);
+// The counter and the computer of a series key.
+std::optional<std::pair<std::string_view, std::string_view>> seriesOf(std::string_view storeName, std::string_view key);
+
 // A list whose records carry a serial as text with its number last
 // ("FA-2026-0012"), drawn from counters kept in a map entry of the same
 // store (each counter holding the next number to give), one counter per kind
@@ -78,7 +89,8 @@ constexpr std::string_view kMovesSuffix = ".moves";
 std::string movesKeyOf(std::string_view listKey);
 // The list a moves key belongs to, or nothing for any other key.
 std::optional<std::string_view> listOfMoves(std::string_view key);
-// Whether a key is kept beside a list (its removals or its moves).
+// Whether a key is kept beside a list (its removals, its moves, or a
+// computer's series of its numbers): a restore keeps it as it stands.
 bool besideList(std::string_view key);
 // Whether `data` reads as a value of that kind. A text that carries nothing
 // ("", "[]" or "{}") reads as an empty list or map.

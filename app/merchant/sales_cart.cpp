@@ -42,8 +42,12 @@ SalesCart::SalesCart(MerchantLists& lists, std::optional<std::size_t> editIndex,
       m_lists(&lists),
       m_editIndex(editIndex)
 {
-    if (!editIndex || *editIndex >= lists.sales.size())
+    if (!editIndex || *editIndex >= lists.sales.size()) {
+        // The invoice number this sale will take is claimed while the
+        // cashier fills the cart, so that the other tills learn of it first.
+        detached(LedgioDataManager::prepareInvoiceSeries());
         return;
+    }
     m_saleUnderEdit = lists.sales[*editIndex];
     const Record& sale = *m_saleUnderEdit;
     if (!sale.is_object() || !sale.contains("items") || !sale["items"].is_array())

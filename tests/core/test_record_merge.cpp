@@ -1,10 +1,12 @@
 // Joining what two computers did to one stored list since they last agreed.
 #include "core/json.h"
+#include "core/number_series.h"
 #include "core/record_merge.h"
 
 #include <QTest>
 
 #include <limits>
+#include <set>
 
 using namespace ledgio;
 
@@ -205,6 +207,54 @@ private Q_SLOTS:
         QCOMPARE(highest, std::int64_t(8));
         QVERIFY(!RecordMerge::settleNumbers(*settled, "invoiceSerial", 0, &highest));
         QCOMPARE(highest, std::int64_t(8));
+    }
+
+    // One computer alone numbers on without a gap, from where the list
+    // stood, claiming each next block well before it needs it.
+    void aSeriesAloneNumbersOnWithoutAGap()
+    {
+        NumberSeries::Claim mine;
+        const NumberSeries::Others none;
+        std::int64_t at = 1000;
+        for (std::int64_t expected = 524; expected < 524 + 3 * NumberSeries::kBlockSize; ++expected) {
+            QCOMPARE(NumberSeries::take(mine, "A", none, expected - 1, ++at), expected);
+            // The block after the one in use is claimed while numbers are left in it.
+            const std::int64_t left = mine.blocks.front().to - expected;
+            QVERIFY2(left >= NumberSeries::kClaimAhead || mine.blocks.size() == 2, qPrintable(QString::number(expected)));
+            QVERIFY(mine.blocks.size() <= 2);
+        }
+        const auto read = NumberSeries::read(NumberSeries::write(mine));
+        QVERIFY(read);
+        QVERIFY(*read == mine);
+        QVERIFY(!NumberSeries::read("[1,2]"));
+        QVERIFY(NumberSeries::read(R"({"next":"x","blocks":[{"from":5,"to":1,"claimed":3},7]})")->blocks.empty());
+    }
+
+    // Two computers that claimed the same block before either saw the other's
+    // claim: the earlier claim keeps it on both, the other moves after every
+    // claim it knows of, and from then on neither gives the other's numbers.
+    void seriesClaimedAtOnceSettleAlike()
+    {
+        NumberSeries::Claim a;
+        NumberSeries::Claim b;
+        NumberSeries::settle(a, "A", {}, 40, 1000);
+        NumberSeries::settle(b, "B", {}, 40, 1000);  // the same moment: A's name comes first
+        QCOMPARE(a.blocks.front().from, std::int64_t(41));
+        QCOMPARE(b.blocks.front().from, std::int64_t(41));
+        QVERIFY(!NumberSeries::settle(a, "A", {{"B", b}}, 40, 1001));
+        QVERIFY(NumberSeries::settle(b, "B", {{"A", a}}, 40, 1001));
+        QCOMPARE(b.blocks.front().from, std::int64_t(41 + NumberSeries::kBlockSize));
+        std::set<std::int64_t> given;
+        for (int i = 0; i < 3 * NumberSeries::kBlockSize; ++i) {
+            QVERIFY(given.insert(NumberSeries::take(a, "A", {{"B", b}}, 40, 2000 + i)).second);
+            QVERIFY(given.insert(NumberSeries::take(b, "B", {{"A", a}}, 40, 2000 + i)).second);
+        }
+        // A copy of the claims older than the list (a backup) does not give
+        // the numbers of its own block that the list already holds.
+        NumberSeries::Claim restored;
+        restored.blocks.push_back({101, 200, 5});
+        restored.next = 110;
+        QCOMPARE(NumberSeries::take(restored, "A", {}, 150, 6), std::int64_t(151));
     }
 
     // Each computer's moves of a count are kept beside the list: a list sent

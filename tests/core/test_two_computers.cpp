@@ -6,6 +6,7 @@
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
 #include "core/audit_log.h"
+#include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/platform/preferences.h"
 #include "core/platform/platform_registry.h"
@@ -17,6 +18,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <set>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -201,6 +205,40 @@ private Q_SLOTS:
             return entry.kind == AuditLog::Kind::Received && entry.title == QStringLiteral("Last one")
                    && entry.actor.contains(QStringLiteral("sold"));
         }));
+    }
+
+    // Two tills online number sales in turns, each from its own block: no
+    // number is given twice, and none has to be changed after it was shown.
+    // Two tills that opened their sale editors at the same moment claimed
+    // the same block; the later claim moves on at its first sync.
+    void twoTillsOnlineNeverGiveOneNumber()
+    {
+        use(*m_a);
+        await(LedgioDataManager::prepareInvoiceSeries());
+        use(*m_b);
+        await(LedgioDataManager::prepareInvoiceSeries());
+        sync(*m_a);
+        sync(*m_b);
+        std::set<std::int64_t> given;
+        // Online, each sale is sent as it is saved, with a pull before it.
+        for (int turn = 0; turn < 125; ++turn) {
+            for (TestPlatform* computer : {m_a.get(), m_b.get()}) {
+                use(*computer);
+                const std::int64_t number = await(LedgioDataManager::nextInvoiceSerial());
+                QVERIFY2(given.insert(number).second, qPrintable(QString::number(number)));
+                sync(*computer);
+            }
+        }
+        // A's block was claimed first: A numbers from where the shop stood.
+        QVERIFY(given.count(1));
+        sync(*m_a);
+        sync(*m_b);
+        // Each computer's claims travel under a key of its own.
+        const auto entries = m_standin.entries(kWorkspace);
+        QCOMPARE(std::count_if(entries.begin(), entries.end(), [](const Json& entry) {
+                     return entry["key"].get<std::string>().starts_with("ledgio_invoice_seq.series.computer-");
+                 }),
+                 std::ptrdiff_t(2));
     }
 
     void aDeletedProductSoldElsewhereStaysDeleted()
