@@ -712,7 +712,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // computer's moves of its counts are noted beside it in the same
         // transaction.
         using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
-        std::vector<std::tuple<std::string, FactsPtr, FactsPtr>> listsWritten;
+        std::vector<std::tuple<std::string, FactsPtr, FactsPtr, const MovesSlot*>> listsWritten;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i] || !store.keepsRemovals(values[i].key))
                 continue;
@@ -723,7 +723,8 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                 after = LocalDb::factsOf(store.name(), value.key, *records);
             else
                 after = LocalDb::factsOf(store.name(), value.key, std::get<Json>(value.value));
-            listsWritten.emplace_back(value.key, store.storedFacts(db, value.key), std::move(after));
+            listsWritten.emplace_back(value.key, store.storedFacts(db, value.key), std::move(after),
+                                      value.movesSlot ? &*value.movesSlot : nullptr);
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i])
@@ -733,12 +734,12 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             noteWaiting(db, values[i].key);
         }
         // Noted after the lists, so that they go out after them.
-        for (const auto& [key, before, after] : listsWritten) {
+        for (const auto& [key, before, after, slot] : listsWritten) {
             current = key;
-            store.noteChanges(db, key, *before, *after);
+            store.noteChanges(db, key, *before, *after, slot);
         }
         transaction.commit();
-        for (auto& [key, before, after] : listsWritten)
+        for (auto& [key, before, after, slot] : listsWritten)
             store.keepStoredFacts(key, std::move(after));
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -1793,11 +1794,12 @@ void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const List
     m_storedFacts[key] = std::move(facts);
 }
 
-void LocalDb::noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after)
+void LocalDb::noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after,
+                          const MovesSlot* slot)
 {
     noteRemovals(db, key, before.keys, after.keys);
     if (!StoreKeys::countersOf(m_name, key).empty())
-        noteMoves(db, key, before.counts, after.counts);
+        noteMoves(db, key, before.counts, after.counts, slot);
 }
 
 namespace {
@@ -1820,13 +1822,14 @@ std::string LocalDb::thisComputer()
 }
 
 void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
-                        const RecordMerge::Counts& after)
+                        const RecordMerge::Counts& after, const MovesSlot* slot)
 {
     const std::string movesKey = StoreKeys::movesKeyOf(key);
     const auto stored = readData(db, movesKey);
     RecordMerge::Moves moves = stored ? RecordMerge::readMoves(*stored) : RecordMerge::Moves{};
-    if (!RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key), thisComputer(),
-                                Clock::stamp().microsSinceEpoch()))
+    if (!RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
+                                slot ? slot->name : thisComputer(),
+                                slot ? slot->at : Clock::stamp().microsSinceEpoch()))
         return;
     forgetWritten(movesKey);
     insertOrReplace(db, movesKey, RecordMerge::writeMoves(moves), Clock::now().toIso());

@@ -111,6 +111,7 @@ struct ValueToSave
     // The value is exactly what the stored text reads as: when the key
     // holds a text it is left as it is.
     bool asStored = false;
+    std::optional<MovesSlot> movesSlot = std::nullopt;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -352,10 +353,11 @@ public:
     // (`before`) and what is written now, in the write's own transaction, so
     // that it travels: records that left it or came back to it, and this
     // computer's moves of its counts. On the worker.
-    void noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after);
+    void noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after,
+                     const MovesSlot* slot = nullptr);
     void noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after);
     void noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
-                   const RecordMerge::Counts& after);
+                   const RecordMerge::Counts& after, const MovesSlot* slot = nullptr);
     // Whether a key of this store holds a list of records that is joined
     // and keeps its removals.
     bool keepsRemovals(const std::string& key) const;

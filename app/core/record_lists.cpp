@@ -739,7 +739,7 @@ bool RecordLists::setMap(const QString& word, Record map)
     return true;
 }
 
-QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
+QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional<MovesSlot> movesSlot)
 {
     QPointer<RecordLists> self(this);
     ListsSaveOutcome outcome;
@@ -818,7 +818,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words)
                 // again: the stored text stays as it is, byte for byte.
                 const bool asStored = toStore.asStored() && !held->fromOlder;
                 writing.push_back(toStore);
-                values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored});
+                values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored, movesSlot});
             } else {
                 writing.emplace_back();
                 values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record_merge.h"
 #include "core/record_snapshot.h"
 #include "core/json.h"
 
@@ -192,7 +193,9 @@ public:
     // outcome is also told by saveFinished. Safe to start again before a
     // save ends. A reload waits for every running save: it could read a
     // list before the save wrote it.
-    QCoro::Task<ListsSaveOutcome> save(QStringList words);
+    // `movesSlot`, when given, keeps the moves of the counts this save
+    // writes in that slot (see MovesSlot).
+    QCoro::Task<ListsSaveOutcome> save(QStringList words, std::optional<MovesSlot> movesSlot = std::nullopt);
 
     Busy busy();
     bool isBusy() const { return m_busy > 0; }

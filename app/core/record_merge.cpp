@@ -134,8 +134,16 @@ Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
 {
     if (base && pulled == *base)
         return local.share();
-    if (base && local == *base)
+    if (base && local == *base) {
+        // A copy stamped before the version both held is no change of the
+        // other side but an older copy the service kept over a newer one
+        // (two sends that crossed): the version both held stands.
+        const auto pulledStamp = RecordMerge::changeStamp(pulled);
+        const auto baseStamp = RecordMerge::changeStamp(*base);
+        if (pulledStamp && baseStamp && *pulledStamp < *baseStamp && !deletedSince(pulled, base))
+            return local.share();
         return pulled.share();
+    }
     // Without a base, the same record on both sides is one; with one, both
     // may have made the same move, which counts twice.
     if (!base && local == pulled)

@@ -14,6 +14,18 @@
 
 namespace ledgio {
 
+// Where the moves of a counted list written by one save are kept: by
+// default this computer's own slot; a save that moves counts on behalf of
+// one record of another list (the edit of a sale's lines) keeps them in
+// that record's slot, stamped as that record's change, so that of two
+// computers' edits of one record the moves of the version the join keeps
+// are the ones counted.
+struct MovesSlot
+{
+    std::string name;
+    std::int64_t at = 0;  // microseconds since the epoch
+};
+
 // Joins what two computers did to one stored value since they last agreed
 // on it: the last copy both held (the base, absent when there is none),
 // this computer's copy and the copy pulled from the other side.

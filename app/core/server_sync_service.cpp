@@ -1,4 +1,5 @@
 #include "core/server_sync_service.h"
+#include "core/store_keys.h"
 
 #include "core/platform/preferences.h"
 #include "core/app_state.h"
@@ -178,6 +179,10 @@ QElapsedTimer& lastPull()
     return timer;
 }
 constexpr qint64 kFreshPullMs = 1000;
+// A claim of numbers sent is checked by a pull this long after: a claim
+// another computer sent at the same moment is then seen before this
+// computer's first number of the block is likely to be given.
+constexpr int kClaimCheckMs = 2000;
 // A text longer than this is not kept beside the body that sends it.
 constexpr std::size_t kLongText = 1 << 20;
 // Whether that pull asked for everything the service holds.
@@ -554,6 +559,11 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
     // and while it is marked taken, it is read back out of the body rather
     // than held twice.
     auto sent = std::make_shared<StoreChanges>(std::move(changes));
+    const bool claimSent = std::any_of(sent->begin(), sent->end(), [](const auto& store) {
+        return std::any_of(store.second.begin(), store.second.end(), [](const WaitingChange& change) {
+            return change.key.find(StoreKeys::kSeriesInfix) != std::string::npos;
+        });
+    });
     PushBody body = co_await QtConcurrent::run([sent, workspace = toStd(identity().workspaceId.value_or(QString())),
                                                 device = toStd(identity().deviceId.value_or(QString()))]() {
         PushBody body = pushBody(workspace, device, *sent);
@@ -585,6 +595,12 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
             taken.push_back(std::move(took));
         }
         co_await LocalDb::named(name).markTaken(std::move(taken));
+    }
+    if (claimSent) {
+        QTimer::singleShot(kClaimCheckMs, [epoch] {
+            if (g_epoch.load() == epoch && isReady())
+                detached(pullAndMerge());
+        });
     }
     co_return response;
 }

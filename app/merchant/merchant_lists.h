@@ -42,7 +42,10 @@ public:
     static std::string storeKeyOf(const QString& word);  // "" for an unknown word
 
     // The same as save(): the lists named by the words, in one transaction.
-    QCoro::Task<MerchantSaveOutcome> saveKeys(QStringList words) { return save(std::move(words)); }
+    QCoro::Task<MerchantSaveOutcome> saveKeys(QStringList words, std::optional<MovesSlot> movesSlot = std::nullopt)
+    {
+        return save(std::move(words), std::move(movesSlot));
+    }
 
     // Units that open sale edits took back into stock, by product name.
     // While any are held, a write of the inventory adds them back to `sold`

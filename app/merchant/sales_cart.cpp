@@ -9,6 +9,7 @@
 #include "core/ledgio_notification_service.h"
 #include "merchant/merchant_lists.h"
 #include "core/number_text.h"
+#include "core/record_merge.h"
 
 #include <cmath>
 #include <exception>
@@ -495,7 +496,15 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
     // refused rather than stored as another sale. The frame learns the
     // outcome from the lists.
     if (self && m_lists) {
-        const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords());
+        // The stock an edit moves is kept as the sale's own, stamped as the
+        // edit: of two computers' edits of one sale, the stock counts the
+        // lines of the version that stands.
+        std::optional<MovesSlot> slot;
+        if (isEdit()) {
+            if (const auto stamp = RecordMerge::changeStamp(record))
+                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp};
+        }
+        const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords(), std::move(slot));
         outcome.writesFailed = !written.ok();
     }
     if (self)

@@ -90,6 +90,7 @@ struct Written
     std::set<std::string> debts;
     std::map<std::string, std::string> payments;  // a debt payment's id, and its debt's
     std::set<std::string> instInvoices;
+    int edits = 0;  // shop sales whose lines were changed
     int writes = 0;
     int syncs = 0;
     int reopens = 0;
@@ -280,6 +281,34 @@ class SyncSimulationTest : public QObject
         ++m_log.writes;
     }
 
+    // A sale of the shop's editor opened again and a line's quantity
+    // changed, as the cashier does; another computer may change the same
+    // sale before either takes the other's.
+    void editSale()
+    {
+        MerchantLists lists;
+        await(lists.load());
+        std::vector<std::size_t> numbered;
+        for (std::size_t i = 0; i < lists.sales.size(); ++i) {
+            if (lists.sales[i].contains("invoiceSerial") && m_log.sales.count(lists.sales[i].value("id", std::string())))
+                numbered.push_back(i);
+        }
+        if (numbered.empty())
+            return sell();
+        const std::size_t at = numbered[pick(int(numbered.size()))];
+        const Record sale = lists.sales[at];
+        SalesCart cart(lists, at);
+        if (cart.isEmpty())
+            return;
+        cart.applyQty(0, 1 + pick(4));
+        const auto outcome = await(cart.saveInvoice(InvoiceSaveService::initialForm(&sale),
+                                                    QStringLiteral("computer-") + m_inUse->name));
+        QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
+        QVERIFY(!outcome.writesFailed);
+        ++m_log.edits;
+        ++m_log.writes;
+    }
+
     void addCustomer()
     {
         MerchantLists lists;
@@ -464,6 +493,7 @@ class SyncSimulationTest : public QObject
         case 6: return addDebt();
         case 7: return payDebt();
         case 8: case 9: return addInstInvoice();
+        case 10: return editSale();
         default: return sell();
         }
     }
@@ -710,10 +740,10 @@ class SyncSimulationTest : public QObject
         syncUntilQuiet();
         if (!QTest::currentTestFailed())
             checkAll();
-        qInfo("sync simulation seed %u: %d writes, %d syncs, %d reopens, %d stale sends, %zu sales (%zu at the till), "
-              "%zu products, %zu debts, %zu debt payments, %zu institution invoices",
+        qInfo("sync simulation seed %u: %d writes, %d syncs, %d reopens, %d stale sends, %zu sales (%zu at the till, "
+              "%d edits), %zu products, %zu debts, %zu debt payments, %zu institution invoices",
               seed, m_log.writes, m_log.syncs, m_log.reopens, m_log.staleSends, m_log.sales.size(),
-              m_log.tillSales.size(), m_log.products.size(), m_log.debts.size(), m_log.payments.size(),
+              m_log.tillSales.size(), m_log.edits, m_log.products.size(), m_log.debts.size(), m_log.payments.size(),
               m_log.instInvoices.size());
         if (QTest::currentTestFailed()) {
             qWarning("sync simulation seed %u lost or doubled something", seed);
