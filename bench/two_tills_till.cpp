@@ -351,6 +351,9 @@ private:
     {
         say(QStringLiteral("SELLING %1 sales planned").arg(times.size()));
         for (const std::int64_t at : times) {
+            // The cashier opens the sales screen, then waits for the customer.
+            if (!m_cart)
+                co_await openSalesScreen();
             if (const std::int64_t wait = at - nowMs(); wait > 0) {
                 // To the millisecond: a coarse timer may wake a sale a good part of a second early.
                 QTimer timer;

@@ -135,12 +135,13 @@ Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
     if (base && pulled == *base)
         return local.share();
     if (base && local == *base) {
-        // A copy stamped before the version both held is no change of the
+        // A copy stamped before the version both held (or never stamped,
+        // when that version was: every edit stamps) is no change of the
         // other side but an older copy the service kept over a newer one
         // (two sends that crossed): the version both held stands.
         const auto pulledStamp = RecordMerge::changeStamp(pulled);
         const auto baseStamp = RecordMerge::changeStamp(*base);
-        if (pulledStamp && baseStamp && *pulledStamp < *baseStamp && !deletedSince(pulled, base))
+        if (baseStamp && (!pulledStamp || *pulledStamp < *baseStamp) && !deletedSince(pulled, base))
             return local.share();
         return pulled.share();
     }

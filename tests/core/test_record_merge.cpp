@@ -65,6 +65,20 @@ private Q_SLOTS:
             << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B","updatedAt":"2024-05-01T10:00:00.000"}])"
             << R"([{"id":"p","name":"C","updatedAt":"2024-05-01T10:00:00.001"}])"
             << R"([{"id":"p","name":"C","updatedAt":"2024-05-01T10:00:00.001"}])";
+        QTest::newRow("an older copy the service kept over the version both held: that version stands")
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","qty":2,"lastEditedAt":"2024-05-01T11:00:00.000"}])"
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])";
+        QTest::newRow("the copy from before the first edit: the edit stands")
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])" << R"([{"id":"s","qty":2}])"
+            << R"([{"id":"s","qty":3,"lastEditedAt":"2024-05-01T12:00:00.000"}])";
+        QTest::newRow("an older copy that deletes still deletes")
+            << R"([{"id":"s","status":"active","modifiedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","status":"active","modifiedAt":"2024-05-01T12:00:00.000"}])"
+            << R"([{"id":"s","status":"deleted","deletedAt":"2024-05-01T11:00:00.000"}])"
+            << R"([{"id":"s","status":"deleted","deletedAt":"2024-05-01T11:00:00.000"}])";
         QTest::newRow("no stamp: the pulled one wins") << R"([{"id":"p","name":"A"}])" << R"([{"id":"p","name":"B"}])"
                                                       << R"([{"id":"p","name":"C"}])" << R"([{"id":"p","name":"C"}])";
         QTest::newRow("stamps of another zone compare as instants")

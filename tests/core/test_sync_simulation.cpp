@@ -98,6 +98,21 @@ struct Written
     bool refusedSeen = false;
 };
 
+// LEDGIO_SIM_TRACE=1 tells each step of a replayed run.
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("LEDGIO_SIM_TRACE");
+    return on;
+}
+
+std::string linesText(const Json& sale)
+{
+    std::string text;
+    for (const Json& line : sale.value("items", Json::array()))
+        text += line.value("name", std::string()) + " x" + std::to_string(wholeNumberOf(line, "qty")) + "; ";
+    return text;
+}
+
 Json listOf(const char* key, const char* store = LocalDb::kMainStore)
 {
     Json list = Json::array();
@@ -222,6 +237,8 @@ class SyncSimulationTest : public QObject
 
     void sync(Computer& computer)
     {
+        if (tracing())
+            qInfo("  %s syncs", qPrintable(computer.name));
         use(computer);
         if (QTest::currentTestFailed())
             return;
@@ -277,6 +294,8 @@ class SyncSimulationTest : public QObject
         QVERIFY(!outcome.writesFailed);
         const std::string id = outcome.record.value("id", std::string());
         QVERIFY(!id.empty());
+        if (tracing())
+            qInfo("  %s sells %s: %s", qPrintable(m_inUse->name), id.c_str(), linesText(outcome.record).c_str());
         m_log.sales.insert(id);
         ++m_log.writes;
     }
@@ -305,6 +324,9 @@ class SyncSimulationTest : public QObject
                                                     QStringLiteral("computer-") + m_inUse->name));
         QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
         QVERIFY(!outcome.writesFailed);
+        if (tracing())
+            qInfo("  %s edits %s: %s-> %s", qPrintable(m_inUse->name), sale.value("id", std::string()).c_str(),
+                  linesText(sale).c_str(), linesText(outcome.record).c_str());
         ++m_log.edits;
         ++m_log.writes;
     }
@@ -396,6 +418,8 @@ class SyncSimulationTest : public QObject
         QVERIFY2(saved != sales.end(), qPrintable(sale.note));
         const std::string id = saved->value("id", std::string());
         QVERIFY(!id.empty());
+        if (tracing())
+            qInfo("  %s sells at the till %s: %s", qPrintable(m_inUse->name), id.c_str(), linesText(*saved).c_str());
         m_log.sales.insert(id);
         m_log.tillSales.insert(id);
         ++m_log.writes;
@@ -502,6 +526,9 @@ class SyncSimulationTest : public QObject
     // before Y's push, without pulling again.
     void sendAfterAnotherPushed(Computer& x, Computer& y)
     {
+        if (tracing())
+            qInfo("  %s pulls, %s writes and sends, then %s writes and sends", qPrintable(x.name), qPrintable(y.name),
+                  qPrintable(x.name));
         use(x);
         pull();
         QVERIFY(settled());
@@ -791,6 +818,9 @@ private Q_SLOTS:
         QTest::newRow("clocks at random") << 7u << int(Clocks::Random);
         // Two computers number institution invoices before either synced.
         QTest::newRow("institution serials given apart") << 2086173851u << int(Clocks::Random);
+        // A sale edited after another computer sent a list holding it as it
+        // was before: the edit stands.
+        QTest::newRow("an edit after a stale send") << 294482144u << int(Clocks::Random);
     }
 
     void fixedSeeds()

@@ -13,6 +13,8 @@
 #include <QFloat16>
 #include <QTest>
 
+#include <tuple>
+
 using namespace ledgio;
 using namespace ledgio::test;
 
@@ -143,6 +145,35 @@ private Q_SLOTS:
         QCOMPARE(stockOf("p1"), 10.0);
         const Json invoice = storedJson("inst_documents")[0];
         QCOMPARE(invoice["lines"][0]["qty"].get<double>(), 2.5);
+    }
+
+    // Lines of 0.295 (shown 0.30) and 2.01 make 2.31 in the cart, in the
+    // payment of the stored invoice and in the seller's cash box.
+    void aSaleIsTheSumOfItsLinesInCents()
+    {
+        put("org_info", "{}");
+        for (const auto& [id, name, price] : {std::tuple{"g1", "Gum", 0.295}, std::tuple{"t1", "Tea", 2.01}}) {
+            InstProduct product;
+            product.id = id;
+            product.name = name;
+            product.unit = "piece";
+            product.sellPrice = price;
+            product.qty = 9.0;
+            QVERIFY(made(InstInventoryService::instance().upsert(product)));
+        }
+        SellerSaleCart cart;
+        for (const char* name : {"Gum", "Tea"}) {
+            const auto found = succeeded(await(m_source.searchProducts(QString::fromLatin1(name))));
+            QCOMPARE(found.size(), std::size_t(1));
+            QCOMPARE(cart.add(found[0], 0, QStringLiteral("1"), found[0].price1), SellerSaleCart::AddOutcome::Added);
+        }
+        QCOMPARE(cart.total(), 2.31);
+        QVERIFY(made(sell(cart.lines(), SellerPayStatus::Paid)));
+        const Json invoice = storedJson("inst_documents")[0];
+        QCOMPARE(dumpJson(invoice["payments"][0]["amount"]), std::string("2.31"));
+        const SellerDayTotals totals = succeeded(await(m_source.totalsForSeller(QStringLiteral("17"), kNow)));
+        QCOMPARE(totals.cash, 2.31);
+        QCOMPARE(totals.boxNet(), 2.31);
     }
 
     void aPaidSaleIsASentNumberedInvoiceAndTakesStock()
