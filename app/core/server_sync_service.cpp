@@ -179,10 +179,7 @@ QElapsedTimer& lastPull()
     return timer;
 }
 constexpr qint64 kFreshPullMs = 1000;
-// A claim of numbers sent is checked by a pull this long after: a claim
-// another computer sent at the same moment is then seen before this
-// computer's first number of the block is likely to be given.
-constexpr int kClaimCheckMs = 2000;
+
 // A text longer than this is not kept beside the body that sends it.
 constexpr std::size_t kLongText = 1 << 20;
 // Whether that pull asked for everything the service holds.
@@ -454,6 +451,12 @@ std::chrono::milliseconds& ServerSyncService::retryPause()
     return pause;
 }
 
+std::chrono::milliseconds& ServerSyncService::claimCheckPause()
+{
+    static std::chrono::milliseconds pause{2000};
+    return pause;
+}
+
 void ServerSyncService::requestSend()
 {
     if (!isReady() || !identity().pulledOnce || g_sendRequested || g_initialPushHolds > 0)
@@ -597,7 +600,9 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
         co_await LocalDb::named(name).markTaken(std::move(taken));
     }
     if (claimSent) {
-        QTimer::singleShot(kClaimCheckMs, [epoch] {
+        // A claim another computer sent at the same moment is then seen
+        // before this computer's first number of the block is likely given.
+        QTimer::singleShot(claimCheckPause(), [epoch] {
             if (g_epoch.load() == epoch && isReady())
                 detached(pullAndMerge());
         });

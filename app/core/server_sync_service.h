@@ -103,6 +103,10 @@ public:
     // The pause before the first retry; doubled at each failure in a row up
     // to kMaxRetryPause. Tests shorten it.
     static std::chrono::milliseconds& retryPause();
+    // How long after a claim of numbers is sent a pull checks it against
+    // the claims other computers sent at the same moment. Tests that play
+    // every pull themselves put it off.
+    static std::chrono::milliseconds& claimCheckPause();
     static constexpr std::chrono::milliseconds kMaxRetryPause{300'000};
     static QCoro::Task<bool> pushOneNow(std::string data, DateTime time);
     // Sends the given keys once after a sign-in, as they are after a pull

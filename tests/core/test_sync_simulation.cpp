@@ -764,6 +764,12 @@ class SyncSimulationTest : public QObject
             qWarning("sync simulation seed %u failed during the steps", seed);
             return;
         }
+        // The one send made stale on purpose may have carried nothing (a
+        // write that found nothing to do): it is made again until one does.
+        for (int again = 0; again < 8 && m_log.staleSends == 0 && !QTest::currentTestFailed(); ++again) {
+            Computer& computer = m_computers[pick(3)];
+            sendAfterAnotherPushed(computer, m_computers[(&computer - m_computers.data() + 1 + pick(2)) % 3]);
+        }
         syncUntilQuiet();
         if (!QTest::currentTestFailed())
             checkAll();
@@ -797,6 +803,8 @@ private Q_SLOTS:
         }
         QVERIFY(startStandin(m_standin, {.openStore = false, .syncSignIn = true}));
         ServerSyncService::retryPause() = 50ms;
+        // Every pull is one of the run's own steps.
+        ServerSyncService::claimCheckPause() = std::chrono::hours(1);
     }
 
     void cleanupTestCase()

@@ -216,6 +216,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A send the last test started lands before the service is emptied.
+        QVERIFY(syncSettles());
         QVERIFY(m_standin.reset());
         m_platform->resetPreferences();
         m_platform->secureStore->values.clear();
