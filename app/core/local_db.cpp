@@ -1266,9 +1266,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 // numbering goes on after the higher number.
                 if (const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key)) {
                     const std::string counterKey(numbered->counter);
-                    std::int64_t counter = 0;
-                    if (const auto held = readData(db, counterKey))
-                        counter = std::int64_t(parseNumber(*held).value_or(0));
+                    const std::int64_t counter = storedCounter(db, counterKey);
                     std::int64_t highest = counter;
                     // A sale renumbered goes after every computer's block.
                     std::int64_t floor = counter;
