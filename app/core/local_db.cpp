@@ -738,6 +738,16 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             current = key;
             store.noteChanges(db, key, *before, *after, slot);
         }
+        // A list left as it was still notes the moves of records it does
+        // not hold.
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const ValueToSave& value = values[i];
+            if (!texts[i] && value.movesSlot && !value.movesSlot->unheld.empty()
+                && !StoreKeys::countersOf(store.name(), value.key).empty()) {
+                current = value.key;
+                store.noteMoves(db, value.key, {}, {}, &*value.movesSlot);
+            }
+        }
         transaction.commit();
         for (auto& [key, before, after, slot] : listsWritten)
             store.keepStoredFacts(key, std::move(after));
@@ -1825,9 +1835,22 @@ void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::
     const std::string movesKey = StoreKeys::movesKeyOf(key);
     const auto stored = readData(db, movesKey);
     RecordMerge::Moves moves = stored ? RecordMerge::readMoves(*stored) : RecordMerge::Moves{};
-    if (!RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
-                                slot ? slot->name : thisComputer(),
-                                slot ? slot->at : Clock::stamp().microsSinceEpoch()))
+    bool changed = RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
+                                          slot ? slot->name : thisComputer(),
+                                          slot ? slot->at : Clock::stamp().microsSinceEpoch());
+    if (slot) {
+        // A record that is not here yet is counted where it is, once its
+        // set value and the other computers' moves reach this one.
+        for (const MovesSlot::Unheld& move : slot->unheld) {
+            if (move.by == 0 || after.count(move.key))
+                continue;
+            RecordMerge::Slot& held = moves[move.key][move.count][slot->name];
+            const std::int64_t was = held.value.is_number_integer() ? held.value.get<std::int64_t>() : 0;
+            held = RecordMerge::Slot{Json(was + move.by), std::max(slot->at, held.at + 1)};
+            changed = true;
+        }
+    }
+    if (!changed)
         return;
     forgetWritten(movesKey);
     insertOrReplace(db, movesKey, RecordMerge::writeMoves(moves), Clock::now().toIso());

@@ -24,6 +24,16 @@ struct MovesSlot
 {
     std::string name;
     std::int64_t at = 0;  // microseconds since the epoch
+    // Moves of records the written list does not hold here yet (a sale of
+    // a product this computer has not taken from the others): by record
+    // key, the count and how far it moves.
+    struct Unheld
+    {
+        std::string key;
+        std::string count;
+        std::int64_t by = 0;
+    };
+    std::vector<Unheld> unheld;
 };
 
 // Joins what two computers did to one stored value since they last agreed

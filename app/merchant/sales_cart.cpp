@@ -501,8 +501,19 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         // lines of the version that stands.
         std::optional<MovesSlot> slot;
         if (isEdit()) {
-            if (const auto stamp = RecordMerge::changeStamp(record))
-                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp};
+            if (const auto stamp = RecordMerge::changeStamp(record)) {
+                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, {}};
+                // A product this computer does not hold yet moves all the same.
+                std::map<std::string, std::int64_t> moved;
+                for (const auto& [name, qty] : m_returned)
+                    moved[name] -= qty;
+                for (const Record& line : m_lines)
+                    moved[textOf(line, "name")] += wholeNumberOf(line, "qty");
+                for (const auto& [name, by] : moved) {
+                    if (by != 0 && !InventoryItem::findByName(lists.inventory, name))
+                        slot->unheld.push_back({name, "sold", by});
+                }
+            }
         }
         const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords(), std::move(slot));
         outcome.writesFailed = !written.ok();

@@ -324,9 +324,12 @@ class SyncSimulationTest : public QObject
                                                     QStringLiteral("computer-") + m_inUse->name));
         QCOMPARE(outcome.kind, SalesCart::SaveOutcome::Saved);
         QVERIFY(!outcome.writesFailed);
-        if (tracing())
+        if (tracing()) {
             qInfo("  %s edits %s: %s-> %s", qPrintable(m_inUse->name), sale.value("id", std::string()).c_str(),
                   linesText(sale).c_str(), linesText(outcome.record).c_str());
+            qInfo("    products here: %s", await(LocalDb::instance().getString("ledgio_inventory")).value_or("none").c_str());
+            qInfo("    moves here: %s", await(LocalDb::instance().getString("ledgio_inventory.moves")).value_or("none").c_str());
+        }
         ++m_log.edits;
         ++m_log.writes;
     }
@@ -685,6 +688,9 @@ class SyncSimulationTest : public QObject
                 for (const Json& line : sale.value("items", Json::array()))
                     sold[line.value("name", std::string())] += wholeNumberOf(line, "qty");
             }
+            if (tracing())
+                qInfo("  %s moves: %s", who.constData(),
+                      await(LocalDb::instance().getString("ledgio_inventory.moves")).value_or("none").c_str());
             for (const Json& product : lists["ledgio_inventory"]) {
                 const std::string name = product.value("name", std::string());
                 if (!m_log.products.count(name))
@@ -829,6 +835,8 @@ private Q_SLOTS:
         // A sale edited after another computer sent a list holding it as it
         // was before: the edit stands.
         QTest::newRow("an edit after a stale send") << 294482144u << int(Clocks::Random);
+        // A sale edited on a computer that has not taken its product yet.
+        QTest::newRow("an edit of a product not here yet") << 2524105464u << int(Clocks::Random);
     }
 
     void fixedSeeds()
