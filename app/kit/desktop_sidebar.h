@@ -12,6 +12,8 @@ namespace ledgio {
 // The fixed navigation column of the home window: the application's name,
 // the account-type switcher, the module navigation of the selected type,
 // the sync action with its status dot and, when offline, a warning banner.
+// Without an `onSync` the column has no sync action and no banner; with a
+// single account type, no switcher.
 class DesktopSidebar : public QWidget
 {
     Q_OBJECT
