@@ -373,7 +373,7 @@ void SalesScreen::rebuildRows()
                 SelectAllOnFocus::install(field);
                 return field;
             },
-            64, false, row.widget);
+            64, false, toQString(row.name), m_language, row.widget);
         row.qty = stepper.field;
         auto* minus = stepper.minus;
         auto* plus = stepper.plus;
@@ -381,7 +381,11 @@ void SalesScreen::rebuildRows()
         row.total = plainLabel(QString(), row.widget);
         row.total->setObjectName(QStringLiteral("lineTotal"));
         layout->addWidget(row.total, 1);
-        auto* remove = Kit::iconButton(QStringLiteral("🗑"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), row.widget);
+        auto* remove = Kit::iconButton(
+            QStringLiteral("🗑"),
+            LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")),
+                                      {{QStringLiteral("{name}"), toQString(row.name)}}),
+            QColor(LedgioTheme::kRed), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;
