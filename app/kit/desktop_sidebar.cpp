@@ -221,7 +221,7 @@ DesktopSidebar::DesktopSidebar(const Model& model, std::function<void(int)> onSe
     column->addWidget(scroll, 1);
 
     // A window that syncs by itself (a supervisor's) has no sync action.
-    if (!m_onSync)
+    if (!model.showsSync)
         return;
     column->addWidget(divider(this));
     column->addWidget(syncAction(model));

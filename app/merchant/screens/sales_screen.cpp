@@ -260,6 +260,9 @@ void SalesScreen::buildToolbar()
     auto* toolbar = new DesktopVerticalToolbar(actions);
     if (m_toolbar) {
         m_frameLayout->replaceWidget(m_toolbar, toolbar);
+        // Out of sight at once: until it is deleted, a reader would hear
+        // its buttons beside the new ones.
+        m_toolbar->hide();
         m_toolbar->deleteLater();
     } else {
         m_frameLayout->insertWidget(0, toolbar);

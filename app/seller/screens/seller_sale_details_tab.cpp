@@ -512,7 +512,8 @@ void SellerSaleDetailsTab::refreshCart()
         auto* total = plainLabel(isolatedLtr(formatMoney(line.total(), 0, m_currency)), card,
                                  QStringLiteral("lineTotal"));
         total->setMinimumWidth(90);
-        total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        // At the line's end in either direction, whatever the figure's own.
+        alignAtEnd(total, m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
         row->addWidget(total);
         auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::kRed,

@@ -115,6 +115,7 @@ QWidget* SupervisorHomeScreen::makeSidebar()
     model.instHasInventory = m_state.instHasInventory();
     model.instHasProjects = m_state.instHasProjects();
     // The window pulls by itself: no sync action, no account switcher.
+    model.showsSync = false;
     auto* sidebar = new DesktopSidebar(model, {}, {}, this);
     sidebar->setObjectName(QStringLiteral("supervisorSidebar"));
     return sidebar;
