@@ -270,6 +270,19 @@ private Q_SLOTS:
         closeModule(body);
     }
 
+    void theInstitutionsSidebarOpensItsModules()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("institution"));
+        auto* body = qobject_cast<InstitutionScreen*>(home->body());
+        QVERIFY(body);
+        for (const char* key : {"employees", "contracts", "banks", "assets", "expenses", "monthly_report"})
+            QVERIFY2(navItem(QString::fromLatin1(key)) && navItem(QString::fromLatin1(key))->isVisible(), key);
+        QTest::mouseClick(navItem(QStringLiteral("banks")), Qt::LeftButton);
+        QTRY_COMPARE(body->openPopups(), 1);
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(body->openPopups(), 0);
+    }
+
     void theOwnersSettingsStayTheOwners()
     {
         SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
