@@ -88,6 +88,8 @@ QVariant ContractListModel::heading(int section) const
         return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case ValueColumn:
         return LedgioLocalizations::t(m_language, QStringLiteral("contract_value"));
+    case ActionsColumn:
+        return LedgioLocalizations::t(m_language, QStringLiteral("actions"));
     default:
         return QString();
     }

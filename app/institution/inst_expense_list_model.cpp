@@ -47,8 +47,8 @@ QVariant InstExpenseListModel::cell(const Record& expense, int column, int role)
 
 QVariant InstExpenseListModel::heading(int section) const
 {
-    static const char* const keys[] = {"note", "category", "date", "amount", ""};
-    if (section < 0 || section >= ActionsColumn)
+    static const char* const keys[] = {"note", "category", "date", "amount", "actions"};
+    if (section < 0 || section >= ColumnCount)
         return QString();
     return LedgioLocalizations::t(m_language, QString::fromLatin1(keys[section]));
 }

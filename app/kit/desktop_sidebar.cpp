@@ -220,6 +220,9 @@ DesktopSidebar::DesktopSidebar(const Model& model, std::function<void(int)> onSe
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
+    // A window that syncs by itself (a supervisor's) has no sync action.
+    if (!model.showsSync)
+        return;
     column->addWidget(divider(this));
     column->addWidget(syncAction(model));
     if (!model.online)

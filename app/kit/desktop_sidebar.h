@@ -12,6 +12,8 @@ namespace ledgio {
 // The fixed navigation column of the home window: the application's name,
 // the account-type switcher, the module navigation of the selected type,
 // the sync action with its status dot and, when offline, a warning banner.
+// Without `showsSync` the column has no sync action and no banner; with a
+// single account type, no switcher.
 class DesktopSidebar : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
         QString syncTooltip;
         QString syncLabel;
         bool online = true;
+        bool showsSync = true;  // the sync action and the offline banner
     };
 
     DesktopSidebar(const Model& model, std::function<void(int tab)> onSelectTab, std::function<void()> onSync,

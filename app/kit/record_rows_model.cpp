@@ -1,5 +1,6 @@
 #include "kit/record_rows_model.h"
 
+#include "kit/row_actions_name.h"
 #include "l10n/app_localizations.h"
 #include "kit/row_roles.h"
 
@@ -43,11 +44,7 @@ QVariant RecordRowsModel::data(const QModelIndex& index, int role) const
     if (role == RowRoles::Actions && index.column() == m_actionsColumn)
         return true;
     if (role == Qt::AccessibleTextRole && index.column() == m_actionsColumn) {
-        // The drawn row buttons have no text: name the cell by its heading and its row.
-        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
-        if (row.isEmpty())
-            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
-        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+        return rowActionsName(index, m_language);
     }
     const Record& record = m_records[static_cast<std::size_t>(index.row())];
     if (role == Qt::AccessibleTextRole) {

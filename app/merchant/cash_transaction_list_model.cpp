@@ -82,6 +82,8 @@ QVariant CashTransactionListModel::heading(int section) const
         return LedgioLocalizations::t(m_language, QStringLiteral("date"));
     case AmountColumn:
         return LedgioLocalizations::t(m_language, QStringLiteral("amount"));
+    case ActionsColumn:
+        return LedgioLocalizations::t(m_language, QStringLiteral("actions"));
     default:
         return QString();
     }

@@ -1,4 +1,5 @@
 #include "merchant/inventory_list_model.h"
+#include "kit/row_actions_name.h"
 #include "core/record_fields.h"
 #include "kit/theme.h"
 
@@ -197,11 +198,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
     const std::size_t position = m_rows[index.row()];
     const Record& item = (*m_items)[position];
     if (role == Qt::AccessibleTextRole && index.column() == ActionsColumn) {
-        // The drawn row buttons have no text: name the cell by its heading and its row.
-        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
-        if (row.isEmpty())
-            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
-        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+        return rowActionsName(index, m_lang);
     }
     switch (role) {
     case PositionRole:
@@ -266,6 +263,8 @@ QVariant InventoryListModel::headerData(int section, Qt::Orientation orientation
         return LedgioLocalizations::t(m_lang, QStringLiteral("buy_price"));
     case SellPriceColumn:
         return LedgioLocalizations::t(m_lang, QStringLiteral("sell_price"));
+    case ActionsColumn:
+        return LedgioLocalizations::t(m_lang, QStringLiteral("actions"));
     default:
         return QString();
     }

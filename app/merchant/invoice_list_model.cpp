@@ -1,5 +1,6 @@
 #include "merchant/invoice_list_model.h"
 
+#include "kit/row_actions_name.h"
 #include "l10n/app_localizations.h"
 #include "core/audit.h"
 #include "merchant/saved_invoices.h"
@@ -65,11 +66,7 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
     const auto row = static_cast<std::size_t>(index.row());
     const std::string status = SavedInvoices::statusOf(sale);
     if (role == Qt::AccessibleTextRole && index.column() == ActionsColumn) {
-        // The drawn row buttons have no text: name the cell by its heading and its row.
-        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
-        if (row.isEmpty())
-            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
-        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+        return rowActionsName(index, m_language);
     }
 
     switch (role) {

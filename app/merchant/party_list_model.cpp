@@ -1,4 +1,5 @@
 #include "merchant/party_list_model.h"
+#include "kit/row_actions_name.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -65,11 +66,7 @@ QVariant PartyListModel::data(const QModelIndex& index, int role) const
     if (role == RowRoles::Position)
         return index.row();
     if (role == Qt::AccessibleTextRole && m_setup.columns[index.column()].cell == Cell::Actions) {
-        // The drawn row buttons have no text: name the cell by its heading and its row.
-        QString row = data(index.siblingAtColumn(0), Qt::AccessibleTextRole).toString();
-        if (row.isEmpty())
-            row = data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
-        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") + row;
+        return rowActionsName(index, m_language);
     }
     switch (m_setup.columns[index.column()].cell) {
     case Cell::Name:

@@ -448,6 +448,9 @@ const QHash<QString, QStringList> kPlaceholders = {
     {"not_enough_stock", {"{name}", "{qty}"}},
     {"barcode_exists", {"{name}"}},
     {"delete_item_confirm", {"{name}"}},
+    {"fewer_of", {"{name}"}},
+    {"more_of", {"{name}"}},
+    {"delete_named", {"{name}"}},
 };
 
 const QSet<QString> kMultiLineKeys = {"inv_pwd_otp_hint", "inv_pwd_reset_msg"};
@@ -482,7 +485,7 @@ private slots:
         QCOMPARE(codes, QStringList({"ar", "en", "fr"}));
 
         const QStringList& arabicKeys = table.languages().first().keys;
-        QCOMPARE(arabicKeys.size(), 534);
+        QCOMPARE(arabicKeys.size(), 537);
         QCOMPARE(arabicKeys.first(), QStringLiteral("app_name"));
         QCOMPARE(arabicKeys.last(), QStringLiteral("notif_title_admin_broadcast"));
         static const QRegularExpression keyShape(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));

@@ -1,6 +1,8 @@
 // The supervisor's window driven through its widgets: the title, the module
-// shown by the staff section, the sign-out question, the quiet pulls and
-// the module made afresh after a pull.
+// shown by the staff section, the sidebar to the shop's books (a purchase
+// from a supplier recorded through it, the cash box seen) and the owner's
+// settings kept from it, the sign-out question, the quiet pulls and the
+// module made afresh after a pull.
 #include "core/app_state.h"
 #include "core/local_db.h"
 #include "core/record_merge.h"
@@ -11,14 +13,23 @@
 #include "kit/app_lifecycle.h"
 #include "kit/desktop_nav.h"
 #include "kit/navigator.h"
+#include "merchant/screens/cash_box_screen.h"
+#include "merchant/screens/expenses_screen.h"
 #include "merchant/screens/merchant_screen.h"
+#include "merchant/screens/party_form_sheet.h"
+#include "merchant/screens/purchase_order_editor_screen.h"
+#include "merchant/screens/purchases_screen.h"
+#include "merchant/screens/suppliers_screen.h"
 #include "seller/screens/supervisor_home_screen.h"
 #include "seller/staff_silent_sync.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +97,42 @@ class SupervisorHomeTest : public QObject
         return body;
     }
 
+    QAbstractButton* navItem(const QString& key) const
+    {
+        return m_window->findChild<QAbstractButton*>(QStringLiteral("navItem_") + key);
+    }
+
+    // Presses the sidebar's item of `key` and waits for its module screen.
+    template <typename Screen>
+    Screen* openFromSidebar(MerchantScreen* body, const QString& key)
+    {
+        QAbstractButton* item = navItem(key);
+        if (!item) {
+            qWarning() << "no sidebar item" << key;
+            return nullptr;
+        }
+        QTest::mouseClick(item, Qt::LeftButton);
+        Screen* screen = nullptr;
+        if (!QTest::qWaitFor([&] { return (screen = m_window->findChild<Screen*>()) && screen->isVisible(); }))
+            qWarning() << "the sidebar's" << key << "opened nothing";
+        if (body->openScreens() != 1)
+            qWarning() << body->openScreens() << "module screens open after" << key;
+        return screen;
+    }
+
+    void closeModule(MerchantScreen* body)
+    {
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(body->openScreens(), 0);
+    }
+
+    void clickNamed(const char* name)
+    {
+        auto* button = m_window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     QPushButton* signOutButton() const { return m_window->findChild<QPushButton*>(QStringLiteral("signOutButton")); }
 
 private Q_SLOTS:
@@ -145,6 +192,117 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<MerchantScreen*>(home->body()));
         else
             QVERIFY(qobject_cast<InstitutionScreen*>(home->body()));
+    }
+
+    void theSidebarReachesTheShopsBooks_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("1000 x 640") << QSize(1000, 640);
+    }
+    void theSidebarReachesTheShopsBooks()
+    {
+        QFETCH(QSize, size);
+        SupervisorHomeScreen* home = open(QStringLiteral("merchant"), size);
+        MerchantScreen* body = merchantBody(home);
+        QVERIFY(body);
+
+        // Every module of the shop lies whole within the window; the
+        // owner's audit log and trash are not offered.
+        const QRect window = m_window->rect();
+        for (const char* key : {"home", "inventory", "sales", "invoices", "customers", "suppliers", "purchases",
+                                "expenses", "cashbox", "reports"}) {
+            QAbstractButton* item = navItem(QString::fromLatin1(key));
+            QVERIFY2(item && item->isVisible(), key);
+            QVERIFY2(window.contains(QRect(item->mapTo(m_window.get(), QPoint(0, 0)), item->size())), key);
+            QVERIFY2(!item->accessibleName().isEmpty(), key);
+        }
+        for (const char* key : {"audit_log", "trash"})
+            QVERIFY2(!navItem(QString::fromLatin1(key)), key);
+
+        // A supplier added from the sidebar's suppliers.
+        auto* suppliers = openFromSidebar<SuppliersScreen>(body, QStringLiteral("suppliers"));
+        QVERIFY(suppliers);
+        QTest::mouseClick(suppliers->addButton(), Qt::LeftButton);
+        PartyFormSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = topSheet<PartyFormSheet>(suppliers)) != nullptr);
+        QTest::keyClicks(sheet->nameField(), QStringLiteral("Omar"));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(stored("ledgio_suppliers").contains(QLatin1String("\"name\":\"Omar\"")));
+        closeModule(body);
+
+        // An order of a new product from him, made in the purchases' editor.
+        auto* purchases = openFromSidebar<PurchasesScreen>(body, QStringLiteral("purchases"));
+        QVERIFY(purchases);
+        QTest::mouseClick(purchases->addButton(), Qt::LeftButton);
+        PurchaseOrderEditorScreen* editor = nullptr;
+        QTRY_VERIFY((editor = m_window->findChild<PurchaseOrderEditorScreen*>()) != nullptr);
+        QTRY_COMPARE(editor->supplierChoice()->currentText(), isolatedText(QStringLiteral("Omar")));
+        QTest::keyClicks(editor->searchInput(), QStringLiteral("Tea"));
+        clickNamed("addItemButton");
+        QWidget* productSheet = nullptr;
+        QTRY_VERIFY((productSheet = m_window->findChild<QWidget*>(QStringLiteral("newProductSheet"))) != nullptr);
+        productSheet->findChild<QLineEdit*>(QStringLiteral("buyPriceField"))->setText(QStringLiteral("2"));
+        productSheet->findChild<QLineEdit*>(QStringLiteral("sellPriceField"))->setText(QStringLiteral("3"));
+        QTest::mouseClick(productSheet->findChild<QAbstractButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QWidget* lineSheet = nullptr;
+        QTRY_VERIFY((lineSheet = m_window->findChild<QWidget*>(QStringLiteral("addLineSheet"))) != nullptr);
+        lineSheet->findChild<QLineEdit*>(QStringLiteral("quantityInput"))->setText(QStringLiteral("4"));
+        QTest::mouseClick(lineSheet->findChild<QAbstractButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("addLineSheet")));
+        clickNamed("saveOrderButton");
+        QTRY_VERIFY(!m_window->findChild<PurchaseOrderEditorScreen*>());
+        QTRY_VERIFY(stored("ledgio_purchases").contains(QLatin1String(
+            R"("supplier":"Omar")")));
+        const QString order = stored("ledgio_purchases");
+        QVERIFY2(order.contains(QLatin1String(R"("items":[{"product":"Tea","quantity":4,"price":2.0,"total":8.0}])")),
+                 qPrintable(order));
+        QVERIFY(stored("ledgio_inventory").contains(QLatin1String(R"("name":"Tea")")));
+        closeModule(body);
+
+        // The expenses and the cash box open too.
+        QVERIFY(openFromSidebar<ExpensesScreen>(body, QStringLiteral("expenses")));
+        closeModule(body);
+        auto* cash = openFromSidebar<CashBoxScreen>(body, QStringLiteral("cashbox"));
+        QVERIFY(cash);
+        QCOMPARE(cash->balanceText(), QStringLiteral("0.00 USD"));
+        QVERIFY(cash->cashInButton()->isVisible());
+        closeModule(body);
+    }
+
+    void theInstitutionsSidebarOpensItsModules()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("institution"));
+        auto* body = qobject_cast<InstitutionScreen*>(home->body());
+        QVERIFY(body);
+        for (const char* key : {"employees", "contracts", "banks", "assets", "expenses", "monthly_report"})
+            QVERIFY2(navItem(QString::fromLatin1(key)) && navItem(QString::fromLatin1(key))->isVisible(), key);
+        QTest::mouseClick(navItem(QStringLiteral("banks")), Qt::LeftButton);
+        QTRY_COMPARE(body->openPopups(), 1);
+        Navigator::find(m_window.get())->maybePop();
+        QTRY_COMPARE(body->openPopups(), 0);
+    }
+
+    void theOwnersSettingsStayTheOwners()
+    {
+        SupervisorHomeScreen* home = open(QStringLiteral("merchant"));
+        QVERIFY(merchantBody(home));
+        QAbstractButton* settings = nullptr;
+        QTRY_VERIFY((settings = m_window->findChild<QAbstractButton*>(QStringLiteral("topbarSettings"))) != nullptr);
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QWidget* panel = nullptr;
+        QTRY_VERIFY((panel = m_window->findChild<QWidget*>(QStringLiteral("SettingsScreen"))) && panel->isVisible());
+        QTRY_VERIFY(panel->findChild<QWidget*>(QStringLiteral("languageTile"))->isVisible());
+        // The staff accounts, the backup and its restore, the export and
+        // the linked devices are the owner's.
+        for (const char* name : {"staffTile", "driveSyncTile", "driveRestoreTile", "exportTile", "devicesTile"}) {
+            QWidget* row = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(row, name);
+            QVERIFY2(!row->isVisibleTo(panel), name);
+        }
+        // Nor does the sidebar offer them.
+        for (const char* key : {"settings", "staff", "audit_log", "trash"})
+            QVERIFY2(!navItem(QString::fromLatin1(key)), key);
     }
 
     void signingOutAsksFirstAndKeepsTheStores()

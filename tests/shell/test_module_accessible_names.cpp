@@ -34,7 +34,9 @@
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QListView>
 #include <QFile>
 #include <QTextStream>
 #include <QLabel>
@@ -45,6 +47,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <tuple>
@@ -629,6 +632,21 @@ private Q_SLOTS:
                                               QStringLiteral("Back"));
         QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("institutionInvoiceSettingsScreen")));
         walkTop(QStringLiteral("invoice_settings"));
+        {
+            // Each picture's upload says which picture it takes, and shows
+            // it as its tooltip, though the three tiles lie below the fold.
+            QStringList uploads;
+            for (const char* picture : {"logo", "stamp", "signature"}) {
+                auto* upload = m_window->findChild<QPushButton*>(QLatin1String(picture) + QStringLiteral("Upload"));
+                QVERIFY2(upload, picture);
+                uploads << upload->accessibleName();
+                QCOMPARE(upload->toolTip(), upload->accessibleName());
+                QVERIFY2(upload->accessibleName().contains(upload->text()), qPrintable(upload->accessibleName()));
+            }
+            QStringList distinct = uploads;
+            distinct.removeDuplicates();
+            QVERIFY2(distinct.size() == 3, qPrintable(uploads.join(QStringLiteral(" | "))));
+        }
         closeDeepest();
 
         // An employee's and a bank account's pages.
@@ -688,6 +706,35 @@ private Q_SLOTS:
         nameless = faultsOnceLaidOut([&] { return navigator->top(); });
         keepShot(m_window.get(), QStringLiteral("sale_dialog"));
         QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog:") + report(nameless)));
+
+        // A line in the cart: its steppers and its bin name the product.
+        auto* results = m_window->findChild<SellerSaleDialog*>()->resultsView();
+        QTRY_COMPARE(results->model()->rowCount(), 1);
+        results->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(results, Qt::Key_Down);
+        QTest::keyClick(results, Qt::Key_Return);
+        QTRY_VERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("saleQtyInput")));
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("saleAddButton")), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QWidget*>(QStringLiteral("saleAddSheet")));
+        QAbstractButton* more = nullptr;
+        QTRY_VERIFY((more = m_window->findChild<QAbstractButton*>(QStringLiteral("linePlus"))) && more->isVisible());
+        QVERIFY2(more->accessibleName().contains(QLatin1String("Tea")), qPrintable(more->accessibleName()));
+        QCOMPARE(more->toolTip(), more->accessibleName());
+        nameless = faultsOnceLaidOut([&] { return navigator->top(); });
+        keepShot(m_window.get(), QStringLiteral("sale_dialog_cart"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog's cart:") + report(nameless)));
+
+        // The payment in part, with the customer's fields.
+        auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("saleTabs"));
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        QAbstractButton* partial = nullptr;
+        QTRY_VERIFY((partial = m_window->findChild<QAbstractButton*>(QStringLiteral("statusPartial"))) && partial->isVisible());
+        QTest::mouseClick(partial, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("customerPhone"))->isVisible());
+        nameless = faultsOnceLaidOut([&] { return navigator->top(); });
+        keepShot(m_window.get(), QStringLiteral("sale_dialog_payment"));
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("sale dialog's payment:") + report(nameless)));
     }
 };
 

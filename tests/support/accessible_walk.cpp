@@ -1,6 +1,7 @@
 #include "support/accessible_walk.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QObject>
@@ -31,6 +32,29 @@ bool actionable(QAccessible::Role role)
     }
 }
 
+// A name that says nothing: none, one whose first word is missing, or, on
+// a control other than a cell (whose "—" tells an empty value), signs alone.
+bool saysNothing(const QString& name, bool cell)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    bool anyWord = false;
+    for (const QChar c : trimmed)
+        anyWord = anyWord || c.isLetterOrNumber();
+    if (!anyWord && !cell)
+        return true;
+    // A text a label or a heading forgot: ": Green tea", "— Logo".
+    const QChar first = trimmed.front();
+    return anyWord
+           && (first == QLatin1Char(':') || first == QLatin1Char(',') || first == QChar(0x2014) || first == QChar(0x060C));
+}
+
+bool isButton(QAccessible::Role role)
+{
+    return role == QAccessible::PushButton || role == QAccessible::ButtonMenu || role == QAccessible::ButtonDropDown;
+}
+
 QString roleName(QAccessible::Role role)
 {
     return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
@@ -41,6 +65,9 @@ QString roleName(QAccessible::Role role)
 QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QObject*>* reached)
 {
     QStringList found;
+    // The buttons walked, by kind and name: two of one kind that read alike
+    // are told apart by nothing.
+    QHash<QPair<QString, QString>, QStringList> buttonsByName;
     std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
         if (!node || !node->isValid() || depth > 60)
             return;
@@ -52,7 +79,14 @@ QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QOb
         checked += control ? 1 : 0;
         if (control && reached && node->object())
             reached->append(node->object());
-        if (control && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        const QString name = node->text(QAccessible::Name).trimmed();
+        if (control && !name.isEmpty() && isButton(role) && !node->tableCellInterface()) {
+            QObject* object = node->object();
+            const QString kind = object ? QLatin1String(object->metaObject()->className()) : QString();
+            buttonsByName[{kind, name}] << (object ? QStringLiteral("%1 \"%2\"").arg(kind, object->objectName())
+                                                   : QStringLiteral("<no object>"));
+        }
+        if (control && saysNothing(name, node->tableCellInterface() != nullptr)) {
             QObject* object = node->object();
             QString where;
             if (auto* cell = node->tableCellInterface()) {
@@ -72,12 +106,19 @@ QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QOb
             } else {
                 where = QStringLiteral("<no object>");
             }
-            found << QStringLiteral("%1 role %2").arg(where, roleName(role));
+            found << (name.isEmpty() ? QStringLiteral("%1 role %2").arg(where, roleName(role))
+                                     : QStringLiteral("%1 role %2 named only \"%3\"").arg(where, roleName(role), name));
         }
         for (int i = 0; i < node->childCount(); ++i)
             walk(node->child(i), depth + 1);
     };
     walk(root, 0);
+    for (auto it = buttonsByName.cbegin(); it != buttonsByName.cend(); ++it) {
+        if (it.value().size() > 1)
+            found << QStringLiteral("%1 buttons all named \"%2\": %3")
+                         .arg(it.value().size())
+                         .arg(it.key().second, it.value().join(QStringLiteral(", ")));
+    }
     found.removeDuplicates();
     return found;
 }

@@ -124,6 +124,9 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     row->addWidget(wrappedLabel(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
     parts.upload->setObjectName(QLatin1String(name) + QStringLiteral("Upload"));
+    // Three tiles, three uploads: each says which picture it takes.
+    parts.upload->setAccessibleName(tr3("upload") + QStringLiteral(" — ") + tr3(key));
+    parts.upload->setToolTip(parts.upload->accessibleName());
     parts.remove = new QToolButton(tile);
     parts.remove->setObjectName(QLatin1String(name) + QStringLiteral("Remove"));
     parts.remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRedText)));

@@ -6,6 +6,7 @@
 #include "kit/emptied_layout.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
+#include "l10n/app_localizations.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -180,6 +181,11 @@ void InstProductPicker::refresh()
             less->setFixedWidth(32);
             // Narrow steppers: the house padding of buttons would leave no room for the sign.
             less->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; font-size: 16px; }"));
+            // The signs alone say nothing to a reader: each names its product.
+            const QList<QPair<QString, QString>> named{{QStringLiteral("{name}"), QString::fromStdString(product.name)}};
+            less->setAccessibleName(
+                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("fewer_of")), named));
+            less->setToolTip(less->accessibleName());
             connect(less, &QPushButton::clicked, this, [this, id] { minus(id); });
             auto* count = new QLabel(InstDocumentDraft::quantityText(qty), entry);
             count->setObjectName(QStringLiteral("count"));
@@ -187,6 +193,9 @@ void InstProductPicker::refresh()
             more->setObjectName(QStringLiteral("plus"));
             more->setFixedWidth(32);
             more->setStyleSheet(less->styleSheet());
+            more->setAccessibleName(
+                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("more_of")), named));
+            more->setToolTip(more->accessibleName());
             connect(more, &QPushButton::clicked, this, [this, id] { plus(id); });
             row->addWidget(less);
             row->addWidget(count);

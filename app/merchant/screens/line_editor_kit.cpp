@@ -125,18 +125,24 @@ QWidget* LineEditorKit::columnCell(QWidget* widget)
 }
 
 LineEditorKit::Stepper LineEditorKit::stepper(const std::function<QLineEdit*(QWidget* cell)>& makeField,
-                                              int fieldWidth, bool trailingStretch, QWidget* parent)
+                                              int fieldWidth, bool trailingStretch, const QString& lineName,
+                                              const QString& language, QWidget* parent)
 {
     const QColor ink(0x37, 0x47, 0x4F);
     Stepper stepper;
     stepper.cell = new QWidget(parent);
     auto* box = new QHBoxLayout(stepper.cell);
     box->setContentsMargins(0, 0, 0, 0);
-    stepper.minus = iconButton(QStringLiteral("−"), QStringLiteral("−1"), ink, stepper.cell);
+    const QList<QPair<QString, QString>> name{{QStringLiteral("{name}"), lineName}};
+    stepper.minus = iconButton(QStringLiteral("−"),
+                               LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("fewer_of")), name),
+                               ink, stepper.cell);
     stepper.field = makeField(stepper.cell);
     stepper.field->setAlignment(Qt::AlignCenter);
     stepper.field->setMaximumWidth(fieldWidth);
-    stepper.plus = iconButton(QStringLiteral("+"), QStringLiteral("+1"), ink, stepper.cell);
+    stepper.plus = iconButton(QStringLiteral("+"),
+                              LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("more_of")), name),
+                              ink, stepper.cell);
     box->addWidget(stepper.minus);
     box->addWidget(stepper.field);
     box->addWidget(stepper.plus);

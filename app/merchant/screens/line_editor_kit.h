@@ -60,7 +60,8 @@ public:
 
     // A row's quantity: −1, the field made by `makeField` in the cell
     // (centred, at most `fieldWidth` wide), +1, and with `trailingStretch`
-    // the rest of the cell empty after them.
+    // the rest of the cell empty after them. The two buttons are named,
+    // in `language`, after the line `lineName` they change.
     struct Stepper
     {
         QWidget* cell = nullptr;
@@ -69,7 +70,7 @@ public:
         QToolButton* plus = nullptr;
     };
     static Stepper stepper(const std::function<QLineEdit*(QWidget* cell)>& makeField, int fieldWidth,
-                           bool trailingStretch, QWidget* parent);
+                           bool trailingStretch, const QString& lineName, const QString& language, QWidget* parent);
 
     // The tool bar's save (a teal tick) and clear (a red cross) buttons.
     static DesktopToolAction saveAction(const QString& text, std::function<void()> onPressed);

@@ -365,7 +365,11 @@ void PurchaseOrderEditorScreen::refreshLines()
             auto* nameCell = new QWidget(row.widget);
             auto* nameBox = new QHBoxLayout(nameCell);
             nameBox->setContentsMargins(0, 0, 0, 0);
-            auto* remove = Kit::iconButton(QStringLiteral("✕"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), nameCell);
+            auto* remove = Kit::iconButton(
+                QStringLiteral("✕"),
+                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")),
+                                          {{QStringLiteral("{name}"), toQString(name)}}),
+                QColor(LedgioTheme::kRed), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(isolatedText(toQString(name)), nameCell);
             nameLabel->setObjectName(QStringLiteral("lineName"));
@@ -383,7 +387,8 @@ void PurchaseOrderEditorScreen::refreshLines()
             layout->addWidget(Kit::columnCell(row.price), 2);
             const QString qtyLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
             const auto stepper = Kit::stepper(
-                [&](QWidget* cell) { return numberField(QString(), qtyLabel, "lineQty", cell); }, 72, true, row.widget);
+                [&](QWidget* cell) { return numberField(QString(), qtyLabel, "lineQty", cell); }, 72, true,
+                toQString(name), m_language, row.widget);
             row.qty = stepper.field;
             auto* minus = stepper.minus;
             auto* plus = stepper.plus;

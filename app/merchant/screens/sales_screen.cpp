@@ -260,6 +260,9 @@ void SalesScreen::buildToolbar()
     auto* toolbar = new DesktopVerticalToolbar(actions);
     if (m_toolbar) {
         m_frameLayout->replaceWidget(m_toolbar, toolbar);
+        // Out of sight at once: until it is deleted, a reader would hear
+        // its buttons beside the new ones.
+        m_toolbar->hide();
         m_toolbar->deleteLater();
     } else {
         m_frameLayout->insertWidget(0, toolbar);
@@ -373,7 +376,7 @@ void SalesScreen::rebuildRows()
                 SelectAllOnFocus::install(field);
                 return field;
             },
-            64, false, row.widget);
+            64, false, toQString(row.name), m_language, row.widget);
         row.qty = stepper.field;
         auto* minus = stepper.minus;
         auto* plus = stepper.plus;
@@ -381,7 +384,11 @@ void SalesScreen::rebuildRows()
         row.total = plainLabel(QString(), row.widget);
         row.total->setObjectName(QStringLiteral("lineTotal"));
         layout->addWidget(row.total, 1);
-        auto* remove = Kit::iconButton(QStringLiteral("🗑"), LedgioLocalizations::t(m_language, QStringLiteral("delete")), QColor(LedgioTheme::kRed), row.widget);
+        auto* remove = Kit::iconButton(
+            QStringLiteral("🗑"),
+            LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")),
+                                      {{QStringLiteral("{name}"), toQString(row.name)}}),
+            QColor(LedgioTheme::kRed), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;

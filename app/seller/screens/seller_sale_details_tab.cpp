@@ -131,6 +131,8 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kGrey)));
     m_cartStack->addWidget(empty);
     auto* scroll = new QScrollArea(m_cartStack);
+    scroll->setObjectName(QStringLiteral("cartLines"));
+    scroll->setAccessibleName(t(QStringLiteral("cart_lines")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* rows = new QWidget(scroll);
@@ -493,23 +495,29 @@ void SellerSaleDetailsTab::refreshCart()
                     return at;
             return std::nullopt;
         };
-        auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText, QStringLiteral("−"),
+        // Each button says, in the chosen language, which line it changes.
+        const QList<QPair<QString, QString>> lineName{{QStringLiteral("{name}"), line.name}};
+        auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText,
+                                 LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("fewer_of")), lineName),
                                  QStringLiteral("lineMinus"), card);
         row->addWidget(minus);
         auto* qty = plainLabel(isolatedLtr(formatAmount(line.qty, 0)), card, QStringLiteral("lineQty"));
         qty->setMinimumWidth(28);
         qty->setAlignment(Qt::AlignCenter);
         row->addWidget(qty);
-        auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal, QStringLiteral("+"),
+        auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal,
+                                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("more_of")), lineName),
                                 QStringLiteral("linePlus"), card);
         row->addWidget(plus);
         auto* total = plainLabel(isolatedLtr(formatMoney(line.total(), 0, m_currency)), card,
                                  QStringLiteral("lineTotal"));
         total->setMinimumWidth(90);
-        total->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        // At the line's end in either direction, whatever the figure's own.
+        alignAtEnd(total, m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
         row->addWidget(total);
-        auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::kRed, t(QStringLiteral("delete")),
+        auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::kRed,
+                               LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")), lineName),
                                QStringLiteral("lineDelete"), card);
         row->addWidget(bin);
         connect(minus, &QToolButton::clicked, this, [this, positionOf] {

@@ -11,6 +11,8 @@
 #include "kit/select_all_on_focus.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
+
+#include <QAction>
 #include "seller/screens/seller_sale_parts.h"
 #include "seller/seller_sale_payment.h"
 
@@ -60,6 +62,8 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     : QScrollArea(parent), m_source(std::move(source)), m_language(std::move(language)), m_currency(std::move(currency))
 {
     setObjectName(QStringLiteral("payTab"));
+    // The page scrolls on a short window: a reader hears it as its tab.
+    setAccessibleName(t(QStringLiteral("tab_pay")));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* tab = new QWidget(this);
@@ -164,16 +168,22 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     m_customerName->setObjectName(QStringLiteral("customerName"));
     m_customerName->setPlaceholderText(t(QStringLiteral("cust_name")));
     m_customerName->setAccessibleName(t(QStringLiteral("cust_name")));
-    m_customerName->addAction(GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGreyText)),
-                              QLineEdit::LeadingPosition);
+    // The field's sign is named as the field, so that a reader passing
+    // over it hears what the field is for.
+    QAction* nameSign = m_customerName->addAction(GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGreyText)),
+                                                  QLineEdit::LeadingPosition);
+    nameSign->setText(t(QStringLiteral("cust_name")));
+    nameSign->setToolTip(nameSign->text());
     customerColumn->addWidget(m_customerName);
     m_customerPhone = new QLineEdit(m_customerBox);
     m_customerPhone->setObjectName(QStringLiteral("customerPhone"));
     m_customerPhone->setPlaceholderText(t(QStringLiteral("cust_phone")));
     m_customerPhone->setAccessibleName(t(QStringLiteral("cust_phone")));
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_customerPhone->addAction(GlyphIcon::make(QStringLiteral("📞"), QColor(LedgioTheme::kGreyText)),
-                               QLineEdit::LeadingPosition);
+    QAction* phoneSign = m_customerPhone->addAction(GlyphIcon::make(QStringLiteral("📞"), QColor(LedgioTheme::kGreyText)),
+                                                    QLineEdit::LeadingPosition);
+    phoneSign->setText(t(QStringLiteral("cust_phone")));
+    phoneSign->setToolTip(phoneSign->text());
     customerColumn->addWidget(m_customerPhone);
     column->addWidget(m_customerBox);
     column->addStretch();

@@ -161,12 +161,17 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
             auto* name = new ElidedLabel(isolatedText((*lines)[i].name), list);
             name->setObjectName(QStringLiteral("returnName"));
             row->addWidget(name, 1);
-            auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText, QStringLiteral("−"),
+            // Each button says, in the chosen language, which line it changes.
+            const QList<QPair<QString, QString>> lineName{{QStringLiteral("{name}"), (*lines)[i].name}};
+            const QString& language = m_context.language;
+            auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText,
+                                     LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("fewer_of")), lineName),
                                      QStringLiteral("returnMinus"), list);
             auto* qty = plainLabel(QString(), list, QStringLiteral("returnQty"));
             qty->setMinimumWidth(56);
             qty->setAlignment(Qt::AlignCenter);
-            auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal, QStringLiteral("+"),
+            auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal,
+                                    LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("more_of")), lineName),
                                     QStringLiteral("returnPlus"), list);
             row->addWidget(minus);
             row->addWidget(qty);

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/store_events.h"
 #include "institution/screens/inst_screen.h"
+#include "kit/desktop_sidebar.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
 #include "merchant/screens/merchant_screen.h"
@@ -13,6 +14,7 @@
 #include "seller/staff_silent_sync.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +49,15 @@ SupervisorHomeScreen::SupervisorHomeScreen(AppState& state, QWidget* parent)
                                                      QStringLiteral("cancel")));
     showTitle(QString());
     m_layout->addWidget(m_bar);
+    // The module's own navigation, as the owner's sidebar shows it to a
+    // role that is not the owner: every module of the section at every
+    // window size, without the owner's audit log and trash.
+    auto* row = new QWidget(this);
+    m_row = new QHBoxLayout(row);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_row->addWidget(makeSidebar());
+    m_layout->addWidget(row, 1);
     makeBody();
 
     m_retry = new QTimer(this);
@@ -95,6 +106,21 @@ QCoro::Task<> SupervisorHomeScreen::loadBrand()
     self->showTitle(brand.value->name);
 }
 
+QWidget* SupervisorHomeScreen::makeSidebar()
+{
+    DesktopSidebar::Model model;
+    model.language = m_state.language();
+    model.tabs = {staffSectionIsMerchant(m_state) ? QStringLiteral("merchant") : QStringLiteral("institution")};
+    model.isOwner = false;
+    model.instHasInventory = m_state.instHasInventory();
+    model.instHasProjects = m_state.instHasProjects();
+    // The window pulls by itself: no sync action, no account switcher.
+    model.showsSync = false;
+    auto* sidebar = new DesktopSidebar(model, {}, {}, this);
+    sidebar->setObjectName(QStringLiteral("supervisorSidebar"));
+    return sidebar;
+}
+
 void SupervisorHomeScreen::makeBody()
 {
     QWidget* body = nullptr;
@@ -108,7 +134,7 @@ void SupervisorHomeScreen::makeBody()
         body = institution;
     }
     body->setObjectName(QStringLiteral("supervisorBody"));
-    m_layout->addWidget(body, 1);
+    m_row->addWidget(body, 1);
     m_body = body;
 }
 
@@ -141,7 +167,7 @@ void SupervisorHomeScreen::renewWhenFree()
     m_renewPending = false;
     if (m_body) {
         QWidget* old = m_body;
-        m_layout->removeWidget(old);
+        m_row->removeWidget(old);
         old->hide();
         old->deleteLater();
     }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 class QTimer;
 
@@ -15,7 +16,9 @@ class StaffSilentSync;
 
 // The whole window of a signed-in supervisor: a title bar with the brand's
 // name and the sign-out (after a question), over the owner's own merchant
-// or institution module, as the staff section says.
+// or institution module, as the staff section says, beside that module's
+// sidebar navigation (what the owner's sidebar offers a role that is not
+// the owner).
 //
 // It pulls the owner's data quietly every two minutes and when the
 // application comes back to the front. After any pull that wrote an entry
@@ -43,12 +46,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadBrand();
+    QWidget* makeSidebar();
     void makeBody();
     void renewWhenFree();
     void showTitle(const QString& brandName);
 
     AppState& m_state;
     QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_row = nullptr;  // the sidebar and the module
     StaffHomeBar* m_bar = nullptr;
     QPointer<QWidget> m_body;
     StaffSilentSync* m_sync = nullptr;
