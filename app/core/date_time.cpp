@@ -265,7 +265,7 @@ DateTime Clock::stamp()
     const std::int64_t at = serviceNow().microsSinceEpoch();
     std::lock_guard lock(g_clockMutex);
     // After every stamp seen from elsewhere, and never before one made here.
-    g_lastStamp = std::max({at, g_lastStamp, g_lastSeen + 1});
+    g_lastStamp = std::max({at, g_lastStamp + 1, g_lastSeen + 1});
     return DateTime::fromMicros(g_lastStamp, false);
 }
 

@@ -1160,9 +1160,19 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                         local ? RecordMerge::readRemovals(*local) : RecordMerge::Removals{},
                         RecordMerge::readRemovals(entry.data)));
                 } else {
-                    // Every computer's slots, the later copy of each.
+                    // Every computer's slots, the later copy of each. A
+                    // change made here after seeing a slot is stamped after
+                    // it, as after a record seen (a sale's edit and the
+                    // moves it keeps must stand or fall together).
                     RecordMerge::Moves joined = local ? RecordMerge::readMoves(*local) : RecordMerge::Moves{};
-                    RecordMerge::joinMoves(joined, RecordMerge::readMoves(entry.data));
+                    const RecordMerge::Moves pulledMoves = RecordMerge::readMoves(entry.data);
+                    for (const auto& [key, counts] : pulledMoves) {
+                        for (const auto& [field, slotsOf] : counts) {
+                            for (const auto& [name, slot] : slotsOf)
+                                Clock::observe(DateTime::fromMicros(slot.at));
+                        }
+                    }
+                    RecordMerge::joinMoves(joined, pulledMoves);
                     text = RecordMerge::writeMoves(joined);
                 }
                 writeSynced(db, entry.key, entry.data);

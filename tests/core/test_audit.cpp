@@ -26,6 +26,19 @@ private Q_SLOTS:
         QVERIFY2(id.startsWith(micros + QLatin1Char('_')), qPrintable(id));
     }
 
+    // Two edits made while the clock stands are still ordered: the second
+    // one's stamp comes after the first's, never level with it.
+    void stampsGoOnWhenTheClockStands()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2024, 6, 10, 8, 0, 0));
+        Record sale;
+        Audit::stampModified(sale, "Amina");
+        const std::string first = sale["modifiedAt"].get<std::string>();
+        Audit::stampModified(sale, "Amina");
+        QVERIFY2(DateTime::parse(sale["modifiedAt"].get<std::string>()) > DateTime::parse(first),
+                 sale["modifiedAt"].get<std::string>().c_str());
+    }
+
     void ensureIdKeepsOnlyANonEmptyText()
     {
         Record withText = {{"id", "abc"}};
@@ -61,7 +74,8 @@ private Q_SLOTS:
                                                    "modifiedAt", "deletedBy", "deletedAt"};
         QCOMPARE(keys, expected);
         QCOMPARE(sale["status"].get<std::string>(), std::string("trashed"));
-        QCOMPARE(sale["deletedAt"].get<std::string>(), std::string("2024-06-10T08:30:00.000"));
+        // Stamped after the edit of the same instant.
+        QCOMPARE(sale["deletedAt"].get<std::string>(), std::string("2024-06-10T08:30:00.000001"));
 
         Audit::stampDeleted(sale, "Omar", Audit::kDeleted);
         QCOMPARE(Audit::statusOf(sale), std::string("deleted"));

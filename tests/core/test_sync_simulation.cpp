@@ -837,6 +837,8 @@ private Q_SLOTS:
         QTest::newRow("an edit after a stale send") << 294482144u << int(Clocks::Random);
         // A sale edited on a computer that has not taken its product yet.
         QTest::newRow("an edit of a product not here yet") << 2524105464u << int(Clocks::Random);
+        // One sale edited twice on one computer, then once on another.
+        QTest::newRow("edits stamped in turn") << 1059102305u << int(Clocks::Random);
     }
 
     void fixedSeeds()

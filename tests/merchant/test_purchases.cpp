@@ -496,7 +496,9 @@ void PurchasesTest::editingAReceivedOrderMovesStockByTheDifference()
     QCOMPARE(textOf(saved, "receivedDate"), std::string("2025-01-06T09:00:00.000"));
     QCOMPARE(textOf(saved, "date"), std::string("2025-01-05T10:00:00.000"));
     QVERIFY(saved["edited"] == Json(true));
-    QCOMPARE(textOf(saved, "lastEditedAt"), kNow.toIso());
+    // Stamped now, after every stamp made before it in the same instant.
+    const auto editedAt = DateTime::parse(textOf(saved, "lastEditedAt"));
+    QVERIFY(editedAt && *editedAt >= kNow && *editedAt < kNow.addMicros(1'000'000));
     QCOMPARE(textOf(saved, "lastEditedBy"), std::string("Owner"));
     QCOMPARE(saved["total"].get<double>(), 81.0);
     QCOMPARE(suppliers[0]["debt"].get<double>(), 100.0 - 104.0 + 81.0);
