@@ -742,7 +742,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // not hold.
         for (std::size_t i = 0; i < values.size(); ++i) {
             const ValueToSave& value = values[i];
-            if (!texts[i] && value.movesSlot && !value.movesSlot->unheld.empty()
+            if (!texts[i] && value.movesSlot && !value.movesSlot->values.empty()
                 && !StoreKeys::countersOf(store.name(), value.key).empty()) {
                 current = value.key;
                 store.noteMoves(db, value.key, {}, {}, &*value.movesSlot);
@@ -1849,15 +1849,20 @@ void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::
                                           slot ? slot->name : thisComputer(),
                                           slot ? slot->at : Clock::stamp().microsSinceEpoch());
     if (slot) {
-        // A record that is not here yet is counted where it is, once its
+        // The slot holds what the record that moves it says, whatever copy
+        // of the slot was here; a record not here yet is counted once its
         // set value and the other computers' moves reach this one.
-        for (const MovesSlot::Unheld& move : slot->unheld) {
-            if (move.by == 0 || after.count(move.key))
+        for (const MovesSlot::Value& value : slot->values) {
+            auto& slotsOf = moves[value.key][value.count];
+            const auto held = slotsOf.find(slot->name);
+            if (held == slotsOf.end() && value.value == 0)
                 continue;
-            RecordMerge::Slot& held = moves[move.key][move.count][slot->name];
-            const std::int64_t was = held.value.is_number_integer() ? held.value.get<std::int64_t>() : 0;
-            held = RecordMerge::Slot{Json(was + move.by), std::max(slot->at, held.at + 1)};
-            changed = true;
+            const RecordMerge::Slot written{Json(value.value),
+                                            held == slotsOf.end() ? slot->at : std::max(slot->at, held->second.at)};
+            if (held == slotsOf.end() || !(held->second == written)) {
+                slotsOf[slot->name] = written;
+                changed = true;
+            }
         }
     }
     if (!changed)

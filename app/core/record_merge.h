@@ -24,16 +24,18 @@ struct MovesSlot
 {
     std::string name;
     std::int64_t at = 0;  // microseconds since the epoch
-    // Moves of records the written list does not hold here yet (a sale of
-    // a product this computer has not taken from the others): by record
-    // key, the count and how far it moves.
-    struct Unheld
+    // What the slot holds once written, for each record it moves: the
+    // record's own value, set rather than added to (the slot of a copy of
+    // the other record that this computer does not hold may be another
+    // version's), also for records the written list does not hold here
+    // yet (a sale of a product this computer has not taken).
+    struct Value
     {
         std::string key;
         std::string count;
-        std::int64_t by = 0;
+        std::int64_t value = 0;
     };
-    std::vector<Unheld> unheld;
+    std::vector<Value> values;
 };
 
 // Joins what two computers did to one stored value since they last agreed

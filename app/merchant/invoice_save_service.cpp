@@ -140,6 +140,35 @@ bool InvoiceSaveService::moveStock(RecordList& inventory, const RecordList& line
     return true;
 }
 
+std::map<std::string, std::int64_t> InvoiceSaveService::noteStockMovedByEdit(Record& sale, const Record& edited,
+                                                                           const RecordList& lines)
+{
+    constexpr char kMoved[] = "stockMoved";
+    std::map<std::string, std::int64_t> moved;
+    if (const auto held = edited.find(kMoved); held != edited.end() && held->is_object()) {
+        for (const auto& [name, count] : held->items()) {
+            if (count.is_number_integer())
+                moved[std::string(name)] = count.get<std::int64_t>();
+        }
+    }
+    for (const Record& line : edited.value("items", Json::array())) {
+        if (line.is_object())
+            moved[textOf(line, "name")] -= wholeNumberOf(line, "qty");
+    }
+    for (const Record& line : lines)
+        moved[textOf(line, "name")] += wholeNumberOf(line, "qty");
+    Json kept = Json::object();
+    for (const auto& [name, count] : moved) {
+        if (count != 0)
+            kept[name] = Json(count);
+    }
+    if (kept.empty())
+        sale.erase(kMoved);
+    else
+        sale[kMoved] = std::move(kept);
+    return moved;
+}
+
 bool InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& cartLines,
                                      const std::function<void(const Record&)>& changed)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "core/date_time.h"
 #include "core/json.h"
 
@@ -64,6 +66,14 @@ public:
     // an edit is written over a copy of the sale under edit, so that what the
     // editor does not own (a cashier sale's seller, payment method and note)
     // stays, while a trash stamp is dropped and the date is kept.
+    // The units the edits of a sale moved, by product name, against the
+    // lines it was saved with first: the edited sale's own count plus what
+    // this edit moves (`lines` against the sale as it stood), kept in the
+    // sale under "stockMoved" (absent when nothing moved). Every product
+    // either version names, 0 for one that ends unmoved: the stock that
+    // follows the sale's version, wherever the join takes it.
+    static std::map<std::string, std::int64_t> noteStockMovedByEdit(Record& sale, const Record& edited,
+                                                                     const RecordList& lines);
     static Record buildRecord(const RecordList& cartLines, double total, const PaymentForm& form, double paid,
                               std::optional<std::int64_t> serial, const Record& shop, const Record* saleUnderEdit);
 

@@ -474,11 +474,13 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         outcome.errorKey = QStringLiteral("sales.stock_unreadable");
         co_return outcome;
     }
+    std::map<std::string, std::int64_t> movedByEdits;
     if (!isEdit()) {
         record["id"] = Audit::newId();
         lists.sales.insert(lists.sales.begin(), record);
     } else {
         Audit::ensureId(record);
+        movedByEdits = InvoiceSaveService::noteStockMovedByEdit(record, *m_saleUnderEdit, m_lines);
         Audit::stampModified(record, toStd(actor));
         lists.sales[*editedAt] = record;
         releaseHold();
@@ -503,16 +505,8 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         if (isEdit()) {
             if (const auto stamp = RecordMerge::changeStamp(record)) {
                 slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, {}};
-                // A product this computer does not hold yet moves all the same.
-                std::map<std::string, std::int64_t> moved;
-                for (const auto& [name, qty] : m_returned)
-                    moved[name] -= qty;
-                for (const Record& line : m_lines)
-                    moved[textOf(line, "name")] += wholeNumberOf(line, "qty");
-                for (const auto& [name, by] : moved) {
-                    if (by != 0 && !InventoryItem::findByName(lists.inventory, name))
-                        slot->unheld.push_back({name, "sold", by});
-                }
+                for (const auto& [name, moved] : movedByEdits)
+                    slot->values.push_back({name, "sold", moved});
             }
         }
         const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords(), std::move(slot));

@@ -839,6 +839,9 @@ private Q_SLOTS:
         QTest::newRow("an edit of a product not here yet") << 2524105464u << int(Clocks::Random);
         // One sale edited twice on one computer, then once on another.
         QTest::newRow("edits stamped in turn") << 1059102305u << int(Clocks::Random);
+        // A sale edited where the slot of another computer's later edit came
+        // before that edit.
+        QTest::newRow("an edit over another version's moves") << 809038074u << int(Clocks::Random);
     }
 
     void fixedSeeds()
