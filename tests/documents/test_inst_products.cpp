@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         QFETCH(QString, text);
-        QCOMPARE(instMoney(QStringLiteral("USD"), amount), text);
+        QCOMPARE(shownMoney(amount, QStringLiteral("USD")), text);
     }
 
     void dateTextsAndTexts()
