@@ -210,9 +210,9 @@ private Q_SLOTS:
         QCOMPARE(figures.totalIncome(), 1000.0);
         QCOMPARE(figures.totalExpense(), 250.5);
         QCOMPARE(figures.balance(), 749.5);
-        QCOMPARE(formatMoney(figures.totalIncome(), 0, QStringLiteral("USD")), QStringLiteral("1000 USD"));
-        QCOMPARE(formatMoney(figures.totalExpense(), 0, QStringLiteral("USD")), QStringLiteral("250.50 USD"));
-        QCOMPARE(formatMoney(figures.balance(), 0, QStringLiteral("USD")), QStringLiteral("749.50 USD"));
+        QCOMPARE(shownMoney(figures.totalIncome(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("1,000 USD"));
+        QCOMPARE(shownMoney(figures.totalExpense(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("250.50 USD"));
+        QCOMPARE(shownMoney(figures.balance(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("749.50 USD"));
         QCOMPARE(PersonalFigures({entry("expense", -20), entry("expense", 50)}, 0).totalExpense(), 30.0);
     }
 
