@@ -226,8 +226,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("over");
         QTest::addColumn<bool>("full");
         QTest::addColumn<double>("ratio");
-        QTest::newRow("over") << 1000.0 << 1050.0 << "1050 / 1000" << true << true << 1.0;
-        QTest::newRow("under") << 1000.0 << 950.0 << "950 / 1000" << false << false << 0.95;
+        QTest::newRow("over") << 1000.0 << 1050.0 << "1,050 / 1,000" << true << true << 1.0;
+        QTest::newRow("under") << 1000.0 << 950.0 << "950 / 1,000" << false << false << 0.95;
         QTest::newRow("exactly") << 500.0 << 500.0 << "500 / 500" << false << true << 1.0;
         QTest::newRow("none") << 0.0 << 100.0 << "—" << false << false << 0.0;
         QTest::newRow("negative is none") << -5.0 << 100.0 << "—" << false << false << 0.0;
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(PersonalEntry::descriptionText(blank, QStringLiteral("en")), QStringLiteral("Food"));
         QCOMPARE(PersonalEntry::descriptionText(entry("expense", 1, "food", " Bread "), QStringLiteral("en")),
                  QStringLiteral("Bread"));
-        QCOMPARE(PersonalEntry::dateText(blank), QStringLiteral("2025-03-07"));
+        QCOMPARE(PersonalEntry::dateText(blank), QStringLiteral("07/03/2025"));
         QCOMPARE(PersonalEntry::dateText(entry("expense", 1, "food", "", "soon")), QStringLiteral("—"));
         Record undated = blank;
         undated.erase("date");
