@@ -658,6 +658,7 @@ private Q_SLOTS:
         }
         QCOMPARE(dates, (QStringList{ltr(QStringLiteral("05/03/2026")), ltr(QStringLiteral("04/03/2026"))}));
         QCOMPARE(totals, (QStringList{ltr(QStringLiteral("3") + nb + QStringLiteral("751,50 USD")), ltr(QStringLiteral("2 USD"))}));
+        QVERIFY(dashboard->findChild<QLabel*>(QStringLiteral("topbarDate"))->text().endsWith(QStringLiteral("05/03/2026")));
 
         // The list the dashboard opens shows the same forms.
         m_window->findChild<QPushButton*>(QStringLiteral("panelTrailing"))->click();
