@@ -1,6 +1,7 @@
 #include "core/audit_log.h"
 
 #include "core/audit.h"
+#include "core/shown_dates.h"
 
 #include <algorithm>
 
@@ -104,13 +105,10 @@ QString AuditLog::formatTime(const std::string& text)
         return {};
     // The parser takes "YYYY-MM-DD" first, then optionally a separator and "hh:mm".
     const QString written = toQString(text);
-    const QString year = written.mid(0, 4);
-    const QString month = written.mid(5, 2);
-    const QString day = written.mid(8, 2);
+    const auto figure = [&written](int from, int size) { return written.mid(from, size).toInt(); };
     const bool hasTime = written.size() >= 16 && QStringLiteral("Tt ").contains(written.at(10));
-    const QString hour = hasTime ? written.mid(11, 2) : QStringLiteral("00");
-    const QString minute = hasTime ? written.mid(14, 2) : QStringLiteral("00");
-    return QStringLiteral("%1/%2/%3 - %4:%5").arg(day, month, year, hour, minute);
+    return shownDayTime(QDateTime(QDate(figure(0, 4), figure(5, 2), figure(8, 2)),
+                                  hasTime ? QTime(figure(11, 2), figure(14, 2)) : QTime(0, 0)));
 }
 
 }  // namespace ledgio

@@ -51,8 +51,9 @@ public:
     static std::vector<Entry> build(const RecordList& sales, const RecordList& products,
                                     const std::vector<ReceivedChange>& received = {});
 
-    // "dd/MM/yyyy - hh:mm" with the figures as written in the text; "" when
-    // the text does not read as a date and time.
+    // The day and time as every date is shown (shownDayTime), with the figures
+    // as written in the text; "" when the text does not read as a date and
+    // time.
     static QString formatTime(const std::string& text);
 };
 

@@ -108,41 +108,74 @@ Rounded roundedDigits(double amount, int decimals)
     return rounded;
 }
 
-QString amountText(double amount, int decimals, bool grouped)
+// The marks a figure is written with: what stands between the groups of
+// three digits of its whole part (nothing for none) and before its decimals.
+struct FigureMarks
+{
+    QString group;
+    QChar decimal;
+};
+
+QString amountText(double amount, int decimals, const FigureMarks& marks)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("0");
     Rounded rounded = roundedDigits(amount, decimals <= 0 ? 2 : decimals);
     if (decimals <= 0 && rounded.fraction.find_first_not_of('0') == std::string::npos)
         rounded.fraction.clear();
-    std::string text;
+    QString text;
     if (amount < 0 && !rounded.zero)
-        text += '-';
-    if (grouped) {
-        const std::size_t size = rounded.whole.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (i > 0 && (size - i) % 3 == 0)
-                text += ',';
-            text += rounded.whole[i];
-        }
-    } else {
-        text += rounded.whole;
+        text += QLatin1Char('-');
+    const std::size_t size = rounded.whole.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0 && (size - i) % 3 == 0)
+            text += marks.group;
+        text += QLatin1Char(rounded.whole[i]);
     }
     if (!rounded.fraction.empty())
-        text += "." + rounded.fraction;
-    return QString::fromStdString(text);
+        text += marks.decimal + QString::fromStdString(rounded.fraction);
+    return text;
+}
+
+const FigureMarks kPlainMarks{QString(), QLatin1Char('.')};
+
+// French groups with a no-break space (the narrow one is missing from the
+// bundled fonts) and writes a decimal comma; Arabic and English group with
+// commas and write a decimal point, the marks typed numbers are read with.
+FigureMarks shownMarks(const QString& lang)
+{
+    if (lang == QLatin1String("fr"))
+        return {QString(QChar(0x00A0)), QLatin1Char(',')};
+    return {QStringLiteral(","), QLatin1Char('.')};
 }
 
 }  // namespace
 
 QString formatAmount(double amount, int decimals)
 {
-    return amountText(amount, decimals, false);
+    return amountText(amount, decimals, kPlainMarks);
 }
 
-QString formatAmountGrouped(double amount, int decimals)
+QString shownAmount(double amount, const QString& lang)
 {
-    return amountText(amount, decimals, true);
+    if (!std::isfinite(amount))
+        return QStringLiteral("—");
+    return amountText(amount, 0, shownMarks(lang));
+}
+
+QString shownAmount(double amount)
+{
+    return shownAmount(amount, typingLanguage());
+}
+
+QString shownMoney(double amount, const QString& currency, const QString& lang)
+{
+    return shownAmount(amount, lang) + QLatin1Char(' ') + currency;
+}
+
+QString shownMoney(double amount, const QString& currency)
+{
+    return shownMoney(amount, currency, typingLanguage());
 }
 
 std::optional<std::int64_t> toCents(double amount)
@@ -214,11 +247,6 @@ QString isolatedText(const QString& text)
     if (text.isEmpty())
         return text;
     return QChar(0x2068) + withoutBidiControls(text) + QChar(0x2069);
-}
-
-QString formatMoney(double amount, int decimals, const QString& currency)
-{
-    return formatAmount(amount, decimals) + QLatin1Char(' ') + currency;
 }
 
 // --- numbers people type ------------------------------------------------------

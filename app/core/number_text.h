@@ -36,20 +36,27 @@ QString isolatedText(const QString& text);
 // isolates it itself.
 QString withoutBidiControls(const QString& text);
 
-// Money for people. A figure with 2 decimals, rounded half away from zero
-// on its decimal value (the shortest text that reads back as the figure),
-// never on the binary fraction: 0.125 and 0.285 show "0.13" and "0.29".
-// `decimals` 0 is for screens that show whole figures: a figure with cents
-// still shows them ("3.50"), a whole one shows none ("2"). Other values of
-// `decimals` give that many places.
+// A figure rounded to `decimals` places, half away from zero on its decimal
+// value (the shortest text that reads back as the figure), never on the
+// binary fraction: 0.125 and 0.285 with 2 places are "0.13" and "0.29".
+// Plain digits with a decimal point and no groups, for a field's text and
+// for amounts in words. `decimals` 0 gives no places for a whole figure and
+// 2 for one with cents ("2", "3.50").
 QString formatAmount(double amount, int decimals);
 
-// formatAmount then a blank and the currency code.
-QString formatMoney(double amount, int decimals, const QString& currency);
+// An amount as every screen and document shows it in `lang`: rounded to
+// cents as formatAmount does, with no decimals when it is whole and two when
+// it has cents (2 is "2", 2.005 is "2.01", 3.5 is "3.50"), its whole part in
+// groups of three digits. Arabic and English group with "," and write a
+// decimal point ("-1,234,567.50"); French groups with a no-break space and
+// writes a decimal comma ("-1 234 567,50"). A figure that is not finite (an
+// overflowing sum) is "—". Without `lang`, in the chosen language.
+QString shownAmount(double amount, const QString& lang);
+QString shownAmount(double amount);
 
-// formatAmount with "," between the groups of three digits of the whole
-// part: 1234567.5 shows "1,234,567.50".
-QString formatAmountGrouped(double amount, int decimals);
+// shownAmount, a blank and the currency code: "1,250.75 SAR".
+QString shownMoney(double amount, const QString& currency, const QString& lang);
+QString shownMoney(double amount, const QString& currency);
 
 // A figure in whole cents, rounded the same way: 0.285 is 29, -0.125 is -13.
 // Nothing when it is not finite or too large to count in cents.

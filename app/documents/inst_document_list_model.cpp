@@ -84,7 +84,7 @@ QVariant InstDocumentListModel::cell(const Record& record, int column, int role)
         return {};
     case TotalColumn:
         if (role == Qt::DisplayRole)
-            return isolatedLtr(instMoney(m_currency, document->total()));
+            return isolatedLtr(shownMoney(document->total(), m_currency));
         if (role == RowRoles::Tag || role == Qt::AccessibleTextRole)
             return itr(m_language, QStringLiteral("st_") + stateOf(*document));
         if (role == RowRoles::TagColor)

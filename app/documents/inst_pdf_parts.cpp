@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "core/platform/folders.h"
 #include "core/platform/platform_registry.h"
+#include "core/shown_dates.h"
 #include "kit/pdf_document_writer.h"
 #include "l10n/app_localizations.h"
 
@@ -55,9 +56,9 @@ QString InstPdfParts::label(const char* key) const
     return LedgioLocalizations::t(m_language, QStringLiteral("inst_pdf.") + QLatin1String(key));
 }
 
-QString InstPdfParts::money(double amount, const QString& currency)
+QString InstPdfParts::money(double amount, const QString& currency) const
 {
-    return formatMoney(std::isfinite(amount) ? amount : 0.0, 2, currency);
+    return shownMoney(std::isfinite(amount) ? amount : 0.0, currency, m_language);
 }
 
 QString InstPdfParts::taxLabel(const QString& label, double rate) const
@@ -87,12 +88,7 @@ QString InstPdfParts::serial(const QString& serial) const
 
 QString InstPdfParts::fmt(const std::optional<std::string>& iso)
 {
-    if (!iso || iso->empty())
-        return {};
-    const auto when = DateTime::parse(*iso);
-    if (!when)
-        return {};
-    return QString::fromStdString(when->toLocal().toIso().substr(0, 10));
+    return iso ? shownDayOf(std::string_view(*iso), QString()) : QString();
 }
 
 QString InstPdfParts::oneDecimal(double value)

@@ -29,9 +29,11 @@ public:
     // The printed label "inst_pdf.<key>" of the documents' text table in
     // the document's language.
     QString label(const char* key) const;
-    // "1250.50 EUR": two decimals, no grouping.
-    static QString money(double amount, const QString& currency);
-    // "2025-03-07" of an ISO-8601 date or date and time; "" when unreadable.
+    // An amount as the screens show it (shownMoney) in the document's
+    // language; a figure that is not finite prints as 0.
+    QString money(double amount, const QString& currency) const;
+    // The local day of an ISO-8601 date or date and time as the screens show
+    // it (shownDay); "" when unreadable.
     static QString fmt(const std::optional<std::string>& iso);
     // 2, 2.5: no decimals when whole, else one.
     static QString oneDecimal(double value);

@@ -3,6 +3,7 @@
 
 #include "core/date_time.h"
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "documents/inst_pdf_parts.h"
 #include "kit/amount_in_words.h"
 #include "kit/code128.h"
@@ -98,7 +99,7 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     const bool quote = d.isQuote();
     const InstDocument::Figures figures = d.figures();
     const double total = figures.total;
-    auto money = [&](double amount) { return Parts::money(amount, currency); };
+    auto money = [&](double amount) { return p.money(amount, currency); };
 
     Writer::Page page;
     page.rightToLeft = p.rightToLeft();
@@ -238,7 +239,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     const auto& doc = p.doc();
     const Parts::Org org = Parts::Org::of(orgInfo);
     const auto f = InstitutionPdfService::commercialFigures(d, oldCredit);
-    auto money = [&](double amount) { return Parts::money(amount, currency); };
+    auto money = [&](double amount) { return p.money(amount, currency); };
     const QString serial = QString::fromStdString(d.serial).trimmed();
 
     Writer::Page page;
@@ -277,7 +278,7 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
         where += p.kv(p.label("city"), doc.userText(org.city));
     QString date = Parts::fmt(d.issueDate);
     if (date.isEmpty())
-        date = QString::fromStdString(Clock::now().toIso().substr(0, 10));
+        date = shownDay(Clock::now());
     where += p.kv(p.label("date"), doc.text(date));
     QString bars;
     if (!serial.isEmpty()) {
@@ -389,7 +390,7 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     const bool paid = booleanOf(instalment, "paid");
     QString date = Parts::fmt(textMember(instalment, "date").toStdString());
     if (date.isEmpty())
-        date = QString::fromStdString(Clock::now().toIso().substr(0, 10));
+        date = shownDay(Clock::now());
     const QString due = Parts::fmt(textMember(instalment, "dueDate").toStdString());
     const QString client = textMember(contract, "client");
     const QString phone = textMember(contract, "phone");
@@ -430,7 +431,7 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
                   aligns, true, kAccent, QStringLiteral("#FFFFFF"), {QStringLiteral("70%"), QStringLiteral("30%")});
     html += p.row({lineText.isEmpty() ? doc.text(p.label("service"))
                                       : doc.userText(lineText),
-                   doc.text(Parts::money(amount, currency))},
+                   doc.text(p.money(amount, currency))},
                   aligns, false, {}, {}, {QStringLiteral("70%"), QStringLiteral("30%")});
     html += QStringLiteral("</table>");
 
@@ -440,7 +441,7 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     const QString badge = QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:10pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
                               .arg(colour, doc.text(paid ? p.label("paid") : p.label("unpaid")));
     const QString figure = badge + QStringLiteral("&nbsp;&nbsp;&nbsp;")
-                           + DocumentHtml::totalFigure(doc.text(Parts::money(amount, currency)), colour);
+                           + DocumentHtml::totalFigure(doc.text(p.money(amount, currency)), colour);
     html += DocumentHtml::framedBox(p.ends(DocumentHtml::totalWord(doc.text(p.label("total"))),
                                            figure, QStringLiteral("middle")),
                                     background, colour);

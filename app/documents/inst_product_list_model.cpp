@@ -82,10 +82,10 @@ QVariant InstProductListModel::cell(const Record& record, int column, int role) 
             if (!product->code.empty())
                 parts << isolatedText(QString::fromStdString(product->code));
             parts << itr(m_language, QStringLiteral("sell_price")) + QStringLiteral(": ")
-                             + isolatedLtr(instMoney(m_currency, product->sellPrice));
+                             + isolatedLtr(shownMoney(product->sellPrice, m_currency));
             if (m_seesBuyValues)
                 parts << itr(m_language, QStringLiteral("buy_price")) + QStringLiteral(": ")
-                                 + isolatedLtr(instMoney(m_currency, product->buyPrice));
+                                 + isolatedLtr(shownMoney(product->buyPrice, m_currency));
             return parts.join(QStringLiteral("  ·  "));
         }
         return {};

@@ -2,9 +2,10 @@
 
 #include "core/date_time.h"
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "l10n/app_localizations.h"
 
-#include <cmath>
+#include <string>
 
 namespace ledgio {
 
@@ -24,14 +25,7 @@ QString instLineFigures(const QString& quantity, const QString& unit, const QStr
     QString text = isolatedLtr(quantity);
     if (!unit.trimmed().isEmpty())
         text += QLatin1Char(' ') + isolatedText(unit);
-    return text + QStringLiteral(" × ") + isolatedLtr(instMoney(currency, unitPrice));
-}
-
-QString instMoney(const QString& currency, double amount)
-{
-    if (!std::isfinite(amount))
-        return kDash + QLatin1Char(' ') + currency;
-    return formatAmountGrouped(amount, 0) + QLatin1Char(' ') + currency;
+    return text + QStringLiteral(" × ") + isolatedLtr(shownMoney(unitPrice, currency));
 }
 
 QString instDate(const std::optional<std::string>& iso)
@@ -39,7 +33,7 @@ QString instDate(const std::optional<std::string>& iso)
     if (!iso || iso->empty() || !DateTime::parse(*iso))
         return kDash;
     const std::string& text = *iso;
-    return QString::fromStdString(text.substr(8, 2) + "/" + text.substr(5, 2) + "/" + text.substr(0, 4));
+    return shownDay(QDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))));
 }
 
 QString instDate(const QString& iso)

@@ -15,20 +15,14 @@ namespace ledgio {
 // it too.
 QString itr(const QString& language, const QString& key);
 
-// An amount with thousands commas and two decimals only when it has a
-// fraction, then the currency: 1234567.5 "1,234,567.50 USD", -1500
-// "-1,500 USD". A figure that is not finite (an overflowing sum) gives "—"
-// and the currency.
-QString instMoney(const QString& currency, double amount);
-
 // A line's quantity, unit and unit price as one line is shown: "3 hour ×
 // 1,500 MRU". Each part keeps its own direction, so that the line reads in
 // the order of the text around it and its figures stay whole.
 QString instLineFigures(const QString& quantity, const QString& unit, const QString& currency, double unitPrice);
 
-// An ISO-8601 date (or date and time) as day/month/year as written in the
-// text: "2026-03-05T14:00:00.000" is "05/03/2026"; "—" when absent or not a
-// date.
+// The day an ISO-8601 date (or date and time) is written with, as every
+// date is shown (shownDay): "2026-03-05T14:00:00.000" is "05/03/2026"; "—"
+// when absent or not a date.
 QString instDate(const std::optional<std::string>& iso);
 QString instDate(const QString& iso);
 

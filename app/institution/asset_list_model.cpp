@@ -52,11 +52,11 @@ QVariant AssetListModel::cell(const Record& asset, int column, int role) const
         return {};
     case AnnualColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(assetValues(asset, m_now).annual, 0, m_currency);
+            return shownMoney(assetValues(asset, m_now).annual, m_currency);
         return {};
     case CurrentColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(assetValues(asset, m_now).current, 0, m_currency);
+            return shownMoney(assetValues(asset, m_now).current, m_currency);
         if (role == Qt::ForegroundRole)
             return brown();
         if (role == Qt::FontRole) {

@@ -46,7 +46,7 @@ QVariant BankAccountListModel::cell(const Record& account, int column, int role)
         return {};
     case BalanceColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(balance, 0, m_currency);
+            return shownMoney(balance, m_currency);
         if (role == Qt::ForegroundRole)
             return QColor(balance < 0.0 ? LedgioTheme::kRedText : LedgioTheme::kTealDeep);
         if (role == Qt::FontRole) {

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/record_lists.h"
+#include "core/shown_dates.h"
 #include "institution/contract_payment.h"
 #include "institution/derived_values.h"
 #include "institution/inst_contract.h"
@@ -58,8 +59,7 @@ QString ContractFinance::fmtDate(const QString& text)
     const std::optional<DateTime> moment = inst::readDate(text);
     if (!moment)
         return QString();
-    const QDate day = writtenDay(*moment);
-    return two(day.day()) + QLatin1Char('/') + two(day.month()) + QLatin1Char('/') + QString::number(day.year());
+    return shownDay(writtenDay(*moment));
 }
 
 QString ContractFinance::fmtDate(const std::optional<QString>& text)
@@ -72,13 +72,12 @@ QString ContractFinance::fmtDateOpt(const QString& text)
     const std::optional<DateTime> moment = inst::readDate(text);
     if (!moment)
         return QStringLiteral("—");
-    return writtenDay(*moment).toString(QStringLiteral("yyyy-MM-dd"));
+    return shownDay(writtenDay(*moment));
 }
 
 QString ContractFinance::periodText(const Record& contract)
 {
-    return fmtDateOpt(inst::text(contract, "startDate")) + QStringLiteral(" → ")
-           + fmtDateOpt(inst::text(contract, "endDate"));
+    return shownDaySpan(fmtDateOpt(inst::text(contract, "startDate")), fmtDateOpt(inst::text(contract, "endDate")));
 }
 
 QDate ContractFinance::nearestPickable(const QDate& wanted, const QDate& first, const QDate& last)

@@ -61,11 +61,11 @@ QVariant ContractListModel::cell(const Record& contract, int column, int role) c
         break;
     case PeriodColumn:
         if (role == Qt::DisplayRole)
-            return isolatedLtr(ContractFinance::periodText(contract));
+            return ContractFinance::periodText(contract);
         break;
     case ValueColumn:
         if (role == Qt::DisplayRole)
-            return isolatedLtr(formatMoney(numberOf(contract, "value"), 0, m_currency));
+            return isolatedLtr(shownMoney(numberOf(contract, "value"), m_currency));
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kPurple);
         break;

@@ -99,7 +99,7 @@ DealReport::Figures DealReport::figures(const Record& contract, const std::vecto
 
 QString DealReport::money(double amount, const QString& currency)
 {
-    return formatMoney(amount, 0, currency);
+    return shownMoney(amount, currency);
 }
 
 QString DealReport::expenseLine(const ContractExpense& expense, const QString& currency)

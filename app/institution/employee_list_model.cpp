@@ -62,7 +62,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         return {};
     case SalaryColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(numberOf(employee, "salary"), 0, m_currency);
+            return shownMoney(numberOf(employee, "salary"), m_currency);
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kTealDeep);
         if (role == Qt::FontRole)
@@ -71,7 +71,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
     case BalanceColumn: {
         const double owed = employeeOutstanding(employee);
         if (role == Qt::DisplayRole)
-            return formatMoney(owed, 0, m_currency);
+            return shownMoney(owed, m_currency);
         if (role == Qt::ForegroundRole)
             return QColor(owed > 0.0 ? LedgioTheme::kRedText : LedgioTheme::kGreenText);
         if (role == Qt::FontRole)

@@ -70,7 +70,7 @@ QVariant EntryHistoryModel::data(const QModelIndex& index, int role) const
         return {};
     case AmountColumn:
         if (role == Qt::DisplayRole)
-            return look.sign + formatMoney(std::fabs(numberOf(entry, "amount")), 0, m_currency);
+            return look.sign + shownMoney(std::fabs(numberOf(entry, "amount")), m_currency);
         if (role == Qt::FontRole) {
             QFont font;
             font.setBold(true);

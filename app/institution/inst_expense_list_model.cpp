@@ -35,7 +35,7 @@ QVariant InstExpenseListModel::cell(const Record& expense, int column, int role)
         break;
     case AmountColumn:
         if (role == Qt::DisplayRole)
-            return isolatedLtr(formatMoney(numberOf(expense, "amount"), 2, m_currency));
+            return isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency));
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kRed);
         break;

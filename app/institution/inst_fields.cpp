@@ -1,5 +1,6 @@
 #include "institution/inst_fields.h"
 
+#include "core/shown_dates.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -63,10 +64,7 @@ QDate localDay(const DateTime& moment)
 
 QString fmtDate(const QDate& day)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year())
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    return shownDay(day);
 }
 
 QString fmtDate(const DateTime& moment)

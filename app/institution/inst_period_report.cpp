@@ -171,7 +171,7 @@ const QString& InstPeriodReport::masked()
 
 QString InstPeriodReport::money(bool visible, double amount, const QString& currency)
 {
-    return visible ? formatMoney(amount, 0, currency) : masked();
+    return visible ? shownMoney(amount, currency) : masked();
 }
 
 }  // namespace ledgio

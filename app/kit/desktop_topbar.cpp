@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "core/ledgio_notification_service.h"
 #include "kit/glyph_icon.h"
+#include "core/shown_dates.h"
 #include "core/value_notifier.h"
 #include "kit/elided_label.h"
 
@@ -49,10 +50,7 @@ QString language()
 
 QString DesktopTopbar::dateStr(const QDate& date)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return shownDay(date);
 }
 
 QString DesktopTopbar::badgeText(int count)

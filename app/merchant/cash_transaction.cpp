@@ -4,6 +4,7 @@
 #include "merchant/merchant_expense.h"
 #include "merchant/party_transaction.h"
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 
 #include <QDateTime>
 
@@ -95,12 +96,12 @@ QString CashTransaction::listDate(const Record& entry)
     const auto date = DateTime::parse(textOf(entry, "date"));
     if (!date)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(date->millisSinceEpoch()).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return shownDayTime(*date);
 }
 
 QString CashTransaction::signedAmountText(const Record& entry, const QString& currency)
 {
-    return (isIn(entry) ? QStringLiteral("+") : QStringLiteral("-")) + formatMoney(amountOf(entry), 2, currency);
+    return (isIn(entry) ? QStringLiteral("+") : QStringLiteral("-")) + shownMoney(amountOf(entry), currency);
 }
 
 double CashTransaction::salesTotal(const RecordList& sales)

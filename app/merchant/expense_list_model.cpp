@@ -40,7 +40,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         return {};
     case AmountColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(MerchantExpense::amountOf(expense), 2, m_currency);
+            return shownMoney(MerchantExpense::amountOf(expense), m_currency);
         if (role == Qt::ForegroundRole)
             return QColor(LedgioTheme::kRedText);
         if (role == Qt::TextAlignmentRole)

@@ -27,7 +27,7 @@ QString shownPriceText(const Record& item, const char* key)
     if (price.read() && !(std::fabs(price.value) <= InventoryItem::kShownLimit))
         return QString::fromUtf8(InventoryListModel::kHiddenPrice);
     if (price.read())
-        return formatAmount(price.value, 0);
+        return shownAmount(price.value);
     return InventoryListModel::storedNumberText(item, key);
 }
 
@@ -138,14 +138,14 @@ QString InventoryListModel::buyValueText() const
         return QString::fromUtf8(kHiddenFigure);
     if (!m_canSeeCost)
         return QString::fromUtf8(kMasked);
-    return formatMoney(std::round(m_buyValue), 0, m_currency);
+    return shownMoney(std::round(m_buyValue), m_currency);
 }
 
 QString InventoryListModel::sellValueText() const
 {
     if (m_hidePrices)
         return QString::fromUtf8(kHiddenFigure);
-    return formatMoney(std::round(m_sellValue), 0, m_currency);
+    return shownMoney(std::round(m_sellValue), m_currency);
 }
 
 QString InventoryListModel::storedNumberText(const Record& item, const char* key)

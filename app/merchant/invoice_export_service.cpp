@@ -16,6 +16,7 @@
 #include "core/file_io.h"
 #include "core/number_text.h"
 #include "core/record_fields.h"
+#include "core/shown_dates.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -37,11 +38,6 @@ namespace {
 using Writer = PdfDocumentWriter;
 
 constexpr char kWhatsAppWeb[] = "https://wa.me/";
-
-QString money(double amount, const QString& currency)
-{
-    return formatMoney(amount, 2, currency);
-}
 
 // The logo cropped to fill a square with rounded corners.
 QImage roundedLogo(const QByteArray& bytes)
@@ -144,8 +140,8 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
     int position = 0;
     for (const auto& line : f.lines) {
         ++position;
-        html += doc.linesRow({text(QString::number(position)), userText(line.name), text(formatAmount(line.price, 2)),
-                              text(QString::number(line.qty)), text(formatAmount(line.total, 2))},
+        html += doc.linesRow({text(QString::number(position)), userText(line.name), text(shownAmount(line.price, in.language)),
+                              text(QString::number(line.qty)), text(shownAmount(line.total, in.language))},
                              false, kInvoiceGreen, widths);
     }
     html += QStringLiteral("</table>");
@@ -160,13 +156,13 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
     html += DocumentHtml::space(10);
     const QString colour = style.colour;
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
-    totals += doc.endsRow(DocumentHtml::totalWord(label("total")), DocumentHtml::totalFigure(text(money(f.total, in.currency)), colour));
+    totals += doc.endsRow(DocumentHtml::totalWord(label("total")), DocumentHtml::totalFigure(text(shownMoney(f.total, in.currency, in.language)), colour));
     totals += doc.endsRow(label("payment_status_label"),
                           QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
                               .arg(colour, text(in.texts.value(style.badgeKey))));
-    totals += doc.endsRow(label("paid_amount"), text(money(f.paid, in.currency)));
+    totals += doc.endsRow(label("paid_amount"), text(shownMoney(f.paid, in.currency, in.language)));
     totals += doc.endsRow(label("remaining_amount"),
-                          QStringLiteral("<span style=\"font-weight:bold; color:%1\">%2</span>").arg(colour, text(money(f.remaining, in.currency))));
+                          QStringLiteral("<span style=\"font-weight:bold; color:%1\">%2</span>").arg(colour, text(shownMoney(f.remaining, in.currency, in.language))));
     totals += QStringLiteral("</table>");
     html += DocumentHtml::framedBox(totals, style.background, colour);
 
@@ -224,8 +220,7 @@ InvoiceExportService::SaleFigures InvoiceExportService::saleFigures(const Record
     if (const auto serial = readWholeNumberField(sale, "invoiceSerial"); serial.read())
         f.serial = QStringLiteral("%1").arg(qint64(serial.value), 4, 10, QLatin1Char('0'));
     const std::optional<DateTime> when = dateOf(sale, "date");
-    const std::string iso = (when ? when->toLocal() : Clock::now()).toIso();
-    f.date = QString::fromStdString(iso.substr(0, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
+    f.date = shownDayTime(when ? *when : Clock::now());
 
     // The total is the sum of the lines as printed, in whole cents; a sale
     // without lines keeps its stored total.

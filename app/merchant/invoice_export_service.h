@@ -67,7 +67,7 @@ public:
     {
         QString invoiceName;
         QString serial;       // padded to 4 digits, empty when none
-        QString date;         // "yyyy-MM-dd HH:mm"
+        QString date;         // shownDayTime
         struct Line
         {
             QString name;

@@ -1,6 +1,7 @@
 #include "merchant/merchant_dashboard_figures.h"
 
 #include "core/audit.h"
+#include "core/shown_dates.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_figures.h"
 
@@ -52,7 +53,7 @@ std::vector<std::size_t> MerchantDashboardFigures::recentInvoices(const RecordLi
 QString MerchantDashboardFigures::dateText(const Record& sale)
 {
     const auto day = localDayOf(sale);
-    return day ? day->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("—");
+    return day ? shownDay(*day) : QStringLiteral("—");
 }
 
 QString MerchantDashboardFigures::customerText(const Record& sale)

@@ -1,4 +1,5 @@
 #include "merchant/merchant_expense.h"
+#include "core/shown_dates.h"
 #include "core/record_fields.h"
 
 #include "merchant/party_transaction.h"
@@ -106,8 +107,7 @@ DateTime MerchantExpense::midnightOf(const QDate& day)
 
 QString MerchantExpense::fmtDate(const DateTime& date)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(date.millisSinceEpoch()).date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+    return shownDay(date);
 }
 
 QString MerchantExpense::listDate(const Record& expense)

@@ -54,7 +54,7 @@ QVariant PartyEntriesModel::data(const QModelIndex& index, int role) const
     if (index.column() == AmountColumn) {
         switch (role) {
         case Qt::DisplayRole:
-            return formatMoney(std::fabs(amount), 2, m_currency);
+            return shownMoney(std::fabs(amount), m_currency);
         case Qt::ForegroundRole:
         case RowRoles::BadgeColor:
             return color;

@@ -129,7 +129,7 @@ QVariant PartyListModel::totalData(const Record& party, int role) const
     const bool favour = PartyRecord::inShopsFavour(m_setup.kind, total);
     switch (role) {
     case Qt::DisplayRole:
-        return formatMoney(total, 0, m_currency);
+        return shownMoney(total, m_currency);
     case Qt::ForegroundRole:
         return favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
     case RowRoles::SubText:

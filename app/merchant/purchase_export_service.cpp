@@ -105,7 +105,7 @@ Writer::Page purchasePage(const PdfInput& in)
             + QStringLiteral("</thead>");
     for (const PdfLine& line : in.lines) {
         html += doc.linesRow({doc.userText(line.product), doc.text(QString::number(line.quantity)),
-                              doc.text(formatMoney(line.price, 2, in.currency)), doc.text(formatMoney(line.total, 2, in.currency))},
+                              doc.text(shownMoney(line.price, in.currency)), doc.text(shownMoney(line.total, in.currency))},
                              false, kOrderColour);
     }
     html += QStringLiteral("</table>");
@@ -113,7 +113,7 @@ Writer::Page purchasePage(const PdfInput& in)
 
     // The total.
     const QString totals = doc.endsTable(DocumentHtml::totalWord(label("total")),
-                                         DocumentHtml::totalFigure(doc.text(formatMoney(in.total, 2, in.currency)), kOrderColour));
+                                         DocumentHtml::totalFigure(doc.text(shownMoney(in.total, in.currency)), kOrderColour));
     html += DocumentHtml::framedBox(totals, kOrderGround, kOrderColour);
 
     if (!in.note.isEmpty()) {
@@ -161,12 +161,12 @@ QString PurchaseExportService::buildText(const Record& order, const QString& cur
     for (const Record& item : PurchaseOrder::linesOf(order)) {
         line(QStringLiteral("• ") + toQString(textOf(item, "product")) + QStringLiteral("  ×")
              + QString::number(PurchaseOrder::lineQuantity(item)) + QStringLiteral("  ×")
-             + formatMoney(PurchaseOrder::linePrice(item), 2, currency) + QStringLiteral("  = ")
-             + formatMoney(PurchaseOrder::lineTotal(item), 2, currency));
+             + shownMoney(PurchaseOrder::linePrice(item), currency, language) + QStringLiteral("  = ")
+             + shownMoney(PurchaseOrder::lineTotal(item), currency, language));
     }
     line(kRule);
     line(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
-         + formatMoney(PurchaseOrder::totalOf(order), 2, currency));
+         + shownMoney(PurchaseOrder::totalOf(order), currency, language));
     line(LedgioLocalizations::t(language, QStringLiteral("payment_status")) + QStringLiteral(": ") + credit);
     const QString date = PurchaseOrder::dateText(toQString(textOf(order, "date")));
     if (!date.isEmpty())

@@ -42,7 +42,7 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
         return {};
     case TotalColumn:
         if (role == Qt::DisplayRole)
-            return formatMoney(PurchaseOrder::totalOf(order), 2, m_currency);
+            return shownMoney(PurchaseOrder::totalOf(order), m_currency);
         return {};
     case PaymentColumn: {
         const bool credit = PurchaseOrder::isOnCredit(order);

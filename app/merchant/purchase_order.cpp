@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "core/record_fields.h"
+#include "core/shown_dates.h"
 
 #include "merchant/inventory_item.h"
 #include "merchant/party_transaction.h"
@@ -105,8 +106,7 @@ QString PurchaseOrder::dateText(const QString& iso)
     const auto when = DateTime::parse(iso.toStdString());
     if (!when)
         return {};
-    const std::string text = when->toLocal().toIso();
-    return QString::fromStdString(text.substr(0, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
+    return shownDayTime(*when);
 }
 
 QString PurchaseOrder::supplierPhone(const RecordList& suppliers, const Record& order)

@@ -1,4 +1,5 @@
 #include "merchant/saved_invoices.h"
+#include "core/shown_dates.h"
 #include "core/record_fields.h"
 #include "kit/theme.h"
 
@@ -79,13 +80,12 @@ QString SavedInvoices::dateText(const Record& sale)
     const auto when = DateTime::parse(textOf(sale, "date"));
     if (!when)
         return kDash;
-    const QDate day = QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+    return shownDay(*when);
 }
 
 QString SavedInvoices::totalText(const Record& sale, const QString& currency)
 {
-    return formatMoney(numberOf(sale, "total"), 0, currency);
+    return shownMoney(numberOf(sale, "total"), currency);
 }
 
 QString SavedInvoices::auditFmtDateTime(const std::string& text)

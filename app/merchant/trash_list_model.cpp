@@ -67,7 +67,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
             return QString();
         const double amount = numberOf(record, "total");
         // A left-to-right mark keeps "1251 MRU" in its order inside Arabic text.
-        return QChar(0x200E) + formatMoney(amount, 0, m_currency);
+        return QChar(0x200E) + shownMoney(amount, m_currency);
     }
     case CardRoles::TrailingColorRole:
         return QColor::fromRgba(LedgioTheme::kTeal);

@@ -1,6 +1,7 @@
 #include "personal/debt_format.h"
 
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "l10n/app_localizations.h"
 
 #include <QTextBoundaryFinder>
@@ -24,7 +25,7 @@ QString fmtMoney(double amount, const QString& currency)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("—");
-    return formatAmountGrouped(std::fabs(amount), 0) + QLatin1Char(' ') + currency;
+    return shownMoney(std::fabs(amount), currency);
 }
 
 QString fmtSigned(double amount, const QString& currency)
@@ -34,8 +35,7 @@ QString fmtSigned(double amount, const QString& currency)
 
 QString fmtDate(const DateTime& when)
 {
-    const QDate day = localDayOf(when);
-    return QString::asprintf("%02d/%02d/%d", day.day(), day.month(), day.year());
+    return shownDay(localDayOf(when));
 }
 
 QString firstLetter(const QString& name)

@@ -1,6 +1,7 @@
 #include "personal/debts_list_model.h"
 
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "personal/debt_format.h"
 
 #include <algorithm>
@@ -181,7 +182,7 @@ double DebtsListModel::progressShare(const DebtsData& data, const Debt& debt)
 
 QString DebtsListModel::datesText(const Debt& debt)
 {
-    return isolatedLtr(fmtDate(debt.borrowOrLendDate)) + QStringLiteral("  →  ") + isolatedLtr(fmtDate(debt.dueDate));
+    return shownDaySpan(fmtDate(debt.borrowOrLendDate), fmtDate(debt.dueDate));
 }
 
 }  // namespace ledgio

@@ -1,4 +1,5 @@
 #include "personal/personal_entry.h"
+#include "core/shown_dates.h"
 #include "core/record_fields.h"
 
 #include "core/number_text.h"
@@ -66,7 +67,7 @@ QString PersonalEntry::dateText(const Record& entry)
     const auto date = dateOf(entry);
     if (!date)
         return QStringLiteral("—");
-    return toQString(date->toLocal().toIso().substr(0, 10));
+    return shownDay(*date);
 }
 
 QString PersonalEntry::descriptionText(const Record& entry, const QString& lang)
@@ -85,7 +86,7 @@ QString PersonalEntry::amountText(const Record& entry, const QString& currency)
     // sign: one sign, then the size of the amount.
     // An amount of 0 to the cent shows no sign: "-0" reads as money spent.
     const double amount = amountOf(entry);
-    const QString size = formatMoney(std::fabs(amount), 0, currency);
+    const QString size = shownMoney(std::fabs(amount), currency);
     if (toCents(amount).value_or(1) == 0)
         return size;
     const bool adds = isIncome(entry) != (amount < 0);

@@ -36,12 +36,12 @@ QString PersonalFigures::budgetFigure() const
 {
     if (!hasBudget())
         return QStringLiteral("—");
-    return formatAmount(m_expense, 0) + QStringLiteral(" / ") + formatAmount(m_budget, 0);
+    return shownAmount(m_expense) + QStringLiteral(" / ") + shownAmount(m_budget);
 }
 
 QString PersonalFigures::budgetBarText(const QString& currency) const
 {
-    return formatAmount(m_expense, 0) + QStringLiteral(" / ") + formatMoney(m_budget, 0, currency);
+    return shownAmount(m_expense) + QStringLiteral(" / ") + shownMoney(m_budget, currency);
 }
 
 std::vector<std::size_t> PersonalFigures::recent() const

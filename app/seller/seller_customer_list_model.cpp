@@ -102,7 +102,7 @@ QString SellerCustomerListModel::balanceText(double balance, const QString& lang
 {
     if (balance <= 0.0)
         return LedgioLocalizations::t(language, QStringLiteral("seller_tiers"), QStringLiteral("clear"));
-    return formatMoney(balance, 0, currency);
+    return shownMoney(balance, currency);
 }
 
 QVariant SellerCustomerListModel::data(const QModelIndex& index, int role) const

@@ -38,8 +38,8 @@ int SellerProductResultsModel::rowCount(const QModelIndex& parent) const
 
 QString SellerProductResultsModel::subtitleOf(const SellerProduct& product) const
 {
-    return m_availableWord + QStringLiteral(": ") + isolatedLtr(formatAmount(product.available, 0))
-           + QStringLiteral("  •  ") + isolatedLtr(formatMoney(product.price1, 0, m_currency));
+    return m_availableWord + QStringLiteral(": ") + isolatedLtr(shownAmount(product.available))
+           + QStringLiteral("  •  ") + isolatedLtr(shownMoney(product.price1, m_currency));
 }
 
 QVariant SellerProductResultsModel::data(const QModelIndex& index, int role) const

@@ -6,6 +6,7 @@
 #include "core/drive_sync_service.h"
 #include "core/ledgio_notification_service.h"
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "kit/snack.h"
 
 #include <QPointer>
@@ -27,10 +28,7 @@ QString DriveSyncTile::subtitleFor(const AppState& state, const QString& languag
 {
     if (!state.lastSyncAt())
         return LedgioLocalizations::t(language, QStringLiteral("never_synced"));
-    // The local time, as "2024-05-01 10:15".
-    const std::string iso = state.lastSyncAt()->toLocal().toIso();
-    const QString text = QString::fromStdString(iso);
-    const QString shown = text.left(10) + QLatin1Char(' ') + text.mid(11, 5);
+    const QString shown = shownDayTime(*state.lastSyncAt());
     return LedgioLocalizations::t(language, QStringLiteral("last_sync")) + QStringLiteral(": ") + isolatedLtr(shown);
 }
 

@@ -13,6 +13,7 @@
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/server_sync_service.h"
+#include "core/shown_dates.h"
 #include "core/sync_progress.h"
 #include "core/completer.h"
 #include "kit/snack.h"
@@ -133,12 +134,11 @@ QString HomeScreen::syncTooltip(const std::optional<DateTime>& lastSync, const D
 {
     if (!lastSync)
         return LedgioLocalizations::t(language, QStringLiteral("home.neverSynced"));
-    const std::string iso = lastSync->toLocal().toIso();  // YYYY-MM-DDThh:mm...
     const std::int64_t elapsed = now.microsSinceEpoch() - lastSync->microsSinceEpoch();
     const std::int64_t days = elapsed / kMicrosPerDay;
     const std::int64_t hours = elapsed / kMicrosPerHour - 24 * days;
     return LedgioLocalizations::t(language, QStringLiteral("home.lastSync")) + QStringLiteral(": ")
-           + QString::fromStdString(iso.substr(0, 10) + " " + iso.substr(11, 5)) + QStringLiteral(" (")
+           + shownDayTime(*lastSync) + QStringLiteral(" (")
            + QString::number(days) + QStringLiteral("d ") + QString::number(hours) + QStringLiteral("h)");
 }
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
 
         AuditLogModel model(QStringLiteral("en"));
         model.rebuild(sales, RecordList{products[0]});
-        QCOMPARE(model.detailLine(model.entryAt(0)), QStringLiteral("✏️ Edited by: — | 05/05/2024 - 07:30"));
+        QCOMPARE(model.detailLine(model.entryAt(0)), QStringLiteral("✏️ Edited by: — | 05/05/2024 07:30"));
         // The actor's name is the user's text: isolated.
         QCOMPARE(model.detailLine(model.entryAt(3)),
                  QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069));
@@ -82,11 +82,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("local with micros") << "2024-05-01T10:15:30.123456" << "01/05/2024 - 10:15";
-        QTest::newRow("utc as written") << "2024-12-31T23:59:00.000Z" << "31/12/2024 - 23:59";
-        QTest::newRow("space separator") << "2024-01-02 03:04" << "02/01/2024 - 03:04";
-        QTest::newRow("date only") << "2024-01-02" << "02/01/2024 - 00:00";
-        QTest::newRow("date with zone") << "2024-01-02+02:00" << "02/01/2024 - 00:00";
+        QTest::newRow("local with micros") << "2024-05-01T10:15:30.123456" << "01/05/2024 10:15";
+        QTest::newRow("utc as written") << "2024-12-31T23:59:00.000Z" << "31/12/2024 23:59";
+        QTest::newRow("space separator") << "2024-01-02 03:04" << "02/01/2024 03:04";
+        QTest::newRow("date only") << "2024-01-02" << "02/01/2024 00:00";
+        QTest::newRow("date with zone") << "2024-01-02+02:00" << "02/01/2024 00:00";
         QTest::newRow("not a time") << "yesterday" << "";
         QTest::newRow("empty") << "" << "";
     }

@@ -4,6 +4,7 @@
 #include "core/json_list_text.h"
 #include "core/next_signal.h"
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -254,28 +255,104 @@ private Q_SLOTS:
         QVERIFY(!withinNumberLimit(std::numeric_limits<double>::quiet_NaN()));
     }
 
-    void money_data()
+    // The rounding every figure follows, shown or edited.
+    void roundedFigures_data()
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("half up") << 0.125 << 2 << "0.13 USD";
-        QTest::newRow("decimal half of a binary fraction") << 1.005 << 2 << "1.01 USD";
-        QTest::newRow("negative away from zero") << -0.125 << 2 << "-0.13 USD";
-        QTest::newRow("whole figures show cents when there are some") << 2.5 << 0 << "2.50 USD";
-        QTest::newRow("whole figures") << 2.0 << 0 << "2 USD";
-        QTest::newRow("a binary fraction below the half") << 0.285 << 2 << "0.29 USD";
-        QTest::newRow("three places") << 1.0005 << 3 << "1.001 USD";
-        QTest::newRow("carry") << 9.995 << 2 << "10.00 USD";
-        QTest::newRow("whole with decimals") << 150.0 << 2 << "150.00 USD";
-        QTest::newRow("negative rounding to zero") << -0.001 << 2 << "0.00 USD";
+        QTest::newRow("half up") << 0.125 << 2 << "0.13";
+        QTest::newRow("decimal half of a binary fraction") << 1.005 << 2 << "1.01";
+        QTest::newRow("negative away from zero") << -0.125 << 2 << "-0.13";
+        QTest::newRow("whole figures show cents when there are some") << 2.5 << 0 << "2.50";
+        QTest::newRow("whole figures") << 2.0 << 0 << "2";
+        QTest::newRow("a binary fraction below the half") << 0.285 << 2 << "0.29";
+        QTest::newRow("three places") << 1.0005 << 3 << "1.001";
+        QTest::newRow("carry") << 9.995 << 2 << "10.00";
+        QTest::newRow("whole with decimals") << 150.0 << 2 << "150.00";
+        QTest::newRow("negative rounding to zero") << -0.001 << 2 << "0.00";
+        QTest::newRow("no groups") << 1234567.5 << 2 << "1234567.50";
     }
-    void money()
+    void roundedFigures()
     {
         QFETCH(double, amount);
         QFETCH(int, decimals);
         QFETCH(QString, shown);
-        QCOMPARE(formatMoney(amount, decimals, QStringLiteral("USD")), shown);
+        QCOMPARE(formatAmount(amount, decimals), shown);
+    }
+
+    // The one form of money and of dates on every screen and document, in
+    // each language.
+    void shownForms_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("money");
+        const QString nb(QChar(0x00A0));
+        const struct
+        {
+            const char* name;
+            double amount;
+            const char* english;  // Arabic shows the same
+            QString french;
+        } rows[] = {
+            {"whole", 2.0, "2", QStringLiteral("2")},
+            {"half a cent up", 2.005, "2.01", QStringLiteral("2,01")},
+            {"cents", 1250.75, "1,250.75", QStringLiteral("1") + nb + QStringLiteral("250,75")},
+            {"a fraction shows its two places", 3.5, "3.50", QStringLiteral("3,50")},
+            {"negative", -1234.5, "-1,234.50", QStringLiteral("-1") + nb + QStringLiteral("234,50")},
+            {"large", 987654321.0, "987,654,321", QStringLiteral("987") + nb + QStringLiteral("654") + nb + QStringLiteral("321")},
+            {"cents carry into a group", 999.995, "1,000", QStringLiteral("1") + nb + QStringLiteral("000")},
+            {"below a cent", -0.004, "0", QStringLiteral("0")},
+            {"zero", 0.0, "0", QStringLiteral("0")},
+        };
+        for (const auto& row : rows) {
+            for (const char* lang : {"ar", "en", "fr"}) {
+                const QString figure = QLatin1String(lang) == QLatin1String("fr") ? row.french : QString::fromUtf8(row.english);
+                QTest::addRow("%s %s", lang, row.name) << QString::fromLatin1(lang) << row.amount << figure + QStringLiteral(" SAR");
+            }
+        }
+        for (const char* lang : {"ar", "en", "fr"})
+            QTest::addRow("%s overflowed sum", lang) << QString::fromLatin1(lang) << std::numeric_limits<double>::infinity()
+                                                     << QStringLiteral("— SAR");
+    }
+    void shownForms()
+    {
+        QFETCH(QString, lang);
+        QFETCH(double, amount);
+        QFETCH(QString, money);
+        QCOMPARE(shownMoney(amount, QStringLiteral("SAR"), lang), money);
+        QCOMPARE(shownAmount(amount, lang) + QStringLiteral(" SAR"), money);
+        // What is shown reads back as the amount shown, in its language.
+        if (std::isfinite(amount)) {
+            QCOMPARE(readTypedNumber(shownAmount(amount, lang), lang).value.value_or(-999), centsExact(amount) + 0.0);
+        }
+        // Without a language, the chosen one.
+        const QString chosen = typingLanguage();
+        setTypingLanguage(lang);
+        QCOMPARE(shownMoney(amount, QStringLiteral("SAR")), money);
+        setTypingLanguage(chosen);
+        // No character the bundled fonts lack: no narrow blank, no other
+        // minus sign.
+        QVERIFY(!money.contains(QChar(0x202F)));
+        QVERIFY(!money.contains(QChar(0x2212)));
+
+        // Dates are the same in every language: the day first, the figures
+        // always two wide but the year's.
+        QCOMPARE(shownDay(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
+        QCOMPARE(shownDay(QDate(2025, 12, 31)), QStringLiteral("31/12/2025"));
+        QCOMPARE(shownDay(QDate()), QStringLiteral("—"));
+        QCOMPARE(shownDayTime(QDateTime(QDate(2026, 1, 9), QTime(7, 5))), QStringLiteral("09/01/2026 07:05"));
+        QCOMPARE(shownDay(*DateTime::parse("2026-03-05T23:59:00.000")), QStringLiteral("05/03/2026"));
+        QCOMPARE(shownDayTime(*DateTime::parse("2026-03-05T14:07:30.123")), QStringLiteral("05/03/2026 14:07"));
+        // A moment written in UTC shows on its local day and time.
+        const DateTime utc = *DateTime::parse("2026-03-05T23:30:00.000Z");
+        QCOMPARE(shownDayTime(utc), QDateTime::fromMSecsSinceEpoch(utc.millisSinceEpoch()).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        QCOMPARE(shownDayOf(QStringLiteral("2026-03-05T10:00:00.000")), QStringLiteral("05/03/2026"));
+        QCOMPARE(shownDayOf(QStringLiteral("not a date")), QStringLiteral("—"));
+        QCOMPARE(shownDayOf(QString(), QString()), QString());
+        QCOMPARE(shownDaySpan(QStringLiteral("05/03/2026"), QStringLiteral("—")),
+                 isolatedLtr(QStringLiteral("05/03/2026")) + QStringLiteral(" – ") + isolatedLtr(QStringLiteral("—")));
     }
 
     // Prices and totals in rows: a fraction shows its cents, whole amounts none.
@@ -300,10 +377,6 @@ private Q_SLOTS:
     // Grouped figures, whole cents and the text a stored number is edited as.
     void groupedCentsAndEditableTexts()
     {
-        QCOMPARE(formatAmountGrouped(1234567.5, 0), QStringLiteral("1,234,567.50"));
-        QCOMPARE(formatAmountGrouped(-1500, 0), QStringLiteral("-1,500"));
-        QCOMPARE(formatAmountGrouped(999.995, 0), QStringLiteral("1,000"));
-        QCOMPARE(formatAmountGrouped(2688.58, 2), QStringLiteral("2,688.58"));
         QCOMPARE(toCents(0.285).value_or(0), 29);
         QCOMPARE(toCents(-0.125).value_or(0), -13);
         QCOMPARE(toCents(187.575).value_or(0), 18758);
@@ -322,11 +395,10 @@ private Q_SLOTS:
         }
         // An amount as the screens show it reads back as itself where it
         // groups with commas, and with its cents in every language.
-        for (const char* lang : {"en", "ar"}) {
+        for (const char* lang : {"en", "ar", "fr"}) {
             for (const double value : {1250.0, 1234567.5, 0.75, -1500.25})
-                QCOMPARE(readTypedNumber(formatAmountGrouped(value, 0), QLatin1String(lang)).value.value_or(-999), value);
+                QCOMPARE(readTypedNumber(shownAmount(value, QLatin1String(lang)), QLatin1String(lang)).value.value_or(-999), value);
         }
-        QCOMPARE(readTypedNumber(formatAmountGrouped(1234567.5, 0), QStringLiteral("fr")).value.value_or(-999), 1234567.5);
         QCOMPARE(editableNumber(1000.0, QStringLiteral("en")), QStringLiteral("1000"));
         QCOMPARE(editableNumber(1.234, QStringLiteral("fr")), QStringLiteral("1,234"));
     }

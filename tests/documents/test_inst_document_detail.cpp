@@ -249,7 +249,7 @@ private Q_SLOTS:
                  QStringLiteral("2,688.58 USD"));
 
         const QString html = InstitutionPdfService::documentHtml(QStringLiteral("USD"), d, QStringLiteral("en"), Json::object());
-        for (const char* figure : {"187.58 USD", "2688.58 USD", "1000.00 USD", "1688.58 USD"})
+        for (const char* figure : {"187.58 USD", "2,688.58 USD", "1,000 USD", "1,688.58 USD"})
             QVERIFY2(html.contains(QLatin1String(figure)), figure);
         QVERIFY(!html.contains(QLatin1String("187.57")) && !html.contains(QLatin1String("1688.57")));
     }

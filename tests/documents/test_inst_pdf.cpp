@@ -139,12 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("rate");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("fr quote") << "quote" << "fr" << 19.0
-                                  << QStringList{"DEVIS", "N°: DEV-2026-0001", "Valable jusqu'au", "TVA (19%)|190.00 EUR",
-                                                 "Montant TTC|1190.00 EUR", "Mille cent quatre-vingt-dix euros",
-                                                 "Projet/Contrat|Villa", "Date: 2026-03-05"};
-        QTest::newRow("fr invoice") << "invoice" << "fr" << 19.0 << QStringList{"FACTURE", "Échéance: 2026-04-30"};
-        QTest::newRow("fr tax 0") << "quote" << "fr" << 0.0 << QStringList{"TVA (0%)|0.00 EUR", "Montant TTC|1000.00 EUR"};
-        QTest::newRow("en 7.5") << "invoice" << "en" << 7.5 << QStringList{"INVOICE", "Tax (7.5%)|75.00 EUR", "No: FA-2026-0003"};
+                                  << QStringList{"DEVIS", "N°: DEV-2026-0001", "Valable jusqu'au", "TVA (19%)|190 EUR",
+                                                 "Montant TTC|1 190 EUR", "Mille cent quatre-vingt-dix euros",
+                                                 "Projet/Contrat|Villa", "Date: 05/03/2026"};
+        QTest::newRow("fr invoice") << "invoice" << "fr" << 19.0 << QStringList{"FACTURE", "Échéance: 30/04/2026"};
+        QTest::newRow("fr tax 0") << "quote" << "fr" << 0.0 << QStringList{"TVA (0%)|0 EUR", "Montant TTC|1 000 EUR"};
+        QTest::newRow("en 7.5") << "invoice" << "en" << 7.5 << QStringList{"INVOICE", "Tax (7.5%)|75 EUR", "No: FA-2026-0003"};
     }
     void documentTexts()
     {
@@ -242,10 +242,10 @@ private Q_SLOTS:
         d.payments = {first, second};
         const QString text = pdfText(await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), d,
                                                                                               QStringLiteral("en"), header())), kPdfLayout);
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Advance\\s+400.00 EUR\\s+Paid\\s+2026-03-02"))), qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Balance\\s+600.00 EUR\\s+Due\\s+2026-04-01"))), qPrintable(text));
-        QVERIFY(hasRow(text, QStringLiteral("Collected"), QStringLiteral("400.00 EUR")));
-        QVERIFY(hasRow(text, QStringLiteral("Remaining"), QStringLiteral("600.00 EUR")));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Advance\\s+400 EUR\\s+Paid\\s+02/03/2026"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Balance\\s+600 EUR\\s+Due\\s+01/04/2026"))), qPrintable(text));
+        QVERIFY(hasRow(text, QStringLiteral("Collected"), QStringLiteral("400 EUR")));
+        QVERIFY(hasRow(text, QStringLiteral("Remaining"), QStringLiteral("600 EUR")));
         QVERIFY(text.contains(QStringLiteral("Signature")));
     }
 
@@ -254,14 +254,14 @@ private Q_SLOTS:
         const QByteArray pdf = await(InstitutionPdfService::buildInstitutionDocumentPdf(QStringLiteral("EUR"), quote("quote", 19),
                                                                                         QStringLiteral("ar"), header("مكتب الأطلس")));
         const QString text = pdfText(pdf, {});
-        for (const char* figure : {"DEV-2026-0001", "2026-03-05", "1190.00 EUR"})
+        for (const char* figure : {"DEV-2026-0001", "05/03/2026", "1,190 EUR"})
             QVERIFY2(text.contains(QString::fromUtf8(figure)), qPrintable(QString::fromUtf8(figure) + QStringLiteral(" in\n") + text));
         const auto words = pdfWords(pdf);
         double numberX = -1, totalX = -1;
         for (const auto& word : words) {
             if (word.text == QStringLiteral("N°"))
                 numberX = word.xMin;
-            if (word.text == QStringLiteral("1190.00"))
+            if (word.text == QStringLiteral("1,190"))
                 totalX = word.xMin;
         }
         QVERIFY(numberX > 595.28 * 0.8);  // the first column at the right edge
@@ -329,9 +329,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("remaining");
         // Paid is what the payments add up to, as the screens show it: a sale
         // with no payment is unpaid whatever its mode.
-        QTest::newRow("full without a payment") << "full" << 0.0 << "0.00 USD" << "250.00 USD";
-        QTest::newRow("full with its payment") << "full" << 100.0 << "100.00 USD" << "150.00 USD";
-        QTest::newRow("partial") << "partial" << 0.0 << "0.00 USD" << "250.00 USD";
+        QTest::newRow("full without a payment") << "full" << 0.0 << "0 USD" << "250 USD";
+        QTest::newRow("full with its payment") << "full" << 100.0 << "100 USD" << "150 USD";
+        QTest::newRow("partial") << "partial" << 0.0 << "0 USD" << "250 USD";
     }
     void commercialFigures()
     {
@@ -361,8 +361,8 @@ private Q_SLOTS:
         QVERIFY2(!text.contains(QStringLiteral("Subtotal")) && !text.contains(QStringLiteral("Tax")), qPrintable(text));
         QVERIFY(hasRow(text, QStringLiteral("Total Articles"), QStringLiteral("3.5")));
         QVERIFY(hasRow(text, QStringLiteral("Served by"), QStringLiteral("Sara")));
-        QVERIFY(hasRow(text, QStringLiteral("Old credit"), QStringLiteral("150.00 USD")));
-        QVERIFY(hasRow(text, QStringLiteral("New total"), QStringLiteral("250.00 USD")));
+        QVERIFY(hasRow(text, QStringLiteral("Old credit"), QStringLiteral("150 USD")));
+        QVERIFY(hasRow(text, QStringLiteral("New total"), QStringLiteral("250 USD")));
         QVERIFY2(hasRow(text, QStringLiteral("Paid"), paid), qPrintable(text));
         QVERIFY(hasRow(text, QStringLiteral("Remaining"), remaining));
         QVERIFY(text.contains(QStringLiteral("Two hundred fifty dollars only")));
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Service")));
         QVERIFY(text.contains(QStringLiteral("Unpaid")));
         QVERIFY(hasRow(text, QStringLiteral("No"), QStringLiteral("2026-0001")));
-        QVERIFY(text.contains(QStringLiteral("500.00 USD")));
+        QVERIFY(text.contains(QStringLiteral("500 USD")));
         QVERIFY(!text.contains(QStringLiteral("Page")));
         QVERIFY(!text.contains(QStringLiteral("Amount in words")));
         QVERIFY(!text.contains(QStringLiteral("Five hundred")));

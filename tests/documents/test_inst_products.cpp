@@ -2,6 +2,7 @@
 // the stock service and the rules of the products page.
 #include "core/date_time.h"
 #include "core/local_db.h"
+#include "core/number_text.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_product_rules.h"
 #include "documents/inst_texts.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         QFETCH(QString, text);
-        QCOMPARE(instMoney(QStringLiteral("USD"), amount), text);
+        QCOMPARE(shownMoney(amount, QStringLiteral("USD")), text);
     }
 
     void dateTextsAndTexts()

@@ -182,7 +182,7 @@ private Q_SLOTS:
         auto* screen = show<InstBanksScreen>();
         InstBankDetailScreen* page = openAccount(screen, 0);
         QVERIFY(page);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("250.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("250 USD"));
         const std::string before = dumpJson(stored("banks"));
         QPointer<BankMovementSheet> sheet = move(page, QStringLiteral("withdraw"), QStringLiteral("250.5"));
         QVERIFY(sheet);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         sheet->amountField()->setText(QStringLiteral("250"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("0.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("0 USD"));
         QCOMPARE(cellText(page->movements(), 0, BankMovementModel::AmountColumn), QStringLiteral("-250 USD"));
     }
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         sheet = move(page, QStringLiteral("deposit"), QStringLiteral("1"));
         QTRY_VERIFY(!sheet);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("-9.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("-9 USD"));
     }
 
     void aTransferWritesBothEntriesInOneSave()
@@ -289,7 +289,7 @@ private Q_SLOTS:
                  QColor(LedgioTheme::kRedText));
         QCOMPARE(cellText(rows, 1, BankMovementModel::TypeColumn), QStringLiteral("Transfer"));
         QCOMPARE(cellText(rows, 2, BankMovementModel::TypeColumn), QStringLiteral("Transfer"));
-        QCOMPARE(cellText(rows, 1, BankMovementModel::DateColumn), QStringLiteral("2025-12-20"));  // unreadable: today
+        QCOMPARE(cellText(rows, 1, BankMovementModel::DateColumn), QStringLiteral("20/12/2025"));  // unreadable: today
         QCOMPARE(cellText(rows, 1, BankMovementModel::NoteColumn), QStringLiteral("—"));
         QCOMPARE(cellText(rows, 2, BankMovementModel::NoteColumn), QString());
     }
@@ -328,22 +328,22 @@ private Q_SLOTS:
         assets[0].erase("id");
         QCOMPARE(dumpJson(assets), dumpJson(parsed(R"([{"name":"Van","category":"vehicle","cost":10000.0,)"
                                                    R"("usefulLifeYears":5,"purchaseDate":")" + m_now.toIso() + R"("}])")));
-        QCOMPARE(cellText(screen->view(), 0, AssetListModel::AnnualColumn), QStringLiteral("2000 USD"));
+        QCOMPARE(cellText(screen->view(), 0, AssetListModel::AnnualColumn), QStringLiteral("2,000 USD"));
         QCOMPARE(cellText(screen->view(), 0, AssetListModel::CategoryColumn), QStringLiteral("Vehicle"));
         QCOMPARE(m_changes, 1);
 
         Clock::setFixed(m_now.addMicros(730 * kDay));
         screen->refresh();
-        QCOMPARE(cellText(screen->view(), 0, AssetListModel::CurrentColumn), QStringLiteral("6000 USD"));
+        QCOMPARE(cellText(screen->view(), 0, AssetListModel::CurrentColumn), QStringLiteral("6,000 USD"));
         Clock::setFixed(m_now.addMicros(1825 * kDay));
         screen->refresh();
         QCOMPARE(cellText(screen->view(), 0, AssetListModel::CurrentColumn), QStringLiteral("0 USD"));
-        QCOMPARE(screen->cardValue(1), QStringLiteral("10000 USD"));
+        QCOMPARE(screen->cardValue(1), QStringLiteral("10,000 USD"));
         Clock::setFixed(m_now.addMicros(3000 * kDay));
         screen->refresh();
         QCOMPARE(screen->cardValue(0), QStringLiteral("0 USD"));
-        QCOMPARE(screen->cardValue(1), QStringLiteral("10000 USD"));
-        QCOMPARE(screen->cardValue(2), QStringLiteral("10000 USD"));
+        QCOMPARE(screen->cardValue(1), QStringLiteral("10,000 USD"));
+        QCOMPARE(screen->cardValue(2), QStringLiteral("10,000 USD"));
     }
 
     void usefulLivesAsTyped_data()
@@ -356,8 +356,8 @@ private Q_SLOTS:
         QTest::newRow("a fraction") << "2.5" << 3 << QString() << QString();
         QTest::newRow("blank") << "" << 3 << QString() << QString();
         QTest::newRow("words") << "abc" << 3 << QString() << QString();
-        QTest::newRow("zero") << "0" << 0 << "0 USD" << "1000 USD";
-        QTest::newRow("negative") << "-2" << -2 << "0 USD" << "1000 USD";
+        QTest::newRow("zero") << "0" << 0 << "0 USD" << "1,000 USD";
+        QTest::newRow("negative") << "-2" << -2 << "0 USD" << "1,000 USD";
     }
 
     void usefulLivesAsTyped()

@@ -43,9 +43,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("fmtDate");
         QTest::addColumn<QString>("fmtDateOpt");
-        QTest::newRow("date and time") << "2025-03-07T10:20:00.000" << "07/03/2025" << "2025-03-07";
-        QTest::newRow("date alone") << "2024-12-31" << "31/12/2024" << "2024-12-31";
-        QTest::newRow("with microseconds") << "2025-01-02T00:00:00.000123" << "02/01/2025" << "2025-01-02";
+        QTest::newRow("date and time") << "2025-03-07T10:20:00.000" << "07/03/2025" << "07/03/2025";
+        QTest::newRow("date alone") << "2024-12-31" << "31/12/2024" << "31/12/2024";
+        QTest::newRow("with microseconds") << "2025-01-02T00:00:00.000123" << "02/01/2025" << "02/01/2025";
         QTest::newRow("empty") << "" << "" << "—";
         QTest::newRow("unreadable") << "next week" << "" << "—";
     }
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 3);
         const auto at = [&model](int row, int column, int role) { return model.index(row, column).data(role); };
         QCOMPARE(withoutBidiControls(at(0, ContractListModel::PeriodColumn, Qt::DisplayRole).toString()),
-                 QStringLiteral("2025-03-07 → —"));
+                 QStringLiteral("07/03/2025 – —"));
         QCOMPARE(at(0, ContractListModel::StatusColumn, RowRoles::Tag).toString(), QStringLiteral("Active"));
         QCOMPARE(at(1, ContractListModel::StatusColumn, ContractListModel::StatusRole).toString(), QStringLiteral("expiring"));
         QVERIFY(!at(0, ContractListModel::TitleColumn, ContractListModel::ExpiredRole).toBool());

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         auto* sheet = topSheet<ContractSheet>(screen);
         QVERIFY(sheet);
-        QCOMPARE(sheet->startButton()->text(), QStringLiteral("📅 2025-03-07"));
+        QCOMPARE(sheet->startButton()->text(), QStringLiteral("📅 07/03/2025"));
 
         // No client, then no title: the sheet stays open and nothing changes.
         QTest::keyClicks(sheet->titleField(), QStringLiteral("T"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(plain(screen->cardTexts().at(1)), QStringLiteral("Contracts|1 / 3"));
         QCOMPARE(screen->cardTexts().at(2), QStringLiteral("Expiring Soon|1"));
         const QAbstractItemModel* model = screen->view()->model();
-        QCOMPARE(plain(model->index(0, ContractListModel::PeriodColumn).data().toString()), QStringLiteral("2025-03-07 → —"));
+        QCOMPARE(plain(model->index(0, ContractListModel::PeriodColumn).data().toString()), QStringLiteral("07/03/2025 – —"));
         QCOMPARE(model->index(2, ContractListModel::StatusColumn).data(RowRoles::Tag).toString(), QStringLiteral("Expired"));
         QVERIFY(model->index(2, 0).data(ContractListModel::ExpiredRole).toBool());
         QVERIFY(!model->index(1, 0).data(ContractListModel::ExpiredRole).toBool());
@@ -366,7 +366,7 @@ private Q_SLOTS:
         const QPoint at = view->visualRect(cut).center();
         QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &help);
-        QTRY_COMPARE(plain(QToolTip::text()), QStringLiteral("2026-12-16 → 2027-12-16"));
+        QTRY_COMPARE(plain(QToolTip::text()), QStringLiteral("16/12/2026 – 16/12/2027"));
         QToolTip::hideText();
     }
 

@@ -173,9 +173,9 @@ private Q_SLOTS:
         QCOMPARE(f.totalExpenses, 4000.0);
         QCOMPARE(f.netProfit, 6000.0);
         QCOMPARE(DealReport::expensesText(input),
-                 QStringLiteral("📊 Deal Report: Villa\nClient: Omar\nDeal Amount: 10000 USD\nTotal Expenses: 4000 USD\n"
-                                "Net Profit: 6000 USD\n\nDeal Expenses:\n• Cement: 2500 USD (05/03/2025)\n"
-                                "• Sand: 1500 USD (01/03/2025)\n"));
+                 QStringLiteral("📊 Deal Report: Villa\nClient: Omar\nDeal Amount: 10,000 USD\nTotal Expenses: 4,000 USD\n"
+                                "Net Profit: 6,000 USD\n\nDeal Expenses:\n• Cement: 2,500 USD (05/03/2025)\n"
+                                "• Sand: 1,500 USD (01/03/2025)\n"));
         input.expenses.push_back(expense("Steel", 7000, DateTime::fromLocalParts(2025, 2, 1)));
         QCOMPARE(DealReport::figures(input.contract, input.expenses).netProfit, -1000.0);
         // No title, no client and no expenses: the headings end with ": ".
@@ -202,10 +202,10 @@ private Q_SLOTS:
         QCOMPARE(f.netProfit, 7000.0);
         const QString text = DealReport::reportText(input);
         QCOMPARE(text,
-                 QStringLiteral("🧾 Deal Report: Villa\nClient: Omar\n\n— Deal Revenue —\nDeal Amount: 12000 USD\n"
-                                "Total Collected: 7000 USD\nRemaining Amount: 5000 USD\n\n— Deal Costs —\n"
-                                "Total Expenses: 5000 USD\n  • Cement: 4000 USD (05/03/2025)\n"
-                                "  • Sand: 1000 USD (01/03/2025)\n\nNet Profit: 7000 USD\n"));
+                 QStringLiteral("🧾 Deal Report: Villa\nClient: Omar\n\n— Deal Revenue —\nDeal Amount: 12,000 USD\n"
+                                "Total Collected: 7,000 USD\nRemaining Amount: 5,000 USD\n\n— Deal Costs —\n"
+                                "Total Expenses: 5,000 USD\n  • Cement: 4,000 USD (05/03/2025)\n"
+                                "  • Sand: 1,000 USD (01/03/2025)\n\nNet Profit: 7,000 USD\n"));
     }
 
     void theArabicTextReadsRightToLeftWithWholeAmounts()
@@ -215,9 +215,9 @@ private Q_SLOTS:
         const DealReport::Input input{contract, {expense("Cement", 4000, DateTime::fromLocalParts(2025, 3, 5))},
                                       QStringLiteral("ar"), QStringLiteral("SAR")};
         for (const QString& text : {DealReport::reportText(input), DealReport::expensesText(input)}) {
-            QVERIFY(text.contains(isolatedLtr(QStringLiteral("12000 SAR"))));
+            QVERIFY(text.contains(isolatedLtr(QStringLiteral("12,000 SAR"))));
             QVERIFY(text.contains(isolatedText(QStringLiteral("Cement")) + QStringLiteral(": ")
-                                  + isolatedLtr(QStringLiteral("4000 SAR")) + QStringLiteral(" (")
+                                  + isolatedLtr(QStringLiteral("4,000 SAR")) + QStringLiteral(" (")
                                   + isolatedLtr(QStringLiteral("05/03/2025")) + QLatin1Char(')')));
             // Every line, a bullet line with a Latin word first too, starts right to left.
             for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -252,7 +252,7 @@ private Q_SLOTS:
         const QString text = pdfText(pdf, kPdfLayout);
         QVERIFY(text.contains(QStringLiteral("Villa")));
         QVERIFY(text.contains(QStringLiteral("Omar")));
-        QVERIFY(text.contains(QStringLiteral("10000")));
+        QVERIFY(text.contains(QStringLiteral("10,000")));
         for (int i = 1; i <= 80; ++i)
             QVERIFY2(text.contains(QStringLiteral("Item%1").arg(i)), qPrintable(QString::number(i)));
         QVERIFY(text.contains(QStringLiteral("\f")));  // more than one page

@@ -234,9 +234,9 @@ private Q_SLOTS:
         storeKey(InstitutionDataManager::kContracts, kVilla);
         storeKey(ContractFinanceService::kKey, kTwoExpenses);
         ContractDealExpensesScreen* screen = openExpenses();
-        QCOMPARE(plain(statValue(screen, "deal")), QStringLiteral("10000 USD"));
-        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("4000 USD"));
-        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+        QCOMPARE(plain(statValue(screen, "deal")), QStringLiteral("10,000 USD"));
+        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("4,000 USD"));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6,000 USD"));
         QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kGreenText));
         QStringList shown;
         for (QLabel* label : screen->expensesArea()->findChildren<QLabel*>(QStringLiteral("expenseDescription")))
@@ -247,14 +247,14 @@ private Q_SLOTS:
         QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
         QTRY_COMPARE(m_services->share->texts.size(), 1);
         QCOMPARE(m_services->share->texts.at(0),
-                 QStringLiteral("📊 Deal Report: Villa\nClient: Omar\nDeal Amount: 10000 USD\nTotal Expenses: 4000 USD\n"
-                                "Net Profit: 6000 USD\n\nDeal Expenses:\n• Cement: 2500 USD (05/03/2025)\n"
-                                "• Sand: 1500 USD (01/03/2025)\n"));
+                 QStringLiteral("📊 Deal Report: Villa\nClient: Omar\nDeal Amount: 10,000 USD\nTotal Expenses: 4,000 USD\n"
+                                "Net Profit: 6,000 USD\n\nDeal Expenses:\n• Cement: 2,500 USD (05/03/2025)\n"
+                                "• Sand: 1,500 USD (01/03/2025)\n"));
 
         succeeded(await(ContractFinanceService::instance().addExpense(QStringLiteral("c"), QStringLiteral("Steel"),
                                                                       DateTime::fromLocalParts(2025, 3, 6), 7000)));
         await(screen->reload());
-        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("-1000 USD"));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("-1,000 USD"));
         QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kRed));
 
         QTest::mouseClick(screen->printButton(), Qt::LeftButton);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), std::size_t(2));
         QCOMPARE(stored[0]["id"].get<std::string>(), std::string("s"));
         QCOMPARE(stored[1]["id"].get<std::string>(), std::string("o"));
-        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("1500 USD"));
+        QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("1,500 USD"));
     }
 
     // A store that fails the read is told on the page, with nothing shown
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(!retry->isVisible());
         QVERIFY(!screen->unreadableMessage()->isVisible());
         QVERIFY(screen->shareButton()->isEnabled());
-        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6,000 USD"));
     }
 
     // A print the printer refused is told; one cancelled in the dialog is not.
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(screen->expenses().size(), std::size_t(0));
         await(institutionStore().setStringFromServer(ContractFinanceService::kKey, kTwoExpenses, Clock::now()));
         QTRY_COMPARE(screen->expenses().size(), std::size_t(2));
-        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6000 USD"));
+        QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6,000 USD"));
     }
 
     void shareAndPrintWaitForTheExpenses()
@@ -398,20 +398,20 @@ private Q_SLOTS:
                  R"([{"id":"a","contractId":"c","description":"Cement","amount":4000.0,"expenseDate":"2025-03-05T00:00:00.000"},)"
                  R"({"id":"b","contractId":"c","description":"Sand","amount":1000.0,"expenseDate":"2025-03-01T00:00:00.000"}])");
         auto* report = show(new ContractDealReportScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
-        QCOMPARE(plain(report->rowValue(QStringLiteral("collected"))), QStringLiteral("7000 USD"));
-        QCOMPARE(plain(report->rowValue(QStringLiteral("remaining"))), QStringLiteral("5000 USD"));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("collected"))), QStringLiteral("7,000 USD"));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("remaining"))), QStringLiteral("5,000 USD"));
         QVERIFY(coloured(report->rowValue(QStringLiteral("remaining")), LedgioTheme::kOrangeText));
-        QCOMPARE(plain(report->rowValue(QStringLiteral("expenses"))), QStringLiteral("5000 USD"));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("expenses"))), QStringLiteral("5,000 USD"));
         auto* net = report->findChild<QLabel*>(QStringLiteral("netProfitValue"));
-        QCOMPARE(plain(net), QStringLiteral("7000 USD"));
+        QCOMPARE(plain(net), QStringLiteral("7,000 USD"));
         QVERIFY(coloured(net, LedgioTheme::kGreenText));
         QTest::mouseClick(report->shareButton(), Qt::LeftButton);
         QTRY_COMPARE(m_services->share->texts.size(), 1);
         QCOMPARE(m_services->share->texts.at(0),
-                 QStringLiteral("🧾 Deal Report: Villa\nClient: Omar\n\n— Deal Revenue —\nDeal Amount: 12000 USD\n"
-                                "Total Collected: 7000 USD\nRemaining Amount: 5000 USD\n\n— Deal Costs —\n"
-                                "Total Expenses: 5000 USD\n  • Cement: 4000 USD (05/03/2025)\n"
-                                "  • Sand: 1000 USD (01/03/2025)\n\nNet Profit: 7000 USD\n"));
+                 QStringLiteral("🧾 Deal Report: Villa\nClient: Omar\n\n— Deal Revenue —\nDeal Amount: 12,000 USD\n"
+                                "Total Collected: 7,000 USD\nRemaining Amount: 5,000 USD\n\n— Deal Costs —\n"
+                                "Total Expenses: 5,000 USD\n  • Cement: 4,000 USD (05/03/2025)\n"
+                                "  • Sand: 1,000 USD (01/03/2025)\n\nNet Profit: 7,000 USD\n"));
         QTest::mouseClick(report->printButton(), Qt::LeftButton);
         QVERIFY(!report->printButton()->isEnabled());
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);

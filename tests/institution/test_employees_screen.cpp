@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         QCOMPARE(storedWithoutIds()[0]["salary"].get<double>(), 1500.5);
         // The total shows the cents it holds.
-        QTRY_COMPARE(screen->cardValue(0), QStringLiteral("1500.50 USD"));
+        QTRY_COMPARE(screen->cardValue(0), QStringLiteral("1,500.50 USD"));
     }
 
     void datesArePickedInTheirRanges()
@@ -262,14 +262,14 @@ private Q_SLOTS:
         QCOMPARE(calendar->maximumDate(), QDate(2035, 1, 1));
         calendar->setSelectedDate(QDate(2026, 1, 15));
         due->accept();
-        QCOMPARE(sheet->hireDateButton()->text(), QStringLiteral("📅 Hire Date: ") + isolatedLtr(QStringLiteral("2024-03-05")));
+        QCOMPARE(sheet->hireDateButton()->text(), QStringLiteral("📅 Hire Date: ") + isolatedLtr(QStringLiteral("05/03/2024")));
         sheet->nameField()->setText(QStringLiteral("A"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         const Json stored = storedWithoutIds();
         QCOMPARE(stored[0]["hireDate"].get<std::string>(), std::string("2024-03-05T00:00:00.000"));
         QCOMPARE(stored[0]["salaryDate"].get<std::string>(), std::string("2026-01-15T00:00:00.000"));
-        QCOMPARE(cellText(screen->view(), 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("2026-01-15"));
+        QCOMPARE(cellText(screen->view(), 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("15/01/2026"));
     }
 
     void aDueRowIsFramedInRedAndTaggedUnpaid()
@@ -286,7 +286,7 @@ private Q_SLOTS:
                  QColor(LedgioTheme::kRedText));
         QCOMPARE(view->model()->index(1, EmployeeListModel::NextSalaryColumn).data(Qt::ForegroundRole).value<QColor>(),
                  QColor(LedgioTheme::kGreyText));
-        QCOMPARE(cellText(view, 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("2025-12-19"));
+        QCOMPARE(cellText(view, 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("19/12/2025"));
         // The frame as drawn: the due row's first pixel column is red, the other's grey.
         const QImage shot = view->viewport()->grab().toImage();
         const QRect due = view->visualRect(view->model()->index(0, EmployeeListModel::SalaryColumn));
@@ -311,15 +311,15 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->title(), isolatedText(QStringLiteral("A")));
         QCOMPARE(page->emptyText(), QStringLiteral("No salary history"));
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("1000.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("1,000 USD"));
         addEntry(page, QStringLiteral("pay"), QStringLiteral("750"));
         const Json stored = storedWithoutIds();
         QCOMPARE(dumpJson(stored[0]["transactions"]),
                  dumpJson(parsed(R"([{"type":"pay","amount":750.0,"note":"","date":"2025-12-20T10:00:00.000"}])")));
         QCOMPARE(stored[0]["salaryDate"].get<std::string>(), std::string("2025-11-15T00:00:00.000"));
         QCOMPARE(stored[0]["paid"].get<bool>(), false);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("250.00 USD"));
-        QCOMPARE(page->nextSalaryLine()->text(), QStringLiteral("Next Salary: ") + isolatedLtr(QStringLiteral("2025-11-15")));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("250 USD"));
+        QCOMPARE(page->nextSalaryLine()->text(), QStringLiteral("Next Salary: ") + isolatedLtr(QStringLiteral("15/11/2025")));
         QCOMPARE(cellText(page->history(), 0, EmployeeHistoryModel::TypeColumn), QStringLiteral("Salary"));
         QCOMPARE(cellText(page->history(), 0, EmployeeHistoryModel::AmountColumn), QStringLiteral("750 USD"));
         QCOMPARE(m_changes, 1);  // the page's change reached the list's callback

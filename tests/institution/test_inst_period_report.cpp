@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(year.expenses, 320.0);
         QCOMPARE(year.payroll, 6000.0);
         QCOMPARE(year.net, -5420.0);
-        QCOMPARE(Report::money(true, year.net, QStringLiteral("USD")), QStringLiteral("-5420 USD"));
+        QCOMPARE(Report::money(true, year.net, QStringLiteral("USD")), QStringLiteral("-5,420 USD"));
 
         // Before the deal expenses arrive: net = revenue - expenses - payroll.
         const Report::Figures early = Report::figures(books.employees, books.expenses, books.contracts, books.accounts,
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const Books books;
         const RecordList march = Report::expensesOfMonth(books.expenses, QDate(2025, 3, 1));
         QCOMPARE(march.size(), std::size_t(2));
-        QCOMPARE(formatMoney(Report::totalOf(march), 2, QStringLiteral("USD")), QStringLiteral("250.00 USD"));
+        QCOMPARE(shownMoney(Report::totalOf(march), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("250 USD"));
         QCOMPARE(Report::monthLabel(QDate(2025, 1, 1)), QStringLiteral("2025-01"));
         QCOMPARE(Report::categoryOf(*parseJson(R"({"title":"x"})")), QStringLiteral("other"));
     }

@@ -161,7 +161,7 @@ private Q_SLOTS:
                  R"([{"title":"Old","amount":1.0,"category":"rent","date":"2025-03-01T00:00:00.000","id":"o"}])");
         Clock::setFixed(DateTime::fromLocalParts(2025, 3, 7, 10, 20));
         InstExpensesScreen* screen = showExpenses();
-        QCOMPARE(withoutBidiControls(screen->totalText()), QStringLiteral("1.00 USD"));
+        QCOMPARE(withoutBidiControls(screen->totalText()), QStringLiteral("1 USD"));
         add(screen, QStringLiteral("Power"), QStringLiteral("12.5"), QStringLiteral("utilities"));
         Json list = stored(InstitutionDataManager::kExpenses);
         QCOMPARE(list.size(), std::size_t(2));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(list.size(), std::size_t(2));
         QCOMPARE(list[0]["id"].get<std::string>(), std::string("a"));
         QCOMPARE(list[1]["id"].get<std::string>(), std::string("b"));
-        QCOMPARE(screen->totalText(), QStringLiteral("2.00 USD"));
+        QCOMPARE(screen->totalText(), QStringLiteral("2 USD"));
     }
 
     void theMonthAndTheYearReport()
@@ -293,15 +293,15 @@ private Q_SLOTS:
         show(report);
         QTRY_VERIFY(report->dealExpensesLoaded());
         QCOMPARE(report->cardTexts(),
-                 (QStringList{"revenue|1000 USD", "expenses|250 USD", "dealExpenses|100 USD", "payroll|500 USD",
+                 (QStringList{"revenue|1,000 USD", "expenses|250 USD", "dealExpenses|100 USD", "payroll|500 USD",
                               "net|150 USD", "cashIn|100 USD", "cashOut|100 USD"}));
         QCOMPARE(report->topTexts(), (QStringList{"Rent|Rent|200 USD", "Water|Utilities|50 USD"}));
 
         QTest::mouseClick(report->yearChip(), Qt::LeftButton);
         QCOMPARE(report->periodLabel(), QStringLiteral("2025"));
         QVERIFY(report->cardTexts().contains(QStringLiteral("expenses|320 USD")));
-        QVERIFY(report->cardTexts().contains(QStringLiteral("payroll|6000 USD")));
-        QVERIFY(report->cardTexts().contains(QStringLiteral("net|-5420 USD")));
+        QVERIFY(report->cardTexts().contains(QStringLiteral("payroll|6,000 USD")));
+        QVERIFY(report->cardTexts().contains(QStringLiteral("net|-5,420 USD")));
 
         // A supervisor sees every card masked, the five largest as they are.
         await(m_state->setSupervisorSession(QStringLiteral("Sam"), QStringLiteral("s1")));
@@ -321,11 +321,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("card");
         QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "expenses|2.31 USD";
-        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1.00 USD" << "expenses|1 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1 USD" << "expenses|1 USD";
         QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD"
                                                   << "expenses|2.15 USD";
-        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << "999999999999.99 USD"
-                                        << "expenses|999999999999.99 USD";
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << "999,999,999,999.99 USD"
+                                        << "expenses|999,999,999,999.99 USD";
     }
     void totalsAreTheSumOfTheShownRows()
     {

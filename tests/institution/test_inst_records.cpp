@@ -201,11 +201,11 @@ private Q_SLOTS:
         QCOMPARE(contractStatus(parsed(R"({"endDate":"2025-05-21"})"), midnight), QStringLiteral("expiring"));
     }
 
-    void datesShowAsYearMonthDay()
+    void datesShowDayFirst()
     {
-        QCOMPARE(inst::fmtDate(QDate(2025, 3, 7)), QStringLiteral("2025-03-07"));
-        QCOMPARE(inst::fmtDate(QDate(987, 11, 20)), QStringLiteral("987-11-20"));
-        QCOMPARE(inst::fmtDateOpt(QStringLiteral("2025-03-07T10:15:00.000")), QStringLiteral("2025-03-07"));
+        QCOMPARE(inst::fmtDate(QDate(2025, 3, 7)), QStringLiteral("07/03/2025"));
+        QCOMPARE(inst::fmtDate(QDate(987, 11, 20)), QStringLiteral("20/11/0987"));
+        QCOMPARE(inst::fmtDateOpt(QStringLiteral("2025-03-07T10:15:00.000")), QStringLiteral("07/03/2025"));
         QCOMPARE(inst::fmtDateOpt(QString()), QStringLiteral("—"));
         QCOMPARE(inst::fmtDateOpt(QStringLiteral("no date")), QStringLiteral("—"));
     }

@@ -234,7 +234,7 @@ private Q_SLOTS:
                           R"({"title":"E","amount":50.0,"category":"rent","date":"2025-05-03T00:00:00.000"}])");
         open();
         QCOMPARE(column("recentExpenseDescription"), (QStringList{"Utilities", "B", "E", "A"}));
-        QCOMPARE(column("recentExpenseDate"), (QStringList{"2025-05-12", "2025-05-09", "2025-05-03", "2025-05-01"}));
+        QCOMPARE(column("recentExpenseDate"), (QStringList{"12/05/2025", "09/05/2025", "03/05/2025", "01/05/2025"}));
         QCOMPARE(column("recentExpenseAmount"), (QStringList{"30 USD", "20 USD", "50 USD", "10 USD"}));
         QCOMPARE(kpiValue(1), QStringLiteral("110 USD"));
     }
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QPushButton* field = inst::datePicker(&host, QStringLiteral("Salary date"), QDate(2025, 4, 1),
                                               [&picked](const DateTime& day) { picked = day; }, false,
                                               QStringLiteral("en"));
-        QCOMPARE(field->text(), QStringLiteral("Salary date: 2025-04-01"));
+        QCOMPARE(field->text(), QStringLiteral("Salary date: 01/04/2025"));
         host.show();
         field->click();
         auto* dialog = host.findChild<QDialog*>(QStringLiteral("datePicker"));

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(EmployeePayroll::entryLabelKey(QStringLiteral("pay")), QStringLiteral("salary"));
         QCOMPARE(EmployeePayroll::entryLabelKey(QStringLiteral("bonus")), QStringLiteral("bonus"));
         QCOMPARE(EmployeePayroll::entryTitleKey(QStringLiteral("advance")), QStringLiteral("give_advance"));
-        QCOMPARE(EmployeePayroll::dateText(QStringLiteral("2025-03-07T10:00:00.000")), QStringLiteral("2025-03-07"));
+        QCOMPARE(EmployeePayroll::dateText(QStringLiteral("2025-03-07T10:00:00.000")), QStringLiteral("07/03/2025"));
         QCOMPARE(EmployeePayroll::dateText(QStringLiteral("none")), QStringLiteral("—"));
     }
 };

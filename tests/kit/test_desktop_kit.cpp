@@ -1621,7 +1621,7 @@ private Q_SLOTS:
         QCOMPARE(label->isVisible(), !badge.isEmpty());
         if (!badge.isEmpty())
             QCOMPARE(label->text(), badge);
-        QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("topbarDate"))->text().right(10), QStringLiteral("2025-03-07"));
+        QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("topbarDate"))->text().right(10), QStringLiteral("07/03/2025"));
         bar.findChild<QAbstractButton*>(QStringLiteral("topbarBell"))->click();
         QCOMPARE(bellPresses, 1);
         LedgioNotificationService::unreadCount().setValue(0);

@@ -244,7 +244,7 @@ private Q_SLOTS:
                  QChar(0x2068) + QStringLiteral("float") + QChar(0x2069));
         QCOMPARE(cell(0, CashTransactionListModel::ReasonColumn, RowRoles::SubText).toString(),
                  QChar(0x2068) + QStringLiteral("till") + QChar(0x2069));
-        QCOMPARE(cell(0, CashTransactionListModel::DateColumn).toString(), QStringLiteral("2026-03-05 09:07"));
+        QCOMPARE(cell(0, CashTransactionListModel::DateColumn).toString(), QStringLiteral("05/03/2026 09:07"));
         QCOMPARE(cell(0, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("+12.50 USD"));
         QCOMPARE(cell(0, CashTransactionListModel::BadgeColumn, RowRoles::Badge).toString(), QStringLiteral("↓"));
         // The drawn row buttons are named for screen readers by their heading and their row.
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(!cell(0, 0, Qt::AccessibleTextRole).toString().isEmpty());
         // An unknown type is money out; an unreadable date and a missing
         // reason or amount show empty, 0.
-        QCOMPARE(cell(1, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("-0.00 USD"));
+        QCOMPARE(cell(1, CashTransactionListModel::AmountColumn).toString(), QStringLiteral("-0 USD"));
         QCOMPARE(cell(1, CashTransactionListModel::BadgeColumn, RowRoles::Badge).toString(), QStringLiteral("↑"));
         QCOMPARE(cell(1, CashTransactionListModel::DateColumn).toString(), QString());
         QCOMPARE(cell(2, CashTransactionListModel::ReasonColumn).toString(), QString());
@@ -263,7 +263,7 @@ private Q_SLOTS:
         const RecordList utc = listOf(R"([{"type":"in","amount":1.0,"date":"2026-03-05T09:07:00Z"}])");
         CashTransactionListModel utcModel(utc, QStringLiteral("en"), QStringLiteral("USD"));
         QCOMPARE(utcModel.index(0, CashTransactionListModel::DateColumn).data().toString(),
-                 QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC).toLocalTime().toString("yyyy-MM-dd HH:mm"));
+                 QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC).toLocalTime().toString("dd/MM/yyyy HH:mm"));
     }
 
     // In a narrow window an amount still shows whole, currency and all; a
@@ -313,7 +313,7 @@ private Q_SLOTS:
     {
         RecordList cash;
         auto* screen = show(cash);
-        QCOMPARE(screen->balanceText(), QStringLiteral("0.00 USD"));
+        QCOMPARE(screen->balanceText(), QStringLiteral("0 USD"));
         QVERIFY(!screen->cashOutButton()->isEnabled());
         QVERIFY(screen->cashInButton()->isEnabled());
         QCOMPARE(screen->emptyText(), QStringLiteral("🧾\nNo transactions"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::keyClick(sheet->reasonField(), Qt::Key_Return);  // Enter saves too
 
-        QCOMPARE(screen->balanceText(), QStringLiteral("35.00 USD"));
+        QCOMPARE(screen->balanceText(), QStringLiteral("35 USD"));
         QCOMPARE(screen->countText(), QStringLiteral("3"));
         QCOMPARE(screen->emptyText(), QString());
         QCOMPARE(m_saves, 3);
@@ -356,9 +356,9 @@ private Q_SLOTS:
         QVERIFY(cash[0]["reason"] == Json("change"));
         QVERIFY(cash[1]["type"] == Json("out"));
         QVERIFY(cash[1]["notes"] == Json(""));
-        QCOMPARE(shownText(screen->view(), 0, CashTransactionListModel::AmountColumn), QStringLiteral("+5.00 USD"));
-        QCOMPARE(shownText(screen->view(), 1, CashTransactionListModel::AmountColumn), QStringLiteral("-20.00 USD"));
-        QCOMPARE(shownText(screen->view(), 0, CashTransactionListModel::DateColumn), QStringLiteral("2026-03-05 09:08"));
+        QCOMPARE(shownText(screen->view(), 0, CashTransactionListModel::AmountColumn), QStringLiteral("+5 USD"));
+        QCOMPARE(shownText(screen->view(), 1, CashTransactionListModel::AmountColumn), QStringLiteral("-20 USD"));
+        QCOMPARE(shownText(screen->view(), 0, CashTransactionListModel::DateColumn), QStringLiteral("05/03/2026 09:08"));
     }
 
     void sheetRefusesAndKeepsWhatWasTyped()
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(cash.size(), std::size_t(2));
-        QCOMPARE(screen->balanceText(), QStringLiteral("0.00 USD"));
+        QCOMPARE(screen->balanceText(), QStringLiteral("0 USD"));
         QVERIFY(!screen->cashOutButton()->isEnabled());
         QCOMPARE(m_saves, 1);
     }
@@ -430,16 +430,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balanceBefore");
         QTest::addColumn<QString>("balanceAfter");
         const QByteArray inAndOut = R"([{"type":"out","amount":30.0},{"type":"in","amount":100.0}])";
-        QTest::newRow("in 100 with balance 70") << inAndOut << 1 << true << "70.00 USD" << "70.00 USD";
-        QTest::newRow("out 30") << inAndOut << 0 << false << "70.00 USD" << "100.00 USD";
+        QTest::newRow("in 100 with balance 70") << inAndOut << 1 << true << "70 USD" << "70 USD";
+        QTest::newRow("out 30") << inAndOut << 0 << false << "70 USD" << "100 USD";
         QTest::newRow("in 100 with balance 0")
             << QByteArray(R"([{"type":"out","amount":100.0},{"type":"in","amount":100.0}])") << 1 << true
-            << "0.00 USD" << "0.00 USD";
-        QTest::newRow("in 50 alone") << QByteArray(R"([{"type":"in","amount":50.0}])") << 0 << false << "50.00 USD"
-                                     << "0.00 USD";
+            << "0 USD" << "0 USD";
+        QTest::newRow("in 50 alone") << QByteArray(R"([{"type":"in","amount":50.0}])") << 0 << false << "50 USD"
+                                     << "0 USD";
         QTest::newRow("in 5 with a negative balance")
             << QByteArray(R"([{"type":"in","amount":5.0},{"type":"out","amount":20.0}])") << 0 << true
-            << "-15.00 USD" << "-15.00 USD";
+            << "-15 USD" << "-15 USD";
     }
     void deleteFromTheHistory()
     {
@@ -495,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(screen->salesText(), QStringLiteral("150.50 USD"));
         QCOMPARE(screen->expensesText(), QStringLiteral("12.13 USD"));
         // For reference only: the balance is the cash list's alone.
-        QCOMPARE(screen->balanceText(), QStringLiteral("10.00 USD"));
+        QCOMPARE(screen->balanceText(), QStringLiteral("10 USD"));
     }
 
     void arabicLaysOutRightToLeft()
@@ -526,7 +526,7 @@ private Q_SLOTS:
                                                                      QStringLiteral("USD")));
         QVERIFY(screen);
         layout->addWidget(screen);
-        QCOMPARE(screen->balanceText(), QStringLiteral("40.00 USD"));
+        QCOMPARE(screen->balanceText(), QStringLiteral("40 USD"));
         auto* sheet = openSheet(screen, false, QStringLiteral("15"), QStringLiteral("bank"));
         QVERIFY(sheet);
         QSignalSpy saved(frame, &MerchantScreen::saveFinished);

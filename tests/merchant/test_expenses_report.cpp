@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(dumpJson(e), std::string(R"({"title":" ","amount":25.0,"category":"rent","date":"2024-03-05T00:00:00.000"})"));
         QCOMPARE(MerchantExpense::amountFieldText(e), QStringLiteral("25"));
         QCOMPARE(MerchantExpense::amountFieldText(Json::object()), QStringLiteral("0"));
-        QCOMPARE(MerchantExpense::listDate(e), QStringLiteral("5/3/2024"));
+        QCOMPARE(MerchantExpense::listDate(e), QStringLiteral("05/03/2024"));
 
         Record old = Json::object();
         old["id"] = "x";
@@ -125,7 +125,7 @@ private Q_SLOTS:
                                                  MerchantExpense::midnightOf(QDate(2024, 3, 5)))};
         ExpenseListModel model(list, QStringLiteral("en"), QStringLiteral("USD"));
         QCOMPARE(model.index(0, ExpenseListModel::CategoryColumn).data(RowRoles::Tag).toString(), QStringLiteral("Salary"));
-        QCOMPARE(model.index(0, ExpenseListModel::AmountColumn).data().toString(), QStringLiteral("100.00 USD"));
+        QCOMPARE(model.index(0, ExpenseListModel::AmountColumn).data().toString(), QStringLiteral("100 USD"));
         QCOMPARE(model.headerData(ExpenseListModel::AmountColumn, Qt::Horizontal).toString(), QStringLiteral("Amount (USD)"));
         QCOMPARE(model.total(), 100.0);
     }

@@ -177,10 +177,10 @@ void InvoiceExportTest::arabicInvoiceReadsInOrder()
     QVERIFY2(text.contains(QStringLiteral("0550 12 34 56")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("0007")));
     QVERIFY(text.contains(QStringLiteral("446.50 DZD")));
-    QVERIFY(text.contains(QStringLiteral("300.00")));
+    QVERIFY(text.contains(QStringLiteral("300")));
     QVERIFY(text.contains(QStringLiteral("136.50")));
     QVERIFY(text.contains(QStringLiteral("Orange juice")));
-    QVERIFY(text.contains(QStringLiteral("2025-03-07 14:05")));
+    QVERIFY(text.contains(QStringLiteral("07/03/2025 14:05")));
     // Arabic words come out of the PDF as shaped glyphs; their letters are
     // compared without the spaces the extractor may put between runs.
     const QString letters = text.normalized(QString::NormalizationForm_KC);
@@ -194,8 +194,8 @@ void InvoiceExportTest::arabicColumnsRunRightToLeft()
     const QByteArray pdf = await(InvoiceExportService::buildPdf(QStringLiteral("DZD"), arabicSale(), QStringLiteral("ar"), arabicShop()));
     const auto words = pdfWords(pdf);
     const auto number = findWord(words, QStringLiteral("N°"));
-    const auto price = findWord(words, QStringLiteral("150.00"));
-    const auto lineTotal = findWord(words, QStringLiteral("300.00"));
+    const auto price = findWord(words, QStringLiteral("150"));
+    const auto lineTotal = findWord(words, QStringLiteral("300"));
     QVERIFY(number && price && lineTotal);
     // First column at the right edge; the line total at the left.
     QVERIFY(number->xMin > price->xMin);
@@ -229,7 +229,7 @@ void InvoiceExportTest::englishColumnsRunLeftToRight()
     const QByteArray pdf = await(InvoiceExportService::buildPdf(QStringLiteral("USD"), sale, QStringLiteral("en"), arabicShop()));
     const auto words = pdfWords(pdf);
     const auto number = findWord(words, QStringLiteral("N°"));
-    const auto lineTotal = findWord(words, QStringLiteral("300.00"));
+    const auto lineTotal = findWord(words, QStringLiteral("300"));
     QVERIFY(number && lineTotal);
     QVERIFY(number->xMin < lineTotal->xMin);
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Four hundred forty-six dollars and fifty cents only")));

@@ -321,7 +321,7 @@ private Q_SLOTS:
         QTRY_COMPARE((cards = m_window->findChildren<QWidget*>(QStringLiteral("kpiCard"))).size(), 4);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString sales = LedgioLocalizations::t(language, QStringLiteral("dashboard.today_sales"));
-        QCOMPARE(cards[0]->accessibleName(), sales + QStringLiteral(": 1250 USD"));
+        QCOMPARE(cards[0]->accessibleName(), sales + QStringLiteral(": 1,250 USD"));
         const QRect inSight(frame->mapTo(m_window.get(), QPoint()), frame->size());
         for (QWidget* card : cards) {
             QTRY_VERIFY(card->isVisible());

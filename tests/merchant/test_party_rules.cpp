@@ -268,7 +268,7 @@ private Q_SLOTS:
                             Json::array({entry(10, "2025-01-05T09:00:00.000", "first"), entry(-4, "not a date")}));
         PartyEntriesModel model(c, PartyEntriesModel::Kind::Customer, QStringLiteral("USD"));
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.index(0, PartyEntriesModel::AmountColumn).data().toString(), QStringLiteral("4.00 USD"));
+        QCOMPARE(model.index(0, PartyEntriesModel::AmountColumn).data().toString(), QStringLiteral("4 USD"));
         QCOMPARE(model.index(0, PartyEntriesModel::DateColumn).data().toString(), QStringLiteral("—"));
         QCOMPARE(model.index(1, PartyEntriesModel::DateColumn).data().toString(), QStringLiteral("5/1/2025"));
         QCOMPARE(model.index(1, PartyEntriesModel::AmountColumn).data(RowRoles::SubText).toString(),

@@ -302,7 +302,7 @@ private Q_SLOTS:
         // The question names the customer and the debt that goes with them,
         // over a delete button in white on red.
         QCOMPARE(dialog->detail(), QStringLiteral("Delete the customer \u2068Omar K\u2069?\n"
-                                                  "Their debt to you of \u206690.00 USD\u2069 is deleted with them."));
+                                                  "Their debt to you of \u206690 USD\u2069 is deleted with them."));
         QTRY_VERIFY(dialog->deleteButton()->isVisible());
         const QImage button = dialog->deleteButton()->grab().toImage();
         const QColor face = button.pixelColor(6, button.height() / 2);
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(back && back->isVisible());
         QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
         QCOMPARE(page->emptyText(), QStringLiteral("No debts"));
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("I Owe"));
 
         QTest::mouseClick(page->theyOweMeButton(), Qt::LeftButton);
@@ -351,9 +351,9 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->noteField(), QStringLiteral("goods"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(CustomerRecord::balanceOf(customers[0]), 70.0);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("70.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("70 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("Owes Me"));
-        QCOMPARE(page->entries()->model()->index(0, 0).data().toString(), QStringLiteral("100.00 USD"));
+        QCOMPARE(page->entries()->model()->index(0, 0).data().toString(), QStringLiteral("100 USD"));
         QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::SubText).toString(),
                  QChar(0x2068) + QStringLiteral("goods") + QChar(0x2069));
         QCOMPARE(m_saves, 1);
@@ -370,11 +370,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("banner");
         QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << 2.31 << "2.31 USD" << "2.31 USD (2)";
-        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << 1.0 << "1 USD" << "1.00 USD (10)";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << 1.0 << "1 USD" << "1 USD (10)";
         QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << 2.15 << "2.15 USD"
                                                   << "2.15 USD (3)";
         QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << 999999999999.99
-                                        << "999999999999.99 USD" << "999999999999.99 USD (3)";
+                                        << "999,999,999,999.99 USD" << "999,999,999,999.99 USD (3)";
     }
     void totalsAreTheSumOfTheShownRows()
     {
@@ -476,7 +476,7 @@ private Q_SLOTS:
         sheet->amountField()->setText(QStringLiteral("70"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(SupplierRecord::debtOf(suppliers[0]), -20.0);
-        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("20.00 USD"));
+        QCOMPARE(page->balanceLabel()->text(), QStringLiteral("20 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("Paid to supplier"));
         QCOMPARE(page->entries()->model()->index(0, 0).data(RowRoles::Badge).toString(), QStringLiteral("✓"));
 
@@ -492,7 +492,7 @@ private Q_SLOTS:
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->detail(), QStringLiteral("Delete the supplier \u2068Bolt\u2069?\n"
-                                                  "Your debt to them of \u2066300.00 USD\u2069 is deleted with them."));
+                                                  "Your debt to them of \u2066300 USD\u2069 is deleted with them."));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QCOMPARE(suppliers.size(), std::size_t(2));
     }
@@ -546,7 +546,7 @@ private Q_SLOTS:
     {
         RecordList expenses;
         auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
-        QCOMPARE(screen->totalText(), QStringLiteral("0.00 USD (0)"));
+        QCOMPARE(screen->totalText(), QStringLiteral("0 USD (0)"));
         QVERIFY(screen->emptyText().contains(QStringLiteral("No expenses")));
 
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QCOMPARE(calendar->maximumDate(), QDate(2025, 5, 14));
         calendar->setSelectedDate(QDate(2024, 3, 5));
         picker->accept();
-        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 5/3/2024"));
+        QCOMPARE(sheet->dateButton()->text(), QStringLiteral("Date: 05/03/2024"));
         sheet->amountField()->setText(QStringLiteral(" 12.5 "));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // no note yet
         QVERIFY(expenses.empty());
@@ -611,8 +611,8 @@ private Q_SLOTS:
         auto* screen = show(new ReportsScreen(*m_state, sales, expenses, products, QStringLiteral("en"),
                                               QStringLiteral("USD")));
         QCOMPARE(screen->period(), QStringLiteral("all"));
-        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("10.00 USD"));
-        QCOMPARE(screen->valueText(QStringLiteral("total_expenses")), QStringLiteral("40.00 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("10 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_expenses")), QStringLiteral("40 USD"));
         QCOMPARE(screen->valueText(QStringLiteral("profits")), PeriodReport::lockedText());
         QCOMPARE(screen->valueText(QStringLiteral("net_profit")), PeriodReport::lockedText());
         QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), QColor(LedgioTheme::kRedText));
@@ -621,7 +621,7 @@ private Q_SLOTS:
         Clock::setFixed(m_now.addMicros(kDay));
         QTest::mouseClick(screen->periodChip(QStringLiteral("daily")), Qt::LeftButton);
         QCOMPARE(screen->period(), QStringLiteral("daily"));
-        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("0.00 USD"));
+        QCOMPARE(screen->valueText(QStringLiteral("total_sales")), QStringLiteral("0 USD"));
         QCOMPARE(screen->valueText(QStringLiteral("saved_invoices")), QStringLiteral("0 Invoices"));
     }
 };

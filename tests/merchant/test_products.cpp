@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTest::newRow("a half cent") << R"({"quantity":5,"sellPrice":2.005})" << "5" << "1: 2.01 USD";
         QTest::newRow("cents") << R"({"quantity":5,"sellPrice":0.1})" << "5" << "1: 0.10 USD";
         QTest::newRow("at the bound") << R"({"quantity":1e12,"sellPrice":1e12})" << "1000000000000"
-                                      << "1: 1000000000000 USD";
+                                      << "1: 1,000,000,000,000 USD";
         QTest::newRow("huge") << R"({"quantity":1e308,"sellPrice":1e308})" << "—" << "1: — USD";
         QTest::newRow("huge negative") << R"({"quantity":-1e308,"sold":0})" << "—" << "1: 0 USD";
         QTest::newRow("wrapping difference") << R"({"quantity":1e308,"sold":-1e308})" << "—" << "1: 0 USD";

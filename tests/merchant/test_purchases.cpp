@@ -676,12 +676,12 @@ void PurchasesTest::purchaseTextLayout()
         rule,
         QStringLiteral("Supplier: Ali"),
         rule,
-        QStringLiteral("• Rice  ×5  ×20.00 USD  = 100.00 USD"),
-        QStringLiteral("• Sugar  ×2  ×7.50 USD  = 15.00 USD"),
+        QStringLiteral("• Rice  ×5  ×20 USD  = 100 USD"),
+        QStringLiteral("• Sugar  ×2  ×7.50 USD  = 15 USD"),
         rule,
-        QStringLiteral("Total: 115.00 USD"),
+        QStringLiteral("Total: 115 USD"),
         QStringLiteral("Payment: Credit"),
-        QStringLiteral("2024-03-07 09:05"),
+        QStringLiteral("07/03/2024 09:05"),
         QStringLiteral("deliver friday"),
     };
     QCOMPARE(PurchaseExportService::buildText(order, QStringLiteral("USD"), QStringLiteral("en")),
@@ -692,12 +692,12 @@ void PurchasesTest::purchaseTextOfOlderOrders()
 {
     const Record legacy = json(R"({"product":"Tea","price":2.0,"date":"not a date"})");
     const QString text = PurchaseExportService::buildText(legacy, QStringLiteral("EUR"), QStringLiteral("en"));
-    QVERIFY(text.contains(QStringLiteral("• Tea  ×0  ×2.00 EUR  = 0.00 EUR\n")));
+    QVERIFY(text.contains(QStringLiteral("• Tea  ×0  ×2 EUR  = 0 EUR\n")));
     QVERIFY(text.contains(QStringLiteral("Supplier: \n")));
-    QVERIFY(text.endsWith(QStringLiteral("Total: 0.00 EUR\nPayment: Cash\n")));
+    QVERIFY(text.endsWith(QStringLiteral("Total: 0 EUR\nPayment: Cash\n")));
     QCOMPARE(PurchaseExportService::pdfName(legacy), QStringLiteral("purchase_Tea"));
     QCOMPARE(PurchaseExportService::pdfName(json(R"({"items":[]})")), QStringLiteral("purchase_purchase"));
-    QCOMPARE(PurchaseOrder::dateText(QStringLiteral("2024-03-07T09:05:44")), QStringLiteral("2024-03-07 09:05"));
+    QCOMPARE(PurchaseOrder::dateText(QStringLiteral("2024-03-07T09:05:44")), QStringLiteral("07/03/2024 09:05"));
     QCOMPARE(PurchaseOrder::dateText(QStringLiteral("07/03/2024")), QString());
 }
 
@@ -722,15 +722,15 @@ void PurchasesTest::listShowsTotalsAndReceives()
                           {"product":"Sugar","quantity":2,"price":10.0,"total":20.0}],"total":120.0})"),
         json(R"({"supplier":"Omar","onCredit":false,"status":"received","edited":true,"items":[],"total":30.0})")};
     auto* screen = openList();
-    QCOMPARE(screen->cardTexts(), (QStringList{QStringLiteral("Pending Purchases|120.00 USD"),
-                                               QStringLiteral("Received Purchases|30.00 USD"),
+    QCOMPARE(screen->cardTexts(), (QStringList{QStringLiteral("Pending Purchases|120 USD"),
+                                               QStringLiteral("Received Purchases|30 USD"),
                                                QStringLiteral("Purchases|2")}));
     auto* model = screen->view()->model();
     // The first column is headed by what it shows, not by the editor's prompt.
     QCOMPARE(model->headerData(PurchaseListModel::SupplierColumn, Qt::Horizontal).toString(), QStringLiteral("Supplier"));
     QCOMPARE(model->index(0, PurchaseListModel::SupplierColumn).data(RowRoles::SubText).toString(),
              QStringLiteral("2 Total Items"));
-    QCOMPARE(model->index(0, PurchaseListModel::DateColumn).data().toString(), QStringLiteral("2025-03-01 08:00"));
+    QCOMPARE(model->index(0, PurchaseListModel::DateColumn).data().toString(), QStringLiteral("01/03/2025 08:00"));
     QCOMPARE(model->index(0, PurchaseListModel::PaymentColumn).data(RowRoles::Tag).toString(), QStringLiteral("Credit"));
     QCOMPARE(model->index(1, PurchaseListModel::StatusColumn).data(RowRoles::SubText).toString(),
              QString::fromUtf8("• Edited"));
@@ -750,7 +750,7 @@ void PurchasesTest::listShowsTotalsAndReceives()
     QTRY_COMPARE(snackText(), QStringLiteral("Stock updated successfully"));
     QCOMPARE(frameColour(0), QColor(LedgioTheme::kGreenText));
     QCOMPARE(m_saves, 1);
-    QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150.00 USD"));
+    QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150 USD"));
     QCOMPARE(model->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole).toStringList(),
              (QStringList{"edit", "share", "delete"}));
 
@@ -814,7 +814,7 @@ void PurchasesTest::listRefusesAnOrderWithAMissingProduct()
     QVERIFY(m_lists->suppliers == suppliers);
     QVERIFY(m_lists->purchases == purchases);
     QCOMPARE(m_saves, 0);
-    QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|121.00 USD"));
+    QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|121 USD"));
     QCOMPARE(screen->view()->model()->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole)
                  .toStringList(),
              (QStringList{"edit", "add_to_inventory", "share", "delete"}));
@@ -1196,7 +1196,7 @@ void PurchasesTest::addSheetRefusesAtTheKey()
     click("addButton");
     QTRY_VERIFY(!find<QWidget>("addLineSheet"));
     QCOMPARE(editor->editor().lines().size(), std::size_t(1));
-    QCOMPARE(editor->totalLabel()->text(), QStringLiteral("Total: 18.00 USD"));
+    QCOMPARE(editor->totalLabel()->text(), QStringLiteral("Total: 18 USD"));
 }
 
 QTEST_MAIN(PurchasesTest)

@@ -199,7 +199,7 @@ void SalesCartTest::addingToALineTakesTheNewPrice()
     QCOMPARE(line["price"].get<double>(), 9.5);
     QCOMPARE(line["total"].get<double>(), 47.5);
     QCOMPARE(line["maxQty"].get<int>(), 10);
-    QCOMPARE(formatMoney(cart.total(), 2, QStringLiteral("USD")), QStringLiteral("47.50 USD"));
+    QCOMPARE(shownMoney(cart.total(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("47.50 USD"));
 
     // An unreadable quantity and a negative or unreadable typed price are
     // refused with their reason; 0 or less does nothing; a price of 0 is taken.

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -155,15 +156,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("modified");
 
-        QTest::newRow("plain") << R"({"date":"2026-03-05T09:07:00.000","paymentStatus":"partial"})" << "5/3/2026"
+        QTest::newRow("plain") << R"({"date":"2026-03-05T09:07:00.000","paymentStatus":"partial"})" << "05/03/2026"
                                << "Partial" << "";
         QTest::newRow("no status reads paid") << R"({"date":"2026-12-25"})" << "25/12/2026" << "Paid" << "";
         QTest::newRow("unknown status reads debt") << R"({"date":"2026-01-01 12:00","paymentStatus":"x"})"
-                                                   << "1/1/2026" << "Debt" << "";
+                                                   << "01/01/2026" << "Debt" << "";
         QTest::newRow("unreadable date") << R"({"date":"yesterday","paymentStatus":"debt"})" << "—" << "Debt" << "";
         QTest::newRow("no date") << R"({})" << "—" << "Paid" << "";
         QTest::newRow("edited: last edit only")
-            << R"({"lastEditedAt":"2026-03-05T09:07:00.000"})" << "—" << "Paid" << "✏️ Edited by: — | 05/03/2026 - 09:07";
+            << R"({"lastEditedAt":"2026-03-05T09:07:00.000"})" << "—" << "Paid" << "✏️ Edited by: — | 05/03/2026 09:07";
         QTest::newRow("edited: unreadable time")
             << R"({"status":"modified","modifiedBy":"amina@x.org","modifiedAt":"soon","lastEditedAt":"2026-03-05T09:07:00"})"
             << "—" << "Paid" << "✏️ Edited by: amina@x.org";
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(background(1), InvoiceListModel::kOddBackground);
         QCOMPARE(background(2), QColor(Qt::white).rgba());
         QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::ModifiedLineRole).toString(),
-                 owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 - 09:07") : QString());
+                 owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 09:07") : QString());
     }
 
     // The row menu belongs to the rows: none over the empty space under
@@ -518,7 +519,7 @@ private Q_SLOTS:
             customers << row->findChild<ElidedLabel*>(QStringLiteral("recentCustomer"))->text();
         }
         const auto ltr = [](const char* run) { return QChar(0x2066) + QString::fromUtf8(run) + QChar(0x2069); };
-        QCOMPARE(dates, (QStringList{ltr("2026-03-05"), ltr("2026-03-04"), "—", ltr("2026-03-03")}));
+        QCOMPARE(dates, (QStringList{ltr("05/03/2026"), ltr("04/03/2026"), "—", ltr("03/03/2026")}));
         QCOMPARE(dashboard->findChild<QLabel*>(QStringLiteral("recentTotal"))->text().front(), QChar(0x2066));
         QCOMPARE(customers, (QStringList{QChar(0x2068) + QStringLiteral("Sara") + QChar(0x2069), "—", "—", "—"}));
         QVERIFY(dashboard->panelsSideBySide());
@@ -619,6 +620,62 @@ private Q_SLOTS:
         m_window->resize(800, 640);
         QTRY_VERIFY(m_window->findChild<QPushButton*>(QStringLiteral("card_invoices")));
         QTRY_VERIFY(!m_window->findChild<MerchantDashboardDesktop*>());
+    }
+
+    // In French the dashboard and the invoices list show money and dates in
+    // the one form of the language: groups of three split by a no-break
+    // space, a decimal comma, the day first.
+    void theFrenchScreensShowOneFormOfMoneyAndDates()
+    {
+        Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 18, 0));
+        await(m_state->setLanguage(QStringLiteral("fr")));
+        const auto english = qScopeGuard([this] { await(m_state->setLanguage(QStringLiteral("en"))); });
+        await(LocalDb::instance().setString(
+            "ledgio_sales", R"([{"invoiceName":"Ali","total":3751.5,"paymentStatus":"paid","date":"2026-03-05T09:00:00.000"},)"
+                            R"({"invoiceName":"Sara","total":2.0,"paymentStatus":"paid","date":"2026-03-04T10:30:00.000"}])"));
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* frame = new MerchantScreen(*m_state, m_window.get());
+        layout->addWidget(frame);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        MerchantDashboardDesktop* dashboard = nullptr;
+        QTRY_VERIFY((dashboard = m_window->findChild<MerchantDashboardDesktop*>()) != nullptr);
+
+        const QString nb(QChar(0x00A0));
+        const auto ltr = [](const QString& run) { return QChar(0x2066) + run + QChar(0x2069); };
+        const QString todaySales = LedgioLocalizations::t(QStringLiteral("fr"), QStringLiteral("dashboard.today_sales"));
+        QStringList figures;
+        for (auto* card : dashboard->findChildren<QWidget*>(QStringLiteral("kpiCard")))
+            figures << card->accessibleName();
+        QVERIFY2(figures.contains(todaySales + QStringLiteral(": 3") + nb + QStringLiteral("751,50 USD")),
+                 qPrintable(figures.join(QLatin1Char('|'))));
+        QStringList dates;
+        QStringList totals;
+        for (auto* row : dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow"))) {
+            dates << row->findChild<QLabel*>(QStringLiteral("recentDate"))->text();
+            totals << row->findChild<QLabel*>(QStringLiteral("recentTotal"))->text();
+        }
+        QCOMPARE(dates, (QStringList{ltr(QStringLiteral("05/03/2026")), ltr(QStringLiteral("04/03/2026"))}));
+        QCOMPARE(totals, (QStringList{ltr(QStringLiteral("3") + nb + QStringLiteral("751,50 USD")), ltr(QStringLiteral("2 USD"))}));
+        QVERIFY(dashboard->findChild<QLabel*>(QStringLiteral("topbarDate"))->text().endsWith(QStringLiteral("05/03/2026")));
+
+        // The list the dashboard opens shows the same forms.
+        m_window->findChild<QPushButton*>(QStringLiteral("panelTrailing"))->click();
+        InvoicesScreen* screen = nullptr;
+        QTRY_VERIFY((screen = m_window->findChild<InvoicesScreen*>()) != nullptr);
+        m_screen = screen;
+        QTRY_VERIFY(view()->isVisible());
+        QStringList listed;
+        for (int column = 0; column < view()->model()->columnCount(); ++column)
+            listed << cell(0, column) << cell(1, column);
+        QVERIFY2(listed.contains(QStringLiteral("05/03/2026")), qPrintable(listed.join(QLatin1Char('|'))));
+        QVERIFY2(listed.contains(QStringLiteral("3") + nb + QStringLiteral("751,50 USD")), qPrintable(listed.join(QLatin1Char('|'))));
+        QVERIFY2(listed.contains(QStringLiteral("2 USD")), qPrintable(listed.join(QLatin1Char('|'))));
+        // No figure in the other languages' forms.
+        for (const QString& text : listed)
+            QVERIFY2(!text.contains(QStringLiteral("3,751")) && !text.contains(QStringLiteral("3751")) && !text.contains(QStringLiteral("2026-")),
+                     qPrintable(text));
     }
 };
 

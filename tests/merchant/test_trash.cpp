@@ -140,11 +140,11 @@ private Q_SLOTS:
         // Stored names are isolated; the numbered fallback is not.
         QCOMPARE(model.index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("Grocer") + QChar(0x2069));
         QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("Deleted invoices #3"));
-        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1250.50 MRU");
+        QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1,250.50 MRU");
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "0 MRU");
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::DetailRole).toString(),
                  QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069)
-                     + QStringLiteral(" | 04/05/2024 - 18:05"));
+                     + QStringLiteral(" | 04/05/2024 18:05"));
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::DetailRole).toString(), QStringLiteral("🗑️ Deleted by: —"));
 
         TrashListModel products(TrashListModel::Kind::Products, m_products, QStringLiteral("en"), QStringLiteral("MRU"));

@@ -210,9 +210,9 @@ private Q_SLOTS:
         QCOMPARE(figures.totalIncome(), 1000.0);
         QCOMPARE(figures.totalExpense(), 250.5);
         QCOMPARE(figures.balance(), 749.5);
-        QCOMPARE(formatMoney(figures.totalIncome(), 0, QStringLiteral("USD")), QStringLiteral("1000 USD"));
-        QCOMPARE(formatMoney(figures.totalExpense(), 0, QStringLiteral("USD")), QStringLiteral("250.50 USD"));
-        QCOMPARE(formatMoney(figures.balance(), 0, QStringLiteral("USD")), QStringLiteral("749.50 USD"));
+        QCOMPARE(shownMoney(figures.totalIncome(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("1,000 USD"));
+        QCOMPARE(shownMoney(figures.totalExpense(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("250.50 USD"));
+        QCOMPARE(shownMoney(figures.balance(), QStringLiteral("USD"), QStringLiteral("en")), QStringLiteral("749.50 USD"));
         QCOMPARE(PersonalFigures({entry("expense", -20), entry("expense", 50)}, 0).totalExpense(), 30.0);
     }
 
@@ -226,8 +226,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("over");
         QTest::addColumn<bool>("full");
         QTest::addColumn<double>("ratio");
-        QTest::newRow("over") << 1000.0 << 1050.0 << "1050 / 1000" << true << true << 1.0;
-        QTest::newRow("under") << 1000.0 << 950.0 << "950 / 1000" << false << false << 0.95;
+        QTest::newRow("over") << 1000.0 << 1050.0 << "1,050 / 1,000" << true << true << 1.0;
+        QTest::newRow("under") << 1000.0 << 950.0 << "950 / 1,000" << false << false << 0.95;
         QTest::newRow("exactly") << 500.0 << 500.0 << "500 / 500" << false << true << 1.0;
         QTest::newRow("none") << 0.0 << 100.0 << "—" << false << false << 0.0;
         QTest::newRow("negative is none") << -5.0 << 100.0 << "—" << false << false << 0.0;
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(PersonalEntry::descriptionText(blank, QStringLiteral("en")), QStringLiteral("Food"));
         QCOMPARE(PersonalEntry::descriptionText(entry("expense", 1, "food", " Bread "), QStringLiteral("en")),
                  QStringLiteral("Bread"));
-        QCOMPARE(PersonalEntry::dateText(blank), QStringLiteral("2025-03-07"));
+        QCOMPARE(PersonalEntry::dateText(blank), QStringLiteral("07/03/2025"));
         QCOMPARE(PersonalEntry::dateText(entry("expense", 1, "food", "", "soon")), QStringLiteral("—"));
         Record undated = blank;
         undated.erase("date");

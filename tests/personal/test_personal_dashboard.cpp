@@ -162,11 +162,11 @@ private Q_SLOTS:
                       toQString(entryText("income", 1000, "salary", "", "2024-02-01T00:00:00.000"))});
         PersonalDashboard* dashboard = openDashboard();
         QCOMPARE(texts(dashboard, "kpiValue"),
-                 (QStringList{"749.50 USD", "1000 USD", "250.50 USD", "—"}));
+                 (QStringList{"749.50 USD", "1,000 USD", "250.50 USD", "—"}));
         QCOMPARE(texts(dashboard, "kpiLabel"), (QStringList{"Balance", "Income", "Expense", "Budget"}));
         QVERIFY(dashboard->findChildren<QLabel*>("kpiValue").last()->styleSheet().contains("#2196f3"));
         QVERIFY(!dashboard->findChild<QWidget*>("budgetBar"));
-        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-50.50 USD", "-200 USD", "-30 USD", "+1000 USD"}));
+        QCOMPARE(texts(dashboard, "recentAmount"), (QStringList{"-50.50 USD", "-200 USD", "-30 USD", "+1,000 USD"}));
     }
 
     // The balance, income and expense figures are the sum, in whole cents,
@@ -183,7 +183,7 @@ private Q_SLOTS:
             << QStringList{"1.005", "1.005"} << QStringList(10, QStringLiteral("0.1"))
             << QStringList{"1.02 USD", "2.02 USD", "1 USD"};
         QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99"} << QStringList{"0.01", "0.125"}
-                                        << QStringList{"999999999999.84 USD", "999999999999.98 USD", "0.14 USD"};
+                                        << QStringList{"999,999,999,999.84 USD", "999,999,999,999.98 USD", "0.14 USD"};
     }
     void totalsAreTheSumOfTheShownEntries()
     {
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedText");
         QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("shownAgain");
-        QTest::newRow("a number") << "1500" << false << "1500.0" << "0 / 1500" << "1500";
+        QTest::newRow("a number") << "1500" << false << "1500.0" << "0 / 1,500" << "1500";
         QTest::newRow("arabic digits and a comma") << "١٢٠,٥" << false << "120.5" << "0 / 120.50" << "120.5";
         QTest::newRow("words") << "abc" << true << "0.0" << "—" << "";
         QTest::newRow("infinity") << "inf" << true << "0.0" << "—" << "";
@@ -427,7 +427,7 @@ private Q_SLOTS:
         PersonalDashboard* dashboard = openDashboard();
         QCOMPARE(dashboard->findChildren<QWidget*>("recentRow").size(), 5);
         QCOMPARE(texts(dashboard, "recentDescription").mid(0, 3), (QStringList{"Food", "Flat", "Food"}));
-        QCOMPARE(texts(dashboard, "recentDate").first(), QStringLiteral("2025-03-07"));
+        QCOMPARE(texts(dashboard, "recentDate").first(), QStringLiteral("07/03/2025"));
         QCOMPARE(texts(dashboard, "legendName"), (QStringList{"Food", "Rent"}));
         QCOMPARE(texts(dashboard, "legendTotal"), (QStringList{"4 USD", "2 USD"}));
 

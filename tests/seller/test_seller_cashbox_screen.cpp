@@ -208,7 +208,7 @@ private Q_SLOTS:
               R"([{"id":"1","sellerId":"17","sellerName":"Sara","openedAt":"2026-03-10T00:00:00","openingFloat":0.0}])");
         store("ledgio_sales", "[" + sale("2026-03-10T00:10:00", 12345, 12345, "cash") + "]");
         open(language);
-        QTRY_COMPARE(shown("figure_cash"), QStringLiteral("12345 USD"));
+        QTRY_COMPARE(shown("figure_cash"), QStringLiteral("12,345 USD"));
         auto* figures = m_window->findChild<QWidget*>(QStringLiteral("figures"));
         const int width = figures->width();
         for (const char* name : {"figure_cash", "figure_card", "figure_gross"}) {

@@ -355,8 +355,8 @@ private Q_SLOTS:
     {
         QCOMPARE(HomeScreen::syncTooltip(std::nullopt, kNow, "en"), QStringLiteral("Never synced"));
         const DateTime last = DateTime::fromLocalParts(2025, 6, 14, 9, 5);
-        QCOMPARE(HomeScreen::syncTooltip(last, kNow, "en"), QStringLiteral("Last sync: 2025-06-14 09:05 (1d 2h)"));
-        QCOMPARE(HomeScreen::syncTooltip(last, kNow, "de"), QStringLiteral("آخر مزامنة: 2025-06-14 09:05 (1d 2h)"));
+        QCOMPARE(HomeScreen::syncTooltip(last, kNow, "en"), QStringLiteral("Last sync: 14/06/2025 09:05 (1d 2h)"));
+        QCOMPARE(HomeScreen::syncTooltip(last, kNow, "de"), QStringLiteral("آخر مزامنة: 14/06/2025 09:05 (1d 2h)"));
     }
 
     void manualSyncReports()

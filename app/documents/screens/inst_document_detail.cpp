@@ -251,7 +251,7 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
     int r = 0;
     auto total = [&](const QString& label, double amount, const QString& style) {
         grid->addWidget(styledLabel(label, totals, style), r, 0);
-        auto* figure = styledLabel(isolatedLtr(instMoney(m_currency, amount)), totals, style);
+        auto* figure = styledLabel(isolatedLtr(shownMoney(amount, m_currency)), totals, style);
         alignAtEnd(figure, layoutDirection());
         figure->setObjectName(QStringLiteral("total%1").arg(r));
         grid->addWidget(figure, r++, 1);
@@ -288,7 +288,7 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
         auto* label = styledLabel(mark + (line.kind == "product" ? QStringLiteral("📦  ") : QStringLiteral("🛠  ")) + text, lines);
         label->setObjectName(QStringLiteral("lineText"));
         lineRow->addWidget(label, 1);
-        lineRow->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, line.amount())), lines));
+        lineRow->addWidget(styledLabel(isolatedLtr(shownMoney(line.amount(), m_currency)), lines));
         linesColumn->addLayout(lineRow);
     }
     blocks->addWidget(lines);
@@ -368,7 +368,7 @@ void InstDocumentDetail::paymentRows(QWidget* payments, QVBoxLayout* column)
         texts->addWidget(label);
         texts->addWidget(styledLabel(under, row, QStringLiteral("color: grey;")));
         line->addLayout(texts, 1);
-        line->addWidget(styledLabel(isolatedLtr(instMoney(m_currency, payment.amount)), row, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
+        line->addWidget(styledLabel(isolatedLtr(shownMoney(payment.amount, m_currency)), row, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
         auto* more = new QPushButton(itr(m_language, QStringLiteral("edit")), row);
         more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
         more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));

@@ -322,7 +322,7 @@ QHBoxLayout* InstDocumentEditor::linesHeader(QWidget* body)
         lineButton(QStringLiteral("🛠  ") + itr(m_language, QStringLiteral("add_service")), "addServiceButton",
                    [this] { addServiceLine(); });
     if (!m_hasStock && !m_hasProjects)
-        lineButton(QStringLiteral("＋  ") + itr(m_language, QStringLiteral("add_line")), "addLineButton",
+        lineButton(QStringLiteral("+  ") + itr(m_language, QStringLiteral("add_line")), "addLineButton",
                    [this] { addServiceLine(); });
     return header;
 }
@@ -382,7 +382,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     texts->addWidget(title);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
-    auto* amount = new QLabel(isolatedLtr(instMoney(m_currency, line.amount())), row);
+    auto* amount = new QLabel(isolatedLtr(shownMoney(line.amount(), m_currency)), row);
     amount->setObjectName(QStringLiteral("lineAmount"));
     amount->setTextFormat(Qt::PlainText);
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ink));
@@ -401,7 +401,7 @@ QWidget* InstDocumentEditor::lineRow(int index)
     // The row opens the line: a screen reader names it by what it shows.
     row->setAccessibleName(withoutBidiControls(QString::fromStdString(line.description)));
     row->setAccessibleDescription(withoutBidiControls(sub) + QStringLiteral(" = ")
-                                  + instMoney(m_currency, line.amount()));
+                                  + shownMoney(line.amount(), m_currency));
     connect(row, &QPushButton::clicked, this, [this, index] { editLine(index); });
     return row;
 }
@@ -443,10 +443,10 @@ QWidget* InstDocumentEditor::tillRow(int index)
     auto show = [this, index, price, amount] {
         const InstDocLine& now = m_doc.lines[std::size_t(index)];
         const bool over = InstDocumentDraft::overStock(now, m_products);
-        price->setText(isolatedLtr(instMoney(m_currency, now.unitPrice))
+        price->setText(isolatedLtr(shownMoney(now.unitPrice, m_currency))
                        + (over ? QStringLiteral("  ·  ") + itr(m_language, QStringLiteral("exceeds_stock")) : QString()));
         price->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
-        amount->setText(isolatedLtr(instMoney(m_currency, now.amount())));
+        amount->setText(isolatedLtr(shownMoney(now.amount(), m_currency)));
     };
     show();
     connect(qty, &QLineEdit::textEdited, this, [this, index, show, qty](const QString& text) {
@@ -544,7 +544,7 @@ void InstDocumentEditor::refreshTotals()
     int row = 0;
     auto add = [&](const QString& label, double amount, bool strong) {
         auto* name = plainLabel(label, m_totals);
-        auto* figure = plainLabel(isolatedLtr(instMoney(m_currency, amount)), m_totals);
+        auto* figure = plainLabel(isolatedLtr(shownMoney(amount, m_currency)), m_totals);
         figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         if (strong) {
             for (QLabel* label_ : {name, figure}) {
@@ -601,9 +601,9 @@ void InstDocumentEditor::refreshMatches()
         button->setMinimumHeight(44);
         const bool none = product.qty <= 0;
         button->setText(QStringLiteral("📦  ") + QString::fromStdString(product.name) + QStringLiteral("   ")
-                        + isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
+                        + isolatedLtr(shownMoney(product.sellPrice, m_currency)) + QStringLiteral("  ·  ")
                         + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
-                        + isolatedLtr(InstDocumentDraft::quantityText(product.qty)) + QStringLiteral("   ＋"));
+                        + isolatedLtr(InstDocumentDraft::quantityText(product.qty)) + QStringLiteral("   +"));
         if (none)
             button->setStyleSheet(QStringLiteral("color: #C62828; text-align: start;"));
         const InstProduct chosen = product;

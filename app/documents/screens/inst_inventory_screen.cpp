@@ -172,9 +172,9 @@ void InstInventoryScreen::refresh()
 {
     const auto figures = InstProductRules::figuresOf(m_model->products());
     m_count->setText(QString::number(figures.count));
-    m_sell->setText(isolatedLtr(instMoney(m_currency, figures.sellValue)));
-    m_buy->setText(m_seesBuyValues ? isolatedLtr(instMoney(m_currency, figures.buyValue)) : kHidden);
-    m_profit->setText(m_seesBuyValues ? isolatedLtr(instMoney(m_currency, figures.profit)) : kHidden);
+    m_sell->setText(isolatedLtr(shownMoney(figures.sellValue, m_currency)));
+    m_buy->setText(m_seesBuyValues ? isolatedLtr(shownMoney(figures.buyValue, m_currency)) : kHidden);
+    m_profit->setText(m_seesBuyValues ? isolatedLtr(shownMoney(figures.profit, m_currency)) : kHidden);
     m_body->setCurrentWidget(m_model->shownCount() == 0 ? static_cast<QWidget*>(m_empty) : m_view);
 }
 

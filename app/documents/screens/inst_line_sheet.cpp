@@ -37,7 +37,7 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         m_product->setObjectName(QStringLiteral("lineProduct"));
         m_product->addItem(QString(), QString());
         for (const auto& product : m_products)
-            m_product->addItem(QString::fromStdString(product.name) + QStringLiteral(" — ") + instMoney(currency, product.sellPrice),
+            m_product->addItem(QString::fromStdString(product.name) + QStringLiteral(" — ") + shownMoney(product.sellPrice, currency),
                                QString::fromStdString(product.id));
         m_product->setCurrentIndex(m_productId ? std::max(0, m_product->findData(QString::fromStdString(*m_productId))) : 0);
         connect(m_product, &QComboBox::activated, this, [this](int index) {

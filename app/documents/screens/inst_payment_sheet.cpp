@@ -157,9 +157,9 @@ bool InstPaymentSheet::save()
     if (m_document.passesTotal(m_payment.id, *typed.value)) {
         FieldProblem::show(m_amount, LedgioLocalizations::fill(
                                              itr(language(), QStringLiteral("payments_above_total")),
-                                             {{QStringLiteral("{total}"), isolatedLtr(instMoney(m_currency, m_document.total()))},
+                                             {{QStringLiteral("{total}"), isolatedLtr(shownMoney(m_document.total(), m_currency))},
                                               {QStringLiteral("{left}"),
-                                               isolatedLtr(instMoney(m_currency, m_document.leftToSchedule(m_payment.id)))}}));
+                                               isolatedLtr(shownMoney(m_document.leftToSchedule(m_payment.id), m_currency))}}));
         return false;
     }
     payment.amount = *typed.value;

@@ -160,7 +160,7 @@ void InstProductPicker::refresh()
         // The name and its figures sit at the start, whatever script the name is in.
         alignAtStart(name, layoutDirection());
         texts->addWidget(name);
-        auto* detail = plainLabel(isolatedLtr(instMoney(m_currency, product.sellPrice)) + QStringLiteral("  ·  ")
+        auto* detail = plainLabel(isolatedLtr(shownMoney(product.sellPrice, m_currency)) + QStringLiteral("  ·  ")
                                           + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
                                           + isolatedLtr(InstDocumentDraft::quantityText(product.qty)), entry);
         detail->setObjectName(QStringLiteral("available"));

@@ -157,7 +157,7 @@ void ContractCustomerBoxScreen::refresh()
     const double value = shown ? ContractFinance::dealValue(*shown) : 0.0;
     const double paid = shown ? ContractFinance::totalPaid(*shown) : 0.0;
     const double remaining = CentSum().add(value).subtract(paid).value();
-    const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
+    const auto money = [this](double amount) { return isolatedLtr(shownMoney(amount, m_currency)); };
     QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(value),
                                       QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
@@ -193,7 +193,7 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     row->addWidget(mark);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* amount = new QLabel(isolatedLtr(formatMoney(ContractFinance::amountOf(payment), 0, m_currency)), card);
+    auto* amount = new QLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), card);
     amount->setObjectName(QStringLiteral("paymentAmount"));
     amount->setTextFormat(Qt::PlainText);
     QFont bold = amount->font();

@@ -1,6 +1,7 @@
 #include "institution/screens/contract_sheet.h"
 
 #include "core/number_text.h"
+#include "core/shown_dates.h"
 #include "institution/screens/contract_widgets.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
@@ -87,9 +88,9 @@ ContractSheet::ContractSheet(const QString& language, const QString& currency, c
 
 void ContractSheet::showDates()
 {
-    m_startButton->setText(QStringLiteral("📅 ") + ContractFinance::dayOf(m_start).toString(QStringLiteral("yyyy-MM-dd")));
+    m_startButton->setText(QStringLiteral("📅 ") + shownDay(ContractFinance::dayOf(m_start)));
     m_endButton->setText(QStringLiteral("📅 ")
-                         + (m_end ? ContractFinance::dayOf(*m_end).toString(QStringLiteral("yyyy-MM-dd"))
+                         + (m_end ? shownDay(ContractFinance::dayOf(*m_end))
                                   : LedgioLocalizations::t(language(), QStringLiteral("contracts.no_end_date"))));
     m_clearEnd->setEnabled(m_end.has_value());
 }

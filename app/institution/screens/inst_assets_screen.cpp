@@ -71,9 +71,9 @@ void InstAssetsScreen::refresh()
 {
     m_model->reload();
     const AssetValues& totals = m_model->totals();
-    m_cards[0]->setText(formatMoney(totals.current, 0, m_currency));
-    m_cards[1]->setText(formatMoney(totals.accumulated, 0, m_currency));
-    m_cards[2]->setText(formatMoney(totals.cost, 0, m_currency));
+    m_cards[0]->setText(shownMoney(totals.current, m_currency));
+    m_cards[1]->setText(shownMoney(totals.accumulated, m_currency));
+    m_cards[2]->setText(shownMoney(totals.cost, m_currency));
     showRows(m_model->rowCount());
 }
 

@@ -70,7 +70,7 @@ QString InstBanksScreen::totalText() const
 void InstBanksScreen::refresh()
 {
     m_model->reload();
-    m_total->setText(formatMoney(m_model->totalCash(), 0, m_currency));
+    m_total->setText(shownMoney(m_model->totalCash(), m_currency));
     showRows(m_model->rowCount());
 }
 

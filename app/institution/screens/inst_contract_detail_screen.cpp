@@ -193,7 +193,7 @@ void InstContractDetailScreen::refresh()
 
     const double invoiced = shown ? ContractFinance::totalInvoiced(*shown) : 0.0;
     const double collected = shown ? ContractFinance::totalPaid(*shown) : 0.0;
-    const auto money = [this](double amount) { return isolatedLtr(formatMoney(amount, 0, m_currency)); };
+    const auto money = [this](double amount) { return isolatedLtr(shownMoney(amount, m_currency)); };
     ContractWidgets::clear(m_cards);
     auto* cardsLayout = new QVBoxLayout(m_cards);
     cardsLayout->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +231,7 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     mark->setPixmap(GlyphIcon::make(paid ? QStringLiteral("✔") : QStringLiteral("⏳"), color, 48).pixmap(22, 22));
     mark->setAccessibleName(paid ? t("contracts.paid") : t("contracts.pending"));
     line->addWidget(mark);
-    auto* amount = new QLabel(isolatedLtr(formatMoney(ContractFinance::amountOf(payment), 0, m_currency)), row);
+    auto* amount = new QLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), row);
     amount->setObjectName(QStringLiteral("paymentAmount"));
     amount->setTextFormat(Qt::PlainText);
     amount->setFixedWidth(120);

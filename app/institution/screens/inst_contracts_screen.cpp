@@ -157,7 +157,7 @@ void InstContractsScreen::refresh()
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
     m_model->reload();
     const ContractFinance::Summary& summary = m_model->summary();
-    m_cards->show({DesktopKpi{t("total_contract_value"), isolatedLtr(formatMoney(summary.totalValue, 0, m_currency)),
+    m_cards->show({DesktopKpi{t("total_contract_value"), isolatedLtr(shownMoney(summary.totalValue, m_currency)),
                               GlyphIcon::make(QStringLiteral("📄"), QColor(LedgioTheme::kPurple)),
                               QColor(LedgioTheme::kPurple), QString()},
                    DesktopKpi{t("contracts"), isolatedLtr(QStringLiteral("%1 / %2").arg(summary.active).arg(summary.count)),

@@ -81,11 +81,11 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     const QColor netColor = net >= 0.0 ? QColor(LedgioTheme::kTeal) : red;
     const QColor alertColor = alerts > 0 ? QColor(LedgioTheme::kAmber) : QColor(LedgioTheme::kGrey);
     const QList<DesktopKpi> kpis = {
-        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_revenue")), isolatedLtr(formatMoney(revenue, 0, m_currency)),
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_revenue")), isolatedLtr(shownMoney(revenue, m_currency)),
          GlyphIcon::make(QStringLiteral("📈"), green), green, {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_expenses_month")), isolatedLtr(formatMoney(spent, 0, m_currency)),
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_expenses_month")), isolatedLtr(shownMoney(spent, m_currency)),
          GlyphIcon::make(QStringLiteral("📉"), red), red, {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_net_profit")), isolatedLtr(formatMoney(net, 0, m_currency)),
+        {LedgioLocalizations::t(m_language, QStringLiteral("kpi_net_profit")), isolatedLtr(shownMoney(net, m_currency)),
          GlyphIcon::make(net >= 0.0 ? QStringLiteral("⬆") : QStringLiteral("⬇"), netColor), netColor, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_alerts")), QString::number(alerts),
          GlyphIcon::make(QStringLiteral("🔔"), alertColor), alertColor, {}},
@@ -113,7 +113,7 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
         const QString described = InstitutionDashboardFigures::description(expense, translated);
         rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
                         translated ? LedgioLocalizations::t(m_language, described) : isolatedText(described),
-                        isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency))});
+                        isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency))});
     }
     const RecentRowsTable table{m_language,
                                 {LedgioLocalizations::t(m_language, QStringLiteral("date")),

@@ -153,7 +153,7 @@ std::optional<Record> InstDetailScreen::current()
 
 void InstDetailScreen::showBalance(double balance, QRgb color, int entries)
 {
-    m_balance->setText(formatMoney(balance, 2, m_currency));
+    m_balance->setText(shownMoney(balance, m_currency));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
                                   .arg(QColor(color).name()));
     m_body->setCurrentWidget(entries > 0 ? static_cast<QWidget*>(m_view) : m_empty);

@@ -71,7 +71,7 @@ void InstEmployeeDetailScreen::refresh()
         return;
     const double owed = employeeOutstanding(*employee);
     m_salary->setText(QStringLiteral("%1: %2").arg(
-            t("salary"), isolatedLtr(formatMoney(numberOf(*employee, "salary"), 0, m_currency))));
+            t("salary"), isolatedLtr(shownMoney(numberOf(*employee, "salary"), m_currency))));
     m_next->setText(QStringLiteral("%1: %2").arg(
             t("next_salary"), isolatedLtr(EmployeePayroll::dateText(inst::text(*employee, "salaryDate")))));
     m_model->setEmployee(*employee);

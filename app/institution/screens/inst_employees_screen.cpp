@@ -82,7 +82,7 @@ QString InstEmployeesScreen::cardValue(int card) const
 void InstEmployeesScreen::refresh()
 {
     m_model->reload();
-    m_cards[0]->setText(formatMoney(m_model->totalSalaries(), 0, m_currency));
+    m_cards[0]->setText(shownMoney(m_model->totalSalaries(), m_currency));
     m_cards[1]->setText(QString::number(m_model->rowCount()));
     m_cards[2]->setText(QString::number(m_model->owedCount()));
     showRows(m_model->rowCount());

@@ -149,7 +149,7 @@ QString InstExpensesScreen::monthText() const
 
 QString InstExpensesScreen::totalText() const
 {
-    return formatMoney(InstPeriodReport::totalOf(m_filtered), 2, m_currency);
+    return shownMoney(InstPeriodReport::totalOf(m_filtered), m_currency);
 }
 
 void InstExpensesScreen::refresh()

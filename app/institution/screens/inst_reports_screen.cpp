@@ -292,7 +292,7 @@ void InstReportsScreen::refresh()
         texts->addWidget(name);
         texts->addWidget(category);
         line->addLayout(texts, 1);
-        auto* amount = new QLabel(isolatedLtr(formatMoney(numberOf(expense, "amount"), 0, m_currency)), row);
+        auto* amount = new QLabel(isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency)), row);
         amount->setObjectName(QStringLiteral("topAmount"));
         amount->setTextFormat(Qt::PlainText);
         amount->setFont(bold);

@@ -342,9 +342,9 @@ void CashBoxScreen::refresh()
 {
     m_model->reload();
     const double cash = balance();
-    m_balance->setText(formatMoney(cash, 2, m_currency));
-    m_salesTotal->setText(formatMoney(CashTransaction::salesTotal(m_sales), 2, m_currency));
-    m_expensesTotal->setText(formatMoney(CashTransaction::expensesTotal(m_expenses), 2, m_currency));
+    m_balance->setText(shownMoney(cash, m_currency));
+    m_salesTotal->setText(shownMoney(CashTransaction::salesTotal(m_sales), m_currency));
+    m_expensesTotal->setText(shownMoney(CashTransaction::expensesTotal(m_expenses), m_currency));
     m_count->setText(QString::number(m_cash.size()));
     m_cashOut->setEnabled(CashTransaction::hasMoney(cash));
     m_body->setCurrentWidget(m_cash.empty() ? static_cast<QWidget*>(m_empty) : m_view);

@@ -124,8 +124,8 @@ QList<DesktopKpi> CustomersScreen::cards() const
                                          .arg(LedgioLocalizations::t(language(), QStringLiteral("overdue")))
                                          .arg(summary.overdueCount);
     return {
-        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), formatMoney(summary.receivables, 0, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {overdueLabel, formatMoney(summary.overdueSum, 0, currency()), GlyphIcon::make(QStringLiteral("⏰"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), shownMoney(summary.receivables, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
+        {overdueLabel, shownMoney(summary.overdueSum, currency()), GlyphIcon::make(QStringLiteral("⏰"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
         {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
     };
 }

@@ -114,7 +114,7 @@ void ExpensesScreen::refresh()
 {
     m_model->reload();
     m_total->setText(QStringLiteral("%1 (%2)")
-                         .arg(formatMoney(m_model->total(), 2, m_currency))
+                         .arg(shownMoney(m_model->total(), m_currency))
                          .arg(m_expenses.size()));
     m_body->setCurrentWidget(m_expenses.empty() ? static_cast<QWidget*>(m_empty) : m_view);
 }

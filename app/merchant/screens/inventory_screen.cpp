@@ -262,7 +262,7 @@ void InventoryScreen::rebuildTexts()
     m_hidePrices->setText(LedgioLocalizations::t(lang, QStringLiteral("hide_prices")));
     m_scanButton->setToolTip(LedgioLocalizations::t(lang, QStringLiteral("scan_barcode")));
     m_scanButton->setAccessibleName(LedgioLocalizations::t(lang, QStringLiteral("scan_barcode")));
-    m_addButton->setText(QStringLiteral("＋ ") + LedgioLocalizations::t(lang, QStringLiteral("add_item")));
+    m_addButton->setText(QStringLiteral("+ ") + LedgioLocalizations::t(lang, QStringLiteral("add_item")));
     m_totalLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("total_items")));
     m_buyLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("stock_value_buy")));
     m_sellLabel->setText(LedgioLocalizations::t(lang, QStringLiteral("stock_value")));

@@ -57,9 +57,9 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
                                        m_column));
 
     const QList<DesktopKpi> kpis = {
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), formatMoney(todaySales, 0, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), shownMoney(todaySales, m_currency),
          GlyphIcon::make(QStringLiteral("📈"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), formatMoney(cashBalance, 0, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),
          QStringLiteral("sales")},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey)),
@@ -87,7 +87,7 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
         const QString customer = MerchantDashboardFigures::customerText(sale);
         rows.push_back({dateText == QStringLiteral("—") ? dateText : isolatedLtr(dateText),
                         customer == QStringLiteral("—") ? customer : isolatedText(customer),
-                        isolatedLtr(formatMoney(numberOf(sale, "total"), 0, m_currency))});
+                        isolatedLtr(shownMoney(numberOf(sale, "total"), m_currency))});
     }
     const auto navigate = m_navigate;
     const auto openInvoices = [navigate] {

@@ -287,7 +287,7 @@ QString MerchantScreen::countText(const QString& key, const MerchantDashboardFac
     if (key == QLatin1String("expenses"))
         return QString::number(facts.expenses);
     if (key == QLatin1String("cashbox"))
-        return formatMoney(facts.cashBalance, 0, m_state.currency());
+        return shownMoney(facts.cashBalance, m_state.currency());
     if (key == QLatin1String("trash"))
         return QString::number(facts.trash);
     return {};

@@ -147,7 +147,7 @@ void PartyDetailScreen::refresh()
     m_title->setTitle(isolatedText(PartyRecord::nameOf(m_party)));
     const double total = m_setup.totalOf(m_party);
     const bool favour = PartyRecord::inShopsFavour(m_setup.kind, total);
-    m_balance->setText(formatMoney(std::fabs(total), 2, m_currency));
+    m_balance->setText(shownMoney(std::fabs(total), m_currency));
     m_caption->setText(
             LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")

@@ -160,8 +160,8 @@ QString PartyListScreen::debtDetail(const Record& party, const char* questionKey
 {
     QString detail = LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QLatin1String(questionKey)),
                                                {{QStringLiteral("{name}"), isolatedText(PartyRecord::nameOf(party))}});
-    const QString amount = formatMoney(std::abs(owedToShop), 2, m_currency);
-    if (amount != formatMoney(0, 2, m_currency)) {
+    const QString amount = shownMoney(std::abs(owedToShop), m_currency);
+    if (amount != shownMoney(0, m_currency)) {
         const char* key = owedToShop > 0 ? "party.delete_owes_you" : "party.delete_you_owe";
         detail += QLatin1Char('\n')
                   + LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QLatin1String(key)),

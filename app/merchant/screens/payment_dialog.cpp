@@ -64,7 +64,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         error->hide();
         dialog->error = error;
         fieldColumn->addWidget(error);
-        const QString money = formatMoney(total, 2, currency);
+        const QString money = shownMoney(total, currency);
         auto* totalBox =
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
                                         + (language == QLatin1String("ar") ? isolatedLtr(money) : money), content);

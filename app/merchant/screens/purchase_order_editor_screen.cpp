@@ -418,7 +418,7 @@ void PurchaseOrderEditorScreen::refreshLines()
             row.qty->setText(qty);
             row.qty->setCursorPosition(int(qty.size()));
         }
-        row.total->setText(formatAmount(numberOf(line, "total"), 0));
+        row.total->setText(shownAmount(numberOf(line, "total")));
     }
     // The rows in the order of the lines.
     int place = 0;
@@ -432,7 +432,7 @@ void PurchaseOrderEditorScreen::refreshLines()
         ++place;
     }
     // The amount keeps its own left-to-right order inside Arabic text.
-    const QString money = formatMoney(m_editor->total(), 2, m_currency);
+    const QString money = shownMoney(m_editor->total(), m_currency);
     m_totalLabel->setText(LedgioLocalizations::t(m_language, QStringLiteral("total")) + QStringLiteral(": ")
                           + (layoutDirection() == Qt::RightToLeft ? isolatedLtr(money) : money));
     m_linesStack->setCurrentIndex(lines.empty() ? 0 : 1);

@@ -144,9 +144,9 @@ void PurchasesScreen::refresh()
     m_model->reload();
     m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
     const QList<DesktopKpi> kpis = {
-        {LedgioLocalizations::t(m_language, QStringLiteral("total_pending_purchases")), formatMoney(PurchaseOrder::pendingTotal(m_purchases), 2, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("total_pending_purchases")), shownMoney(PurchaseOrder::pendingTotal(m_purchases), m_currency),
          GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("total_received_purchases")), formatMoney(PurchaseOrder::receivedTotal(m_purchases), 2, m_currency),
+        {LedgioLocalizations::t(m_language, QStringLiteral("total_received_purchases")), shownMoney(PurchaseOrder::receivedTotal(m_purchases), m_currency),
          GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
     };

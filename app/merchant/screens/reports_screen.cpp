@@ -162,7 +162,7 @@ void ReportsScreen::refresh()
     const bool profit = PeriodReport::showsProfit(role);
     const bool expenses = PeriodReport::showsExpenses(role);
     const QString locked = PeriodReport::lockedText();
-    auto money = [this](double value) { return formatMoney(value, 2, m_currency); };
+    auto money = [this](double value) { return shownMoney(value, m_currency); };
     for (Card& card : m_cards) {
         QString text;
         if (card.key == QLatin1String("total_sales")) {

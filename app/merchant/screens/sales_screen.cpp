@@ -314,15 +314,15 @@ void SalesScreen::refreshCart()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row& row = m_rows[qsizetype(i)];
         const Record& line = lines[i];
-        row.price->setText(formatAmount(numberOf(line, "price"), 0));
-        row.total->setText(formatAmount(numberOf(line, "total"), 0));
+        row.price->setText(shownAmount(numberOf(line, "price")));
+        row.total->setText(shownAmount(numberOf(line, "total")));
         const QString qty = QString::number(wholeNumberOf(line, "qty"));
         if (row.qty->text() != qty) {
             row.qty->setText(qty);
             row.qty->setCursorPosition(int(qty.size()));
         }
     }
-    const QString money = formatMoney(m_cart->total(), 2, m_currency);
+    const QString money = shownMoney(m_cart->total(), m_currency);
     m_totalLabel->setText(LedgioLocalizations::t(m_language, QStringLiteral("total")) + QStringLiteral(": ")
                           + (m_state.isRTL() ? isolatedLtr(money) : money));
     m_cartStack->setCurrentIndex(lines.empty() ? 0 : 1);

@@ -32,7 +32,7 @@ ExpenseDonut::ExpenseDonut(const std::vector<PersonalFigures::Slice>& slices, co
     series->setHoleSize(0.5);
     series->setPieSize(0.95);
     for (const PersonalFigures::Slice& part : slices) {
-        auto* slice = series->append(formatAmount(part.total, 0), std::max(part.total, 0.0));
+        auto* slice = series->append(shownAmount(part.total), std::max(part.total, 0.0));
         slice->setColor(part.colour);
         slice->setBorderColor(Qt::white);
         slice->setLabelVisible(true);
@@ -77,7 +77,7 @@ ExpenseDonut::ExpenseDonut(const std::vector<PersonalFigures::Slice>& slices, co
         name->setObjectName(QStringLiteral("legendName"));
         name->setTextFormat(Qt::PlainText);
         cells->addWidget(name, 1);
-        auto* total = new QLabel(isolatedLtr(formatMoney(part.total, 0, currency)), line);
+        auto* total = new QLabel(isolatedLtr(shownMoney(part.total, currency)), line);
         total->setObjectName(QStringLiteral("legendTotal"));
         total->setTextFormat(Qt::PlainText);
         total->setStyleSheet(QStringLiteral("font-weight: bold;"));

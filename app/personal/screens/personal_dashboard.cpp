@@ -159,11 +159,11 @@ void PersonalDashboard::rebuild()
 
     const QColor budgetColour = QColor::fromRgba(figures.overBudget() ? kRed : kBlue);
     const QList<DesktopKpi> kpis = {
-        {ptr(m_lang, QStringLiteral("balance")), isolatedLtr(formatMoney(figures.balance(), 0, m_currency)),
+        {ptr(m_lang, QStringLiteral("balance")), isolatedLtr(shownMoney(figures.balance(), m_currency)),
          GlyphIcon::make(QStringLiteral("👛"), QColor::fromRgba(kTeal)), QColor::fromRgba(kTeal), {}},
-        {ptr(m_lang, QStringLiteral("income")), isolatedLtr(formatMoney(figures.totalIncome(), 0, m_currency)),
+        {ptr(m_lang, QStringLiteral("income")), isolatedLtr(shownMoney(figures.totalIncome(), m_currency)),
          GlyphIcon::make(QStringLiteral("↓"), QColor::fromRgba(kGreen)), QColor::fromRgba(kGreen), {}},
-        {ptr(m_lang, QStringLiteral("expense")), isolatedLtr(formatMoney(figures.totalExpense(), 0, m_currency)),
+        {ptr(m_lang, QStringLiteral("expense")), isolatedLtr(shownMoney(figures.totalExpense(), m_currency)),
          GlyphIcon::make(QStringLiteral("↑"), QColor::fromRgba(kRed)), QColor::fromRgba(kRed), {}},
         {ptr(m_lang, QStringLiteral("budget")), isolatedLtr(figures.budgetFigure()),
          GlyphIcon::make(QStringLiteral("🐷"), budgetColour), budgetColour, QStringLiteral("budget")},

@@ -175,7 +175,7 @@ QString SellerCashboxScreen::t(const char* key) const
 
 QString SellerCashboxScreen::money(double amount) const
 {
-    return isolatedLtr(formatMoney(amount, 0, m_currency));
+    return isolatedLtr(shownMoney(amount, m_currency));
 }
 
 QCoro::Task<> SellerCashboxScreen::refresh()

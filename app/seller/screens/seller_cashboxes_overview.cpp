@@ -209,9 +209,9 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
                                     | (card->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             figures->addWidget(number, 1, at);
         };
-        figure(0, t(QStringLiteral("today")), isolatedLtr(formatMoney(row.todaySales(), 0, m_currency)),
+        figure(0, t(QStringLiteral("today")), isolatedLtr(shownMoney(row.todaySales(), m_currency)),
                QStringLiteral("cardToday"));
-        figure(1, t(QStringLiteral("net")), isolatedLtr(formatMoney(row.boxNet(), 0, m_currency)),
+        figure(1, t(QStringLiteral("net")), isolatedLtr(shownMoney(row.boxNet(), m_currency)),
                QStringLiteral("cardNet"));
         figure(2, QString(), isolatedLtr(QString::number(row.totals.invoiceCount)) + QLatin1Char(' ')
                                  + t(QStringLiteral("invoices")),

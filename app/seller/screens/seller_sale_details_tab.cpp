@@ -279,7 +279,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
     const auto chips = SellerSaleCart::tierChips(product);
     const QString currency = m_currency;
     const QString availableText = t(QStringLiteral("available")) + QStringLiteral(": ")
-                                  + isolatedLtr(formatAmount(product.available, 0));
+                                  + isolatedLtr(shownAmount(product.available));
     const QString priceText = t(QStringLiteral("price")) + QStringLiteral(":  ");
     const QString qtyText = t(QStringLiteral("qty"));
     const QString addText = t(QStringLiteral("add"));
@@ -481,7 +481,7 @@ void SellerSaleDetailsTab::refreshCart()
         // Code and price in the order of the page.
         QString sub = m_language == QLatin1String("ar") ? QStringLiteral("\u200F") : QString();
         sub += line.code.isEmpty() ? QString() : isolatedText(line.code) + QStringLiteral(" • ");
-        sub += isolatedLtr(formatMoney(line.unitPrice, 0, m_currency));
+        sub += isolatedLtr(shownMoney(line.unitPrice, m_currency));
         auto* subLabel = plainLabel(sub, card, QStringLiteral("lineSub"));
         alignToStart(subLabel, m_language);
         subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
@@ -501,7 +501,7 @@ void SellerSaleDetailsTab::refreshCart()
                                  LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("fewer_of")), lineName),
                                  QStringLiteral("lineMinus"), card);
         row->addWidget(minus);
-        auto* qty = plainLabel(isolatedLtr(formatAmount(line.qty, 0)), card, QStringLiteral("lineQty"));
+        auto* qty = plainLabel(isolatedLtr(shownAmount(line.qty)), card, QStringLiteral("lineQty"));
         qty->setMinimumWidth(28);
         qty->setAlignment(Qt::AlignCenter);
         row->addWidget(qty);
@@ -509,7 +509,7 @@ void SellerSaleDetailsTab::refreshCart()
                                 LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("more_of")), lineName),
                                 QStringLiteral("linePlus"), card);
         row->addWidget(plus);
-        auto* total = plainLabel(isolatedLtr(formatMoney(line.total(), 0, m_currency)), card,
+        auto* total = plainLabel(isolatedLtr(shownMoney(line.total(), m_currency)), card,
                                  QStringLiteral("lineTotal"));
         total->setMinimumWidth(90);
         // At the line's end in either direction, whatever the figure's own.

@@ -188,7 +188,7 @@ QWidget* SellerSaleDialog::buildBottomBar()
 void SellerSaleDialog::refreshTotal()
 {
     const double total = m_details->cart().total();
-    m_totalLabel->setText(isolatedLtr(formatMoney(total, 0, m_currency)));
+    m_totalLabel->setText(isolatedLtr(shownMoney(total, m_currency)));
     m_pay->setTotal(total);
 }
 

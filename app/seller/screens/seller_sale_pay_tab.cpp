@@ -215,12 +215,12 @@ void SellerSalePayTab::refreshPayment()
                   (i == 0 ? SellerPayMethod::Cash : SellerPayMethod::Card) == m_method);
     m_paidRow->setVisible(m_status == SellerPayStatus::Partial);
     const double total = m_total;
-    m_sumTotal->setText(isolatedLtr(formatMoney(total, 0, m_currency)));
+    m_sumTotal->setText(isolatedLtr(shownMoney(total, m_currency)));
     m_sumPaid->setText(
-        isolatedLtr(formatMoney(SellerSalePayment::paidShown(m_status, m_paidField->text(), total), 0, m_currency)));
+        isolatedLtr(shownMoney(SellerSalePayment::paidShown(m_status, m_paidField->text(), total), m_currency)));
     m_sumRemaining->setText(
-        isolatedLtr(formatMoney(SellerSalePayment::remaining(m_status, m_paidField->text(), total), 0, m_currency)));
-    m_sumCredit->setText(isolatedLtr(formatMoney(m_oldCredit, 0, m_currency)));
+        isolatedLtr(shownMoney(SellerSalePayment::remaining(m_status, m_paidField->text(), total), m_currency)));
+    m_sumCredit->setText(isolatedLtr(shownMoney(m_oldCredit, m_currency)));
     m_creditRow->setVisible(m_oldCredit != 0.0);
     m_customerBox->setVisible(m_status != SellerPayStatus::Paid);
 }

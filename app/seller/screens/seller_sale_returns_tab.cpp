@@ -179,8 +179,8 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
             rows->addLayout(row);
             auto show = [lines, i, qty] {
                 const SellerSaleLine& line = (*lines)[i];
-                qty->setText(isolatedLtr(formatAmount(line.qty, 0) + QStringLiteral(" / ")
-                                         + formatAmount(line.maxQty, 0)));
+                qty->setText(isolatedLtr(shownAmount(line.qty) + QStringLiteral(" / ")
+                                         + shownAmount(line.maxQty)));
             };
             show();
             QObject::connect(minus, &QToolButton::clicked, content, [lines, i, show] {

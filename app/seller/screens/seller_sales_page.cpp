@@ -100,7 +100,7 @@ QCoro::Task<> SellerSalesPage::refresh()
         auto* name = new QTableWidgetItem(QStringLiteral("🧾 ") + isolatedText(nameOf(invoice)));
         auto* day = new QTableWidgetItem(isolatedLtr(invoice.date.section(QLatin1Char('T'), 0, 0)));
         day->setForeground(QColor(LedgioTheme::kGreyText));
-        auto* amount = new QTableWidgetItem(isolatedLtr(formatMoney(total, 0, m_currency)));
+        auto* amount = new QTableWidgetItem(isolatedLtr(shownMoney(total, m_currency)));
         amount->setForeground(QColor(LedgioTheme::kTeal));
         QFont bold = amount->font();
         bold.setBold(true);
