@@ -199,6 +199,17 @@ bool InertCover::isCovered(const QWidget* widget)
     return false;
 }
 
+bool InertCover::enabledOnceUncovered(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_ForceDisabled) && !w->property(kDisabledByCover).toBool())
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return widget != nullptr;
+}
+
 void InertCover::watchModalDialogs()
 {
     auto* app = QCoreApplication::instance();

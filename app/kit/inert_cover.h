@@ -15,6 +15,9 @@ public:
     static void cover(QWidget* widget);
     static void uncover(QWidget* widget);
     static bool isCovered(const QWidget* widget);
+    // Whether `widget` takes input once nothing covers it: its screen left
+    // it and all around it enabled.
+    static bool enabledOnceUncovered(const QWidget* widget);
 
     // Every modal dialog window (a question, a day picker) covers what its
     // window shows under it while it is open: from the first call on (the

@@ -470,6 +470,10 @@ void Navigator::setBlocked(bool blocked)
     m_blocked = blocked;
     if (blocked) {
         m_focusBeforeBlock = m_host->window()->focusWidget();
+        // What blocks the area (a lock over the window) lies in it: nothing
+        // is covered meanwhile, and the keyboard leaving the hidden routes
+        // lands in the area as it did before any route opened.
+        coverUnderTop();
         for (Entry* entry : std::as_const(m_routes)) {
             if (RouteFrame* frame = entry->frame) {
                 frame->hide();
@@ -479,7 +483,6 @@ void Navigator::setBlocked(bool blocked)
         // Routes still playing their closing transition go out of sight too.
         for (auto* frame : m_host->findChildren<RouteFrame*>(Qt::FindDirectChildrenOnly))
             frame->hide();
-        coverUnderTop();
         return;
     }
     // Back in the order they were pushed, so the newest stays on top.

@@ -92,7 +92,7 @@ private:
     void refocusAfter(RouteFrame* route, const Entry& entry);
     // What the top route covers in this area (the area's own content and
     // the routes under it) is inert (InertCover); nothing is while the
-    // navigator is blocked or shows no route.
+    // navigator shows no route or is blocked.
     void coverUnderTop();
 
     QWidget* m_host;
