@@ -115,16 +115,17 @@ class PopupInertTest : public QObject
     // the keyboard given to it; the reader does not find it.
     void checkPageInert()
     {
-        QVERIFY(InertCover::isCovered(m_behind));
-        QVERIFY(!readerFinds(m_behind));
-        QVERIFY(!readerFinds(m_field));
         readerPress(m_behind);
         QTest::mouseClick(m_behind, Qt::LeftButton);
         QTest::keyClick(m_window.get(), Qt::Key_B, Qt::ControlModifier);
-        m_behind->setFocus();
-        QVERIFY(focused() != m_behind.data());
+        QCoreApplication::processEvents();
         QCOMPARE(m_behindPresses, 0);
         QCOMPARE(m_shortcutPresses, 0);
+        m_behind->setFocus();
+        QVERIFY(focused() != m_behind.data());
+        QVERIFY(!readerFinds(m_behind));
+        QVERIFY(!readerFinds(m_field));
+        QVERIFY(InertCover::isCovered(m_behind));
     }
 
     void checkPageLive()
@@ -165,6 +166,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, first);
         buildPage();
+        if (QTest::currentTestFailed())
+            return;
         QWidget* context = m_page;
         switch (kind) {
         case 0:
@@ -195,6 +198,8 @@ private Q_SLOTS:
         QTRY_VERIFY(focused() && focused()->objectName() == first);
         QVERIFY(root->top()->isAncestorOf(focused()));
         checkPageInert();
+        if (QTest::currentTestFailed())
+            return;
         // The popup's own controls answer.
         QVERIFY(readerFinds(root->top()->findChild<QWidget*>(QStringLiteral("popupSecond"))));
 
@@ -202,6 +207,8 @@ private Q_SLOTS:
         QTRY_COMPARE(root->depth(), 0);
         QTRY_COMPARE(focused(), m_field.data());
         checkPageLive();
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // A sheet opened in a module popup: the popup under it is inert too, one
@@ -210,6 +217,8 @@ private Q_SLOTS:
     void oneEscapeLeavesOneLevel()
     {
         buildPage();
+        if (QTest::currentTestFailed())
+            return;
         QPointer<QWidget> module = twoButtons();
         detached([](QWidget* c, QWidget* m) -> QCoro::Task<> { co_await DesktopLayout::showModulePopup(c, m); }(
             m_page, module));
@@ -229,6 +238,8 @@ private Q_SLOTS:
         QVERIFY(InertCover::isCovered(opener));
         QVERIFY(!readerFinds(opener));
         checkPageInert();
+        if (QTest::currentTestFailed())
+            return;
 
         QTest::keyClick(focused(), Qt::Key_Escape);
         QTRY_COMPARE(inner->depth(), 0);
@@ -241,6 +252,8 @@ private Q_SLOTS:
         QTRY_COMPARE(root->depth(), 0);
         QTRY_COMPARE(focused(), m_field.data());
         checkPageLive();
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // A page button that opens a popup, pressed by a reader while one
@@ -248,6 +261,8 @@ private Q_SLOTS:
     void nothingOpensUnderAShade()
     {
         buildPage();
+        if (QTest::currentTestFailed())
+            return;
         connect(m_behind, &QPushButton::clicked, m_behind, [this] {
             detached([](QWidget* c) -> QCoro::Task<> { co_await DesktopLayout::showModulePopup(c, twoButtons()); }(
                 m_behind.data()));
@@ -267,15 +282,21 @@ private Q_SLOTS:
     void aQuestionWindowCoversItsWindow()
     {
         buildPage();
+        if (QTest::currentTestFailed())
+            return;
         int deleted = 0;
         QPointer<ConfirmDeleteDialog> question =
             ConfirmDeleteDialog::ask(m_page, QStringLiteral("en"), [&deleted] { ++deleted; });
         QTRY_VERIFY(question && question->isVisible());
         checkPageInert();
+        if (QTest::currentTestFailed())
+            return;
         question->cancelButton()->click();
         QTRY_VERIFY(!question || !question->isVisible());
         QCOMPARE(deleted, 0);
         checkPageLive();
+        if (QTest::currentTestFailed())
+            return;
     }
 };
 
