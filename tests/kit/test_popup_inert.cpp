@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
@@ -297,6 +298,57 @@ private Q_SLOTS:
         checkPageLive();
         if (QTest::currentTestFailed())
             return;
+    }
+
+    // Tab in a sheet whose rows were built after its button: the rows are
+    // reached first, in their order, and the scroll area holding them is
+    // no stop of its own.
+    void tabWalksRowsInReadingOrderWithoutInvisibleStops()
+    {
+        buildPage();
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<QWidget> content;
+        detached([](QWidget* c, QPointer<QWidget>* made) -> QCoro::Task<> {
+            co_await showAdaptiveSheet(c, [made](QWidget* sheet) {
+                auto* body = new QWidget(sheet);
+                body->setProperty("scrollsItself", true);
+                auto* column = new QVBoxLayout(body);
+                auto* search = new QLineEdit(body);
+                search->setObjectName(QStringLiteral("search"));
+                auto* scroll = new QScrollArea(body);
+                scroll->setObjectName(QStringLiteral("rowsScroll"));
+                scroll->setWidgetResizable(true);
+                auto* rows = new QWidget(scroll);
+                auto* rowColumn = new QVBoxLayout(rows);
+                scroll->setWidget(rows);
+                auto* done = new QPushButton(QStringLiteral("Done"), body);
+                done->setObjectName(QStringLiteral("done"));
+                column->addWidget(search);
+                column->addWidget(scroll);
+                column->addWidget(done);
+                // Rows built once the button is there, as a list built again.
+                for (int i = 1; i <= 2; ++i) {
+                    auto* row = new QPushButton(QStringLiteral("Row %1").arg(i), rows);
+                    row->setObjectName(QStringLiteral("row%1").arg(i));
+                    rowColumn->addWidget(row);
+                }
+                KeyboardHabits::tabThrough(search, rows);
+                *made = body;
+                return body;
+            });
+        }(m_page, &content));
+        QTRY_VERIFY(content);
+        QVERIFY(waitForOpenedRoutes(m_page));
+        QTRY_VERIFY(focused() && focused()->objectName() == QLatin1String("search"));
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(focused() && focused()->objectName() != QLatin1String("rowsScroll"));
+            stops << focused()->objectName();
+        }
+        QCOMPARE(stops.mid(0, 3), (QStringList{"row1", "row2", "done"}));
     }
 };
 
