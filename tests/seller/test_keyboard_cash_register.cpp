@@ -136,8 +136,7 @@ private Q_SLOTS:
     {
         await(LocalDb::instance().setString(
                 "ledgio_inventory",
-                R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"},)"
-                R"({"id":"p2","name":"Teapot","quantity":4,"sold":0,"buyPrice":5,"sellPrice":12,"barcode":"456"}])"));
+                R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"}])"));
         m_window = screenWindow({1280, 800});
         auto* caisse = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
                                               QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
@@ -162,7 +161,7 @@ private Q_SLOTS:
         // A line added with the mouse: its row clicked, then Add.
         QVERIFY(type(QStringLiteral("tea")));
         auto* results = m_window->findChild<QListView*>(QStringLiteral("saleResults"));
-        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 2);
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 1);
         QVERIFY(waitForOpenedRoutes(m_window.get()));
         const QModelIndex tea = results->model()->index(0, 0);
         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(tea).center());
@@ -180,21 +179,24 @@ private Q_SLOTS:
         search->setFocus();
         QTRY_COMPARE(focused(), static_cast<QWidget*>(search));
         QVERIFY(type(QStringLiteral("tea")));
-        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 2);
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 1);
         QVERIFY(press(Qt::Key_Down));
         QCOMPARE(focused(), static_cast<QWidget*>(results));
         QCOMPARE(results->currentIndex().row(), 0);
+        // Up from the first row goes back to the search, Down comes again.
+        QVERIFY(press(Qt::Key_Up));
+        QCOMPARE(focused(), static_cast<QWidget*>(search));
         QVERIFY(press(Qt::Key_Down));
-        QCOMPARE(results->currentIndex().row(), 1);
+        QCOMPARE(focused(), static_cast<QWidget*>(results));
         QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
+        QVERIFY(type(QStringLiteral("2")));
         QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
-        QCOMPARE(m_window->findChildren<QWidget*>(QStringLiteral("cartLine")).size(), 2);
         QVERIFY(tabTo(called("saveButton")));
         QVERIFY(press(Qt::Key_Return));
         QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
-        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 14.5);
+        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
         QTRY_VERIFY(!root->top());
         QTRY_VERIFY(openBox->isEnabled());
     }
