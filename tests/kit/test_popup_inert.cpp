@@ -14,7 +14,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +30,12 @@ using namespace ledgio;
 using namespace ledgio::test;
 
 namespace {
+
+// A page over the whole window, with nothing in it to take the keyboard yet.
+QCoro::Task<Navigator::Result> pushPage(QWidget* context, QWidget* screen)
+{
+    return Navigator::rootOf(context)->push(screen);
+}
 
 // The content of a popup: two buttons, the first where the keyboard starts.
 QWidget* twoButtons(QWidget* parent = nullptr)
@@ -298,6 +306,30 @@ private Q_SLOTS:
         checkPageLive();
         if (QTest::currentTestFailed())
             return;
+    }
+
+    // A page that builds its controls once its records are read opens with
+    // the keyboard on the first of them, not on the page.
+    void aPageBuiltLaterStartsOnItsFirstControl()
+    {
+        buildPage();
+        if (QTest::currentTestFailed())
+            return;
+        auto* screen = new QWidget;
+        screen->setAccessibleName(QStringLiteral("Report"));
+        auto* column = new QVBoxLayout(screen);
+        column->addWidget(new QLabel(QStringLiteral("Reading…"), screen));
+        Navigator* root = Navigator::rootOf(m_page);
+        detached([](QWidget* c, QWidget* s) -> QCoro::Task<> { co_await pushPage(c, s); }(m_page, screen));
+        QTRY_COMPARE(root->depth(), 1);
+        QVERIFY(waitForOpenedRoutes(m_page));
+        QTRY_VERIFY(focused() && root->top()->isAncestorOf(focused()));
+        QTimer::singleShot(50, screen, [screen, column] {
+            auto* share = new QPushButton(QStringLiteral("Share"), screen);
+            share->setObjectName(QStringLiteral("share"));
+            column->addWidget(share);
+        });
+        QTRY_VERIFY(focused() && focused()->objectName() == QLatin1String("share"));
     }
 
     // Tab in a sheet whose rows were built after its button: the rows are
