@@ -1,5 +1,7 @@
 #include "kit/keyboard_habits.h"
 
+#include "kit/inert_cover.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -7,6 +9,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace ledgio {
@@ -59,7 +65,88 @@ void passWheelOn(QWidget* widget, const QWheelEvent* wheel)
     }
 }
 
+// Whether something in `area` takes the keyboard by Tab.
+bool holdsTabControl(const QWidget* area)
+{
+    if (!area)
+        return false;
+    for (const QWidget* child : area->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && child->isVisibleTo(area) && child->isEnabled())
+            return true;
+    }
+    return false;
+}
+
+// Leads the keys of a search to the list of what it found.
+class ResultsLead : public QObject
+{
+public:
+    ResultsLead(QLineEdit* search, QAbstractItemView* results)
+        : QObject(search), m_search(search), m_results(results)
+    {
+        search->installEventFilter(this);
+        results->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_search || !m_results)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        QAbstractItemModel* model = m_results->model();
+        const int rows = model && m_results->isVisible() && m_results->isEnabled() ? model->rowCount(m_results->rootIndex()) : 0;
+        if (watched == m_search && rows > 0) {
+            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+                QModelIndex current = m_results->currentIndex();
+                if (!current.isValid() || key->key() == Qt::Key_Down)
+                    current = model->index(0, 0, m_results->rootIndex());
+                m_results->setFocus(Qt::TabFocusReason);
+                m_results->setCurrentIndex(current);
+                m_results->scrollTo(current);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && rows == 1) {
+                const QModelIndex only = model->index(0, 0, m_results->rootIndex());
+                m_results->setCurrentIndex(only);
+                Q_EMIT m_results->activated(only);
+                return true;
+            }
+        }
+        if (watched == m_results && key->key() == Qt::Key_Up && m_results->currentIndex().row() <= 0) {
+            m_search->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QLineEdit> m_search;
+    QPointer<QAbstractItemView> m_results;
+};
+
 }  // namespace
+
+void KeyboardHabits::tabThrough(QWidget* before, QWidget* area)
+{
+    if (!before || !area)
+        return;
+    QWidget* previous = before;
+    for (QWidget* control : area->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || control->focusProxy() || control->isWindow())
+            continue;
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void KeyboardHabits::leadToResults(QLineEdit* search, QAbstractItemView* results)
+{
+    if (search && results)
+        new ResultsLead(search, results);
+}
 
 void KeyboardHabits::install()
 {
@@ -67,6 +154,8 @@ void KeyboardHabits::install()
     if (!app || app->findChild<KeyboardHabits*>(QString(), Qt::FindDirectChildrenOnly))
         return;
     app->installEventFilter(new KeyboardHabits(app));
+    // A modal dialog window leaves nothing behind it to press.
+    InertCover::watchModalDialogs();
 }
 
 bool KeyboardHabits::eventFilter(QObject* watched, QEvent* event)
@@ -81,6 +170,23 @@ bool KeyboardHabits::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QWidget*>(watched);
             turnsWithWheel(watched) && (box->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
             box->setFocusPolicy(Qt::StrongFocus);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Tab passes over a scroll area of controls, on to them (or past them
+        // with Shift+Tab): it shows no focus of its own to stop at.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* area = qobject_cast<QScrollArea*>(watched);
+        if (area && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && holdsTabControl(area->widget())) {
+            const bool next = reason == Qt::TabFocusReason;
+            QTimer::singleShot(0, area, [area, next] {
+                if (!area->hasFocus())
+                    return;
+                QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
+                              next ? Qt::NoModifier : Qt::ShiftModifier);
+                QCoreApplication::sendEvent(area, &tab);
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
     if (event->type() == QEvent::Wheel && turnsWithWheel(watched)) {

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+class QAbstractItemView;
+class QLineEdit;
+
 namespace ledgio {
 
 // Keys every screen shares, whatever widget holds the keyboard: Return and
@@ -10,8 +13,12 @@ namespace ledgio {
 // arrows walk; Shift+F10 opens the focused widget's context menu, as the
 // menu key does. The mouse wheel changes a choice box or a figure box only
 // while it has the keyboard; over one that has not, the wheel scrolls the
-// page under it and the box takes no keyboard from it. Installed once on
-// the application.
+// page under it and the box takes no keyboard from it. A scroll area that
+// holds controls is no Tab stop of its own: Tab goes on to its controls,
+// which scroll into sight as they take the keyboard (one that holds text
+// alone stays a stop, so that its text can be scrolled). What a modal
+// dialog window covers is inert while it shows (InertCover). Installed once
+// on the application.
 class KeyboardHabits : public QObject
 {
     Q_OBJECT
@@ -19,6 +26,16 @@ class KeyboardHabits : public QObject
 public:
     // Installs the habits on the running application; once is enough.
     static void install();
+    // A search and the list of what it found: Down (or Up) in the search
+    // takes the keyboard to the list, on its first row (or its current
+    // one), where the arrows walk and Return chooses; Up on the first row
+    // goes back to the search. Return in the search chooses the only row
+    // the list shows.
+    // Puts the controls `area` holds in the Tab order right after `before`,
+    // in the order they read: rows built again after the buttons under them
+    // are reached before those buttons, as they show.
+    static void tabThrough(QWidget* before, QWidget* area);
+    static void leadToResults(QLineEdit* search, QAbstractItemView* results);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

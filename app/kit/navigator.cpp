@@ -4,6 +4,7 @@
 
 #include "core/completer.h"
 #include "core/detached.h"
+#include "kit/inert_cover.h"
 #include "kit/kept_place.h"
 #include "kit/page_title_bar.h"
 #include "kit/route_frame.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTimer>
 
 #include <utility>
 
@@ -140,6 +142,8 @@ void Navigator::keepFocusOnTop(QWidget* /*old*/, QWidget* now)
 
 Navigator::~Navigator()
 {
+    for (const QPointer<QWidget>& widget : std::as_const(m_covered))
+        InertCover::uncover(widget);
     // Whoever waits on a route of a navigator that goes away gets no value.
     for (Entry* entry : std::as_const(m_routes)) {
         entry->done.complete(std::nullopt);
@@ -261,6 +265,7 @@ QCoro::Task<Navigator::Result> Navigator::pushRoute(RouteFrame* route)
         if (at < 0)
             return;
         m_routes.removeAt(at);
+        coverUnderTop();
         entry->done.complete(std::nullopt);
         delete entry;
     });
@@ -281,6 +286,36 @@ void Navigator::open(Entry* entry)
     entry->opened = true;
     route->enter();
     focusContent(route);
+    coverUnderTop();
+}
+
+void Navigator::coverUnderTop()
+{
+    QList<QPointer<QWidget>> covered;
+    RouteFrame* route = m_blocked ? nullptr : top();
+    if (route && route->parentWidget() == m_host && !route->isHidden()) {
+        // What lies under the route in this area: the children stacked
+        // before it; what was raised over it (a message bar) stays live.
+        for (QObject* child : m_host->children()) {
+            if (child == route)
+                break;
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget->isWindow())
+                continue;
+            if (const auto* frame = qobject_cast<const RouteFrame*>(widget); frame && frame->leaving())
+                continue;
+            covered.append(widget);
+        }
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(covered)) {
+        if (!m_covered.contains(widget))
+            InertCover::cover(widget);
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_covered)) {
+        if (widget && !covered.contains(widget))
+            InertCover::uncover(widget);
+    }
+    m_covered = covered;
 }
 
 namespace {
@@ -333,6 +368,29 @@ void Navigator::focusContent(RouteFrame* route)
     content->setFocus(Qt::OtherFocusReason);
     if (!content->hasFocus())
         route->setFocus(Qt::OtherFocusReason);
+    if (!m_awaitingControl.contains(route)) {
+        m_awaitingControl.append(route);
+        content->installEventFilter(this);
+    }
+}
+
+void Navigator::giveAwaitedFocus(RouteFrame* route)
+{
+    if (!route || !m_awaitingControl.contains(route))
+        return;
+    QWidget* content = route->content();
+    const QWidget* focus = QApplication::focusWidget();
+    // The keyboard went elsewhere meanwhile: it stays where it is.
+    if (!content || route->leaving() || (focus && focus != route && focus != content)) {
+        m_awaitingControl.removeAll(route);
+        return;
+    }
+    if (top() != route || m_blocked)
+        return;
+    if (QWidget* first = firstControl(content, nullptr)) {
+        m_awaitingControl.removeAll(route);
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Navigator::refocusAfter(RouteFrame* route, const Entry& entry)
@@ -379,6 +437,7 @@ void Navigator::remove(RouteFrame* route, Result result)
             guard->routeClosed();
         if (route)
             route->leave();
+        coverUnderTop();
         // The keyboard leaves the closing route first; whoever waited for
         // the route may then put it where it wants.
         if (i == m_routes.size() && !m_blocked)
@@ -411,6 +470,10 @@ void Navigator::setBlocked(bool blocked)
     m_blocked = blocked;
     if (blocked) {
         m_focusBeforeBlock = m_host->window()->focusWidget();
+        // What blocks the area (a lock over the window) lies in it: nothing
+        // is covered meanwhile, and the keyboard leaving the hidden routes
+        // lands in the area as it did before any route opened.
+        coverUnderTop();
         for (Entry* entry : std::as_const(m_routes)) {
             if (RouteFrame* frame = entry->frame) {
                 frame->hide();
@@ -440,6 +503,7 @@ void Navigator::setBlocked(bool blocked)
             waited = frame;
         }
     }
+    coverUnderTop();
     const QPointer<QWidget> focus = std::exchange(m_focusBeforeBlock, nullptr);
     if (waited && m_routes.size() && top() == waited)
         focusContent(waited);
@@ -481,6 +545,25 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
             QCoreApplication::sendEvent(route, event);
             return true;
         }
+    }
+    // A part the area builds again while a route shows (a dashboard made
+    // anew under a popup) is covered as the part it replaces was.
+    if (watched == m_host && event->type() == QEvent::ChildAdded
+        && !m_covered.isEmpty() && !m_coverQueued) {
+        m_coverQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_coverQueued = false;
+            coverUnderTop();
+        });
+    }
+    if (event->type() == QEvent::LayoutRequest && !m_awaitingControl.isEmpty()) {
+        for (const QPointer<RouteFrame>& route : std::as_const(m_awaitingControl)) {
+            if (route && route->content() == watched) {
+                QTimer::singleShot(0, route, [this, route = route.data()] { giveAwaitedFocus(route); });
+                break;
+            }
+        }
+        m_awaitingControl.removeAll(nullptr);
     }
     if (watched == m_host && event->type() == QEvent::Resize) {
         for (Entry* entry : std::as_const(m_routes)) {

@@ -90,12 +90,23 @@ private:
     // the page under it built in that one's place (a row saved by the
     // route and built again), else the first control of what is now on top.
     void refocusAfter(RouteFrame* route, const Entry& entry);
+    // What the top route covers in this area (the area's own content and
+    // the routes under it) is inert (InertCover); nothing is while the
+    // navigator shows no route or is blocked.
+    void coverUnderTop();
 
     QWidget* m_host;
     QList<Entry*> m_routes;
     bool m_blocked = false;
     QPointer<QWidget> m_focusBeforeBlock;
     bool m_refocusing = false;
+    QList<QPointer<QWidget>> m_covered;
+    // Routes that opened with no control to start on (a page that builds
+    // its content once its records are read): the first control that
+    // appears takes the keyboard, unless the user moved it meanwhile.
+    QList<QPointer<RouteFrame>> m_awaitingControl;
+    void giveAwaitedFocus(RouteFrame* route);
+    bool m_coverQueued = false;
 };
 
 }  // namespace ledgio

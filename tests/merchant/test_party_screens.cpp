@@ -488,6 +488,11 @@ private Q_SLOTS:
         QCOMPARE(m_saves, 2);
         QCOMPARE(screen->cardTexts(), (QStringList{"Total Debts|330 USD", "Total Paid|70 USD", "Remaining|330 USD"}));
 
+        // The list behind the supplier's page takes no click until the page is closed.
+        Navigator* navigator = Navigator::of(screen);
+        QVERIFY(!screen->view()->isEnabled());
+        QVERIFY(Navigator::closeRoute(page));
+        QTRY_VERIFY(!navigator->top());
         clickRecordAction(screen->view(), 1, SupplierListModel::ActionsColumn, RecordRowDelegate::Action::Delete);
         auto* dialog = screen->findChild<ConfirmDeleteDialog*>();
         QVERIFY(dialog);

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "merchant/screens/sales_screen.h"
 #include "core/local_db.h"
+#include "kit/inert_cover.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_window_close_button.h"
 #include "merchant/merchant_lists.h"
@@ -405,7 +406,8 @@ void SalesScreenTest::twoSaveClicksStoreOneSale()
     }
     gate->release();
     QTRY_VERIFY(!m_screen->cart().saving());
-    QVERIFY(tool(QStringLiteral("Save"))->isEnabled());
+    // Enabled again, under the message of the new sale while that shows.
+    QVERIFY(InertCover::enabledOnceUncovered(tool(QStringLiteral("Save"))));
 
     const std::size_t sales = editing ? 1 : 2;
     const int sold = editing ? 5 : 7;

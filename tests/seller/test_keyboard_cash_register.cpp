@@ -128,6 +128,78 @@ private Q_SLOTS:
         QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("confirmDialog")));
         QTRY_VERIFY(focused() && focused()->objectName() == QLatin1String("openButton"));
     }
+
+    // The sale dialog over the box page: a line added with the mouse, then
+    // Save reached by Tab; Down and Return in the search choose a product;
+    // the page behind takes neither the keyboard nor a click meanwhile.
+    void saveIsReachedByTabAfterAMouseAddAndTheSearchWalksByArrows()
+    {
+        await(LocalDb::instance().setString(
+                "ledgio_inventory",
+                R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"}])"));
+        m_window = screenWindow({1280, 800});
+        auto* caisse = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
+                                              QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
+        m_window->layout()->addWidget(caisse);
+        Navigator* root = Navigator::attach(m_window.get());
+        showExposed(m_window.get());
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* openBox = m_window->findChild<QAbstractButton*>(QStringLiteral("openButton"));
+        QTRY_VERIFY(openBox && openBox->isVisible());
+        openBox->setFocus();
+
+        detached(SellerSaleDialog::show(caisse, QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
+                                        QStringLiteral("en"), [] {}, QStringLiteral("17"), QStringLiteral("Sara")));
+        QTRY_VERIFY(root->top());
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        // The box page under the dialog answers nothing.
+        QVERIFY(!openBox->isEnabled());
+        QTest::mouseClick(openBox, Qt::LeftButton);
+        QCOMPARE(root->depth(), 1);
+
+        // A line added with the mouse: its row clicked, then Add.
+        QVERIFY(type(QStringLiteral("tea")));
+        auto* results = m_window->findChild<QListView*>(QStringLiteral("saleResults"));
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 1);
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        const QModelIndex tea = results->model()->index(0, 0);
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(tea).center());
+        QAbstractButton* add = nullptr;
+        QTRY_VERIFY((add = m_window->findChild<QAbstractButton*>(QStringLiteral("saleAddButton"))) && add->isVisible());
+        QVERIFY(waitForOpenedRoutes(m_window.get()));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("cartLine")));
+        QTRY_VERIFY(!m_window->findChild<QAbstractButton*>(QStringLiteral("saleAddButton")));
+        QTRY_VERIFY(keyboardOnTop());
+        QVERIFY(tabTo(called("saveButton")));
+
+        // Down from the search walks the results, Return chooses one.
+        auto* search = m_window->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
+        search->setFocus();
+        QTRY_COMPARE(focused(), static_cast<QWidget*>(search));
+        QVERIFY(type(QStringLiteral("tea")));
+        QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 1);
+        QVERIFY(press(Qt::Key_Down));
+        QCOMPARE(focused(), static_cast<QWidget*>(results));
+        QCOMPARE(results->currentIndex().row(), 0);
+        // Up from the first row goes back to the search, Down comes again.
+        QVERIFY(press(Qt::Key_Up));
+        QCOMPARE(focused(), static_cast<QWidget*>(search));
+        QVERIFY(press(Qt::Key_Down));
+        QCOMPARE(focused(), static_cast<QWidget*>(results));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
+        QVERIFY(type(QStringLiteral("2")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        QVERIFY(tabTo(called("saveButton")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
+        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
+        QTRY_VERIFY(!root->top());
+        QTRY_VERIFY(openBox->isEnabled());
+    }
 };
 
 QTEST_MAIN(KeyboardCashRegisterTest)

@@ -7,6 +7,7 @@
 #include "core/platform/preferences.h"
 #include "seller/seller_account.h"
 #include "core/server_sync_service.h"
+#include "kit/inert_cover.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
 #include "seller/owner_section.h"
@@ -236,9 +237,12 @@ private Q_SLOTS:
         QVERIFY(QRect(shade->mapToGlobal(QPoint()), shade->size())
                         .contains(QRect(password->mapToGlobal(QPoint()), password->size())));
         QVERIFY(!screen->isBusy());
-        QVERIFY(button->isEnabled());
+        // Enabled again; inert while the message covers it.
+        QVERIFY(InertCover::enabledOnceUncovered(button));
+        QVERIFY(!button->isEnabled());
         QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
         closeMessageIn(screen);
+        QTRY_VERIFY(button->isEnabled());
     }
 
     void whatTheUserSeesForEachRefusal_data()

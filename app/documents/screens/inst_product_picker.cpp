@@ -1,5 +1,7 @@
 #include "documents/screens/inst_product_picker.h"
 
+#include "kit/keyboard_habits.h"
+
 #include "core/number_text.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
@@ -204,6 +206,8 @@ void InstProductPicker::refresh()
         m_rows->addWidget(entry);
     }
     m_rows->addStretch();
+    // The rows are reached by Tab after the search, before the buttons under them.
+    KeyboardHabits::tabThrough(m_search, m_list);
     const auto count = std::count_if(m_selection.begin(), m_selection.end(), [](const auto& e) { return e.second > 0; });
     m_add->setText(count == 0 ? itr(m_language, QStringLiteral("add"))
                               : itr(m_language, QStringLiteral("add")) + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));

@@ -1,4 +1,6 @@
 #include "seller/screens/seller_sale_details_tab.h"
+
+#include "kit/keyboard_habits.h"
 #include "seller/screens/seller_read_failure.h"
 
 #include "core/detached.h"
@@ -122,6 +124,7 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     };
     connect(m_resultsView, &QListView::clicked, this, open);
     connect(m_resultsView, &QListView::activated, this, open);
+    KeyboardHabits::leadToResults(m_search, m_resultsView);
 
     column->addWidget(divider(tab));
 
