@@ -265,7 +265,7 @@ private Q_SLOTS:
         closeModule(body);
         auto* cash = openFromSidebar<CashBoxScreen>(body, QStringLiteral("cashbox"));
         QVERIFY(cash);
-        QCOMPARE(cash->balanceText(), QStringLiteral("0.00 USD"));
+        QCOMPARE(cash->balanceText(), QStringLiteral("0 USD"));
         QVERIFY(cash->cashInButton()->isVisible());
         closeModule(body);
     }
