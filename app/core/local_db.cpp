@@ -1101,6 +1101,17 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         std::set<std::pair<std::string, std::string>> joinedLists;
         // Counters given in series whose other computers' claims were pulled.
         std::set<std::pair<std::string, std::string>> toSettle;
+        // The moves of records the join changed, as those records now say.
+        struct RecordMoves
+        {
+            std::string dbName;
+            std::string countedList;
+            std::string count;
+            std::string slot;
+            std::map<std::string, std::int64_t> moved;  // by record key of the counted list
+            std::int64_t at = 0;
+        };
+        std::vector<RecordMoves> recordMoves;
         const std::string computer = LocalDb::thisComputer();
         int written = 0;
         for (const auto& entry : entries) {
@@ -1345,6 +1356,30 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             if (records && joined) {
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
+                // The moves a changed record's edits made follow the record
+                // as the join left it.
+                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key)) {
+                    if (const auto list = parseJson(*joined); list && list->is_array()) {
+                        std::set<std::string> changed;
+                        for (const RecordMerge::Received& one : received)
+                            changed.insert(one.key);
+                        for (const Json& record : *list) {
+                            const std::string key = RecordMerge::keyOf(record);
+                            if (!changed.count(key))
+                                continue;
+                            std::map<std::string, std::int64_t> moved;
+                            if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
+                                for (const auto& [name, count] : field->items()) {
+                                    if (count.is_number_integer())
+                                        moved[std::string(name)] = count.get<std::int64_t>();
+                                }
+                            }
+                            recordMoves.push_back({entry.dbName, std::string(moving->countedList), std::string(moving->count),
+                                                   std::string(moving->slotPrefix) + key, std::move(moved),
+                                                   RecordMerge::changeStamp(record).value_or(0)});
+                        }
+                    }
+                }
                 joinedLists.insert({entry.dbName, entry.key});
                 if (*joined == *local) {
                     // Nothing new here; what this side holds beyond the
@@ -1431,6 +1466,46 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 continue;
             if (const auto raised = RecordMerge::withHigherCounters(*held, before, StoreKeys::mapCountersOf(dbName, mapKey)))
                 writeBack(dbName, mapKey, *raised);
+        }
+        // A changed record's slots hold what the record says it moved (0
+        // where it names a record no more).
+        {
+            std::map<std::pair<std::string, std::string>, RecordMerge::Moves> movesOf;
+            std::set<std::pair<std::string, std::string>> changedMoves;
+            for (const RecordMoves& one : recordMoves) {
+                const std::pair<std::string, std::string> list{one.dbName, one.countedList};
+                auto it = movesOf.find(list);
+                if (it == movesOf.end()) {
+                    const auto held = readData(handles.at(one.dbName), StoreKeys::movesKeyOf(one.countedList));
+                    it = movesOf.emplace(list, held ? RecordMerge::readMoves(*held) : RecordMerge::Moves{}).first;
+                }
+                RecordMerge::Moves& moves = it->second;
+                std::set<std::string> keys;
+                for (const auto& [key, counts] : moves) {
+                    if (const auto count = counts.find(one.count);
+                        count != counts.end() && count->second.count(one.slot))
+                        keys.insert(key);
+                }
+                for (const auto& [key, value] : one.moved)
+                    keys.insert(key);
+                for (const std::string& key : keys) {
+                    const auto wanted = one.moved.find(key);
+                    const std::int64_t value = wanted == one.moved.end() ? 0 : wanted->second;
+                    auto& slotsOf = moves[key][one.count];
+                    const auto held = slotsOf.find(one.slot);
+                    if (held != slotsOf.end() && held->second.value == Json(value))
+                        continue;
+                    if (held == slotsOf.end() && value == 0)
+                        continue;
+                    const std::int64_t at = held == slotsOf.end() ? one.at : std::max(one.at, held->second.at + 1);
+                    slotsOf[one.slot] = RecordMerge::Slot{Json(value), at};
+                    changedMoves.insert(list);
+                }
+            }
+            for (const auto& list : changedMoves) {
+                writeBack(list.first, StoreKeys::movesKeyOf(list.second), RecordMerge::writeMoves(movesOf.at(list)));
+                toCount.insert(list);
+            }
         }
         // Each count is what its moves give, whichever copy of the list
         // the join kept: a list sent without a move does not take it away.

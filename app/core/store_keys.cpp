@@ -123,6 +123,13 @@ std::optional<NumberedList> numberedListOf(std::string_view storeName, std::stri
     return std::nullopt;
 }
 
+std::optional<MovingList> movingListOf(std::string_view storeName, std::string_view key)
+{
+    if (storeName == LocalDb::kMainStore && key == "ledgio_sales")
+        return MovingList{"stockMoved", "ledgio_inventory", "sold", "sale:"};
+    return std::nullopt;
+}
+
 bool givenInSeries(std::string_view storeName, std::string_view counter)
 {
     return storeName == LocalDb::kMainStore && counter == "ledgio_invoice_seq";

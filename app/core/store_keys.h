@@ -39,6 +39,20 @@ struct NumberedList
 };
 std::optional<NumberedList> numberedListOf(std::string_view storeName, std::string_view key);
 
+// A list whose records keep in a field the moves their edits made to the
+// counts of another list (a sale's lines changed after it was saved): each
+// record's moves are kept in a slot of the counted list's moves named by
+// the prefix and the record's key, and follow the record as the join
+// leaves it.
+struct MovingList
+{
+    std::string_view field;
+    std::string_view countedList;
+    std::string_view count;
+    std::string_view slotPrefix;
+};
+std::optional<MovingList> movingListOf(std::string_view storeName, std::string_view key);
+
 // The numbers of such a list are given by each computer from blocks of its
 // own (see NumberSeries), published under the counter's key, ".series." and
 // the computer's name: an entry that only that computer writes.

@@ -842,6 +842,9 @@ private Q_SLOTS:
         // A sale edited where the slot of another computer's later edit came
         // before that edit.
         QTest::newRow("an edit over another version's moves") << 809038074u << int(Clocks::Random);
+        // Two computers edit one sale at once; the join takes the lines of
+        // one and the stamp of the other.
+        QTest::newRow("the lines of one edit, the stamp of another") << 1932219241u << int(Clocks::Random);
     }
 
     void fixedSeeds()
