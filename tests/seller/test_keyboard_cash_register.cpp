@@ -69,7 +69,8 @@ private Q_SLOTS:
         wipeStores();
     }
 
-    void theBoxOpenedASaleSavedAndTheBoxClosedByKeys()
+    // The seller's box page over a shop with one product, shown and active.
+    std::pair<SellerCashboxScreen*, Navigator*> openBoxPage()
     {
         await(LocalDb::instance().setString(
                 "ledgio_inventory",
@@ -81,7 +82,17 @@ private Q_SLOTS:
         Navigator* root = Navigator::attach(m_window.get());
         showExposed(m_window.get());
         QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        if (!QTest::qWaitForWindowActive(m_window.get())) {
+            qWarning("the box page's window never became active");
+            return {nullptr, nullptr};
+        }
+        return {caisse, root};
+    }
+
+    void theBoxOpenedASaleSavedAndTheBoxClosedByKeys()
+    {
+        auto [caisse, root] = openBoxPage();
+        QVERIFY(caisse);
         QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("openButton"))->isVisible());
         caisse->setFocus();
 
@@ -134,17 +145,8 @@ private Q_SLOTS:
     // the page behind takes neither the keyboard nor a click meanwhile.
     void saveIsReachedByTabAfterAMouseAddAndTheSearchWalksByArrows()
     {
-        await(LocalDb::instance().setString(
-                "ledgio_inventory",
-                R"([{"id":"p1","name":"Tea","quantity":10,"sold":0,"buyPrice":1,"sellPrice":2.5,"barcode":"123"}])"));
-        m_window = screenWindow({1280, 800});
-        auto* caisse = new SellerCashboxScreen(m_source, QStringLiteral("17"), QStringLiteral("Sara"),
-                                              QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
-        m_window->layout()->addWidget(caisse);
-        Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto [caisse, root] = openBoxPage();
+        QVERIFY(caisse);
         auto* openBox = m_window->findChild<QAbstractButton*>(QStringLiteral("openButton"));
         QTRY_VERIFY(openBox && openBox->isVisible());
         openBox->setFocus();
