@@ -549,13 +549,14 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
     const QString quantityLabel = LedgioLocalizations::t(m_language, QStringLiteral("quantity"));
     const QString addText = LedgioLocalizations::t(m_language, QStringLiteral("add"));
     const QString language = m_language;
+    const QString shownName = readable(name, m_state.isRTL());
 
     co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("addToInvoiceSheet"));
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 12, 20, 20);
-        column->addWidget(boldPlainLabel(name, content));
+        column->addWidget(boldPlainLabel(shownName, content));
         column->addWidget(plainLabel(remainingText, content));
         auto* priceRow = new QHBoxLayout;
         priceRow->addWidget(plainLabel(priceLabel, content));
