@@ -113,7 +113,7 @@ QStringList labelsAtTheWrongSide(QWidget* top)
     QStringList wrong;
     for (QLabel* label : top->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(top->window()) || label->layoutDirection() != Qt::RightToLeft || label->wordWrap()
-            || label->text().isEmpty() || Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText)
+            || label->text().isEmpty() || (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText))
             continue;
         const Qt::Alignment align = label->alignment();
         if (align & (Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignJustify))
@@ -179,7 +179,8 @@ std::unique_ptr<QWidget> languageWindow()
 QStringList faultsOnceLaidOut(const std::function<QWidget*()>& top)
 {
     QStringList faults;
-    QTest::qWaitFor(
+    // Waited for until none is left or the limit passes; what stays is told.
+    (void)QTest::qWaitFor(
         [&] {
             faults = faultsUnder(top());
             return faults.isEmpty();
@@ -425,7 +426,6 @@ private Q_SLOTS:
         const auto walkTop = [&](const QString& shot) {
             QVERIFY(waitForOpenedRoutes(m_window.get()));
             const QStringList nameless = faultsOnceLaidOut([&] { return deepestRoute(root); });
-            QWidget* top = deepestRoute(root);
             keepShot(m_window.get(), shot);
             QVERIFY2(nameless.isEmpty(), qPrintable(shot + QLatin1Char(':') + report(nameless)));
         };
