@@ -742,7 +742,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // not hold.
         for (std::size_t i = 0; i < values.size(); ++i) {
             const ValueToSave& value = values[i];
-            if (!texts[i] && value.movesSlot && !value.movesSlot->values.empty()
+            if (!texts[i] && value.movesSlot && !value.movesSlot->moved.empty()
                 && !StoreKeys::countersOf(store.name(), value.key).empty()) {
                 current = value.key;
                 store.noteMoves(db, value.key, {}, {}, &*value.movesSlot);
@@ -1106,10 +1106,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         {
             std::string dbName;
             std::string countedList;
-            std::string count;
-            std::string slot;
-            std::map<std::string, std::int64_t> moved;  // by record key of the counted list
-            std::int64_t at = 0;
+            MovesSlot slot;
         };
         std::vector<RecordMoves> recordMoves;
         const std::string computer = LocalDb::thisComputer();
@@ -1374,9 +1371,10 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                                         moved[std::string(name)] = count.get<std::int64_t>();
                                 }
                             }
-                            recordMoves.push_back({entry.dbName, std::string(moving->countedList), std::string(moving->count),
-                                                   std::string(moving->slotPrefix) + key, std::move(moved),
-                                                   RecordMerge::changeStamp(record).value_or(0)});
+                            recordMoves.push_back({entry.dbName, std::string(moving->countedList),
+                                                   MovesSlot{std::string(moving->slotPrefix) + key,
+                                                             RecordMerge::changeStamp(record).value_or(0),
+                                                             std::string(moving->count), std::move(moved)}});
                         }
                     }
                 }
@@ -1479,28 +1477,8 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     const auto held = readData(handles.at(one.dbName), StoreKeys::movesKeyOf(one.countedList));
                     it = movesOf.emplace(list, held ? RecordMerge::readMoves(*held) : RecordMerge::Moves{}).first;
                 }
-                RecordMerge::Moves& moves = it->second;
-                std::set<std::string> keys;
-                for (const auto& [key, counts] : moves) {
-                    if (const auto count = counts.find(one.count);
-                        count != counts.end() && count->second.count(one.slot))
-                        keys.insert(key);
-                }
-                for (const auto& [key, value] : one.moved)
-                    keys.insert(key);
-                for (const std::string& key : keys) {
-                    const auto wanted = one.moved.find(key);
-                    const std::int64_t value = wanted == one.moved.end() ? 0 : wanted->second;
-                    auto& slotsOf = moves[key][one.count];
-                    const auto held = slotsOf.find(one.slot);
-                    if (held != slotsOf.end() && held->second.value == Json(value))
-                        continue;
-                    if (held == slotsOf.end() && value == 0)
-                        continue;
-                    const std::int64_t at = held == slotsOf.end() ? one.at : std::max(one.at, held->second.at + 1);
-                    slotsOf[one.slot] = RecordMerge::Slot{Json(value), at};
+                if (RecordMerge::setSlot(it->second, one.slot.count, one.slot.name, one.slot.moved, one.slot.at))
                     changedMoves.insert(list);
-                }
             }
             for (const auto& list : changedMoves) {
                 writeBack(list.first, StoreKeys::movesKeyOf(list.second), RecordMerge::writeMoves(movesOf.at(list)));
@@ -1923,23 +1901,11 @@ void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::
     bool changed = RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
                                           slot ? slot->name : thisComputer(),
                                           slot ? slot->at : Clock::stamp().microsSinceEpoch());
-    if (slot) {
-        // The slot holds what the record that moves it says, whatever copy
-        // of the slot was here; a record not here yet is counted once its
-        // set value and the other computers' moves reach this one.
-        for (const MovesSlot::Value& value : slot->values) {
-            auto& slotsOf = moves[value.key][value.count];
-            const auto held = slotsOf.find(slot->name);
-            if (held == slotsOf.end() && value.value == 0)
-                continue;
-            const RecordMerge::Slot written{Json(value.value),
-                                            held == slotsOf.end() ? slot->at : std::max(slot->at, held->second.at)};
-            if (held == slotsOf.end() || !(held->second == written)) {
-                slotsOf[slot->name] = written;
-                changed = true;
-            }
-        }
-    }
+    // The slot holds what the record that moves it says, whatever copy of
+    // it was here; a record not here yet is counted once its set value and
+    // the other computers' moves reach this one.
+    if (slot && !slot->count.empty())
+        changed = RecordMerge::setSlot(moves, slot->count, slot->name, slot->moved, slot->at) || changed;
     if (!changed)
         return;
     forgetWritten(movesKey);

@@ -1,5 +1,7 @@
 #include "core/record_merge.h"
 
+#include <set>
+
 #include "core/date_time.h"
 #include "core/local_db.h"
 #include "core/json_list_text.h"
@@ -686,6 +688,31 @@ bool RecordMerge::noteMoves(Moves& moves, const Counts& before, const Counts& af
             if (it->second.empty())
                 moves.erase(it);
         }
+    }
+    return changed;
+}
+
+bool RecordMerge::setSlot(Moves& moves, std::string_view count, const std::string& slot,
+                          const std::map<std::string, std::int64_t>& moved, std::int64_t at)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, counts] : moves) {
+        if (const auto held = counts.find(count); held != counts.end() && held->second.count(slot))
+            keys.insert(key);
+    }
+    for (const auto& [key, value] : moved)
+        keys.insert(key);
+    bool changed = false;
+    for (const std::string& key : keys) {
+        const auto wanted = moved.find(key);
+        const std::int64_t value = wanted == moved.end() ? 0 : wanted->second;
+        Slots& slotsOf = moves[key][std::string(count)];
+        const auto held = slotsOf.find(slot);
+        if (held == slotsOf.end() ? value == 0 : held->second.value == Json(value))
+            continue;
+        const std::int64_t stamped = held != slotsOf.end() && held->second.at > at ? held->second.at + 1 : at;
+        slotsOf[slot] = Slot{Json(value), stamped};
+        changed = true;
     }
     return changed;
 }

@@ -24,18 +24,13 @@ struct MovesSlot
 {
     std::string name;
     std::int64_t at = 0;  // microseconds since the epoch
-    // What the slot holds once written, for each record it moves: the
-    // record's own value, set rather than added to (the slot of a copy of
-    // the other record that this computer does not hold may be another
-    // version's), also for records the written list does not hold here
-    // yet (a sale of a product this computer has not taken).
-    struct Value
-    {
-        std::string key;
-        std::string count;
-        std::int64_t value = 0;
-    };
-    std::vector<Value> values;
+    // What the slot holds once written, for each record of the counted list
+    // it moves (by record key, on the count named): the value of the record
+    // that moves it, set rather than added to (the copy of the slot here may
+    // be another version's), also for records the written list does not
+    // hold here yet (a sale of a product this computer has not taken).
+    std::string count;
+    std::map<std::string, std::int64_t> moved;
 };
 
 // Joins what two computers did to one stored value since they last agreed
@@ -170,6 +165,13 @@ public:
     // slot. Whether the moves changed.
     static bool noteMoves(Moves& moves, const Counts& before, const Counts& after,
                           std::span<const std::string_view> counters, std::string_view slot, std::int64_t at);
+    // Sets the slot `slot` of `count` to what a record of another list says
+    // it moved (a sale's edits): `moved` by record key, 0 for a record that
+    // holds the slot but `moved` no longer names. A slot changed is stamped
+    // `at`, or just after the copy it replaces when that one is later.
+    // Whether any changed.
+    static bool setSlot(Moves& moves, std::string_view count, const std::string& slot,
+                        const std::map<std::string, std::int64_t>& moved, std::int64_t at);
     // The list with every count its moves give; nothing when none differs
     // or the text is no list of records.
     static std::optional<std::string> withCounts(std::string_view list, std::string_view naturalKey,

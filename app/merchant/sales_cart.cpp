@@ -504,9 +504,7 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
         std::optional<MovesSlot> slot;
         if (isEdit()) {
             if (const auto stamp = RecordMerge::changeStamp(record)) {
-                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, {}};
-                for (const auto& [name, moved] : movedByEdits)
-                    slot->values.push_back({name, "sold", moved});
+                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, "sold", std::move(movedByEdits)};
             }
         }
         const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords(), std::move(slot));
