@@ -1274,7 +1274,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                 }
                 joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
                                             isEmptyData(entry.data) ? std::string_view("[]") : entry.data, natural,
-                                            &removals, &received);
+                                            &removals, &received, StoreKeys::tieOf(entry.dbName, entry.key));
                 if (!joined && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();

@@ -971,8 +971,9 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
     const RecordSnapshot base = m_held[index].stored;
     const RecordSnapshot local = m_held[index].lastSnapshot;
     const std::string naturalKey(StoreKeys::naturalKeyOf(m_store.name(), key));
+    const RecordMerge::Tie tie = StoreKeys::tieOf(m_store.name(), key);
     const bool giveIds = m_held[index].entry.giveIds;
-    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, read, naturalKey, giveIds]() -> std::optional<Joined> {
+    std::optional<Joined> joined = co_await QtConcurrent::run([base, local, read, naturalKey, tie, giveIds]() -> std::optional<Joined> {
         Joined made;
         // Ids given as a load gives them, so that a record the load gave
         // one is the same record in the store's copy.
@@ -984,7 +985,8 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
             return list;
         };
         const Json baseList = asList(base);
-        std::optional<Json> merged = RecordMerge::mergeLists(&baseList, asList(local), asList(made.stored), naturalKey);
+        std::optional<Json> merged = RecordMerge::mergeLists(&baseList, asList(local), asList(made.stored), naturalKey,
+                                                                  nullptr, nullptr, tie);
         if (!merged)
             return std::nullopt;
         made.list.reserve(merged->size());

@@ -132,7 +132,7 @@ std::optional<Json> bothMoves(const Json& base, const Json& local, const Json& p
 }
 
 // One record held on both sides.
-Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
+Json mergeRecord(const Json* base, const Json& local, const Json& pulled, RecordMerge::Tie tie)
 {
     if (base && pulled == *base)
         return local.share();
@@ -181,7 +181,18 @@ Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
         if (!winner.contains(name) && !other.contains(name))
             names.emplace_back(name);
     }
+    // The side whose value of a field the join keeps.
+    const auto keptSide = [&](std::string_view name) -> const Json& {
+        const Json* was = memberOf(base, name);
+        const bool hereChanged = !sameMember(memberOf(&local, name), was);
+        const bool thereChanged = !sameMember(memberOf(&pulled, name), was);
+        if (hereChanged == thereChanged)
+            return winner;
+        return hereChanged ? local : pulled;
+    };
     for (const std::string& name : names) {
+        if (!tie.field.empty() && name == tie.field)
+            continue;  // taken with the field it goes with, below
         const Json* was = memberOf(base, name);
         const Json* here = memberOf(&local, name);
         const Json* there = memberOf(&pulled, name);
@@ -201,6 +212,12 @@ Json mergeRecord(const Json* base, const Json& local, const Json& pulled)
             merged[name] = *taken;
         else
             merged.erase(name);
+    }
+    if (!tie.field.empty()) {
+        if (const Json* taken = memberOf(&keptSide(tie.with), tie.field))
+            merged[tie.field] = *taken;
+        else
+            merged.erase(tie.field);
     }
     return merged;
 }
@@ -275,7 +292,7 @@ void observeStamp(const Json& record)
 
 std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& local, const Json& pulled,
                                               std::string_view naturalKey, const RecordMerge::Removals* removals,
-                                              std::vector<RecordMerge::Received>* received)
+                                              std::vector<RecordMerge::Received>* received, RecordMerge::Tie tie)
 {
     const auto localKeys = keyedOf(local, naturalKey);
     if (!localKeys)
@@ -340,7 +357,7 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
                     merged.push_back(record.share());
                 } else {
                     observeStamp(theirs);
-                    Json joined = mergeRecord(was, record, theirs);
+                    Json joined = mergeRecord(was, record, theirs, tie);
                     if (received && !(joined == record))
                         received->push_back({std::string(plainKey(key)), labelOf(joined, plainKey(key)),
                                              changedFields(record, joined), false});
@@ -897,9 +914,9 @@ std::optional<std::string> RecordMerge::withoutRemoved(std::string_view list, st
 
 std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local, const Json& pulled,
                                             std::string_view naturalKey, const Removals* removals,
-                                            std::vector<Received>* received)
+                                            std::vector<Received>* received, Tie tie)
 {
-    auto merged = mergeRecords(base, local, pulled, naturalKey, removals, received);
+    auto merged = mergeRecords(base, local, pulled, naturalKey, removals, received, tie);
     if (!merged)
         return std::nullopt;
     return Json(std::move(*merged));
@@ -907,7 +924,7 @@ std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local,
 
 std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& base, std::string_view local,
                                               std::string_view pulled, std::string_view naturalKey,
-                                              const Removals* removals, std::vector<Received>* received)
+                                              const Removals* removals, std::vector<Received>* received, Tie tie)
 {
     if (looksLikeList(local) && looksLikeList(pulled)) {
         const auto localValue = readValue(local);
@@ -918,7 +935,7 @@ std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& 
         if (base && looksLikeList(*base))
             baseValue = readValue(*base);
         const auto merged = mergeRecords(baseValue ? &*baseValue : nullptr, *localValue, *pulledValue, naturalKey,
-                                         removals, received);
+                                         removals, received, tie);
         if (!merged)
             return std::nullopt;
         return dumpList(merged->data(), merged->size());

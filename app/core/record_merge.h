@@ -89,20 +89,30 @@ public:
         bool added = false;
     };
 
+    // A field whose value belongs with another field's: a record joined
+    // field by field takes both from the same side (a sale's moved stock
+    // goes with the lines that moved it).
+    struct Tie
+    {
+        std::string_view field;
+        std::string_view with;
+    };
+
     // The joined list or number, as stored text; nothing when the value is
     // not of a kind that is joined. `naturalKey` names the field that keys
     // a record without an id; `removals` are the list's removals, joined
     // from both sides; `received`, when given, gets what the other side
-    // changed.
+    // changed; `tie`, when its field is named, keeps that field with the
+    // field it goes with.
     static std::optional<std::string> merge(const std::optional<std::string>& base, std::string_view local,
                                             std::string_view pulled, std::string_view naturalKey = {},
                                             const Removals* removals = nullptr,
-                                            std::vector<Received>* received = nullptr);
+                                            std::vector<Received>* received = nullptr, Tie tie = {});
 
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,
-                                          std::vector<Received>* received = nullptr);
+                                          std::vector<Received>* received = nullptr, Tie tie = {});
 
     // The list without the records the removals name; nothing when it names
     // none of them, or the text is no list of records.

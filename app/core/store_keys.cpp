@@ -126,8 +126,15 @@ std::optional<NumberedList> numberedListOf(std::string_view storeName, std::stri
 std::optional<MovingList> movingListOf(std::string_view storeName, std::string_view key)
 {
     if (storeName == LocalDb::kMainStore && key == "ledgio_sales")
-        return MovingList{"stockMoved", "ledgio_inventory", "sold", "sale:"};
+        return MovingList{"stockMoved", "items", "ledgio_inventory", "sold", "sale:"};
     return std::nullopt;
+}
+
+RecordMerge::Tie tieOf(std::string_view storeName, std::string_view key)
+{
+    if (const auto moving = movingListOf(storeName, key))
+        return {moving->field, moving->lines};
+    return {};
 }
 
 bool givenInSeries(std::string_view storeName, std::string_view counter)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/record_merge.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -47,11 +49,15 @@ std::optional<NumberedList> numberedListOf(std::string_view storeName, std::stri
 struct MovingList
 {
     std::string_view field;
+    std::string_view lines;  // the record's field whose changes made the moves
     std::string_view countedList;
     std::string_view count;
     std::string_view slotPrefix;
 };
 std::optional<MovingList> movingListOf(std::string_view storeName, std::string_view key);
+// How a join keeps such a list's moves with the lines that made them (no
+// tie for any other list).
+RecordMerge::Tie tieOf(std::string_view storeName, std::string_view key);
 
 // The numbers of such a list are given by each computer from blocks of its
 // own (see NumberSeries), published under the counter's key, ".series." and

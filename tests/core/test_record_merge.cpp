@@ -1,7 +1,9 @@
 // Joining what two computers did to one stored list since they last agreed.
 #include "core/json.h"
 #include "core/number_series.h"
+#include "core/local_db.h"
 #include "core/record_merge.h"
+#include "core/store_keys.h"
 
 #include <QTest>
 
@@ -274,6 +276,42 @@ private Q_SLOTS:
     // Each computer's moves of a count are kept beside the list: a list sent
     // without another computer's move (made before it took that move) does
     // not take the move away, and every computer counts alike.
+    // A sale edited on two computers: the stock its edits moved stays with
+    // the lines the join keeps, whichever side those come from, so that the
+    // products' counts always equal the lines.
+    void movedStockStaysWithItsLines()
+    {
+        const auto tie = StoreKeys::tieOf(LocalDb::kMainStore, "ledgio_sales");
+        const std::string base = R"([{"id":"s","items":[{"name":"Tea","qty":2}],"modifiedAt":"2024-05-01T10:00:00.000"}])";
+        // One computer made it 4 (2 more moved); the other wrote its 2 lines again.
+        const auto at = [](std::string list, const char* time) {
+            list.replace(list.find("TIME"), 4, time);
+            return list;
+        };
+        const std::string four = R"([{"id":"s","items":[{"name":"Tea","qty":4}],"stockMoved":{"Tea":2},"modifiedAt":"TIME"}])";
+        const std::string two = R"([{"id":"s","items":[{"name":"Tea","qty":2,"price":2.0}],"modifiedAt":"TIME"}])";
+        struct Case
+        {
+            std::string here, there;
+            int qty;
+            bool moved;
+        };
+        const Case cases[] = {
+            {at(four, "2024-05-01T10:01:00.000"), at(two, "2024-05-01T10:02:00.000"), 2, false},
+            {at(four, "2024-05-01T10:03:00.000"), at(two, "2024-05-01T10:02:00.000"), 4, true},
+        };
+        for (const Case& c : cases) {
+            for (const bool mirrored : {false, true}) {
+                const auto joined = RecordMerge::merge(base, mirrored ? c.there : c.here, mirrored ? c.here : c.there,
+                                                       {}, nullptr, nullptr, tie);
+                QVERIFY(joined);
+                const Json sale = Json::parse(*joined)[0];
+                QCOMPARE(sale["items"][0]["qty"], Json(c.qty));
+                QCOMPARE(sale.contains("stockMoved"), c.moved);
+            }
+        }
+    }
+
     void countsKeepEveryComputersMoves()
     {
         using Counts = RecordMerge::Counts;

@@ -845,6 +845,9 @@ private Q_SLOTS:
         // Two computers edit one sale at once; the join takes the lines of
         // one and the stamp of the other.
         QTest::newRow("the lines of one edit, the stamp of another") << 1932219241u << int(Clocks::Random);
+        // One computer edits a sale's lines, another writes the same lines
+        // again later: the stock the first edit moved goes with its lines.
+        QTest::newRow("moved stock with the lines it moved") << 1020767167u << int(Clocks::Random);
     }
 
     void fixedSeeds()
