@@ -445,10 +445,13 @@ QCoro::Task<> LoginScreen::signIn()
         } else {
             // The restore runs to its end before the screen moves on, so that
             // it cannot overwrite what the user does next.
-            RestoreOutcome restored{RestoreOutcome::Result::NoBackup};
+            RestoreOutcome restored{RestoreOutcome::Result::NoBackup, {}};
             try {
                 restored = co_await DriveSyncService::instance().restoreLatest();
             } catch (...) {
+                // The stores failed under the restore: said, never taken for
+                // an account without a backup.
+                restored.result = RestoreOutcome::Result::NotWritten;
             }
             if (!self)
                 co_return;
