@@ -414,6 +414,66 @@ private Q_SLOTS:
         QCOMPARE(withoutBidiControls(list->totalText()), banner);
     }
 
+    // Each supplier's debt, its row, and the debts and paid cards over all
+    // suppliers are the sum, in whole cents, of the amounts their pages and
+    // rows show.
+    void supplierTotalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<double>("debt");   // of each supplier the amounts are owed to
+        QTest::addColumn<QString>("row");   // that supplier's row
+        QTest::addColumn<QString>("debts"); // over both suppliers
+        QTest::addColumn<QString>("paid");  // paid to the third
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << 2.31 << "2.31 USD" << "4.62 USD"
+                                       << "2.31 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << 1.0 << "1 USD" << "2 USD"
+                                       << "1 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << 2.15 << "2.15 USD"
+                                                  << "4.30 USD" << "2.15 USD";
+        QTest::newRow("near the limit") << QStringList{"499999999998.99", "0.99", "0.01"} << 499999999999.99
+                                        << "499,999,999,999.99 USD" << "999,999,999,999.98 USD"
+                                        << "499,999,999,999.99 USD";
+    }
+    void supplierTotalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(double, debt);
+        QFETCH(QString, row);
+        QFETCH(QString, debts);
+        QFETCH(QString, paid);
+        RecordList suppliers = {party("debt", "Acme", "", 0), party("debt", "Bolt", "", 0),
+                                party("debt", "Cash", "", 0)};
+        auto* screen = show(new SuppliersScreen(*m_state, suppliers, saver(), QStringLiteral("USD")));
+        Navigator* navigator = Navigator::of(screen);
+        for (int supplier = 0; supplier < 3; ++supplier) {
+            clickRow(screen->view(), supplier);
+            auto* page = qobject_cast<SupplierDetailScreen*>(navigator->top()->content());
+            QVERIFY(page);
+            for (const QString& amount : amounts) {
+                QTest::mouseClick(supplier < 2 ? page->owedButton() : page->paidButton(), Qt::LeftButton);
+                QPointer<AmountNoteSheet> sheet = topSheet<AmountNoteSheet>(page);
+                QVERIFY(sheet);
+                QTest::keyClicks(sheet->amountField(), amount);
+                QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+                QTRY_VERIFY(!sheet);
+            }
+            QCOMPARE(withoutBidiControls(page->balanceLabel()->text()), row);
+            QVERIFY(Navigator::closeRoute(page));
+            QTRY_VERIFY(!navigator->top());
+        }
+        // Stored as they show: never 2.3099999999999996.
+        QCOMPARE(SupplierRecord::debtOf(suppliers[0]), debt);
+        QCOMPARE(SupplierRecord::debtOf(suppliers[1]), debt);
+        QCOMPARE(SupplierRecord::debtOf(suppliers[2]), -debt);
+        for (int supplier = 0; supplier < 2; ++supplier) {
+            const QModelIndex index = screen->view()->model()->index(supplier, 2);
+            QCOMPARE(withoutBidiControls(index.data().toString()), row);
+        }
+        QCOMPARE(screen->cardTexts(), (QStringList{QStringLiteral("Total Debts|") + debts,
+                                                   QStringLiteral("Total Paid|") + paid,
+                                                   QStringLiteral("Remaining|") + debts}));
+    }
+
     // The expense sheet keeps Save off while its amount is refused, with
     // the reason under the field from the key that made it so, a blank
     // amount included.
