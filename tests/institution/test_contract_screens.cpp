@@ -461,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(kpiTexts(detail), (QStringList{QStringLiteral("Total Invoiced: ") + twice,
                                                 QStringLiteral("Total Collected: ") + sum,
                                                 QStringLiteral("Total Pending: ") + sum}));
-        const double revenue = InstDashboardFigures::monthRevenue(m_lists->list(QStringLiteral("contracts")), Clock::now());
+        const double revenue = InstitutionDashboardFigures::monthRevenue(m_lists->list(QStringLiteral("contracts")), Clock::now());
         QCOMPARE(shownMoney(revenue, QStringLiteral("USD"), QStringLiteral("en")), sum);
         QCOMPARE(revenue, centsExact(revenue));
     }

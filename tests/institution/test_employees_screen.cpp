@@ -371,9 +371,9 @@ private Q_SLOTS:
         }
         QCOMPARE(screen->cardValue(0), salaries);
         const RecordList& employees = m_lists->list(QStringLiteral("employees"));
-        const double payroll = InstDashboardFigures::monthPayroll(employees);
+        const double payroll = InstitutionDashboardFigures::monthPayroll(employees);
         QCOMPARE(shownMoney(payroll, QStringLiteral("USD"), QStringLiteral("en")), salaries);
-        QCOMPARE(InstDashboardFigures::monthNet({}, {}, employees, Clock::now()), -payroll);
+        QCOMPARE(InstitutionDashboardFigures::monthNet({}, {}, employees, Clock::now()), -payroll);
 
         InstEmployeeDetailScreen* page = openFirst(screen);
         QVERIFY(page);
