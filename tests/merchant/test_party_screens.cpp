@@ -113,6 +113,7 @@ private Q_SLOTS:
         m_window.reset();
         Clock::setFixed(std::nullopt);
         await(m_state->setOwnerSession());
+        await(m_state->setLanguage(QStringLiteral("en")));
     }
 
     void addCustomer()
@@ -416,31 +417,32 @@ private Q_SLOTS:
 
     // Each supplier's debt, its row, and the debts and paid cards over all
     // suppliers are the sum, in whole cents, of the amounts their pages and
-    // rows show.
+    // rows show, typed as each language writes them.
     void supplierTotalsAreTheSumOfTheShownRows_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("amounts");
-        QTest::addColumn<double>("debt");   // of each supplier the amounts are owed to
-        QTest::addColumn<QString>("row");   // that supplier's row
-        QTest::addColumn<QString>("debts"); // over both suppliers
-        QTest::addColumn<QString>("paid");  // paid to the third
-        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << 2.31 << "2.31 USD" << "4.62 USD"
-                                       << "2.31 USD";
-        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << 1.0 << "1 USD" << "2 USD"
-                                       << "1 USD";
-        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << 2.15 << "2.15 USD"
-                                                  << "4.30 USD" << "2.15 USD";
-        QTest::newRow("near the limit") << QStringList{"499999999998.99", "0.99", "0.01"} << 499999999999.99
-                                        << "499,999,999,999.99 USD" << "999,999,999,999.98 USD"
-                                        << "499,999,999,999.99 USD";
+        QTest::addColumn<double>("debt");  // of each of the two suppliers the amounts are owed to, and paid to the third
+        QTest::newRow("0.30 and 2.01") << "en" << QStringList{"0.30", "2.01"} << 2.31;
+        QTest::newRow("ten times 0.1") << "en" << QStringList(10, QStringLiteral("0.1")) << 1.0;
+        QTest::newRow("half cents shown rounded") << "en" << QStringList{"1.005", "1.005", "0.125"} << 2.15;
+        QTest::newRow("near the limit") << "en" << QStringList{"499999999998.99", "0.99", "0.01"} << 499999999999.99;
+        QTest::newRow("fr 0,30 and 2,01") << "fr" << QStringList{"0,30", "2,01"} << 2.31;
+        QTest::newRow("fr near the limit") << "fr" << QStringList{"499 999 999 998,99", "0,99", "0,01"}
+                                           << 499999999999.99;
+        QTest::newRow("ar 0.30 and 2.01") << "ar" << QStringList{QString::fromUtf8("٠٫٣٠"), QStringLiteral("2.01")}
+                                          << 2.31;
+        QTest::newRow("ar half cents") << "ar" << QStringList{QStringLiteral("1.005"), QString::fromUtf8("١٫٠٠٥"),
+                                                              QStringLiteral("0.125")}
+                                       << 2.15;
     }
     void supplierTotalsAreTheSumOfTheShownRows()
     {
+        QFETCH(QString, lang);
         QFETCH(QStringList, amounts);
         QFETCH(double, debt);
-        QFETCH(QString, row);
-        QFETCH(QString, debts);
-        QFETCH(QString, paid);
+        QVERIFY(await(m_state->setLanguage(lang)));
+        const auto money = [&lang](double amount) { return shownMoney(amount, QStringLiteral("USD"), lang); };
         RecordList suppliers = {party("debt", "Acme", "", 0), party("debt", "Bolt", "", 0),
                                 party("debt", "Cash", "", 0)};
         auto* screen = show(new SuppliersScreen(*m_state, suppliers, saver(), QStringLiteral("USD")));
@@ -453,11 +455,13 @@ private Q_SLOTS:
                 QTest::mouseClick(supplier < 2 ? page->owedButton() : page->paidButton(), Qt::LeftButton);
                 QPointer<AmountNoteSheet> sheet = topSheet<AmountNoteSheet>(page);
                 QVERIFY(sheet);
-                QTest::keyClicks(sheet->amountField(), amount);
+                // Key by key, Arabic-Indic digits included.
+                for (const QChar key : amount)
+                    QTest::sendKeyEvent(QTest::Click, sheet->amountField(), Qt::Key_unknown, QString(key), Qt::NoModifier);
                 QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
                 QTRY_VERIFY(!sheet);
             }
-            QCOMPARE(withoutBidiControls(page->balanceLabel()->text()), row);
+            QCOMPARE(withoutBidiControls(page->balanceLabel()->text()), money(debt));
             QVERIFY(Navigator::closeRoute(page));
             QTRY_VERIFY(!navigator->top());
         }
@@ -467,11 +471,13 @@ private Q_SLOTS:
         QCOMPARE(SupplierRecord::debtOf(suppliers[2]), -debt);
         for (int supplier = 0; supplier < 2; ++supplier) {
             const QModelIndex index = screen->view()->model()->index(supplier, 2);
-            QCOMPARE(withoutBidiControls(index.data().toString()), row);
+            QCOMPARE(withoutBidiControls(index.data().toString()), money(debt));
         }
-        QCOMPARE(screen->cardTexts(), (QStringList{QStringLiteral("Total Debts|") + debts,
-                                                   QStringLiteral("Total Paid|") + paid,
-                                                   QStringLiteral("Remaining|") + debts}));
+        QStringList cards;
+        for (const QString& card : screen->cardTexts())
+            cards << withoutBidiControls(card.section(QLatin1Char('|'), 1));
+        const double debts = CentSum().add(debt).add(debt).value();
+        QCOMPARE(cards, (QStringList{money(debts), money(debt), money(debts)}));
     }
 
     // The expense sheet keeps Save off while its amount is refused, with
