@@ -8,6 +8,7 @@
 #include "merchant/supplier_record.h"
 #include "core/app_state.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "merchant/screens/customer_detail_screen.h"
 #include "merchant/screens/customers_screen.h"
 #include "merchant/screens/expenses_screen.h"
@@ -485,19 +486,30 @@ private Q_SLOTS:
     // amount included.
     void theExpenseSheetRefusesAtTheKey_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("problem");
-        QTest::newRow("-3") << "-3" << int(NumberProblem::Negative);
-        QTest::newRow("1e13") << "1e13" << int(NumberProblem::NotANumber);
-        QTest::newRow("abc") << "abc" << int(NumberProblem::NotANumber);
-        QTest::newRow("blank") << "" << int(NumberProblem::Blank);
-        QTest::newRow("10^13") << "10000000000000" << int(NumberProblem::TooLarge);
+        QTest::newRow("-3") << "en" << "-3" << int(NumberProblem::Negative);
+        QTest::newRow("1e13") << "en" << "1e13" << int(NumberProblem::NotANumber);
+        QTest::newRow("abc") << "en" << "abc" << int(NumberProblem::NotANumber);
+        QTest::newRow("blank") << "en" << "" << int(NumberProblem::Blank);
+        QTest::newRow("10^13") << "en" << "10000000000000" << int(NumberProblem::TooLarge);
+        // The same refusals, with their reasons, in French and Arabic.
+        for (const char* lang : {"fr", "ar"}) {
+            const QString code = QString::fromLatin1(lang);
+            QTest::addRow("%s -3", lang) << code << "-3" << int(NumberProblem::Negative);
+            QTest::addRow("%s 1e13", lang) << code << "1e13" << int(NumberProblem::NotANumber);
+            QTest::addRow("%s abc", lang) << code << "abc" << int(NumberProblem::NotANumber);
+            QTest::addRow("%s blank", lang) << code << "" << int(NumberProblem::Blank);
+        }
+        QTest::newRow("fr 1.000.000.000.000") << "fr" << "1.000.000.000.000" << int(NumberProblem::TooLarge);
     }
     void theExpenseSheetRefusesAtTheKey()
     {
+        QFETCH(QString, lang);
         QFETCH(QString, typed);
         QFETCH(int, problem);
-        const QString en = QStringLiteral("en");
+        QVERIFY(await(m_state->setLanguage(lang)));
         RecordList expenses;
         auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -505,7 +517,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Rent"));
         // Blank from the start: the reason shows before Save is pressed.
-        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, en));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, lang));
         QVERIFY(!sheet->saveButton()->isEnabled());
         QTest::keyClicks(sheet->amountField(), QStringLiteral("5"));
         QVERIFY(sheet->saveButton()->isEnabled());
@@ -514,7 +526,7 @@ private Q_SLOTS:
             QTest::keyClick(sheet->amountField(), Qt::Key_Backspace);
         else
             QTest::keyClicks(sheet->amountField(), typed);
-        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem(problem), en));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem(problem), lang));
         QVERIFY(!sheet->saveButton()->isEnabled());
         QTest::keyClick(sheet->amountField(), Qt::Key_Return);
         QVERIFY(sheet);
@@ -526,6 +538,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QCOMPARE(expenses.size(), std::size_t(1));
+        QCOMPARE(numberOf(expenses[0], "amount"), 12.5);
     }
 
     void suppliers()
