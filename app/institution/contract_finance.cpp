@@ -109,6 +109,16 @@ QDate ContractFinance::lastEndDay(const DateTime& now)
     return QDate(dayOf(now).year() + 10, 1, 1);
 }
 
+double ContractFinance::pending(const Record& contract)
+{
+    return CentSum().add(totalInvoiced(contract)).subtract(totalPaid(contract)).value();
+}
+
+double ContractFinance::remaining(const Record& contract)
+{
+    return CentSum().add(dealValue(contract)).subtract(totalPaid(contract)).value();
+}
+
 ContractFinance::Summary ContractFinance::summarize(const RecordList& contracts, const DateTime& now)
 {
     Summary summary;

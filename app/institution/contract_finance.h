@@ -96,9 +96,9 @@ public:
     // Amounts of every payment, and of the paid ones.
     static double totalInvoiced(const Record& contract);
     static double totalPaid(const Record& contract);
-    static double pending(const Record& contract) { return totalInvoiced(contract) - totalPaid(contract); }
+    static double pending(const Record& contract);
     // The value less what was collected; negative when more was paid.
-    static double remaining(const Record& contract) { return dealValue(contract) - totalPaid(contract); }
+    static double remaining(const Record& contract);
 
     // What the payment sheet holds when it is saved.
     struct PaymentInput

@@ -38,7 +38,7 @@ public:
     };
 
     static Figures figures(const Record& contract, const std::vector<ContractExpense>& expenses);
-    // An amount with no decimals and the currency.
+    // An amount as every screen shows it, with the currency.
     static QString money(double amount, const QString& currency);
     // "description: amount (DD/MM/YYYY)"
     static QString expenseLine(const ContractExpense& expense, const QString& currency);

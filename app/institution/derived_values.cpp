@@ -63,8 +63,10 @@ AssetValues assetValues(const Record& asset, const DateTime& now)
     const DateTime purchase = inst::readDate(read.purchaseDate).value_or(now);
     const double days = double(inst::wallClockDays(purchase, now));
     const double accumulated = days / 365.0 * values.annual;
-    values.accumulated = values.cost <= 0.0 ? 0.0 : std::clamp(accumulated, 0.0, values.cost);
-    values.current = values.cost - values.accumulated;
+    // Kept to the cent as they show, so that what is left is the cost less
+    // what wore away, to the cent, on each row and in the register's totals.
+    values.accumulated = values.cost <= 0.0 ? 0.0 : std::clamp(centsExact(accumulated), 0.0, centsExact(values.cost));
+    values.current = CentSum().add(values.cost).subtract(values.accumulated).value();
     return values;
 }
 

@@ -124,7 +124,9 @@ PeriodReport::Figures PeriodReport::compute(const RecordList& sales, const Recor
                 if (const auto found = buyPrices.find(name); found != buyPrices.end())
                     cost = found->second;
             }
-            profit.add((price - cost) * quantity);
+            // The line's total as the sale shows it, less the cost of its
+            // units as the buy price shows it, each in whole cents.
+            profit.add(price * quantity).subtract(cost * quantity);
         }
     }
     figures.totalSales = totalSales.value();

@@ -194,7 +194,7 @@ std::vector<Debt> DebtsData::debtsWith(const std::string& personId) const
 
 double DebtsData::netWithPerson(const std::string& personId) const
 {
-    return activeRemaining("lend", &personId) - activeRemaining("owe", &personId);
+    return CentSum().add(activeRemaining("lend", &personId)).subtract(activeRemaining("owe", &personId)).value();
 }
 
 }  // namespace ledgio

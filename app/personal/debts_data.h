@@ -66,7 +66,7 @@ public:
     int countLend() const;
     double totalOwe() const;
     double totalLend() const;
-    double netTotal() const { return totalLend() - totalOwe(); }
+    double netTotal() const { return CentSum().add(totalLend()).subtract(totalOwe()).value(); }
     int trashedCount() const;
     // The trashed debts, the most recently trashed first.
     std::vector<Debt> trashedDebts() const;

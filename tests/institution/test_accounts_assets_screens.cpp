@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/asset_list_model.h"
+#include "institution/asset_register.h"
 #include "institution/bank_account_list_model.h"
 #include "institution/bank_movement_model.h"
 #include "institution/inst_fields.h"
@@ -51,6 +52,17 @@ Json stored(const char* key)
 QString cellText(QTableView* view, int row, int column, int role = Qt::DisplayRole)
 {
     return view->model()->index(row, column).data(role).toString();
+}
+
+// An English figure as a screen shows it ("1,234.56 USD"), in whole cents.
+std::int64_t shownCents(const QString& shown)
+{
+    QString figure = shown;
+    figure.remove(QLatin1Char(',')).remove(QStringLiteral(" USD"));
+    const std::optional<double> value = parseNumber(figure);
+    if (!value)
+        qFatal("not a shown amount: %s", qPrintable(shown));
+    return toCents(*value).value_or(-1);
 }
 
 }  // namespace
@@ -387,6 +399,81 @@ private Q_SLOTS:
         QCOMPARE(::stored("assets")[0]["purchaseDate"].get<std::string>(), std::string("2024-01-01T00:00:00.000"));
         QCOMPARE(cellText(screen->view(), 0, AssetListModel::AnnualColumn), annual);
         QCOMPARE(cellText(screen->view(), 0, AssetListModel::CurrentColumn), current);
+    }
+
+    // The accounts' total is the sum, in whole cents, of the balances their
+    // rows show; the assets' cards of the costs, and of the annual wear and
+    // values their rows show, the value left being the cost less the wear to
+    // the cent. However the amounts add as binary fractions.
+    void totalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("balance");  // of each account
+        QTest::addColumn<QString>("total");    // of both accounts
+        QTest::addColumn<QString>("cost");     // of the assets, one per amount
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "4.62 USD" << "2.31 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1 USD" << "2 USD" << "1 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD"
+                                                  << "4.30 USD" << "2.15 USD";
+        QTest::newRow("near the limit") << QStringList{"499999999998.99", "0.99", "0.01"} << "499,999,999,999.99 USD"
+                                        << "999,999,999,999.98 USD" << "499,999,999,999.99 USD";
+    }
+    void totalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, balance);
+        QFETCH(QString, total);
+        QFETCH(QString, cost);
+        start("banks", "[]");
+        auto* banks = show<InstBanksScreen>();
+        for (const char* name : {"Main", "Till"}) {
+            QTest::mouseClick(banks->addButton(), Qt::LeftButton);
+            QPointer<BankAccountSheet> sheet = topSheet<BankAccountSheet>(banks);
+            QVERIFY(sheet);
+            sheet->nameField()->setText(QString::fromLatin1(name));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!sheet);
+        }
+        for (int row = 0; row < 2; ++row) {
+            InstBankDetailScreen* page = openAccount(banks, row);
+            QVERIFY(page);
+            for (const QString& amount : amounts) {
+                QPointer<BankMovementSheet> deposit = move(page, QStringLiteral("deposit"), amount);
+                QTRY_VERIFY(!deposit);
+            }
+            QCOMPARE(page->balanceLabel()->text(), balance);
+            Navigator::closeRoute(page);
+            QTRY_COMPARE(Navigator::of(banks)->depth(), 0);
+            QCOMPARE(cellText(banks->view(), row, BankAccountListModel::BalanceColumn), balance);
+        }
+        QCOMPARE(banks->totalText(), total);
+
+        start("assets", "[]");
+        auto* assets = show<InstAssetsScreen>();
+        for (const QString& amount : amounts) {
+            QTest::mouseClick(assets->addButton(), Qt::LeftButton);
+            QPointer<AssetSheet> sheet = topSheet<AssetSheet>(assets);
+            QVERIFY(sheet);
+            sheet->nameField()->setText(QStringLiteral("Desk"));
+            sheet->costField()->setText(amount);
+            sheet->lifeField()->setText(QStringLiteral("3"));
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!sheet);
+        }
+        // A hundred days on, the wear of each is no whole number of cents.
+        Clock::setFixed(m_now.addMicros(100 * kDay));
+        assets->refresh();
+        QCOMPARE(assets->cardValue(2), cost);
+        std::int64_t annual = 0;
+        std::int64_t left = 0;
+        for (int row = 0; row < amounts.size(); ++row) {
+            annual += shownCents(cellText(assets->view(), row, AssetListModel::AnnualColumn));
+            left += shownCents(cellText(assets->view(), row, AssetListModel::CurrentColumn));
+        }
+        QCOMPARE(shownCents(assets->cardValue(0)), left);
+        QCOMPARE(toCents(AssetRegister::totals(m_lists->list(QStringLiteral("assets")), Clock::now()).annual).value_or(-1),
+                 annual);
+        QCOMPARE(shownCents(assets->cardValue(0)) + shownCents(assets->cardValue(1)), shownCents(assets->cardValue(2)));
     }
 
     void aMissingPurchaseDateAndANegativeCostKeepTheScreenUsable()

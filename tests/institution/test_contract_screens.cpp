@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/contract_list_model.h"
+#include "institution/inst_dashboard_figures.h"
 #include "institution/screens/contract_customer_box_screen.h"
 #include "institution/screens/contract_deal_expenses_screen.h"
 #include "institution/screens/contract_deal_report_screen.h"
@@ -403,6 +404,66 @@ private Q_SLOTS:
         const QList<ElidedLabel*> notes = detail->paymentsArea()->findChildren<ElidedLabel*>(QStringLiteral("paymentNote"));
         QCOMPARE(plain(notes.at(0)->text()), QStringLiteral("first"));
         QCOMPARE(plain(notes.at(2)->text()), QStringLiteral("—"));
+    }
+
+    // The contracts' total value, a contract's collected, remaining,
+    // invoiced and pending figures, and the dashboard's revenue of the month
+    // are the sum in whole cents of the amounts their rows show, however the
+    // amounts add as binary fractions.
+    void totalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("twice");
+        QTest::addColumn<QString>("remaining");  // of the first contract, paid every amount
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "4.62 USD" << "-2.01 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1 USD" << "2 USD" << "-0.90 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD" << "4.30 USD"
+                                                  << "-1.14 USD";
+        QTest::newRow("near the limit") << QStringList{"499999999998.99", "0.99", "0.01"} << "499,999,999,999.99 USD"
+                                        << "999,999,999,999.98 USD" << "-1 USD";
+    }
+    void totalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, sum);
+        QFETCH(QString, twice);
+        QFETCH(QString, remaining);
+        InstContractsScreen* screen = showList();
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            QPointer<ContractSheet> sheet = topSheet<ContractSheet>(screen);
+            QVERIFY(sheet);
+            QTest::keyClicks(sheet->clientField(), QStringLiteral("A"));
+            QTest::keyClicks(sheet->titleField(), QStringLiteral("T%1").arg(i));
+            QTest::keyClicks(sheet->valueField(), amounts[i]);
+            saveAndWait(sheet);
+            QTRY_VERIFY(!sheet);
+        }
+        QCOMPARE(plain(screen->cardTexts().at(0)), QStringLiteral("Total Contract Value|") + sum);
+
+        const std::string id = firstId();
+        auto* box = show(new ContractCustomerBoxScreen(*m_lists, id, QStringLiteral("en"), QStringLiteral("USD")));
+        for (const bool paid : {true, false}) {
+            for (const QString& amount : amounts) {
+                QTest::mouseClick(box->addButton(), Qt::LeftButton);
+                QPointer<ContractPaymentSheet> sheet = topSheet<ContractPaymentSheet>(box);
+                QVERIFY(sheet);
+                sheet->amountField()->setText(amount);
+                sheet->paidSwitch()->setChecked(paid);
+                saveAndWait(sheet);
+                QTRY_VERIFY(!sheet);
+            }
+        }
+        QCOMPARE(plain(statValue(box, "collected")->text()), sum);
+        QCOMPARE(plain(statValue(box, "remaining")->text()), remaining);
+        auto* detail = show(new InstContractDetailScreen(*m_lists, id, *m_state));
+        QCOMPARE(kpiTexts(detail), (QStringList{QStringLiteral("Total Invoiced: ") + twice,
+                                                QStringLiteral("Total Collected: ") + sum,
+                                                QStringLiteral("Total Pending: ") + sum}));
+        const double revenue = InstitutionDashboardFigures::monthRevenue(m_lists->list(QStringLiteral("contracts")), Clock::now());
+        QCOMPARE(shownMoney(revenue, QStringLiteral("USD"), QStringLiteral("en")), sum);
+        QCOMPARE(revenue, centsExact(revenue));
     }
 
     void overpaidShowsANegativeRemainderInGreen()

@@ -7,6 +7,7 @@
 #include "core/record_merge.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
+#include "institution/contract_finance.h"
 #include "institution/contract_finance_service.h"
 #include "institution/screens/contract_deal_expenses_screen.h"
 #include "institution/screens/contract_deal_report_screen.h"
@@ -387,6 +388,52 @@ private Q_SLOTS:
         QVERIFY(!report->unreadableMessage()->isHidden());
         QVERIFY(!report->shareButton()->isEnabled());
         delete report;
+    }
+
+    // The deal's expenses and net, on the expenses page and in the report,
+    // are the sum in whole cents of the amounts the expense rows show,
+    // however the amounts add as binary fractions.
+    void theFiguresAreTheSumOfTheShownExpenses_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("expenses");
+        QTest::addColumn<QString>("net");  // of a deal of 10
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "7.69 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1 USD" << "9 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD"
+                                                  << "7.85 USD";
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << "999,999,999,999.99 USD"
+                                        << "-999,999,999,989.99 USD";
+    }
+    void theFiguresAreTheSumOfTheShownExpenses()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, expenses);
+        QFETCH(QString, net);
+        ContractFinance::ContractInput input;
+        input.client = QStringLiteral("Omar");
+        input.title = QStringLiteral("Villa");
+        input.valueText = QStringLiteral("10");
+        input.start = Clock::now();
+        QCOMPARE(ContractFinance::check(input), ContractFinance::ContractProblem::None);
+        Json contracts = Json::array();
+        contracts.push_back(ContractFinance::buildContract(input, nullptr));
+        storeKey(InstitutionDataManager::kContracts, dumpJson(contracts));
+        const std::string id = textOf(loadLists().list(QStringLiteral("contracts")).at(0), "id");
+        ContractDealExpensesScreen* screen = openExpenses(id);
+        for (const QString& amount : amounts) {
+            DealExpenseSheet* sheet = openSheet(screen);
+            QTest::keyClicks(sheet->descriptionField(), QStringLiteral("Sand"));
+            QTest::keyClicks(sheet->amountField(), amount);
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!topSheet<DealExpenseSheet>(screen));
+        }
+        QTRY_COMPARE(screen->expenses().size(), std::size_t(amounts.size()));
+        QCOMPARE(plain(statValue(screen, "expenses")), expenses);
+        QCOMPARE(plain(statValue(screen, "net")), net);
+        auto* report = show(new ContractDealReportScreen(loadLists(), id, QStringLiteral("en"), QStringLiteral("USD")));
+        QCOMPARE(plain(report->rowValue(QStringLiteral("expenses"))), expenses);
+        QCOMPARE(plain(report->findChild<QLabel*>(QStringLiteral("netProfitValue"))), net);
     }
 
     void theReportFiguresAndText()

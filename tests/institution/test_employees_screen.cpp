@@ -6,6 +6,7 @@
 #include "institution/inst_data_manager.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_history_model.h"
+#include "institution/inst_dashboard_figures.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/employee_sheet.h"
 #include "institution/screens/inst_employee_detail_screen.h"
@@ -333,6 +334,53 @@ private Q_SLOTS:
         QCOMPARE(after[0]["salaryDate"].get<std::string>(), std::string("2025-11-15T00:00:00.000"));
         QCOMPARE(cellText(page->history(), 0, EmployeeHistoryModel::TypeColumn), QStringLiteral("Advance"));
         QCOMPARE(cellText(page->history(), 1, EmployeeHistoryModel::TypeColumn), QStringLiteral("Salary"));
+    }
+
+    // The salaries card, an employee's balance on the page and in the list,
+    // and the dashboard's payroll and net of the month are the sum in whole
+    // cents of the amounts the rows show, however they add as binary
+    // fractions.
+    void totalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("salaries");
+        QTest::addColumn<QString>("balance");  // of the first, given every amount as a bonus
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31 USD" << "2.61 USD";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1 USD" << "1.10 USD";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15 USD"
+                                                  << "3.16 USD";
+        QTest::newRow("near the limit") << QStringList{"499999999998.99", "0.99", "0.01"} << "499,999,999,999.99 USD"
+                                        << "999,999,999,998.98 USD";
+    }
+    void totalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, salaries);
+        QFETCH(QString, balance);
+        start("[]");
+        auto* screen = show();
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            QPointer<EmployeeSheet> sheet = topSheet<EmployeeSheet>(screen);
+            QVERIFY(sheet);
+            QTest::keyClicks(sheet->nameField(), QStringLiteral("E%1").arg(i));
+            sheet->salaryField()->selectAll();
+            QTest::keyClicks(sheet->salaryField(), amounts[i]);
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!sheet);
+        }
+        QCOMPARE(screen->cardValue(0), salaries);
+        const RecordList& employees = m_lists->list(QStringLiteral("employees"));
+        const double payroll = InstitutionDashboardFigures::monthPayroll(employees);
+        QCOMPARE(shownMoney(payroll, QStringLiteral("USD"), QStringLiteral("en")), salaries);
+        QCOMPARE(InstitutionDashboardFigures::monthNet({}, {}, employees, Clock::now()), -payroll);
+
+        InstEmployeeDetailScreen* page = openFirst(screen);
+        QVERIFY(page);
+        for (const QString& amount : amounts)
+            addEntry(page, QStringLiteral("bonus"), amount);
+        QCOMPARE(page->balanceLabel()->text(), balance);
+        QCOMPARE(cellText(screen->view(), 0, EmployeeListModel::BalanceColumn), balance);
     }
 
     void entryAmountsThatAreNoFigureAboveZeroAddNothing_data()

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "institution/contract_finance_service.h"
+#include "institution/inst_dashboard_figures.h"
 #include "institution/inst_expense_list_model.h"
 #include "institution/screens/inst_expense_sheet.h"
 #include "institution/screens/inst_expenses_screen.h"
@@ -339,6 +340,12 @@ private Q_SLOTS:
         QCOMPARE(withoutBidiControls(screen->totalText()), total);
         auto* report = show(new InstReportsScreen(*m_lists, *m_state));
         QVERIFY2(report->cardTexts().contains(card), qPrintable(report->cardTexts().join(QLatin1Char(','))));
+        // The dashboard's expenses and net of the month.
+        const RecordList& expenses = m_lists->list(QStringLiteral("expenses"));
+        const double month = InstitutionDashboardFigures::monthExpenses(expenses, Clock::now());
+        QCOMPARE(shownMoney(month, QStringLiteral("USD"), QStringLiteral("en")), card.section(QLatin1Char('|'), 1));
+        QCOMPARE(month, centsExact(month));
+        QCOMPARE(InstitutionDashboardFigures::monthNet({}, expenses, {}, Clock::now()), -month);
     }
 
     // Each amount sheet keeps Save off while its amount is refused, with

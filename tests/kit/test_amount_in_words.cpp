@@ -141,6 +141,74 @@ private Q_SLOTS:
         QCOMPARE(*text, expected);
     }
 
+    // French, for every currency the settings offer: the name is singular
+    // for zero and one ("Zéro dollar", "Un dollar", "Un dollar et
+    // quatre-vingt-dix-neuf centimes"), plural from two, joined by "de" or
+    // "d'" after a round million; a count ending in "un" agrees with a
+    // feminine name; one centime, and centimes from two.
+    void frenchWordsForEveryCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        const struct
+        {
+            const char* code;
+            const char* one;
+            const char* many;
+            bool feminine;
+        } currencies[] = {
+            {"USD", "dollar", "dollars", false},   {"EUR", "euro", "euros", false},
+            {"SAR", "riyal", "riyals", false},     {"QAR", "riyal", "riyals", false},
+            {"AED", "dirham", "dirhams", false},   {"MAD", "dirham", "dirhams", false},
+            {"DZD", "dinar", "dinars", false},     {"TND", "dinar", "dinars", false},
+            {"KWD", "dinar", "dinars", false},     {"EGP", "livre", "livres", true},
+            {"GBP", "livre sterling", "livres sterling", true},
+            {"MRU", "Ouguiya", "Ouguiyas", true},  {"MRO", "Ouguiya", "Ouguiyas", true},
+            {"usd", "dollar", "dollars", false},
+        };
+        for (const auto& c : currencies) {
+            const QString one = QString::fromUtf8(c.one);
+            const QString many = QString::fromUtf8(c.many);
+            const QString un = c.feminine ? QStringLiteral("une") : QStringLiteral("un");
+            const QString of = QStringLiteral("aeiouyAEIOUY").contains(many.front()) ? QStringLiteral("d'") : QStringLiteral("de ");
+            const struct
+            {
+                double amount;
+                QString words;
+            } rows[] = {
+                {0.0, QStringLiteral("Zéro ") + one},
+                {-0.001, QStringLiteral("Zéro ") + one},
+                {0.01, QStringLiteral("Zéro ") + one + QStringLiteral(" et un centime")},
+                {0.02, QStringLiteral("Zéro ") + one + QStringLiteral(" et deux centimes")},
+                {1.0, un.left(1).toUpper() + un.mid(1) + QLatin1Char(' ') + one},
+                {1.99, un.left(1).toUpper() + un.mid(1) + QLatin1Char(' ') + one
+                           + QStringLiteral(" et quatre-vingt-dix-neuf centimes")},
+                {-1.0, QStringLiteral("moins ") + un.left(1).toUpper() + un.mid(1) + QLatin1Char(' ') + one},
+                {2.0, QStringLiteral("Deux ") + many},
+                {21.0, QStringLiteral("Vingt et ") + un + QLatin1Char(' ') + many},
+                {1000000.0, QStringLiteral("Un million ") + of + many},
+                {2000000.5, QStringLiteral("Deux millions ") + of + many + QStringLiteral(" et cinquante centimes")},
+                {999999999999.99, QStringLiteral("Neuf cent quatre-vingt-dix-neuf milliards neuf cent quatre-vingt-dix-neuf "
+                                                 "millions neuf cent quatre-vingt-dix-neuf mille neuf cent "
+                                                 "quatre-vingt-dix-neuf ")
+                                      + many + QStringLiteral(" et quatre-vingt-dix-neuf centimes")},
+            };
+            for (const auto& row : rows)
+                QTest::addRow("%s %s", c.code, qPrintable(QString::number(row.amount, 'f', 3)))
+                    << QString::fromLatin1(c.code) << row.amount << row.words;
+        }
+    }
+    void frenchWordsForEveryCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        const auto text = amountInWords(QStringLiteral("fr"), currency, amount);
+        QVERIFY(text.has_value());
+        QCOMPARE(*text, expected);
+    }
+
     // Every half cent up to 40 and around a large total: the words name the
     // whole part and the cents of the printed figure.
     void wordsAgreeWithThePrintedFigure()

@@ -1,8 +1,13 @@
 // The sale invoice PDF and the ways a PDF reaches the user.
 #include "merchant/invoice_export_service.h"
+#include "kit/amount_in_words.h"
 #include "kit/pdf_document_writer.h"
 #include "l10n/app_localizations.h"
+#include "merchant/merchant_lists.h"
+#include "merchant/product_form_rules.h"
 #include "merchant/purchase_export_service.h"
+#include "merchant/sales_cart.h"
+#include "core/number_text.h"
 #include "support/fake_document_services.h"
 #include "support/pdf_text.h"
 #include "support/succeeded.h"
@@ -108,6 +113,8 @@ private Q_SLOTS:
 
     void figures_data();
     void figures();
+    void aSaleIsTheSumOfItsLinesInEveryLanguage_data();
+    void aSaleIsTheSumOfItsLinesInEveryLanguage();
     void arabicInvoiceReadsInOrder();
     void arabicColumnsRunRightToLeft();
     void englishColumnsRunLeftToRight();
@@ -167,6 +174,64 @@ void InvoiceExportTest::figures()
         QCOMPARE(f.lines[0].qty, 2);
         QCOMPARE(f.lines[0].total, 20.0);  // no stored total: quantity times price
     }
+}
+
+// Prices typed as each language writes them, 0.295 (shown 0.30) and 2.01,
+// make a sale of 2.31: stored, printed and in words, in every language.
+void InvoiceExportTest::aSaleIsTheSumOfItsLinesInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("en") << "en" << QStringList{"0.295", "2.01"} << "2.31 USD"
+                        << "Two dollars and thirty-one cents only";
+    QTest::newRow("fr") << "fr" << QStringList{"0,295", "2,01"} << "2,31 USD"
+                        << "Deux dollars et trente et un centimes";
+    QTest::newRow("ar") << "ar" << QStringList{QString::fromUtf8("٠٫٢٩٥"), QStringLiteral("2.01")} << "2.31 USD"
+                        << QString::fromUtf8("اثنان دولار وواحد وثلاثون من المئة فقط لا غير");
+}
+
+void InvoiceExportTest::aSaleIsTheSumOfItsLinesInEveryLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, figure);
+    QFETCH(QString, words);
+    wipeStores();
+    const QString before = typingLanguage();
+    setTypingLanguage(lang);
+    MerchantLists lists;
+    for (const char* name : {"Milk", "Apple"}) {
+        ProductForm form;
+        form.name = QString::fromLatin1(name);
+        form.buyPrice = QStringLiteral("1");
+        form.sellPrice = QStringLiteral("9");
+        form.quantity = QStringLiteral("5");
+        QCOMPARE(ProductFormRules::save(lists.inventory, form, std::nullopt, lang).kind,
+                 ProductFormRules::Outcome::Kind::Saved);
+    }
+    SalesCart cart(lists);
+    for (std::size_t i = 0; i < 2; ++i)
+        QVERIFY(cart.addFromSheet(i, QStringLiteral("1"), 9.0, typed[qsizetype(i)]).added);
+    PaymentForm form;
+    form.invoiceName = QStringLiteral("Walk-in");
+    const SalesCart::SaveOutcome saved = await(cart.saveInvoice(form, QString()));
+    setTypingLanguage(before);
+    QCOMPARE(saved.kind, SalesCart::SaveOutcome::Saved);
+    QCOMPARE(dumpJson(saved.record["total"]), std::string("2.31"));
+    QCOMPARE(dumpJson(saved.record["items"][0]["total"]), std::string("0.3"));
+    QCOMPARE(amountInWords(lang, QStringLiteral("USD"), 2.31).value_or(QString()), words);
+
+    const QByteArray pdf = await(InvoiceExportService::buildPdf(QStringLiteral("USD"), saved.record, lang, arabicShop()));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(figure), qPrintable(text));
+    QVERIFY2(!text.contains(shownMoney(2.30, QStringLiteral("USD"), lang)), qPrintable(text));
+    // Arabic words come out of the PDF as shaped glyphs: their letters are
+    // compared without the spaces the extractor may put between runs.
+    const QString letters = text.normalized(QString::NormalizationForm_KC);
+    const QString compact = QString(letters).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    QVERIFY2(letters.contains(words) || compact.contains(QString(words).remove(QLatin1Char(' '))), qPrintable(text));
 }
 
 void InvoiceExportTest::arabicInvoiceReadsInOrder()

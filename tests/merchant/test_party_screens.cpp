@@ -8,6 +8,7 @@
 #include "merchant/supplier_record.h"
 #include "core/app_state.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "merchant/screens/customer_detail_screen.h"
 #include "merchant/screens/customers_screen.h"
 #include "merchant/screens/expenses_screen.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
         m_window.reset();
         Clock::setFixed(std::nullopt);
         await(m_state->setOwnerSession());
+        await(m_state->setLanguage(QStringLiteral("en")));
     }
 
     void addCustomer()
@@ -414,24 +416,100 @@ private Q_SLOTS:
         QCOMPARE(withoutBidiControls(list->totalText()), banner);
     }
 
+    // Each supplier's debt, its row, and the debts and paid cards over all
+    // suppliers are the sum, in whole cents, of the amounts their pages and
+    // rows show, typed as each language writes them.
+    void supplierTotalsAreTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<double>("debt");  // of each of the two suppliers the amounts are owed to, and paid to the third
+        QTest::newRow("0.30 and 2.01") << "en" << QStringList{"0.30", "2.01"} << 2.31;
+        QTest::newRow("ten times 0.1") << "en" << QStringList(10, QStringLiteral("0.1")) << 1.0;
+        QTest::newRow("half cents shown rounded") << "en" << QStringList{"1.005", "1.005", "0.125"} << 2.15;
+        QTest::newRow("near the limit") << "en" << QStringList{"499999999998.99", "0.99", "0.01"} << 499999999999.99;
+        QTest::newRow("fr 0,30 and 2,01") << "fr" << QStringList{"0,30", "2,01"} << 2.31;
+        QTest::newRow("fr near the limit") << "fr" << QStringList{"499 999 999 998,99", "0,99", "0,01"}
+                                           << 499999999999.99;
+        QTest::newRow("ar 0.30 and 2.01") << "ar" << QStringList{QString::fromUtf8("٠٫٣٠"), QStringLiteral("2.01")}
+                                          << 2.31;
+        QTest::newRow("ar half cents") << "ar" << QStringList{QStringLiteral("1.005"), QString::fromUtf8("١٫٠٠٥"),
+                                                              QStringLiteral("0.125")}
+                                       << 2.15;
+    }
+    void supplierTotalsAreTheSumOfTheShownRows()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, amounts);
+        QFETCH(double, debt);
+        QVERIFY(await(m_state->setLanguage(lang)));
+        const auto money = [&lang](double amount) { return shownMoney(amount, QStringLiteral("USD"), lang); };
+        RecordList suppliers = {party("debt", "Acme", "", 0), party("debt", "Bolt", "", 0),
+                                party("debt", "Cash", "", 0)};
+        auto* screen = show(new SuppliersScreen(*m_state, suppliers, saver(), QStringLiteral("USD")));
+        Navigator* navigator = Navigator::of(screen);
+        for (int supplier = 0; supplier < 3; ++supplier) {
+            clickRow(screen->view(), supplier);
+            auto* page = qobject_cast<SupplierDetailScreen*>(navigator->top()->content());
+            QVERIFY(page);
+            for (const QString& amount : amounts) {
+                QTest::mouseClick(supplier < 2 ? page->owedButton() : page->paidButton(), Qt::LeftButton);
+                QPointer<AmountNoteSheet> sheet = topSheet<AmountNoteSheet>(page);
+                QVERIFY(sheet);
+                // Key by key, Arabic-Indic digits included.
+                for (const QChar key : amount)
+                    QTest::sendKeyEvent(QTest::Click, sheet->amountField(), Qt::Key_unknown, QString(key), Qt::NoModifier);
+                QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+                QTRY_VERIFY(!sheet);
+            }
+            QCOMPARE(withoutBidiControls(page->balanceLabel()->text()), money(debt));
+            QVERIFY(Navigator::closeRoute(page));
+            QTRY_VERIFY(!navigator->top());
+        }
+        // Stored as they show: never 2.3099999999999996.
+        QCOMPARE(SupplierRecord::debtOf(suppliers[0]), debt);
+        QCOMPARE(SupplierRecord::debtOf(suppliers[1]), debt);
+        QCOMPARE(SupplierRecord::debtOf(suppliers[2]), -debt);
+        for (int supplier = 0; supplier < 2; ++supplier) {
+            const QModelIndex index = screen->view()->model()->index(supplier, 2);
+            QCOMPARE(withoutBidiControls(index.data().toString()), money(debt));
+        }
+        QStringList cards;
+        for (const QString& card : screen->cardTexts())
+            cards << withoutBidiControls(card.section(QLatin1Char('|'), 1));
+        const double debts = CentSum().add(debt).add(debt).value();
+        QCOMPARE(cards, (QStringList{money(debts), money(debt), money(debts)}));
+    }
+
     // The expense sheet keeps Save off while its amount is refused, with
     // the reason under the field from the key that made it so, a blank
     // amount included.
     void theExpenseSheetRefusesAtTheKey_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("problem");
-        QTest::newRow("-3") << "-3" << int(NumberProblem::Negative);
-        QTest::newRow("1e13") << "1e13" << int(NumberProblem::NotANumber);
-        QTest::newRow("abc") << "abc" << int(NumberProblem::NotANumber);
-        QTest::newRow("blank") << "" << int(NumberProblem::Blank);
-        QTest::newRow("10^13") << "10000000000000" << int(NumberProblem::TooLarge);
+        QTest::newRow("-3") << "en" << "-3" << int(NumberProblem::Negative);
+        QTest::newRow("1e13") << "en" << "1e13" << int(NumberProblem::NotANumber);
+        QTest::newRow("abc") << "en" << "abc" << int(NumberProblem::NotANumber);
+        QTest::newRow("blank") << "en" << "" << int(NumberProblem::Blank);
+        QTest::newRow("10^13") << "en" << "10000000000000" << int(NumberProblem::TooLarge);
+        // The same refusals, with their reasons, in French and Arabic.
+        for (const char* lang : {"fr", "ar"}) {
+            const QString code = QString::fromLatin1(lang);
+            QTest::addRow("%s -3", lang) << code << "-3" << int(NumberProblem::Negative);
+            QTest::addRow("%s 1e13", lang) << code << "1e13" << int(NumberProblem::NotANumber);
+            QTest::addRow("%s abc", lang) << code << "abc" << int(NumberProblem::NotANumber);
+            QTest::addRow("%s blank", lang) << code << "" << int(NumberProblem::Blank);
+        }
+        QTest::newRow("fr 1.000.000.000.000") << "fr" << "1.000.000.000.000" << int(NumberProblem::TooLarge);
     }
     void theExpenseSheetRefusesAtTheKey()
     {
+        QFETCH(QString, lang);
         QFETCH(QString, typed);
         QFETCH(int, problem);
-        const QString en = QStringLiteral("en");
+        QVERIFY(await(m_state->setLanguage(lang)));
         RecordList expenses;
         auto* screen = show(new ExpensesScreen(*m_state, expenses, saver()));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -439,7 +517,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::keyClicks(sheet->noteField(), QStringLiteral("Rent"));
         // Blank from the start: the reason shows before Save is pressed.
-        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, en));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem::Blank, lang));
         QVERIFY(!sheet->saveButton()->isEnabled());
         QTest::keyClicks(sheet->amountField(), QStringLiteral("5"));
         QVERIFY(sheet->saveButton()->isEnabled());
@@ -448,7 +526,7 @@ private Q_SLOTS:
             QTest::keyClick(sheet->amountField(), Qt::Key_Backspace);
         else
             QTest::keyClicks(sheet->amountField(), typed);
-        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem(problem), en));
+        QCOMPARE(FieldProblem::shown(sheet->amountField()), numberProblemText(NumberProblem(problem), lang));
         QVERIFY(!sheet->saveButton()->isEnabled());
         QTest::keyClick(sheet->amountField(), Qt::Key_Return);
         QVERIFY(sheet);
@@ -460,6 +538,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QCOMPARE(expenses.size(), std::size_t(1));
+        QCOMPARE(numberOf(expenses[0], "amount"), 12.5);
     }
 
     void suppliers()

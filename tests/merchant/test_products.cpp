@@ -140,6 +140,48 @@ private Q_SLOTS:
         QCOMPARE(cell(model, 0, InventoryListModel::RemainingColumn), QStringLiteral("0"));
     }
 
+    // The stock's value at buy and at sell price is the sum, in whole
+    // cents, of each product's shown price times its units on hand, however
+    // the prices multiply and add as binary fractions; the two cards show
+    // it to the nearest whole number.
+    void theStockValueIsTheSumOfTheShownRows_data()
+    {
+        QTest::addColumn<QStringList>("products");  // "buy sell units" each
+        QTest::addColumn<QStringList>("values");    // at buy and sell price, then the two cards
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30 0.31 1", "2.01 2.02 1"}
+                                       << QStringList{"2.31", "2.33", "2 USD", "2 USD"};
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1 0.2 1"))
+                                       << QStringList{"1.00", "2.00", "1 USD", "2 USD"};
+        QTest::newRow("three units of 0.1") << QStringList{"0.1 0.2 3"} << QStringList{"0.30", "0.60", "0 USD", "1 USD"};
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005 1.015 3", "0.125 0.135 1"}
+                                                  << QStringList{"3.16", "3.20", "3 USD", "3 USD"};
+        QTest::newRow("near the limit") << QStringList{"999999999.99 1000000000 999", "0.01 0.02 999"}
+                                        << QStringList{"999000000000.00", "999000000019.98", "999,000,000,000 USD",
+                                                       "999,000,000,020 USD"};
+    }
+    void theStockValueIsTheSumOfTheShownRows()
+    {
+        QFETCH(QStringList, products);
+        QFETCH(QStringList, values);
+        RecordList items;
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const QStringList figures = products[i].split(QLatin1Char(' '));
+            const auto outcome = ProductFormRules::save(
+                items, form(QStringLiteral("P%1").arg(i), figures[0], figures[1], figures[2]), std::nullopt,
+                QStringLiteral("en"));
+            QCOMPARE(outcome.kind, ProductFormRules::Outcome::Kind::Saved);
+        }
+        const double buy = InventoryItem::valueAtBuyPrice(items);
+        const double sell = InventoryItem::valueAtSellPrice(items);
+        QCOMPARE(buy, centsExact(buy));
+        QCOMPARE(sell, centsExact(sell));
+        InventoryListModel model(&items);
+        model.setViewer(QStringLiteral("en"), QStringLiteral("USD"), true);
+        QCOMPARE(model.rowCount(), int(products.size()));
+        QCOMPARE((QStringList{formatAmount(buy, 2), formatAmount(sell, 2), model.buyValueText(), model.sellValueText()}),
+                 values);
+    }
+
     void pricesByRoleAndHiding()
     {
         const RecordList items = shop();

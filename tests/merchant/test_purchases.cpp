@@ -6,6 +6,7 @@
 #include "core/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/confirm_delete_dialog.h"
+#include "core/number_text.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
 #include "kit/press_and_hold.h"
@@ -225,6 +226,8 @@ private Q_SLOTS:
     void editorLineFieldsFollowEnter();
     void addSheetRefusesAtTheKey_data();
     void addSheetRefusesAtTheKey();
+    void totalsAreTheSumOfTheShownRows_data();
+    void totalsAreTheSumOfTheShownRows();
     void editorNewProductSheet();
     void editorAsksBeforeChangesAreLost();
     void frameLendsItsListsToThePurchasesList();
@@ -1197,6 +1200,74 @@ void PurchasesTest::addSheetRefusesAtTheKey()
     QTRY_VERIFY(!find<QWidget>("addLineSheet"));
     QCOMPARE(editor->editor().lines().size(), std::size_t(1));
     QCOMPARE(editor->totalLabel()->text(), QStringLiteral("Total: 18 USD"));
+}
+
+// The pending and received cards, and the supplier's debt once the orders
+// on credit are received, are the sum in whole cents of the totals the rows
+// show, however the amounts add as binary fractions.
+void PurchasesTest::totalsAreTheSumOfTheShownRows_data()
+{
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<double>("debt");
+    QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << QStringList{"0.30 USD", "2.01 USD"}
+                                   << "2.31 USD" << 2.31;
+    QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << QStringList(10, QStringLiteral("0.10 USD"))
+                                   << "1 USD" << 1.0;
+    QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"}
+                                              << QStringList{"1.01 USD", "1.01 USD", "0.13 USD"} << "2.15 USD" << 2.15;
+    QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"}
+                                    << QStringList{"999,999,999,998.99 USD", "0.99 USD", "0.01 USD"}
+                                    << "999,999,999,999.99 USD" << 999999999999.99;
+}
+
+void PurchasesTest::totalsAreTheSumOfTheShownRows()
+{
+    QFETCH(QStringList, prices);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, sum);
+    QFETCH(double, debt);
+    m_lists->inventory = {product("Green tea", 0, 6.0)};
+    m_lists->suppliers = {supplier("Ali", 0.0)};
+    auto* screen = openList();
+    for (const QString& price : prices) {
+        screen->addButton()->click();
+        QCoreApplication::processEvents();
+        QPointer<PurchaseOrderEditorScreen> editor = m_window->findChild<PurchaseOrderEditorScreen*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor->searchInput(), QStringLiteral("tea"));
+        Q_EMIT editor->resultsView()->activated(editor->resultsView()->model()->index(0, 0));
+        QTRY_VERIFY(find<QWidget>("addLineSheet"));
+        find<QLineEdit>("priceInput")->setText(price);
+        find<QLineEdit>("quantityInput")->setText(QStringLiteral("1"));
+        click("addButton");
+        QTRY_VERIFY(!find<QWidget>("addLineSheet"));
+        click("creditChip");
+        click("saveOrderButton");
+        QTRY_VERIFY(!editor);
+    }
+    auto* model = screen->view()->model();
+    QCOMPARE(model->rowCount(), int(rows.size()));
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << withoutBidiControls(model->index(row, PurchaseListModel::TotalColumn).data().toString());
+    shown.sort();
+    rows.sort();
+    QCOMPARE(shown, rows);
+    QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|") + sum);
+
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int before = m_saves;
+        clickRowAction(screen->view(), row, QStringLiteral("add_to_inventory"));
+        QTRY_COMPARE(m_saves, before + 1);
+    }
+    QTRY_COMPARE(*m_savesDone, m_saves);
+    QCOMPARE(screen->cardTexts().at(0), QStringLiteral("Pending Purchases|0 USD"));
+    QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|") + sum);
+    // Owed to the supplier as the rows show it: never 2.3099999999999996.
+    QCOMPARE(stored("ledgio_suppliers")[0]["debt"].get<double>(), debt);
+    QCOMPARE(stored("ledgio_inventory")[0]["quantity"].get<int>(), int(prices.size()));
 }
 
 QTEST_MAIN(PurchasesTest)

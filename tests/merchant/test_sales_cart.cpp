@@ -5,6 +5,11 @@
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"
 #include "merchant/merchant_lists.h"
+#include "merchant/merchant_expense.h"
+#include "merchant/merchant_figures.h"
+#include "merchant/merchant_dashboard_figures.h"
+#include "merchant/period_report.h"
+#include "merchant/product_form_rules.h"
 #include "support/save_gate.h"
 #include "support/store_saboteur.h"
 #include "support/test_platform.h"
@@ -108,6 +113,8 @@ private Q_SLOTS:
     void figuresBeyondTheLimitAreRefused();
     void oneSaveAtATimeUntilItsWritesEnd_data();
     void oneSaveAtATimeUntilItsWritesEnd();
+    void theReportAndDashboardAreTheSumOfTheShownSales_data();
+    void theReportAndDashboardAreTheSumOfTheShownSales();
 };
 
 void SalesCartTest::searchFindsLiveProductsByName()
@@ -705,6 +712,81 @@ void SalesCartTest::oneSaveAtATimeUntilItsWritesEnd()
     if (!editing)
         QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));
 }
+
+// The period report's sales, debts, profit, expenses and net, and the
+// dashboard's sales of the day, are the sum in whole cents of the figures
+// the sales and expenses show: each sale's total, and each line's total less
+// the cost of its units at the buy price as it shows.
+void SalesCartTest::theReportAndDashboardAreTheSumOfTheShownSales_data()
+{
+    QTest::addColumn<QStringList>("products");  // "buy sell", one sale of one unit each
+    QTest::addColumn<QStringList>("expenses");
+    QTest::addColumn<QString>("status");         // of every sale
+    QTest::addColumn<QStringList>("figures");    // sales, debts, profit, expenses, net
+    QTest::newRow("0.30 and 2.01") << QStringList{"0.1 0.30", "1 2.01"} << QStringList{"0.30", "2.01"} << "paid"
+                                   << QStringList{"2.31", "0.00", "1.21", "2.31", "-1.10"};
+    QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.05 0.1")) << QStringList(10, QStringLiteral("0.1"))
+                                   << "debt" << QStringList{"1.00", "1.00", "0.50", "1.00", "-0.50"};
+    QTest::newRow("half cents shown rounded") << QStringList{"0.01 1.015", "0.125 0.135"}
+                                              << QStringList{"1.005", "0.125"} << "paid"
+                                              << QStringList{"1.16", "0.00", "1.02", "1.14", "-0.12"};
+    QTest::newRow("near the limit") << QStringList{"999999999998 999999999998.99", "0.5 0.99", "0.005 0.01"}
+                                    << QStringList{"0.99", "0.01"} << "debt"
+                                    << QStringList{"999999999999.99", "999999999999.99", "1.48", "1.00", "0.48"};
+}
+
+void SalesCartTest::theReportAndDashboardAreTheSumOfTheShownSales()
+{
+    QFETCH(QStringList, products);
+    QFETCH(QStringList, expenses);
+    QFETCH(QString, status);
+    QFETCH(QStringList, figures);
+    const DateTime now = DateTime::fromLocalParts(2024, 5, 1, 12, 0);
+    Clock::setFixed(now);
+    m_lists->inventory.clear();
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const QStringList prices = products[i].split(QLatin1Char(' '));
+        ProductForm form;
+        form.name = QStringLiteral("P%1").arg(i);
+        form.buyPrice = prices[0];
+        form.sellPrice = prices[1];
+        form.quantity = QStringLiteral("1");
+        QCOMPARE(ProductFormRules::save(m_lists->inventory, form, std::nullopt, QStringLiteral("en")).kind,
+                 ProductFormRules::Outcome::Kind::Saved);
+    }
+    SalesCart cart(*m_lists);
+    for (std::size_t i = 0; i < m_lists->inventory.size(); ++i) {
+        QVERIFY(cart.addFromSheet(i, QStringLiteral("1"), numberOf(m_lists->inventory[i], "sellPrice"), std::nullopt).added);
+        PaymentForm form = paidForm("X");
+        form.customerName = QStringLiteral("Omar");
+        form.status = status;
+        QCOMPARE(await(cart.saveInvoice(form, QString())).kind, SalesCart::SaveOutcome::Saved);
+    }
+    for (const QString& amount : expenses)
+        m_lists->expenses.push_back(MerchantExpense::make(QStringLiteral("Line"), MerchantExpense::readAmount(amount),
+                                                          MerchantExpense::defaultCategory(), now));
+    QCOMPARE(m_lists->sales.size(), std::size_t(products.size()));
+    // What each sale shows, added in cents.
+    CentSum shown;
+    for (const Record& sale : m_lists->sales)
+        shown.add(numberOf(sale, "total"));
+    QCOMPARE(formatAmount(shown.value(), 2), figures[0]);
+
+    const PeriodReport::Figures report =
+        PeriodReport::compute(m_lists->sales, m_lists->expenses, m_lists->inventory, QStringLiteral("all"), now);
+    const QStringList got = {formatAmount(report.totalSales, 2), formatAmount(report.debts, 2),
+                             formatAmount(report.profit, 2), formatAmount(report.expenses, 2),
+                             formatAmount(report.netProfit, 2)};
+    QCOMPARE(got, figures);
+    // Kept as they show: each a whole number of cents.
+    for (const double figure : {report.totalSales, report.debts, report.totalPaid, report.profit, report.expenses,
+                                report.netProfit})
+        QCOMPARE(figure, centsExact(figure));
+    QCOMPARE(formatAmount(MerchantDashboardFigures::todaySales(m_lists->sales, now), 2), figures[0]);
+    QCOMPARE(formatAmount(m_lists->figures(QDate(2024, 5, 1)).todaySales(), 2), figures[0]);
+    Clock::setFixed(std::nullopt);
+}
+
 
 QTEST_GUILESS_MAIN(SalesCartTest)
 #include "test_sales_cart.moc"

@@ -2,9 +2,11 @@
 // due states and figures, the module's texts and formatting, and its
 // deletion question.
 #include "core/local_db.h"
+#include "core/number_text.h"
 #include "personal/debt_format.h"
 #include "personal/debts_list_model.h"
 #include "personal/debts_service.h"
+#include "personal/person_profile_model.h"
 #include "personal/screens/debt_dialogs.h"
 #include "support/screen_test_kit.h"
 #include "support/succeeded.h"
@@ -417,6 +419,68 @@ private Q_SLOTS:
         QVERIFY(succeeded(await(service().removePerson("p1"))));
         QCOMPARE(stored("persons"), QStringLiteral(R"([{"id":"p2","name":"Sara K"}])"));
         QCOMPARE(succeeded(await(service().load())).trashedCount(), 2);
+    }
+
+    // What is lent, owed, paid and left, by person and over the book, is the
+    // sum in whole cents of the amounts the debts and payments show, however
+    // the amounts add as binary fractions.
+    void figuresAreTheSumOfTheShownAmounts_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("debt");  // paid every amount
+        QTest::addColumn<QString>("left");
+        QTest::newRow("0.30 and 2.01") << QStringList{"0.30", "2.01"} << "2.31" << "10" << "7.69";
+        QTest::newRow("ten times 0.1") << QStringList(10, QStringLiteral("0.1")) << "1.00" << "10" << "9.00";
+        QTest::newRow("half cents shown rounded") << QStringList{"1.005", "1.005", "0.125"} << "2.15" << "10"
+                                                  << "7.85";
+        QTest::newRow("near the limit") << QStringList{"999999999998.99", "0.99", "0.01"} << "999999999999.99"
+                                        << "999999999999.99" << "0.00";
+    }
+    void figuresAreTheSumOfTheShownAmounts()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, sum);
+        QFETCH(QString, debt);
+        QFETCH(QString, left);
+        store("persons", R"([{"id":"p1","name":"Ali"},{"id":"p2","name":"Sara"},{"id":"p3","name":"Omar"}])");
+        const auto typed = [](const QString& text) { return readTypedNumber(text, QStringLiteral("en")).value.value_or(-1); };
+        for (const QString& amount : amounts) {
+            for (const char* type : {"lend", "owe"}) {
+                succeeded(await(service().addDebt(type, type == std::string("lend") ? "p1" : "p2", typed(amount),
+                                                  at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            }
+        }
+        const Debt paidOff = succeeded(
+            await(service().addDebt("owe", "p3", typed(debt), at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        for (const QString& amount : amounts)
+            succeeded(await(service().addPayment(paidOff.id, typed(amount), at(2025, 3, 2), std::nullopt)));
+
+        const DebtsData data = succeeded(await(service().load()));
+        const Debt* read = nullptr;
+        for (const Debt& each : data.debts())
+            read = each.id == paidOff.id ? &each : read;
+        QVERIFY(read);
+        const PersonProfileModel::Figures ali = PersonProfileModel::figures(data, "p1");
+        const PersonProfileModel::Figures sara = PersonProfileModel::figures(data, "p2");
+        const PersonProfileModel::Figures omar = PersonProfileModel::figures(data, "p3");
+        const std::vector<std::pair<const char*, double>> figures = {
+            {"lent", data.totalLend()},
+            {"owed", CentSum().add(data.totalOwe()).subtract(data.remaining(*read)).value()},
+            {"net with Ali", data.netWithPerson("p1")},
+            {"net with Sara", -data.netWithPerson("p2")},
+            {"paid", data.totalPaid(*read)},
+            {"Ali's lent", ali.remainingLend},
+            {"Sara's owed", sara.remainingOwe},
+            {"Omar's paid", omar.paidOwe},
+        };
+        for (const auto& [name, figure] : figures) {
+            QVERIFY2(formatAmount(figure, 2) == sum, name);
+            QVERIFY2(figure == centsExact(figure), name);  // kept as it shows
+        }
+        QCOMPARE(formatAmount(data.remaining(*read), 2), left);
+        QCOMPARE(formatAmount(omar.remainingOwe, 2), left);
+        QCOMPARE(data.netTotal(), CentSum().subtract(data.remaining(*read)).value());
     }
 
     void listSectionsAndFilters_data()
