@@ -182,7 +182,7 @@ struct PulledEntry
     // Set when the data was left unread because its text on the wire bears
     // the mark of the text this computer sent last for the key, which the
     // store took (see LocalDb::tookLast); `data` is then empty.
-    std::optional<TextMark> leftOut;
+    std::optional<TextMark> leftOut = std::nullopt;
 };
 
 // A record another computer added or changed, as a pull's join took it.

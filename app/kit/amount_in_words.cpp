@@ -191,28 +191,32 @@ QString arToWords(std::int64_t n)
     return pieces.join(QStringLiteral(" و"));
 }
 
-// The Arabic or English name of the currency; French names are
-// frenchCurrency's. A code without a name is written as it is.
-QString currencyName(const QString& code, const QString& language)
+// The Arabic or English name of the currency for `count` whole units;
+// French names are frenchCurrency's. A code without a name is written as
+// it is.
+QString currencyName(const QString& code, const QString& language, std::int64_t count)
 {
     struct Names
     {
         const char* ar;
-        const char* en;
+        const char* en;      // one
+        const char* enMany;  // any other count
     };
     static const QHash<QString, Names> table = {
-        {QStringLiteral("MRU"), {"أوقية", "Ouguiya"}}, {QStringLiteral("MRO"), {"أوقية", "Ouguiya"}},
-        {QStringLiteral("USD"), {"دولار", "dollars"}}, {QStringLiteral("EUR"), {"يورو", "euros"}},
-        {QStringLiteral("SAR"), {"ريال", "riyals"}},   {QStringLiteral("AED"), {"درهم", "dirhams"}},
-        {QStringLiteral("MAD"), {"درهم", "dirhams"}},  {QStringLiteral("DZD"), {"دينار", "dinars"}},
-        {QStringLiteral("EGP"), {"جنيه", "pounds"}},   {QStringLiteral("TND"), {"دينار", "dinars"}},
-        {QStringLiteral("GBP"), {"جنيه", "pounds"}},   {QStringLiteral("QAR"), {"ريال", "riyals"}},
-        {QStringLiteral("KWD"), {"دينار", "dinars"}},
+        {QStringLiteral("MRU"), {"أوقية", "Ouguiya", "Ouguiya"}}, {QStringLiteral("MRO"), {"أوقية", "Ouguiya", "Ouguiya"}},
+        {QStringLiteral("USD"), {"دولار", "dollar", "dollars"}},   {QStringLiteral("EUR"), {"يورو", "euro", "euros"}},
+        {QStringLiteral("SAR"), {"ريال", "riyal", "riyals"}},      {QStringLiteral("AED"), {"درهم", "dirham", "dirhams"}},
+        {QStringLiteral("MAD"), {"درهم", "dirham", "dirhams"}},    {QStringLiteral("DZD"), {"دينار", "dinar", "dinars"}},
+        {QStringLiteral("EGP"), {"جنيه", "pound", "pounds"}},      {QStringLiteral("TND"), {"دينار", "dinar", "dinars"}},
+        {QStringLiteral("GBP"), {"جنيه", "pound", "pounds"}},      {QStringLiteral("QAR"), {"ريال", "riyal", "riyals"}},
+        {QStringLiteral("KWD"), {"دينار", "dinar", "dinars"}},
     };
     const auto it = table.constFind(code.trimmed().toUpper());
     if (it == table.constEnd())
         return code;
-    return u(language == QLatin1String("ar") ? it->ar : it->en);
+    if (language == QLatin1String("ar"))
+        return u(it->ar);
+    return u(count == 1 ? it->en : it->enMany);
 }
 
 // The French name of a currency: singular, plural, and whether the word
@@ -314,16 +318,17 @@ std::optional<QString> amountInWords(const QString& language, const QString& cur
         return negative ? QStringLiteral("moins ") + text : text;
     }
     case Lang::English: {
-        QString text = enToWords(whole) + QLatin1Char(' ') + currencyName(currency, language);
+        // One dollar, one cent; any other count takes the plural.
+        QString text = enToWords(whole) + QLatin1Char(' ') + currencyName(currency, language, whole);
         if (cents > 0)
-            text += QStringLiteral(" and ") + enToWords(cents) + QStringLiteral(" cents");
+            text += QStringLiteral(" and ") + enToWords(cents) + (cents == 1 ? QStringLiteral(" cent") : QStringLiteral(" cents"));
         text = capitalised((text + QStringLiteral(" only")).trimmed());
         return negative ? QStringLiteral("minus ") + text : text;
     }
     case Lang::Arabic:
         break;
     }
-    QString text = arToWords(whole) + QLatin1Char(' ') + currencyName(currency, language);
+    QString text = arToWords(whole) + QLatin1Char(' ') + currencyName(currency, language, whole);
     if (cents > 0)
         text += QStringLiteral(" و") + arToWords(cents) + QStringLiteral(" من المئة");
     text = (text + QStringLiteral(" فقط لا غير")).trimmed();

@@ -28,13 +28,13 @@ private Q_SLOTS:
         QTest::newRow("en -2000000") << "en" << "USD" << -2000000.0 << "minus Two million dollars only";
         QTest::newRow("en 105") << "en" << "USD" << 105.0 << "One hundred five dollars only";
         QTest::newRow("en 0.004") << "en" << "USD" << 0.004 << "Zero dollars only";
-        QTest::newRow("en 0.01") << "en" << "USD" << 0.01 << "Zero dollars and one cents only";
+        QTest::newRow("en 0.01") << "en" << "USD" << 0.01 << "Zero dollars and one cent only";
         QTest::newRow("en 5.999 carries") << "en" << "USD" << 5.999 << "Six dollars only";
         QTest::newRow("en 5.994") << "en" << "USD" << 5.994 << "Five dollars and ninety-nine cents only";
         QTest::newRow("en 0.29") << "en" << "USD" << 0.29 << "Zero dollars and twenty-nine cents only";
         // Halves round on the decimal text, as the printed figure does: 1.005
         // prints "1.01" and 0.145 prints "0.15".
-        QTest::newRow("en 1.005") << "en" << "USD" << 1.005 << "One dollars and one cents only";
+        QTest::newRow("en 1.005") << "en" << "USD" << 1.005 << "One dollar and one cent only";
         QTest::newRow("en 0.145") << "en" << "USD" << 0.145 << "Zero dollars and fifteen cents only";
         QTest::newRow("en -2.675") << "en" << "USD" << -2.675 << "minus Two dollars and sixty-eight cents only";
         QTest::newRow("fr 8.345") << "fr" << "EUR" << 8.345 << "Huit euros et trente-cinq centimes";
@@ -45,6 +45,8 @@ private Q_SLOTS:
         QTest::newRow("en pounds") << "en" << "EGP" << 3.0 << "Three pounds only";
         QTest::newRow("en negative rounding to zero") << "en" << "USD" << -0.004 << "Zero dollars only";
         QTest::newRow("en negative zero") << "en" << "USD" << -0.0 << "Zero dollars only";
+        QTest::newRow("en one riyal") << "en" << "SAR" << 1.0 << "One riyal only";
+        QTest::newRow("en one euro and a cent") << "en" << "EUR" << 1.01 << "One euro and one cent only";
         QTest::newRow("en unknown one") << "en" << "CHF" << 1.0 << "One CHF only";
         QTest::newRow("en largest")
             << "en" << "USD" << 999999999999.0
