@@ -4,6 +4,7 @@
 #include "core/json_list_text.h"
 #include "core/next_signal.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "core/shown_dates.h"
 
 #include <QCoroTask>
@@ -52,6 +53,34 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(numberText(value)), text);
         QCOMPARE(parseNumber(text).value(), value);
+    }
+
+    // A field read as text, whatever it holds: a real in its number text,
+    // the same one every reader of a field as text gives.
+    void aFieldReadsAsTextInItsStoredForm_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << R"({"f":" Villa "})" << " Villa ";
+        QTest::newRow("absent") << R"({"g":1})" << "";
+        QTest::newRow("null") << R"({"f":null})" << "";
+        QTest::newRow("no map") << R"([1,2])" << "";
+        QTest::newRow("whole") << R"({"f":5})" << "5";
+        QTest::newRow("real") << R"({"f":150.0})" << "150.0";
+        QTest::newRow("fraction") << R"({"f":0.1})" << "0.1";
+        QTest::newRow("large real stays plain") << R"({"f":1e16})" << "10000000000000000.0";
+        QTest::newRow("small real stays plain") << R"({"f":0.00001})" << "0.00001";
+        QTest::newRow("very large real") << R"({"f":1e21})" << "1e+21";
+        QTest::newRow("boolean") << R"({"f":true})" << "true";
+        QTest::newRow("list") << R"({"f":[1,"a"]})" << R"([1,"a"])";
+    }
+    void aFieldReadsAsTextInItsStoredForm()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, text);
+        const Json parsed = Json::parse(record.toStdString());
+        QCOMPARE(fieldText(parsed, "f"), text);
+        QCOMPARE(toQString(textFormOf(parsed, "f", "fallback")), text.isEmpty() ? QStringLiteral("fallback") : text);
     }
 
     void parsingRefusesWhatIsNotAFiniteNumber_data()
