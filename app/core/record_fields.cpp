@@ -187,6 +187,16 @@ QString fieldText(const Json& record, const char* key)
     return toQString(textFormOf(record, key));
 }
 
+Record textFormsOf(const Json& map)
+{
+    Record texts = Json::object();
+    if (!map.is_object())
+        return texts;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        texts[it.key()] = it->is_null() ? std::string() : textForm(*it);
+    return texts;
+}
+
 std::optional<DateTime> dateOf(const Json& record, const char* key)
 {
     return readDateField(record, key).optional();

@@ -71,6 +71,9 @@ std::int64_t wholeNumberOf(const Json& record, const char* key, std::int64_t fal
 std::string textFormOf(const Json& record, const char* key, const std::string& fallback = {});
 // The same as a QString; "" when absent.
 QString fieldText(const Json& record, const char* key);
+// A map whose members are all texts: each member's text form, null as "".
+// A value that is not a map gives an empty map.
+Record textFormsOf(const Json& map);
 std::optional<DateTime> dateOf(const Json& record, const char* key);
 // True only for a stored true.
 bool booleanOf(const Json& record, const char* key);

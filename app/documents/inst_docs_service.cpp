@@ -8,7 +8,7 @@
 #include "documents/documents_store_lists.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_pdf_service.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 #include "documents/org_serials.h"
 
 #include <QCoroFuture>
@@ -51,7 +51,7 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
             co_return Outcome::failed(ServiceFailure::Unreadable, {}, kDocumentsKey);
         documents = std::move(*read);
     }
-    Record orgInfo = withOrgInfo ? textsOnly(lists->map(kOrgInfoKey)) : Json::object();
+    Record orgInfo = withOrgInfo ? textFormsOf(lists->map(kOrgInfoKey)) : Json::object();
     InstDocsChange made;
     if (!change(documents, orgInfo, made))
         co_return Outcome::done(std::move(made));

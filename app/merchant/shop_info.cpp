@@ -15,10 +15,9 @@ Record ShopInfo::defaults()
 Record ShopInfo::layOver(const Record& stored)
 {
     Record shop = defaults();
-    if (!stored.is_object())
-        return shop;
-    for (const auto& [key, value] : stored.items())
-        shop[key] = textFormOf(stored, key.c_str());
+    const Record texts = textFormsOf(stored);
+    for (const auto& [key, text] : texts.items())
+        shop[key] = text;
     return shop;
 }
 
