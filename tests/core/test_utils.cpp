@@ -2,6 +2,7 @@
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/json_list_text.h"
+#include "core/local_day.h"
 #include "core/next_signal.h"
 #include "core/number_text.h"
 #include "core/record_fields.h"
@@ -81,6 +82,34 @@ private Q_SLOTS:
         const Json parsed = Json::parse(record.toStdString());
         QCOMPARE(fieldText(parsed, "f"), text);
         QCOMPARE(toQString(textFormOf(parsed, "f", "fallback")), text.isEmpty() ? QStringLiteral("fallback") : text);
+    }
+
+    // A moment's local day and its midnight, from the first to the last
+    // microsecond of the day.
+    void aMomentFallsOnItsLocalDay_data()
+    {
+        QTest::addColumn<qint64>("moment");
+        QTest::addColumn<QDate>("day");
+        const QDate day(2025, 3, 7);
+        const qint64 midnight = qint64(DateTime::fromLocalParts(2025, 3, 7).microsSinceEpoch());
+        QTest::newRow("midnight") << midnight << day;
+        QTest::newRow("noon") << qint64(DateTime::fromLocalParts(2025, 3, 7, 12, 30).microsSinceEpoch()) << day;
+        QTest::newRow("last microsecond") << qint64(DateTime::fromLocalParts(2025, 3, 7, 23, 59, 59, 999999).microsSinceEpoch())
+                                          << day;
+        QTest::newRow("a microsecond before") << midnight - 1 << day.addDays(-1);
+        QTest::newRow("before 1970") << qint64(DateTime::fromLocalParts(1969, 12, 31, 23, 59, 59, 500000).microsSinceEpoch())
+                                     << QDate(1969, 12, 31);
+    }
+    void aMomentFallsOnItsLocalDay()
+    {
+        QFETCH(qint64, moment);
+        QFETCH(QDate, day);
+        const DateTime when = DateTime::fromMicros(moment);
+        QCOMPARE(localDay(when), day);
+        const DateTime midnight = localMidnight(when);
+        QCOMPARE(midnight.toIso(), localMidnight(day).toIso());
+        QCOMPARE(localDay(midnight), day);
+        QCOMPARE(midnight.toIso().substr(10), std::string("T00:00:00.000"));
     }
 
     void parsingRefusesWhatIsNotAFiniteNumber_data()

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
@@ -151,7 +152,7 @@ void PersonalDashboard::rebuild()
         if (QWidget* panel = ShellPanels::settings(self->m_state))
             detached(DesktopLayout::showSidePanel(self, panel));
     };
-    const QDate today = QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).date();
+    const QDate today = localDay(Clock::now());
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("👤"), QColor::fromRgba(kTeal)),
                                        ptr(m_lang, QStringLiteral("personalAccounts")),
                                        ptr(m_lang, QStringLiteral("overview")), today, openNotifications, openSettings,
