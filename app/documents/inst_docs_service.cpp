@@ -134,15 +134,11 @@ QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored(
                          [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
     };
     {
-        std::optional<std::string> text;
-        bool failed = false;
-        try {
-            text = co_await LocalDb::named(LocalDb::kInstitutionStore).getString(toStd(kDocumentsKey));
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        if (failed)
+        ServiceOutcome<std::optional<std::string>> stored =
+                co_await outcomeOfRead(LocalDb::named(LocalDb::kInstitutionStore).getString(toStd(kDocumentsKey)));
+        if (!stored.ok())
             co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);
+        const std::optional<std::string>& text = *stored.value;
         if (!text)
             co_return Outcome::done({});
         // Handed back behind a pointer: awaiting a future copies its result.

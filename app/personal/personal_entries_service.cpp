@@ -139,12 +139,7 @@ QCoro::Task<ServiceOutcome<>> PersonalEntriesService::addEntries(RecordList entr
 QCoro::Task<ServiceOutcome<>> PersonalEntriesService::setBudget(double budget)
 {
     Turns::Turn turn = co_await m_turns.take();
-    try {
-        co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
-    } catch (const std::exception& error) {
-        co_return outcomeOfStoreError(error);
-    }
-    co_return ServiceOutcome<>::done();
+    co_return co_await outcomeOfWrite(m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0));
 }
 
 }  // namespace ledgio
