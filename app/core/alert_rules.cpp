@@ -1,6 +1,7 @@
 #include "core/alert_rules.h"
 
 #include "core/ledgio_notification_service.h"
+#include "core/local_day.h"
 #include "core/platform/preferences.h"
 #include "l10n/app_localizations.h"
 
@@ -42,14 +43,6 @@ const Json& listField(const Record& record, const char* key)
             throw WrongFieldKind(key);
     }
     return value;
-}
-
-// The local calendar day of a time, at midnight.
-DateTime localMidnight(const DateTime& time)
-{
-    const std::string iso = time.toLocal().toIso();
-    return DateTime::fromLocalParts(std::stoi(iso.substr(0, 4)), std::stoi(iso.substr(5, 2)),
-                                    std::stoi(iso.substr(8, 2)));
 }
 
 std::int64_t wholeDays(const DateTime& from, const DateTime& to)

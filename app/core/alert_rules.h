@@ -27,8 +27,6 @@ std::int64_t wholeNumber(double value);
 // A list of maps.
 const Json& listField(const Record& record, const char* key);
 
-// The local calendar day of a time, at midnight.
-DateTime localMidnight(const DateTime& time);
 std::int64_t wholeDays(const DateTime& from, const DateTime& to);
 // An amount for a message: rounded to a whole number, halves away from zero.
 QString wholeAmount(double amount);

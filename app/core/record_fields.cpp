@@ -1,5 +1,7 @@
 #include "core/record_fields.h"
 
+#include "core/number_text.h"
+
 #include <cmath>
 #include <limits>
 
@@ -16,6 +18,17 @@ const Json* member(const Json& record, const char* key)
     if (it == record.end() || it->is_null())
         return nullptr;
     return &*it;
+}
+
+// A present value as text: a text as it is, a real in its number text,
+// anything else in its JSON form.
+std::string textForm(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_float())
+        return numberText(value.get<double>());
+    return dumpJson(value);
 }
 
 template <typename T>
@@ -166,9 +179,22 @@ std::string textOf(const Json& record, const char* key)
 std::string textFormOf(const Json& record, const char* key, const std::string& fallback)
 {
     const Json* value = member(record, key);
-    if (!value)
-        return fallback;
-    return value->is_string() ? value->get<std::string>() : dumpJson(*value);
+    return value ? textForm(*value) : fallback;
+}
+
+QString fieldText(const Json& record, const char* key)
+{
+    return toQString(textFormOf(record, key));
+}
+
+Record textFormsOf(const Json& map)
+{
+    Record texts = Json::object();
+    if (!map.is_object())
+        return texts;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        texts[it.key()] = it->is_null() ? std::string() : textForm(*it);
+    return texts;
 }
 
 std::optional<DateTime> dateOf(const Json& record, const char* key)

@@ -65,9 +65,15 @@ FieldRead<bool> readBooleanField(const Json& record, const char* key);
 double numberOf(const Json& record, const char* key, double fallback = 0.0);
 std::int64_t wholeNumberOf(const Json& record, const char* key, std::int64_t fallback = 0);
 // (textOf, the text or "", is declared in core/json.h.)
-// The text, or any other value in its JSON form: 5 reads "5"; `fallback`
-// when absent.
+// The text, or any other value in its stored form: 5 reads "5", a real
+// its number text (150.0 reads "150.0", 1e16 "10000000000000000.0"), true
+// "true"; `fallback` when absent.
 std::string textFormOf(const Json& record, const char* key, const std::string& fallback = {});
+// The same as a QString; "" when absent.
+QString fieldText(const Json& record, const char* key);
+// A map whose members are all texts: each member's text form, null as "".
+// A value that is not a map gives an empty map.
+Record textFormsOf(const Json& map);
 std::optional<DateTime> dateOf(const Json& record, const char* key);
 // True only for a stored true.
 bool booleanOf(const Json& record, const char* key);

@@ -1065,9 +1065,17 @@ void RecordLists::endBusy()
         reloadWhenIdle();
 }
 
+void RecordLists::watch(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        m_watched.insert(key);
+}
+
 void RecordLists::onServerWrote(const QString& storeName, const QString& key)
 {
     const QString thisStore = QString::fromStdString(m_store.name());
+    if (storeName == thisStore && m_watched.contains(key))
+        Q_EMIT changedElsewhere(key);
     for (const Held& held : m_held) {
         const Entry& entry = held.entry;
         const QString olderStore = entry.olderStore.isEmpty() ? thisStore : entry.olderStore;

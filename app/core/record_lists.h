@@ -133,6 +133,10 @@ public:
     QStringList words() const;
     QString keyOf(const QString& word) const;  // "" for an unknown word
     QString wordOf(const QString& key) const;  // "" for an unknown key
+    // Keys of this store the holder does not read but whose pulls it tells
+    // all the same (changedElsewhere), for an owner that reads them itself:
+    // every piece of news of a pull reaches the owner through its holder.
+    void watch(const QStringList& keys);
 
     // Reads every entry (the store is asked for all of them at once, and
     // each is decoded as soon as its text comes) and replaces the lists when
@@ -214,7 +218,8 @@ Q_SIGNALS:
     // written; saveFinished follows.
     void saveStarted(const QStringList& keys);
     void saveFinished(const ListsSaveOutcome& outcome);
-    // A pull wrote the store key of an entry (or its older key).
+    // A pull wrote the store key of an entry (or its older key), or a key
+    // it watches.
     void changedElsewhere(const QString& key);
     // The whole store was replaced (a restore): every list is older than it.
     void replacedElsewhere();
@@ -316,6 +321,7 @@ private:
     LocalDb& m_store;
     std::vector<Held> m_held;
     QSet<QString> m_unreadable;
+    QSet<QString> m_watched;              // keys told but not read
     QSet<QString> m_outdated;             // every key until the first load
     QSet<QString> m_pulled;               // outdated keys a pull wrote, and no restore replaced since they were read
     QSet<QString> m_replaced;             // keys a restore replaced since they were read

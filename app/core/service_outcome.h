@@ -114,4 +114,16 @@ QCoro::Task<ServiceOutcome<T>> outcomeOfRead(QCoro::Task<T> read)
     }
 }
 
+// What a write by a store that throws its failure tells a service: done,
+// or the failure as outcomeOfStoreError() tells it.
+inline QCoro::Task<ServiceOutcome<>> outcomeOfWrite(QCoro::Task<> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& error) {
+        co_return outcomeOfStoreError(error);
+    }
+    co_return ServiceOutcome<>::done();
+}
+
 }  // namespace ledgio

@@ -8,7 +8,7 @@
 #include "documents/documents_store_lists.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_pdf_service.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 #include "documents/org_serials.h"
 
 #include <QCoroFuture>
@@ -51,7 +51,7 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
             co_return Outcome::failed(ServiceFailure::Unreadable, {}, kDocumentsKey);
         documents = std::move(*read);
     }
-    Record orgInfo = withOrgInfo ? textsOnly(lists->map(kOrgInfoKey)) : Json::object();
+    Record orgInfo = withOrgInfo ? textFormsOf(lists->map(kOrgInfoKey)) : Json::object();
     InstDocsChange made;
     if (!change(documents, orgInfo, made))
         co_return Outcome::done(std::move(made));
@@ -134,15 +134,11 @@ QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored(
                          [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
     };
     {
-        std::optional<std::string> text;
-        bool failed = false;
-        try {
-            text = co_await LocalDb::named(LocalDb::kInstitutionStore).getString(toStd(kDocumentsKey));
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        if (failed)
+        ServiceOutcome<std::optional<std::string>> stored =
+                co_await outcomeOfRead(LocalDb::named(LocalDb::kInstitutionStore).getString(toStd(kDocumentsKey)));
+        if (!stored.ok())
             co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);
+        const std::optional<std::string>& text = *stored.value;
         if (!text)
             co_return Outcome::done({});
         // Handed back behind a pointer: awaiting a future copies its result.

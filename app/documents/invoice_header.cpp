@@ -1,7 +1,7 @@
 #include "documents/invoice_header.h"
 
 #include "documents/documents_store_lists.h"
-#include "documents/map_reading.h"
+#include "core/record_fields.h"
 #include "documents/org_serials.h"
 
 #include <memory>
@@ -19,7 +19,7 @@ QString textIn(const Record& map, const char* key)
 
 InvoiceHeader InvoiceHeader::fromOrgInfo(const Record& stored)
 {
-    const Record orgInfo = textsOnly(stored);
+    const Record orgInfo = textFormsOf(stored);
     InvoiceHeader form;
     form.name = textIn(orgInfo, "name");
     form.city = textIn(orgInfo, "city");
@@ -44,7 +44,7 @@ InvoiceHeader InvoiceHeader::fromOrgInfo(const Record& stored)
 
 Record InvoiceHeader::writtenOver(const Record& stored) const
 {
-    Record orgInfo = textsOnly(stored);
+    Record orgInfo = textFormsOf(stored);
     const auto put = [&orgInfo](const char* key, const QString& value) { orgInfo[key] = toStd(value); };
     put("name", name.trimmed());
     put("city", city.trimmed());

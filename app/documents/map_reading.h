@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/json.h"
-
-#include <optional>
-#include <string>
+#include "core/record_fields.h"
 
 namespace ledgio {
 
-// A map whose members are all texts: texts as they are, null as "", other
-// values as their JSON text. A value that is not a map gives an empty map.
-Record textsOnly(const Json& map);
+// A map whose members are all texts (textFormsOf), under the name the cash
+// register still reads it by.
+inline Record textsOnly(const Json& map)
+{
+    return textFormsOf(map);
+}
 
 }  // namespace ledgio

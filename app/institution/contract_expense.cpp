@@ -9,16 +9,6 @@
 
 namespace ledgio {
 
-namespace {
-
-// Any stored value as text: texts as they are, other values as JSON.
-QString anyText(const Json& object, const char* key)
-{
-    return toQString(textFormOf(object, key));
-}
-
-}  // namespace
-
 Record ContractExpense::toJson() const
 {
     Record out = Json::object();
@@ -41,10 +31,10 @@ std::optional<ContractExpense> ContractExpense::fromJson(const Json& value)
     expense.amount = amount.valueOr(0.0);
     const auto id = value.find("id");
     expense.idGiven = id == value.end() || id->is_null();
-    expense.id = expense.idGiven ? toQString(Audit::newId()) : anyText(value, "id");
-    expense.contractId = anyText(value, "contractId");
-    expense.description = anyText(value, "description");
-    expense.storedDate = anyText(value, "expenseDate");
+    expense.id = expense.idGiven ? toQString(Audit::newId()) : fieldText(value, "id");
+    expense.contractId = fieldText(value, "contractId");
+    expense.description = fieldText(value, "description");
+    expense.storedDate = fieldText(value, "expenseDate");
     expense.expenseDate = inst::readDate(expense.storedDate);
     return expense;
 }

@@ -1,5 +1,6 @@
 #include "institution/contract_finance.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
 #include "core/shown_dates.h"
@@ -26,7 +27,7 @@ QDate writtenDay(const DateTime& moment)
 {
     if (moment.isUtc())
         return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch(), QTimeZone::utc()).date();
-    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
+    return localDay(moment);
 }
 
 Json& invoicesOf(Record& contract)
@@ -89,14 +90,9 @@ QDate ContractFinance::nearestPickable(const QDate& wanted, const QDate& first, 
     return wanted;
 }
 
-DateTime ContractFinance::midnightOf(const QDate& day)
-{
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
-}
-
 QDate ContractFinance::dayOf(const DateTime& moment)
 {
-    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
+    return localDay(moment);
 }
 
 QDate ContractFinance::firstStartDay()

@@ -32,8 +32,6 @@ public:
     // The day a picker offering [first, last] opens on when it should show
     // `wanted`: that day, or the nearest one it offers.
     static QDate nearestPickable(const QDate& wanted, const QDate& first, const QDate& last);
-    // Local midnight of a picked day.
-    static DateTime midnightOf(const QDate& day);
     static QDate dayOf(const DateTime& moment);
 
     // The range of the contract sheet's pickers: the start from 1 January

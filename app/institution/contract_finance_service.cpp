@@ -2,26 +2,23 @@
 
 #include "core/audit.h"
 #include "core/local_db.h"
-#include "core/store_events.h"
+#include "core/record_lists.h"
 
 #include <algorithm>
 
 namespace ledgio {
 
-ContractFinanceService::ContractFinanceService(QObject* parent) : QObject(parent)
+ContractFinanceService::ContractFinanceService(QObject* parent)
+    : QObject(parent), m_news(std::make_unique<RecordLists>(store(), std::vector<RecordLists::Entry>{}))
 {
-    // A pull or a restore that writes the expenses is a change too.
-    const QString storeName = QString::fromLatin1(LocalDb::kInstitutionStore);
-    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
-            [this, storeName](const QString& dbName, const QString& key) {
-                if (dbName == storeName && key == QLatin1String(kKey))
-                    Q_EMIT changed();
-            });
-    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
-        if (dbName == storeName)
-            Q_EMIT changed();
-    });
+    // A pull or a restore that writes the expenses is a change too. The
+    // expenses are read whole by this service; the holder only tells it.
+    m_news->watch({QString::fromLatin1(kKey)});
+    connect(m_news.get(), &RecordLists::changedElsewhere, this, &ContractFinanceService::changed);
+    connect(m_news.get(), &RecordLists::replacedElsewhere, this, &ContractFinanceService::changed);
 }
+
+ContractFinanceService::~ContractFinanceService() = default;
 
 ContractFinanceService& ContractFinanceService::instance()
 {

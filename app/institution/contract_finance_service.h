@@ -8,11 +8,13 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ledgio {
 
 class LocalDb;
+class RecordLists;
 
 // Reads and writes the deal expenses of every contract, the JSON array under
 // "inst_contract_expenses" in the institution store (oldest first). Nothing
@@ -35,6 +37,7 @@ public:
     };
 
     static ContractFinanceService& instance();
+    ~ContractFinanceService() override;
 
     // Every stored expense in stored order; none when the value cannot be
     // read. A store that fails answers its failure.
@@ -69,6 +72,7 @@ private:
     QCoro::Task<ServiceOutcome<>> change(std::function<void(std::vector<ContractExpense>&)> edit);
 
     Turns m_turns;  // its changes, one after another
+    std::unique_ptr<RecordLists> m_news;  // tells the pulls and restores of the expenses
 };
 
 }  // namespace ledgio

@@ -1,5 +1,6 @@
 #include "institution/derived_values.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/bank_movement.h"
 #include "institution/employee_transaction.h"
@@ -32,7 +33,7 @@ QString contractStatus(const Record& contract, const DateTime& now)
     const std::optional<DateTime> end = dateOf(contract, "endDate");
     if (!end)
         return QStringLiteral("active");
-    if (*end < inst::localMidnight(now))
+    if (*end < localMidnight(now))
         return QStringLiteral("expired");
     if (inst::wallClockDays(now, *end) <= 7)
         return QStringLiteral("expiring");

@@ -1,4 +1,5 @@
 #include "institution/employee_payroll.h"
+#include "core/local_day.h"
 #include "core/record_fields.h"
 
 #include "core/number_text.h"
@@ -15,11 +16,6 @@
 namespace ledgio {
 
 namespace {
-
-QDate localDay(const DateTime& moment)
-{
-    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
-}
 
 }  // namespace
 

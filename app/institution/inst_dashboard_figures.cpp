@@ -1,5 +1,6 @@
 #include "institution/inst_dashboard_figures.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/derived_values.h"
 #include "institution/inst_fields.h"
@@ -18,7 +19,7 @@ struct MonthSpan
 {
     explicit MonthSpan(const DateTime& now)
     {
-        const QDate today = inst::localDay(now);
+        const QDate today = localDay(now);
         const QDate first(today.year(), today.month(), 1);
         const QDate next = first.addMonths(1);
         const QDate last = next.addDays(-1);

@@ -1,6 +1,7 @@
 #include "institution/inst_data_manager.h"
 
 #include "core/local_db.h"
+#include "core/record_fields.h"
 
 #include <utility>
 
@@ -142,28 +143,11 @@ QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveAssets(RecordList list
     return save(QString::fromLatin1(kAssets), std::move(list));
 }
 
-Record InstitutionDataManager::textsOf(const Json& stored)
-{
-    Record texts = Json::object();
-    if (!stored.is_object())
-        return texts;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const Json& value = it.value();
-        if (value.is_string())
-            texts[it.key()] = value.get<std::string>();
-        else if (value.is_null())
-            texts[it.key()] = "";
-        else
-            texts[it.key()] = dumpJson(value);
-    }
-    return texts;
-}
-
 QCoro::Task<Record> InstitutionDataManager::loadOrgInfo()
 {
     RecordLists lists(institutionStore(), {orgInfoEntry()});
     co_await lists.load();
-    co_return textsOf(lists.map(QString::fromLatin1(kOrgInfo)));
+    co_return textFormsOf(lists.map(QString::fromLatin1(kOrgInfo)));
 }
 
 QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveOrgInfo(Record map)

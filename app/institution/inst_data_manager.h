@@ -61,9 +61,6 @@ public:
     static QCoro::Task<Record> loadOrgInfo();
     // Writes the whole header; refused when the stored one cannot be read.
     static QCoro::Task<ServiceOutcome<>> saveOrgInfo(Record map);
-    // A stored header as texts: strings as they are, null as "", any other
-    // value as its JSON text; an empty map for anything but an object.
-    static Record textsOf(const Json& stored);
 
     // Reads one list through a holder of its entry alone, moving it from
     // its older key when it was read from there.

@@ -1,5 +1,6 @@
 #include "institution/inst_fields.h"
 
+#include "core/local_day.h"
 #include "core/shown_dates.h"
 #include <QDate>
 #include <QDateTime>
@@ -49,17 +50,6 @@ std::optional<DateTime> readDate(const QString& text)
 std::int64_t wallClockDays(const DateTime& from, const DateTime& to)
 {
     return (wallMicros(to) - wallMicros(from)) / kMicrosPerDay;
-}
-
-DateTime localMidnight(const DateTime& moment)
-{
-    const QDate day = localDay(moment);
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
-}
-
-QDate localDay(const DateTime& moment)
-{
-    return QDateTime::fromMSecsSinceEpoch(moment.millisSinceEpoch()).date();
 }
 
 QString fmtDate(const QDate& day)

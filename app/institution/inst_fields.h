@@ -27,10 +27,6 @@ std::optional<DateTime> readDate(const QString& text);
 // clock, cut toward zero (negative when `to` is earlier): a change to or
 // from summer time between them moves no day.
 std::int64_t wallClockDays(const DateTime& from, const DateTime& to);
-// Local midnight of the day of a moment.
-DateTime localMidnight(const DateTime& moment);
-// The local calendar day of a moment.
-QDate localDay(const DateTime& moment);
 
 // The year, "-", the month and the day with two digits each: 2025-03-07.
 QString fmtDate(const QDate& day);

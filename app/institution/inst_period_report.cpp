@@ -1,5 +1,6 @@
 #include "institution/inst_period_report.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/bank_movement.h"
 #include "institution/inst_fields.h"
@@ -17,7 +18,7 @@ std::optional<QDate> InstPeriodReport::dayOf(const std::optional<DateTime>& mome
         return std::nullopt;
     if (moment->isUtc())
         return QDateTime::fromMSecsSinceEpoch(moment->millisSinceEpoch(), QTimeZone::utc()).date();
-    return QDateTime::fromMSecsSinceEpoch(moment->millisSinceEpoch()).date();
+    return localDay(*moment);
 }
 
 std::optional<QDate> InstPeriodReport::dayOf(const Record& record, const char* key)

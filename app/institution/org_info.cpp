@@ -1,13 +1,13 @@
 #include "institution/org_info.h"
 
-#include "institution/inst_data_manager.h"
+#include "core/record_fields.h"
 
 namespace ledgio {
 
 OrgInfo OrgInfo::fromMap(const Json& stored)
 {
     OrgInfo info;
-    info.map = InstitutionDataManager::textsOf(stored);
+    info.map = textFormsOf(stored);
     return info;
 }
 

@@ -1,9 +1,13 @@
 #include "kit/module_frame_pages.h"
 
 #include "kit/busy_page.h"
+#include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -50,6 +54,31 @@ void ModuleFramePages::showHome(QWidget* content) const
         }
     }
     again->setFocus(Qt::OtherFocusReason);
+}
+
+ModuleFramePages::Home ModuleFramePages::newHome(const QString& contentName)
+{
+    Home made;
+    made.content = new QWidget;
+    made.content->setObjectName(contentName);
+    made.column = new QVBoxLayout(made.content);
+    made.column->setContentsMargins(16, 16, 16, 16);
+    made.column->setSpacing(12);
+    return made;
+}
+
+QLabel* ModuleFramePages::unreadableListsNotice(const QString& text, QWidget* parent)
+{
+    auto* notice = new QLabel(parent);
+    notice->setObjectName(QStringLiteral("unreadableLists"));
+    notice->setTextFormat(Qt::PlainText);
+    wrapWithin(notice);
+    notice->setText(text);
+    notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
+                                         "border-radius: 8px; padding: 8px; }")
+                              .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name(),
+                                   QColor(LedgioTheme::kRed).name()));
+    return notice;
 }
 
 }  // namespace ledgio

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace ledgio {
@@ -23,6 +25,18 @@ struct ModuleFramePages
     // and turns to it. The keyboard stays where it was: on the same control
     // of the new content (by name), or on the home itself.
     void showHome(QWidget* content) const;
+
+    // A home to fill and hand to showHome: the content, named, and its
+    // column with a frame's margins and spacing.
+    struct Home
+    {
+        QWidget* content = nullptr;
+        QVBoxLayout* column = nullptr;
+    };
+    static Home newHome(const QString& contentName);
+    // The notice at the top of a home that lists cannot be read (and are
+    // never saved over), plain text in the theme's error panel colours.
+    static QLabel* unreadableListsNotice(const QString& text, QWidget* parent);
 };
 
 }  // namespace ledgio

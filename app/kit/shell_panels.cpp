@@ -1,5 +1,10 @@
 #include "kit/shell_panels.h"
 
+#include "core/detached.h"
+#include "kit/desktop_layout.h"
+
+#include <QPointer>
+
 namespace ledgio {
 
 namespace {
@@ -32,6 +37,26 @@ QWidget* ShellPanels::settings(AppState& state)
 QWidget* ShellPanels::notifications(AppState& state, const QString& category)
 {
     return notificationsMaker() ? notificationsMaker()(state, category) : nullptr;
+}
+
+std::function<void()> ShellPanels::notificationsOpener(QWidget* context, AppState& state, QString category)
+{
+    return [self = QPointer<QWidget>(context), &state, category] {
+        if (!self)
+            return;
+        if (QWidget* panel = notifications(state, category))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
+}
+
+std::function<void()> ShellPanels::settingsOpener(QWidget* context, AppState& state)
+{
+    return [self = QPointer<QWidget>(context), &state] {
+        if (!self)
+            return;
+        if (QWidget* panel = settings(state))
+            detached(DesktopLayout::showSidePanel(self, panel));
+    };
 }
 
 }  // namespace ledgio

@@ -24,6 +24,11 @@ public:
     // nullptr when no shell is loaded.
     static QWidget* settings(AppState& state);
     static QWidget* notifications(AppState& state, const QString& category);
+
+    // What a frame's bell and settings buttons do: open the panel at the
+    // side of `context`, while it lives and a shell is loaded.
+    static std::function<void()> notificationsOpener(QWidget* context, AppState& state, QString category);
+    static std::function<void()> settingsOpener(QWidget* context, AppState& state);
 };
 
 }  // namespace ledgio

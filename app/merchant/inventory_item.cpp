@@ -1,6 +1,7 @@
 #include "merchant/inventory_item.h"
 
 #include "core/audit.h"
+#include "core/record_fields.h"
 #include "core/number_text.h"
 
 #include <cmath>
@@ -22,12 +23,6 @@ std::optional<double> realField(const QString& text)
 std::optional<std::int64_t> integerField(const QString& text)
 {
     return readTypedWholeNumber(text).value;
-}
-
-// A member as text: a text itself, a number in its JSON form.
-QString memberText(const Record& item, const char* key)
-{
-    return toQString(textFormOf(item, key));
 }
 
 }  // namespace
@@ -142,7 +137,7 @@ bool InventoryItem::isDuplicate(const RecordList& items, const ProductForm& form
 {
     const QString nameKey = form.name.trimmed().toLower();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (memberText(items[i], "name").trimmed().toLower() == nameKey) {
+        if (fieldText(items[i], "name").trimmed().toLower() == nameKey) {
             if (i != editedPosition)
                 return true;
             break;
@@ -160,7 +155,7 @@ std::optional<std::size_t> InventoryItem::findByBarcode(const RecordList& items,
     if (code.isEmpty())
         return std::nullopt;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (memberText(items[i], "barcode") == code)
+        if (fieldText(items[i], "barcode") == code)
             return i;
     }
     return std::nullopt;

@@ -150,14 +150,7 @@ QString InventoryListModel::sellValueText() const
 
 QString InventoryListModel::storedNumberText(const Record& item, const char* key)
 {
-    const auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return {};
-    if (it->is_number_float())
-        return toQString(numberText(it->get<double>()));
-    if (it->is_string())
-        return toQString(it->get<std::string>());
-    return toQString(dumpJson(*it));
+    return fieldText(item, key);
 }
 
 QString InventoryListModel::ownOrder(const QString& figure) const

@@ -3,6 +3,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/secure_store.h"
 #include "core/local_db.h"
+#include "core/service_outcome.h"
 #include "core/app_config.h"
 #include "core/date_time.h"
 
@@ -51,13 +52,13 @@ QString InventoryPasswordService::hash(const QString& password)
 QCoro::Task<InventoryPasswordService::ReadResult> InventoryPasswordService::read()
 {
     ReadResult result;
-    std::optional<std::string> text;
-    try {
-        text = co_await LocalDb::instance().getString(kStoreKey);
-    } catch (...) {
+    const ServiceOutcome<std::optional<std::string>> stored =
+            co_await outcomeOfRead(LocalDb::instance().getString(kStoreKey));
+    if (!stored.ok()) {
         result.status = ReadStatus::StoreFailed;
         co_return result;
     }
+    const std::optional<std::string>& text = *stored.value;
     if (text && !text->empty()) {
         if (auto parsed = parseJson(*text); parsed && parsed->is_object()) {
             result.lock = std::move(*parsed);
@@ -124,12 +125,7 @@ QCoro::Task<std::optional<Json>> InventoryPasswordService::migrateFromLegacy(boo
 
 QCoro::Task<bool> InventoryPasswordService::write(Json lock)
 {
-    try {
-        co_await LocalDb::instance().setString(kStoreKey, dumpJson(lock));
-        co_return true;
-    } catch (...) {
-        co_return false;
-    }
+    co_return (co_await outcomeOfWrite(LocalDb::instance().setString(kStoreKey, dumpJson(lock)))).ok();
 }
 
 QCoro::Task<bool> InventoryPasswordService::setMember(const char* key, std::optional<Json> value)

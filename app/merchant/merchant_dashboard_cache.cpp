@@ -187,10 +187,7 @@ QCoro::Task<std::optional<MerchantDashboardFacts>> MerchantDashboardCache::read(
 QCoro::Task<> MerchantDashboardCache::write(LocalDb& store, std::vector<std::string> keys, MerchantDashboardFacts facts)
 {
     // A note the store cannot keep is no note: the next start reads the lists.
-    try {
-        co_await store.keepNote(kNote, dumpJson(toJson(facts)), std::move(keys));
-    } catch (const std::exception&) {
-    }
+    co_await outcomeOfWrite(store.keepNote(kNote, dumpJson(toJson(facts)), std::move(keys)));
 }
 
 }  // namespace ledgio

@@ -1,6 +1,7 @@
 #include "merchant/merchant_dashboard_figures.h"
 
 #include "core/audit.h"
+#include "core/local_day.h"
 #include "core/shown_dates.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_figures.h"
@@ -18,7 +19,7 @@ std::optional<QDate> localDayOf(const Record& sale)
     const auto when = DateTime::parse(textOf(sale, "date"));
     if (!when)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
+    return localDay(*when);
 }
 
 bool isActive(const Record& sale)
@@ -31,7 +32,7 @@ bool isActive(const Record& sale)
 double MerchantDashboardFigures::todaySales(const RecordList& sales, const DateTime& now)
 {
     MerchantFigures figures;
-    figures.recountDay(sales, QDateTime::fromMSecsSinceEpoch(now.toLocal().millisSinceEpoch()).date());
+    figures.recountDay(sales, localDay(now));
     return figures.todaySales();
 }
 

@@ -1,4 +1,5 @@
 #include "merchant/merchant_expense.h"
+#include "core/local_day.h"
 #include "core/shown_dates.h"
 #include "core/record_fields.h"
 
@@ -97,12 +98,7 @@ double MerchantExpense::total(const RecordList& expenses)
 
 QDate MerchantExpense::lastPickableDay(const DateTime& now)
 {
-    return QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-}
-
-DateTime MerchantExpense::midnightOf(const QDate& day)
-{
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+    return localDay(now);
 }
 
 QString MerchantExpense::fmtDate(const DateTime& date)

@@ -50,8 +50,6 @@ public:
     // The days the date picker offers: 1 January 2020 to today.
     static QDate firstPickableDay() { return QDate(2020, 1, 1); }
     static QDate lastPickableDay(const DateTime& now);
-    // Midnight, local time, of a picked day.
-    static DateTime midnightOf(const QDate& day);
 
     // 5/3/2024.
     static QString fmtDate(const DateTime& date);

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json_list_text.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "merchant/cash_transaction.h"
 #include "merchant/inventory_item.h"
@@ -20,7 +21,7 @@ namespace ledgio {
 
 QDate MerchantFigures::today()
 {
-    return QDateTime::fromMSecsSinceEpoch(Clock::now().toLocal().millisSinceEpoch()).date();
+    return localDay(Clock::now());
 }
 
 bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today)
@@ -45,7 +46,7 @@ bool MerchantFigures::isSaleOf(const Record& sale, const QDate& today, const Wri
     if (!span.mayHold(text))
         return false;
     const auto when = DateTime::parse(text);
-    return when && QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date() == today;
+    return when && localDay(*when) == today;
 }
 
 WrittenDaySpan MerchantFigures::laterSpan(const QDate& day)
@@ -63,7 +64,7 @@ std::optional<QDate> MerchantFigures::laterDayOf(const Record& sale, const QDate
     const auto when = DateTime::parse(date->str());
     if (!when)
         return std::nullopt;
-    const QDate falls = QDateTime::fromMSecsSinceEpoch(when->toLocal().millisSinceEpoch()).date();
+    const QDate falls = localDay(*when);
     return falls > day ? std::optional<QDate>(falls) : std::nullopt;
 }
 

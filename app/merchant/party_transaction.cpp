@@ -1,4 +1,5 @@
 #include "merchant/party_transaction.h"
+#include "core/local_day.h"
 #include "core/record_fields.h"
 
 #include "core/number_text.h"
@@ -8,15 +9,6 @@
 #include <cmath>
 
 namespace ledgio {
-
-namespace {
-
-QDate localDateOf(const DateTime& when)
-{
-    return QDateTime::fromMSecsSinceEpoch(when.toLocal().millisSinceEpoch()).date();
-}
-
-}  // namespace
 
 double PartyTransaction::amountOf(const Json& entry)
 {
@@ -108,7 +100,7 @@ void PartyTransaction::record(Record& party, const char* totalKey, double signed
 
 QString PartyTransaction::isoDay(const DateTime& date)
 {
-    const QDate day = localDateOf(date);
+    const QDate day = localDay(date);
     return QStringLiteral("%1-%2-%3")
         .arg(day.year())
         .arg(day.month(), 2, 10, QLatin1Char('0'))
@@ -120,7 +112,7 @@ QString PartyTransaction::historyDate(const Json& entry)
     const auto date = dateOf(entry);
     if (!date)
         return QStringLiteral("—");
-    const QDate day = localDateOf(*date);
+    const QDate day = localDay(*date);
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 

@@ -1,4 +1,5 @@
 #include "merchant/period_report.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "core/record_fields.h"
 
@@ -16,11 +17,6 @@ namespace ledgio {
 namespace {
 
 constexpr std::int64_t kMicrosPerHour = 3'600'000'000LL;
-
-QDate localDay(const DateTime& now)
-{
-    return QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-}
 
 double saleDebt(const Record& sale, double total)
 {
@@ -47,9 +43,9 @@ std::optional<DateTime> PeriodReport::periodStart(const QString& period, const D
 {
     const QDate today = localDay(now);
     if (period == QLatin1String("daily"))
-        return DateTime::fromLocalParts(today.year(), today.month(), today.day());
+        return localMidnight(today);
     if (period == QLatin1String("weekly"))
-        return DateTime::fromLocalParts(today.year(), today.month(), today.day()).addMicros(-6 * 24 * kMicrosPerHour);
+        return localMidnight(today).addMicros(-6 * 24 * kMicrosPerHour);
     if (period == QLatin1String("monthly"))
         return DateTime::fromLocalParts(today.year(), today.month(), 1);
     if (period == QLatin1String("yearly"))

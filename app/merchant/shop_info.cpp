@@ -1,25 +1,8 @@
 #include "merchant/shop_info.h"
 
-#include "core/number_text.h"
+#include "core/record_fields.h"
 
 namespace ledgio {
-
-namespace {
-
-std::string asText(const Json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    if (value.is_boolean())
-        return value.get<bool>() ? "true" : "false";
-    if (value.is_number_float())
-        return numberText(value.get<double>());
-    return value.dump();
-}
-
-}  // namespace
 
 Record ShopInfo::defaults()
 {
@@ -32,10 +15,9 @@ Record ShopInfo::defaults()
 Record ShopInfo::layOver(const Record& stored)
 {
     Record shop = defaults();
-    if (!stored.is_object())
-        return shop;
-    for (const auto& [key, value] : stored.items())
-        shop[key] = asText(value);
+    const Record texts = textFormsOf(stored);
+    for (const auto& [key, text] : texts.items())
+        shop[key] = text;
     return shop;
 }
 

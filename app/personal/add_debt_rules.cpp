@@ -67,11 +67,6 @@ DateTime AddDebtRules::defaultDueDate(const DateTime& now)
                                     micros);
 }
 
-DateTime AddDebtRules::midnightOf(const QDate& day)
-{
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
-}
-
 std::vector<AddDebtRules::SummaryLine> AddDebtRules::summary(const QString& type, const QString& name,
                                                              const QString& amountText, const DateTime& dueDate,
                                                              bool hasAttachment, const QString& lang,

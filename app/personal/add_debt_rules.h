@@ -34,8 +34,6 @@ public:
     // The days the date pickers offer.
     static QDate firstPickableDay() { return QDate(2020, 1, 1); }
     static QDate lastPickableDay() { return QDate(2100, 1, 1); }
-    // Midnight, local time, of a picked day.
-    static DateTime midnightOf(const QDate& day);
 
     struct SummaryLine
     {

@@ -73,17 +73,6 @@ std::string iso(const DateTime& when)
 
 }  // namespace
 
-QDate localDayOf(const DateTime& when)
-{
-    std::int64_t seconds = when.microsSinceEpoch() / 1000000;
-    if (when.microsSinceEpoch() % 1000000 < 0)
-        --seconds;
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    localtime_r(&t, &parts);
-    return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-}
-
 Record Debt::toMap() const
 {
     Record map = Json::object();

@@ -77,6 +77,5 @@ struct Person
 };
 
 // The local calendar day of a time.
-QDate localDayOf(const DateTime& when);
 
 }  // namespace ledgio

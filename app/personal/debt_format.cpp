@@ -1,5 +1,6 @@
 #include "personal/debt_format.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "core/shown_dates.h"
 #include "l10n/app_localizations.h"
@@ -35,7 +36,7 @@ QString fmtSigned(double amount, const QString& currency)
 
 QString fmtDate(const DateTime& when)
 {
-    return shownDay(localDayOf(when));
+    return shownDay(localDay(when));
 }
 
 QString firstLetter(const QString& name)

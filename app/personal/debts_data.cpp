@@ -1,4 +1,5 @@
 #include "personal/debts_data.h"
+#include "core/local_day.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ std::optional<DebtsData> DebtsData::Weak::lock() const
 int DebtsData::daysUntilDue(const Debt& debt)
 {
     // Calendar days: a day of 23 or 25 hours is still one day.
-    return static_cast<int>(localDayOf(Clock::now()).daysTo(localDayOf(debt.dueDate)));
+    return static_cast<int>(localDay(Clock::now()).daysTo(localDay(debt.dueDate)));
 }
 
 int DebtsData::reminderWindow(const std::string& offset)

@@ -3,7 +3,6 @@
 #include "core/audit.h"
 #include "core/local_db.h"
 #include "core/record_lists.h"
-#include "core/store_events.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -154,17 +153,10 @@ DebtsService::DebtsService(LocalDb& store, QObject* parent)
     };
     connect(m_lists.get(), &RecordLists::loaded, this, replaced);
     connect(m_lists.get(), &RecordLists::loadFailed, this, replaced);
-    const QString storeName = QString::fromStdString(store.name());
-    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
-            [this, storeName](const QString& dbName, const QString& key) {
-                if (dbName == storeName
-                    && (key == QLatin1String(kDebts) || key == QLatin1String(kPayments) || key == QLatin1String(kPersons)))
-                    Q_EMIT changedElsewhere();
-            });
-    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
-        if (dbName == storeName)
-            Q_EMIT changedElsewhere();
-    });
+    // What a pull or a restore writes to the book is heard from its lists.
+    const auto elsewhere = [this] { Q_EMIT changedElsewhere(); };
+    connect(m_lists.get(), &RecordLists::changedElsewhere, this, elsewhere);
+    connect(m_lists.get(), &RecordLists::replacedElsewhere, this, elsewhere);
 }
 
 DebtsService::~DebtsService() = default;

@@ -3,7 +3,6 @@
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
-#include "core/store_events.h"
 
 #include <QPointer>
 
@@ -53,16 +52,12 @@ PersonalEntriesService& PersonalEntriesService::instance()
 PersonalEntriesService::PersonalEntriesService(LocalDb& store, LocalDb& mainStore, QObject* parent)
     : QObject(parent), m_store(store), m_mainStore(mainStore), m_lists(std::make_unique<PersonalEntryLists>(store))
 {
-    const QString storeName = QString::fromStdString(store.name());
-    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this,
-            [this, storeName](const QString& dbName, const QString& key) {
-                if (dbName == storeName && (key == QLatin1String(kEntries) || key == QLatin1String(kBudget)))
-                    Q_EMIT changedElsewhere();
-            });
-    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this, storeName](const QString& dbName) {
-        if (dbName == storeName)
-            Q_EMIT changedElsewhere();
-    });
+    // What a pull or a restore writes to the entries or the budget is heard
+    // from the entries' lists, which watch the budget they do not read.
+    m_lists->watch({QString::fromLatin1(kBudget)});
+    const auto elsewhere = [this] { Q_EMIT changedElsewhere(); };
+    connect(m_lists.get(), &RecordLists::changedElsewhere, this, elsewhere);
+    connect(m_lists.get(), &RecordLists::replacedElsewhere, this, elsewhere);
 }
 
 PersonalEntriesService::~PersonalEntriesService() = default;
@@ -144,12 +139,7 @@ QCoro::Task<ServiceOutcome<>> PersonalEntriesService::addEntries(RecordList entr
 QCoro::Task<ServiceOutcome<>> PersonalEntriesService::setBudget(double budget)
 {
     Turns::Turn turn = co_await m_turns.take();
-    try {
-        co_await m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0);
-    } catch (const std::exception& error) {
-        co_return outcomeOfStoreError(error);
-    }
-    co_return ServiceOutcome<>::done();
+    co_return co_await outcomeOfWrite(m_store.saveDouble(kBudget, std::isfinite(budget) ? budget : 0.0));
 }
 
 }  // namespace ledgio

@@ -1,4 +1,5 @@
 #include "personal/personal_entry.h"
+#include "core/local_day.h"
 #include "core/shown_dates.h"
 #include "core/record_fields.h"
 
@@ -95,17 +96,12 @@ QString PersonalEntry::amountText(const Record& entry, const QString& currency)
 
 QDate PersonalEntry::lastPickableDay(const DateTime& now)
 {
-    return QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-}
-
-DateTime PersonalEntry::midnightOf(const QDate& day)
-{
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
+    return localDay(now);
 }
 
 QString PersonalEntry::pickedDateText(const DateTime& date)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(date.millisSinceEpoch()).date();
+    const QDate day = localDay(date);
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 

@@ -49,7 +49,6 @@ public:
     // The date picker's range: from 1 January 2020 to today.
     static QDate firstPickableDay() { return QDate(2020, 1, 1); }
     static QDate lastPickableDay(const DateTime& now);
-    static DateTime midnightOf(const QDate& day);
     // The entry date on the sheet's button: "7/3/2025".
     static QString pickedDateText(const DateTime& date);
 };

@@ -411,6 +411,29 @@ private Q_SLOTS:
         QVERIFY(!lists.loading());
     }
 
+    // The holder tells every pull of its keys and of the keys it watches,
+    // and no other; a watched key is told but neither read nor outdated.
+    void aPullOfAKeyReadOrWatchedIsTold()
+    {
+        store("lab_notes", R"([{"id":"a","text":"x"}])");
+        RecordLists lists(scratch(), table());
+        lists.watch({QStringLiteral("lab_budget")});
+        await(lists.load());
+        QSignalSpy told(&lists, &RecordLists::changedElsewhere);
+        QSignalSpy loaded(&lists, &RecordLists::loaded);
+        pull("lab_budget", "12.0");
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("lab_budget"));
+        QVERIFY(lists.outdatedKeys().isEmpty());
+        QVERIFY(!lists.loading());
+        pull("lab_other", "[]");  // neither read nor watched
+        QCOMPARE(told.size(), 1);
+        pull("lab_notes", R"([{"id":"a","text":"pulled"}])");
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(1).at(0).toString(), QStringLiteral("lab_notes"));
+        QTRY_COMPARE(loaded.size(), 1);
+    }
+
     // A screen holds the lists while a pull writes one: its save joins the
     // pulled list record by record and keeps both sides' changes. A map
     // cannot be joined: a pull over it refuses the save whole.

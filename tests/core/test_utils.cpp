@@ -2,8 +2,10 @@
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/json_list_text.h"
+#include "core/local_day.h"
 #include "core/next_signal.h"
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "core/shown_dates.h"
 
 #include <QCoroTask>
@@ -52,6 +54,62 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(numberText(value)), text);
         QCOMPARE(parseNumber(text).value(), value);
+    }
+
+    // A field read as text, whatever it holds: a real in its number text,
+    // the same one every reader of a field as text gives.
+    void aFieldReadsAsTextInItsStoredForm_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << R"({"f":" Villa "})" << " Villa ";
+        QTest::newRow("absent") << R"({"g":1})" << "";
+        QTest::newRow("null") << R"({"f":null})" << "";
+        QTest::newRow("no map") << R"([1,2])" << "";
+        QTest::newRow("whole") << R"({"f":5})" << "5";
+        QTest::newRow("real") << R"({"f":150.0})" << "150.0";
+        QTest::newRow("fraction") << R"({"f":0.1})" << "0.1";
+        QTest::newRow("large real stays plain") << R"({"f":1e16})" << "10000000000000000.0";
+        QTest::newRow("small real stays plain") << R"({"f":0.00001})" << "0.00001";
+        QTest::newRow("very large real") << R"({"f":1e21})" << "1e+21";
+        QTest::newRow("boolean") << R"({"f":true})" << "true";
+        QTest::newRow("list") << R"({"f":[1,"a"]})" << R"([1,"a"])";
+    }
+    void aFieldReadsAsTextInItsStoredForm()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, text);
+        const Json parsed = Json::parse(record.toStdString());
+        QCOMPARE(fieldText(parsed, "f"), text);
+        QCOMPARE(toQString(textFormOf(parsed, "f", "fallback")), text.isEmpty() ? QStringLiteral("fallback") : text);
+    }
+
+    // A moment's local day and its midnight, from the first to the last
+    // microsecond of the day.
+    void aMomentFallsOnItsLocalDay_data()
+    {
+        QTest::addColumn<qint64>("moment");
+        QTest::addColumn<QDate>("day");
+        const QDate day(2025, 3, 7);
+        const qint64 midnight = qint64(DateTime::fromLocalParts(2025, 3, 7).microsSinceEpoch());
+        QTest::newRow("midnight") << midnight << day;
+        QTest::newRow("noon") << qint64(DateTime::fromLocalParts(2025, 3, 7, 12, 30).microsSinceEpoch()) << day;
+        QTest::newRow("last microsecond") << qint64(DateTime::fromLocalParts(2025, 3, 7, 23, 59, 59, 999999).microsSinceEpoch())
+                                          << day;
+        QTest::newRow("a microsecond before") << midnight - 1 << day.addDays(-1);
+        QTest::newRow("before 1970") << qint64(DateTime::fromLocalParts(1969, 12, 31, 23, 59, 59, 500000).microsSinceEpoch())
+                                     << QDate(1969, 12, 31);
+    }
+    void aMomentFallsOnItsLocalDay()
+    {
+        QFETCH(qint64, moment);
+        QFETCH(QDate, day);
+        const DateTime when = DateTime::fromMicros(moment);
+        QCOMPARE(localDay(when), day);
+        const DateTime midnight = localMidnight(when);
+        QCOMPARE(midnight.toIso(), localMidnight(day).toIso());
+        QCOMPARE(localDay(midnight), day);
+        QCOMPARE(midnight.toIso().substr(10), std::string("T00:00:00.000"));
     }
 
     void parsingRefusesWhatIsNotAFiniteNumber_data()

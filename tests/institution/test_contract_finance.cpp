@@ -1,6 +1,7 @@
 // The rules of contracts and their payments: the maps the sheets write, the
 // totals of the list, the detail and the customer box, the paid toggle, and
 // the date texts of the contract-finance screens, against a set clock.
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/contract_finance.h"
 #include "institution/contract_list_model.h"
@@ -21,7 +22,7 @@ const DateTime kNow = DateTime::fromLocalParts(2025, 3, 7, 10, 20);
 
 std::string dayIso(int daysFromToday)
 {
-    return ContractFinance::midnightOf(QDate(2025, 3, 7).addDays(daysFromToday)).toIso();
+    return localMidnight(QDate(2025, 3, 7).addDays(daysFromToday)).toIso();
 }
 
 ContractFinance::PaymentInput payment(const QString& amount, bool paid = true)

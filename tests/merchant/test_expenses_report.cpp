@@ -1,6 +1,7 @@
 // Shop expenses and the period report: categories, amounts, dates, the
 // periods against a set clock, profit, debts and what each role sees.
 #include "merchant/expense_list_model.h"
+#include "core/local_day.h"
 #include "merchant/merchant_expense.h"
 #include "merchant/period_report.h"
 #include "kit/row_roles.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
 
     void recordsAndEdits()
     {
-        const DateTime day = MerchantExpense::midnightOf(QDate(2024, 3, 5));
+        const DateTime day = localMidnight(QDate(2024, 3, 5));
         Record e = MerchantExpense::make(QStringLiteral(" "), 25, QStringLiteral("rent"), day);
         QCOMPARE(dumpJson(e), std::string(R"({"title":" ","amount":25.0,"category":"rent","date":"2024-03-05T00:00:00.000"})"));
         QCOMPARE(MerchantExpense::amountFieldText(e), QStringLiteral("25"));
@@ -122,7 +123,7 @@ private Q_SLOTS:
     void expenseRows()
     {
         RecordList list = {MerchantExpense::make(QStringLiteral("Rent"), 100, QStringLiteral("salaries"),
-                                                 MerchantExpense::midnightOf(QDate(2024, 3, 5)))};
+                                                 localMidnight(QDate(2024, 3, 5)))};
         ExpenseListModel model(list, QStringLiteral("en"), QStringLiteral("USD"));
         QCOMPARE(model.index(0, ExpenseListModel::CategoryColumn).data(RowRoles::Tag).toString(), QStringLiteral("Salary"));
         QCOMPARE(model.index(0, ExpenseListModel::AmountColumn).data().toString(), QStringLiteral("100 USD"));

@@ -2,6 +2,7 @@
 
 #include "core/audit.h"
 #include "core/date_time.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "documents/inst_document_draft.h"
 #include "documents/inst_texts.h"
@@ -84,7 +85,7 @@ InstPaymentSheet::InstPaymentSheet(const QString& language, const QString& curre
         [](QPointer<InstPaymentSheet> self) -> QCoro::Task<> {
             // It opens on the day chosen so far, today when there is none.
             const QDate shown = self->chosenDay().value_or(
-                QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).date());
+                localDay(Clock::now()));
             const QString language = self->language();
             const auto picked = co_await showAdaptiveSheet<QDate>(self, [shown, language](QWidget* sheet) -> QWidget* {
                 auto* calendar = new QCalendarWidget(sheet);
@@ -125,7 +126,7 @@ std::optional<QDate> InstPaymentSheet::chosenDay() const
     const auto when = DateTime::parse(*iso);
     if (!when)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(when->millisSinceEpoch()).date();
+    return localDay(*when);
 }
 
 void InstPaymentSheet::showDate()

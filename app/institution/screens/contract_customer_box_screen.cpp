@@ -10,6 +10,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -68,6 +69,7 @@ ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::st
     : QWidget(parent), m_lists(lists), m_id(std::move(contractId)), m_language(std::move(language)),
       m_currency(std::move(currency)), m_onChanged(std::move(onChanged))
 {
+    m_openForms = new OpenScreens(lists, this);
     setObjectName(QStringLiteral("contractCustomerBoxScreen"));
     setLayoutDirection(m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
@@ -249,7 +251,6 @@ void ContractCustomerBoxScreen::addOrEditPayment(std::optional<int> index)
                                                                      : QStringLiteral("add_payment"));
     // While the sheet is open a pull waits: the payment is saved into the
     // list it was read from.
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists.busy());
     QPointer<ContractCustomerBoxScreen> self(this);
     const QString language = m_language;
     const QString currency = m_currency;
@@ -274,7 +275,8 @@ void ContractCustomerBoxScreen::addOrEditPayment(std::optional<int> index)
             if (changed)
                 self->refresh();
         }, sheet);
-        QObject::connect(form, &QObject::destroyed, [busy] { busy->release(); });
+        if (self)
+            self->m_openForms->hold(form);
         return form;
     });
 }

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace ledgio {
 
+class OpenScreens;
 class RecordLists;
 
 // The customer box of one contract: the deal amount, what was collected and
@@ -50,6 +51,7 @@ private:
     void saved();
 
     RecordLists& m_lists;
+    OpenScreens* m_openForms = nullptr;  // the sheets open over the lists, which they hold
     std::string m_id;
     QString m_language;
     QString m_currency;

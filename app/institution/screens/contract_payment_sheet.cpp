@@ -1,5 +1,6 @@
 #include "institution/screens/contract_payment_sheet.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/screens/contract_widgets.h"
 #include "kit/field_problem.h"
@@ -70,7 +71,7 @@ QDialog* ContractPaymentSheet::openDatePicker()
     return ContractWidgets::openDayPicker(this, language(), ContractFinance::dayOf(m_date),
                                           ContractFinance::firstPaymentDay(), ContractFinance::lastPaymentDay(),
                                           [this](const QDate& day) {
-                                              m_date = ContractFinance::midnightOf(day);
+                                              m_date = localMidnight(day);
                                               showDate();
                                           });
 }

@@ -1,5 +1,6 @@
 #include "institution/screens/contract_sheet.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "core/shown_dates.h"
 #include "institution/screens/contract_widgets.h"
@@ -101,7 +102,7 @@ QDialog* ContractSheet::openStartPicker()
     return ContractWidgets::openDayPicker(this, language(), ContractFinance::dayOf(m_start),
                                           ContractFinance::firstStartDay(), ContractFinance::lastStartDay(now),
                                           [this](const QDate& day) {
-                                              m_start = ContractFinance::midnightOf(day);
+                                              m_start = localMidnight(day);
                                               showDates();
                                           });
 }
@@ -114,7 +115,7 @@ QDialog* ContractSheet::openEndPicker()
     const QDate shown = m_end ? ContractFinance::dayOf(*m_end) : ContractFinance::firstEndDay(now);
     return ContractWidgets::openDayPicker(this, language(), shown, ContractFinance::firstEndDay(now),
                                           ContractFinance::lastEndDay(now), [this](const QDate& day) {
-                                              m_end = ContractFinance::midnightOf(day);
+                                              m_end = localMidnight(day);
                                               showDates();
                                           });
 }

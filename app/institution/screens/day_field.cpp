@@ -1,5 +1,6 @@
 #include "institution/screens/day_field.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/inst_screen_kit.h"
@@ -33,13 +34,13 @@ void DayField::show(QPushButton* field, const QString& label, const std::optiona
 QDialog* DayField::open(QWidget* parent, const QString& title, const std::optional<DateTime>& current, bool pastOnly,
                         const QString& language, std::function<void(const DateTime&)> onPicked)
 {
-    const QDate today = inst::localDay(Clock::now());
+    const QDate today = localDay(Clock::now());
     const inst::PickableDays days = inst::pickableDays(pastOnly, today);
-    const std::optional<QDate> shown = current ? std::optional<QDate>(inst::localDay(*current)) : std::nullopt;
+    const std::optional<QDate> shown = current ? std::optional<QDate>(localDay(*current)) : std::nullopt;
     return inst::openCalendar(parent, title, language, inst::firstShownDay(shown, days, today), days,
                               [onPicked = std::move(onPicked)](const QDate& day) {
                                   if (onPicked)
-                                      onPicked(DateTime::fromLocalParts(day.year(), day.month(), day.day()));
+                                      onPicked(localMidnight(day));
                               });
 }
 

@@ -1,6 +1,7 @@
 #include "institution/screens/deal_expense_sheet.h"
 
 #include "core/detached.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/contract_finance.h"
 #include "institution/screens/contract_widgets.h"
@@ -63,7 +64,7 @@ QDialog* DealExpenseSheet::openDatePicker()
     return ContractWidgets::openDayPicker(this, language(), ContractFinance::dayOf(m_date),
                                           ContractFinance::firstPaymentDay(), ContractFinance::lastPaymentDay(),
                                           [this](const QDate& day) {
-                                              m_date = ContractFinance::midnightOf(day);
+                                              m_date = localMidnight(day);
                                               showDate();
                                           });
 }

@@ -16,6 +16,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
@@ -83,6 +84,7 @@ InstContractsScreen::InstContractsScreen(RecordLists& lists, AppState& state, st
                                          ContractDoors doors, QWidget* parent)
     : QWidget(parent), m_lists(lists), m_state(state), m_onChanged(std::move(onChanged)), m_doors(std::move(doors))
 {
+    m_openForms = new OpenScreens(lists, this);
     setObjectName(QStringLiteral("instContractsScreen"));
     inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstContractsScreen::refresh);
@@ -190,7 +192,6 @@ void InstContractsScreen::showAdd(std::optional<int> row)
     const QString heading = LedgioLocalizations::t(m_language, edited ? QStringLiteral("edit") : QStringLiteral("add_contract"));
     // While the sheet is open a pull waits, so the contract is saved into
     // the list it was read from.
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists.busy());
     QPointer<InstContractsScreen> self(this);
     const QString language = m_language;
     const QString currency = m_currency;
@@ -218,7 +219,8 @@ void InstContractsScreen::showAdd(std::optional<int> row)
                     self->saved();
             });
         }, sheet);
-        QObject::connect(form, &QObject::destroyed, [busy] { busy->release(); });
+        if (self)
+            self->m_openForms->hold(form);
         return form;
     });
 }

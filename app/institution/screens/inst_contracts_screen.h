@@ -19,6 +19,7 @@ namespace ledgio {
 class AppState;
 class ContractListModel;
 class DesktopKpiCards;
+class OpenScreens;
 class RecordLists;
 
 // The institution's contracts: the total value, active out of all, and how
@@ -55,6 +56,7 @@ private:
     void saved();
 
     RecordLists& m_lists;
+    OpenScreens* m_openForms = nullptr;  // the sheets open over the lists, which they hold
     AppState& m_state;
     std::function<void()> m_onChanged;
     ContractDoors m_doors;

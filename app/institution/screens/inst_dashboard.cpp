@@ -1,6 +1,7 @@
 #include "institution/screens/inst_dashboard.h"
 
 #include "core/date_time.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "institution/inst_dashboard_figures.h"
@@ -68,7 +69,7 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
                                         name.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("inst_dashboard"))
                                                        : isolatedText(name),
                                         LedgioLocalizations::t(m_language, QStringLiteral("period_summary")),
-                                        inst::localDay(now), std::move(onNotifications), std::move(onSettings),
+                                        localDay(now), std::move(onNotifications), std::move(onSettings),
                                         logoPath, m_column));
 
     using Figures = InstitutionDashboardFigures;

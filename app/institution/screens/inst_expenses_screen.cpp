@@ -14,6 +14,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
@@ -72,6 +73,7 @@ InstExpensesScreen::InstExpensesScreen(RecordLists& lists, AppState& state, std:
     : QWidget(parent), m_lists(lists), m_state(state), m_onChanged(std::move(onChanged)),
       m_month(InstPeriodReport::firstOfMonth(ContractFinance::dayOf(Clock::now())))
 {
+    m_openForms = new OpenScreens(lists, this);
     setObjectName(QStringLiteral("instExpensesScreen"));
     inst::followState(this, m_state, m_language, m_currency, [this] { build(); });
     connect(&m_lists, &RecordLists::loaded, this, &InstExpensesScreen::refresh);
@@ -189,7 +191,6 @@ void InstExpensesScreen::showAdd()
 {
     // While the sheet is open a pull waits: the expense goes into the list
     // it was read from.
-    auto busy = std::make_shared<RecordLists::Busy>(m_lists.busy());
     QPointer<InstExpensesScreen> self(this);
     const QString language = m_language;
     const QString currency = m_currency;
@@ -202,7 +203,8 @@ void InstExpensesScreen::showAdd()
             self->refresh();
             self->save();
         }, sheet);
-        QObject::connect(form, &QObject::destroyed, [busy] { busy->release(); });
+        if (self)
+            self->m_openForms->hold(form);
         return form;
     }));
 }

@@ -17,6 +17,7 @@ namespace ledgio {
 
 class AppState;
 class InstExpenseListModel;
+class OpenScreens;
 class RecordLists;
 
 // The institution's running expenses of one month (the current one when it
@@ -53,6 +54,7 @@ private:
     void save();
 
     RecordLists& m_lists;
+    OpenScreens* m_openForms = nullptr;  // the sheets open over the lists, which they hold
     AppState& m_state;
     std::function<void()> m_onChanged;
     QString m_language;

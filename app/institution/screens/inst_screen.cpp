@@ -287,42 +287,22 @@ void InstitutionScreen::rebuild()
     if (m_lists->loading())
         return;  // the lists are being read again: the dashboard follows when they are
     m_scroll->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.home")));
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("institutionContent"));
+    const ModuleFramePages::Home home = ModuleFramePages::newHome(QStringLiteral("institutionContent"));
+    QWidget* content = home.content;
+    QVBoxLayout* column = home.column;
     content->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
 
     const QStringList unreadable = m_lists->unreadableLists();
     if (!unreadable.isEmpty()) {
-        auto* warning = new QLabel(content);
-        warning->setObjectName(QStringLiteral("unreadableLists"));
-        warning->setTextFormat(Qt::PlainText);
-        wrapWithin(warning);
-        warning->setText(LedgioLocalizations::fill(
-            LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
-            {{QStringLiteral("{lists}"), listNames(unreadable)}}));
-        warning->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
-                                              "border-radius: 8px; padding: 8px; }")
-                                   .arg(QColor(LedgioTheme::kErrorPanel).name(),
-                                        QColor(LedgioTheme::kErrorPanelText).name(), QColor(LedgioTheme::kRed).name()));
-        column->addWidget(warning);
+        column->addWidget(ModuleFramePages::unreadableListsNotice(
+                LedgioLocalizations::fill(
+                        LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
+                        {{QStringLiteral("{lists}"), listNames(unreadable)}}),
+                content));
     }
 
-    QPointer<InstitutionScreen> self(this);
-    const auto openNotifications = [self]() {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::notifications(self->m_state, QStringLiteral("institution")))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
-    const auto openSettings = [self]() {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::settings(self->m_state))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
+    const auto openNotifications = ShellPanels::notificationsOpener(this, m_state, QStringLiteral("institution"));
+    const auto openSettings = ShellPanels::settingsOpener(this, m_state);
     const OrgInfo org = m_lists->orgInfo();
     column->addWidget(new InstitutionDashboard(
         m_state.language(), m_state.currency(), org.name(), shownLogo(org.logo()),

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/date_time.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "institution/inst_fields.h"
 #include "kit/day_picker.h"
@@ -53,7 +54,7 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
         const PickableDays days = pickableDays(pastOnly, today);
         openCalendar(field, label, language, firstShownDay(current, days, today), days, [onPicked](const QDate& day) {
             if (onPicked)
-                onPicked(DateTime::fromLocalParts(day.year(), day.month(), day.day()));
+                onPicked(localMidnight(day));
         });
     });
     return field;

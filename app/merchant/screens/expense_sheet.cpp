@@ -1,5 +1,6 @@
 #include "merchant/screens/expense_sheet.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/day_picker.h"
 #include "kit/field_problem.h"
@@ -67,12 +68,12 @@ QDialog* ExpenseSheet::openDatePicker()
 {
     QPointer<ExpenseSheet> self(this);
     return openDayPicker(this, LedgioLocalizations::t(language(), QStringLiteral("date")), language(),
-                         QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date(),
+                         localDay(m_date),
                          MerchantExpense::firstPickableDay(), MerchantExpense::lastPickableDay(Clock::now()),
                          [self](const QDate& day) {
                              if (!self)
                                  return;
-                             self->m_date = MerchantExpense::midnightOf(day);
+                             self->m_date = localMidnight(day);
                              self->showDate();
                          });
 }

@@ -9,6 +9,7 @@
 #include "kit/desktop_topbar.h"
 #include "core/date_time.h"
 #include "kit/glyph_icon.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/elided_label.h"
 #include "kit/recent_rows_table.h"
@@ -50,7 +51,7 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
     QVBoxLayout* column = DashboardPanelRow::centredColumn(this, &m_column);
 
     const QString trimmedName = shopName.trimmed();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
+    const QDate today = localDay(now);
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
                                        trimmedName.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")) : trimmedName, LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")),
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),

@@ -524,42 +524,22 @@ void MerchantScreen::rebuild()
     const MerchantDashboardFacts facts = shownFacts();
     m_columns = width() > kThreeColumnWidth ? 3 : 2;
     m_wide = wideWindow();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("merchantContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    const ModuleFramePages::Home home = ModuleFramePages::newHome(QStringLiteral("merchantContent"));
+    QWidget* content = home.content;
+    QVBoxLayout* column = home.column;
 
     if (!m_lists->loading() && !m_lists->notLoadedKeys().isEmpty()) {
-        auto* warning = new QLabel(content);
-        warning->setObjectName(QStringLiteral("unreadableLists"));
-        warning->setTextFormat(Qt::PlainText);
-        warning->setWordWrap(true);
-        warning->setText(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
-                                                   {{QStringLiteral("{lists}"),
-                                                     listNames(m_lists->notLoadedKeys().values())}}));
-        warning->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid "
-                                              "%3; border-radius: 8px; padding: 8px; }")
-                                   .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name(),
-                                        QColor(LedgioTheme::kRed).name()));
-        column->addWidget(warning);
+        column->addWidget(ModuleFramePages::unreadableListsNotice(
+                LedgioLocalizations::fill(
+                        LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
+                        {{QStringLiteral("{lists}"), listNames(m_lists->notLoadedKeys().values())}}),
+                content));
     }
 
     // Both layouts have the top bar's bell and settings button: at the
     // smallest window the frame is narrow, and nothing else opens them.
-    QPointer<MerchantScreen> self(this);
-    const auto openNotifications = [self]() {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::notifications(self->m_state, QStringLiteral("merchant")))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
-    const auto openSettings = [self]() {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::settings(self->m_state))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
+    const auto openNotifications = ShellPanels::notificationsOpener(this, m_state, QStringLiteral("merchant"));
+    const auto openSettings = ShellPanels::settingsOpener(this, m_state);
     if (m_wide) {
         // The figures as the lists keep them: no pass over every sale.
         column->addWidget(new MerchantDashboardDesktop(

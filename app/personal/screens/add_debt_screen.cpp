@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
@@ -452,10 +453,10 @@ QCoro::Task<> AddDebtScreen::attach()
 QCoro::Task<> AddDebtScreen::pickDate(bool due)
 {
     QPointer<AddDebtScreen> self(this);
-    const std::optional<QDate> picked = co_await pickDebtDay(this, m_lang, localDayOf(due ? m_dueDate : m_startDate));
+    const std::optional<QDate> picked = co_await pickDebtDay(this, m_lang, localDay(due ? m_dueDate : m_startDate));
     if (!self || !picked)
         co_return;
-    const DateTime midnight = AddDebtRules::midnightOf(*picked);
+    const DateTime midnight = localMidnight(*picked);
     if (due)
         setDueDate(midnight);
     else

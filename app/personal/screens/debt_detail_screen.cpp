@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
@@ -567,9 +568,9 @@ QCoro::Task<> DebtDetailScreen::attachPayment()
 QCoro::Task<> DebtDetailScreen::pickPayDate()
 {
     QPointer<DebtDetailScreen> self(this);
-    const std::optional<QDate> picked = co_await pickDebtDay(this, m_lang, localDayOf(m_payDate));
+    const std::optional<QDate> picked = co_await pickDebtDay(this, m_lang, localDay(m_payDate));
     if (self && picked)
-        setPaymentDate(AddDebtRules::midnightOf(*picked));
+        setPaymentDate(localMidnight(*picked));
 }
 
 QCoro::Task<> DebtDetailScreen::settleFull()

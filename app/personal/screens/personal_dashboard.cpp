@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/desktop_action_button.h"
 #include "kit/desktop_empty_hint.h"
@@ -139,19 +140,9 @@ void PersonalDashboard::rebuild()
     column->addWidget(backLink(columnHolder), 0, Qt::AlignLeading);
 
     QPointer<PersonalDashboard> self(this);
-    const auto openNotifications = [self] {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::notifications(self->m_state, QStringLiteral("personal")))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
-    const auto openSettings = [self] {
-        if (!self)
-            return;
-        if (QWidget* panel = ShellPanels::settings(self->m_state))
-            detached(DesktopLayout::showSidePanel(self, panel));
-    };
-    const QDate today = QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).date();
+    const auto openNotifications = ShellPanels::notificationsOpener(this, m_state, QStringLiteral("personal"));
+    const auto openSettings = ShellPanels::settingsOpener(this, m_state);
+    const QDate today = localDay(Clock::now());
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("👤"), QColor::fromRgba(kTeal)),
                                        ptr(m_lang, QStringLiteral("personalAccounts")),
                                        ptr(m_lang, QStringLiteral("overview")), today, openNotifications, openSettings,

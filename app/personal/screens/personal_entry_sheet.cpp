@@ -1,5 +1,6 @@
 #include "personal/screens/personal_entry_sheet.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/day_picker.h"
 #include "kit/field_problem.h"
@@ -114,12 +115,12 @@ QDialog* PersonalEntrySheet::openDatePicker()
 {
     QPointer<PersonalEntrySheet> self(this);
     return openDayPicker(this, ptr(language(), QStringLiteral("date")), language(),
-                         QDateTime::fromMSecsSinceEpoch(m_date.millisSinceEpoch()).date(),
+                         localDay(m_date),
                          PersonalEntry::firstPickableDay(), PersonalEntry::lastPickableDay(Clock::now()),
                          [self](const QDate& day) {
                              if (!self)
                                  return;
-                             self->m_date = PersonalEntry::midnightOf(day);
+                             self->m_date = localMidnight(day);
                              self->showDate();
                          });
 }
