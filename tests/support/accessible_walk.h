@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 class QAccessibleInterface;
 class QObject;
@@ -21,5 +23,51 @@ QStringList namelessControls(QAccessibleInterface* root, int& checked, QList<QOb
 // One line for each shown word-wrapped label under `top` that is shorter
 // than its lines at the width it has: the last line of its text is cut off.
 QStringList textsCutOff(QWidget* top);
+
+// A control a screen reader hears as one to check or choose under a root:
+// a switch, chip, tab, radio-like button, check box or sidebar item, shown
+// and enabled.
+struct ReaderChoice
+{
+    QString key;                // finds the same control again, in another copy of the screen too
+    QPointer<QWidget> widget;   // the control, or the tab bar that holds the tab
+    int tab = -1;               // the tab's place on its tab bar
+    QStringList actions;        // what the reader may do with it
+    bool checked = false;       // as the reader hears it
+};
+
+// The choices under `root`, in the order the reader walks them.
+QList<ReaderChoice> readerChoices(QWidget* root);
+// The reader's node of a choice (null once its control went).
+QAccessibleInterface* readerNode(const ReaderChoice& choice);
+
+// Does `action` (the press or the toggle of QAccessibleActionInterface) on
+// the choice as a screen reader does; the other of the two when the
+// control offers only that. False, with a warning, when it offers neither.
+bool readerAct(const ReaderChoice& choice, const QString& action);
+// Presses `widget` as a screen reader does: by its press action, else by
+// its toggle action. False (with a warning) when it offers neither.
+bool pressByReader(QWidget* widget);
+// A mouse click on the choice where a user clicks it.
+bool clickChoice(const ReaderChoice& choice);
+
+// One line for each control a screen reader reaches under `window`
+// outside `live` (a popup open over the rest): shown to the reader,
+// enabled, and one to press, type into or focus.
+QStringList reachableOutside(QWidget* window, QWidget* live);
+
+// What `window` shows, a line for each shown widget, sorted: its kind,
+// name and text, the rows of a list, the page of a stack; with `checks`,
+// whether each checkable button is checked. Message bars, which leave by
+// the clock, and the sidebar's sync entry, which follows the background
+// sync, are left out.
+QStringList shownState(QWidget* window, bool checks);
+
+// One line for each exclusive group of buttons under `root` of which a
+// reader hears more than one checked.
+QStringList groupsCheckedTwice(QWidget* root);
+
+// The popups open over `window`: its routes shown and a modal dialog.
+QList<QWidget*> openPopups(QWidget* window);
 
 }  // namespace ledgio::test
