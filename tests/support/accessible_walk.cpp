@@ -1,6 +1,8 @@
 #include "support/accessible_walk.h"
 
+#include "kit/navigator.h"
 #include "kit/route_frame.h"
+#include "support/screen_test_kit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace ledgio::test {
@@ -186,6 +190,41 @@ bool inMessageBar(const QWidget* widget, const QWidget* top, bool orSync = false
             return true;
     }
     return false;
+}
+
+// The lines of `a` missing from `b` and the reverse, for a fault's report.
+QString difference(const QStringList& a, const QStringList& b)
+{
+    QStringList onlyA, onlyB;
+    for (const QString& line : a)
+        if (!b.contains(line))
+            onlyA << line;
+    for (const QString& line : b)
+        if (!a.contains(line))
+            onlyB << line;
+    return QStringLiteral("\n      by click only: ") + onlyA.mid(0, 8).join(QStringLiteral(" | "))
+           + QStringLiteral("\n      by reader only: ") + onlyB.mid(0, 8).join(QStringLiteral(" | "));
+}
+
+ReaderChoice choiceKeyed(QWidget* root, const QString& key)
+{
+    for (const ReaderChoice& choice : readerChoices(root))
+        if (choice.key == key)
+            return choice;
+    return {};
+}
+
+// Closes `popup` as its close button would and waits until it is gone.
+bool closePopup(QWidget* window, QWidget* popup)
+{
+    QPointer<QWidget> held(popup);
+    if (auto* route = qobject_cast<RouteFrame*>(popup))
+        Navigator::closeRoute(route->content());
+    else if (auto* dialog = qobject_cast<QDialog*>(popup))
+        dialog->reject();
+    else
+        popup->close();
+    return QTest::qWaitFor([&] { return !held || !openPopups(window).contains(held.data()); }, 10000);
 }
 
 }  // namespace
@@ -384,6 +423,99 @@ QList<QWidget*> openPopups(QWidget* window)
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
         popups << modal;
     return popups;
+}
+
+QStringList settledState(QWidget* window, const ReaderWalk& walk)
+{
+    (void)waitForOpenedRoutes(window);
+    QStringList last = walk.state(window, true);
+    int same = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList now = walk.state(window, true);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
+        },
+        10000);
+    return last;
+}
+
+void walkChoices(QWidget* window, QWidget* root, ReaderWalk& walk, const QString& where, int depth)
+{
+    QStringList keys;
+    for (const ReaderChoice& choice : readerChoices(root))
+        keys << choice.key;
+    // The account switcher changes the whole window: pressed last.
+    const auto switcher = [](const QString& key) { return key.contains(QLatin1String("#switcher_")); };
+    std::stable_partition(keys.begin(), keys.end(), [&](const QString& key) { return !switcher(key); });
+    QSet<QString> seen(keys.cbegin(), keys.cend());
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = keys.at(i);
+        const QString here = where + QStringLiteral(" > ") + key;
+        const ReaderChoice choice = choiceKeyed(root, key);
+        if (!choice.widget) {
+            walk.faults << here + QStringLiteral(": gone before its press");
+            continue;
+        }
+        const QStringList before = walk.state(window, false);
+        const QList<QWidget*> popupsBefore = openPopups(window);
+        const bool acted = walk.road == QLatin1String("click")
+                               ? clickChoice(choice)
+                               : readerAct(choice, walk.road == QLatin1String("toggle")
+                                                       ? QAccessibleActionInterface::toggleAction()
+                                                       : QAccessibleActionInterface::pressAction());
+        walk.pressed << here;
+        if (!acted) {
+            walk.faults << here + QStringLiteral(": a reader cannot ") + walk.road + QStringLiteral(" it");
+            continue;
+        }
+        QStringList now;
+        if (walk.clicked && walk.road == QLatin1String("click")) {
+            now = settledState(window, walk);
+            walk.clicked->append(now);
+        } else if (walk.clicked && walk.step < walk.clicked->size()) {
+            const QStringList& expected = walk.clicked->at(walk.step);
+            (void)waitForOpenedRoutes(window);
+            if (!QTest::qWaitFor([&] { return (now = walk.state(window, true)) == expected; }, 10000))
+                walk.faults << here + QStringLiteral(": the reader's ") + walk.road
+                                   + QStringLiteral(" does not do what a click does") + difference(expected, now);
+        } else {
+            walk.faults << here + QStringLiteral(": no click to compare with");
+        }
+        ++walk.step;
+        if (walk.state(window, false) != before)
+            ++walk.changed;
+        for (const QString& twice : groupsCheckedTwice(window))
+            walk.faults << here + QStringLiteral(": ") + twice;
+        QList<QWidget*> opened;
+        for (QWidget* popup : openPopups(window))
+            if (!popupsBefore.contains(popup))
+                opened << popup;
+        if (!opened.isEmpty()) {
+            QWidget* live = opened.last();
+            const QStringList behind = reachableOutside(window, live);
+            if (!behind.isEmpty())
+                walk.faults << here + QStringLiteral(": behind its popup a reader reaches ")
+                                   + behind.mid(0, 6).join(QStringLiteral(", "));
+            if (depth < 1)
+                walkChoices(window, live, walk, here, depth + 1);
+            for (auto it = opened.crbegin(); it != opened.crend(); ++it)
+                if (!closePopup(window, *it))
+                    walk.faults << here + QStringLiteral(": its popup stays open");
+        }
+        // Choices the press brought into view (a tab's, a status's fields)
+        // are pressed next; those of another book the switcher opened are
+        // that book's own walk.
+        if (switcher(key))
+            continue;
+        int next = i + 1;
+        for (const ReaderChoice& shown : readerChoices(root))
+            if (!seen.contains(shown.key)) {
+                seen.insert(shown.key);
+                keys.insert(next++, shown.key);
+            }
+    }
 }
 
 }  // namespace ledgio::test

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QAccessibleInterface;
 class QObject;
 class QWidget;
@@ -69,5 +71,37 @@ QStringList groupsCheckedTwice(QWidget* root);
 
 // The popups open over `window`: its routes shown and a modal dialog.
 QList<QWidget*> openPopups(QWidget* window);
+
+// A walk of a screen's choices by one road: what it found, and what the
+// window showed after each click, for the reader's roads to compare with.
+struct ReaderWalk
+{
+    QString road;                // "click", "press" or "toggle"
+    QList<QStringList>* clicked = nullptr;
+    int step = 0;
+    int changed = 0;             // presses after which more than a highlight changed
+    QStringList pressed;         // where each press went, in order
+    QStringList faults;
+    // What the screens hold beyond what they show: the choice a form
+    // saves, the setting stored.
+    std::function<QStringList()> held = [] { return QStringList(); };
+
+    // What the window shows, with what its screens hold.
+    QStringList state(QWidget* window, bool checks) const { return shownState(window, checks) + held(); }
+};
+
+// What `window` shows (with what its screens hold) once it stops
+// changing: routes opened, and the same picture a few turns of the event
+// loop in a row.
+QStringList settledState(QWidget* window, const ReaderWalk& walk);
+
+// Presses every choice under `root` by the walk's road, one after the
+// other, the choices a press brings into view next: after each, the window
+// shows what a click showed (the click's road records it), no exclusive
+// group holds two checked, and a popup the press opened leaves nothing
+// behind it for a reader to reach; the choices of such a popup are walked
+// in turn, one level deep, before it is closed as its close button would.
+// `where` starts the name of each press in the walk's record.
+void walkChoices(QWidget* window, QWidget* root, ReaderWalk& walk, const QString& where, int depth = 0);
 
 }  // namespace ledgio::test
