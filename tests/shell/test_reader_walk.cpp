@@ -331,7 +331,7 @@ private Q_SLOTS:
             {"institution: dashboard and every module", "home institution", {}},
             {"institution: expense sheet", "home institution", {"nav:expenses", "addExpenseButton"}},
             {"institution: contract sheet", "home institution", {"nav:contracts", "addContractButton"}},
-            {"institution: invoice line", "home institution", {"nav:inst_invoices", "newDocumentButton", "addLineButton"}},
+            {"institution: invoice line", "home institution", {"nav:inst_invoices", "newDocumentButton", "addServiceButton"}},
             {"shell: home window's books", "home books", {}},
             {"personal: debts", "debts", {}},
             {"personal: add debt", "add debt", {}},
