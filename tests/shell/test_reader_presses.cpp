@@ -31,6 +31,7 @@
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/staff_silent_sync.h"
 #include "shell/settings_screen.h"
+#include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -58,26 +59,6 @@ const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 9, 30);
 QAccessibleInterface* readerOf(QObject* object)
 {
     return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
-}
-
-// Presses `button` as a screen reader does: by the press action it offers,
-// else by its toggle action. False (with a warning) when it offers neither.
-bool pressByReader(QAbstractButton* button)
-{
-    QAccessibleInterface* node = readerOf(button);
-    if (!node || !node->actionInterface()) {
-        qWarning() << "no accessible actions on" << button;
-        return false;
-    }
-    const QStringList actions = node->actionInterface()->actionNames();
-    for (const QString& action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
-        if (actions.contains(action)) {
-            node->actionInterface()->doAction(action);
-            return true;
-        }
-    }
-    qWarning() << "neither press nor toggle on" << button << actions;
-    return false;
 }
 
 // Presses `button` by `road`: "click" with the mouse, "reader" by its
