@@ -282,7 +282,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     inner->addLayout(linkRow);
 
     if (debt.note && !debt.note->empty()) {
-        auto* note = plainLabel(QStringLiteral("📝 ") + isolatedText(QString::fromStdString(*debt.note)), frame,
+        auto* note = plainLabel(isolatedText(QString::fromStdString(*debt.note)), frame,
                                 QStringLiteral("note"));
         wrapWithin(note);
         note->setAlignment(start);
@@ -457,7 +457,7 @@ void DebtDetailScreen::refreshPayment()
     m_amountProblem->setText(problem);
     m_amountProblem->setVisible(!problem.isEmpty());
     showRecordable();
-    m_dateButton->setText(QStringLiteral("📅 ") + dtr(m_lang, QStringLiteral("payment_date")) + QStringLiteral(": ")
+    m_dateButton->setText(dtr(m_lang, QStringLiteral("payment_date")) + QStringLiteral(": ")
                           + fmtDate(m_payDate));
 }
 
