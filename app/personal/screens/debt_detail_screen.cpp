@@ -493,7 +493,6 @@ void DebtDetailScreen::refreshAttachment()
             if (self)
                 detached(self->attachPayment());
         }, m_payCard ? m_payCard : m_holder);
-        button->setEnabled(!m_attaching);
         m_attachBox->addWidget(button);
     }
 }
@@ -552,15 +551,18 @@ QCoro::Task<> DebtDetailScreen::attachPayment()
     QPointer<DebtDetailScreen> self(this);
     if (m_attaching)
         co_return;
+    // The button stays as it is while the picture is chosen (a second
+    // press is refused above): built again, it would lose the keyboard,
+    // which comes back to it when the choice is cancelled.
     m_attaching = true;
-    refreshAttachment();
     const std::optional<QString> path = co_await pickDebtAttachment(this, m_lang);
     if (!self)
         co_return;
     m_attaching = false;
-    if (path)
+    if (path) {
         m_payAttachment = *path;
-    refreshAttachment();
+        refreshAttachment();
+    }
     Q_EMIT attachEnded();
 }
 
