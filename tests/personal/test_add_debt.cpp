@@ -627,7 +627,7 @@ private Q_SLOTS:
         QWidget* viewer = nullptr;
         QTRY_VERIFY((viewer = m_window->findChild<QWidget*>("attachmentViewer")));
         QVERIFY(viewer->findChild<QWidget*>("viewerCanvas"));
-        QCOMPARE(viewer->findChild<QPushButton*>("viewerClose")->text(), QStringLiteral("✕ Close"));
+        QCOMPARE(viewer->findChild<QPushButton*>("viewerClose")->text(), QStringLiteral("Close"));
         QTest::mouseClick(viewer->findChild<QPushButton*>("viewerShare"), Qt::LeftButton);
         QTRY_COMPARE(m_documents->share->files.size(), 1);
         QCOMPARE(m_documents->share->files.front().first, inside);
