@@ -1,4 +1,6 @@
 #include "kit/choice_tile.h"
+
+#include "kit/glyph_icon.h"
 #include "kit/plain_label.h"
 
 #include <QEvent>
@@ -23,7 +25,7 @@ ChoiceTile::ChoiceTile(const QString& glyph, const QString& name, const QString&
       m_glyph(tileLabel(glyph, this)),
       m_name(tileLabel(name, this)),
       m_detail(tileLabel(detail, this)),
-      m_check(tileLabel(QStringLiteral("✓"), this))
+      m_check(tileLabel(QString(), this))
 {
     setObjectName(QStringLiteral("choiceTile"));
     setCursor(Qt::PointingHandCursor);
@@ -97,7 +99,8 @@ void ChoiceTile::restyle()
                                        "QPushButton#choiceTile:focus { border-color: #80CBC4; }"));
     m_name->setStyleSheet(m_selected ? QStringLiteral("color: #00897B;") : QStringLiteral("color: #212121;"));
     m_detail->setStyleSheet(QStringLiteral("color: #757575;"));
-    m_check->setStyleSheet(QStringLiteral("color: #00897B;"));
+    // The tick is drawn: the bundled fonts have none.
+    m_check->setPixmap(GlyphIcon::make(QStringLiteral("✓"), QColor(0x00, 0x89, 0x7B)).pixmap(20, 20));
     m_check->setVisible(m_selected);
     // Keeps the row's height and width when the mark comes and goes.
     QSizePolicy keep = m_check->sizePolicy();

@@ -104,7 +104,12 @@ protected:
     }
 
 private:
-    using Covered = QList<QPointer<QWidget>>;
+    // What a dialog covers, and the control that had the keyboard before it.
+    struct Covered
+    {
+        QList<QPointer<QWidget>> widgets;
+        QPointer<QWidget> focus;
+    };
 
     static void coverUnder(QDialog* dialog)
     {
@@ -117,6 +122,9 @@ private:
         // Everything the window shows but the way down to the dialog: a
         // dialog disabled with its parent would answer nothing itself.
         auto* covered = new Covered;
+        // The control that had the keyboard loses it as it is covered; it
+        // has it again once the dialog has gone.
+        covered->focus = window->focusWidget();
         for (QWidget* level = window; level;) {
             QWidget* down = nullptr;
             for (QObject* child : level->children()) {
@@ -128,7 +136,7 @@ private:
                     continue;
                 }
                 InertCover::cover(widget);
-                covered->append(widget);
+                covered->widgets.append(widget);
             }
             level = down;
         }
@@ -144,11 +152,25 @@ private:
             return;
         dialog->setProperty("inertCoverUnder", QVariant());
         auto* covered = static_cast<Covered*>(held.value<void*>());
-        for (const QPointer<QWidget>& widget : std::as_const(*covered)) {
+        for (const QPointer<QWidget>& widget : std::as_const(covered->widgets)) {
             if (widget)
                 InertCover::uncover(widget);
         }
+        giveFocusBack(covered->focus);
         delete covered;
+    }
+
+    // The keyboard goes back where it was before the dialog, unless it went
+    // elsewhere in that window meanwhile (the dialog's own answer put it
+    // somewhere). A window not active yet gives it there once it is.
+    static void giveFocusBack(QWidget* widget)
+    {
+        if (!widget || !widget->isVisible() || !widget->isEnabled() || InertCover::isCovered(widget))
+            return;
+        QWidget* now = widget->window()->focusWidget();
+        if (now && now != widget && now->isVisible() && now->isEnabled())
+            return;
+        widget->setFocus(Qt::PopupFocusReason);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "kit/keyboard_habits.h"
 
 #include "kit/inert_cover.h"
+#include "kit/record_table_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,6 +15,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -77,12 +80,40 @@ bool holdsTabControl(const QWidget* area)
     return false;
 }
 
+// A key a search and its results answer: one without modifiers (but the keypad's).
+int plainKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return 0;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    return key->key();
+}
+
+bool isReturn(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Takes a key that a shortcut of the window would otherwise catch before the
+// control that holds the keyboard sees it (Escape closing a popup, Return a
+// row's own shortcut): the control answers it, once.
+bool claim(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return false;
+    }
+    return true;
+}
+
 // Leads the keys of a search to the list of what it found.
 class ResultsLead : public QObject
 {
 public:
-    ResultsLead(QLineEdit* search, QAbstractItemView* results)
-        : QObject(search), m_search(search), m_results(results)
+    ResultsLead(QLineEdit* search, QAbstractItemView* results, std::function<void(const QModelIndex&)> choose)
+        : QObject(search), m_search(search), m_results(results), m_choose(std::move(choose))
     {
         search->installEventFilter(this);
         results->installEventFilter(this);
@@ -91,40 +122,202 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !m_search || !m_results)
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        const int key = plainKey(event);
+        if (!key || !m_search || !m_results)
             return QObject::eventFilter(watched, event);
         QAbstractItemModel* model = m_results->model();
         const int rows = model && m_results->isVisible() && m_results->isEnabled() ? model->rowCount(m_results->rootIndex()) : 0;
         if (watched == m_search && rows > 0) {
-            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            if (key == Qt::Key_Down || key == Qt::Key_Up) {
+                if (!claim(event))
+                    return false;
                 QModelIndex current = m_results->currentIndex();
-                if (!current.isValid() || key->key() == Qt::Key_Down)
+                if (!current.isValid() || key == Qt::Key_Down)
                     current = model->index(0, 0, m_results->rootIndex());
                 m_results->setFocus(Qt::TabFocusReason);
                 m_results->setCurrentIndex(current);
                 m_results->scrollTo(current);
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && rows == 1) {
+            if (isReturn(key) && rows == 1) {
+                if (!claim(event))
+                    return false;
                 const QModelIndex only = model->index(0, 0, m_results->rootIndex());
                 m_results->setCurrentIndex(only);
-                Q_EMIT m_results->activated(only);
+                choose(only);
                 return true;
             }
         }
-        if (watched == m_results && key->key() == Qt::Key_Up && m_results->currentIndex().row() <= 0) {
+        if (watched != m_results)
+            return QObject::eventFilter(watched, event);
+        const QModelIndex current = m_results->currentIndex();
+        if (key == Qt::Key_Escape || (key == Qt::Key_Up && current.row() <= 0)) {
+            if (!claim(event))
+                return false;
             m_search->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        if (isReturn(key) && current.isValid()) {
+            if (!claim(event))
+                return false;
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                choose(current);
             return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void choose(const QModelIndex& index)
+    {
+        if (m_choose)
+            m_choose(index);
+        else if (auto* records = qobject_cast<RecordTableView*>(m_results.data()))
+            records->chooseRow(index.row());
+        else
+            Q_EMIT m_results->activated(index);
+    }
+
     QPointer<QLineEdit> m_search;
     QPointer<QAbstractItemView> m_results;
+    std::function<void(const QModelIndex&)> m_choose;
+};
+
+// Leads the keys of a search to the rows of controls that show what it found.
+class RowsLead : public QObject
+{
+public:
+    RowsLead(QLineEdit* search, QWidget* rows, QString rowName)
+        : QObject(search), m_search(search), m_area(rows), m_rowName(std::move(rowName))
+    {
+        search->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &RowsLead::focusMoved);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_search || !m_area)
+            return QObject::eventFilter(watched, event);
+        auto* row = qobject_cast<QWidget*>(watched);
+        const int key = plainKey(event);
+        if (!key)
+            return QObject::eventFilter(watched, event);
+        const QList<QWidget*> shown = rows();
+        if (watched == m_search) {
+            if ((key == Qt::Key_Down || key == Qt::Key_Up) && !shown.isEmpty()) {
+                if (!claim(event))
+                    return false;
+                take(shown.first(), Qt::TabFocusReason);
+                return true;
+            }
+            return QObject::eventFilter(watched, event);
+        }
+        const int at = shown.indexOf(row);
+        if (at < 0)
+            return QObject::eventFilter(watched, event);
+        if (key == Qt::Key_Escape || (key == Qt::Key_Up && at == 0)) {
+            if (!claim(event))
+                return false;
+            m_search->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (!claim(event))
+                return false;
+            QWidget* next = shown.value(key == Qt::Key_Down ? std::min(at + 1, int(shown.size()) - 1) : at - 1);
+            take(next, key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (auto* area = scrollAreaOf(next))
+                area->ensureWidgetVisible(next);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isRow(const QWidget* widget) const
+    {
+        return widget && m_area && widget->objectName() == m_rowName && m_area->isAncestorOf(widget);
+    }
+
+    // Whether `widget` shows in the area, or will as soon as the layout it
+    // was just added to shows it (rows built again as a key is typed).
+    bool showing(QWidget* widget) const
+    {
+        for (QWidget* w = widget; w && w != m_area; w = w->parentWidget()) {
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return false;
+        }
+        return true;
+    }
+
+    // The rows in sight, in the order Tab reaches them, which is the order
+    // they read.
+    QList<QWidget*> rows() const
+    {
+        QList<QWidget*> found;
+        for (QWidget* w = m_area->nextInFocusChain(); w && w != m_area; w = w->nextInFocusChain()) {
+            if (w->objectName() == m_rowName && m_area->isAncestorOf(w) && showing(w) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus))
+                found << w;
+        }
+        return found;
+    }
+
+    // Gives `row` the keyboard, shown first if its layout has not shown it yet.
+    void take(QWidget* row, Qt::FocusReason reason) const
+    {
+        QList<QWidget*> pending;
+        for (QWidget* w = row; w && w != m_area; w = w->parentWidget()) {
+            if (w->isHidden())
+                pending.prepend(w);
+        }
+        for (QWidget* w : std::as_const(pending))
+            w->show();
+        row->setFocus(reason);
+    }
+
+    QScrollArea* scrollAreaOf(QWidget* widget) const
+    {
+        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                return area;
+        }
+        return nullptr;
+    }
+
+    void focusMoved(QWidget* old, QWidget* now)
+    {
+        if (isRow(now)) {
+            now->installEventFilter(this);
+            m_place = rows().indexOf(now);
+            // A row the mouse pressed is left as the press leaves it.
+            m_byKeys = QGuiApplication::mouseButtons() == Qt::NoButton;
+            return;
+        }
+        // A row that loses the keyboard because the rows are built again
+        // (it is hidden on its way out) hands it to the row at its place.
+        if (!isRow(old) || old->isVisible() || !m_byKeys || !m_area || !m_area->isVisible())
+            return;
+        const int place = m_place;
+        QTimer::singleShot(0, this, [this, place] {
+            if (!m_search || !m_area || !m_area->window()->isVisible())
+                return;
+            if (isRow(QApplication::focusWidget()))
+                return;
+            const QList<QWidget*> shown = rows();
+            if (shown.isEmpty())
+                m_search->setFocus(Qt::OtherFocusReason);
+            else
+                take(shown.value(std::clamp(place, 0, int(shown.size()) - 1)), Qt::TabFocusReason);
+        });
+    }
+
+    QPointer<QLineEdit> m_search;
+    QPointer<QWidget> m_area;
+    QString m_rowName;
+    int m_place = 0;
+    bool m_byKeys = false;
 };
 
 }  // namespace
@@ -142,10 +335,17 @@ void KeyboardHabits::tabThrough(QWidget* before, QWidget* area)
     }
 }
 
-void KeyboardHabits::leadToResults(QLineEdit* search, QAbstractItemView* results)
+void KeyboardHabits::leadToResults(QLineEdit* search, QAbstractItemView* results,
+                                   std::function<void(const QModelIndex&)> choose)
 {
     if (search && results)
-        new ResultsLead(search, results);
+        new ResultsLead(search, results, std::move(choose));
+}
+
+void KeyboardHabits::leadToResults(QLineEdit* search, QWidget* rows, const QString& rowName)
+{
+    if (search && rows)
+        new RowsLead(search, rows, rowName);
 }
 
 void KeyboardHabits::install()

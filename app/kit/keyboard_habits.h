@@ -2,8 +2,11 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAbstractItemView;
 class QLineEdit;
+class QModelIndex;
 
 namespace ledgio {
 
@@ -26,16 +29,27 @@ class KeyboardHabits : public QObject
 public:
     // Installs the habits on the running application; once is enough.
     static void install();
-    // A search and the list of what it found: Down (or Up) in the search
-    // takes the keyboard to the list, on its first row (or its current
-    // one), where the arrows walk and Return chooses; Up on the first row
-    // goes back to the search. Return in the search chooses the only row
-    // the list shows.
     // Puts the controls `area` holds in the Tab order right after `before`,
     // in the order they read: rows built again after the buttons under them
     // are reached before those buttons, as they show.
     static void tabThrough(QWidget* before, QWidget* area);
-    static void leadToResults(QLineEdit* search, QAbstractItemView* results);
+    // A search and the list of what it found: Down (or Up) in the search
+    // takes the keyboard to the list, on its first row (or its current
+    // one), where the arrows walk and Return chooses the current row; Up on
+    // the first row and Escape go back to the search. Return in the search
+    // chooses the only row the list shows. Choosing a row runs `choose`;
+    // without it, a list of records opens (or edits) the row as a click or
+    // Return there does, and any other list reports the row activated.
+    static void leadToResults(QLineEdit* search, QAbstractItemView* results,
+                              std::function<void(const QModelIndex&)> choose = {});
+    // The same for results shown as rows of controls under the search: the
+    // buttons named `rowName` that `rows` holds, one a row, in the order
+    // they read. Down and Up walk them, Return (or Space) presses the
+    // current one as a click does, Up on the first and Escape go back to the
+    // search. When the rows are built again under the keyboard (a pressed
+    // row changes them), the keyboard stays at the same place among the new
+    // rows, or goes back to the search when none is left.
+    static void leadToResults(QLineEdit* search, QWidget* rows, const QString& rowName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "kit/page_title_bar.h"
 
+#include "kit/glyph_icon.h"
+
 #include "kit/elided_label.h"
 #include "kit/theme.h"
 
@@ -128,9 +130,8 @@ void PageTitleBar::takeOfferedBack()
 void PageTitleBar::paintBack()
 {
     // A clear way back on every page: the arrow in the bar's ink, large enough to find.
-    m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; font-size: 22px; font-weight: bold; "
-                                         "padding: 2px 10px; }")
-                              .arg(m_ink.name()));
+    m_back->setStyleSheet(QStringLiteral("QToolButton#backButton { color: %1; padding: 2px 10px; }").arg(m_ink.name()));
+    showBackArrow();
 }
 
 void PageTitleBar::setInk(const QColor& ink)
@@ -141,10 +142,19 @@ void PageTitleBar::setInk(const QColor& ink)
         paintBack();
 }
 
+QString PageTitleBar::backArrow() const
+{
+    return layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←");
+}
+
 void PageTitleBar::showBackArrow()
 {
-    if (m_back)
-        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    // Drawn, not written: the bundled fonts have no arrows. It points to the
+    // start of the line, right in Arabic.
+    if (!m_back)
+        return;
+    m_back->setIcon(GlyphIcon::make(backArrow(), m_ink));
+    m_back->setIconSize(QSize(22, 22));
 }
 
 void PageTitleBar::changeEvent(QEvent* event)

@@ -38,6 +38,8 @@ public:
     // A "+ text" button at the end, named `objectName`.
     QPushButton* addAddButton(const QString& text, const QString& objectName);
     QToolButton* backButton() const { return m_back; }
+    // The arrow the way back shows: towards the start of the line.
+    QString backArrow() const;
 
     // A full page offers the way back to the screen it shows, so that the
     // page has one header: the screen's own title bar that shows first in

@@ -1,4 +1,6 @@
 #include "kit/record_row_delegate.h"
+
+#include "kit/glyph_icon.h"
 #include "kit/theme.h"
 
 #include "kit/row_roles.h"
@@ -98,7 +100,11 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        painter->drawText(circle, Qt::AlignCenter, badge.toString());
+        // An arrow or a tick is drawn: the bundled fonts have none.
+        if (GlyphIcon::isDrawn(badge.toString()))
+            GlyphIcon::paint(*painter, QRectF(circle).adjusted(8, 8, -8, -8), badge.toString(), color);
+        else
+            painter->drawText(circle, Qt::AlignCenter, badge.toString());
         if (rtl)
             area.setRight(circle.left() - kPad);
         else

@@ -78,7 +78,7 @@ private:
 
 RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, int rowHeight, bool opensRows,
                                  const QString& language, QWidget* parent)
-    : QTableView(parent)
+    : QTableView(parent), m_opensRows(opensRows)
 {
     arrange(this, model, actionsColumn, 96, rowHeight);
     auto* delegate = new RecordRowDelegate(LedgioLocalizations::t(language, QStringLiteral("edit")),
@@ -113,6 +113,16 @@ RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, i
             });
         }
     }
+}
+
+void RecordTableView::chooseRow(int row)
+{
+    if (row < 0)
+        return;
+    if (m_opensRows)
+        Q_EMIT openRequested(row);
+    else if (m_edit->isVisible())
+        Q_EMIT editRequested(row);
 }
 
 void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int actionsColumn, int actionsWidth,

@@ -39,6 +39,10 @@ public:
     static QAction* addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
                                  std::function<void(int row)> onRow);
 
+    // Does for `row` what Return on it does: opens it in a view that opens
+    // rows, edits it in one that does not (once something answers).
+    void chooseRow(int row);
+
 Q_SIGNALS:
     void editRequested(int row);
     void deleteRequested(int row);
@@ -53,6 +57,7 @@ private:
     // something answers them: a list that only opens its rows offers neither.
     void offerAnsweredActions();
 
+    bool m_opensRows = false;
     QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;
 };

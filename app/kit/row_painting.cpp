@@ -1,11 +1,15 @@
 #include "kit/row_painting.h"
 
+#include "kit/glyph_icon.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
 #include <QTextOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ledgio {
 
@@ -74,8 +78,9 @@ void RowPainting::drawButtonPlate(QPainter* painter, const QRect& rect, const QC
 void RowPainting::drawGlyphButton(QPainter* painter, const QRect& rect, const QString& glyph, const QColor& color)
 {
     drawButtonPlate(painter, rect, color);
-    painter->setPen(color);
-    painter->drawText(rect, Qt::AlignCenter, glyph);
+    // A drawn sign takes the middle of the plate, as a character of the font would.
+    const qreal inset = GlyphIcon::isDrawn(glyph) ? std::min(rect.width(), rect.height()) * 0.28 : 0;
+    GlyphIcon::paint(*painter, QRectF(rect).adjusted(inset, inset, -inset, -inset), glyph, color);
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #include "kit/selectable_card.h"
 
+#include "kit/glyph_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -140,14 +142,9 @@ void SelectableCard::paintEvent(QPaintEvent*)
         painter.setPen(detail);
         drawLines(painter, m_description, QRectF(14, 128, width() - 28, 44), 2, Qt::AlignHCenter);
         if (t > 0) {
-            QFont checkFont = font();
-            checkFont.setPointSize(18);
-            checkFont.setBold(true);
-            painter.setFont(checkFont);
             QColor check = m_accent;
             check.setAlphaF(t);
-            painter.setPen(check);
-            painter.drawText(QRectF(0, 174, width(), 34), Qt::AlignCenter, QStringLiteral("✓"));
+            GlyphIcon::paint(painter, QRectF(0, 178, width(), 26), QStringLiteral("✓"), check);
         }
         return;
     }
@@ -177,12 +174,7 @@ void SelectableCard::paintEvent(QPaintEvent*)
         painter.setBrush(m_accent);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(mark);
-        QFont checkFont = font();
-        checkFont.setPointSize(12);
-        checkFont.setBold(true);
-        painter.setFont(checkFont);
-        painter.setPen(Qt::white);
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("✓"));
+        GlyphIcon::paint(painter, mark.adjusted(6, 6, -6, -6), QStringLiteral("✓"), Qt::white);
     } else {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(255, 255, 255, 200), 2));

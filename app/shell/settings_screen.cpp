@@ -178,8 +178,10 @@ QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tup
         auto* row = new QPushButton(list);
         row->setObjectName(QStringLiteral("choice_") + value);
         row->setFlat(true);
-        row->setText(label + (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail)
-                     + (current ? QStringLiteral("   ✓") : QString()));
+        row->setText(label + (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail));
+        // The current choice is ticked, the tick drawn: the bundled fonts have none.
+        if (current)
+            row->setIcon(GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kTeal)));
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; }"));
         row->setProperty("current", current);
         QObject::connect(row, &QPushButton::clicked, row, [row, value] { Navigator::closeRoute(row, QVariant(value)); });

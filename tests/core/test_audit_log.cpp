@@ -72,10 +72,10 @@ private Q_SLOTS:
 
         AuditLogModel model(QStringLiteral("en"));
         model.rebuild(sales, RecordList{products[0]});
-        QCOMPARE(model.detailLine(model.entryAt(0)), QStringLiteral("✏️ Edited by: — | 05/05/2024 07:30"));
+        QCOMPARE(model.detailLine(model.entryAt(0)), QStringLiteral("Edited by: — | 05/05/2024 07:30"));
         // The actor's name is the user's text: isolated.
         QCOMPARE(model.detailLine(model.entryAt(3)),
-                 QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069));
+                 QStringLiteral("Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069));
     }
 
     void formatTime_data()

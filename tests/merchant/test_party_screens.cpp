@@ -611,14 +611,14 @@ private Q_SLOTS:
             page = show(new SupplierDetailScreen(*m_state, record, QStringLiteral("USD"), saver()));
         QCOMPARE(page->balanceCaption()->text(), caption);
         const QStringList buttons = {page->favourButton()->text(), page->againstButton()->text()};
-        const QStringList expected = customer ? QStringList{"↑ They owe me", "↓ I owe them"}
-                                              : QStringList{"✓ Paid to supplier", "↑ Owed to supplier"};
+        const QStringList expected = customer ? QStringList{"They owe me", "I owe them"}
+                                              : QStringList{"Paid to supplier", "Owed to supplier"};
         QCOMPARE(buttons, expected);
 
         QTest::mouseClick(page->favourButton(), Qt::LeftButton);
         auto* sheet = topSheet<AmountNoteSheet>(page);
         QVERIFY(sheet);
-        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), buttons[0].mid(2));
+        QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), buttons[0]);
         sheet->amountField()->setText(QStringLiteral("10"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QCOMPARE(record[key].get<double>(), afterGreenTen);

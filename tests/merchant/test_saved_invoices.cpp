@@ -164,10 +164,10 @@ private Q_SLOTS:
         QTest::newRow("unreadable date") << R"({"date":"yesterday","paymentStatus":"debt"})" << "—" << "Debt" << "";
         QTest::newRow("no date") << R"({})" << "—" << "Paid" << "";
         QTest::newRow("edited: last edit only")
-            << R"({"lastEditedAt":"2026-03-05T09:07:00.000"})" << "—" << "Paid" << "✏️ Edited by: — | 05/03/2026 09:07";
+            << R"({"lastEditedAt":"2026-03-05T09:07:00.000"})" << "—" << "Paid" << "Edited by: — | 05/03/2026 09:07";
         QTest::newRow("edited: unreadable time")
             << R"({"status":"modified","modifiedBy":"amina@x.org","modifiedAt":"soon","lastEditedAt":"2026-03-05T09:07:00"})"
-            << "—" << "Paid" << "✏️ Edited by: amina@x.org";
+            << "—" << "Paid" << "Edited by: amina@x.org";
     }
     void rowTexts()
     {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(background(1), InvoiceListModel::kOddBackground);
         QCOMPARE(background(2), QColor(Qt::white).rgba());
         QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::ModifiedLineRole).toString(),
-                 owner ? QStringLiteral("✏️ Edited by: — | 05/03/2026 09:07") : QString());
+                 owner ? QStringLiteral("Edited by: — | 05/03/2026 09:07") : QString());
     }
 
     // The row menu belongs to the rows: none over the empty space under

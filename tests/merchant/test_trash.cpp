@@ -143,9 +143,9 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "1,250.50 MRU");
         QCOMPARE(model.index(1, 0).data(RecordCardDelegate::TrailingRole).toString(), QString(QChar(0x200E)) + "0 MRU");
         QCOMPARE(model.index(0, 0).data(RecordCardDelegate::DetailRole).toString(),
-                 QStringLiteral("🗑️ Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069)
+                 QStringLiteral("Deleted by: ") + QChar(0x2068) + QStringLiteral("Omar") + QChar(0x2069)
                      + QStringLiteral(" | 04/05/2024 18:05"));
-        QCOMPARE(model.index(1, 0).data(RecordCardDelegate::DetailRole).toString(), QStringLiteral("🗑️ Deleted by: —"));
+        QCOMPARE(model.index(1, 0).data(RecordCardDelegate::DetailRole).toString(), QStringLiteral("Deleted by: —"));
 
         TrashListModel products(TrashListModel::Kind::Products, m_products, QStringLiteral("en"), QStringLiteral("MRU"));
         QCOMPARE(products.rowCount(), 1);  // "trashed" is not a deleted product

@@ -401,8 +401,8 @@ private Q_SLOTS:
     void theSummaryFollowsTheForm()
     {
         AddDebtScreen* form = openForm();
-        QCOMPARE(text(form, "summary_type"), QStringLiteral("🔴 I owe"));
-        QCOMPARE(text(form, "summary_due"), QStringLiteral("📅 Due date: 04/04/2025"));
+        QCOMPARE(text(form, "summary_type"), QStringLiteral("I owe"));
+        QCOMPARE(text(form, "summary_due"), QStringLiteral("Due date: 04/04/2025"));
         QVERIFY(!form->findChild<QLabel*>("summary_name"));
         QVERIFY(!form->findChild<QLabel*>("summary_amount"));
         QVERIFY(!form->findChild<QLabel*>("summary_attachment"));
@@ -412,13 +412,13 @@ private Q_SLOTS:
         QCOMPARE(text(form, "summary_name"), QStringLiteral("Lina"));
         type(form, "amountField", QStringLiteral("1234.5"));
         QCOMPARE(text(form, "summary_amount"), QStringLiteral("1,234.50 USD"));
-        QCOMPARE(text(form, "startDateLabel"), QStringLiteral("📅 Borrow date"));
+        QCOMPARE(text(form, "startDateLabel"), QStringLiteral("Borrow date"));
 
         form->setStartDate(at(2025, 2, 1));
         QTest::mouseClick(form->findChild<QPushButton*>("typeLend"), Qt::LeftButton);
         QCOMPARE(form->type(), QStringLiteral("lend"));
-        QCOMPARE(text(form, "startDateLabel"), QStringLiteral("📅 Lend date"));
-        QCOMPARE(text(form, "summary_type"), QStringLiteral("🟢 Owed to me"));
+        QCOMPARE(text(form, "startDateLabel"), QStringLiteral("Lend date"));
+        QCOMPARE(text(form, "summary_type"), QStringLiteral("Owed to me"));
         QCOMPARE(form->findChild<QPushButton*>("startDateButton")->text(), QStringLiteral("01/02/2025"));
         QCOMPARE(form->findChild<QPushButton*>("dueDateButton")->text(), QStringLiteral("04/04/2025"));
         QTest::mouseClick(form->findChild<QPushButton*>("rem1w"), Qt::LeftButton);
@@ -436,7 +436,7 @@ private Q_SLOTS:
             QStringLiteral("debt_attach_%1.png").arg(Clock::now().millisSinceEpoch()));
         QCOMPARE(form->attachmentPath(), std::optional<QString>(first));
         QVERIFY(QFileInfo::exists(first));
-        QCOMPARE(text(form, "summary_attachment"), QStringLiteral("Attachment: 📎 1 file"));
+        QCOMPARE(text(form, "summary_attachment"), QStringLiteral("Attachment: 1 file"));
         QCOMPARE(text(form, "attachName"), QFileInfo(first).fileName());
 
         Clock::advance(1000);
@@ -627,7 +627,7 @@ private Q_SLOTS:
         QWidget* viewer = nullptr;
         QTRY_VERIFY((viewer = m_window->findChild<QWidget*>("attachmentViewer")));
         QVERIFY(viewer->findChild<QWidget*>("viewerCanvas"));
-        QCOMPARE(viewer->findChild<QPushButton*>("viewerClose")->text(), QStringLiteral("✕ Close"));
+        QCOMPARE(viewer->findChild<QPushButton*>("viewerClose")->text(), QStringLiteral("Close"));
         QTest::mouseClick(viewer->findChild<QPushButton*>("viewerShare"), Qt::LeftButton);
         QTRY_COMPARE(m_documents->share->files.size(), 1);
         QCOMPARE(m_documents->share->files.front().first, inside);
@@ -647,11 +647,11 @@ private Q_SLOTS:
         auto* chip = new AttachChip(QStringLiteral("x.png"), QStringLiteral("en"), true);
         m_window->layout()->addWidget(chip);
         Navigator::attach(m_window.get());
-        QCOMPARE(chip->text(), QStringLiteral("📎 View receipt ‹"));
+        QCOMPARE(chip->text(), QStringLiteral("View receipt ‹"));
         QTest::mouseClick(static_cast<QWidget*>(chip), Qt::LeftButton);
         QTRY_VERIFY(m_window->findChild<QWidget*>("attachmentViewer"));
         QCOMPARE(AttachChip(QStringLiteral("x.png"), QStringLiteral("en"), false).text(),
-                 QStringLiteral("📎 View screenshot ‹"));
+                 QStringLiteral("View screenshot ‹"));
     }
 };
 

@@ -522,11 +522,11 @@ private Q_SLOTS:
     void cardTexts()
     {
         Debt debt = debtDue(at(2025, 3, 5, 23), "1d", "done");
-        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("✅ Settled on "));
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("Settled on "));
         debt.doneDate = at(2025, 3, 4);
-        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("fr")), QStringLiteral("✅ Soldé le 04/03/2025"));
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("fr")), QStringLiteral("Soldé le 04/03/2025"));
         debt.status = "active";
-        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("⏰ Due in 0 day(s) – 05/03/2025"));
+        QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("Due in 0 day(s) – 05/03/2025"));
         debt.id = "d";
         debt.amount = 1000;
         const DebtsData data({debt}, {DebtPayment{"p", "d", 5, at(2025, 3, 1), std::nullopt, at(2025, 3, 1)}}, {});
@@ -576,7 +576,7 @@ private Q_SLOTS:
     {
         QCOMPARE(dtr(QStringLiteral("de"), QStringLiteral("debts")), QStringLiteral("الذمم"));
         QCOMPARE(dtr(QStringLiteral("en"), QStringLiteral("debts")), QStringLiteral("Debts"));
-        QCOMPARE(dtr(QStringLiteral("fr"), QStringLiteral("due_done")), QStringLiteral("✅ Soldé le"));
+        QCOMPARE(dtr(QStringLiteral("fr"), QStringLiteral("due_done")), QStringLiteral("Soldé le"));
         QCOMPARE(dtr(QStringLiteral("en"), QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
         QCOMPARE(ptr(QStringLiteral("fr"), QStringLiteral("choose_service")), QStringLiteral("Choisir un service"));
     }

@@ -234,7 +234,7 @@ private Q_SLOTS:
                                                       "\"paymentDate\":%1,\"createdAt\":%1\\}\\]$")
                                            .arg(anyText, QString::fromStdString(id)));
         QVERIFY2(shape.match(stored("debt_payments")).hasMatch(), qPrintable(stored("debt_payments")));
-        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("✅ Payment recorded"));
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Payment recorded"));
         QVERIFY(snackStyleIn(m_window.get()).contains(QStringLiteral("#ff43a047")));
         QCOMPARE(card(DebtRowsModel::RemainingRole), QStringLiteral("0 USD"));
         QCOMPARE(card(DebtRowsModel::PercentRole), QStringLiteral("100%"));
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
         Q_EMIT calendar->clicked(QDate(2025, 3, 2));
         QTRY_COMPARE(page->findChild<QPushButton*>("paymentDateButton")->text(),
-                     QStringLiteral("📅 Payment date: 02/03/2025"));
+                     QStringLiteral("Payment date: 02/03/2025"));
         QCOMPARE(page->paymentDate(), at(2025, 3, 2));
         typeAmount(page, QStringLiteral("20"));
         QPointer<DebtDetailScreen> guard(page);
@@ -335,8 +335,8 @@ private Q_SLOTS:
         clickAndWait(page->findChild<QPushButton*>("settleButton"), page, SIGNAL(changeEnded()));
         QVERIFY(page->isVisible());
         QCOMPARE(page->findChild<QFrame*>("mainCard")->property("colour").toString(), QStringLiteral("#9e9e9e"));
-        QCOMPARE(text(page, "typeBadge"), QStringLiteral("✅ Done"));
-        QCOMPARE(text(page, "dueBadge"), QStringLiteral("✅ Settled on 05/03/2025"));
+        QCOMPARE(text(page, "typeBadge"), QStringLiteral("Done"));
+        QCOMPARE(text(page, "dueBadge"), QStringLiteral("Settled on 05/03/2025"));
         QVERIFY(!page->findChild<QWidget*>("newPaymentCard")->isVisible());
         QVERIFY(!page->findChild<QPushButton*>("settleButton")->isVisible());
         QVERIFY(page->findChild<QPushButton*>("deleteButton")->isVisible());
@@ -360,10 +360,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("offset");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("due today") << 0 << "1d" << "⏰ Due in 0 day(s) – 05/03/2025";
-        QTest::newRow("tomorrow") << 1 << "1d" << "⏰ Due in 1 day(s) – 06/03/2025";
-        QTest::newRow("in 8 days, a week before") << 8 << "1w" << "✅ Due 13/03/2025 – 8 day(s)";
-        QTest::newRow("overdue") << -2 << "1d" << "🚨 Overdue! was due 03/03/2025";
+        QTest::newRow("due today") << 0 << "1d" << "Due in 0 day(s) – 05/03/2025";
+        QTest::newRow("tomorrow") << 1 << "1d" << "Due in 1 day(s) – 06/03/2025";
+        QTest::newRow("in 8 days, a week before") << 8 << "1w" << "Due 13/03/2025 – 8 day(s)";
+        QTest::newRow("overdue") << -2 << "1d" << "Overdue! was due 03/03/2025";
     }
     void dueBadges()
     {
@@ -396,7 +396,7 @@ private Q_SLOTS:
         showAppSnack(m_window.get(), SnackBar{});
         clickAndWait(page->findChild<QPushButton*>("settleButton"), page, SIGNAL(changeEnded()));
         QVERIFY(snackTextIn(m_window.get()).startsWith(QStringLiteral("Nothing was changed")));
-        QCOMPARE(text(page, "typeBadge"), QStringLiteral("🔴 I owe"));
+        QCOMPARE(text(page, "typeBadge"), QStringLiteral("I owe"));
         QVERIFY(page->findChild<QPushButton*>("settleButton")->isEnabled());
         QVERIFY(!page->changed());
     }
@@ -432,8 +432,8 @@ private Q_SLOTS:
                                                        std::string(), std::nullopt)))
                                       .id;
         DebtDetailScreen* page = openDetail(noted);
-        QCOMPARE(text(page, "note"), QStringLiteral("📝 for the car"));
-        QCOMPARE(text(page, "typeBadge"), QStringLiteral("🟢 Owed to me"));
+        QCOMPARE(text(page, "note"), QStringLiteral("for the car"));
+        QCOMPARE(text(page, "typeBadge"), QStringLiteral("Owed to me"));
         QCOMPARE(text(page, "avatar"), QStringLiteral("S"));
         QCOMPARE(text(openDetail(blank), "note"), QStringLiteral("<none>"));
     }
@@ -505,7 +505,8 @@ private Q_SLOTS:
         QCOMPARE(page->layoutDirection(), Qt::LeftToRight);
         await(m_state->setLanguage(QStringLiteral("ar")));
         QTRY_COMPARE(page->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(page->findChild<PageTitleBar*>()->backButton()->text(), QStringLiteral("→"));
+        QCOMPARE(page->findChild<PageTitleBar*>()->backArrow(), QStringLiteral("→"));
+        QVERIFY(!page->findChild<PageTitleBar*>()->backButton()->icon().isNull());
         QCOMPARE(page->findChild<PageTitleBar*>()->title(), QStringLiteral("تفاصيل الذمة"));
     }
 
@@ -518,7 +519,7 @@ private Q_SLOTS:
         await(m_state->setLanguage(QStringLiteral("fr")));
         QTRY_COMPARE(profile->findChild<PageTitleBar*>()->title(), QStringLiteral("Profil de la personne"));
         QCOMPARE(profile->findChild<QPushButton*>("quickPaymentButton")->text(),
-                 QStringLiteral("💸 Enregistrer un paiement"));
+                 QStringLiteral("Enregistrer un paiement"));
         QCOMPARE(text(profile, "personName"), QStringLiteral("Ali"));
         QVERIFY(text(profile, "firstStatCaption") != QStringLiteral("Remaining owed to you"));
     }
@@ -580,7 +581,7 @@ private Q_SLOTS:
         addDebt("owe", "p1", 10, at(2025, 3, 7), "3d");
         addDebt("owe", "p1", 20, at(2025, 3, 6), "1d");
         PersonProfileScreen* profile = openProfile("p1");
-        QCOMPARE(text(profile, "pressingBanner"), QStringLiteral("⏰ Due in 2 day(s) – 07/03/2025"));
+        QCOMPARE(text(profile, "pressingBanner"), QStringLiteral("Due in 2 day(s) – 07/03/2025"));
         QVERIFY(profile->findChild<QLabel*>("pressingBanner")->styleSheet().contains(QStringLiteral("#fb8c00")));
         QCOMPARE(profile->findChildren<QLabel*>("pressingBanner").size(), 1);
     }

@@ -283,11 +283,11 @@ private Q_SLOTS:
         for (int row = 0; row < list->rows()->rowCount(); ++row)
             if (list->rows()->index(row).data(CardRoles::HeadingRole).toBool())
                 headers << list->rows()->index(row).data().toString();
-        QCOMPARE(headers, (QStringList{"🚨 Overdue", "⚠️ Due soon", "🔴 I owe", "🟢 Owed to me"}));
+        QCOMPARE(headers, (QStringList{"Overdue", "Due soon", "I owe", "Owed to me"}));
         QCOMPARE(text(list, "urgentBadge"), QStringLiteral("3"));
-        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("⏰ Due in 1 day(s) – 06/03/2025"));
-        QCOMPARE(cardText(list, "Omar", DebtRowsModel::DueTextRole), QStringLiteral("🚨 Overdue! was due 03/03/2025"));
-        QCOMPARE(cardText(list, "Sara", DebtRowsModel::DueTextRole), QStringLiteral("✅ Due 07/03/2025 – 2 day(s)"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("Due in 1 day(s) – 06/03/2025"));
+        QCOMPARE(cardText(list, "Omar", DebtRowsModel::DueTextRole), QStringLiteral("Overdue! was due 03/03/2025"));
+        QCOMPARE(cardText(list, "Sara", DebtRowsModel::DueTextRole), QStringLiteral("Due 07/03/2025 – 2 day(s)"));
         QCOMPARE(cardText(list, "Sara", DebtRowsModel::PaidTextRole), QStringLiteral("Not paid yet"));
         QVERIFY(cardText(list, "Sara", CardRoles::DetailRole).contains(QStringLiteral("Not paid yet")));
 
@@ -357,8 +357,8 @@ private Q_SLOTS:
         DebtsListScreen* list = openList();
         pressAndWait(list, "Ali", DebtRowsModel::SettleAction);
         QCOMPARE(cardText(list, "Ali", DebtRowsModel::SectionRole), QStringLiteral("sec_done"));
-        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("✅ Settled on 05/03/2025"));
-        QCOMPARE(cardText(list, "Ali", DebtRowsModel::TypeTextRole), QStringLiteral("✅ Done"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::DueTextRole), QStringLiteral("Settled on 05/03/2025"));
+        QCOMPARE(cardText(list, "Ali", DebtRowsModel::TypeTextRole), QStringLiteral("Done"));
         QVERIFY(!offers(list, "Ali", DebtRowsModel::SettleAction));
         QVERIFY(list->rows()->index(cardOf(list, "Ali")).data(CardRoles::FadedRole).toBool());
         QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(0)"));

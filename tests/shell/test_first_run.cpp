@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(prefs().getString("currency"), std::optional<QString>(QStringLiteral("SAR")));
         QCOMPARE(m_state->currency(), QStringLiteral("SAR"));
         QTRY_COMPARE(routes().size(), 1);
-        QCOMPARE(labelText(shown(), "title"), QStringLiteral("Welcome to Ledgio 👋"));
+        QCOMPARE(labelText(shown(), "title"), QStringLiteral("Welcome to Ledgio"));
 
         // The login takes the welcome page's place: nothing earlier is left above the root.
         QTest::mouseClick(shown()->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);

@@ -131,8 +131,8 @@ QString backControlProblem(QWidget* page, const QString& language)
     if (back->accessibleName() != backText || back->toolTip() != backText)
         return QStringLiteral("named \"%1\", told \"%2\"").arg(back->accessibleName(), back->toolTip());
     const bool rtl = language == QLatin1String("ar");
-    if (back->text() != (rtl ? QStringLiteral("→") : QStringLiteral("←")))
-        return QStringLiteral("the arrow %1").arg(back->text());
+    if (bar->backArrow() != (rtl ? QStringLiteral("→") : QStringLiteral("←")) || back->icon().isNull())
+        return QStringLiteral("the arrow %1").arg(bar->backArrow());
     if (!QTest::qWaitFor([back] { return back->isVisible(); }))
         return QStringLiteral("not shown");
     const int middle = back->mapTo(page, back->rect().center()).x();

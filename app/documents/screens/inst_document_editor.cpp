@@ -14,6 +14,8 @@
 #include "documents/screens/inst_document_output.h"
 #include "documents/screens/inst_line_sheet.h"
 #include "documents/screens/inst_product_picker.h"
+#include "kit/glyph_icon.h"
+#include "kit/keyboard_habits.h"
 #include "kit/day_picker.h"
 #include "kit/desktop_layout.h"
 #include "kit/emptied_layout.h"
@@ -183,7 +185,7 @@ QWidget* InstDocumentEditor::buildActions()
     m_printButton->setObjectName(QStringLiteral("printButton"));
     m_printButton->setToolTip(itr(m_language, QStringLiteral("print")));
     m_printButton->setEnabled(false);
-    m_saveButton = new QPushButton(QStringLiteral("✓  ") + itr(m_language, QStringLiteral("save")), bar);
+    m_saveButton = new QPushButton(GlyphIcon::make(QStringLiteral("✓"), Qt::white), itr(m_language, QStringLiteral("save")), bar);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     bar->addTrailing(m_printButton);
     bar->addTrailing(m_saveButton);
@@ -268,6 +270,7 @@ void InstDocumentEditor::layOutSimpleSale(QVBoxLayout* form, QWidget* lines)
     new QVBoxLayout(m_matches);
     form->addWidget(m_matches);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
+    KeyboardHabits::leadToResults(m_search, m_matches, QStringLiteral("matchRow"));
     form->addWidget(lines);
     form->addWidget(m_totals);
     form->addWidget(captioned(m_notes, m_notes->placeholderText()));

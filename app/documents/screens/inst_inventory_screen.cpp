@@ -8,6 +8,7 @@
 #include "documents/inst_product_rules.h"
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_product_sheet.h"
+#include "kit/keyboard_habits.h"
 #include "kit/busy_page.h"
 #include "kit/confirm_delete_dialog.h"
 #include "kit/desktop_layout.h"
@@ -165,6 +166,7 @@ void InstInventoryScreen::build()
     m_pages->setCurrentIndex(m_loading ? 0 : 1);
     setTabOrder(m_add, m_search);
     setTabOrder(m_search, m_view);
+    KeyboardHabits::leadToResults(m_search, m_view);
     refresh();
 }
 

@@ -82,6 +82,8 @@ InstProductPicker::InstProductPicker(const QString& language, const QString& cur
         Navigator::closeRoute(this, true);
     });
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // Down from the search walks the products' ticks.
+    KeyboardHabits::leadToResults(m_search, m_list, QStringLiteral("tick"));
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "merchant/screens/customers_screen.h"
+#include "kit/keyboard_habits.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -48,6 +49,8 @@ CustomersScreen::CustomersScreen(AppState& state, RecordList& customers, std::fu
     m_filter = new CustomerFilterModel(m_model, this);
     build(m_model, m_filter);
     view()->setWordWrap(false);
+    // The rows under the search are reached from it by Down.
+    KeyboardHabits::leadToResults(m_search, view());
 }
 
 QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)

@@ -1,6 +1,7 @@
 #include "merchant/screens/inventory_screen.h"
 #include "core/record_lists.h"
 #include "core/detached.h"
+#include "kit/keyboard_habits.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -75,11 +76,11 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     co_return answer == QDialog::Accepted;
 }
 
-// Delete on a selected row asks to delete it; Enter edits it.
-class RowKeys : public QObject
+// Delete on a selected row asks to delete it.
+class DeleteKey : public QObject
 {
 public:
-    RowKeys(QTableView* view, std::function<void(int row, bool remove)> action)
+    DeleteKey(QTableView* view, std::function<void(int row)> action)
         : QObject(view), m_view(view), m_action(std::move(action))
     {
     }
@@ -92,11 +93,7 @@ public:
         if (!current.isValid())
             return false;
         if (key == Qt::Key_Delete) {
-            m_action(current.row(), true);
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_action(current.row(), false);
+            m_action(current.row());
             return true;
         }
         return false;
@@ -104,7 +101,7 @@ public:
 
 private:
     QTableView* m_view;
-    std::function<void(int, bool)> m_action;
+    std::function<void(int)> m_action;
 };
 }  // namespace
 
@@ -205,10 +202,8 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
         m_view->horizontalHeader()->resizeSection(column, width);
     }
     m_view->setMouseTracking(true);
-    m_view->installEventFilter(new RowKeys(m_view, [this](int row, bool remove) {
-        const std::size_t position = m_model->positionAt(row);
-        detached(remove ? deleteAt(position) : editAt(position));
-    }));
+    m_view->installEventFilter(
+            new DeleteKey(m_view, [this](int row) { detached(deleteAt(m_model->positionAt(row))); }));
     m_listArea->addWidget(m_view);
     m_empty = new QLabel(m_listArea);
     m_empty->setObjectName(QStringLiteral("emptyHint"));
@@ -222,6 +217,10 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     setTabOrder(m_addButton, m_search);
     setTabOrder(m_search, m_lowStockChip);
     setTabOrder(m_lowStockChip, m_view);
+    // Down from the search walks the products; Return edits the current one.
+    KeyboardHabits::leadToResults(m_search, m_view, [this](const QModelIndex& index) {
+        detached(editAt(m_model->positionAt(index.row())));
+    });
 
     connect(&m_state, &AppState::changed, this, &InventoryScreen::rebuildTexts);
     rebuildTexts();

@@ -1,6 +1,7 @@
 #include "merchant/screens/party_detail_screen.h"
 #include "core/record_lists.h"
 #include "core/detached.h"
+#include "kit/glyph_icon.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -83,9 +84,9 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
 
     auto* buttons = new QHBoxLayout();
     auto button = [this](const Button& look, const QColor& color) {
-        auto* made = coloredButton(QString::fromUtf8(look.glyph) + QLatin1Char(' ')
-                                           + LedgioLocalizations::t(m_language, look.textKey),
-                                   color, this);
+        auto* made = coloredButton(LedgioLocalizations::t(m_language, look.textKey), color, this);
+        // The sign is drawn beside the words: the bundled fonts have no arrows or ticks.
+        made->setIcon(GlyphIcon::make(QString::fromUtf8(look.glyph), Qt::white));
         made->setObjectName(QString::fromLatin1(look.objectName));
         return made;
     };

@@ -1,5 +1,6 @@
 #include "merchant/screens/purchase_order_editor_screen.h"
 #include "core/record_lists.h"
+#include "kit/keyboard_habits.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -204,6 +205,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     });
     connect(m_editor, &PurchaseOrderEditor::changed, this, &PurchaseOrderEditorScreen::refreshLines);
     Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddSheet(product)); });
+    KeyboardHabits::leadToResults(m_search, m_results);
     connect(addItem, &QPushButton::clicked, this, [this] { detached(showAddToInventorySheet(m_editor->query())); });
     connect(save, &QPushButton::clicked, this, &PurchaseOrderEditorScreen::saveOrder);
     setTabOrder(m_supplier, m_cash);

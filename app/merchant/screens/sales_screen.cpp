@@ -1,5 +1,6 @@
 #include "merchant/screens/sales_screen.h"
 #include "core/detached.h"
+#include "kit/keyboard_habits.h"
 #include "kit/block_meter.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
@@ -214,6 +215,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
     connect(m_cart, &SalesCart::changed, this, &SalesScreen::refreshCart);
     connect(m_cart, &SalesCart::savingChanged, this, &SalesScreen::refreshSaveAction);
     Kit::onProductChosen(m_results, this, [this](std::size_t product) { detached(showAddToInvoiceSheet(product)); });
+    KeyboardHabits::leadToResults(m_search, m_results);
     // A cart with lines is lost when the editor closes: its popup or page
     // asks first. A saved edit has nothing left to lose.
     UnsavedInput::watch(this, [this] { return !m_cart->isEmpty() && !(m_cart->isEdit() && m_cart->saved()); },

@@ -411,7 +411,6 @@ void AddDebtScreen::refreshAttachment()
             if (self)
                 detached(self->attach());
         }, m_form);
-        button->setEnabled(!m_attaching);
         m_attachBox->addWidget(button);
     }
     // The picture's controls come between the note and Save, as they are read.
@@ -437,15 +436,18 @@ QCoro::Task<> AddDebtScreen::attach()
     QPointer<AddDebtScreen> self(this);
     if (m_attaching)
         co_return;
+    // The button stays as it is while the picture is chosen (a second
+    // press is refused above): built again, it would lose the keyboard,
+    // which comes back to it when the choice is cancelled.
     m_attaching = true;
-    refreshAttachment();
     const std::optional<QString> path = co_await pickDebtAttachment(this, m_lang);
     if (!self)
         co_return;
     m_attaching = false;
-    if (path)
+    if (path) {
         m_attachment = *path;
-    refreshAttachment();
+        refreshAttachment();
+    }
     refresh();
     Q_EMIT attachEnded();
 }

@@ -283,7 +283,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     inner->addLayout(linkRow);
 
     if (debt.note && !debt.note->empty()) {
-        auto* note = plainLabel(QStringLiteral("📝 ") + isolatedText(QString::fromStdString(*debt.note)), frame,
+        auto* note = plainLabel(isolatedText(QString::fromStdString(*debt.note)), frame,
                                 QStringLiteral("note"));
         wrapWithin(note);
         note->setAlignment(start);
@@ -458,7 +458,7 @@ void DebtDetailScreen::refreshPayment()
     m_amountProblem->setText(problem);
     m_amountProblem->setVisible(!problem.isEmpty());
     showRecordable();
-    m_dateButton->setText(QStringLiteral("📅 ") + dtr(m_lang, QStringLiteral("payment_date")) + QStringLiteral(": ")
+    m_dateButton->setText(dtr(m_lang, QStringLiteral("payment_date")) + QStringLiteral(": ")
                           + fmtDate(m_payDate));
 }
 
@@ -494,7 +494,6 @@ void DebtDetailScreen::refreshAttachment()
             if (self)
                 detached(self->attachPayment());
         }, m_payCard ? m_payCard : m_holder);
-        button->setEnabled(!m_attaching);
         m_attachBox->addWidget(button);
     }
 }
@@ -553,15 +552,18 @@ QCoro::Task<> DebtDetailScreen::attachPayment()
     QPointer<DebtDetailScreen> self(this);
     if (m_attaching)
         co_return;
+    // The button stays as it is while the picture is chosen (a second
+    // press is refused above): built again, it would lose the keyboard,
+    // which comes back to it when the choice is cancelled.
     m_attaching = true;
-    refreshAttachment();
     const std::optional<QString> path = co_await pickDebtAttachment(this, m_lang);
     if (!self)
         co_return;
     m_attaching = false;
-    if (path)
+    if (path) {
         m_payAttachment = *path;
-    refreshAttachment();
+        refreshAttachment();
+    }
     Q_EMIT attachEnded();
 }
 

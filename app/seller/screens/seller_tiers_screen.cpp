@@ -1,6 +1,7 @@
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/screens/seller_read_failure.h"
 
+#include "kit/keyboard_habits.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "seller/seller_customer_list_model.h"
@@ -78,6 +79,7 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Phone, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Balance, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
+    KeyboardHabits::leadToResults(m_search, m_table);
 
     m_empty = new QLabel(t("empty"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
