@@ -158,12 +158,15 @@ QRect shownRow(RecordCardList* list, int row)
 {
     const QModelIndex index = list->model()->index(row, 0);
     QRect rect;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         list->scrollTo(index);
         QCoreApplication::processEvents();
         rect = list->visualRect(index);
         return rect.isValid() && list->viewport()->rect().contains(rect.center());
     }, 5000);
+    if (!shown)
+        QTest::qFail(qPrintable(QStringLiteral("row %1 of the card list never came into view").arg(row)), __FILE__,
+                     __LINE__);
     return rect;
 }
 
