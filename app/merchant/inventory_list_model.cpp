@@ -18,19 +18,6 @@ namespace ledgio {
 
 namespace {
 
-// A stored price as the list shows it: by the money rule (2 shows "2",
-// 2.005 "2.01", 0.1 "0.10"), "—" beyond what amounts may be; a price stored
-// as text as it is.
-QString shownPriceText(const Record& item, const char* key)
-{
-    const FieldRead<double> price = readNumberField(item, key);
-    if (price.read() && !(std::fabs(price.value) <= InventoryItem::kShownLimit))
-        return QString::fromUtf8(InventoryListModel::kHiddenPrice);
-    if (price.read())
-        return shownAmount(price.value);
-    return InventoryListModel::storedNumberText(item, key);
-}
-
 QString nameOf(const Record& item)
 {
     const auto it = item.find("name");
@@ -148,6 +135,16 @@ QString InventoryListModel::sellValueText() const
     return shownMoney(std::round(m_sellValue), m_currency);
 }
 
+QString InventoryListModel::shownPrice(const Record& item, const char* key)
+{
+    const FieldRead<double> price = readNumberField(item, key);
+    if (price.read() && !(std::fabs(price.value) <= InventoryItem::kShownLimit))
+        return QString::fromUtf8(kHiddenPrice);
+    if (price.read())
+        return shownAmount(price.value);
+    return storedNumberText(item, key);
+}
+
 QString InventoryListModel::storedNumberText(const Record& item, const char* key)
 {
     return fieldText(item, key);
@@ -164,7 +161,7 @@ QStringList InventoryListModel::salePriceLines(const Record& item, const QString
     const char* keys[] = {"sellPrice", "sellPrice2", "sellPrice3"};
     for (const char* key : keys) {
         if (numberOf(item, key) > 0) {
-            lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(shownPriceText(item, key), currency);
+            lines << QStringLiteral("%1: %2 %3").arg(lines.size() + 1).arg(InventoryListModel::shownPrice(item, key), currency);
         }
         if (hidePrices)
             break;
@@ -225,7 +222,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
                 return QString::fromUtf8(kMasked);
             return ownOrder(storedNumberText(item, "buyPrice").isEmpty()
                                 ? QStringLiteral("0 ") + m_currency
-                                : shownPriceText(item, "buyPrice") + QLatin1Char(' ') + m_currency);
+                                : InventoryListModel::shownPrice(item, "buyPrice") + QLatin1Char(' ') + m_currency);
         case SellPriceColumn: {
             QStringList lines = salePriceLines(item, m_currency, m_hidePrices);
             for (QString& line : lines)

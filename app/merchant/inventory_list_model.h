@@ -58,6 +58,10 @@ public:
 
     // A stored number as written (a real keeps its ".0").
     static QString storedNumberText(const Record& item, const char* key);
+    // A stored price as every product list shows it: by the money rule (2
+    // shows "2", 2.005 "2.01", 0.1 "0.10"), "—" beyond what amounts may
+    // be; a price stored as text as it is.
+    static QString shownPrice(const Record& item, const char* key);
     // The sale-price lines: "1: 12.0 USD", numbered by shown line.
     static QStringList salePriceLines(const Record& item, const QString& currency, bool hidePrices);
 

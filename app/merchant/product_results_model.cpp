@@ -4,19 +4,9 @@
 
 #include "l10n/app_localizations.h"
 #include "merchant/inventory_item.h"
+#include "merchant/inventory_list_model.h"
 
 namespace ledgio {
-
-namespace {
-
-// The price as stored: whole numbers as they are, others in their shortest form.
-QString storedPrice(const Record& product, const char* key)
-{
-    const double price = numberOf(product, key);
-    return QString::number(price, 'g', 15);
-}
-
-}  // namespace
 
 ProductResultsModel::ProductResultsModel(const RecordList& inventory, QObject* parent)
     : QAbstractListModel(parent),
@@ -56,9 +46,9 @@ QVariant ProductResultsModel::data(const QModelIndex& index, int role) const
     const std::size_t at = m_results[std::size_t(index.row())];
     const Record& product = m_inventory[at];
     const QString name = isolatedText(toQString(textOf(product, "name")));
-    // The amount is isolated, so that it keeps its own order ("3 USD")
+    // The price shows as the product list shows it; the amount is isolated, so that it keeps its own order ("3 USD")
     // inside Arabic text, alone or after a word.
-    const QString amount = isolatedLtr(storedPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency);
+    const QString amount = isolatedLtr(InventoryListModel::shownPrice(product, m_priceKey) + QLatin1Char(' ') + m_currency);
     const QString price = m_priceWord.isEmpty() ? amount : m_priceWord + QStringLiteral(": ") + amount;
     const QString remaining = m_remainingWord + QStringLiteral(": ") + InventoryItem::stockText(product);
     switch (role) {

@@ -342,6 +342,9 @@ private Q_SLOTS:
         ProductResultsModel results(items);
         results.setResults({0}, QStringLiteral("USD"), QStringLiteral("en"));
         QVERIFY(results.index(0, 0).data().toString().endsWith(QStringLiteral("Remaining: ") + stock));
+        // The sale's search offers the product at the price the list shows.
+        QCOMPARE(results.index(0, 0).data(ProductResultsModel::PriceTextRole).toString(),
+                 QChar(0x2066) + sellLine.mid(3) + QChar(0x2069));
     }
 
     void stockOnHandSaturatesInsteadOfWrapping()
