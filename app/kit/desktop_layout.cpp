@@ -186,6 +186,17 @@ QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QW
     QWidget* window = root->host();
     const Qt::LayoutDirection direction = context->layoutDirection();
     screen->setAutoFillBackground(true);
+    // The panel closes by its own button too, as every popup does, besides
+    // a click beside it and Escape.
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("sidePanelBody"));
+    panel->setAutoFillBackground(true);
+    panel->setLayoutDirection(direction);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(popupTitleBar(panel));
+    column->addWidget(screen, 1);
     RouteFrame::Style style;
     style.barrier = QColor(0, 0, 0, 115);
     style.barrierDismissible = true;
@@ -194,7 +205,7 @@ QCoro::Task<Navigator::Result> DesktopLayout::showSidePanel(QWidget* context, QW
     // The end edge: the left one in right-to-left layout. The panel follows
     // the window when the language changes under it.
     const QPointer<QWidget> follow(window);
-    auto* route = new RouteFrame(screen, style, [follow, direction](const QSize& area) {
+    auto* route = new RouteFrame(panel, style, [follow, direction](const QSize& area) {
         const Qt::LayoutDirection now = follow ? follow->layoutDirection() : direction;
         const int x = now == Qt::RightToLeft ? 0 : area.width() - kSidePanelWidth;
         return QRect(x, 0, kSidePanelWidth, area.height());

@@ -142,7 +142,9 @@ QString InventoryListModel::shownPrice(const Record& item, const char* key)
         return QString::fromUtf8(kHiddenPrice);
     if (price.read())
         return shownAmount(price.value);
-    return storedNumberText(item, key);
+    // No price at all counts 0; a price stored as text shows as it is.
+    const QString stored = storedNumberText(item, key);
+    return stored.isEmpty() ? shownAmount(0.0) : stored;
 }
 
 QString InventoryListModel::storedNumberText(const Record& item, const char* key)

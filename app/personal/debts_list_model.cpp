@@ -107,7 +107,7 @@ QString DebtsListModel::netLine(double net, const QString& lang, const QString& 
 QString DebtsListModel::netFigure(double net, const QString& currency)
 {
     if (net < 0)
-        return isolatedLtr(QStringLiteral("- ") + fmtMoney(net, currency));
+        return isolatedLtr(QStringLiteral("-") + fmtMoney(net, currency));
     if (net > 0)
         return isolatedLtr(fmtMoney(net, currency));
     return QStringLiteral("—");

@@ -317,6 +317,21 @@ private Q_SLOTS:
         QTest::mouseClick(route, Qt::LeftButton, {}, outside);
         QTRY_VERIFY(opened->done);
         QVERIFY(!opened->result.has_value());
+
+        // Its own close button, in sight, closes it too.
+        auto again = std::make_shared<Opened>();
+        track(DesktopLayout::showSidePanel(host, new QLabel(QStringLiteral("Notifications"))), again);
+        RouteFrame* panel = Navigator::rootOf(host)->top();
+        QVERIFY(panel);
+        auto* close = panel->findChild<DesktopWindowCloseButton*>();
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible() && close->isEnabled());
+        // Once the panel has slid in, the button lies inside the window.
+        QTRY_VERIFY(QRect(QPoint(0, 0), host->window()->size())
+                            .contains(close->mapTo(host->window(), close->rect().center())));
+        close->click();
+        QTRY_VERIFY(again->done);
+        QVERIFY(!again->result.has_value());
     }
 
     // On a short window a long sheet scrolls its fields; its buttons stay in sight.

@@ -260,7 +260,7 @@ private Q_SLOTS:
         addDebt("lend", "p2", 50, at(2025, 6, 1));
         DebtsListScreen* list = openList();
         QCOMPARE(text(list, "netLine"), QStringLiteral("You owe net 250 USD"));
-        QCOMPARE(text(list, "netFigure"), QStringLiteral("- 250 USD"));
+        QCOMPARE(text(list, "netFigure"), QStringLiteral("-250 USD"));
         QVERIFY(list->findChild<QLabel*>("netFigure")->styleSheet().contains(QStringLiteral("#e53935")));
         QCOMPARE(text(list, "oweCardCount"), QStringLiteral("(1)"));
         QCOMPARE(text(list, "lendCardTotal"), QStringLiteral("50 USD"));

@@ -110,7 +110,13 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     auto* tile = new QFrame;
     tile->setObjectName(QLatin1String(name) + QStringLiteral("Tile"));
     instCard(tile, std::nullopt, std::nullopt, 12);
-    auto* row = new QHBoxLayout(tile);
+    // The picture and its name above, its buttons under them, so that no
+    // language's words squeeze the upload button out of its text.
+    auto* column = new QVBoxLayout(tile);
+    auto* row = new QHBoxLayout;
+    auto* actions = new QHBoxLayout;
+    column->addLayout(row);
+    column->addLayout(actions);
     Tile& parts = m_tiles[static_cast<int>(image)];
     parts.preview = new QToolButton(tile);
     parts.preview->setObjectName(QLatin1String(name) + QStringLiteral("Preview"));
@@ -133,8 +139,8 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.remove->setAutoRaise(true);
     parts.remove->setToolTip(tr3("remove"));
     parts.remove->setAccessibleName(tr3("remove") + QStringLiteral(" — ") + tr3(key));
-    row->addWidget(parts.upload);
-    row->addWidget(parts.remove);
+    actions->addWidget(parts.upload, 1);
+    actions->addWidget(parts.remove);
     parts.path = image == Image::Logo ? &m_images.logo : image == Image::Stamp ? &m_images.stamp : &m_images.signature;
     connect(parts.preview, &QToolButton::clicked, this, [this, image] { detached(pick(image)); });
     connect(parts.upload, &QPushButton::clicked, this, [this, image] { detached(pick(image)); });
