@@ -3,7 +3,9 @@
 
 #include "core/date_time.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace ledgio {
 
@@ -21,6 +23,13 @@ std::string Audit::newId()
 {
     const std::uint64_t count = g_idCounter.fetch_add(1);
     return std::to_string(Clock::now().microsSinceEpoch()) + "_" + std::to_string(count);
+}
+
+std::string Audit::newMicrosId(const DateTime& now)
+{
+    static std::int64_t last = 0;
+    last = std::max(now.microsSinceEpoch(), last + 1);
+    return std::to_string(last);
 }
 
 std::string Audit::ensureId(Record& record)

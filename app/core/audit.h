@@ -6,6 +6,8 @@
 
 namespace ledgio {
 
+class DateTime;
+
 // Record identifiers and the audit keys that tell whether a record is
 // active, was edited, or was moved to the trash or deleted, by whom and when.
 // Every operation works on a record in place; keys a record did not have are
@@ -20,6 +22,10 @@ public:
 
     // Microseconds since the epoch, "_", and a running counter of the process.
     static std::string newId();
+    // The microseconds since the epoch of `now`, moved on past the last one
+    // given in this run so that two records never share one: the id of the
+    // cash register's records.
+    static std::string newMicrosId(const DateTime& now);
     // The record's `id` when it is a non-empty text; otherwise a new one, written to `id`.
     static std::string ensureId(Record& record);
 

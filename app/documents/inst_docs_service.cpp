@@ -27,10 +27,12 @@ namespace {
 
 const QString kDocumentsKey = QString::fromLatin1(DocumentsStoreLists::kDocuments);
 const QString kOrgInfoKey = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
+const QString kProductsKey = QString::fromLatin1(DocumentsStoreLists::kProducts);
 
-// One change of the stored documents and/or header: answers whether there is
-// anything to write.
-using Change = std::function<bool(std::vector<InstDocument>& documents, Record& orgInfo, InstDocsChange& made)>;
+// One change of the stored documents, header and/or products: answers
+// whether there is anything to write.
+using Change = std::function<bool(std::vector<InstDocument>& documents, Record& orgInfo,
+                                  std::vector<InstProduct>& products, InstDocsChange& made)>;
 using Outcome = ServiceOutcome<InstDocsChange>;
 
 QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
@@ -44,6 +46,7 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
     }
     const bool withDocuments = keys.contains(kDocumentsKey);
     const bool withOrgInfo = keys.contains(kOrgInfoKey);
+    const bool withProducts = keys.contains(kProductsKey);
     std::vector<InstDocument> documents;
     if (withDocuments) {
         auto read = InstDocsService::readAll(lists->list(kDocumentsKey));
@@ -51,9 +54,16 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
             co_return Outcome::failed(ServiceFailure::Unreadable, {}, kDocumentsKey);
         documents = std::move(*read);
     }
+    std::vector<InstProduct> products;
+    if (withProducts) {
+        auto read = InstInventoryService::readAll(lists->list(kProductsKey));
+        if (!read)
+            co_return Outcome::failed(ServiceFailure::Unreadable, {}, kProductsKey);
+        products = std::move(*read);
+    }
     Record orgInfo = withOrgInfo ? textFormsOf(lists->map(kOrgInfoKey)) : Json::object();
     InstDocsChange made;
-    if (!change(documents, orgInfo, made))
+    if (!change(documents, orgInfo, products, made))
         co_return Outcome::done(std::move(made));
     if (withDocuments) {
         RecordList maps;
@@ -64,6 +74,13 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
     }
     if (withOrgInfo)
         lists->editMap(kOrgInfoKey) = std::move(orgInfo);
+    if (withProducts) {
+        RecordList maps;
+        maps.reserve(products.size());
+        for (const auto& product : products)
+            maps.push_back(product.toMap());
+        lists->editList(kProductsKey) = std::move(maps);
+    }
     const ServiceOutcome<> saved = outcomeOfSave(co_await lists->save(keys));
     if (!saved.ok())
         co_return Outcome::failedAs(saved);
@@ -102,6 +119,31 @@ InstDocument* findIn(std::vector<InstDocument>& documents, const std::string& id
 {
     const auto it = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.id == id; });
     return it == documents.end() ? nullptr : &*it;
+}
+
+// Puts a changed document in its place, stamped with the actor when one is
+// given, or a new one at the end, stamped with its creation time.
+void putIn(std::vector<InstDocument>& documents, InstDocument& document, const std::optional<std::string>& actorName)
+{
+    if (InstDocument* found = findIn(documents, document.id)) {
+        if (actorName) {
+            document.modifiedBy = *actorName;
+            document.modifiedAt = Clock::now().toIso();
+        }
+        *found = document;
+        return;
+    }
+    if (!document.createdAt)
+        document.createdAt = Clock::now().toIso();
+    documents.push_back(document);
+}
+
+// Gives the document the next serial of its kind from the header's counters.
+void numberIn(Record& orgInfo, InstDocument& document)
+{
+    const int year = OrgSerials::currentYear();
+    document.serial = document.isQuote() ? OrgSerials::takeQuoteSerial(orgInfo, year)
+                                         : OrgSerials::takeInvoiceSerial(orgInfo, year);
 }
 
 }  // namespace
@@ -208,18 +250,30 @@ QCoro::Task<ServiceOutcome<std::optional<InstDocument>>> InstDocsService::byId(s
 
 QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::upsert(InstDocument document, std::optional<std::string> actorName)
 {
-    co_return co_await changeStore({kDocumentsKey}, [document, actorName](auto& documents, Record&, InstDocsChange& result) mutable {
-        if (InstDocument* found = findIn(documents, document.id)) {
-            if (actorName) {
-                document.modifiedBy = *actorName;
-                document.modifiedAt = Clock::now().toIso();
-            }
-            *found = document;
-        } else {
-            if (!document.createdAt)
-                document.createdAt = Clock::now().toIso();
-            documents.push_back(document);
-        }
+    co_return co_await changeStore({kDocumentsKey}, [document, actorName](auto& documents, Record&, auto&,
+                                                                         InstDocsChange& result) mutable {
+        putIn(documents, document, actorName);
+        result.document = document;
+        return true;
+    });
+}
+
+QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::upsertNumbered(InstDocument document,
+                                                                            std::map<std::string, double> fromStock)
+{
+    const QString set = QString::fromStdString(document.serial).trimmed();
+    QStringList keys{kDocumentsKey};
+    if (set.isEmpty())
+        keys << kOrgInfoKey;
+    keys << kProductsKey;
+    co_return co_await changeStore(keys, [document, fromStock = std::move(fromStock), numbered = set.isEmpty()](
+                                                 auto& documents, Record& orgInfo, auto& products,
+                                                 InstDocsChange& result) mutable {
+        if (numbered)
+            numberIn(orgInfo, document);
+        putIn(documents, document, std::nullopt);
+        InstInventoryService::takeOutOfStock(products, fromStock);
+        result.serial = document.serial;
         result.document = document;
         return true;
     });
@@ -227,7 +281,8 @@ QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::upsert(InstDocument
 
 QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::savePayment(std::string documentId, InstPayment payment)
 {
-    co_return co_await changeStore({kDocumentsKey}, [documentId, payment](auto& documents, Record&, InstDocsChange& result) {
+    co_return co_await changeStore({kDocumentsKey}, [documentId, payment](auto& documents, Record&, auto&,
+                                                                          InstDocsChange& result) {
         InstDocument* found = findIn(documents, documentId);
         if (!found)
             return false;
@@ -244,7 +299,8 @@ QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::savePayment(std::st
 
 QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::trash(std::string documentId, std::string actor)
 {
-    co_return co_await changeStore({kDocumentsKey}, [documentId, actor](auto& documents, Record&, InstDocsChange& result) {
+    co_return co_await changeStore({kDocumentsKey}, [documentId, actor](auto& documents, Record&, auto&,
+                                                                        InstDocsChange& result) {
         InstDocument* found = findIn(documents, documentId);
         if (!found)
             return false;
@@ -259,7 +315,8 @@ QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::trash(std::string d
 
 QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::convertQuoteToInvoice(InstDocument quote)
 {
-    co_return co_await changeStore({kDocumentsKey}, [quote](auto& documents, Record&, InstDocsChange& result) mutable {
+    co_return co_await changeStore({kDocumentsKey}, [quote](auto& documents, Record&, auto&,
+                                                            InstDocsChange& result) mutable {
         InstDocument invoice = quote.clone();
         invoice.id = Audit::newId();
         invoice.docType = InstDocument::kInvoice;
@@ -291,10 +348,9 @@ QCoro::Task<ServiceOutcome<InstDocsChange>> InstDocsService::assignSerial(InstDo
         kept.document = std::move(document);
         co_return ServiceOutcome<InstDocsChange>::done(std::move(kept));
     }
-    co_return co_await changeStore({kOrgInfoKey}, [document](auto&, Record& orgInfo, InstDocsChange& result) mutable {
-        const int year = OrgSerials::currentYear();
-        document.serial = document.isQuote() ? OrgSerials::takeQuoteSerial(orgInfo, year)
-                                             : OrgSerials::takeInvoiceSerial(orgInfo, year);
+    co_return co_await changeStore({kOrgInfoKey}, [document](auto&, Record& orgInfo, auto&,
+                                                             InstDocsChange& result) mutable {
+        numberIn(orgInfo, document);
         result.serial = document.serial;
         result.document = document;
         return true;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ public:
     // change is stamped with who and when. The status is never changed here.
     QCoro::Task<ServiceOutcome<InstDocsChange>> upsert(InstDocument document,
                                                        std::optional<std::string> actorName = std::nullopt);
+    // A document numbered as assignSerial numbers it and stored as upsert
+    // stores it (no actor), with `fromStock` (quantities by product id)
+    // taken out of the products, never below 0: the counter, the document
+    // and the products in one write, every one of them checked readable
+    // first.
+    QCoro::Task<ServiceOutcome<InstDocsChange>> upsertNumbered(InstDocument document,
+                                                               std::map<std::string, double> fromStock);
     // Replaces the payment with the same id in the document's schedule, or
     // appends it. An unknown document changes nothing.
     QCoro::Task<ServiceOutcome<InstDocsChange>> savePayment(std::string documentId, InstPayment payment);

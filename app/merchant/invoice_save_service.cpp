@@ -4,9 +4,13 @@
 #include <map>
 
 #include "core/audit.h"
+#include "core/ledgio_data_manager.h"
 #include "merchant/inventory_item.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
+#include "core/record_merge.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +51,7 @@ std::variant<double, QString> InvoiceSaveService::validate(const PaymentForm& fo
     return centsExact(*paid);
 }
 
-Record InvoiceSaveService::buildRecord(const RecordList& cartLines, double total, const PaymentForm& form, double paid,
-                                       std::optional<std::int64_t> serial, const Record& shop, const Record* edited)
+SaleFields InvoiceSaveService::fieldsOf(const RecordList& cartLines, double total, const PaymentForm& form, double paid)
 {
     SaleFields fields;
     fields.items = cartLines;
@@ -58,9 +61,7 @@ Record InvoiceSaveService::buildRecord(const RecordList& cartLines, double total
     fields.paidAmount = paid;
     fields.customerName = form.customerName;
     fields.customerPhone = form.customerPhone;
-    fields.serial = serial;
-    fields.shop = &shop;
-    return buildSale(fields, edited, {}, Clock::now());
+    return fields;
 }
 
 Record InvoiceSaveService::buildSale(const SaleFields& fields, const Record* edited, const std::string& id,
@@ -175,5 +176,84 @@ bool InvoiceSaveService::commitStock(RecordList& inventory, const RecordList& ca
     return moveStock(inventory, cartLines, +1, changed);
 }
 
+namespace {
+
+// Where the edited sale stands in the sales now: sales saved meanwhile went
+// to the head of the list, so it is found by its id; one without an id at
+// the place it was opened from, else wherever it is found as it was.
+std::optional<std::size_t> placeOf(const RecordList& sales, const Record& edited, std::optional<std::size_t> openedAt)
+{
+    const std::string id = textOf(edited, "id");
+    if (!id.empty()) {
+        for (std::size_t i = 0; i < sales.size(); ++i) {
+            if (textOf(sales[i], "id") == id)
+                return i;
+        }
+        return std::nullopt;
+    }
+    if (openedAt && *openedAt < sales.size() && sales[*openedAt] == edited)
+        return openedAt;
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        if (sales[i] == edited)
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<ServiceOutcome<Record>> InvoiceSaveService::storeSale(SaleLists lists, SaleToStore sale)
+{
+    using Outcome = ServiceOutcome<Record>;
+    const QPointer<RecordLists> holder(&lists.holder);
+    SaleFields& fields = sale.fields;
+    const bool isEdit = sale.edited.has_value();
+    if (sale.numbered && !isEdit) {
+        const ServiceOutcome<std::int64_t> drawn = co_await outcomeOfRead(LedgioDataManager::nextInvoiceSerial());
+        if (!drawn.ok())
+            co_return Outcome::failed(drawn.failure, QString::fromLatin1(kNoSerial), drawn.detail);
+        fields.serial = *drawn.value;
+    }
+    if (!holder || (sale.stillWanted && !sale.stillWanted()))
+        co_return Outcome::failed(ServiceFailure::Refused, QString::fromLatin1(kNotWanted));
+    std::optional<std::size_t> place;
+    if (isEdit) {
+        // Deleted for good meanwhile: nothing to write over.
+        place = placeOf(lists.sales, *sale.edited, sale.editedAt);
+        if (!place)
+            co_return Outcome::failed(ServiceFailure::Refused, QString::fromLatin1(kNotWanted));
+    }
+
+    const DateTime now = Clock::now();
+    const bool tillSale = fields.seller.has_value() && !isEdit;
+    Record record = buildSale(fields, isEdit ? &*sale.edited : nullptr,
+                              tillSale ? Audit::newMicrosId(now) : std::string(), now);
+    if (!moveStock(lists.inventory, fields.items, +1, sale.stockChanged))
+        co_return Outcome::failed(ServiceFailure::Unreadable, QString::fromLatin1(kStockUnreadable));
+    std::optional<MovesSlot> slot;
+    if (!isEdit) {
+        if (!tillSale)
+            record["id"] = Audit::newId();
+        lists.sales.insert(lists.sales.begin(), record);
+    } else {
+        Audit::ensureId(record);
+        // The stock an edit moves is kept as the sale's own, stamped as the
+        // edit: of two computers' edits of one sale, the stock counts the
+        // lines of the version that stands.
+        auto moved = noteStockMovedByEdit(record, *sale.edited, fields.items);
+        Audit::stampModified(record, sale.actor);
+        lists.sales[*place] = record;
+        if (const auto stamp = RecordMerge::changeStamp(record))
+            slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, "sold", std::move(moved)};
+    }
+    if (sale.committed)
+        sale.committed(record);
+    if (!holder)
+        co_return Outcome::failed(ServiceFailure::StoreFailed);
+    const ServiceOutcome<> written = outcomeOfSave(co_await holder->save(lists.words, std::move(slot)));
+    if (!written.ok())
+        co_return Outcome::failedAs(written);
+    co_return Outcome::done(std::move(record));
+}
 
 }  // namespace ledgio

@@ -2,17 +2,14 @@
 #include "merchant/order_lines.h"
 #include "core/record_fields.h"
 
-#include "core/audit.h"
 #include "core/detached.h"
 #include "merchant/inventory_item.h"
 #include "core/ledgio_data_manager.h"
 #include "core/ledgio_notification_service.h"
 #include "merchant/merchant_lists.h"
 #include "core/number_text.h"
-#include "core/record_merge.h"
 
 #include <cmath>
-#include <exception>
 
 namespace ledgio {
 
@@ -369,30 +366,6 @@ void SalesCart::releaseHold()
     m_held.clear();
 }
 
-std::optional<std::size_t> SalesCart::positionOfEdited() const
-{
-    if (!m_lists || !m_saleUnderEdit)
-        return std::nullopt;
-    const RecordList& sales = m_lists->sales;
-    // Sales saved meanwhile went to the head of the list: find the edited
-    // one by its identifier rather than by where it was.
-    const std::string id = textOf(*m_saleUnderEdit, "id");
-    if (!id.empty()) {
-        for (std::size_t i = 0; i < sales.size(); ++i) {
-            if (textOf(sales[i], "id") == id)
-                return i;
-        }
-        return std::nullopt;
-    }
-    if (m_editIndex && *m_editIndex < sales.size() && sales[*m_editIndex] == *m_saleUnderEdit)
-        return m_editIndex;
-    for (std::size_t i = 0; i < sales.size(); ++i) {
-        if (sales[i] == *m_saleUnderEdit)
-            return i;
-    }
-    return std::nullopt;
-}
-
 void SalesCart::setSaving(bool saving)
 {
     if (m_saving == saving)
@@ -431,87 +404,53 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
     setSaving(true);
     QPointer<SalesCart> self(this);
 
-    std::optional<std::int64_t> serial;
-    if (!isEdit()) {
-        try {
-            serial = co_await LedgioDataManager::nextInvoiceSerial();
-        } catch (const std::exception& error) {
-            if (self)
-                setSaving(false);
-            outcome.kind = SaveOutcome::SerialFailed;
-            outcome.errorText = QString::fromUtf8(error.what());
-            co_return outcome;
-        }
-    } else if (const FieldRead<std::int64_t> kept = readWholeNumberField(*m_saleUnderEdit, "invoiceSerial"); kept.read()) {
-        serial = kept.value;
-    }
-    // A serial drawn for an editor that went away stays used.
-    if (!self || m_closed || !m_lists) {
-        if (self)
-            setSaving(false);
-        outcome.kind = SaveOutcome::Closed;
-        co_return outcome;
-    }
-    std::optional<std::size_t> editedAt;
-    if (isEdit()) {
-        editedAt = positionOfEdited();
-        if (!editedAt) {
-            // The sale is gone from the list (deleted for good meanwhile):
-            // nothing to write over.
-            setSaving(false);
-            outcome.kind = SaveOutcome::Closed;
-            co_return outcome;
-        }
-    }
-
     MerchantLists& lists = *m_lists;
-    const double sum = total();
-    Record record = InvoiceSaveService::buildRecord(m_lines, sum, form, paid, serial, lists.shop, saleUnderEdit());
-    const auto& hook = LedgioNotificationService::inventoryChangeHook();
-    if (!InvoiceSaveService::commitStock(lists.inventory, m_lines, hook)) {
-        // A product's stored sold count does not read: it is not written over.
-        setSaving(false);
-        outcome.errorKey = QStringLiteral("sales.stock_unreadable");
-        co_return outcome;
+    SaleToStore sale;
+    sale.fields = InvoiceSaveService::fieldsOf(m_lines, total(), form, paid);
+    sale.fields.shop = &lists.shop;
+    sale.numbered = !isEdit();
+    if (isEdit()) {
+        sale.edited = *m_saleUnderEdit;
+        sale.editedAt = m_editIndex;
+        sale.actor = toStd(actor);
+        if (const FieldRead<std::int64_t> kept = readWholeNumberField(*m_saleUnderEdit, "invoiceSerial"); kept.read())
+            sale.fields.serial = kept.value;
     }
-    std::map<std::string, std::int64_t> movedByEdits;
-    if (!isEdit()) {
-        record["id"] = Audit::newId();
-        lists.sales.insert(lists.sales.begin(), record);
-    } else {
-        Audit::ensureId(record);
-        movedByEdits = InvoiceSaveService::noteStockMovedByEdit(record, *m_saleUnderEdit, m_lines);
-        Audit::stampModified(record, toStd(actor));
-        lists.sales[*editedAt] = record;
-        releaseHold();
-    }
-    m_saved = true;
-    if (!isEdit())
-        m_lines.clear();
-    outcome.kind = SaveOutcome::Saved;
-    outcome.record = record;
-    Q_EMIT changed();
-    if (committed && self)
-        committed(outcome);
-
+    sale.stockChanged = LedgioNotificationService::inventoryChangeHook();
+    // A serial drawn for an editor that went away stays used.
+    sale.stillWanted = [self] { return self && !self->m_closed && self->m_lists; };
+    sale.committed = [self, &outcome, committed = std::move(committed)](const Record& record) {
+        self->releaseHold();
+        self->m_saved = true;
+        if (!self->isEdit())
+            self->m_lines.clear();
+        outcome.kind = SaveOutcome::Saved;
+        outcome.record = record;
+        Q_EMIT self->changed();
+        if (committed && self)
+            committed(outcome);
+    };
     // Still saving until the lists are written: a second save meanwhile is
     // refused rather than stored as another sale. The frame learns the
     // outcome from the lists.
-    if (self && m_lists) {
-        // The stock an edit moves is kept as the sale's own, stamped as the
-        // edit: of two computers' edits of one sale, the stock counts the
-        // lines of the version that stands.
-        std::optional<MovesSlot> slot;
-        if (isEdit()) {
-            if (const auto stamp = RecordMerge::changeStamp(record)) {
-                slot = MovesSlot{"sale:" + textOf(record, "id"), *stamp, "sold", std::move(movedByEdits)};
-            }
-        }
-        const ListsSaveOutcome written = co_await m_lists->saveKeys(saveWords(), std::move(slot));
-        outcome.writesFailed = !written.ok();
-    }
+    const ServiceOutcome<Record> stored = co_await InvoiceSaveService::storeSale(
+            SaleLists{lists, lists.inventory, lists.sales, saveWords()}, std::move(sale));
     if (self)
         setSaving(false);
+    if (outcome.kind == SaveOutcome::Saved) {
+        // In the lists; written with the next save when the store refused.
+        outcome.writesFailed = !stored.ok();
+        co_return outcome;
+    }
+    if (stored.reason == QLatin1String(InvoiceSaveService::kNoSerial)) {
+        outcome.kind = SaveOutcome::SerialFailed;
+        outcome.errorText = stored.detail;
+    } else if (stored.reason == QLatin1String(InvoiceSaveService::kNotWanted)) {
+        outcome.kind = SaveOutcome::Closed;
+    } else {
+        // A product's stored sold count does not read: it is not written over.
+        outcome.errorKey = stored.reason;
+    }
     co_return outcome;
 }
 

@@ -174,7 +174,6 @@ private:
     void setSaving(bool saving);
     std::int64_t inCart(const std::string& name) const;
     void releaseHold();
-    std::optional<std::size_t> positionOfEdited() const;
 
     QPointer<MerchantLists> m_lists;
     std::optional<std::size_t> m_editIndex;

@@ -1,5 +1,6 @@
 #include "seller/institution_seller_data_source.h"
 
+#include "core/audit.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_fields.h"
@@ -8,7 +9,6 @@
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_product_rules.h"
 #include "documents/map_reading.h"
-#include "documents/org_serials.h"
 #include "seller/seller_records.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@ namespace ledgio {
 namespace {
 
 using SellerRecords::validLines;
-using SellerRecords::newMicrosId;
 using SellerRecords::textForm;
 using SellerRecords::validAmount;
 
@@ -182,72 +181,45 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale
     const double paid = status == SellerPayStatus::Paid ? total
                         : status == SellerPayStatus::Debt ? 0.0
                                                           : sale.paidAmount;
-    const QStringList keys{kDocuments, kOrgInfo, kProducts};
 
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await tryRead(keys);
-        if (!lists)
-            co_return outcome(kStoreFailed);
-        if (!allReadable(*lists, keys))
-            co_return outcome(kUnreadable);
-        auto documents = InstDocsService::readAll(lists->list(kDocuments));
-        auto products = InstInventoryService::readAll(lists->list(kProducts));
-        if (!documents || !products)
-            co_return outcome(kUnreadable);
-
-        const DateTime now = Clock::now();
-        InstDocument invoice(newMicrosId(now), InstDocument::kInvoice);
-        invoice.status = "sent";
-        invoice.clientName = toStd(sale.customerName.trimmed());
-        invoice.clientPhone = toStd(sale.customerPhone.trimmed());
-        for (const SellerSaleLine& line : sale.lines) {
-            InstDocLine docLine;
-            docLine.kind = "product";
-            docLine.description = toStd(line.name);
-            if (!line.productId.isEmpty())
-                docLine.productId = toStd(line.productId);
-            docLine.qty = line.qty;
-            docLine.unit.clear();
-            docLine.unitPrice = line.unitPrice;
-            invoice.lines.push_back(std::move(docLine));
-        }
-        invoice.taxRate = 0.0;
-        invoice.paymentMode = status == SellerPayStatus::Paid    ? "full"
-                              : status == SellerPayStatus::Debt ? "deferred"
-                                                                : "partial";
-        if (paid > 0.0) {
-            InstPayment payment;
-            payment.id = newMicrosId(now);
-            payment.label = kSalePaymentLabel;
-            payment.amount = paid;
-            payment.paidDate = now.toIso();
-            invoice.payments.push_back(std::move(payment));
-        }
-        invoice.notes = toStd(sale.note.trimmed());
-        invoice.sellerId = toStd(sale.sellerId);
-        invoice.seller = toStd(sale.sellerName);
-        invoice.payMethod = toStd(payMethodName(sale.method));
-        invoice.createdAt = now.toIso();
-
-        Record header = textsOnly(lists->map(kOrgInfo));
-        invoice.serial = OrgSerials::takeInvoiceSerial(header, OrgSerials::currentYear());
-
-        RecordList& storedDocuments = lists->editList(kDocuments);
-        storedDocuments.clear();
-        for (const InstDocument& document : *documents)
-            storedDocuments.push_back(document.toMap());
-        storedDocuments.push_back(invoice.toMap());
-        lists->editMap(kOrgInfo) = std::move(header);
-
-        std::map<std::string, double> sold = quantitiesOf(sale.lines);
-        sold.erase(std::string());
-        InstInventoryService::takeOutOfStock(*products, sold);
-        lists->editList(kProducts) = mapsOf(*products);
-
-        if (auto ended = SellerRecords::endOfSave(co_await lists->save(keys)))
-            co_return *ended;
+    const DateTime now = Clock::now();
+    InstDocument invoice(Audit::newMicrosId(now), InstDocument::kInvoice);
+    invoice.status = "sent";
+    invoice.clientName = toStd(sale.customerName.trimmed());
+    invoice.clientPhone = toStd(sale.customerPhone.trimmed());
+    for (const SellerSaleLine& line : sale.lines) {
+        InstDocLine docLine;
+        docLine.kind = "product";
+        docLine.description = toStd(line.name);
+        if (!line.productId.isEmpty())
+            docLine.productId = toStd(line.productId);
+        docLine.qty = line.qty;
+        docLine.unit.clear();
+        docLine.unitPrice = line.unitPrice;
+        invoice.lines.push_back(std::move(docLine));
     }
-    co_return outcome(kChangedElsewhere);
+    invoice.taxRate = 0.0;
+    invoice.paymentMode = status == SellerPayStatus::Paid    ? "full"
+                          : status == SellerPayStatus::Debt ? "deferred"
+                                                            : "partial";
+    if (paid > 0.0) {
+        InstPayment payment;
+        payment.id = Audit::newMicrosId(now);
+        payment.label = kSalePaymentLabel;
+        payment.amount = paid;
+        payment.paidDate = now.toIso();
+        invoice.payments.push_back(std::move(payment));
+    }
+    invoice.notes = toStd(sale.note.trimmed());
+    invoice.sellerId = toStd(sale.sellerId);
+    invoice.seller = toStd(sale.sellerName);
+    invoice.payMethod = toStd(payMethodName(sale.method));
+    invoice.createdAt = now.toIso();
+
+    std::map<std::string, double> sold = quantitiesOf(sale.lines);
+    sold.erase(std::string());
+    co_return SellerRecords::refusalOf(
+            co_await InstDocsService::instance().upsertNumbered(std::move(invoice), std::move(sold)));
 }
 
 QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerReturn entry)
@@ -319,7 +291,7 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
 
         const DateTime now = Clock::now();
         Record record = Json::object();
-        record["id"] = newMicrosId(now);
+        record["id"] = Audit::newMicrosId(now);
         record["invoiceId"] = saleId;
         record["date"] = now.toIso();
         record["sellerId"] = toStd(entry.sellerId);

@@ -9,11 +9,12 @@ namespace ledgio {
 // products out of stock; the customers are gathered from the invoices; the
 // returns ("seller_returns") live in the store "institution".
 //
-// A sale writes its invoice, the invoice counter of the header and the
-// stock in one store transaction, and a return its record and the stock:
-// every list is checked readable first and nothing moves without its
-// record. A list that a pull changes while an operation runs makes it
-// start again over the new lists.
+// A sale is stored through the institution's documents service
+// (InstDocsService::upsertNumbered): its invoice, the invoice counter of the
+// header and the stock in one store transaction. A return writes its record
+// and the stock the same way. Every list is checked readable first and
+// nothing moves without its record. A return that meets a list a pull
+// changed meanwhile starts again over the new lists.
 class InstitutionSellerDataSource : public SellerDataSource
 {
 public:

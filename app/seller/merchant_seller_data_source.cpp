@@ -27,7 +27,6 @@ namespace ledgio {
 namespace {
 
 using SellerRecords::validLines;
-using SellerRecords::newMicrosId;
 using SellerRecords::textForm;
 using SellerRecords::validAmount;
 
@@ -274,42 +273,33 @@ QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordSale(SellerSale sa
     using namespace SellerRefusal;
     if (!validLines(sale.lines) || !validAmount(sale.paidAmount))
         co_return outcome(kInvalidLine);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await tryRead({kInventory, kSales});
-        if (!lists)
-            co_return outcome(kStoreFailed);
-        // Both lists are written: neither is changed unless both can be read.
-        if (!lists->unreadableKeys().isEmpty())
-            co_return outcome(kUnreadable);
+    const auto lists = co_await tryRead({kInventory, kSales});
+    if (!lists)
+        co_return outcome(kStoreFailed);
+    // Both lists are written: neither is changed unless both can be read.
+    if (!lists->unreadableKeys().isEmpty())
+        co_return outcome(kUnreadable);
+    const double total = linesTotal(sale.lines);
+    if (!withinNumberLimit(total))
+        co_return outcome(kInvalidLine);
 
-        auto moved = moveSold(lists->edit(kInventory), sale.lines, +1);
-        if (!moved)
-            co_return outcome(kUnreadable);
-        auto& [total, items] = *moved;
-        if (!withinNumberLimit(total))
-            co_return outcome(kInvalidLine);
-
-        const DateTime now = Clock::now();
-        const QString customer = sale.customerName.trimmed();
-        SaleFields fields;
-        fields.items = std::move(items);
-        fields.total = total;
-        fields.invoiceName =
-                customer.isEmpty() ? QStringLiteral("بيع (") + sale.sellerName + QStringLiteral(")") : customer;
-        fields.paymentStatus = payStatusName(sale.status);
-        fields.paidAmount = sale.status == SellerPayStatus::Paid   ? total
-                            : sale.status == SellerPayStatus::Debt ? 0.0
-                                                                   : sale.paidAmount;
-        fields.customerName = customer;
-        fields.customerPhone = sale.customerPhone;
-        fields.seller = SaleSeller{sale.sellerName, sale.sellerId, payMethodName(sale.method), sale.note};
-        Record record = InvoiceSaveService::buildSale(fields, nullptr, newMicrosId(now), now);
-        lists->insert(kSales, std::move(record), RecordLists::At::Front);
-
-        if (auto ended = SellerRecords::endOfSave(co_await lists->save({kInventory, kSales})))
-            co_return *ended;
-    }
-    co_return outcome(kChangedElsewhere);
+    const QString customer = sale.customerName.trimmed();
+    SaleToStore toStore;
+    SaleFields& fields = toStore.fields;
+    for (const SellerSaleLine& line : sale.lines)
+        fields.items.push_back(itemOf(line));
+    fields.total = total;
+    fields.invoiceName = customer.isEmpty() ? QStringLiteral("بيع (") + sale.sellerName + QStringLiteral(")") : customer;
+    fields.paymentStatus = payStatusName(sale.status);
+    fields.paidAmount = sale.status == SellerPayStatus::Paid   ? total
+                        : sale.status == SellerPayStatus::Debt ? 0.0
+                                                               : sale.paidAmount;
+    fields.customerName = customer;
+    fields.customerPhone = sale.customerPhone;
+    fields.seller = SaleSeller{sale.sellerName, sale.sellerId, payMethodName(sale.method), sale.note};
+    const ServiceOutcome<Record> stored = co_await InvoiceSaveService::storeSale(
+            SaleLists{*lists, lists->edit(kInventory), lists->edit(kSales), {kInventory, kSales}}, std::move(toStore));
+    co_return SellerRecords::refusalOf(stored);
 }
 
 QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerReturn entry)
@@ -358,7 +348,7 @@ QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerRetur
 
         const DateTime now = Clock::now();
         Record record = Json::object();
-        record["id"] = newMicrosId(now);
+        record["id"] = Audit::newMicrosId(now);
         record["invoiceId"] = toStd(saleId);
         record["date"] = now.toIso();
         record["sellerId"] = toStd(entry.sellerId);

@@ -11,8 +11,10 @@ namespace ledgio {
 //
 // A sale or return checks that every list it reads and writes can be read
 // before it changes any, and writes its lists in one store transaction: the
-// stock never moves without its record. A list that a pull changes while an
-// operation runs makes it start again over the new lists.
+// stock never moves without its record. A sale is stored by the shop's own
+// sale service (InvoiceSaveService::storeSale), which joins a list a pull
+// changed meanwhile; a return that meets such a list starts again over the
+// new lists.
 class MerchantSellerDataSource : public SellerDataSource
 {
 public:

@@ -1,5 +1,6 @@
 #include "seller/seller_cashbox_service.h"
 
+#include "core/audit.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
@@ -14,7 +15,6 @@ namespace ledgio {
 
 namespace {
 
-using SellerRecords::newMicrosId;
 
 const QString kSessions = QStringLiteral("sessions");
 
@@ -137,7 +137,7 @@ QCoro::Task<ServiceOutcome<SellerCashSession>> SellerCashboxService::open(QStrin
         }
         SellerCashSession session;
         const DateTime now = Clock::now();
-        session.id = toQString(newMicrosId(now));
+        session.id = toQString(Audit::newMicrosId(now));
         session.sellerId = sellerId;
         session.sellerName = sellerName;
         session.openedAt = now;

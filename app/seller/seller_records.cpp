@@ -50,11 +50,4 @@ double leftToReturn(double qty, double& returned)
     return std::max(0.0, qty - taken);
 }
 
-std::string newMicrosId(const DateTime& now)
-{
-    static std::int64_t last = 0;
-    last = std::max(now.microsSinceEpoch(), last + 1);
-    return std::to_string(last);
-}
-
 }  // namespace ledgio::SellerRecords

@@ -34,14 +34,27 @@ bool validLines(const std::vector<SellerSaleLine>& lines);
 // operation may start again over the new lists.
 std::optional<ServiceOutcome<>> endOfSave(const ListsSaveOutcome& save);
 
+// A service's outcome as the cash register answers it: done, or the
+// refusal its failure names, with the failure's detail.
+template <typename T>
+ServiceOutcome<> refusalOf(const ServiceOutcome<T>& outcome)
+{
+    if (outcome.ok())
+        return ServiceOutcome<>::done();
+    const char* reason = outcome.failure == ServiceFailure::Unreadable         ? SellerRefusal::kUnreadable
+                         : outcome.failure == ServiceFailure::ChangedElsewhere ? SellerRefusal::kChangedElsewhere
+                         : outcome.failure == ServiceFailure::StoreFailed      ? SellerRefusal::kStoreFailed
+                                                                               : nullptr;
+    ServiceOutcome<> refused = reason ? SellerRefusal::outcome(reason)
+                                      : ServiceOutcome<>::failed(outcome.failure, outcome.reason);
+    refused.detail = outcome.detail;
+    return refused;
+}
+
 // What is left to return of an invoice line of `qty`: what already came back
 // of its product (`returned`, shared by the invoice's lines in their order)
 // is set against it first and taken off `returned`.
 double leftToReturn(double qty, double& returned);
-
-// A new record id: the microseconds since the epoch of `now`, moved on past
-// the last one given in this run so that two records never share one.
-std::string newMicrosId(const DateTime& now);
 
 }  // namespace SellerRecords
 

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void aSoldCountAtItsLimitIsNeverWrapped_data();
     void aSoldCountAtItsLimitIsNeverWrapped();
     void closedEditorWritesNothing();
+    void aCounterThatDoesNotReadStopsTheSale();
     void failedWritesAreReported();
     void typedNumbers_data();
     void typedNumbers();
@@ -574,6 +575,29 @@ void SalesCartTest::closedEditorWritesNothing()
     QVERIFY(m_lists->sales.empty());
     QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
     QCOMPARE(*await(LocalDb::instance().getString("ledgio_invoice_seq")), std::string("1.0"));  // stays used
+}
+
+void SalesCartTest::aCounterThatDoesNotReadStopsTheSale()
+{
+    await(LocalDb::instance().setString("ledgio_invoice_seq", "lost"));
+    SalesCart cart(*m_lists);
+    cart.addFromSheet(0, QStringLiteral("2"), 2.5, std::nullopt);
+    const auto refused = await(cart.saveInvoice(paidForm("Ali"), QString()));
+    // Nothing taken: no sale, no stock, the cart as it was, ready to save again.
+    QCOMPARE(refused.kind, SalesCart::SaveOutcome::SerialFailed);
+    QVERIFY(refused.errorText.contains(QStringLiteral("ledgio_invoice_seq")));
+    QVERIFY(!cart.saving());
+    QVERIFY(m_lists->sales.empty());
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 0);
+    QCOMPARE(cart.lines().size(), 1u);
+    QVERIFY(!stored("ledgio_sales"));
+
+    await(LocalDb::instance().setString("ledgio_invoice_seq", "6.0"));
+    const auto saved = await(cart.saveInvoice(paidForm("Ali"), QString()));
+    QCOMPARE(saved.kind, SalesCart::SaveOutcome::Saved);
+    QCOMPARE(saved.record["invoiceSerial"].get<int>(), 7);
+    QCOMPARE(wholeNumberOf(m_lists->inventory[0], "sold"), 2);
+    QCOMPARE(stored("ledgio_sales")->size(), 1u);
 }
 
 void SalesCartTest::failedWritesAreReported()

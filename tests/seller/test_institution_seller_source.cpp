@@ -7,9 +7,11 @@
 #include "documents/inst_product.h"
 #include "seller/seller_sale_cart.h"
 #include "support/service_outcomes.h"
+#include "support/store_saboteur.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QDir>
 #include <QFloat16>
 #include <QTest>
 
@@ -267,6 +269,41 @@ private Q_SLOTS:
         QCOMPARE(stored("inst_documents"), documents);
         QCOMPARE(stored("inst_products"), products);
         QCOMPARE(stored("org_info"), header);
+    }
+
+    // The invoice, the header's counter and the stock go in one store
+    // transaction: when the store refuses one of them, none moves, and the
+    // next sale takes the serial the refused one would have had.
+    void aRefusedWriteKeepsTheCounterAndTheStock_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("documents") << "inst_documents";
+        QTest::newRow("products") << "inst_products";
+        QTest::newRow("header") << "org_info";
+    }
+    void aRefusedWriteKeepsTheCounterAndTheStock()
+    {
+        QFETCH(QString, key);
+        put("org_info", "{}");
+        put("inst_products", std::string("[") + kPen + "]");
+        put("inst_documents", "[]");
+        const std::string documents = stored("inst_documents");
+        const std::string products = stored("inst_products");
+        const std::string header = stored("org_info");
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseWrites(key.toUtf8().constData());
+            QCOMPARE(failureOf(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)), std::string("store_failed"));
+        }
+        QCOMPARE(stored("inst_documents"), documents);
+        QCOMPARE(stored("inst_products"), products);
+        QCOMPARE(stored("org_info"), header);
+
+        QVERIFY(made(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)));
+        const Json invoices = storedJson("inst_documents");
+        QCOMPARE(invoices.size(), std::size_t(1));
+        QCOMPARE(textOf(invoices[0], "serial"), std::string("2026-0001"));
+        QCOMPARE(stockOf("p1"), 3.0);
     }
 
     void customersGatherTheInvoicesOfOnePhone()

@@ -8,9 +8,11 @@
 #include "seller/seller_sale_cart.h"
 #include "seller/seller_source_choice.h"
 #include "support/service_outcomes.h"
+#include "support/store_saboteur.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
 
+#include <QDir>
 #include <QFloat16>
 #include <QTest>
 
@@ -286,6 +288,26 @@ private Q_SLOTS:
         QCOMPARE(failureOf(sell(m_source, {line("Pen", 2, 10)})), std::string("unreadable"));
         QCOMPARE(stored("ledgio_inventory"), inventory);
         QCOMPARE(stored("ledgio_sales"), sales);
+    }
+
+    // The stock and the sale go in one store transaction: when the store
+    // refuses the sale, the stock it moved is not stored either.
+    void aRefusedWriteStoresNeitherTheSaleNorItsStock()
+    {
+        put("ledgio_inventory", R"([{"name":"Pen","sold":3}])");
+        put("ledgio_sales", "[]");
+        const std::string inventory = stored("ledgio_inventory");
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites("ledgio_sales");
+            QCOMPARE(failureOf(sell(m_source, {line("Pen", 2, 10)})), std::string("store_failed"));
+        }
+        QCOMPARE(stored("ledgio_inventory"), inventory);
+        QCOMPARE(stored("ledgio_sales"), std::string("[]"));
+        // The store takes the next sale whole.
+        QVERIFY(made(sell(m_source, {line("Pen", 2, 10)})));
+        QCOMPARE(storedJson("ledgio_sales").size(), std::size_t(1));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":"Pen","sold":5}])"));
     }
 
     void anUnreadableListStopsTheReturnBeforeAnythingIsWritten_data()
