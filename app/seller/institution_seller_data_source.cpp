@@ -7,7 +7,6 @@
 #include "documents/inst_docs_service.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_product_rules.h"
-#include "documents/map_reading.h"
 #include "documents/org_serials.h"
 #include "seller/seller_records.h"
 
@@ -22,7 +21,6 @@ namespace {
 
 using SellerRecords::validLines;
 using SellerRecords::newMicrosId;
-using SellerRecords::textForm;
 using SellerRecords::validAmount;
 
 const QString kDocuments = QString::fromLatin1(DocumentsStoreLists::kDocuments);
@@ -77,9 +75,9 @@ Returned returnedByInvoice(const RecordList& returns)
         const auto items = entry.is_object() ? entry.find("items") : entry.end();
         if (!entry.is_object() || items == entry.end() || !items->is_array())
             continue;
-        auto& byInvoice = returned[toStd(textForm(entry, "invoiceId"))];
+        auto& byInvoice = returned[toStd(fieldText(entry, "invoiceId"))];
         for (const Json& item : *items)
-            byInvoice[toStd(textForm(item, "name"))] += numberOf(item, "qty");
+            byInvoice[toStd(fieldText(item, "name"))] += numberOf(item, "qty");
     }
     return returned;
 }
@@ -110,8 +108,8 @@ QCoro::Task<ServiceOutcome<SellerBrand>> InstitutionSellerDataSource::brand()
     const auto lists = co_await tryRead({kOrgInfo});
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerBrand>();
-    const Record header = textsOnly(lists->map(kOrgInfo));
-    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{textForm(header, "logo"), textForm(header, "name")});
+    const Record header = textFormsOf(lists->map(kOrgInfo));
+    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{fieldText(header, "logo"), fieldText(header, "name")});
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSource::searchProducts(QString query)
@@ -229,7 +227,7 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordSale(SellerSale
         invoice.payMethod = toStd(payMethodName(sale.method));
         invoice.createdAt = now.toIso();
 
-        Record header = textsOnly(lists->map(kOrgInfo));
+        Record header = textFormsOf(lists->map(kOrgInfo));
         invoice.serial = OrgSerials::takeInvoiceSerial(header, OrgSerials::currentYear());
 
         RecordList& storedDocuments = lists->editList(kDocuments);
@@ -399,9 +397,9 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totals
         ++totals.invoiceCount;
     }
     for (const Record& entry : lists->list(kReturns)) {
-        if (!entry.is_object() || textForm(entry, "sellerId") != sellerId)
+        if (!entry.is_object() || fieldText(entry, "sellerId") != sellerId)
             continue;
-        const auto date = DateTime::parse(toStd(textForm(entry, "date")));
+        const auto date = DateTime::parse(toStd(fieldText(entry, "date")));
         if (date && *date >= since)
             returns.add(numberOf(entry, "total"));
     }
