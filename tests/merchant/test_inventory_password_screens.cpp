@@ -134,8 +134,8 @@ class InventoryPasswordScreensTest : public QObject
     }
     void lockWith(const QString& password)
     {
-        QVERIFY(await(service.setPassword(password)));
-        QVERIFY(await(service.setEnabled(true)));
+        QVERIFY(await(service.setPassword(password)).ok());
+        QVERIFY(await(service.setEnabled(true)).ok());
     }
     Json stored() { return Json::parse(await(LocalDb::instance().getString(kKey)).value_or("{}")); }
     QString storePath() const { return QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"); }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(bool, cleared);
         lockWith(QStringLiteral("s3cret"));
-        QVERIFY(await(service.setPhone(QStringLiteral("555"))));
+        QVERIFY(await(service.setPhone(QStringLiteral("555"))).ok());
         QVERIFY(m_standin.script("GET", "/api/subscriptions/inv-pwd-reset", status, Json{{"inv_pwd_reset", answer}}));
         auto done = std::make_shared<Outcome<bool>>();
         trackVoid(InventoryPasswordGate::checkAdminPasswordReset(m_window.get(), *m_state), done);
@@ -519,7 +519,7 @@ private Q_SLOTS:
         click(wizard, "savePasswordButton");
         QTRY_COMPARE(completed.count(), 1);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("New password set successfully"));
-        QVERIFY(await(service.verify(QStringLiteral("x"))));
+        QVERIFY(await(service.verify(QStringLiteral("x"))).value.value_or(false));
         QVERIFY(await(service.isEnabled()));
     }
 
