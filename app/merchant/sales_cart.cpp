@@ -10,6 +10,7 @@
 #include "merchant/merchant_lists.h"
 #include "core/number_text.h"
 #include "core/record_merge.h"
+#include "core/service_outcome.h"
 
 #include <cmath>
 #include <exception>
@@ -433,15 +434,15 @@ QCoro::Task<SalesCart::SaveOutcome> SalesCart::saveInvoice(PaymentForm form, QSt
 
     std::optional<std::int64_t> serial;
     if (!isEdit()) {
-        try {
-            serial = co_await LedgioDataManager::nextInvoiceSerial();
-        } catch (const std::exception& error) {
+        const ServiceOutcome<std::int64_t> drawn = co_await outcomeOfRead(LedgioDataManager::nextInvoiceSerial());
+        if (!drawn.ok()) {
             if (self)
                 setSaving(false);
             outcome.kind = SaveOutcome::SerialFailed;
-            outcome.errorText = QString::fromUtf8(error.what());
+            outcome.errorText = drawn.detail;
             co_return outcome;
         }
+        serial = *drawn.value;
     } else if (const FieldRead<std::int64_t> kept = readWholeNumberField(*m_saleUnderEdit, "invoiceSerial"); kept.read()) {
         serial = kept.value;
     }
