@@ -32,6 +32,11 @@ constexpr WordKey kWords[] = {
     {"employees", DM::kEmployees}, {"cash", DM::kCashTransactions}, {"shop", DM::kShopInfo},
 };
 
+// The counts of the shop's records that every computer moves: a product's
+// units sold and in stock, a line's quantity, a customer's or supplier's
+// balance, the cash in the box.
+const RecordMerge::CountedFields kCounted{"sold", "quantity", "qty", "balance", "cashBalance"};
+
 std::vector<RecordLists::Entry> merchantTable()
 {
     std::vector<RecordLists::Entry> table;
