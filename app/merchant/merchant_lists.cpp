@@ -7,7 +7,7 @@
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/shop_info.h"
 #include "core/app_state.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/record_snapshot.h"
 

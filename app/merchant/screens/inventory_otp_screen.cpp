@@ -7,7 +7,7 @@
 #include "core/country_codes.h"
 #include "core/app_state.h"
 #include "merchant/inventory_password_service.h"
-#include "core/otp_service.h"
+#include "merchant/otp_service.h"
 #include "kit/snack.h"
 #include "kit/country_code_picker.h"
 #include "kit/message_dialog.h"
