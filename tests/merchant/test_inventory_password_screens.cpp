@@ -8,7 +8,7 @@
 #include "merchant/screens/inventory_password_settings.h"
 #include "merchant/inventory_password_service.h"
 #include "core/local_db.h"
-#include "core/otp_service.h"
+#include "merchant/otp_service.h"
 #include "core/number_text.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
@@ -658,6 +658,24 @@ private Q_SLOTS:
         click(ask, "noButton");
         QTRY_VERIFY(done->done);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("No registered phone number. Contact support."));
+        QVERIFY(!m_window->findChild<InventoryOtpScreen*>());
+    }
+
+    void forgettingWhileTheStoreFailsSaysSo()
+    {
+        // A phone is stored: a store that cannot be read is not "no phone".
+        lockWith(QStringLiteral("pw"));
+        QVERIFY(await(service.setPhone(QStringLiteral("555"))).ok());
+        auto done = std::make_shared<Outcome<bool>>();
+        trackVoid(InventoryPasswordSettings::showChangePhoneDialog(m_window.get(), *m_state, QStringLiteral("LDG-1")), done);
+        QWidget* ask = nullptr;
+        QTRY_VERIFY((ask = shown(InventoryPasswordSettings::kRememberDialogName)));
+        StoreSaboteur saboteur(storePath());
+        saboteur.refuseReads();
+        click(ask, "noButton");
+        // The store gives up on the locked file after its busy wait.
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, 20000);
+        QVERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("could not be read")));
         QVERIFY(!m_window->findChild<InventoryOtpScreen*>());
     }
 
