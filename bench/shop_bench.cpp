@@ -18,7 +18,7 @@
 #include "bench_store.h"
 #include "core/app_state.h"
 #include "core/json.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/navigator.h"
 #include "merchant/merchant_dashboard_cache.h"

@@ -25,7 +25,7 @@
 #include "core/detached.h"
 #include "core/drive_sync_service.h"
 #include "core/google_desktop_auth.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/ledgio_api.h"
 #include "core/ledgio_notification_service.h"
 #include "core/local_db.h"

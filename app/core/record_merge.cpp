@@ -21,12 +21,19 @@ namespace ledgio {
 
 namespace {
 
-constexpr std::string_view kCounters[] = {"sold", "quantity", "qty", "stock", "balance", "cashBalance"};
+// The counted fields the modules declared. Filled while the program
+// loads, before any join runs; only read after.
+std::vector<std::string>& countedFields()
+{
+    static std::vector<std::string> fields;
+    return fields;
+}
+
 constexpr const char* kStamps[] = {"updatedAt", "modifiedAt", "lastEditedAt", "deletedAt"};
 
 bool isCounter(std::string_view name)
 {
-    return std::find(std::begin(kCounters), std::end(kCounters), name) != std::end(kCounters);
+    return RecordMerge::isCounted(name);
 }
 
 // An unsigned number no signed count can hold.
@@ -240,6 +247,21 @@ std::optional<double> wholeNumber(std::string_view text)
 }
 
 }  // namespace
+
+RecordMerge::CountedFields::CountedFields(std::initializer_list<std::string_view> fields)
+{
+    std::vector<std::string>& counted = countedFields();
+    for (std::string_view field : fields) {
+        if (std::find(counted.begin(), counted.end(), field) == counted.end())
+            counted.emplace_back(field);
+    }
+}
+
+bool RecordMerge::isCounted(std::string_view field)
+{
+    const std::vector<std::string>& counted = countedFields();
+    return std::find(counted.begin(), counted.end(), field) != counted.end();
+}
 
 std::optional<std::int64_t> RecordMerge::changeStamp(const Json& record)
 {

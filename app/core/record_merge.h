@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -56,7 +57,7 @@ struct MovesSlot
 //   (`updatedAt`, `modifiedAt`, `lastEditedAt`, `deletedAt`), else the
 //   pulled one; a side that deleted or trashed the record wins over a side
 //   that only changed it, so a record never comes back from a delete;
-// - counters (`sold`, `quantity`, `qty`, `stock`, `balance`, `cashBalance`
+// - counters (the fields the modules declare as counts, see CountedFields,
 //   held as numbers) take both moves: base + this side's move + the other
 //   side's move, unless the sum is beyond what a counter holds, when the
 //   higher side's value stands.
@@ -66,6 +67,17 @@ struct MovesSlot
 class RecordMerge
 {
 public:
+    // The fields of a module's records that hold a count every computer
+    // moves (units sold, a balance), in whatever list they stand: each
+    // module names its own with a static of this type beside its lists, so
+    // that they are known before anything is joined.
+    struct CountedFields
+    {
+        CountedFields(std::initializer_list<std::string_view> fields);
+    };
+    // Whether a field is one that some module counts.
+    static bool isCounted(std::string_view field);
+
     // A record key's last removal or return, on the service's clock: a
     // record removed for good leaves a removal beside its list, and a record
     // added again under that key later leaves a return. The later of the

@@ -6,6 +6,10 @@ namespace ledgio {
 
 namespace {
 
+// The counts of the institution's products that every computer moves: the
+// quantity in stock.
+const RecordMerge::CountedFields kCounted{"qty", "stock"};
+
 std::vector<RecordLists::Entry> entriesOf(const QStringList& keys)
 {
     std::vector<RecordLists::Entry> entries;

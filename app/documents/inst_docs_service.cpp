@@ -2,7 +2,6 @@
 
 #include "core/audit.h"
 #include "core/date_time.h"
-#include "core/json_list_text.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "documents/documents_store_lists.h"
@@ -87,34 +86,6 @@ QCoro::Task<Outcome> changeStore(QStringList keys, Change change)
     co_return Outcome::done(std::move(made));
 }
 
-// The documents of a stored text read one record at a time, each record
-// let go as soon as it is read into its document, so that the records of
-// thousands of documents never all stand at once. Nothing when the text is
-// not one plain list of maps: the store's lists then judge it. One document
-// that does not read spoils the whole list.
-std::optional<std::vector<InstDocument>> readOneByOne(const std::string& text,
-                                                      const std::function<bool(const InstDocument&)>& keep)
-{
-    std::vector<InstDocument> documents;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos || LocalDb::isEmptyData(text))
-        return documents;
-    const std::string_view all(text);
-    const auto elements = listElements(all, kMaxJsonDepth);
-    if (!elements)
-        return std::nullopt;
-    for (const auto& [from, to] : *elements) {
-        const std::optional<Json> map = parseJson(all.substr(from, to - from));
-        if (!map || !map->is_object())
-            return std::nullopt;
-        std::optional<InstDocument> document = InstDocument::fromMap(*map);
-        if (!document)
-            return std::vector<InstDocument>();
-        if (!keep || keep(*document))
-            documents.push_back(std::move(*document));
-    }
-    return documents;
-}
-
 InstDocument* findIn(std::vector<InstDocument>& documents, const std::string& id)
 {
     const auto it = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.id == id; });
@@ -175,24 +146,6 @@ QCoro::Task<ServiceOutcome<std::vector<InstDocument>>> InstDocsService::stored(
         std::stable_sort(documents.begin(), documents.end(),
                          [](const InstDocument& a, const InstDocument& b) { return a.issueDate > b.issueDate; });
     };
-    {
-        ServiceOutcome<std::optional<std::string>> stored =
-                co_await outcomeOfRead(LocalDb::named(LocalDb::kInstitutionStore).getString(toStd(kDocumentsKey)));
-        if (!stored.ok())
-            co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);
-        const std::optional<std::string>& text = *stored.value;
-        if (!text)
-            co_return Outcome::done({});
-        // Handed back behind a pointer: awaiting a future copies its result.
-        const auto read = co_await QtConcurrent::run([&text, &keep, sorted, byDate] {
-            auto documents = std::make_shared<std::optional<std::vector<InstDocument>>>(readOneByOne(*text, keep));
-            if (*documents && sorted)
-                byDate(**documents);
-            return documents;
-        });
-        if (*read)
-            co_return Outcome::done(std::move(**read));
-    }
     DocumentsStoreLists lists({kDocumentsKey});
     if (!co_await lists.read())
         co_return Outcome::failed(ServiceFailure::StoreFailed, {}, kDocumentsKey);

@@ -91,15 +91,15 @@ QCoro::Task<ServiceOutcome<ContractFinanceService::Expenses>> ContractFinanceSer
 QCoro::Task<ServiceOutcome<>> ContractFinanceService::change(std::function<void(std::vector<ContractExpense>&)> edit)
 {
     Turns::Turn turn = co_await m_turns.take();
-    try {
-        Expenses all = co_await read();
-        if (!all.readable)
-            co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kKey));
-        edit(all.items);
-        co_await saveExpenses(std::move(all.items));
-    } catch (const std::exception& error) {
-        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, QString::fromUtf8(error.what()));
-    }
+    ServiceOutcome<Expenses> all = co_await outcomeOfRead(read());
+    if (!all.ok())
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, all.detail);
+    if (!all.value->readable)
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kKey));
+    edit(all.value->items);
+    const ServiceOutcome<> saved = co_await outcomeOfWrite(saveExpenses(std::move(all.value->items)));
+    if (!saved.ok())
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, saved.detail);
     Q_EMIT changed();
     co_return ServiceOutcome<>::done();
 }

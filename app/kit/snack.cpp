@@ -30,6 +30,13 @@ SnackBar SnackBar::coloured(const QString& text, QRgb colour)
     return bar;
 }
 
+SnackBar SnackBar::failure(const QString& text, int durationMs)
+{
+    SnackBar bar = coloured(text, kFailure);
+    bar.durationMs = durationMs;
+    return bar;
+}
+
 namespace {
 
 constexpr int kMargin = 16;

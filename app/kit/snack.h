@@ -36,6 +36,8 @@ struct SnackBar
 
     // A bar with `text` on `colour`, with the usual duration and no action.
     static SnackBar coloured(const QString& text, QRgb colour);
+    // A bar that tells a failure or a refusal: `text` on the failure colour.
+    static SnackBar failure(const QString& text, int durationMs = 4000);
 };
 
 // Shows the bar at the bottom of the screen that holds `context`, with a

@@ -3,7 +3,6 @@
 #include "core/platform/preferences.h"
 #include "core/platform/secure_store.h"
 #include "core/local_db.h"
-#include "core/service_outcome.h"
 #include "core/app_config.h"
 #include "core/date_time.h"
 
@@ -56,6 +55,7 @@ QCoro::Task<InventoryPasswordService::ReadResult> InventoryPasswordService::read
             co_await outcomeOfRead(LocalDb::instance().getString(kStoreKey));
     if (!stored.ok()) {
         result.status = ReadStatus::StoreFailed;
+        result.error = stored.detail;
         co_return result;
     }
     const std::optional<std::string>& text = *stored.value;
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<Json>> InventoryPasswordService::migrateFromLegacy(boo
 
     // The old entries go only once the object is kept; until then the next
     // read tries again, and this run keeps the lock it found.
-    if (!mayWrite || !co_await write(lock))
+    if (!mayWrite || !(co_await write(lock)).ok())
         co_return lock;
     for (const char* key : {kLegacyEnabled, kLegacyValue, kLegacyPhone, kLegacyPhoneCode}) {
         try {
@@ -123,16 +123,18 @@ QCoro::Task<std::optional<Json>> InventoryPasswordService::migrateFromLegacy(boo
     co_return lock;
 }
 
-QCoro::Task<bool> InventoryPasswordService::write(Json lock)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::write(Json lock)
 {
-    co_return (co_await outcomeOfWrite(LocalDb::instance().setString(kStoreKey, dumpJson(lock)))).ok();
+    co_return co_await outcomeOfWrite(LocalDb::instance().setString(kStoreKey, dumpJson(lock)));
 }
 
-QCoro::Task<bool> InventoryPasswordService::setMember(const char* key, std::optional<Json> value)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::setMember(const char* key, std::optional<Json> value)
 {
     ReadResult current = co_await read();
-    if (current.status == ReadStatus::StoreFailed || current.status == ReadStatus::Unreadable)
-        co_return false;
+    if (current.status == ReadStatus::StoreFailed)
+        co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, current.error);
+    if (current.status == ReadStatus::Unreadable)
+        co_return ServiceOutcome<>::failed(ServiceFailure::Unreadable, {}, QString::fromLatin1(kStoreKey));
     if (value)
         current.lock[key] = std::move(*value);
     else
@@ -140,13 +142,16 @@ QCoro::Task<bool> InventoryPasswordService::setMember(const char* key, std::opti
     co_return co_await write(std::move(current.lock));
 }
 
-QCoro::Task<std::optional<QString>> InventoryPasswordService::textMember(const char* key)
+QCoro::Task<ServiceOutcome<std::optional<QString>>> InventoryPasswordService::textMember(const char* key)
 {
+    using Outcome = ServiceOutcome<std::optional<QString>>;
     const ReadResult current = co_await read();
+    if (current.status == ReadStatus::StoreFailed)
+        co_return Outcome::failed(ServiceFailure::StoreFailed, {}, current.error);
     const auto it = current.lock.find(key);
     if (it == current.lock.end() || !it->is_string())
-        co_return std::nullopt;
-    co_return toQString(it->get<std::string>());
+        co_return Outcome::done(std::nullopt);
+    co_return Outcome::done(toQString(it->get<std::string>()));
 }
 
 QCoro::Task<bool> InventoryPasswordService::isEnabled()
@@ -163,43 +168,45 @@ QCoro::Task<InventoryPasswordService::LockState> InventoryPasswordService::lockS
     co_return it != current.lock.end() && it->is_boolean() && it->get<bool>() ? LockState::On : LockState::Off;
 }
 
-QCoro::Task<bool> InventoryPasswordService::setEnabled(bool enabled)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::setEnabled(bool enabled)
 {
     co_return co_await setMember("enabled", Json(enabled));
 }
 
-QCoro::Task<bool> InventoryPasswordService::setPassword(QString password)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::setPassword(QString password)
 {
     co_return co_await setMember("pwdHash", Json(toStd(hash(password))));
 }
 
-QCoro::Task<bool> InventoryPasswordService::verify(QString password)
+QCoro::Task<ServiceOutcome<bool>> InventoryPasswordService::verify(QString password)
 {
-    const std::optional<QString> stored = co_await textMember("pwdHash");
-    co_return stored && *stored == hash(password);
+    const auto stored = co_await textMember("pwdHash");
+    if (!stored.ok())
+        co_return ServiceOutcome<bool>::failedAs(stored);
+    co_return ServiceOutcome<bool>::done(*stored.value && **stored.value == hash(password));
 }
 
-QCoro::Task<bool> InventoryPasswordService::clearPassword()
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::clearPassword()
 {
     co_return co_await setMember("pwdHash", std::nullopt);
 }
 
-QCoro::Task<std::optional<QString>> InventoryPasswordService::getPhone()
+QCoro::Task<ServiceOutcome<std::optional<QString>>> InventoryPasswordService::getPhone()
 {
     co_return co_await textMember("phone");
 }
 
-QCoro::Task<bool> InventoryPasswordService::setPhone(QString phone)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::setPhone(QString phone)
 {
     co_return co_await setMember("phone", Json(toStd(phone)));
 }
 
-QCoro::Task<std::optional<QString>> InventoryPasswordService::getPhoneCode()
+QCoro::Task<ServiceOutcome<std::optional<QString>>> InventoryPasswordService::getPhoneCode()
 {
     co_return co_await textMember("phoneCode");
 }
 
-QCoro::Task<bool> InventoryPasswordService::setPhoneCode(QString code)
+QCoro::Task<ServiceOutcome<>> InventoryPasswordService::setPhoneCode(QString code)
 {
     co_return co_await setMember("phoneCode", Json(toStd(code)));
 }

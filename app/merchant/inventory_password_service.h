@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,10 +16,13 @@ namespace ledgio {
 // every entry) with `enabled`, `pwdHash`, `phone` and `phoneCode`.
 //
 // Every setter reads the object, changes one member and writes the whole
-// object back; members it does not know stay. Setters answer true only when
-// the object was written. They write nothing, and answer false, when the
-// store could not be read or when the stored value is present but is not an
-// object: an entry that cannot be read is never replaced by a smaller one.
+// object back; members it does not know stay. Setters are done only when
+// the object was written. They write nothing, and fail, when the store
+// could not be read or written (StoreFailed) or when the stored value is
+// present but is not an object (Unreadable): an entry that cannot be read
+// is never replaced by a smaller one. Readers fail only when the store
+// could not be read, so that a failed store is never taken for no password
+// or no phone.
 //
 // Wrong entries are counted in a preference of this computer only; from the
 // third one on, each next try has to wait, longer after each wrong entry.
@@ -58,17 +62,18 @@ public:
     // Whether the lock is on, telling a store failure apart from "off".
     QCoro::Task<LockState> lockState();
 
-    QCoro::Task<bool> setEnabled(bool enabled);
+    QCoro::Task<ServiceOutcome<>> setEnabled(bool enabled);
     // Stores the hash of the password as typed; `enabled` is not touched.
-    QCoro::Task<bool> setPassword(QString password);
+    QCoro::Task<ServiceOutcome<>> setPassword(QString password);
     // False when no hash is stored, else whether the password matches.
     // Not counted: see tryPassword.
-    QCoro::Task<bool> verify(QString password);
-    QCoro::Task<bool> clearPassword();
-    QCoro::Task<std::optional<QString>> getPhone();
-    QCoro::Task<bool> setPhone(QString phone);
-    QCoro::Task<std::optional<QString>> getPhoneCode();
-    QCoro::Task<bool> setPhoneCode(QString code);
+    QCoro::Task<ServiceOutcome<bool>> verify(QString password);
+    QCoro::Task<ServiceOutcome<>> clearPassword();
+    // The member as stored; none when absent or not a text.
+    QCoro::Task<ServiceOutcome<std::optional<QString>>> getPhone();
+    QCoro::Task<ServiceOutcome<>> setPhone(QString phone);
+    QCoro::Task<ServiceOutcome<std::optional<QString>>> getPhoneCode();
+    QCoro::Task<ServiceOutcome<>> setPhoneCode(QString code);
 
     // A password entry typed by the user: refused without a check while a
     // wait runs; a wrong one is counted, a right one clears the count.
@@ -90,13 +95,14 @@ private:
     {
         Json lock = Json::object();
         ReadStatus status = ReadStatus::Absent;
+        QString error;  // the store's error text, for StoreFailed
     };
 
     QCoro::Task<ReadResult> read();
-    QCoro::Task<bool> write(Json lock);
+    QCoro::Task<ServiceOutcome<>> write(Json lock);
     QCoro::Task<std::optional<Json>> migrateFromLegacy(bool mayWrite);
-    QCoro::Task<bool> setMember(const char* key, std::optional<Json> value);
-    QCoro::Task<std::optional<QString>> textMember(const char* key);
+    QCoro::Task<ServiceOutcome<>> setMember(const char* key, std::optional<Json> value);
+    QCoro::Task<ServiceOutcome<std::optional<QString>>> textMember(const char* key);
 };
 
 }  // namespace ledgio

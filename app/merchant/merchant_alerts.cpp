@@ -2,7 +2,7 @@
 
 #include "core/alert_rules.h"
 #include "core/date_time.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/ledgio_notification_service.h"
 #include "merchant/inventory_item.h"
 

@@ -7,7 +7,7 @@
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/shop_info.h"
 #include "core/app_state.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/record_snapshot.h"
 
@@ -31,6 +31,11 @@ constexpr WordKey kWords[] = {
     {"sales", DM::kSales},         {"purchases", DM::kPurchases}, {"expenses", DM::kExpenses},
     {"employees", DM::kEmployees}, {"cash", DM::kCashTransactions}, {"shop", DM::kShopInfo},
 };
+
+// The counts of the shop's records that every computer moves: a product's
+// units sold and in stock, a line's quantity, a customer's or supplier's
+// balance, the cash in the box.
+const RecordMerge::CountedFields kCounted{"sold", "quantity", "qty", "balance", "cashBalance"};
 
 std::vector<RecordLists::Entry> merchantTable()
 {

@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "core/audit.h"
-#include "core/audit_log.h"
+#include "merchant/audit_log.h"
 #include "core/number_text.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "core/detached.h"
 #include "merchant/inventory_item.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/ledgio_notification_service.h"
 #include "merchant/merchant_lists.h"
 #include "core/number_text.h"

@@ -5,7 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "core/audit.h"
-#include "core/audit_log.h"
+#include "merchant/audit_log.h"
 #include "merchant/inventory_item.h"
 #include "core/date_time.h"
 #include "core/number_text.h"

@@ -68,11 +68,11 @@ QCoro::Task<ServiceOutcome<PersonalEntriesService::Read>> PersonalEntriesService
     co_await m_lists->load();
     if (!m_lists->lastLoadError.isEmpty())
         co_return ServiceOutcome<Read>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
-    try {
-        co_return co_await readMoving();
-    } catch (const std::exception& error) {
-        co_return ServiceOutcome<Read>::failedAs(outcomeOfStoreError(error));
-    }
+    // Moving the older entries over reads and writes the store itself.
+    ServiceOutcome<ServiceOutcome<Read>> moved = co_await outcomeOfRead(readMoving());
+    if (!moved.ok())
+        co_return ServiceOutcome<Read>::failedAs(moved);
+    co_return std::move(*moved.value);
 }
 
 QCoro::Task<ServiceOutcome<PersonalEntriesService::Read>> PersonalEntriesService::readMoving()

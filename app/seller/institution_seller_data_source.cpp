@@ -8,7 +8,6 @@
 #include "documents/inst_docs_service.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/inst_product_rules.h"
-#include "documents/map_reading.h"
 #include "seller/seller_records.h"
 
 #include <algorithm>
@@ -21,7 +20,6 @@ namespace ledgio {
 namespace {
 
 using SellerRecords::validLines;
-using SellerRecords::textForm;
 using SellerRecords::validAmount;
 
 const QString kDocuments = QString::fromLatin1(DocumentsStoreLists::kDocuments);
@@ -76,9 +74,9 @@ Returned returnedByInvoice(const RecordList& returns)
         const auto items = entry.is_object() ? entry.find("items") : entry.end();
         if (!entry.is_object() || items == entry.end() || !items->is_array())
             continue;
-        auto& byInvoice = returned[toStd(textForm(entry, "invoiceId"))];
+        auto& byInvoice = returned[toStd(fieldText(entry, "invoiceId"))];
         for (const Json& item : *items)
-            byInvoice[toStd(textForm(item, "name"))] += numberOf(item, "qty");
+            byInvoice[toStd(fieldText(item, "name"))] += numberOf(item, "qty");
     }
     return returned;
 }
@@ -109,8 +107,8 @@ QCoro::Task<ServiceOutcome<SellerBrand>> InstitutionSellerDataSource::brand()
     const auto lists = co_await tryRead({kOrgInfo});
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerBrand>();
-    const Record header = textsOnly(lists->map(kOrgInfo));
-    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{textForm(header, "logo"), textForm(header, "name")});
+    const Record header = textFormsOf(lists->map(kOrgInfo));
+    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{fieldText(header, "logo"), fieldText(header, "name")});
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> InstitutionSellerDataSource::searchProducts(QString query)
@@ -371,9 +369,9 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> InstitutionSellerDataSource::totals
         ++totals.invoiceCount;
     }
     for (const Record& entry : lists->list(kReturns)) {
-        if (!entry.is_object() || textForm(entry, "sellerId") != sellerId)
+        if (!entry.is_object() || fieldText(entry, "sellerId") != sellerId)
             continue;
-        const auto date = DateTime::parse(toStd(textForm(entry, "date")));
+        const auto date = DateTime::parse(toStd(fieldText(entry, "date")));
         if (date && *date >= since)
             returns.add(numberOf(entry, "total"));
     }

@@ -27,7 +27,6 @@ namespace ledgio {
 namespace {
 
 using SellerRecords::validLines;
-using SellerRecords::textForm;
 using SellerRecords::validAmount;
 
 const QString kInventory = QStringLiteral("inventory");
@@ -90,8 +89,8 @@ QString codeOf(const Record& item)
 {
     const auto it = item.find("code");
     if (it != item.end() && !it->is_null())
-        return textForm(item, "code");
-    return textForm(item, "barcode");
+        return fieldText(item, "code");
+    return fieldText(item, "barcode");
 }
 
 std::int64_t wholeUnits(double qty)
@@ -135,9 +134,9 @@ Returned returnedBySale(const RecordList& returns)
         const auto items = entry.find("items");
         if (items == entry.end() || !items->is_array())
             continue;
-        auto& bySale = returned[textForm(entry, "invoiceId")];
+        auto& bySale = returned[fieldText(entry, "invoiceId")];
         for (const Json& item : *items)
-            bySale[textForm(item, "name")] += numberOf(item, "qty");
+            bySale[fieldText(item, "name")] += numberOf(item, "qty");
     }
     return returned;
 }
@@ -149,7 +148,7 @@ std::map<QString, double> leftOf(const Record& sale, const std::map<QString, dou
     const auto items = sale.find("items");
     if (items != sale.end() && items->is_array()) {
         for (const Json& item : *items)
-            left[textForm(item, "name")] += numberOf(item, "qty");
+            left[fieldText(item, "name")] += numberOf(item, "qty");
     }
     for (auto& [name, qty] : left) {
         const auto it = returned.find(name);
@@ -161,7 +160,7 @@ std::map<QString, double> leftOf(const Record& sale, const std::map<QString, dou
 bool isSellers(const Record& sale, const QString& sellerId)
 {
     const auto it = sale.find("sellerId");
-    return it != sale.end() && !it->is_null() && textForm(sale, "sellerId") == sellerId;
+    return it != sale.end() && !it->is_null() && fieldText(sale, "sellerId") == sellerId;
 }
 
 
@@ -179,7 +178,7 @@ QCoro::Task<ServiceOutcome<SellerBrand>> MerchantSellerDataSource::brand()
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerBrand>();
     const Record& shop = lists->map(kShop);
-    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{textForm(shop, "logo"), textForm(shop, "name")});
+    co_return ServiceOutcome<SellerBrand>::done(SellerBrand{fieldText(shop, "logo"), fieldText(shop, "name")});
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource::searchProducts(QString query)
@@ -216,7 +215,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerProduct>>> MerchantSellerDataSource
                 if (!InventoryItem::isLive(item))
                     continue;
                 SellerProduct product;
-                product.name = textForm(item, "name");
+                product.name = fieldText(item, "name");
                 product.id = product.name;
                 product.code = codeOf(item);
                 product.price1 = numberOf(item, "sellPrice");
@@ -246,7 +245,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerCustomerLite>>> MerchantSellerDataS
         co_return SellerRefusal::storeFailed<std::vector<SellerCustomerLite>>();
     std::vector<SellerCustomerLite> customers;
     for (const Record& customer : lists->list(kCustomers))
-        customers.push_back({textForm(customer, "name"), textForm(customer, "phone"), numberOf(customer, "balance")});
+        customers.push_back({fieldText(customer, "name"), fieldText(customer, "phone"), numberOf(customer, "balance")});
     co_return ServiceOutcome<std::vector<SellerCustomerLite>>::done(std::move(customers));
 }
 
@@ -260,8 +259,8 @@ QCoro::Task<ServiceOutcome<double>> MerchantSellerDataSource::oldCreditFor(QStri
     if (!lists)
         co_return SellerRefusal::storeFailed<double>();
     for (const Record& customer : lists->list(kCustomers)) {
-        const bool byName = !nameKey.isEmpty() && textForm(customer, "name").trimmed().toLower() == nameKey;
-        const bool byPhone = !phoneKey.isEmpty() && textForm(customer, "phone").trimmed() == phoneKey;
+        const bool byName = !nameKey.isEmpty() && fieldText(customer, "name").trimmed().toLower() == nameKey;
+        const bool byPhone = !phoneKey.isEmpty() && fieldText(customer, "phone").trimmed() == phoneKey;
         if (byName || byPhone)
             co_return ServiceOutcome<double>::done(numberOf(customer, "balance"));
     }
@@ -328,7 +327,7 @@ QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerRetur
 
         const RecordList& sales = lists->list(kSales);
         const auto sale = std::find_if(sales.begin(), sales.end(),
-                                       [&saleId](const Record& s) { return textForm(s, "id") == saleId; });
+                                       [&saleId](const Record& s) { return fieldText(s, "id") == saleId; });
         if (saleId.isEmpty() || sale == sales.end())
             co_return outcome(kSaleNotFound);
         const Returned returned = returnedBySale(lists->list(kReturns));
@@ -380,9 +379,9 @@ QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> MerchantSellerDataSo
         if (!isSellers(sale, sellerId))
             continue;
         SellerInvoiceLite invoice;
-        invoice.id = textForm(sale, "id");
-        invoice.invoiceName = textForm(sale, "invoiceName");
-        invoice.date = textForm(sale, "date");
+        invoice.id = fieldText(sale, "id");
+        invoice.invoiceName = fieldText(sale, "invoiceName");
+        invoice.date = fieldText(sale, "date");
         // What came back already is taken off the sale's lines in order.
         const auto earlier = returned.find(invoice.id);
         std::map<QString, double> back = earlier == returned.end() ? std::map<QString, double>() : earlier->second;
@@ -390,7 +389,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> MerchantSellerDataSo
         if (items != sale.end() && items->is_array()) {
             for (const Json& item : *items) {
                 SellerSaleLine line;
-                line.productId = line.name = textForm(item, "name");
+                line.productId = line.name = fieldText(item, "name");
                 line.qty = numberOf(item, "qty");
                 line.unitPrice = numberOf(item, "price");
                 line.maxQty = SellerRecords::leftToReturn(line.qty, back[line.name]);
@@ -408,7 +407,7 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> MerchantSellerDataSource::totalsFor
     if (!lists)
         co_return SellerRefusal::storeFailed<SellerDayTotals>();
     const auto dated = [&since](const Record& record) {
-        const auto date = DateTime::parse(toStd(textForm(record, "date")));
+        const auto date = DateTime::parse(toStd(fieldText(record, "date")));
         return date && *date >= since;
     };
     // Each figure is added in whole cents, as the sales show it.
@@ -419,7 +418,7 @@ QCoro::Task<ServiceOutcome<SellerDayTotals>> MerchantSellerDataSource::totalsFor
             continue;
         const double total = numberOf(sale, "total");
         const double paid = numberOf(sale, "paidAmount");
-        (textForm(sale, "payMethod") == QLatin1String("card") ? card : cash).add(paid);
+        (fieldText(sale, "payMethod") == QLatin1String("card") ? card : cash).add(paid);
         debt.add(std::max(0.0, CentSum().add(total).subtract(paid).value()));
         ++totals.invoiceCount;
     }

@@ -1,7 +1,7 @@
 #include "seller/owner_section.h"
 
 #include "core/json.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 
 namespace ledgio {

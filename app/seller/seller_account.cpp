@@ -30,9 +30,9 @@ SellerAccount SellerAccount::fromJson(const Json& map)
         account.createdAt = Clock::now();
         return account;
     }
-    account.id = toQString(textFormOf(map, "id"));
-    account.name = toQString(textFormOf(map, "name"));
-    account.password = toQString(textFormOf(map, "password"));
+    account.id = fieldText(map, "id");
+    account.name = fieldText(map, "name");
+    account.password = fieldText(map, "password");
     const std::optional<DateTime> created = DateTime::parse(textFormOf(map, "createdAt"));
     account.createdAt = created ? *created : Clock::now();
     account.role = toQString(textFormOf(map, "role", kSeller));

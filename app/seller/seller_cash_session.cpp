@@ -9,7 +9,6 @@ namespace ledgio {
 
 namespace {
 
-using SellerRecords::textForm;
 
 // False for a number stored as another kind of value.
 bool readNumber(const Json& record, const char* key, double& out)
@@ -43,12 +42,12 @@ std::optional<SellerCashSession> SellerCashSession::fromJson(const Json& stored)
     if (!stored.is_object())
         return std::nullopt;
     SellerCashSession session;
-    session.id = textForm(stored, "id");
-    session.sellerId = textForm(stored, "sellerId");
-    session.sellerName = textForm(stored, "sellerName");
+    session.id = fieldText(stored, "id");
+    session.sellerId = fieldText(stored, "sellerId");
+    session.sellerName = fieldText(stored, "sellerName");
     session.openedAt = dateOf(stored, "openedAt").value_or(Clock::now());
     session.closedAt = dateOf(stored, "closedAt");
-    session.note = textForm(stored, "note");
+    session.note = fieldText(stored, "note");
     if (!readNumber(stored, "openingFloat", session.openingFloat) || !readNumber(stored, "cashTotal", session.cashTotal)
         || !readNumber(stored, "cardTotal", session.cardTotal) || !readNumber(stored, "debtTotal", session.debtTotal))
         return std::nullopt;

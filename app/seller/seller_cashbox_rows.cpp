@@ -1,16 +1,9 @@
 #include "seller/seller_cashbox_rows.h"
 
+#include "core/local_day.h"
 #include "seller/seller_cashbox_service.h"
 
-#include <QDateTime>
-
 namespace ledgio {
-
-DateTime SellerCashboxRows::startOfDay(const DateTime& now)
-{
-    const QDate day = QDateTime::fromMSecsSinceEpoch(now.millisSinceEpoch()).date();
-    return DateTime::fromLocalParts(day.year(), day.month(), day.day());
-}
 
 QCoro::Task<ServiceOutcome<std::vector<SellerCashboxRow>>> SellerCashboxRows::load(
     std::vector<SellerAccount> accounts, std::shared_ptr<SellerDataSource> source, OpenSessionLookup openSession,
@@ -19,7 +12,7 @@ QCoro::Task<ServiceOutcome<std::vector<SellerCashboxRow>>> SellerCashboxRows::lo
     using Outcome = ServiceOutcome<std::vector<SellerCashboxRow>>;
     std::vector<SellerCashboxRow> rows;
     rows.reserve(accounts.size());
-    const DateTime today = startOfDay(now);
+    const DateTime today = localMidnight(now);
     for (SellerAccount& account : accounts) {
         SellerCashboxRow row;
         const auto openedAt = co_await openSession(account.id);

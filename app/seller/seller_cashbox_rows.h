@@ -40,9 +40,6 @@ public:
                                                                            std::shared_ptr<SellerDataSource> source,
                                                                            OpenSessionLookup openSession, DateTime now);
 
-    // Today at 00:00 local time.
-    static DateTime startOfDay(const DateTime& now);
-
     // The open session of a seller as the cashbox service of the store
     // `dbName` ("ledgio" the main store) finds it: opened now when its
     // opening time cannot be read.

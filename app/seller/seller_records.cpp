@@ -1,18 +1,11 @@
 #include "seller/seller_records.h"
 
-#include "core/record_fields.h"
-
 #include "core/number_text.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace ledgio::SellerRecords {
-
-QString textForm(const Json& record, const char* key)
-{
-    return toQString(textFormOf(record, key));
-}
 
 bool validAmount(double value)
 {

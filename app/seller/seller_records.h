@@ -18,10 +18,6 @@ namespace ledgio {
 // the owner's stored records.
 namespace SellerRecords {
 
-// A member in text form: a text as it is, nothing for a missing or null
-// member (or a record that is no object), any other value as its JSON text.
-QString textForm(const Json& record, const char* key);
-
 // An amount a sale or return may hold: 0 or more, finite, within the number limit.
 bool validAmount(double value);
 

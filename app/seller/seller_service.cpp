@@ -41,12 +41,7 @@ QCoro::Task<ServiceOutcome<>> SellerService::save(const std::vector<SellerAccoun
     // Refused, with nothing changed, when the stored entry is present but
     // cannot be read as a list of accounts (it is never replaced blindly),
     // or was written elsewhere meanwhile.
-    try {
-        co_await LocalDb::instance().saveList(kStoreKey, std::move(list));
-    } catch (const std::exception& error) {
-        co_return outcomeOfStoreError(error);
-    }
-    co_return ServiceOutcome<>::done();
+    co_return co_await outcomeOfWrite(LocalDb::instance().saveList(kStoreKey, std::move(list)));
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "seller/seller_sign_in.h"
 
 #include "core/app_state.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/logout_service.h"
 #include "seller/seller_service.h"

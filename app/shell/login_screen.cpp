@@ -62,14 +62,6 @@ LoginScreen::SignIn& signInSource()
     return source;
 }
 
-SnackBar failureBar(const QString& message)
-{
-    SnackBar bar;
-    bar.message = message;
-    bar.background = QColor::fromRgba(SnackBar::kFailure);
-    return bar;
-}
-
 SnackBar successBar(const QString& message)
 {
     SnackBar bar;
@@ -377,7 +369,7 @@ QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogle
     if (email.isEmpty()) {
         if (account && account->contains("noBrowser"))
             showAppSnack(this,
-                         failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.no_browser"))));
+                         SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.no_browser"))));
         setBusy(false);
         co_return std::nullopt;
     }
@@ -385,7 +377,7 @@ QCoro::Task<std::optional<LoginScreen::GoogleAccount>> LoginScreen::chooseGoogle
     // The service links a Google account only on the proof of its ID token.
     if (idToken.isEmpty()) {
         showAppSnack(this,
-                     failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login"), missingTokenKey)));
+                     SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login"), missingTokenKey)));
         setBusy(false);
         co_return std::nullopt;
     }
@@ -399,7 +391,7 @@ QCoro::Task<std::optional<Json>> LoginScreen::linkGoogleAccount(GoogleAccount ac
     if (!self)
         co_return std::nullopt;
     if (!reply) {
-        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.link_failed"))));
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.link_failed"))));
         setBusy(false);
     }
     co_return reply;
@@ -459,7 +451,7 @@ QCoro::Task<> LoginScreen::signIn()
             // refusal is told as the restore tile tells it; the owner goes
             // on with the data as it was.
             if (!restored.ok() && restored.result != RestoreOutcome::Result::NoBackup) {
-                SnackBar bar = failureBar(DriveRestoreTile::outcomeText(m_state.language(), restored));
+                SnackBar bar = SnackBar::failure(DriveRestoreTile::outcomeText(m_state.language(), restored));
                 bar.durationMs = 8000;  // long enough to read which key or account
                 showAppSnack(this, bar);
             }
@@ -485,7 +477,7 @@ QCoro::Task<> LoginScreen::signIn()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.error"))
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.error"))
                                       + QStringLiteral(": ") + errorText(error)));
         setBusy(false);
     }
@@ -522,7 +514,7 @@ QCoro::Task<> LoginScreen::restoreById(QPointer<RestoreAccountDialog> dialog, QS
         if (dialog)
             dialog->setBusy(false);
         showAppSnack(this,
-                     failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))));
+                     SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))));
     }
 }
 
@@ -539,7 +531,7 @@ QCoro::Task<> LoginScreen::signInRestore()
         if (!self || !reply)
             co_return;
         if (reply->value("is_new_device", Json()) != Json(true)) {
-            showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(),
+            showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(),
                                                                  QStringLiteral("login.google_not_found"))));
             setBusy(false);
             co_return;
@@ -557,7 +549,7 @@ QCoro::Task<> LoginScreen::signInRestore()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("login.restore_error"))
                                       + QStringLiteral(": ") + errorText(error)));
         setBusy(false);
     }

@@ -434,10 +434,7 @@ QCoro::Task<> SettingsScreen::toggleInventoryPassword(bool on)
         if (lock == InventoryPasswordService::LockState::On) {
             m_inventoryOn = true;
         } else if (lock == InventoryPasswordService::LockState::Unavailable) {
-            SnackBar bar;
-            bar.message = InventoryPasswordTexts::lockUnreadable(m_state.language());
-            bar.background = QColor::fromRgba(SnackBar::kFailure);
-            showAppSnack(this, bar);
+            showAppSnack(this, SnackBar::failure(InventoryPasswordTexts::lockUnreadable(m_state.language())));
         } else if (co_await InventoryPasswordSettings::showSetPasswordDialog(this, m_state)) {
             if (!self)
                 co_return;

@@ -1,6 +1,6 @@
 // The audit log: entries derived from the records' audit keys, their order,
 // and the screen's filter chips and empty state.
-#include "core/audit_log.h"
+#include "merchant/audit_log.h"
 #include "merchant/audit_log_model.h"
 #include "merchant/screens/audit_log_screen.h"
 #include "kit/theme.h"

@@ -2,7 +2,7 @@
 // unreadable and outdated values, notifications and the one-time move of old
 // preferences.
 #include "json_file_preferences.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/notification_store.h"
 #include "core/db_worker.h"

@@ -4,7 +4,7 @@
 #include "core/db_worker.h"
 #include "core/http_client.h"
 #include "core/ledgio_api.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
 #include "core/sync_progress.h"

@@ -71,25 +71,25 @@ private Q_SLOTS:
     void settersKeepOrderAndForeignKeys()
     {
         store(R"({"phone":"1","note":"kept"})");
-        QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
-        QVERIFY(await(service.setEnabled(true)));
-        QVERIFY(await(service.setPhone(QStringLiteral("222"))));
-        QVERIFY(await(service.setPhoneCode(QStringLiteral("+20"))));
+        QVERIFY(await(service.setPassword(QStringLiteral("pw"))).ok());
+        QVERIFY(await(service.setEnabled(true)).ok());
+        QVERIFY(await(service.setPhone(QStringLiteral("222"))).ok());
+        QVERIFY(await(service.setPhoneCode(QStringLiteral("+20"))).ok());
         const Json lock = *stored();
         QCOMPARE(QString::fromStdString(lock.dump()),
                  QStringLiteral(R"({"phone":"222","note":"kept","pwdHash":")") + InventoryPasswordService::hash("pw")
                      + QStringLiteral(R"(","enabled":true,"phoneCode":"+20"})"));
         QVERIFY(await(service.isEnabled()));
-        QVERIFY(await(service.verify(QStringLiteral("pw"))));
-        QVERIFY(!await(service.verify(QStringLiteral("pw "))));
-        QVERIFY(!await(service.verify(QStringLiteral("PW"))));
-        QCOMPARE(await(service.getPhone()), std::optional<QString>(QStringLiteral("222")));
-        QCOMPARE(await(service.getPhoneCode()), std::optional<QString>(QStringLiteral("+20")));
+        QVERIFY(await(service.verify(QStringLiteral("pw"))).value.value_or(false));
+        QVERIFY(!await(service.verify(QStringLiteral("pw "))).value.value_or(false));
+        QVERIFY(!await(service.verify(QStringLiteral("PW"))).value.value_or(false));
+        QCOMPARE(await(service.getPhone()).value.value_or(std::nullopt), std::optional<QString>(QStringLiteral("222")));
+        QCOMPARE(await(service.getPhoneCode()).value.value_or(std::nullopt), std::optional<QString>(QStringLiteral("+20")));
 
-        QVERIFY(await(service.clearPassword()));
+        QVERIFY(await(service.clearPassword()).ok());
         QVERIFY(!stored()->contains("pwdHash"));
         QVERIFY(stored()->value("enabled", false));
-        QVERIFY(!await(service.verify(QString())));
+        QVERIFY(!await(service.verify(QString())).value.value_or(false));
     }
 
     void onlyTheBooleanTrueEnables_data()
@@ -118,17 +118,17 @@ private Q_SLOTS:
     void verifyIsFalseWithoutAHash()
     {
         markMigrated();
-        QVERIFY(!await(service.verify(QString())));
+        QVERIFY(!await(service.verify(QString())).value.value_or(false));
         store(R"({"enabled":true,"pwdHash":42})");
-        QVERIFY(!await(service.verify(QStringLiteral("42"))));
+        QVERIFY(!await(service.verify(QStringLiteral("42"))).value.value_or(false));
     }
 
     void anUnreadableEntryIsNeverReplaced()
     {
         markMigrated();
         store("[1,2]");
-        QVERIFY(!await(service.setPassword(QStringLiteral("pw"))));
-        QVERIFY(!await(service.setEnabled(true)));
+        QVERIFY(!await(service.setPassword(QStringLiteral("pw"))).ok());
+        QCOMPARE(await(service.setEnabled(true)).failure, ServiceFailure::Unreadable);
         QCOMPARE(*await(LocalDb::instance().getString(kKey)), std::string("[1,2]"));
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(!await(service.isEnabled()));
         QCOMPARE(Preferences::get().getBool("inv_lock_migrated"), std::optional<bool>(true));
         QVERIFY(!stored());
-        QVERIFY(await(service.setPhone(QStringLiteral("5"))));
+        QVERIFY(await(service.setPhone(QStringLiteral("5"))).ok());
         QCOMPARE(QString::fromStdString(stored()->dump()), QStringLiteral(R"({"phone":"5"})"));
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->secureStore->values.isEmpty());
         QCOMPARE(Preferences::get().getBool("inv_lock_migrated"), std::optional<bool>(true));
         if (legacy.value("inv_pwd_value") == "old pw")
-            QVERIFY(await(service.verify(QStringLiteral("old pw"))));
+            QVERIFY(await(service.verify(QStringLiteral("old pw"))).value.value_or(false));
 
         // Done once: entries that show up later stay where they are.
         await(LocalDb::instance().remove(kKey));
@@ -186,7 +186,7 @@ private Q_SLOTS:
             saboteur.refuseWrites(kKey);
             // The lock found is kept for this run even though it could not be stored.
             QVERIFY(await(service.isEnabled()));
-            QVERIFY(await(service.verify(QStringLiteral("old"))));
+            QVERIFY(await(service.verify(QStringLiteral("old"))).value.value_or(false));
             QCOMPARE(m_platform->secureStore->values.size(), 2);
             QVERIFY(!Preferences::get().getBool("inv_lock_migrated").value_or(false));
         }
@@ -198,29 +198,34 @@ private Q_SLOTS:
     void aStoreFailureIsNotAnOpenLock()
     {
         markMigrated();
-        QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
-        QVERIFY(await(service.setEnabled(true)));
+        QVERIFY(await(service.setPassword(QStringLiteral("pw"))).ok());
+        QVERIFY(await(service.setEnabled(true)).ok());
         {
             StoreSaboteur saboteur(storePath());
             saboteur.refuseReads();
             QCOMPARE(await(service.lockState()), InventoryPasswordService::LockState::Unavailable);
-            QVERIFY(!await(service.clearPassword()));
+            QVERIFY(!await(service.clearPassword()).ok());
+            // A failed read is neither a wrong password nor a missing phone.
+            QCOMPARE(await(service.clearPassword()).failure, ServiceFailure::StoreFailed);
+            QCOMPARE(await(service.verify(QStringLiteral("pw"))).failure, ServiceFailure::StoreFailed);
+            QCOMPARE(await(service.getPhone()).failure, ServiceFailure::StoreFailed);
         }
         {
             StoreSaboteur saboteur(storePath());
             saboteur.refuseWrites(kKey);
-            QVERIFY(!await(service.setEnabled(false)));
-            QVERIFY(!await(service.setPassword(QStringLiteral("other"))));
+            QVERIFY(!await(service.setEnabled(false)).ok());
+            QVERIFY(!await(service.setPassword(QStringLiteral("other"))).ok());
+            QCOMPARE(await(service.setPhone(QStringLiteral("1"))).failure, ServiceFailure::StoreFailed);
         }
         QVERIFY(await(service.isEnabled()));
-        QVERIFY(await(service.verify(QStringLiteral("pw"))));
+        QVERIFY(await(service.verify(QStringLiteral("pw"))).value.value_or(false));
     }
 
     void wrongEntriesMakeTheNextTryWait()
     {
         using Result = InventoryPasswordService::Attempt::Result;
         markMigrated();
-        QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
+        QVERIFY(await(service.setPassword(QStringLiteral("pw"))).ok());
         for (int i = 1; i <= 2; ++i) {
             const auto attempt = await(service.tryPassword(QStringLiteral("no")));
             QCOMPARE(attempt.result, Result::Wrong);

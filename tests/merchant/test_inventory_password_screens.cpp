@@ -8,7 +8,7 @@
 #include "merchant/screens/inventory_password_settings.h"
 #include "merchant/inventory_password_service.h"
 #include "core/local_db.h"
-#include "core/otp_service.h"
+#include "merchant/otp_service.h"
 #include "core/number_text.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
@@ -134,8 +134,8 @@ class InventoryPasswordScreensTest : public QObject
     }
     void lockWith(const QString& password)
     {
-        QVERIFY(await(service.setPassword(password)));
-        QVERIFY(await(service.setEnabled(true)));
+        QVERIFY(await(service.setPassword(password)).ok());
+        QVERIFY(await(service.setEnabled(true)).ok());
     }
     Json stored() { return Json::parse(await(LocalDb::instance().getString(kKey)).value_or("{}")); }
     QString storePath() const { return QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"); }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(bool, cleared);
         lockWith(QStringLiteral("s3cret"));
-        QVERIFY(await(service.setPhone(QStringLiteral("555"))));
+        QVERIFY(await(service.setPhone(QStringLiteral("555"))).ok());
         QVERIFY(m_standin.script("GET", "/api/subscriptions/inv-pwd-reset", status, Json{{"inv_pwd_reset", answer}}));
         auto done = std::make_shared<Outcome<bool>>();
         trackVoid(InventoryPasswordGate::checkAdminPasswordReset(m_window.get(), *m_state), done);
@@ -519,7 +519,7 @@ private Q_SLOTS:
         click(wizard, "savePasswordButton");
         QTRY_COMPARE(completed.count(), 1);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("New password set successfully"));
-        QVERIFY(await(service.verify(QStringLiteral("x"))));
+        QVERIFY(await(service.verify(QStringLiteral("x"))).value.value_or(false));
         QVERIFY(await(service.isEnabled()));
     }
 
@@ -658,6 +658,24 @@ private Q_SLOTS:
         click(ask, "noButton");
         QTRY_VERIFY(done->done);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("No registered phone number. Contact support."));
+        QVERIFY(!m_window->findChild<InventoryOtpScreen*>());
+    }
+
+    void forgettingWhileTheStoreFailsSaysSo()
+    {
+        // A phone is stored: a store that cannot be read is not "no phone".
+        lockWith(QStringLiteral("pw"));
+        QVERIFY(await(service.setPhone(QStringLiteral("555"))).ok());
+        auto done = std::make_shared<Outcome<bool>>();
+        trackVoid(InventoryPasswordSettings::showChangePhoneDialog(m_window.get(), *m_state, QStringLiteral("LDG-1")), done);
+        QWidget* ask = nullptr;
+        QTRY_VERIFY((ask = shown(InventoryPasswordSettings::kRememberDialogName)));
+        StoreSaboteur saboteur(storePath());
+        saboteur.refuseReads();
+        click(ask, "noButton");
+        // The store gives up on the locked file after its busy wait.
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, 20000);
+        QVERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("could not be read")));
         QVERIFY(!m_window->findChild<InventoryOtpScreen*>());
     }
 

@@ -4,7 +4,7 @@
 #include "json_file_preferences.h"
 #include "core/app_state.h"
 #include "core/date_time.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/long_text.h"
 #include "core/number_text.h"

@@ -775,8 +775,8 @@ private Q_SLOTS:
     void deletingNeedsThePasswordAndMovesToTheTrash()
     {
         RecordList items = shop();
-        QVERIFY(await(InventoryPasswordService::instance().setPassword(QStringLiteral("pw"))));
-        QVERIFY(await(InventoryPasswordService::instance().setEnabled(true)));
+        QVERIFY(await(InventoryPasswordService::instance().setPassword(QStringLiteral("pw"))).ok());
+        QVERIFY(await(InventoryPasswordService::instance().setEnabled(true)).ok());
         int saves = 0;
         QWidget window;
         window.resize(1280, 800);

@@ -3,7 +3,7 @@
 #include "core/audit.h"
 #include "core/app_state.h"
 #include "core/detached.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "kit/confirm_delete_dialog.h"
 #include "core/number_text.h"

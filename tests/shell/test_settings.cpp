@@ -375,8 +375,8 @@ private Q_SLOTS:
     void aProtectedInventoryShowsItsSwitchOnAndTheChangeTiles()
     {
         auto& service = InventoryPasswordService::instance();
-        QVERIFY(await(service.setPassword(QStringLiteral("pw"))));
-        QVERIFY(await(service.setEnabled(true)));
+        QVERIFY(await(service.setPassword(QStringLiteral("pw"))).ok());
+        QVERIFY(await(service.setEnabled(true)).ok());
         openSettings();
         auto* protect = find<ChoiceButton>(QStringLiteral("inventoryPasswordSwitch"));
         QTRY_VERIFY(protect->isChecked());

@@ -40,14 +40,8 @@ namespace {
 
 constexpr QRgb kHomeBackground = 0xFFF5F7F8;
 
-SnackBar failureBar(const QString& message, int durationMs = 6000)
-{
-    SnackBar bar;
-    bar.message = message;
-    bar.background = QColor(SnackBar::kFailure);
-    bar.durationMs = durationMs;
-    return bar;
-}
+// A failure of the lists stays long enough to read which lists it names.
+constexpr int kListsFailureMs = 6000;
 
 // The screens of this folder, one line per module key. The screens of the
 // modules built on the institution are provided by the shell
@@ -167,9 +161,11 @@ void InstitutionScreen::onLoaded()
     rebuild();
     const QStringList unreadable = m_lists->unreadableLists();
     if (!unreadable.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(
-                               LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
-                               {{QStringLiteral("{lists}"), listNames(unreadable)}})));
+        showAppSnack(this, SnackBar::failure(
+                               LedgioLocalizations::fill(
+                                   LedgioLocalizations::t(m_state.language(), QStringLiteral("institution.lists_unreadable")),
+                                   {{QStringLiteral("{lists}"), listNames(unreadable)}}),
+                               kListsFailureMs));
     }
     Q_EMIT settled();
 }
@@ -196,19 +192,23 @@ void InstitutionScreen::report(const ListsSaveOutcome& outcome)
 {
     const QString language = m_state.language();
     if (!outcome.refused.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(
-                               LedgioLocalizations::t(language, QStringLiteral("institution.save_refused")),
-                               {{QStringLiteral("{lists}"), listNames(outcome.refused)}})));
+        showAppSnack(this, SnackBar::failure(
+                               LedgioLocalizations::fill(
+                                   LedgioLocalizations::t(language, QStringLiteral("institution.save_refused")),
+                                   {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
+                               kListsFailureMs));
     } else if (!outcome.outdated.isEmpty()) {
         // Another computer changed these lists while a popup held them: the
         // store keeps its change, and the lists are read again once the
         // popups are closed.
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(
-                               LedgioLocalizations::t(language, QStringLiteral("institution.save_outdated")),
-                               {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
-                           8000));
+        showAppSnack(this, SnackBar::failure(
+                               LedgioLocalizations::fill(
+                                   LedgioLocalizations::t(language, QStringLiteral("institution.save_outdated")),
+                                   {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
+                               8000));
     } else if (!outcome.failedKey.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::t(language, QStringLiteral("institution.save_failed"))));
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(language, QStringLiteral("institution.save_failed")),
+                                             kListsFailureMs));
     }
     Q_EMIT settled();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audit_log.h"
+#include "merchant/audit_log.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "core/country_codes.h"
 #include "core/app_state.h"
 #include "merchant/inventory_password_service.h"
-#include "core/otp_service.h"
+#include "merchant/otp_service.h"
 #include "kit/snack.h"
 #include "kit/country_code_picker.h"
 #include "kit/message_dialog.h"
@@ -462,12 +462,12 @@ void InventoryOtpScreen::saveNewPassword()
     }
     detached([](QPointer<InventoryOtpScreen> self, QString password, QString lang) -> QCoro::Task<> {
         auto& service = InventoryPasswordService::instance();
-        if (!co_await service.setPassword(password)) {
+        if (!(co_await service.setPassword(password)).ok()) {
             if (self)
                 self->snack(InventoryPasswordTexts::passwordNotStored(lang), false);
             co_return;
         }
-        if (!co_await service.setEnabled(true)) {
+        if (!(co_await service.setEnabled(true)).ok()) {
             if (self)
                 self->snack(InventoryPasswordTexts::protectionNotSwitchedOn(lang), false);
             co_return;
@@ -483,12 +483,12 @@ void InventoryOtpScreen::saveNewPhone()
 {
     detached([](QPointer<InventoryOtpScreen> self, QString phone, QString code, QString lang) -> QCoro::Task<> {
         auto& service = InventoryPasswordService::instance();
-        if (!co_await service.setPhone(phone)) {
+        if (!(co_await service.setPhone(phone)).ok()) {
             if (self)
                 self->snack(InventoryPasswordTexts::phoneNotStored(lang), false);
             co_return;
         }
-        if (!co_await service.setPhoneCode(code)) {
+        if (!(co_await service.setPhoneCode(code)).ok()) {
             if (self)
                 self->snack(InventoryPasswordTexts::phoneCodeNotStored(lang), false);
             co_return;

@@ -37,10 +37,17 @@ QCoro::Task<> openRecovery(QPointer<QWidget> screen, AppState* state)
 {
     auto& service = InventoryPasswordService::instance();
     const QString accountId = state->userHandle();
-    const std::optional<QString> phone = co_await service.getPhone();
-    const std::optional<QString> code = co_await service.getPhoneCode();
+    const auto storedPhone = co_await service.getPhone();
+    const auto storedCode = co_await service.getPhoneCode();
     if (!screen)
         co_return;
+    // A store that failed is not a missing phone.
+    if (!storedPhone.ok() || !storedCode.ok()) {
+        redSnack(screen, InventoryPasswordTexts::lockUnreadable(state->language()));
+        co_return;
+    }
+    const std::optional<QString>& phone = *storedPhone.value;
+    const std::optional<QString>& code = *storedCode.value;
     Navigator* navigator = Navigator::of(screen);
     if (!navigator)
         co_return;
@@ -142,7 +149,7 @@ QCoro::Task<> InventoryPasswordGate::checkAdminPasswordReset(QWidget* screenWidg
         co_return;
     auto& service = InventoryPasswordService::instance();
     const QString lang = state.language();
-    const bool cleared = co_await service.clearPassword() && co_await service.setEnabled(false);
+    const bool cleared = (co_await service.clearPassword()).ok() && (co_await service.setEnabled(false)).ok();
     if (!screen)
         co_return;
     if (!cleared) {

@@ -77,22 +77,22 @@ QCoro::Task<bool> InventoryPasswordSettings::showSetPasswordDialog(QWidget* page
     const QString code = sheet->countryCode();
 
     auto& service = InventoryPasswordService::instance();
-    if (!co_await service.setPassword(password)) {
+    if (!(co_await service.setPassword(password)).ok()) {
         if (page)
             snack(page, InventoryPasswordTexts::passwordNotStored(lang), false);
         co_return false;
     }
-    if (!co_await service.setPhone(phone)) {
+    if (!(co_await service.setPhone(phone)).ok()) {
         if (page)
             snack(page, InventoryPasswordTexts::phoneNotStored(lang), false);
         co_return false;
     }
-    if (!co_await service.setPhoneCode(code)) {
+    if (!(co_await service.setPhoneCode(code)).ok()) {
         if (page)
             snack(page, InventoryPasswordTexts::phoneCodeNotStored(lang), false);
         co_return false;
     }
-    if (!co_await service.setEnabled(true)) {
+    if (!(co_await service.setEnabled(true)).ok()) {
         if (page)
             snack(page, InventoryPasswordTexts::protectionNotSwitchedOn(lang), false);
         co_return false;
@@ -158,10 +158,17 @@ QCoro::Task<> InventoryPasswordSettings::showChangePhoneDialog(QWidget* pageWidg
         proven = co_await showVerifyPasswordDialog(page, state);
     } else {
         auto& service = InventoryPasswordService::instance();
-        const std::optional<QString> phone = co_await service.getPhone();
-        const std::optional<QString> code = co_await service.getPhoneCode();
+        const auto storedPhone = co_await service.getPhone();
+        const auto storedCode = co_await service.getPhoneCode();
         if (!page)
             co_return;
+        // A store that failed is not a missing phone.
+        if (!storedPhone.ok() || !storedCode.ok()) {
+            snack(page, InventoryPasswordTexts::lockUnreadable(lang), false);
+            co_return;
+        }
+        const std::optional<QString>& phone = *storedPhone.value;
+        const std::optional<QString>& code = *storedCode.value;
         if (!phone || phone->isEmpty()) {
             snack(page, LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_no_phone")), false);
             co_return;
@@ -187,7 +194,7 @@ QCoro::Task<bool> InventoryPasswordSettings::turnOff(QWidget* pageWidget, AppSta
     QPointer<QWidget> page(pageWidget);
     if (!co_await showVerifyPasswordDialog(page, state))
         co_return false;
-    if (co_await InventoryPasswordService::instance().setEnabled(false))
+    if ((co_await InventoryPasswordService::instance().setEnabled(false)).ok())
         co_return true;
     if (page)
         snack(page, InventoryPasswordTexts::protectionNotSwitchedOff(state.language()), false);

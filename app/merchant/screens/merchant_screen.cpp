@@ -56,15 +56,6 @@ namespace ledgio {
 
 namespace {
 
-SnackBar failureBar(const QString& message, int durationMs = 4000)
-{
-    SnackBar bar;
-    bar.message = message;
-    bar.background = QColor(SnackBar::kFailure);
-    bar.durationMs = durationMs;
-    return bar;
-}
-
 struct ModuleScreen
 {
     const char* key;
@@ -230,7 +221,7 @@ void MerchantScreen::onLoaded()
     rememberDashboard();
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
                                                                 {{QStringLiteral("{lists}"), listNames(unreadable.values())}}),
                                       6000));
     }
@@ -350,7 +341,7 @@ std::function<void()> MerchantScreen::saveCallback(QStringList words)
 void MerchantScreen::report(const MerchantSaveOutcome& outcome)
 {
     if (!outcome.refused.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_refused")),
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_refused")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.refused)}}),
                                       6000));
         rebuild();
@@ -359,12 +350,12 @@ void MerchantScreen::report(const MerchantSaveOutcome& outcome)
         // store keeps the pull. The module screens close so that the lists
         // are read again at once, and the user makes the change again on
         // what the other computer wrote.
-        showAppSnack(this, failureBar(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_outdated")),
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_outdated")),
                                                                 {{QStringLiteral("{lists}"), listNames(outcome.outdated)}}),
                                       8000));
         m_screens.closeAll();
     } else if (!outcome.failedKey.isEmpty()) {
-        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.save_failed"))));
     }
     if (!outcome.written.isEmpty())
         rememberDashboardSoon();
@@ -394,7 +385,7 @@ void MerchantScreen::onDesktopModuleSelected(const QVariant& value)
 void MerchantScreen::openMerchantModulePopup(const QString& key)
 {
     if (ownerOnly(key)) {
-        showAppSnack(this, failureBar(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.owner_only"))));
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.owner_only"))));
         return;
     }
     detached(showScreen(key, true));

@@ -1,6 +1,7 @@
 #include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_read_failure.h"
 
+#include "core/local_day.h"
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
 #include "kit/field_problem.h"
@@ -192,7 +193,7 @@ QCoro::Task<> SellerCashboxScreen::refresh()
         co_return;
     }
     // Without an open box the figures are today's, from midnight.
-    const DateTime since = *session.value ? (*session.value)->openedAt : SellerCashboxRows::startOfDay(Clock::now());
+    const DateTime since = *session.value ? (*session.value)->openedAt : localMidnight(Clock::now());
     const auto totals = co_await m_source.totalsForSeller(m_sellerId, since);
     if (!self || read != m_reads)
         co_return;

@@ -3,7 +3,7 @@
 
 #include "core/app_state.h"
 #include "core/number_text.h"
-#include "core/store_events.h"
+#include "core/record_lists.h"
 #include "institution/screens/inst_screen.h"
 #include "kit/desktop_sidebar.h"
 #include "kit/navigator.h"
@@ -63,17 +63,6 @@ SupervisorHomeScreen::SupervisorHomeScreen(AppState& state, QWidget* parent)
     m_retry = new QTimer(this);
     m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, &SupervisorHomeScreen::renewWhenFree);
-    // Any entry a pull wrote (this window's pull or the start-up one) makes
-    // the module read afresh.
-    connect(&StoreEvents::instance(), &StoreEvents::serverWrote, this, [this] {
-        m_renewPending = true;
-        QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
-    });
-    connect(&StoreEvents::instance(), &StoreEvents::storeReplaced, this, [this] {
-        m_renewPending = true;
-        QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
-    });
-
     // Nothing here sells: the pull keeps turns of its own.
     m_sync = new StaffSilentSync(nullptr, this);
     m_sync->setHeldBack([this] { return somethingOpen(); });
@@ -124,15 +113,26 @@ QWidget* SupervisorHomeScreen::makeSidebar()
 void SupervisorHomeScreen::makeBody()
 {
     QWidget* body = nullptr;
+    RecordLists* lists = nullptr;
     if (staffSectionIsMerchant(m_state)) {
         auto* merchant = new MerchantScreen(m_state, this);
         connect(merchant, &MerchantScreen::settled, this, &SupervisorHomeScreen::renewWhenFree);
         body = merchant;
+        lists = &merchant->lists();
     } else {
         auto* institution = new InstitutionScreen(m_state, this);
         connect(institution, &InstitutionScreen::settled, this, &SupervisorHomeScreen::renewWhenFree);
         body = institution;
+        lists = &institution->lists();
     }
+    // Any entry of the module a pull wrote (this window's pull or the
+    // start-up one), or a restore, makes the module read afresh.
+    const auto renewSoon = [this] {
+        m_renewPending = true;
+        QTimer::singleShot(0, this, &SupervisorHomeScreen::renewWhenFree);
+    };
+    connect(lists, &RecordLists::changedElsewhere, this, renewSoon);
+    connect(lists, &RecordLists::replacedElsewhere, this, renewSoon);
     body->setObjectName(QStringLiteral("supervisorBody"));
     m_row->addWidget(body, 1);
     m_body = body;

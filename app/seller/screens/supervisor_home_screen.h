@@ -22,10 +22,10 @@ class StaffSilentSync;
 //
 // It pulls the owner's data quietly every two minutes and when the
 // application comes back to the front. After any pull that wrote an entry
-// the module is made afresh, so that it never saves lists older than this
-// computer's copy: at once when nothing is open over it, else as soon as
-// the last popup, sheet or dialog closes. No quiet pull starts while one is
-// open.
+// of the module's lists (or a restore) the module is made afresh, so that
+// it never saves lists older than this computer's copy: at once when
+// nothing is open over it, else as soon as the last popup, sheet or dialog
+// closes. No quiet pull starts while one is open.
 class SupervisorHomeScreen : public QWidget
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "core/audit_log.h"
+#include "merchant/audit_log.h"
 
 #include "core/audit.h"
 #include "core/shown_dates.h"

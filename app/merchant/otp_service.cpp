@@ -1,4 +1,4 @@
-#include "core/otp_service.h"
+#include "merchant/otp_service.h"
 
 namespace ledgio {
 

@@ -1,4 +1,4 @@
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 
 #include <cmath>
 
