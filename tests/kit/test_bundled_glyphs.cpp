@@ -189,8 +189,9 @@ private Q_SLOTS:
                     seen.insert(code);
                     signs += code >= 0x2190 ? 1 : 0;
                 }
-                if (!covered(code))
-                    missing[code] << QDir(QStringLiteral(LEDGIO_SOURCE_DIR)).relativeFilePath(file.fileName());
+                const QString where = QDir(QStringLiteral(LEDGIO_SOURCE_DIR)).relativeFilePath(file.fileName());
+                if (!covered(code) && !missing[code].contains(where))
+                    missing[code] << where;
             }
         }
         // The walk found the sources and their signs.
@@ -199,8 +200,9 @@ private Q_SLOTS:
         QStringList faults;
         for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
             const char32_t code = it.key();
-            faults << QStringLiteral("U+%1 %2 in %3").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper()
-                              .arg(QString::fromUcs4(&code, 1), QStringList(it.value()).join(QStringLiteral(", ")));
+            faults << QStringLiteral("U+%1 %2 in %3")
+                              .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                                   QString::fromUcs4(&code, 1), it.value().join(QStringLiteral(", ")));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
