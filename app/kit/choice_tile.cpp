@@ -2,7 +2,9 @@
 
 #include "kit/glyph_icon.h"
 #include "kit/plain_label.h"
+#include "kit/selected_button_accessible.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,7 @@ ChoiceTile::ChoiceTile(const QString& glyph, const QString& name, const QString&
       m_detail(tileLabel(detail, this)),
       m_check(tileLabel(QString(), this))
 {
+    installSelectedButtonAccessible();
     setObjectName(QStringLiteral("choiceTile"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(detail.isEmpty() ? name : name + QStringLiteral(" — ") + detail);
@@ -106,7 +109,11 @@ void ChoiceTile::restyle()
     QSizePolicy keep = m_check->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_check->setSizePolicy(keep);
-    setAccessibleDescription(m_selected ? QStringLiteral("✓") : QString());
+    // A reader hears the choice as selected; the tick itself says nothing.
+    QAccessible::State selection;
+    selection.selected = true;
+    QAccessibleStateChangeEvent changed(this, selection);
+    QAccessible::updateAccessibility(&changed);
 }
 
 }  // namespace ledgio

@@ -3,13 +3,13 @@
 #include "kit/chevron_label.h"
 
 #include "kit/elided_label.h"
+#include "kit/pressable_frame.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -69,38 +69,6 @@ private:
     }
 
     QFont m_base;
-};
-
-// A card that reports clicks when it is a link.
-class KpiCard : public QFrame
-{
-public:
-    KpiCard(std::function<void()> onClick, QWidget* parent)
-        : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        if (m_onClick) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::TabFocus);
-        }
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (m_onClick && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
-            m_onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onClick;
 };
 
 }  // namespace
@@ -176,13 +144,17 @@ void DesktopKpiRow::resizeEvent(QResizeEvent* event)
 
 QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
 {
-    std::function<void()> onClick;
+    // A figure with a key, in a row that listens, is a link: a card pressed
+    // by a click, the keyboard or a screen reader alike.
+    QFrame* card = nullptr;
     if (!kpi.key.isEmpty() && m_onTap) {
-        const auto tap = m_onTap;
-        const QString key = kpi.key;
-        onClick = [tap, key] { tap(key); };
+        auto* link = new PressableFrame(this);
+        link->setFocusRingRadius(14);
+        connect(link, &PressableFrame::clicked, this, [tap = m_onTap, key = kpi.key] { tap(key); });
+        card = link;
+    } else {
+        card = new QFrame(this);
     }
-    auto* card = new KpiCard(onClick, this);
     card->setObjectName(QStringLiteral("kpiCard"));
     card->setProperty("kpiKey", kpi.key);
     card->setStyleSheet(QStringLiteral("QFrame#kpiCard { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));

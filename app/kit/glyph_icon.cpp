@@ -1,5 +1,6 @@
 #include "kit/glyph_icon.h"
 
+#include "kit/bundled_fonts.h"
 #include "kit/theme.h"
 
 #include <QHash>
@@ -171,7 +172,7 @@ QIcon GlyphIcon::make(const QString& glyph, const QColor& color, int size)
     if (icons.size() >= kMostKept)
         icons.clear();
     QFont font = LedgioTheme::font();
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans"), QStringLiteral("Cairo")});
+    font.setFamilies(BundledFonts::fallbackFamilies() + QStringList{QStringLiteral("Cairo")});
     font.setPixelSize(qRound(size * 0.78));
     QIcon icon = draw(glyph, color, size, font);
     icons.insert(key, icon);

@@ -1,7 +1,9 @@
 #include "kit/selectable_card.h"
 
 #include "kit/glyph_icon.h"
+#include "kit/selected_button_accessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -60,6 +62,7 @@ SelectableCard::SelectableCard(Shape shape, const QString& glyph, const QString&
       m_accent(accent),
       m_animation(new QVariantAnimation(this))
 {
+    installSelectedButtonAccessible();
     setObjectName(QStringLiteral("selectableCard"));
     setCursor(Qt::PointingHandCursor);
     setTexts(title, description);
@@ -91,6 +94,10 @@ void SelectableCard::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    QAccessible::State selection;
+    selection.selected = true;
+    QAccessibleStateChangeEvent changed(this, selection);
+    QAccessible::updateAccessibility(&changed);
     m_animation->stop();
     m_animation->setStartValue(m_progress);
     m_animation->setEndValue(selected ? 1.0 : 0.0);

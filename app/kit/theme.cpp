@@ -1,5 +1,7 @@
 #include "kit/theme.h"
 
+#include "kit/bundled_fonts.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
@@ -135,8 +137,9 @@ LedgioTheme LedgioTheme::dark()
 void LedgioTheme::loadFonts()
 {
     static const bool loaded = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Cairo_400Regular.ttf"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Cairo_700Bold.ttf"));
+        for (const QString& file : BundledFonts::files())
+            if (QFontDatabase::addApplicationFont(file) < 0)
+                qWarning("the bundled font %s does not load", qPrintable(file));
         return true;
     }();
     Q_UNUSED(loaded);
@@ -146,7 +149,9 @@ QFont LedgioTheme::font(int pointSize)
 {
     loadFonts();
     QFont font(QStringLiteral("Cairo"), pointSize);
-    font.setFamilies({QStringLiteral("Cairo"), QStringLiteral("Noto Color Emoji")});
+    // The desktop's own fonts are never needed: every character the
+    // screens write is in one of the bundled families.
+    font.setFamilies(QStringList{QStringLiteral("Cairo")} + BundledFonts::fallbackFamilies());
     return font;
 }
 

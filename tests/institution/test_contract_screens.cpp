@@ -22,11 +22,14 @@
 #include "kit/record_row_delegate.h"
 #include "kit/row_roles.h"
 #include "kit/theme.h"
+#include "l10n/app_localizations.h"
 #include "kit/route_frame.h"
 #include "support/save_gate.h"
 #include "support/screen_test_kit.h"
 #include "support/test_platform.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -505,12 +508,47 @@ private Q_SLOTS:
         QCOMPARE(dumpJson(invoices[0]), std::string(R"({"amount":40.0,"note":"later","paid":false,"date":"2025-03-07T10:20:00.000"})"));
     }
 
+    // A payment's card opens the payment by a click, by Return and Space
+    // from the keyboard, and by a screen reader's press, which hears the
+    // card as a button named by its amount and told what a press does in
+    // the screen's language.
+    void anEditedPaymentKeepsItsSerialAndItsDate_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("click") << "en" << "click";
+        QTest::newRow("Return") << "en" << "return";
+        QTest::newRow("Space") << "fr" << "space";
+        QTest::newRow("reader") << "en" << "reader";
+        QTest::newRow("reader in Arabic") << "ar" << "reader";
+    }
     void anEditedPaymentKeepsItsSerialAndItsDate()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, road);
         storeContracts(R"([{"id":"c","value":10.0,"invoices":[{"amount":1500.0,"note":"n","paid":false,"date":"2019-05-05T00:00:00.000","serial":"S-9"}]}])");
-        auto* box = show(new ContractCustomerBoxScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
+        auto* box = show(new ContractCustomerBoxScreen(loadLists(), "c", language, QStringLiteral("USD")));
         QWidget* card = box->paymentsArea()->findChild<QWidget*>(QStringLiteral("paymentCard"));
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+        QVERIFY(card);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(reader->role(), QAccessible::Button);
+        const QString amount = card->findChild<QLabel*>(QStringLiteral("paymentAmount"))->text();
+        QVERIFY(!amount.isEmpty());
+        QVERIFY2(reader->text(QAccessible::Name).startsWith(amount), qPrintable(reader->text(QAccessible::Name)));
+        QCOMPARE(reader->text(QAccessible::Description),
+                 LedgioLocalizations::t(language, QStringLiteral("edit_payment")));
+        QVERIFY(card->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!topSheet<ContractPaymentSheet>(box));
+        if (road == QLatin1String("click")) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+        } else if (road == QLatin1String("return") || road == QLatin1String("space")) {
+            card->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card, road == QLatin1String("return") ? Qt::Key_Return : Qt::Key_Space);
+        } else {
+            QVERIFY(reader->actionInterface());
+            QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
         auto* sheet = topSheet<ContractPaymentSheet>(box);
         QVERIFY(sheet);
         QCOMPARE(sheet->amountField()->text(), QStringLiteral("1500"));

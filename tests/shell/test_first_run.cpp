@@ -17,6 +17,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFloat16>
 #include <QLabel>
@@ -223,8 +224,26 @@ private Q_SLOTS:
         auto* next = page->findChild<QPushButton*>(QStringLiteral("nextButton"));
         QVERIFY(!next->isEnabled());
 
+        // A screen reader's press chooses a tile as a click does; the reader
+        // hears it selected, by its name alone: neither its flag nor the
+        // tick drawn on it is read.
+        auto* dollar = childByProperty<ChoiceTile>(page, "code", "USD");
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(dollar);
+        QCOMPARE(reader->role(), QAccessible::Button);
+        QVERIFY(!reader->state().selected);
+        QVERIFY(pressByReader(dollar));
+        QVERIFY(dollar->isSelected());
+        QVERIFY(next->isEnabled());
+        QVERIFY(reader->state().selected);
+        QCOMPARE(reader->text(QAccessible::Name), dollar->accessibleName());
+        QVERIFY(reader->text(QAccessible::Name).startsWith(dollar->name()));
+        QVERIFY(reader->text(QAccessible::Description).isEmpty());
+        QCOMPARE(reader->childCount(), 0);
+
         QTest::mouseClick(childByProperty<ChoiceTile>(page, "code", "SAR"), Qt::LeftButton);
         QVERIFY(childByProperty<ChoiceTile>(page, "code", "SAR")->isSelected());
+        QVERIFY(!dollar->isSelected());
+        QVERIFY(!reader->state().selected);
         QTest::mouseClick(next, Qt::LeftButton);
         QTRY_COMPARE(shown()->objectName(), QStringLiteral("WelcomeFeaturesScreen"));
         QCOMPARE(prefs().getString("currency"), std::optional<QString>(QStringLiteral("SAR")));

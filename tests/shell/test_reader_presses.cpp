@@ -1,8 +1,10 @@
-// The switches, chips, tabs and sidebar items of every module pressed the
-// way a screen reader presses them (the accessibility press or toggle
-// action), in Arabic, French and English: each does what a mouse click does
-// (the page shown, the fields shown, the filter applied, the setting
-// stored), and a reader hears exactly one item of a group checked. Then the
+// The switches, chips, tabs and sidebar items of every module, and the
+// cards that open something (a dashboard's figures, a product's picture),
+// pressed the way a screen reader presses them (the accessibility press or
+// toggle action), in Arabic, French and English: each does what a mouse
+// click does (the page shown, the fields shown, the filter applied, the
+// setting stored), and a reader hears exactly one item of a group checked,
+// and a card as a button named in the screen's language. Then the
 // cash register's whole road by a reader: the box opened, a sale paid in
 // part, the box closed.
 #include "json_file_preferences.h"
@@ -15,12 +17,15 @@
 #include "kit/app_lifecycle.h"
 #include "kit/choice_button.h"
 #include "kit/navigator.h"
+#include "l10n/app_localizations.h"
 #include "merchant/customer_list_model.h"
 #include "merchant/customer_record.h"
 #include "merchant/invoice_save_service.h"
 #include "merchant/party_transaction.h"
 #include "merchant/period_report.h"
 #include "merchant/screens/customers_screen.h"
+#include "merchant/screens/merchant_dashboard_desktop.h"
+#include "merchant/screens/product_form_sheet.h"
 #include "merchant/screens/payment_dialog.h"
 #include "merchant/screens/reports_screen.h"
 #include "seller/merchant_seller_data_source.h"
@@ -74,6 +79,21 @@ bool press(QAbstractButton* button, const QString& road)
         return true;
     }
     return pressByReader(button);
+}
+
+// Presses a card by `road`: "click" with the mouse at its middle, "reader"
+// by its accessibility action.
+bool pressCard(QWidget* card, const QString& road)
+{
+    if (!card) {
+        qWarning() << "no card to press";
+        return false;
+    }
+    if (road == QLatin1String("click")) {
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        return true;
+    }
+    return pressByReader(card);
 }
 
 // Types `text` into `field` through its accessible text, as a reader's
@@ -303,6 +323,55 @@ class ReaderPressesTest : public QObject
         QCOMPARE(checkedToReader(chips), QStringList{screen->periodChip(QStringLiteral("all"))->objectName()});
     }
 
+    // The figures of the shop's dashboard that open a page: each a button
+    // to a reader, named by its figure in the screen's language; the
+    // figures that open nothing offer no press.
+    void dashboardFigureCards(const QString& road)
+    {
+        QStringList opened;
+        auto* dashboard = show(new MerchantDashboardDesktop(
+                language(), QStringLiteral("USD"), QStringLiteral("Shop"), QString(), 120.0, 3, RecordList(), 50.0,
+                [&opened](const QString& key) { opened << key; }, [] {}, [] {}));
+        QList<QWidget*> links;
+        QList<QWidget*> figures;
+        for (QWidget* card : dashboard->findChildren<QWidget*>(QStringLiteral("kpiCard")))
+            (card->property("kpiKey").toString().isEmpty() ? figures : links) << card;
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(figures.size(), 2);
+        QVERIFY(readerOf(links[0])->text(QAccessible::Name)
+                        .startsWith(LedgioLocalizations::t(language(), QStringLiteral("dashboard.new_sale"))));
+        for (QWidget* card : links) {
+            QCOMPARE(readerOf(card)->role(), QAccessible::Button);
+            QVERIFY(card->focusPolicy() & Qt::TabFocus);
+            QVERIFY(pressCard(card, road));
+        }
+        QTRY_COMPARE(opened, (QStringList{QStringLiteral("sales"), QStringLiteral("inventory:low")}));
+        for (QWidget* card : figures) {
+            QAccessibleActionInterface* actions = readerOf(card)->actionInterface();
+            QVERIFY(!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            pressCard(card, QStringLiteral("click"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.size(), 2);
+    }
+
+    // The picture of a product's form takes a photo, which a desktop
+    // cannot: it says so.
+    void productPicture(const QString& road)
+    {
+        RecordList items;
+        auto* form = show(new ProductFormSheet(items, std::nullopt, QString(), *m_state, {}));
+        auto* picture = form->findChild<QWidget*>(QStringLiteral("pictureBox"));
+        QVERIFY(picture);
+        QCOMPARE(readerOf(picture)->role(), QAccessible::Button);
+        QCOMPARE(readerOf(picture)->text(QAccessible::Name),
+                 LedgioLocalizations::t(language(), QStringLiteral("take_photo")));
+        QVERIFY(snackTextIn(m_window.get()).isEmpty());
+        QVERIFY(pressCard(picture, road));
+        QTRY_COMPARE(snackTextIn(m_window.get()),
+                     LedgioLocalizations::t(language(), QStringLiteral("product_form.no_camera")));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -343,7 +412,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("road");
         for (const char* language : {"ar", "fr", "en"})
             for (const char* control : {"seller rail", "shop payment status", "till payment chips", "app lock switch",
-                                        "customer filter chips", "report period chips"})
+                                        "customer filter chips", "report period chips", "dashboard figure cards",
+                                        "product picture"})
                 for (const char* road : {"click", "reader"})
                     QTest::addRow("%s %s by %s", language, control, road) << language << control << road;
     }
@@ -368,6 +438,10 @@ private Q_SLOTS:
             customerFilterChips(road);
         } else if (control == QLatin1String("report period chips")) {
             reportPeriodChips(road);
+        } else if (control == QLatin1String("dashboard figure cards")) {
+            dashboardFigureCards(road);
+        } else if (control == QLatin1String("product picture")) {
+            productPicture(road);
         } else {
             QFAIL(qPrintable(QStringLiteral("no case for ") + control));
         }

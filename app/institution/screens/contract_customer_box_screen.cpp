@@ -12,13 +12,13 @@
 #include "kit/navigator.h"
 #include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
+#include "kit/pressable_frame.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,40 +28,6 @@
 #include <memory>
 
 namespace ledgio {
-
-namespace {
-
-// A card that opens its payment on a click outside its buttons.
-class PaymentCard : public QWidget
-{
-public:
-    PaymentCard(std::function<void()> onOpen, QWidget* parent) : QWidget(parent), m_onOpen(std::move(onOpen))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onOpen)
-            m_onOpen();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && m_onOpen) {
-            m_onOpen();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onOpen;
-};
-
-}  // namespace
 
 ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::string contractId, QString language,
                                                      QString currency, std::function<void()> onChanged,
@@ -183,9 +149,10 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
 {
     const bool paid = ContractFinance::isPaid(payment);
     const QColor color(paid ? LedgioTheme::kGreenText : LedgioTheme::kOrangeText);
-    auto* card = new PaymentCard([this, index] { addOrEditPayment(index); }, m_rows);
+    // The card opens its payment on a press outside its delete button.
+    auto* card = new PressableFrame(m_rows);
+    connect(card, &PressableFrame::clicked, this, [this, index] { addOrEditPayment(index); });
     card->setObjectName(QStringLiteral("paymentCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#paymentCard { background: palette(base); border: 1px solid #E0E0E0;"
                                        " border-radius: 10px; }"));
     auto* row = new QHBoxLayout(card);
@@ -228,6 +195,7 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     connect(remove, &QToolButton::clicked, this, [this, index] { deletePayment(index); });
     row->addWidget(remove);
     card->setAccessibleName(amount->text() + QStringLiteral(", ") + line->text());
+    card->setAccessibleDescription(LedgioLocalizations::t(m_language, QStringLiteral("edit_payment")));
     return card;
 }
 

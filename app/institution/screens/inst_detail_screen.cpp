@@ -5,6 +5,7 @@
 #include "institution/inst_fields.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
+#include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/record_row_delegate.h"
@@ -80,8 +81,9 @@ void InstDetailScreen::build(const Layout& layout)
     sideColumn->addSpacing(4);
     for (const Action& action : layout.actions) {
         const QString type = QString::fromLatin1(action.type);
-        auto* button = inst::actionBtn({}, QColor(action.color),
-                                       QString::fromUtf8(action.glyph) + QLatin1Char(' ') + t(action.textKey),
+        // The sign is drawn beside the word: a reader hears the word alone.
+        auto* button = inst::actionBtn(GlyphIcon::make(QString::fromUtf8(action.glyph), Qt::white),
+                                       QColor(action.color), t(action.textKey),
                                        [onAction = layout.onAction, type] { onAction(type); }, side);
         button->setObjectName(type + QStringLiteral("Button"));
         button->setProperty("entryType", type);

@@ -1,5 +1,6 @@
 #include "merchant/screens/inventory_otp_screen.h"
 #include "core/detached.h"
+#include "kit/glyph_icon.h"
 #include "kit/plain_label.h"
 
 #include "l10n/app_localizations.h"
@@ -172,9 +173,10 @@ void InventoryOtpScreen::refreshPhoneStep()
     m_willSendTo->setText(LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_will_send_to")) + QLatin1Char(' ')
                           + isolatedText(m_selectedCode + m_phoneC->text()));
     m_sendButton->setEnabled(!m_sending);
-    m_sendButton->setText(
-            m_sending ? QStringLiteral("⏳ ") + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_sending"))
-                      : QStringLiteral("➤ ") + LedgioLocalizations::t(m_lang, QStringLiteral("inv_pwd_send_code")));
+    // The sign is a picture beside the words: a reader hears the words only.
+    m_sendButton->setIcon(GlyphIcon::make(m_sending ? QStringLiteral("⏳") : QStringLiteral("➤"), Qt::white));
+    m_sendButton->setText(LedgioLocalizations::t(m_lang, m_sending ? QStringLiteral("inv_pwd_sending")
+                                                                   : QStringLiteral("inv_pwd_send_code")));
 }
 
 void InventoryOtpScreen::pickCountryCode()

@@ -13,7 +13,9 @@
 #include "kit/snack.h"
 #include "kit/barcode_scanner_page.h"
 #include "kit/field_problem.h"
+#include "kit/glyph_icon.h"
 #include "kit/navigator.h"
+#include "kit/pressable_frame.h"
 #include "kit/number_side.h"
 #include "kit/select_all_on_focus.h"
 #include "kit/unsaved_input.h"
@@ -35,22 +37,6 @@
 #include <QFormLayout>
 
 namespace ledgio {
-
-namespace {
-class PictureBox : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (onClick)
-            onClick();
-    }
-};
-}  // namespace
 
 ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t> edited,
                                    const QString& prefilledBarcode, AppState& state, std::function<void()> onSaved,
@@ -74,16 +60,22 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     // Picture row.
     auto* pictureRow = new QHBoxLayout;
     pictureRow->setContentsMargins(0, 0, 0, 0);
-    auto* picture = new PictureBox(this);
+    // The picture itself is a button that takes a photo.
+    auto* picture = new PressableFrame(this);
     picture->setObjectName(QStringLiteral("pictureBox"));
     picture->setFixedSize(80, 80);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("border: 1px solid #ccc; border-radius: 8px;"));
+    picture->setStyleSheet(QStringLiteral("#pictureBox { border: 1px solid #ccc; border-radius: 8px; }"));
+    picture->setFocusRingRadius(8);
     picture->setToolTip(text("take_photo"));
     picture->setAccessibleName(text("take_photo"));
-    picture->onClick = [this] { takePhoto(); };
-    m_picture = picture;
-    pictureRow->addWidget(m_picture);
+    connect(picture, &PressableFrame::clicked, this, &ProductFormSheet::takePhoto);
+    auto* pictureFill = new QVBoxLayout(picture);
+    pictureFill->setContentsMargins(1, 1, 1, 1);
+    m_picture = new QLabel(picture);
+    m_picture->setObjectName(QStringLiteral("pictureShown"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    pictureFill->addWidget(m_picture);
+    pictureRow->addWidget(picture);
     auto* photoButtons = new QVBoxLayout;
     auto* camera = new QPushButton(QStringLiteral("📷 ") + text("take_photo"), this);
     camera->setObjectName(QStringLiteral("takePhotoButton"));
@@ -250,8 +242,9 @@ void ProductFormSheet::refreshPicture()
 {
     m_removePhoto->setVisible(!m_imagePath.isEmpty());
     if (m_imagePath.isEmpty()) {
-        m_picture->setPixmap(QPixmap());
-        m_picture->setText(QStringLiteral("➕🖼"));
+        // No picture yet: a sign to add one, drawn, so that a reader hears
+        // only the button's name.
+        m_picture->setPixmap(GlyphIcon::make(QStringLiteral("🖼"), QColor(LedgioTheme::kGrey), 64).pixmap(36, 36));
         return;
     }
     m_picture->setText(QString());

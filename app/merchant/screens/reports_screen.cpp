@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/number_text.h"
 #include "kit/elided_label.h"
+#include "kit/glyph_icon.h"
 #include "kit/page_title_bar.h"
 
 #include "kit/choice_button.h"
@@ -89,7 +90,9 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        auto* icon = new QLabel(QString::fromUtf8(kind.icon), card);
+        // A picture, not a text: a reader hears the card's title and figure only.
+        auto* icon = new QLabel(card);
+        icon->setPixmap(GlyphIcon::make(QString::fromUtf8(kind.icon)).pixmap(26, 26));
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
