@@ -442,12 +442,17 @@ void rememberToday()
 // once they are pulled.
 constexpr int kPulledNew = 40;
 constexpr int kPulledChanged = 10;
-double otherComputerSells(test::Standin& standin, const QString& workspace, int round)
+struct Pulled
+{
+    double todaySales = -1;
+    int activeSales = 0;
+};
+Pulled otherComputerSells(test::Standin& standin, const QString& workspace, int round)
 {
     const std::optional<std::string> text = QCoro::waitFor(LocalDb::instance().getString(LedgioDataManager::kSales));
     std::optional<Json> stored = text ? parseJson(*text) : std::nullopt;
     if (!stored || !stored->is_array())
-        return -1;
+        return {};
     const std::string stamp = DateTime::fromMicros(Clock::now().microsSinceEpoch() + 1000).toIso();
     RecordList sales;
     for (int i = 0; i < kPulledNew; ++i) {
@@ -474,8 +479,8 @@ double otherComputerSells(test::Standin& standin, const QString& workspace, int 
     const std::string pulled = dumpJson(Json(sales));
     if (!standin.seed(workspace, Json::array({test::Standin::blob(LocalDb::kMainStore, LedgioDataManager::kSales, pulled,
                                                        Clock::now().toUtc().toIso())})))
-        return -1;
-    return MerchantDashboardFigures::todaySales(sales, Clock::now());
+        return {};
+    return {MerchantDashboardFigures::todaySales(sales, Clock::now()), MerchantLists::activeSalesCount(sales)};
 }
 
 struct PulledStart
@@ -497,13 +502,15 @@ PulledStart pulledStartUp(const QString& root, const QString& service, test::Sta
     for (int run = 0; run < kRuns; ++run) {
         waitUntil([] { return !ServerSyncService::busy(); }, 120000);
         rememberToday();
-        const double today = otherComputerSells(standin, workspace, run);
+        const Pulled pulled = otherComputerSells(standin, workspace, run);
+        const double today = pulled.todaySales;
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root);
         environment.insert(QStringLiteral("LEDGIO_SERVICE_URL"), service);
         environment.insert(QStringLiteral("BENCH_RIGHT_TODAY"), QString::number(today, 'g', 17));
+        environment.insert(QStringLiteral("BENCH_RIGHT_SALES"), QString::number(pulled.activeSales));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
@@ -521,7 +528,8 @@ PulledStart pulledStartUp(const QString& root, const QString& service, test::Sta
         said += child.readAll();
         const qsizetype at = said.indexOf("right ");
         if (today < 0 || at < 0) {
-            std::fprintf(stderr, "the started program did not show the pulled sales' figures\n");
+            std::fprintf(stderr, "the started program did not show the pulled sales' figures (%.2f): %s\n", today,
+                         said.constData());
             continue;
         }
         shown.push_back(shownAt);
@@ -573,16 +581,19 @@ int programAlone()
     if (const QByteArray right = qgetenv("BENCH_RIGHT_TODAY"); !right.isEmpty()) {
         AppState shownIn;
         QCoro::waitFor(shownIn.loadPreferences());
+        // The wide dashboard shows today's sales, the cards the count of sales.
         const QString wanted = shownMoney(right.toDouble(), shownIn.currency());
+        const QString counted = QLatin1Char('\n') + QString::fromLatin1(qgetenv("BENCH_RIGHT_SALES"));
         const bool shownRight = waitUntil([&] {
             QWidget* board = window.findChild<QWidget*>(QStringLiteral("merchantDashboard"));
-            if (!board || !board->isVisible())
-                return false;
-            for (const QLabel* label : board->findChildren<QLabel*>()) {
-                if (label->text() == wanted)
-                    return true;
+            if (board && board->isVisible()) {
+                for (const QLabel* label : board->findChildren<QLabel*>()) {
+                    if (label->text() == wanted)
+                        return true;
+                }
             }
-            return false;
+            const auto* card = window.findChild<QPushButton*>(QStringLiteral("card_sales"));
+            return card && card->isVisible() && card->text().endsWith(counted);
         });
         std::printf("%s %.1f\n", shownRight ? "right" : "wrong", memoryMb("VmHWM"));
         std::fflush(stdout);
@@ -660,6 +671,15 @@ int main(int argc, char** argv)
     const double storedMb = double(storedBytes) / (1024.0 * 1024.0);
     if (const int cold = qEnvironmentVariableIntValue("BENCH_COLD"); cold > 0) {
         coldStarts(state, cold);
+        return 0;
+    }
+    // BENCH_PULLED=1: only the starts after another computer's sales were pulled.
+    if (qEnvironmentVariableIsSet("BENCH_PULLED")) {
+        const double emptyStart = emptyProcessMs;
+        processStartUp(root.path(), standin.baseUrl());
+        const PulledStart pulled = pulledStartUp(root.path(), standin.baseUrl(), standin, state.userHandle());
+        std::printf("after a pull: remembered %.1f ms, pulled figures %.1f ms (empty start %.1f ms), peak %.1f MB\n",
+                    pulled.shownMs, pulled.rightMs, emptyStart, pulled.peakMb);
         return 0;
     }
     const StartUp large = startUp(state);
