@@ -16,7 +16,18 @@ struct Kept
     std::mutex lock;
     std::uint64_t last = 0;
     std::deque<PulledWrite> writes;
+    std::size_t bytes = 0;  // of the records the writes keep
 };
+
+std::size_t bytesOf(const PulledWrite& write)
+{
+    std::size_t bytes = 0;
+    for (const auto* texts : {&write.gone, &write.came, &write.head}) {
+        for (const std::string& text : *texts)
+            bytes += text.size();
+    }
+    return bytes;
+}
 
 Kept& kept()
 {
@@ -38,6 +49,18 @@ std::vector<std::string_view> elementsOf(std::string_view text, const std::vecto
         elements.push_back(element);
     }
     return elements;
+}
+
+// The elements of a list's text; none for an empty list.
+std::optional<std::vector<ListElement>> cut(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    if (first != std::string_view::npos && text[first] == '[' && text[last] == ']'
+        && text.find_first_not_of(kBlanks, first + 1) == last)
+        return std::vector<ListElement>();
+    return listElements(text, kMaxJsonDepth);
 }
 
 bool isRecord(std::string_view element)
@@ -77,8 +100,8 @@ PulledWrite PulledWrites::compare(std::string store, std::string key, std::optio
     write.store = std::move(store);
     write.key = std::move(key);
     const std::string_view was = before.value_or(std::string_view("[]"));
-    const auto cutBefore = listElements(was, kMaxJsonDepth);
-    const auto cutAfter = listElements(after, kMaxJsonDepth);
+    const auto cutBefore = cut(was);
+    const auto cutAfter = cut(after);
     if (!cutBefore || !cutAfter)
         return write;
     const std::vector<std::string_view> old = elementsOf(was, *cutBefore);
@@ -132,9 +155,12 @@ void PulledWrites::tell(std::vector<PulledWrite> writes)
     const std::lock_guard<std::mutex> hold(held.lock);
     for (PulledWrite& write : writes) {
         write.number = ++held.last;
+        held.bytes += bytesOf(write);
         held.writes.push_back(std::move(write));
-        if (held.writes.size() > kKept)
+        while (!held.writes.empty() && (held.writes.size() > kKept || held.bytes > kKeptBytes)) {
+            held.bytes -= bytesOf(held.writes.front());
             held.writes.pop_front();
+        }
     }
 }
 

@@ -18,8 +18,9 @@ namespace ledgio {
 // unchanged counts as the same record, and a list the same records in
 // another order tells nothing left or came.
 //
-// Only the latest writes are kept: an owner that asks for the writes since a
-// mark taken too long ago is told nothing, and reads its list again.
+// Only the latest writes are kept (at most kKept, holding at most kKeptBytes
+// of records): an owner that asks for the writes since a mark taken too long
+// ago is told nothing, and reads its list again.
 struct PulledWrite
 {
     std::uint64_t number = 0;  // counted from 1 at the start, in the order of the writes
@@ -39,8 +40,9 @@ public:
     static constexpr std::size_t kHead = 32;
     // The most records a write tells as gone and come together.
     static constexpr std::size_t kMostChanged = 4096;
-    // The most writes kept.
+    // The most writes kept, and the most bytes of records they keep together.
     static constexpr std::size_t kKept = 256;
+    static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
 
     // The number of the last write told, to ask for the writes after it.
     static std::uint64_t mark();
