@@ -22,6 +22,10 @@
 #include "core/local_db.h"
 #include "kit/navigator.h"
 #include "merchant/merchant_dashboard_cache.h"
+#include "merchant/merchant_dashboard_figures.h"
+#include "core/date_time.h"
+#include "core/number_text.h"
+#include "core/record_fields.h"
 #include "merchant/merchant_figures.h"
 #include "merchant/merchant_lists.h"
 #include "merchant/screens/inventory_screen.h"
@@ -41,6 +45,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -418,6 +423,125 @@ std::pair<double, double> processStartUp(const QString& root, const QString& ser
     return {first, medianOf(times)};
 }
 
+// Leaves the dashboard's note as the last session of today would have:
+// kept over the lists as they stand.
+void rememberToday()
+{
+    MerchantLists lists;
+    QCoro::waitFor(lists.load());
+    std::vector<std::string> keys;
+    for (const QString& word : lists.words())
+        keys.push_back(toStd(lists.keyOf(word)));
+    QCoro::waitFor(
+        MerchantDashboardCache::write(lists.store(), keys, MerchantDashboardFacts::of(lists, MerchantFigures::today())));
+}
+
+// Another computer of the shop, while this one was closed: it sold
+// kPulledNew sales today, changed the total of kPulledChanged of today's
+// and put one in the trash, and sent its sales. What today's sales come to
+// once they are pulled.
+constexpr int kPulledNew = 40;
+constexpr int kPulledChanged = 10;
+struct Pulled
+{
+    double todaySales = -1;
+    int activeSales = 0;
+};
+Pulled otherComputerSells(test::Standin& standin, const QString& workspace, int round)
+{
+    const std::optional<std::string> text = QCoro::waitFor(LocalDb::instance().getString(LedgioDataManager::kSales));
+    std::optional<Json> stored = text ? parseJson(*text) : std::nullopt;
+    if (!stored || !stored->is_array())
+        return {};
+    const std::string stamp = DateTime::fromMicros(Clock::now().microsSinceEpoch() + 1000).toIso();
+    RecordList sales;
+    for (int i = 0; i < kPulledNew; ++i) {
+        Record made = sale(i);
+        made["id"] = "other_" + std::to_string(round) + "_" + std::to_string(i);
+        made["invoiceSerial"] = kSales + round * kPulledNew + i + 1;
+        made["total"] = 7.25 + i;
+        made["date"] = stamp;
+        sales.push_back(std::move(made));
+    }
+    int changed = 0;
+    for (const Json& held : *stored) {
+        Json record = held;
+        if (changed <= kPulledChanged && MerchantFigures::isSaleOf(record, MerchantFigures::today())) {
+            if (changed == kPulledChanged)
+                record["status"] = "trashed";
+            else
+                record["total"] = numberOf(record, "total") + 1.5;
+            record["updatedAt"] = stamp;
+            ++changed;
+        }
+        sales.push_back(std::move(record));
+    }
+    const std::string pulled = dumpJson(Json(sales));
+    if (!standin.seed(workspace, Json::array({test::Standin::blob(LocalDb::kMainStore, LedgioDataManager::kSales, pulled,
+                                                       Clock::now().toUtc().toIso())})))
+        return {};
+    return {MerchantDashboardFigures::todaySales(sales, Clock::now()), MerchantLists::activeSalesCount(sales)};
+}
+
+struct PulledStart
+{
+    double shownMs = 0;  // until the dashboard shows what was remembered
+    double rightMs = 0;  // until it shows the pulled sales' figures
+    double peakMb = 0;   // the started program's memory peak by then
+};
+
+// The program started anew after another computer's sales came in while
+// it was closed (see processStartUp): the median of kRuns starts, each
+// over a note kept before that computer's sales.
+PulledStart pulledStartUp(const QString& root, const QString& service, test::Standin& standin,
+                          const QString& workspace)
+{
+    std::vector<double> shown;
+    std::vector<double> right;
+    std::vector<double> peaks;
+    for (int run = 0; run < kRuns; ++run) {
+        waitUntil([] { return !ServerSyncService::busy(); }, 120000);
+        rememberToday();
+        const Pulled pulled = otherComputerSells(standin, workspace, run);
+        const double today = pulled.todaySales;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root);
+        environment.insert(QStringLiteral("LEDGIO_SERVICE_URL"), service);
+        environment.insert(QStringLiteral("BENCH_RIGHT_TODAY"), QString::number(today, 'g', 17));
+        environment.insert(QStringLiteral("BENCH_RIGHT_SALES"), QString::number(pulled.activeSales));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program")});
+        QByteArray said;
+        double shownAt = 0;
+        while (!said.contains("right") && !said.contains("wrong") && child.waitForReadyRead(60000)) {
+            said += child.readAll();
+            if (shownAt == 0 && said.contains("shown"))
+                shownAt = double(clock.nsecsElapsed()) / 1e6;
+        }
+        const double rightAt = double(clock.nsecsElapsed()) / 1e6;
+        child.waitForFinished(60000);
+        said += child.readAll();
+        const qsizetype at = said.indexOf("right ");
+        if (today < 0 || at < 0) {
+            std::fprintf(stderr, "the started program did not show the pulled sales' figures (%.2f): %s\n", today,
+                         said.constData());
+            continue;
+        }
+        shown.push_back(shownAt);
+        right.push_back(rightAt);
+        peaks.push_back(said.mid(at + 6).split('\n').first().toDouble());
+        if (qEnvironmentVariableIsSet("BENCH_GAPS"))
+            std::fprintf(stderr, "after a pull: shown %.1f ms, right %.1f ms, peak %.1f MB\n", shownAt, rightAt,
+                         peaks.back());
+    }
+    return {medianOf(shown), medianOf(right), medianOf(peaks)};
+}
+
 // The other side of processStartUp(): the program as the host starts it,
 // until the merchant dashboard has been painted.
 int programAlone()
@@ -452,6 +576,28 @@ int programAlone()
     }
     std::printf("shown\n");
     std::fflush(stdout);
+    // After another computer's sales were pulled: until today's sales show
+    // the figure they now come to, and the memory's peak by then.
+    if (const QByteArray right = qgetenv("BENCH_RIGHT_TODAY"); !right.isEmpty()) {
+        AppState shownIn;
+        QCoro::waitFor(shownIn.loadPreferences());
+        // The wide dashboard shows today's sales, the cards the count of sales.
+        const QString wanted = shownMoney(right.toDouble(), shownIn.currency());
+        const QString counted = QLatin1Char('\n') + QString::fromLatin1(qgetenv("BENCH_RIGHT_SALES"));
+        const bool shownRight = waitUntil([&] {
+            QWidget* board = window.findChild<QWidget*>(QStringLiteral("merchantDashboard"));
+            if (board && board->isVisible()) {
+                for (const QLabel* label : board->findChildren<QLabel*>()) {
+                    if (label->text() == wanted)
+                        return true;
+                }
+            }
+            const auto* card = window.findChild<QPushButton*>(QStringLiteral("card_sales"));
+            return card && card->isVisible() && card->text().endsWith(counted);
+        });
+        std::printf("%s %.1f\n", shownRight ? "right" : "wrong", memoryMb("VmHWM"));
+        std::fflush(stdout);
+    }
     finishPendingWork();
     return 0;
 }
@@ -527,12 +673,22 @@ int main(int argc, char** argv)
         coldStarts(state, cold);
         return 0;
     }
+    // BENCH_PULLED=1: only the starts after another computer's sales were pulled.
+    if (qEnvironmentVariableIsSet("BENCH_PULLED")) {
+        const double emptyStart = emptyProcessMs;
+        processStartUp(root.path(), standin.baseUrl());
+        const PulledStart pulled = pulledStartUp(root.path(), standin.baseUrl(), standin, state.userHandle());
+        std::printf("after a pull: remembered %.1f ms, pulled figures %.1f ms (empty start %.1f ms), peak %.1f MB\n",
+                    pulled.shownMs, pulled.rightMs, emptyStart, pulled.peakMb);
+        return 0;
+    }
     const StartUp large = startUp(state);
     const double largeMs = large.shownMs;
     const StartUp largeCold = coldStarts(state, kColdRuns);
     const auto [largeFirstProcessMs, largeProcessMs] = processStartUp(root.path(), standin.baseUrl());
     const double largeColdProcessMs = processStartUp(root.path(), standin.baseUrl(), forgetDashboard).second;
     const double largeNextDayProcessMs = processStartUp(root.path(), standin.baseUrl(), rememberYesterday).second;
+    const PulledStart afterPull = pulledStartUp(root.path(), standin.baseUrl(), standin, state.userHandle());
 
     // What the sync of the starts before is still sending is sent first,
     // and what they left freed goes back, as in a program started anew:
@@ -625,6 +781,12 @@ int main(int argc, char** argv)
                 largeNextDayProcessMs, 500.0, largeNextDayProcessMs / 500.0);
     std::printf("%-46s %9.2f x  %9.2f x\n", "start-up of the program, the next day: l / e",
                 largeNextDayProcessMs / emptyProcessMs, 1.5);
+    std::printf("%-46s %9.1f ms %12s\n", "after a pull: remembered figures shown", afterPull.shownMs, "");
+    std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "after a pull: the pulled sales' figures shown",
+                afterPull.rightMs, 500.0, afterPull.rightMs / 500.0);
+    std::printf("%-46s %9.2f x  %12s\n", "after a pull: figures shown / empty start", afterPull.rightMs / emptyProcessMs,
+                "");
+    std::printf("%-46s %9.1f MB %12s\n", "after a pull: memory peak of the program", afterPull.peakMb, "");
     std::printf("%-46s %9.1f ms %12s\n", "start-up of the program, nothing remembered, empty", emptyColdProcessMs, "");
     std::printf("%-46s %9.1f ms %9.1f ms %10.2f\n", "start-up of the program, nothing remembered, large",
                 largeColdProcessMs, 500.0, largeColdProcessMs / 500.0);

@@ -10,6 +10,7 @@
 #include "core/number_series.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
+#include "core/pulled_writes.h"
 #include "core/record_merge.h"
 #include "core/sqlite_statement.h"
 #include "core/store_keys.h"
@@ -1109,6 +1110,14 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             MovesSlot slot;
         };
         std::vector<RecordMoves> recordMoves;
+        // What each write changed, told once it is committed.
+        std::vector<PulledWrite> told;
+        const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
+                                       const std::string& text) {
+            const std::optional<std::string> before = readData(db, key);
+            told.push_back(PulledWrites::compare(dbName, key,
+                                                 before ? std::optional<std::string_view>(*before) : std::nullopt, text));
+        };
         const std::string computer = LocalDb::thisComputer();
         int written = 0;
         for (const auto& entry : entries) {
@@ -1129,6 +1138,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             const std::string now = Clock::now().toIso();
             auto write = [&](const std::string& text, const std::string& at) {
                 store->forgetWritten(entry.key);
+                tellWrite(db, store->name(), entry.key, text);
                 insertOrReplace(db, entry.key, text, at);
                 store->countServerWrite(entry.key);
                 writtenKeys->emplace_back(entry.dbName, entry.key);
@@ -1423,6 +1433,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             sqlite3* db = handles.at(dbName);
             LocalDb* store = stores.at(dbName);
             store->forgetWritten(key);
+            tellWrite(db, store->name(), key, text);
             insertOrReplace(db, key, text, Clock::now().toIso());
             store->countServerWrite(key);
             writtenKeys->emplace_back(dbName, key);
@@ -1505,6 +1516,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();
+        PulledWrites::tell(std::move(told));
         for (const auto& [name, db] : handles)
             stores.at(name)->recountUnsynced(db);
         return written;

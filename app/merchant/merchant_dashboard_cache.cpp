@@ -2,12 +2,19 @@
 
 #include <QTimeZone>
 
+#include "core/audit.h"
 #include "core/local_db.h"
+#include "core/number_text.h"
+#include "core/pulled_writes.h"
+#include "core/record_fields.h"
 #include "core/service_outcome.h"
+#include "merchant/cash_transaction.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_lists.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 namespace ledgio {
 
@@ -45,7 +52,151 @@ MerchantDashboardFacts factsOf(const MerchantLists& lists, const MerchantFigures
     return facts;
 }
 
+// Whole cents below this are added exactly as integers, and as reals.
+constexpr double kExactCents = 1125899906842624.0;  // 2^50
+
+// The whole cents a shown figure was worked out from (a sum in cents / 100).
+std::optional<std::int64_t> centsOfShown(double shown)
+{
+    const double cents = std::round(shown * 100);
+    if (!(std::fabs(cents) < kExactCents) || cents / 100 != shown)
+        return std::nullopt;
+    return static_cast<std::int64_t>(cents);
+}
+
+// The whole cents a record's amount counts for, as the figures count it.
+std::optional<std::int64_t> centsOfAmount(double amount)
+{
+    const double cents = moneyCents(amount);
+    if (!(std::fabs(cents) < kExactCents) || cents != std::trunc(cents))
+        return std::nullopt;
+    return static_cast<std::int64_t>(cents);
+}
+
+// What the records a write took out (-1) and put in (1) change.
+struct Moved
+{
+    MerchantFigures counts;  // the counts of products, sales and the trash
+    std::int64_t todayCents = 0;
+    std::int64_t cashCents = 0;
+    std::map<QDate, std::int64_t> laterCents;
+    std::map<std::string, std::int64_t> sizes;  // by list word
+};
+
+bool follow(Moved& moved, const QString& word, const std::string& text, int sign, const QDate& day)
+{
+    const std::optional<Json> record = parseJson(text);
+    if (!record || !record->is_object())
+        return false;
+    moved.sizes[toStd(word)] += sign;
+    moved.counts.count(word, *record, sign);
+    if (word == QLatin1String("sales")) {
+        if (const std::optional<QDate> counted = MerchantFigures::dayCounted(*record, day)) {
+            const std::optional<std::int64_t> cents = centsOfAmount(numberOf(*record, "total"));
+            if (!cents)
+                return false;
+            (*counted == day ? moved.todayCents : moved.laterCents[*counted]) += sign * *cents;
+        }
+    } else if (word == QLatin1String("cash")) {
+        const double amount = CashTransaction::amountOf(*record);
+        const std::optional<std::int64_t> cents = centsOfAmount(CashTransaction::isIn(*record) ? amount : -amount);
+        if (!cents)
+            return false;
+        moved.cashCents += sign * *cents;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<MerchantDashboardFacts> MerchantDashboardFacts::afterPulls(const std::vector<PulledWrite>& writes) const
+{
+    MerchantDashboardFacts after = *this;
+    for (const PulledWrite& write : writes) {
+        QString word;
+        for (const QString& known : MerchantLists::saveWords()) {
+            if (MerchantLists::storeKeyOf(known) == write.key)
+                word = known;
+        }
+        // A key of no list shown here, or a list no figure reads.
+        if (word.isEmpty() || word == QLatin1String("employees"))
+            continue;
+        if (!write.told || word == QLatin1String("shop"))
+            return std::nullopt;
+        Moved moved;
+        for (const std::string& text : write.gone) {
+            if (!follow(moved, word, text, -1, day))
+                return std::nullopt;
+        }
+        for (const std::string& text : write.came) {
+            if (!follow(moved, word, text, 1, day))
+                return std::nullopt;
+        }
+        const std::int64_t size = moved.sizes[toStd(word)];
+        const auto resized = [size](std::size_t& count) {
+            if (size < 0 && std::size_t(-size) > count)
+                return false;
+            count = std::size_t(std::int64_t(count) + size);
+            return true;
+        };
+        if (word == QLatin1String("sales")) {
+            const std::optional<std::int64_t> today = centsOfShown(todaySales);
+            if (!today)
+                return std::nullopt;
+            after.todaySales = double(*today + moved.todayCents) / 100;
+            after.activeSales += moved.counts.activeSales();
+            if (after.salesAfter) {
+                std::map<QDate, std::int64_t> later;
+                for (const auto& [sold, total] : *after.salesAfter) {
+                    const std::optional<std::int64_t> cents = centsOfShown(total);
+                    if (!cents)
+                        return std::nullopt;
+                    later[sold] = *cents;
+                }
+                for (const auto& [sold, cents] : moved.laterCents)
+                    later[sold] += cents;
+                std::vector<std::pair<QDate, double>> days;
+                for (const auto& [sold, cents] : later) {
+                    if (cents != 0)
+                        days.emplace_back(sold, double(cents) / 100);
+                }
+                after.salesAfter = std::move(days);
+            }
+            // The most recent sales, from the first records of the list.
+            RecordList recent;
+            for (const std::string& text : write.head) {
+                if (recent.size() == MerchantDashboardFigures::kRecentCount)
+                    break;
+                std::optional<Json> sale = parseJson(text);
+                if (!sale)
+                    return std::nullopt;
+                if (sale->is_object() && !Audit::isTrashed(*sale))
+                    recent.push_back(std::move(*sale));
+            }
+            if (recent.size() < MerchantDashboardFigures::kRecentCount && write.head.size() >= PulledWrites::kHead)
+                return std::nullopt;
+            after.recentSales = std::move(recent);
+        } else if (word == QLatin1String("inventory")) {
+            after.liveProducts += moved.counts.liveProducts();
+            after.lowStock += moved.counts.lowStock();
+        } else if (word == QLatin1String("cash")) {
+            const std::optional<std::int64_t> cash = centsOfShown(cashBalance);
+            if (!cash)
+                return std::nullopt;
+            after.cashBalance = double(*cash + moved.cashCents) / 100;
+        } else if ((word == QLatin1String("customers") && !resized(after.customers))
+                   || (word == QLatin1String("suppliers") && !resized(after.suppliers))
+                   || (word == QLatin1String("purchases") && !resized(after.purchases))
+                   || (word == QLatin1String("expenses") && !resized(after.expenses))) {
+            return std::nullopt;
+        }
+        // Sales in the trash and deleted products.
+        after.trash += moved.counts.trash();
+        if (after.activeSales < 0 || after.liveProducts < 0 || after.lowStock < 0 || after.trash < 0)
+            return std::nullopt;
+    }
+    return after;
+}
 
 MerchantDashboardFacts MerchantDashboardFacts::of(MerchantLists& lists, const QDate& today)
 {

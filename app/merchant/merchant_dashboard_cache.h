@@ -18,6 +18,7 @@ namespace ledgio {
 class LocalDb;
 class MerchantLists;
 struct MerchantSalesGlance;
+struct PulledWrite;
 
 // What the merchant dashboard shows: its figures, the sizes of the lists its
 // cards count, the shop's name and logo and the most recent sales.
@@ -44,6 +45,15 @@ struct MerchantDashboardFacts
     // The facts on a later day `today`: today's sales are those counted for
     // it. Nothing when they were not counted, or in another time zone.
     std::optional<MerchantDashboardFacts> on(const QDate& today) const;
+
+    // The facts once pulls made `writes` (PulledWrites::since) to the store
+    // of the lists they were worked out from, followed from the records the
+    // writes took out and put in rather than from every record: each figure
+    // is the sum in cents a count of the lists as written gives. Nothing
+    // when a write cannot be followed so (a list whose change is not told,
+    // the shop profile, a figure beyond exact cents): the lists are then
+    // read again.
+    std::optional<MerchantDashboardFacts> afterPulls(const std::vector<PulledWrite>& writes) const;
 
     // As the lists stand, with today's figures for `today`.
     static MerchantDashboardFacts of(MerchantLists& lists, const QDate& today);

@@ -78,6 +78,11 @@ std::optional<QDate> MerchantFigures::dayCounted(const Record& sale, bool trashe
     return laterDayOf(sale, day, later);
 }
 
+std::optional<QDate> MerchantFigures::dayCounted(const Record& sale, const QDate& day)
+{
+    return dayCounted(sale, Audit::isTrashed(sale), day, daySpan(day), laterSpan(day));
+}
+
 void MerchantFigures::countDay(const Record& sale, bool trashed, int sign)
 {
     if (const std::optional<QDate> counted = dayCounted(sale, trashed, m_day, m_daySpan, m_laterSpan))

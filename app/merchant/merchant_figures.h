@@ -70,6 +70,9 @@ public:
     // MerchantDashboardFigures::todaySales counts it, reading its date
     // only when it may fall on that day.
     static bool isSaleOf(const Record& sale, const QDate& today);
+    // The day a sale counts on in the figures of `day`: that day (today's
+    // sales), a day after it (salesAfter), or none.
+    static std::optional<QDate> dayCounted(const Record& sale, const QDate& day);
 
 private:
     // The dates that may fall on `day`, by the day they are written with.

@@ -5,6 +5,7 @@
 #include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/notification_store.h"
+#include "core/pulled_writes.h"
 #include "core/db_worker.h"
 #include "shell/ledgio_main.h"
 #include "support/store_saboteur.h"
@@ -613,6 +614,41 @@ private Q_SLOTS:
             other.exec(("UPDATE kv_blobs SET data = " + byHand.toStdString() + " WHERE key = 'waits_here'").c_str());
         }
         QCOMPARE(await(main().waitingCount()), counted);
+    }
+
+    // A pull's write tells the records it took out and put in, compared as
+    // texts, and the first records of the list as written; a value that is
+    // no list of records tells none.
+    void aPullTellsTheRecordsItChanged()
+    {
+        const auto pull = [](const char* key, const char* data) -> std::optional<PulledWrite> {
+            const std::uint64_t mark = PulledWrites::mark();
+            await(LocalDb::mergeFromServer(
+                {PulledEntry{LocalDb::kMainStore, key, data, Clock::nowUtc().addMicros(1'000'000)}}, {}));
+            const auto writes = PulledWrites::since(mark, LocalDb::kMainStore);
+            if (!writes || writes->size() != 1 || writes->front().key != key)
+                return std::nullopt;
+            return writes->front();
+        };
+        const auto sorted = [](std::vector<std::string> texts) {
+            std::sort(texts.begin(), texts.end());
+            return texts;
+        };
+        const std::optional<PulledWrite> first = pull("told", R"([{"id":"a","v":1},{"id":"b","v":2}])");
+        QVERIFY(first && first->told);
+        QVERIFY(first->gone.empty());
+        QCOMPARE(sorted(first->came), (std::vector<std::string>{R"({"id":"a","v":1})", R"({"id":"b","v":2})"}));
+
+        const std::optional<PulledWrite> second = pull("told", R"([{"id":"c","v":3},{"id":"a","v":1},{"id":"b","v":5}])");
+        QVERIFY(second && second->told);
+        QCOMPARE(second->gone, std::vector<std::string>{R"({"id":"b","v":2})"});
+        QCOMPARE(sorted(second->came), (std::vector<std::string>{R"({"id":"b","v":5})", R"({"id":"c","v":3})"}));
+        QCOMPARE(second->head.size(), std::size_t(3));
+
+        const std::optional<PulledWrite> map = pull("untold", R"({"name":"x"})");
+        QVERIFY(map && !map->told && map->came.empty());
+        // Another store's writes are not among this one's.
+        QVERIFY(PulledWrites::since(map->number - 1, LocalDb::kPersonalStore)->empty());
     }
 
     void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()

@@ -8,6 +8,9 @@
 #include "core/local_db.h"
 #include "core/long_text.h"
 #include "core/number_text.h"
+#include "core/pulled_writes.h"
+#include "core/record_merge.h"
+#include "core/store_keys.h"
 #include "merchant/merchant_dashboard_cache.h"
 #include "merchant/merchant_dashboard_figures.h"
 #include "merchant/merchant_figures.h"
@@ -585,6 +588,94 @@ private Q_SLOTS:
         const MerchantDashboardFacts more = MerchantDashboardFacts::of(lists, day);
         QVERIFY(more.salesAfter && more.salesAfter->back() == std::make_pair(day.addDays(3), 10.5));
         QCOMPARE(more.on(day.addDays(3))->todaySales, 10.5);
+    }
+
+    // Remembered figures, then a pull that adds, changes, trashes and
+    // removes sales (and changes the cash and the customers): the figures
+    // followed from what the pull changed are those a count of the lists as
+    // pulled gives, to the cent; a pull of what no figure follows is not
+    // followed.
+    void rememberedFiguresFollowAPull()
+    {
+        const ZoneGuard inZone("Asia/Riyadh");
+        Clock::setFixed(DateTime::parse("2026-12-15T12:00:00.000"));
+        const auto realClock = qScopeGuard([] { Clock::setFixed(std::nullopt); });
+        const QDate day(2026, 12, 15);
+        MerchantLists lists;
+        await(lists.load());
+        const auto sale = [](const char* id, double total, const char* date) {
+            return Json{{"id", id}, {"total", total}, {"date", date}, {"customerName", std::string("C ") + id}};
+        };
+        for (const char* id : {"a", "b", "c", "d", "e", "f"})
+            lists.sales.push_back(sale(id, 0.1 + double(id[0] - 'a') * 10.07, "2026-12-15T09:00:00.000"));
+        lists.sales.push_back(sale("g", 4.5, "2026-12-17T08:00:00.000"));
+        lists.sales.push_back(sale("h", 12.3, "2026-12-14T08:00:00.000"));
+        lists.cash.push_back(Json{{"id", "k1"}, {"type", "in"}, {"amount", 100.1}});
+        lists.customers.push_back(Json{{"id", "u1"}, {"name", "U"}});
+        QVERIFY(await(lists.saveKeys({QStringLiteral("sales"), QStringLiteral("cash"), QStringLiteral("customers")})).ok());
+        const MerchantDashboardFacts facts = MerchantDashboardFacts::of(lists, day);
+
+        // Another computer's lists: a sale added on top and one for a later
+        // day, a total changed, a sale put in the trash, one removed.
+        const std::uint64_t mark = PulledWrites::mark();
+        Json pulled = Json::array();
+        pulled.push_back(sale("n1", 3.33, "2026-12-15T11:00:00.000"));
+        for (const Record& held : lists.sales) {
+            Json record = held;
+            const std::string id = textOf(record, "id");
+            if (id == "c")
+                continue;
+            if (id == "a")
+                record["total"] = 99.99;
+            if (id == "b")
+                record["status"] = "trashed";
+            if (id == "a" || id == "b")
+                record["updatedAt"] = "2026-12-15T11:30:00.000";
+            pulled.push_back(std::move(record));
+        }
+        pulled.push_back(sale("n2", 8.8, "2026-12-17T10:00:00.000"));
+        pulled.push_back(sale("n3", 0.07, "2026-12-15T10:00:00.000"));
+        const RecordMerge::Removals removed{{"c", RecordMerge::Removal{true, Clock::now().microsSinceEpoch()}}};
+        const DateTime at = Clock::now().toUtc();
+        await(LocalDb::mergeFromServer(
+            {PulledEntry{LocalDb::kMainStore, StoreKeys::removalsKeyOf("ledgio_sales"), RecordMerge::writeRemovals(removed), at},
+             PulledEntry{LocalDb::kMainStore, "ledgio_sales", dumpJson(pulled), at},
+             PulledEntry{LocalDb::kMainStore, "ledgio_cash_transactions",
+                         R"([{"id":"k2","type":"out","amount":30.05},{"id":"k1","type":"in","amount":100.1}])", at},
+             PulledEntry{LocalDb::kMainStore, "ledgio_customers", R"([{"id":"u2","name":"V"},{"id":"u1","name":"U"}])", at}},
+            {}));
+
+        const std::optional<std::vector<PulledWrite>> writes = PulledWrites::since(mark, LocalDb::kMainStore);
+        QVERIFY(writes);
+        const std::optional<MerchantDashboardFacts> followed = facts.afterPulls(*writes);
+        QVERIFY(followed);
+        MerchantLists counted;
+        await(counted.load());
+        QCOMPARE(counted.sales.size(), std::size_t(10));
+        const MerchantDashboardFacts recount = MerchantDashboardFacts::of(counted, day);
+        // The pull changed every figure followed.
+        QVERIFY(recount.todaySales != facts.todaySales && recount.activeSales != facts.activeSales
+                && recount.trash != facts.trash && recount.cashBalance != facts.cashBalance
+                && recount.customers != facts.customers);
+        QCOMPARE(followed->todaySales, recount.todaySales);
+        QCOMPARE(followed->activeSales, recount.activeSales);
+        QCOMPARE(followed->trash, recount.trash);
+        QCOMPARE(followed->cashBalance, recount.cashBalance);
+        QCOMPARE(followed->customers, recount.customers);
+        QCOMPARE(followed->liveProducts, recount.liveProducts);
+        QVERIFY(followed->salesAfter == recount.salesAfter);
+        QCOMPARE(toQString(dumpJson(Json(followed->recentSales))), toQString(dumpJson(Json(recount.recentSales))));
+        // And the figures of a later day, from the days after.
+        QCOMPARE(followed->on(day.addDays(2))->todaySales, MerchantDashboardFacts::of(counted, day.addDays(2)).todaySales);
+
+        // The shop profile pulled: the remembered figures are not followed.
+        const std::uint64_t later = PulledWrites::mark();
+        await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kMainStore, "ledgio_shopinfo", R"({"name":"Other"})",
+                                                    Clock::now().toUtc()}},
+                                       {}));
+        const std::optional<std::vector<PulledWrite>> shop = PulledWrites::since(later, LocalDb::kMainStore);
+        QVERIFY(shop && !shop->empty());
+        QVERIFY(!recount.afterPulls(*shop));
     }
 
     void figuresOfTheFrame()

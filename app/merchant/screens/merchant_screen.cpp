@@ -1,6 +1,8 @@
 #include "merchant/screens/merchant_screen.h"
 
 #include "core/next_signal.h"
+#include "core/local_db.h"
+#include "core/pulled_writes.h"
 #include "core/detached.h"
 
 #include "merchant/screens/cash_box_screen.h"
@@ -126,6 +128,7 @@ MerchantScreen::MerchantScreen(AppState& state, QWidget* parent)
     connect(m_lists, &MerchantLists::salesGlanced, this, &MerchantScreen::showGlanced);
     connect(m_lists, &MerchantLists::loadFailed, this, &MerchantScreen::settle);
     connect(m_lists, &MerchantLists::replacedElsewhere, this, &MerchantScreen::onStoreReplaced);
+    connect(m_lists, &MerchantLists::changedElsewhere, this, &MerchantScreen::followPull);
     // Every save of the lists, whoever asked for it: the change shows at
     // once, and its failures once the lists tell the outcome.
     connect(m_lists, &MerchantLists::saveStarted, this, &MerchantScreen::showSaveStarting);
@@ -150,12 +153,17 @@ std::vector<std::string> MerchantScreen::storeKeys() const
 QCoro::Task<> MerchantScreen::start()
 {
     QPointer<MerchantScreen> self(this);
+    // Taken before the note is read: a pull that writes the lists once the
+    // note was found current is among the writes told after this mark.
+    const Remembered before{PulledWrites::mark(), m_lists->store().changeCount()};
     // Without a note, nothing shows before the lists but the sales are
     // read, and a glance at the sales' text told their figures.
     std::optional<MerchantDashboardFacts> facts =
         co_await MerchantDashboardCache::read(m_lists->store(), storeKeys(), MerchantFigures::today());
     if (!self)
         co_return;
+    if (facts)
+        m_remembered = before;
     if (!facts) {
         m_lists->glanceAtSales();
         detached(m_lists->load());
@@ -166,6 +174,29 @@ QCoro::Task<> MerchantScreen::start()
     // Reading a long list keeps every core but one busy: it starts once the
     // dashboard is on screen.
     QTimer::singleShot(0, this, [this] { detached(m_lists->load()); });
+}
+
+void MerchantScreen::followPull()
+{
+    if (!m_remembered || !m_shownAhead || !m_lists->loading())
+        return;
+    // Every change of the store since the note was read must be a pull's
+    // write told here: anything else leaves the remembered facts as they
+    // are until the lists are read.
+    const LocalDb& store = m_lists->store();
+    const std::optional<std::vector<PulledWrite>> writes = PulledWrites::since(m_remembered->pulled, store.name());
+    const std::uint64_t changes = store.changeCount();
+    std::optional<MerchantDashboardFacts> followed;
+    if (writes && changes - m_remembered->changes == writes->size())
+        followed = m_shownAhead->afterPulls(*writes);
+    if (!followed) {
+        m_remembered.reset();
+        return;
+    }
+    m_shownAhead = std::move(followed);
+    if (!writes->empty())
+        m_remembered = Remembered{writes->back().number, changes};
+    rebuild();
 }
 
 MerchantDashboardFacts MerchantScreen::shownFacts() const
@@ -217,6 +248,7 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
 void MerchantScreen::onLoaded()
 {
     m_shownAhead.reset();
+    m_remembered.reset();
     rebuild();
     rememberDashboard();
     const auto& unreadable = m_lists->notLoadedKeys();

@@ -90,6 +90,9 @@ private:
     // Shows the dashboard ahead of the sales once the glance at them and
     // every other list are in, when nothing was remembered.
     void showGlanced();
+    // A pull wrote one of the lists while the remembered facts show: they
+    // follow what it changed, when that can be followed.
+    void followPull();
     // What the dashboard shows: the lists' figures, or the remembered ones
     // while the lists are read.
     MerchantDashboardFacts shownFacts() const;
@@ -133,6 +136,15 @@ private:
     // session, or else those of the lists read so far with the sales as a
     // glance at their text told.
     std::optional<MerchantDashboardFacts> m_shownAhead;
+    // Where the store stood when the remembered facts shown were read: the
+    // last pull's write told then (PulledWrites::mark) and its count of
+    // changes. None once the facts shown are not the remembered ones.
+    struct Remembered
+    {
+        std::uint64_t pulled = 0;
+        std::uint64_t changes = 0;
+    };
+    std::optional<Remembered> m_remembered;
 };
 
 // The sales that are not in the trash, in their order.

@@ -1,0 +1,167 @@
+#include "core/pulled_writes.h"
+
+#include "core/json.h"
+#include "core/json_list_text.h"
+
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+namespace ledgio {
+
+namespace {
+
+struct Kept
+{
+    std::mutex lock;
+    std::uint64_t last = 0;
+    std::deque<PulledWrite> writes;
+    std::size_t bytes = 0;  // of the records the writes keep
+};
+
+std::size_t bytesOf(const PulledWrite& write)
+{
+    std::size_t bytes = 0;
+    for (const auto* texts : {&write.gone, &write.came, &write.head}) {
+        for (const std::string& text : *texts)
+            bytes += text.size();
+    }
+    return bytes;
+}
+
+Kept& kept()
+{
+    static Kept held;
+    return held;
+}
+
+// The text of each element, the blanks around it left out.
+std::vector<std::string_view> elementsOf(std::string_view text, const std::vector<ListElement>& cut)
+{
+    std::vector<std::string_view> elements;
+    elements.reserve(cut.size());
+    constexpr std::string_view kBlanks = " \t\r\n";
+    for (const auto& [begin, end] : cut) {
+        std::string_view element = text.substr(begin, end - begin);
+        const std::size_t first = element.find_first_not_of(kBlanks);
+        element = first == std::string_view::npos ? std::string_view() : element.substr(first);
+        element = element.substr(0, element.find_last_not_of(kBlanks) + 1);
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+// The elements of a list's text; none for an empty list.
+std::optional<std::vector<ListElement>> cut(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    if (first != std::string_view::npos && text[first] == '[' && text[last] == ']'
+        && text.find_first_not_of(kBlanks, first + 1) == last)
+        return std::vector<ListElement>();
+    return listElements(text, kMaxJsonDepth);
+}
+
+bool isRecord(std::string_view element)
+{
+    return !element.empty() && element.front() == '{';
+}
+
+}  // namespace
+
+std::uint64_t PulledWrites::mark()
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    return held.last;
+}
+
+std::optional<std::vector<PulledWrite>> PulledWrites::since(std::uint64_t mark, const std::string& store)
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    // Every write after the mark must still be kept.
+    const std::uint64_t oldest = held.writes.empty() ? held.last + 1 : held.writes.front().number;
+    if (mark + 1 < oldest)
+        return std::nullopt;
+    std::vector<PulledWrite> found;
+    for (const PulledWrite& write : held.writes) {
+        if (write.number > mark && write.store == store)
+            found.push_back(write);
+    }
+    return found;
+}
+
+PulledWrite PulledWrites::compare(std::string store, std::string key, std::optional<std::string_view> before,
+                                  std::string_view after)
+{
+    PulledWrite write;
+    write.store = std::move(store);
+    write.key = std::move(key);
+    const std::string_view was = before.value_or(std::string_view("[]"));
+    const auto cutBefore = cut(was);
+    const auto cutAfter = cut(after);
+    if (!cutBefore || !cutAfter)
+        return write;
+    const std::vector<std::string_view> old = elementsOf(was, *cutBefore);
+    const std::vector<std::string_view> now = elementsOf(after, *cutAfter);
+    // Records alone: a list holding anything else tells nothing.
+    for (const auto* list : {&old, &now}) {
+        for (const std::string_view element : *list) {
+            if (!isRecord(element))
+                return write;
+        }
+    }
+    // The records as texts, each as many times as the list holds it.
+    std::unordered_map<std::string_view, std::size_t> left;
+    left.reserve(old.size());
+    for (const std::string_view element : old)
+        ++left[element];
+    std::vector<std::string_view> came;
+    for (const std::string_view element : now) {
+        const auto it = left.find(element);
+        if (it != left.end() && it->second > 0) {
+            --it->second;
+        } else {
+            came.push_back(element);
+            if (came.size() > kMostChanged)
+                return write;
+        }
+    }
+    std::vector<std::string_view> gone;
+    for (const std::string_view element : old) {
+        const auto it = left.find(element);
+        if (it != left.end() && it->second > 0) {
+            --it->second;
+            gone.push_back(element);
+            if (gone.size() + came.size() > kMostChanged)
+                return write;
+        }
+    }
+    for (const std::string_view element : gone)
+        write.gone.emplace_back(element);
+    for (const std::string_view element : came)
+        write.came.emplace_back(element);
+    for (std::size_t i = 0; i < now.size() && i < kHead; ++i)
+        write.head.emplace_back(now[i]);
+    write.told = true;
+    return write;
+}
+
+void PulledWrites::tell(std::vector<PulledWrite> writes)
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    for (PulledWrite& write : writes) {
+        write.number = ++held.last;
+        held.bytes += bytesOf(write);
+        held.writes.push_back(std::move(write));
+        while (!held.writes.empty() && (held.writes.size() > kKept || held.bytes > kKeptBytes)) {
+            held.bytes -= bytesOf(held.writes.front());
+            held.writes.pop_front();
+        }
+    }
+}
+
+}  // namespace ledgio
