@@ -9,9 +9,9 @@
 // screen showed.
 //
 // The personal book (BENCH_DEBTS debts, 20,000 unless told, among a tenth
-// as many persons) is written beforehand by a process of the bench's own
-// through the debt book's service, one debt at a time as the add-debt form
-// adds it; the portal's debts card is clicked, then the list's add button.
+// as many persons) is written beforehand by a process of the bench's own,
+// in the debt book's records, through a list holder of the store; the
+// portal's debts card is clicked, then the list's add button.
 // The institution (BENCH_DOCUMENTS quotes and invoices, 5,000 unless told,
 // and 200 contracts) is written through its lists' save; its invoices are
 // opened from the sidebar, then, once closed, its contracts.
@@ -24,7 +24,9 @@
 #include "bench_meter.h"
 #include "bench_store.h"
 #include "started_program.h"
+#include "core/audit.h"
 #include "core/date_time.h"
+#include "core/record_lists.h"
 #include "core/json.h"
 #include "core/local_db.h"
 #include "documents/documents_store_lists.h"
@@ -32,6 +34,7 @@
 #include "institution/inst_contract.h"
 #include "institution/inst_data_manager.h"
 #include "institution/inst_lists.h"
+#include "personal/debt.h"
 #include "personal/debts_service.h"
 #include "support/standin.h"
 
@@ -73,17 +76,35 @@ std::size_t storedBytes(LocalDb& store, const std::vector<std::string>& keys)
     return bytes;
 }
 
-// The other process: a personal user's book, debt by debt through the service.
+// The other process: a personal user's book, in the records the debt
+// book's service makes, written together through a list holder of the
+// store "personal" as the service's own holds it (a debt at a time through
+// the service would take an hour at this size).
 int fillPersonal(const QString& folder)
 {
     const BenchStore store(folder);
     BenchStore::signInOwner(QStringLiteral("personal"));
     const int debts = countOf("BENCH_DEBTS", 20000);
     const int persons = std::max(1, debts / 10);
-    DebtsService& service = DebtsService::instance();
+    const auto entry = [](const char* key) {
+        return RecordLists::Entry{QString::fromLatin1(key), QString::fromLatin1(key), RecordLists::Kind::List, {}, {},
+                                  false};
+    };
+    RecordLists book(LocalDb::named(LocalDb::kPersonalStore),
+                     {entry(DebtsService::kDebts), entry(DebtsService::kPayments), entry(DebtsService::kPersons)});
+    QCoro::waitFor(book.load());
+    std::vector<std::string> personIds;
+    for (int i = 0; i < persons; ++i) {
+        Person person;
+        person.id = Audit::newId();
+        person.name = "شخص " + std::to_string(i) + " Person with a long name";
+        personIds.push_back(person.id);
+        book.insert(QString::fromLatin1(DebtsService::kPersons), person.toMap());
+    }
     for (int i = 0; i < debts; ++i) {
-        NewDebt debt;
-        debt.name = QStringLiteral("شخص %1 Person with a long name").arg(i % persons);
+        Debt debt;
+        debt.id = Audit::newId();
+        debt.personId = personIds[std::size_t(i % persons)];
         debt.type = i % 3 == 0 ? "lend" : "owe";
         debt.amount = 100.0 + i % 900;
         debt.borrowOrLendDate = daysFromNow(-(i % 300));
@@ -91,11 +112,17 @@ int fillPersonal(const QString& folder)
         debt.reminderOffset = i % 2 == 0 ? "1d" : "1w";
         if (i % 4 == 0)
             debt.note = "ملاحظة قصيرة عن الدين رقم " + std::to_string(i);
-        const ServiceOutcome<Debt> added = QCoro::waitFor(service.addDebtFor(std::move(debt)));
-        if (!added.ok()) {
-            std::fprintf(stderr, "debt %d was not stored\n", i);
-            return 1;
-        }
+        if (i % 10 == 0)
+            debt.status = "done";
+        debt.createdAt = debt.borrowOrLendDate;
+        debt.updatedAt = debt.borrowOrLendDate;
+        book.insert(QString::fromLatin1(DebtsService::kDebts), debt.toMap());
+    }
+    const ListsSaveOutcome saved = QCoro::waitFor(book.save(
+        {QString::fromLatin1(DebtsService::kPersons), QString::fromLatin1(DebtsService::kDebts)}));
+    if (!saved.ok()) {
+        std::fprintf(stderr, "the book was not stored\n");
+        return 1;
     }
     printStored(storedBytes(LocalDb::named(LocalDb::kPersonalStore),
                             {DebtsService::kDebts, DebtsService::kPayments, DebtsService::kPersons}));
@@ -181,6 +208,7 @@ bool benchBook(const Book& book, int runs)
         options.script = book.script;
         options.memoryAt = book.memoryAt;
         options.name = QStringLiteral("%1-%2").arg(QLatin1String(book.section)).arg(run);
+        options.timeoutMs = 180000;
         const StartedRun started = startProgram(folders, standin.baseUrl(), options);
         const BlockLog& log = started.log;
         const double meter = log.started();

@@ -194,6 +194,7 @@ Sale saleOnce(const ProgramFolders& folders, const QString& service, int count, 
     options.script = saleScript();
     options.memoryAt = "saved shown";
     options.name = QStringLiteral("sale-%1-%2").arg(count).arg(run);
+    options.timeoutMs = 300000;
     const StartedRun started = startProgram(folders, service, options);
     const BlockLog& log = started.log;
     Sale sale;

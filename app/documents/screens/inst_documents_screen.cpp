@@ -92,7 +92,7 @@ QCoro::Task<> InstDocumentsScreen::load()
     m_empty->setText((quotes ? QStringLiteral("📄\n") : QStringLiteral("🧾\n")) + itr(m_language, emptyKey));
     const bool none = m_model->documents().empty();
     m_pages->setCurrentWidget(none ? static_cast<QWidget*>(m_empty) : m_view);
-    BlockMeter::markWhenPainted(m_pages, QStringLiteral("documents shown"));
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("documents shown"));
     Q_EMIT loaded();
 }
 

@@ -135,7 +135,7 @@ QCoro::Task<> AddDebtScreen::loadPersons()
         }
     }
     refresh();
-    BlockMeter::markWhenPainted(this, QStringLiteral("add debt form with persons"));
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("add debt form with persons"));
     Q_EMIT personsLoaded();
 }
 

@@ -207,7 +207,7 @@ void DebtsListScreen::rebuild()
     m_rows->show(std::make_shared<const DebtsData>(data), m_filter, m_lang, m_currency);
     showRows();
     m_list->verticalScrollBar()->setValue(scrolled);
-    BlockMeter::markWhenPainted(this, QStringLiteral("debts list shown"));
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("debts list shown"));
 }
 
 void DebtsListScreen::showRows()

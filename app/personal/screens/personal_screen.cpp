@@ -222,7 +222,7 @@ QCoro::Task<> PersonalScreen::loadDebtsBadge()
     // Without the book no badge shows; the list itself tells why it cannot read it.
     m_urgent = data.ok() ? data.value->urgentCount() : 0;
     showBadge();
-    BlockMeter::markWhenPainted(this, QStringLiteral("portal with figures"));
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("portal with figures"));
     Q_EMIT badgeLoaded();
 }
 
