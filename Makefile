@@ -1,4 +1,4 @@
-# Two commands: `make run` and `make test`; `make fuzz` runs the fuzz targets, `make soak` the sync simulation, `make two-tills` two tills selling against the stand-in. Each installs what the build needs first.
+# Two commands: `make run` and `make test`; `make bench` times what the user waits for in the started program, `make fuzz` runs the fuzz targets, `make soak` the sync simulation, `make two-tills` two tills selling against the stand-in. Each installs what the build needs first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,8 +6,10 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 SOAK_SECONDS ?= 600
 MINUTES ?= 10
+# The shop's sales counts `make bench` runs a sale at.
+BENCH_SALES ?= 2000 50000 200000
 
-.PHONY: run test build deps configure bench fuzz soak two-tills clean
+.PHONY: run test build deps configure bench bench-in-process fuzz soak two-tills clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,7 +29,19 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The real program started signed in, with sync on against the stand-in,
+# driven as a user drives it: each figure beside its aim, and the machine's
+# load average before and after, for figures taken on a busy machine read
+# differently.
 bench: build
+	@echo "load average at the start: $$(cut -d' ' -f1-3 /proc/loadavg)"
+	@$(BUILD_DIR)/bench/shop_sale_started_bench $(BENCH_SALES)
+	@$(BUILD_DIR)/bench/book_started_bench
+	@$(BUILD_DIR)/bench/inventory_card_bench
+	@echo "load average at the end: $$(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The older benches that time the screens and stores inside their own process.
+bench-in-process: build
 	@$(BUILD_DIR)/bench/store_bench
 	@$(BUILD_DIR)/bench/inventory_filter_bench
 	@$(BUILD_DIR)/bench/invoice_list_bench
@@ -37,7 +51,6 @@ bench: build
 	@$(BUILD_DIR)/bench/personal_bench
 	@$(BUILD_DIR)/bench/institution_bench
 	@$(BUILD_DIR)/bench/sync_merge_bench
-	@$(BUILD_DIR)/bench/inventory_card_bench
 
 # Each differential fuzz target for FUZZ_SECONDS (10 minutes unless told).
 fuzz: deps

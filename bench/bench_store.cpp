@@ -5,6 +5,9 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/sqlite_databases.h"
 #include "core/local_db.h"
+#include "core/app_state.h"
+#include "core/platform/preferences.h"
+#include "core/server_sync_service.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -50,6 +53,20 @@ void BenchStore::open()
     registry.registerPlugin(PluginKind::Preferences,
                             std::make_shared<JsonFilePreferences>(QDir(m_folder).filePath("preferences.json")));
     QCoro::waitFor(LocalDb::instance().initAndMigrate());
+}
+
+QString BenchStore::signInOwner(const QString& section, const QString& institutionType)
+{
+    AppState state;
+    QCoro::waitFor(state.loadPreferences());
+    QCoro::waitFor(state.setLanguage(QStringLiteral("en")));
+    QCoro::waitFor(state.setLoggedIn(true));
+    QCoro::waitFor(state.setActiveSection(section));
+    if (!institutionType.isEmpty())
+        QCoro::waitFor(state.setInstitutionType(institutionType));
+    QCoro::waitFor(state.setOwnerSession());
+    QCoro::waitFor(Preferences::get().setBool(ServerSyncService::kInitialPushDone, true));
+    return state.userHandle();
 }
 
 }  // namespace ledgio::bench

@@ -17,6 +17,13 @@ public:
 
     QString folder() const { return m_folder; }
 
+    // The owner of this computer signed in to the section ("merchant",
+    // "personal", "institution" with its `institutionType`), in English,
+    // with the first send of the stores behind him: a start of the program
+    // over these stores opens that section and syncs. The account's
+    // workspace.
+    static QString signInOwner(const QString& section, const QString& institutionType = {});
+
 private:
     void open();
 

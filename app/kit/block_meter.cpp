@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +87,17 @@ bool hookPoll()
     return true;
 }
 
+// A moment painted: written as the turn ends, when the picture is handed on.
+void markPainted(const QString& name)
+{
+    if (s_meter->hooked) {
+        s_meter->pending << name;
+        s_meter->marked << name;
+    } else {
+        mark(name);
+    }
+}
+
 class PaintWatch : public QObject
 {
 public:
@@ -97,12 +110,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            if (s_meter->hooked) {
-                s_meter->pending << m_name;
-                s_meter->marked << m_name;
-            } else {
-                mark(m_name);
-            }
+            markPainted(m_name);
             deleteLater();
         }
         return false;
@@ -113,18 +121,121 @@ private:
     bool m_seen = false;
 };
 
-QAbstractButton* visibleButton(const QString& key)
+// The first paint of any widget of one window, watched from the application.
+class WindowPaintWatch : public QObject
 {
+public:
+    WindowPaintWatch(QWidget* window, QString name)
+        : QObject(qApp), m_window(window), m_name(std::move(name))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_seen)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!m_window) {
+            m_seen = true;
+            deleteLater();
+        } else if (widget && widget->window() == m_window) {
+            m_seen = true;
+            markPainted(m_name);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_name;
+    bool m_seen = false;
+};
+
+bool named(const QWidget* widget, const QString& key)
+{
+    return widget->objectName() == key || widget->property("moduleKey").toString() == key
+           || widget->accessibleName() == key;
+}
+
+// The visible, enabled widget named `key` ("<outer>/<key>": inside the
+// visible widget named <outer>); buttons first, for a field and a button
+// may share an accessible name.
+QWidget* visibleWidget(const QString& path)
+{
+    const QString outerName = path.contains(QLatin1Char('/')) ? path.section(QLatin1Char('/'), 0, 0) : QString();
+    const QString key = path.section(QLatin1Char('/'), -1);
+    QList<QWidget*> scopes;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
-        for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
-            if ((button->objectName() == key || button->property("moduleKey").toString() == key)
-                && button->isVisible() && button->isEnabled())
-                return button;
+        if (outerName.isEmpty()) {
+            scopes << top;
+            continue;
+        }
+        for (QWidget* outer : top->findChildren<QWidget*>(outerName))
+            if (outer->isVisible())
+                scopes << outer;
+    }
+    QWidget* other = nullptr;
+    for (QWidget* scope : scopes) {
+        for (QWidget* widget : scope->findChildren<QWidget*>()) {
+            if (!named(widget, key) || !widget->isVisible() || !widget->isEnabled())
+                continue;
+            if (qobject_cast<QAbstractButton*>(widget))
+                return widget;
+            if (!other)
+                other = widget;
         }
     }
+    return other;
+}
+
+// The widget that has the keyboard: the application's, else that of the
+// active window, else that of the first visible window (an offscreen run
+// may have no active window).
+QWidget* keyboardWidget()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    if (QWidget* active = QApplication::activeWindow())
+        return active->focusWidget() ? active->focusWidget() : active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->focusWidget())
+            return top->focusWidget();
+    }
     return nullptr;
+}
+
+// One key pressed and released in the widget that has the keyboard, as Qt
+// hands a keyboard's key: first asked whether the widget takes it before a
+// shortcut, then pressed, then released.
+bool sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QWidget* target = keyboardWidget();
+    if (!target)
+        return false;
+    QPointer<QWidget> alive(target);
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+    QApplication::sendEvent(target, &override);
+    if (!alive)
+        return true;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    if (!alive)
+        return true;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+    return true;
+}
+
+// The key code of a typed character, as a keyboard would send it.
+int keyOfCharacter(QChar character)
+{
+    const QChar upper = character.toUpper();
+    if (upper.unicode() < 0x80 && (upper.isLetterOrNumber() || upper == QLatin1Char(' ')))
+        return upper.unicode();
+    return Qt::Key_unknown;
 }
 
 // Runs the script's steps, looking every few ms whether the one at hand can go.
@@ -160,14 +271,49 @@ private:
                     return;
                 m_pauseEnd = 0;
             } else if (verb == QLatin1String("click")) {
-                QAbstractButton* button = visibleButton(argument);
-                if (!button)
+                QWidget* widget = visibleWidget(argument);
+                if (!widget)
                     return;
                 mark(QStringLiteral("click ") + argument);
                 m_steps.pop_front();
                 // The click's own work is a turn of its own, as a user's click is.
-                QTimer::singleShot(0, button, &QAbstractButton::click);
+                if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                    QTimer::singleShot(0, button, &QAbstractButton::click);
+                } else {
+                    QTimer::singleShot(0, widget, [widget] {
+                        widget->activateWindow();
+                        widget->setFocus(Qt::MouseFocusReason);
+                    });
+                }
                 return;
+            } else if (verb == QLatin1String("type")) {
+                // The rest of the step as written, one key a turn.
+                const QString text = current.mid(verb.size() + 1);
+                if (m_typed < text.size()) {
+                    const QChar character = text.at(m_typed);
+                    if (!sendKey(keyOfCharacter(character), Qt::NoModifier, QString(character)))
+                        return;
+                    ++m_typed;
+                    return;
+                }
+                m_typed = 0;
+            } else if (verb == QLatin1String("key")) {
+                const QKeySequence sequence = QKeySequence::fromString(argument);
+                if (sequence.isEmpty()) {
+                    std::fprintf(stderr, "LEDGIO_BLOCK_SCRIPT: unknown key \"%s\"\n", qPrintable(argument));
+                } else {
+                    const QKeyCombination combination = sequence[0];
+                    const QString text = combination.key() == Qt::Key_Return ? QStringLiteral("\r") : QString();
+                    if (!keyboardWidget())
+                        return;
+                    mark(QStringLiteral("key ") + argument);
+                    m_steps.pop_front();
+                    // The key's own work is a turn of its own.
+                    QTimer::singleShot(0, qApp, [combination, text] {
+                        sendKey(combination.key(), combination.keyboardModifiers(), text);
+                    });
+                    return;
+                }
             } else if (verb == QLatin1String("quit")) {
                 m_steps.clear();
                 m_tick.stop();
@@ -184,6 +330,7 @@ private:
     std::deque<QString> m_steps;
     QTimer m_tick;
     double m_pauseEnd = 0;
+    qsizetype m_typed = 0;  // keys of the current "type" step sent so far
 };
 
 }  // namespace
@@ -231,6 +378,13 @@ void markWhenPainted(QWidget* widget, const QString& name)
     if (!s_meter || !widget)
         return;
     new PaintWatch(widget, name);
+}
+
+void markWhenWindowPainted(QWidget* widget, const QString& name)
+{
+    if (!s_meter || !widget)
+        return;
+    new WindowPaintWatch(widget->window(), name);
 }
 
 }  // namespace ledgio::BlockMeter

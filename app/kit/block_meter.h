@@ -27,9 +27,22 @@ namespace ledgio {
 //
 //   until <name>    waits until a moment whose name starts with <name> is marked
 //   pause <ms>      waits that long
-//   click <key>     clicks the visible button whose object name or "moduleKey"
-//                   property is <key> (waiting for it to appear); marks "click <key>"
+//   click <key>     clicks the visible, enabled widget whose object name,
+//                   "moduleKey" property or accessible name is <key>, waiting
+//                   for it to appear; "<outer>/<key>" looks only inside the
+//                   visible widget named <outer> (a dialog sheet over a
+//                   screen with a button of the same name). A button is
+//                   pressed; any other widget takes the keyboard, as a field
+//                   clicked into does. Marks "click <key>" as it goes.
+//   type <text>     types <text> into the widget that has the keyboard, one
+//                   key a turn, as keys come from a keyboard (the rest of the
+//                   step, spaces included)
+//   key <name>      presses and releases one key in the widget that has the
+//                   keyboard, named as QKeySequence names it: Return, Down,
+//                   Escape, Tab; marks "key <name>"
 //   quit            ends the program
+//
+// Keys are sent to the widget, not through the window's shortcuts.
 //
 // With the variables unset nothing is installed: each call below costs one test.
 namespace BlockMeter {
@@ -45,6 +58,11 @@ void mark(const QString& name);
 
 // Writes moment `name` at the end of the turn that first paints `widget`.
 void markWhenPainted(QWidget* widget, const QString& name);
+
+// Writes moment `name` at the end of the next turn that paints anything in
+// the window of `widget`: what the user sees once something over it went
+// away (a dialog sheet closed), whatever is painted in its place.
+void markWhenWindowPainted(QWidget* widget, const QString& name);
 
 }  // namespace BlockMeter
 

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,11 @@ private Q_SLOTS:
         m_log = m_dir.filePath(QStringLiteral("blocks.log"));
         qputenv("LEDGIO_BLOCK_LOG", QFile::encodeName(m_log));
         qputenv("LEDGIO_BLOCK_MS", "40");
-        qputenv("LEDGIO_BLOCK_SCRIPT", "until painted; click goButton");
+        // A user's few steps: a button by its name, a field of one sheet,
+        // keys typed into it, and the sheet's button by its accessible name
+        // where a button outside it has the same one.
+        qputenv("LEDGIO_BLOCK_SCRIPT", "until painted; click goButton; click sheet/nameField; type Ab 1; key Return; "
+                                       "click sheet/Save");
         BlockMeter::startFromEnvironment();
         QVERIFY(BlockMeter::on());
     }
@@ -74,6 +79,29 @@ private Q_SLOTS:
         layout->addWidget(button);
         int clicks = 0;
         connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        auto* decoy = new QPushButton(QStringLiteral("Save"), &window);
+        decoy->setAccessibleName(QStringLiteral("Save"));
+        layout->addWidget(decoy);
+        auto* sheet = new QWidget(&window);
+        sheet->setObjectName(QStringLiteral("sheet"));
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        auto* field = new QLineEdit(sheet);
+        field->setObjectName(QStringLiteral("nameField"));
+        sheetLayout->addWidget(field);
+        auto* save = new QPushButton(QStringLiteral("Save"), sheet);
+        save->setAccessibleName(QStringLiteral("Save"));
+        sheetLayout->addWidget(save);
+        layout->addWidget(sheet);
+        int decoyClicks = 0;
+        int returns = 0;
+        QString savedText;
+        connect(decoy, &QPushButton::clicked, this, [&decoyClicks] { ++decoyClicks; });
+        connect(field, &QLineEdit::returnPressed, this, [&returns] { ++returns; });
+        connect(save, &QPushButton::clicked, this, [&] {
+            savedText = field->text();
+            BlockMeter::markWhenWindowPainted(sheet, QStringLiteral("sheet gone"));
+            sheet->hide();
+        });
         BlockMeter::markWhenPainted(&window, QStringLiteral("painted"));
         // A turn that keeps the thread 120 ms, and one too short to tell.
         QTimer::singleShot(0, this, [] {
@@ -103,6 +131,20 @@ private Q_SLOTS:
         QVERIFY(!find(QStringLiteral("mark"), QStringLiteral("before the meter")));
         QVERIFY(started->at <= painted->at);
         QVERIFY(painted->at <= clicked->at);
+
+        // The field took the keys one by one, then Return; the sheet's
+        // Save was pressed, not the one outside it, and the window was seen
+        // without the sheet after it.
+        QTRY_COMPARE(savedText, QStringLiteral("Ab 1"));
+        QCOMPARE(returns, 1);
+        QCOMPARE(decoyClicks, 0);
+        QTRY_VERIFY(find(QStringLiteral("mark"), QStringLiteral("sheet gone")).has_value());
+        const auto pressed = find(QStringLiteral("mark"), QStringLiteral("key Return"));
+        const auto saved = find(QStringLiteral("mark"), QStringLiteral("click sheet/Save"));
+        const auto gone = find(QStringLiteral("mark"), QStringLiteral("sheet gone"));
+        QVERIFY(pressed && saved);
+        QVERIFY(clicked->at <= pressed->at && pressed->at <= saved->at && saved->at <= gone->at);
+
         // One line for the moment, though the window paints again.
         window.update();
         QVERIFY(test::neverWithin([this] {

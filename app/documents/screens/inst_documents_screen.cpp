@@ -7,6 +7,7 @@
 #include "documents/inst_texts.h"
 #include "documents/screens/inst_document_detail.h"
 #include "documents/screens/inst_document_editor.h"
+#include "kit/block_meter.h"
 #include "kit/busy_page.h"
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
@@ -91,6 +92,7 @@ QCoro::Task<> InstDocumentsScreen::load()
     m_empty->setText((quotes ? QStringLiteral("📄\n") : QStringLiteral("🧾\n")) + itr(m_language, emptyKey));
     const bool none = m_model->documents().empty();
     m_pages->setCurrentWidget(none ? static_cast<QWidget*>(m_empty) : m_view);
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("documents shown"));
     Q_EMIT loaded();
 }
 

@@ -15,6 +15,7 @@
 #include "institution/screens/inst_expenses_screen.h"
 #include "institution/screens/inst_reports_screen.h"
 #include "institution/screens/inst_modules.h"
+#include "kit/block_meter.h"
 #include "kit/desktop_layout.h"
 #include "kit/desktop_nav.h"
 #include "kit/module_frame_pages.h"
@@ -260,6 +261,7 @@ QCoro::Task<> InstitutionScreen::openModulePopup(QString key)
             co_return;
     }
     QWidget* screen = moduleWidget(key);
+    BlockMeter::markWhenPainted(screen, QStringLiteral("card shown ") + key);
     m_popups.hold(screen);
     m_popupScreen = screen;
     if (screen->accessibleName().isEmpty())
@@ -312,6 +314,7 @@ void InstitutionScreen::rebuild()
     column->addStretch();
 
     ModuleFramePages{m_pages, m_scroll}.showHome(content);
+    BlockMeter::markWhenPainted(content, QStringLiteral("dashboard with figures"));
 }
 
 }  // namespace ledgio

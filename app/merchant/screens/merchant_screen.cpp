@@ -583,6 +583,10 @@ void MerchantScreen::rebuild()
     m_content = content;
     BlockMeter::markWhenPainted(content, m_lists->loading() ? QStringLiteral("dashboard with remembered figures")
                                                             : QStringLiteral("dashboard with figures"));
+    // Which figures: a start that pulls another computer's sales shows them
+    // in a later dashboard.
+    if (BlockMeter::on() && !m_lists->loading())
+        BlockMeter::markWhenPainted(content, QStringLiteral("dashboard counts %1 sales").arg(facts.activeSales));
 }
 
 }  // namespace ledgio

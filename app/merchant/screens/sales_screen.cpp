@@ -791,8 +791,11 @@ QCoro::Task<> SalesScreen::savePayment(std::shared_ptr<PaymentForm> form, std::s
     // Writes that fail are told in red by the frame too.
     auto writes = std::make_shared<SaleWriteStatus>(language);
     auto committed = [self, dialog, writes](const SalesCart::SaveOutcome& outcome) {
-        if (dialog->content)
+        if (dialog->content) {
+            // Seen gone once the window is painted without it.
+            BlockMeter::markWhenWindowPainted(dialog->content, QStringLiteral("payment dialog gone"));
             Navigator::closeRoute(dialog->content);
+        }
         if (!self)
             return;
         if (outcome.wasEdit)

@@ -4,6 +4,7 @@
 #include "core/detached.h"
 #include "core/local_day.h"
 #include "core/number_text.h"
+#include "kit/block_meter.h"
 #include "kit/emptied_layout.h"
 #include "kit/field_problem.h"
 #include "kit/navigator.h"
@@ -134,6 +135,7 @@ QCoro::Task<> AddDebtScreen::loadPersons()
         }
     }
     refresh();
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("add debt form with persons"));
     Q_EMIT personsLoaded();
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/block_meter.h"
 #include "kit/emptied_layout.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
@@ -206,6 +207,7 @@ void DebtsListScreen::rebuild()
     m_rows->show(std::make_shared<const DebtsData>(data), m_filter, m_lang, m_currency);
     showRows();
     m_list->verticalScrollBar()->setValue(scrolled);
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("debts list shown"));
 }
 
 void DebtsListScreen::showRows()

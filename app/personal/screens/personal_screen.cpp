@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/detached.h"
+#include "kit/block_meter.h"
 #include "kit/chevron_label.h"
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
@@ -221,6 +222,7 @@ QCoro::Task<> PersonalScreen::loadDebtsBadge()
     // Without the book no badge shows; the list itself tells why it cannot read it.
     m_urgent = data.ok() ? data.value->urgentCount() : 0;
     showBadge();
+    BlockMeter::markWhenWindowPainted(this, QStringLiteral("portal with figures"));
     Q_EMIT badgeLoaded();
 }
 
