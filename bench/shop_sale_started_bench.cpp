@@ -30,7 +30,7 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 #include "core/record_fields.h"
 #include "merchant/invoice_save_service.h"

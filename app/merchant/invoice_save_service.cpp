@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/audit.h"
-#include "core/ledgio_data_manager.h"
+#include "merchant/ledgio_data_manager.h"
 #include "merchant/inventory_item.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
