@@ -1,6 +1,7 @@
 #include "kit/selectable_card.h"
 
 #include "kit/glyph_icon.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -115,7 +116,7 @@ void SelectableCard::paintEvent(QPaintEvent*)
                                                       : blend(QColor(255, 255, 255, 90), m_accent, t);
     const double borderWidth = 1.0 + 1.5 * t;  // 2.5 when selected
     const QColor letters = blend(white, m_accent, t);
-    const QColor detail = blend(QColor(255, 255, 255, 210), QColor(0x61, 0x61, 0x61), t);
+    const QColor detail = blend(QColor(255, 255, 255, 210), LedgioTheme::colour(ColourRole::TextSecondary), t);
 
     const QRectF frame = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     QPainterPath path;
