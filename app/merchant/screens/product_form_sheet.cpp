@@ -78,7 +78,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     picture->setObjectName(QStringLiteral("pictureBox"));
     picture->setFixedSize(80, 80);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("border: 1px solid #ccc; border-radius: 8px;"));
+    picture->setStyleSheet(LedgioTheme::sheet(QStringLiteral("border: 1px solid @borderStrong; border-radius: 8px;")));
     picture->setToolTip(text("take_photo"));
     picture->setAccessibleName(text("take_photo"));
     picture->onClick = [this] { takePhoto(); };
@@ -93,7 +93,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
     m_removePhoto = new QPushButton(text("remove_photo"), this);
     m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
-    m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+    m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
     photoButtons->addWidget(camera);
     photoButtons->addWidget(gallery);
@@ -141,7 +141,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     place(m_threshold, 5, 0, 2);
     auto* hint = plainLabel(text("low_stock_threshold_hint"), fields);
     wrapWithin(hint);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
     grid->addWidget(hint, 6, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -328,7 +328,7 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     dialog->setObjectName(QLatin1String(kRefusalName));
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { color: white; }").arg(QColor(LedgioTheme::kRed).name()));
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     dialog->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(dialog);
     auto* sign = new QLabel(QStringLiteral("⚠"), dialog);
