@@ -80,7 +80,7 @@ void InstDetailScreen::build(const Layout& layout)
     sideColumn->addSpacing(4);
     for (const Action& action : layout.actions) {
         const QString type = QString::fromLatin1(action.type);
-        auto* button = inst::actionBtn({}, QColor(action.color),
+        auto* button = inst::actionBtn({}, LedgioTheme::colour(action.color),
                                        QString::fromUtf8(action.glyph) + QLatin1Char(' ') + t(action.textKey),
                                        [onAction = layout.onAction, type] { onAction(type); }, side);
         button->setObjectName(type + QStringLiteral("Button"));

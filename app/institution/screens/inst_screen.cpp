@@ -38,7 +38,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kHomeBackground = 0xFFF5F7F8;
 
 SnackBar failureBar(const QString& message, int durationMs = 6000)
 {
@@ -134,7 +133,7 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     // The background by the palette: a style sheet here would be laid over
     // every widget of the dashboard each time it is built.
     QPalette background = m_scroll->palette();
-    background.setColor(QPalette::Window, QColor(kHomeBackground));
+    background.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Page));
     m_scroll->setPalette(background);
     m_scroll->viewport()->setAutoFillBackground(true);
 
