@@ -55,7 +55,7 @@ QWidget* BrandBackground::whiteCardContent(const QString& name)
 {
     auto* content = new QWidget;
     content->setObjectName(name);
-    content->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(name));
+    content->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#%1 { background: @card; }").arg(name)));
     return content;
 }
 
@@ -66,7 +66,7 @@ QScrollArea* BrandBackground::whiteCard(const QString& name, QWidget* content, Q
     scroll->setFixedWidth(480);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: white; border-radius: 20px; }").arg(name));
+    scroll->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QScrollArea#%1 { background: @card; border-radius: 20px; }").arg(name)));
     scroll->setWidget(content);
     return scroll;
 }

@@ -141,7 +141,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("notificationsHeader"));
     QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, Qt::white);
+    headerPalette.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Card));
     header->setPalette(headerPalette);
     header->setAutoFillBackground(true);
     auto* headerRow = new QHBoxLayout(header);
@@ -175,7 +175,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     auto* bell = new QLabel(empty);
     bell->setFixedSize(88, 88);
     bell->setAlignment(Qt::AlignCenter);
-    bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), kAccent).pixmap(40, 40));
+    bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), LedgioTheme::colour(ColourRole::Primary)).pixmap(40, 40));
     bell->setStyleSheet(QStringLiteral("background: rgba(0,137,123,26); border-radius: 44px;"));
     emptyLayout->addWidget(bell, 0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.empty")), empty);

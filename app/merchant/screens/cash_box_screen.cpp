@@ -203,7 +203,7 @@ void CashBoxScreen::buildDesktopCashBox()
     m_view->setAlternatingRowColors(true);
     QPalette rows = m_view->palette();
     if (rows.color(QPalette::Base).lightness() > 128) {
-        rows.setColor(QPalette::Base, Qt::white);
+        rows.setColor(QPalette::Base, LedgioTheme::colour(ColourRole::Card));
         rows.setColor(QPalette::AlternateBase, LedgioTheme::colour(ColourRole::CardSubtle));
     }
     m_view->setPalette(rows);
