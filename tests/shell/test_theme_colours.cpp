@@ -107,13 +107,14 @@ class ThemeColoursTest : public QObject
     {
         desktopMerchantModule().setValue(key);
         QWidget* page = nullptr;
-        QTest::qWaitFor([&] {
-            Navigator* navigator = Navigator::find(m_window.get());
-            RouteFrame* top = navigator ? navigator->top() : nullptr;
-            page = top ? top->findChild<QWidget*>(screen) : nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+                if (widget->isVisible() && QLatin1String(widget->metaObject()->className()).endsWith(screen))
+                    page = widget;
+            }
             return page != nullptr;
         });
-        return page;
+        return opened ? page : nullptr;
     }
 
     bool closePages()
