@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "documents/inst_texts.h"
 #include "kit/row_roles.h"
+#include "kit/theme.h"
 
 namespace ledgio {
 
@@ -37,18 +38,18 @@ QColor InstDocumentListModel::stateColour(const InstDocument& document)
     const QString state = stateOf(document);
     if (document.isQuote()) {
         if (state == QLatin1String("approved"))
-            return QColor(0x2E7D32);
+            return LedgioTheme::colour(ColourRole::SuccessText);
         if (state == QLatin1String("rejected"))
-            return QColor(0xC62828);
+            return LedgioTheme::colour(ColourRole::DangerText);
         if (state == QLatin1String("converted"))
-            return QColor(0x00897B);
-        return QColor(0x607D8B);
+            return LedgioTheme::colour(ColourRole::Primary);
+        return LedgioTheme::colour(ColourRole::BlueGrey);
     }
     if (state == QLatin1String("paid"))
-        return QColor(0x2E7D32);
+        return LedgioTheme::colour(ColourRole::SuccessText);
     if (state == QLatin1String("partial"))
-        return QColor(0xEF6C00);
-    return QColor(0xC62828);
+        return LedgioTheme::colour(ColourRole::WarningText);
+    return LedgioTheme::colour(ColourRole::DangerText);
 }
 
 QString InstDocumentListModel::secondLine(const InstDocument& document, bool rightToLeft)

@@ -16,13 +16,13 @@ QColor stockColour(InstProductRules::Stock stock)
 {
     switch (stock) {
     case InstProductRules::Stock::Out:
-        return QColor(LedgioTheme::kRedText);
+        return LedgioTheme::colour(ColourRole::DangerText);
     case InstProductRules::Stock::Low:
-        return QColor(LedgioTheme::kOrangeText);
+        return LedgioTheme::colour(ColourRole::WarningText);
     case InstProductRules::Stock::In:
         break;
     }
-    return QColor(LedgioTheme::kGreenText);
+    return LedgioTheme::colour(ColourRole::SuccessText);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ AssetListModel::AssetListModel(const RecordList& assets, QString language, QStri
 
 QColor AssetListModel::brown()
 {
-    return QColor(0x79, 0x55, 0x48);
+    return LedgioTheme::colour(ColourRole::Brown);
 }
 
 void AssetListModel::recount()
@@ -44,7 +44,7 @@ QVariant AssetListModel::cell(const Record& asset, int column, int role) const
         if (role == Qt::DisplayRole)
             return LedgioLocalizations::t(m_language, AssetRegister::categoryLabelKey(asset));
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kGreyText);
+            return LedgioTheme::colour(ColourRole::MutedText);
         return {};
     case PurchaseDateColumn:
         if (role == Qt::DisplayRole)

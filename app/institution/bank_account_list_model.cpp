@@ -36,19 +36,19 @@ QVariant BankAccountListModel::cell(const Record& account, int column, int role)
         if (role == RowRoles::Badge)
             return BankAccounts::typeGlyph(BankAccounts::typeOf(account));
         if (role == RowRoles::BadgeColor)
-            return QColor(LedgioTheme::kTeal);
+            return LedgioTheme::colour(ColourRole::Primary);
         return {};
     case TypeColumn:
         if (role == Qt::DisplayRole)
             return LedgioLocalizations::t(m_language, BankAccounts::typeLabelKey(account));
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kGreyText);
+            return LedgioTheme::colour(ColourRole::MutedText);
         return {};
     case BalanceColumn:
         if (role == Qt::DisplayRole)
             return shownMoney(balance, m_currency);
         if (role == Qt::ForegroundRole)
-            return QColor(balance < 0.0 ? LedgioTheme::kRedText : LedgioTheme::kTealDeep);
+            return QColor(balance < 0.0 ? LedgioTheme::rgb(ColourRole::DangerText) : LedgioTheme::rgb(ColourRole::PrimaryDeep));
         if (role == Qt::FontRole) {
             QFont font;
             font.setBold(true);

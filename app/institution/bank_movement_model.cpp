@@ -13,7 +13,7 @@ BankMovementModel::BankMovementModel(QString language, QString currency, QObject
 EntryHistoryModel::Look BankMovementModel::lookOf(const QString& type) const
 {
     const bool incoming = BankAccounts::isIncoming(type);
-    return {QColor(incoming ? LedgioTheme::kGreenText : LedgioTheme::kRedText),
+    return {QColor(incoming ? LedgioTheme::rgb(ColourRole::SuccessText) : LedgioTheme::rgb(ColourRole::DangerText)),
             incoming ? QStringLiteral("↓") : QStringLiteral("↑"), BankAccounts::movementLabelKey(type),
             incoming ? QStringLiteral("+") : QStringLiteral("-")};
 }

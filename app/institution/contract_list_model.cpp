@@ -18,10 +18,10 @@ ContractListModel::ContractListModel(const RecordList& contracts, QString langua
 QColor ContractListModel::statusColor(const QString& status)
 {
     if (status == QLatin1String("expired"))
-        return QColor(LedgioTheme::kRed);
+        return LedgioTheme::colour(ColourRole::Danger);
     if (status == QLatin1String("expiring"))
-        return QColor(LedgioTheme::kOrangeText);
-    return QColor(LedgioTheme::kGreenText);
+        return LedgioTheme::colour(ColourRole::WarningText);
+    return LedgioTheme::colour(ColourRole::SuccessText);
 }
 
 void ContractListModel::recount()
@@ -67,7 +67,7 @@ QVariant ContractListModel::cell(const Record& contract, int column, int role) c
         if (role == Qt::DisplayRole)
             return isolatedLtr(shownMoney(numberOf(contract, "value"), m_currency));
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kPurple);
+            return LedgioTheme::colour(ColourRole::Accent);
         break;
     default:
         break;

@@ -14,10 +14,10 @@ EmployeeHistoryModel::EmployeeHistoryModel(QString language, QString currency, Q
 QColor EmployeeHistoryModel::colorOf(const QString& type)
 {
     if (type == QLatin1String(EmployeeTransaction::kPay))
-        return QColor(LedgioTheme::kTealDeep);
+        return LedgioTheme::colour(ColourRole::PrimaryDeep);
     if (type == QLatin1String(EmployeeTransaction::kBonus))
-        return QColor(LedgioTheme::kGreenText);
-    return QColor(LedgioTheme::kRedText);
+        return LedgioTheme::colour(ColourRole::SuccessText);
+    return LedgioTheme::colour(ColourRole::DangerText);
 }
 
 EntryHistoryModel::Look EmployeeHistoryModel::lookOf(const QString& type) const

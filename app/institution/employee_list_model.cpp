@@ -44,7 +44,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
             return name.isEmpty() ? QStringLiteral("?") : QString(name.at(0));
         }
         if (role == RowRoles::BadgeColor)
-            return QColor(LedgioTheme::kTeal);
+            return LedgioTheme::colour(ColourRole::Primary);
         // The badge stands for the employee: a screen reader names it, and
         // the row's actions, by the name.
         if (role == Qt::AccessibleTextRole)
@@ -58,13 +58,13 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         if (role == RowRoles::Tag && due)
             return LedgioLocalizations::t(m_language, QStringLiteral("unpaid"));
         if (role == RowRoles::TagColor)
-            return QColor(LedgioTheme::kRedText);
+            return LedgioTheme::colour(ColourRole::DangerText);
         return {};
     case SalaryColumn:
         if (role == Qt::DisplayRole)
             return shownMoney(numberOf(employee, "salary"), m_currency);
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kTealDeep);
+            return LedgioTheme::colour(ColourRole::PrimaryDeep);
         if (role == Qt::FontRole)
             return bold();
         return {};
@@ -73,7 +73,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         if (role == Qt::DisplayRole)
             return shownMoney(owed, m_currency);
         if (role == Qt::ForegroundRole)
-            return QColor(owed > 0.0 ? LedgioTheme::kRedText : LedgioTheme::kGreenText);
+            return QColor(owed > 0.0 ? LedgioTheme::rgb(ColourRole::DangerText) : LedgioTheme::rgb(ColourRole::SuccessText));
         if (role == Qt::FontRole)
             return bold();
         return {};
@@ -82,7 +82,7 @@ QVariant EmployeeListModel::cell(const Record& employee, int column, int role) c
         if (role == Qt::DisplayRole)
             return EmployeePayroll::dateText(inst::text(employee, "salaryDate"));
         if (role == Qt::ForegroundRole)
-            return QColor(due ? LedgioTheme::kRedText : LedgioTheme::kGreyText);
+            return QColor(due ? LedgioTheme::rgb(ColourRole::DangerText) : LedgioTheme::rgb(ColourRole::MutedText));
         return {};
     default:
         return {};

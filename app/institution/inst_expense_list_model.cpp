@@ -37,7 +37,7 @@ QVariant InstExpenseListModel::cell(const Record& expense, int column, int role)
         if (role == Qt::DisplayRole)
             return isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency));
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kRed);
+            return LedgioTheme::colour(ColourRole::Danger);
         break;
     default:
         break;

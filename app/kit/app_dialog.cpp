@@ -19,7 +19,7 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
     card->setObjectName(QStringLiteral("appDialogCard"));
     card->setPalette(LedgioTheme::light().palette);
     card->setAutoFillBackground(true);
-    card->setStyleSheet(QStringLiteral("QFrame#appDialogCard { background: white; border-radius: 16px; }"));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#appDialogCard { background: @card; border-radius: 16px; }")));
     card->setLayoutDirection(context->layoutDirection());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
@@ -92,7 +92,7 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     if (destructive) {
         ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
                                          " padding: 6px 16px; font-weight: bold; }")
-                              .arg(QColor(LedgioTheme::kRed).name()));
+                              .arg(LedgioTheme::colour(ColourRole::Danger).name()));
     }
     buttons->addWidget(cancel);
     buttons->addWidget(ok);

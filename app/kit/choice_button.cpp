@@ -117,7 +117,7 @@ QPixmap switchPicture(bool on, bool enabled, bool rtl, qreal ratio)
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor track = on ? QColor(LedgioTheme::kTeal) : QColor(LedgioTheme::kGrey);
+    QColor track = on ? LedgioTheme::colour(ColourRole::Primary) : LedgioTheme::colour(ColourRole::Muted);
     if (!enabled)
         track.setAlpha(110);
     painter.setPen(Qt::NoPen);

@@ -3,6 +3,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/plain_label.h"
 #include "kit/selected_button_accessible.h"
+#include "kit/theme.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -94,16 +95,16 @@ void ChoiceTile::setSelected(bool selected)
 
 void ChoiceTile::restyle()
 {
-    setStyleSheet(m_selected
-                      ? QStringLiteral("QPushButton#choiceTile { background: #E0F2F1; border: 2px solid #00897B;"
+    setStyleSheet(LedgioTheme::sheet(m_selected
+                      ? QStringLiteral("QPushButton#choiceTile { background: @primaryTint; border: 2px solid @primary;"
                                        " border-radius: 12px; }")
-                      : QStringLiteral("QPushButton#choiceTile { background: #F5F5F5; border: 2px solid #F5F5F5;"
+                      : QStringLiteral("QPushButton#choiceTile { background: @page; border: 2px solid @page;"
                                        " border-radius: 12px; }"
-                                       "QPushButton#choiceTile:focus { border-color: #80CBC4; }"));
-    m_name->setStyleSheet(m_selected ? QStringLiteral("color: #00897B;") : QStringLiteral("color: #212121;"));
-    m_detail->setStyleSheet(QStringLiteral("color: #757575;"));
+                                       "QPushButton#choiceTile:focus { border-color: @primarySoft; }")));
+    m_name->setStyleSheet(LedgioTheme::sheet(m_selected ? QStringLiteral("color: @primary;") : QStringLiteral("color: @text;")));
+    m_detail->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     // The tick is drawn: the bundled fonts have none.
-    m_check->setPixmap(GlyphIcon::make(QStringLiteral("✓"), QColor(0x00, 0x89, 0x7B)).pixmap(20, 20));
+    m_check->setPixmap(GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::Primary)).pixmap(20, 20));
     m_check->setVisible(m_selected);
     // Keeps the row's height and width when the mark comes and goes.
     QSizePolicy keep = m_check->sizePolicy();

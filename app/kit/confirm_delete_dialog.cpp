@@ -33,7 +33,7 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     // White on the theme's red: readable at a glance, and plainly the button that removes.
     m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }")
-                                .arg(QColor(LedgioTheme::kRedText).name()));
+                                .arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     setDefaultButton(m_cancel);
     setEscapeButton(m_cancel);
     connect(this, &QMessageBox::buttonClicked, this, [this, onDelete = std::move(onDelete)](QAbstractButton* button) {

@@ -46,7 +46,7 @@ QWidget* DashboardPanelRow::quickActionsPanel(const QString& title, const QList<
         button->setProperty("moduleKey", action.key);
         column->addWidget(button);
     }
-    auto* panel = new DesktopPanel(title, GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
+    auto* panel = new DesktopPanel(title, GlyphIcon::make(QStringLiteral("⚡"), LedgioTheme::colour(ColourRole::Warning)), content);
     panel->setObjectName(QStringLiteral("quickActionsPanel"));
     return panel;
 }

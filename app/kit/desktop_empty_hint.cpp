@@ -1,6 +1,7 @@
 #include "kit/desktop_empty_hint.h"
 
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 namespace ledgio {
 
@@ -13,7 +14,7 @@ DesktopEmptyHint::DesktopEmptyHint(const QString& text, QWidget* parent)
     wrapWithin(this);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(0, 32, 0, 32);
-    setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
 }
 
 }  // namespace ledgio

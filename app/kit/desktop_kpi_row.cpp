@@ -4,6 +4,7 @@
 
 #include "kit/elided_label.h"
 #include "kit/pressable_frame.h"
+#include "kit/theme.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -157,7 +158,7 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     }
     card->setObjectName(QStringLiteral("kpiCard"));
     card->setProperty("kpiKey", kpi.key);
-    card->setStyleSheet(QStringLiteral("QFrame#kpiCard { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#kpiCard { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
     card->setAccessibleName(kpi.label + QStringLiteral(": ") + kpi.value);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
@@ -175,7 +176,7 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     top->addWidget(icon);
     auto* label = new ElidedLabel(kpi.label, card);
     label->setObjectName(QStringLiteral("kpiLabel"));
-    label->setStyleSheet(QStringLiteral("color: #757575; border: none;"));
+    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText; border: none;")));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     top->addWidget(label, 1);
     if (!kpi.key.isEmpty()) {

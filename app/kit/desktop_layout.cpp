@@ -40,9 +40,9 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
     card->setObjectName(QString::fromLatin1(name));
     useLightColours(card);
     card->setAutoFillBackground(true);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }")
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: @card; border-radius: %2px; }")
                             .arg(QString::fromLatin1(name))
-                            .arg(radius));
+                            .arg(radius)));
     return card;
 }
 
@@ -76,8 +76,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(QColor(0xEC, 0xEE, 0xF1));
+        painter.fillRect(rect(), LedgioTheme::colour(ColourRole::Card));
+        painter.setPen(LedgioTheme::colour(ColourRole::Divider));
         painter.drawLine(0, height() - 1, width(), height() - 1);
     }
 };

@@ -1,6 +1,7 @@
 #include "kit/desktop_panel.h"
 
 #include "kit/elided_label.h"
+#include "kit/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("desktopPanelCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#desktopPanelCard { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#desktopPanelCard { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
@@ -36,7 +37,7 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    titleLabel->setStyleSheet(QStringLiteral("border: none; color: #212121;"));
+    titleLabel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("border: none; color: @text;")));
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->addWidget(titleLabel, 1);
     if (!trailingLabel.isEmpty()) {
@@ -44,8 +45,8 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
         trailing->setObjectName(QStringLiteral("panelTrailing"));
         trailing->setFlat(true);
         trailing->setCursor(Qt::PointingHandCursor);
-        trailing->setStyleSheet(QStringLiteral("QPushButton#panelTrailing { background: transparent; color: #00897B;"
-                                               " padding: 2px 6px; }"));
+        trailing->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#panelTrailing { background: transparent; color: @primary;"
+                                               " padding: 2px 6px; }")));
         connect(trailing, &QPushButton::clicked, this, [onTrailing] {
             if (onTrailing)
                 onTrailing();

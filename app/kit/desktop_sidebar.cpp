@@ -23,7 +23,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kSidebar(0x1F, 0x2A, 0x30);
 
 // One module of the navigation: icon and label; checked, and drawn
 // selected, while the module's notifier holds its key. Checked by a click,
@@ -81,7 +80,7 @@ protected:
             painter.drawRoundedRect(area, 8, 8);
         }
         if (m_selected > 0.0) {
-            QColor bar = QColor(0x4D, 0xB6, 0xAC);
+            QColor bar = LedgioTheme::colour(ColourRole::PrimaryLight);
             bar.setAlphaF(m_selected);
             const QRect accent(rtl ? area.right() - 2 : area.left(), area.top() + 6, 3, area.height() - 12);
             painter.fillRect(accent, bar);
@@ -147,7 +146,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.drawPixmap(QRect(0, 0, 22, 22), GlyphIcon::make(QStringLiteral("🔄"), Qt::white).pixmap(22, 22));
-        painter.setPen(QPen(kSidebar, 1.5));
+        painter.setPen(QPen(LedgioTheme::colour(ColourRole::Sidebar), 1.5));
         painter.setBrush(m_dot);
         painter.drawEllipse(QRectF(width() - 10.5, height() - 10.5, 9, 9));
     }
@@ -174,7 +173,7 @@ DesktopSidebar::DesktopSidebar(const Model& model, std::function<void(int)> onSe
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kSidebar);
+    colours.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Sidebar));
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
 
@@ -251,10 +250,10 @@ QWidget* DesktopSidebar::accountSwitcher(const Model& model)
         button->setChecked(i == model.selected);
         group->addButton(button);
         const bool selected = i == model.selected;
-        button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: white; color: #1F2A30; border-radius: 8px;"
+        button->setStyleSheet(LedgioTheme::sheet(selected ? QStringLiteral("QPushButton { background: @card; color: @text; border-radius: 8px;"
                                                         " padding: 4px 2px; font-weight: bold; }")
                                        : QStringLiteral("QPushButton { background: transparent; color: white; border-radius: 8px;"
-                                                        " padding: 4px 2px; font-weight: normal; }"));
+                                                        " padding: 4px 2px; font-weight: normal; }")));
         auto* cellLayout = new QVBoxLayout(button);
         cellLayout->setContentsMargins(2, 4, 2, 4);
         cellLayout->setSpacing(0);
@@ -265,8 +264,8 @@ QWidget* DesktopSidebar::accountSwitcher(const Model& model)
         icon->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* text = new ElidedLabel(label, button);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        text->setStyleSheet(selected ? QStringLiteral("color: #1F2A30; background: transparent; font-weight: bold;")
-                                     : QStringLiteral("color: white; background: transparent;"));
+        text->setStyleSheet(LedgioTheme::sheet(selected ? QStringLiteral("color: @text; background: transparent; font-weight: bold;")
+                                     : QStringLiteral("color: white; background: transparent;")));
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cellLayout->addWidget(icon);
         cellLayout->addWidget(text);
@@ -379,7 +378,7 @@ QWidget* DesktopSidebar::offlineBanner(const Model& model)
 {
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("offlineBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#offlineBanner { background: %1; border-radius: 8px; }").arg(QColor(LedgioTheme::kAmber).name()));
+    banner->setStyleSheet(QStringLiteral("QFrame#offlineBanner { background: %1; border-radius: 8px; }").arg(LedgioTheme::colour(ColourRole::Offline).name()));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
@@ -389,7 +388,7 @@ QWidget* DesktopSidebar::offlineBanner(const Model& model)
     row->addWidget(icon);
     auto* text = new ElidedLabel(LedgioLocalizations::t(model.language, QStringLiteral("offline_banner")), banner);
     text->setObjectName(QStringLiteral("offlineText"));
-    text->setStyleSheet(QStringLiteral("color: #212121; background: transparent;"));
+    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text; background: transparent;")));
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(text, 1);
     auto* holder = new QWidget(this);

@@ -21,7 +21,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kPrimary(0x00, 0x89, 0x7B);
 
 // The picture cropped to fill a square with rounded corners.
 QPixmap roundedCover(const QString& path, int side, int radius)
@@ -88,7 +87,7 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
         mark->setVisible(!icon.isNull());
         mark->setPixmap(icon.pixmap(28, 28));
         mark->setStyleSheet(QStringLiteral("QLabel#topbarMark { background: %1; border-radius: 12px; }")
-                                .arg(QColor(kPrimary.red(), kPrimary.green(), kPrimary.blue(), 30).name(QColor::HexArgb)));
+                                .arg(QColor(LedgioTheme::colour(ColourRole::Primary).red(), LedgioTheme::colour(ColourRole::Primary).green(), LedgioTheme::colour(ColourRole::Primary).blue(), 30).name(QColor::HexArgb)));
     }
     start->addWidget(mark);
     auto* texts = new QVBoxLayout;
@@ -101,7 +100,7 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
     titleLabel->setFont(big);
     auto* subtitleLabel = new ElidedLabel(subtitle, this);
     subtitleLabel->setObjectName(QStringLiteral("topbarSubtitle"));
-    subtitleLabel->setStyleSheet(QStringLiteral("color: #757575;"));
+    subtitleLabel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     start->addLayout(texts);
@@ -120,8 +119,8 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
     m_badge = new QLabel(m_bell);
     m_badge->setObjectName(QStringLiteral("bellBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(QStringLiteral("QLabel#bellBadge { background: #FFB300; color: black; border-radius: 9px;"
-                                          " font-size: 8pt; font-weight: bold; padding: 0 4px; }"));
+    m_badge->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#bellBadge { background: @attention; color: black; border-radius: 9px;"
+                                          " font-size: 8pt; font-weight: bold; padding: 0 4px; }")));
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     end->addWidget(m_bell);
     end->addWidget(iconBtn(QStringLiteral("⚙️"), QStringLiteral("topbarSettings"),
@@ -137,8 +136,8 @@ QWidget* DesktopTopbar::dateChip(const QDate& date)
 {
     auto* chip = new QLabel(QStringLiteral("📅  ") + dateStr(date), this);
     chip->setObjectName(QStringLiteral("topbarDate"));
-    chip->setStyleSheet(QStringLiteral("QLabel#topbarDate { background: #F1F3F4; color: #37474F; border-radius: 14px;"
-                                       " padding: 4px 12px; }"));
+    chip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#topbarDate { background: @chip; color: @ink; border-radius: 14px;"
+                                       " padding: 4px 12px; }")));
     return chip;
 }
 
@@ -153,9 +152,9 @@ QToolButton* DesktopTopbar::iconBtn(const QString& glyph, const QString& name, c
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: #F1F3F4; border: none; border-radius: 21px; }"
-                                         "QToolButton:hover { background: #E0E4E8; }")
-                          + LedgioTheme::toolButtonFocusRing());
+    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QToolButton { background: @chip; border: none; border-radius: 21px; }"
+                                         "QToolButton:hover { background: @chipHover; }")
+                          + LedgioTheme::toolButtonFocusRing()));
     connect(button, &QToolButton::clicked, this, [action] {
         if (action)
             action();

@@ -43,8 +43,8 @@ DesktopVerticalToolbar::DesktopVerticalToolbar(const QList<DesktopToolAction>& a
 void DesktopVerticalToolbar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0xF5, 0xF6, 0xF8));
-    painter.setPen(QColor(0xE0, 0xE3, 0xE7));
+    painter.fillRect(rect(), LedgioTheme::colour(ColourRole::Toolbar));
+    painter.setPen(LedgioTheme::colour(ColourRole::ToolbarEdge));
     painter.drawLine(0, 0, 0, height());
     painter.drawLine(width() - 1, 0, width() - 1, height());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/theme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QList>
@@ -19,7 +21,7 @@ struct DesktopToolAction
     QString tooltip;
     std::optional<QColor> color;  // dark blue-grey when absent
 
-    QColor colorOrDefault() const { return color.value_or(QColor(0x37, 0x47, 0x4F)); }
+    QColor colorOrDefault() const { return color.value_or(LedgioTheme::colour(ColourRole::Ink)); }
 };
 
 // A narrow column of icon buttons beside a work area.

@@ -46,11 +46,11 @@ void DesktopWindowCloseButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor(LedgioTheme::kCloseLightEdge), 1.0));
-    painter.setBrush(QColor(LedgioTheme::kCloseLight));
+    painter.setPen(QPen(LedgioTheme::colour(ColourRole::CloseLightEdge), 1.0));
+    painter.setBrush(LedgioTheme::colour(ColourRole::CloseLight));
     painter.drawEllipse(circle);
     if (m_hovered || hasFocus()) {
-        painter.setPen(QPen(QColor(LedgioTheme::kCloseLightGlyph), 1.4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(LedgioTheme::colour(ColourRole::CloseLightGlyph), 1.4, Qt::SolidLine, Qt::RoundCap));
         const QPointF c = circle.center();
         const double d = 3.2;
         painter.drawLine(c + QPointF(-d, -d), c + QPointF(d, d));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/theme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
@@ -17,7 +19,7 @@ class GlyphIcon
 {
 public:
     // `color` tints symbols; colour emoji keep their own colours.
-    static QIcon make(const QString& glyph, const QColor& color = QColor(0x37, 0x47, 0x4F), int size = 48);
+    static QIcon make(const QString& glyph, const QColor& color = LedgioTheme::colour(ColourRole::Ink), int size = 48);
     // Whether `glyph` is one of the signs drawn as lines.
     static bool isDrawn(const QString& glyph);
     // Paints `glyph` centred in `area` in `color`: a drawn sign as lines

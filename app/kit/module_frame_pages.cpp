@@ -76,8 +76,8 @@ QLabel* ModuleFramePages::unreadableListsNotice(const QString& text, QWidget* pa
     notice->setText(text);
     notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
                                          "border-radius: 8px; padding: 8px; }")
-                              .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name(),
-                                   QColor(LedgioTheme::kRed).name()));
+                              .arg(LedgioTheme::colour(ColourRole::ErrorPanel).name(), LedgioTheme::colour(ColourRole::ErrorPanelText).name(),
+                                   LedgioTheme::colour(ColourRole::Danger).name()));
     return notice;
 }
 

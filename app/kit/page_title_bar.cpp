@@ -17,7 +17,7 @@ namespace ledgio {
 PageTitleBar::PageTitleBar(const QString& title, std::function<void()> onBack, const QString& backText,
                            QWidget* parent)
     : QWidget(parent)
-    , m_ink(LedgioTheme::kTeal)
+    , m_ink(LedgioTheme::rgb(ColourRole::Primary))
 {
     setObjectName(QStringLiteral("pageTitleBar"));
     m_row = new QHBoxLayout(this);

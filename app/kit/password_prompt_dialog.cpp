@@ -60,7 +60,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setTextFormat(Qt::PlainText);
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -51,7 +51,7 @@ void PulsingDot::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setOpacity(m_opacity);
-    painter.setBrush(QColor(LedgioTheme::kGreen));
+    painter.setBrush(LedgioTheme::colour(ColourRole::Success));
     painter.drawEllipse(rect().adjusted(0, 0, -1, -1));
 }
 

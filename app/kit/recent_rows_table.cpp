@@ -4,6 +4,7 @@
 #include "kit/desktop_panel.h"
 #include "kit/elided_label.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +21,8 @@ QLabel* cell(const QString& text, QWidget* parent, bool header)
     auto* label = plainLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
-                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
+    label->setStyleSheet(LedgioTheme::sheet(header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
+                                : QStringLiteral("color: @text; border: none; background: transparent;")));
     return label;
 }
 
@@ -54,7 +55,7 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
     column->addLayout(header);
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
+    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @divider;")));
     column->addWidget(divider);
     for (const RecentRow& shown : rows) {
         QWidget* row = nullptr;
@@ -63,10 +64,10 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
             button->setMinimumHeight(40);
-            button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: transparent; border: none; "
+            button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#%1 { background: transparent; border: none; "
                                                  "border-radius: 8px; text-align: left; }"
-                                                 "QPushButton#%1:hover, QPushButton#%1:focus { background: #E0F2F1; }")
-                                      .arg(rowName));
+                                                 "QPushButton#%1:hover, QPushButton#%1:focus { background: @primaryTint; }")
+                                      .arg(rowName)));
             QObject::connect(button, &QPushButton::clicked, button, onClick);
             row = button;
         } else {
@@ -84,7 +85,7 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
         middle->setObjectName(middleName);
         middle->setAttribute(Qt::WA_TransparentForMouseEvents);
         middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        middle->setStyleSheet(QStringLiteral("color: #212121; border: none; background: transparent;"));
+        middle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text; border: none; background: transparent;")));
         auto* last = cell(shown.end, row, false);
         last->setObjectName(endName);
         last->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none; background: transparent;")

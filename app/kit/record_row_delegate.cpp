@@ -25,8 +25,7 @@ constexpr int kButton = 30;
 constexpr int kGap = 6;
 constexpr int kBadge = 32;
 constexpr int kPad = 8;
-const QColor kEditColor(0x15, 0x65, 0xC0);
-const QColor kDeleteColor(LedgioTheme::kRedText);
+const QColor kDeleteColor(LedgioTheme::rgb(ColourRole::DangerText));
 
 }  // namespace
 
@@ -78,7 +77,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             const QRect r = actionRect(option.rect, action, direction, m_withEdit);
             RowPainting::drawGlyphButton(painter, r,
                                          action == Action::Edit ? QStringLiteral("✎") : QStringLiteral("🗑"),
-                                         action == Action::Edit ? kEditColor : kDeleteColor);
+                                         action == Action::Edit ? LedgioTheme::colour(ColourRole::InfoText) : kDeleteColor);
         }
         painter->restore();
         return;
@@ -152,7 +151,7 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
         QColor tagColor = index.data(RowRoles::TagColor).value<QColor>();
         if (!tagColor.isValid())
-            tagColor = QColor(LedgioTheme::kRedText);
+            tagColor = LedgioTheme::colour(ColourRole::DangerText);
         QColor tint = tagColor;
         tint.setAlpha(30);
         painter->setPen(Qt::NoPen);

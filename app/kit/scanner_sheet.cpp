@@ -66,13 +66,13 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
 
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
+    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     // Title and the mode switch.
     auto* titleRow = new QHBoxLayout;
     auto* titleIcon = new QLabel(this);
-    titleIcon->setPixmap(GlyphIcon::make(QStringLiteral("▥"), QColor(LedgioTheme::kTeal)).pixmap(24, 24));
+    titleIcon->setPixmap(GlyphIcon::make(QStringLiteral("▥"), LedgioTheme::colour(ColourRole::Primary)).pixmap(24, 24));
     auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("scan_barcode")), this);
     title->setObjectName(QStringLiteral("scannerTitle"));
     QFont titleFont = title->font();
@@ -86,7 +86,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     const auto modeButton = [&](const QString& text, const QString& glyph, const char* name) {
         auto* button = new ChoiceButton(text, this, ChoiceButton::Kind::Tab);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
+        button->setIcon(GlyphIcon::make(glyph, LedgioTheme::colour(ColourRole::Primary)));
         modes->addButton(button);
         titleRow->addWidget(button);
         return button;
@@ -112,7 +112,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                        "padding: 6px 18px; font-weight: bold; }")
-                            .arg(QColor(LedgioTheme::kTeal).name()));
+                            .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     connect(m_ok, &QPushButton::clicked, this, &ScannerSheet::submitHid);
     bottom->addStretch();
     bottom->addWidget(cancel);
@@ -141,7 +141,7 @@ QWidget* ScannerSheet::buildHidBody()
     auto* info = new QFrame(body);
     info->setObjectName(QStringLiteral("hidInfo"));
     info->setStyleSheet(QStringLiteral("QFrame#hidInfo { background: %1; border-radius: 10px; }")
-                            .arg(rgba(QColor(LedgioTheme::kTeal), 0.08)));
+                            .arg(rgba(LedgioTheme::colour(ColourRole::Primary), 0.08)));
     auto* infoRow = new QHBoxLayout(info);
     auto* icon = new QLabel(info);
     icon->setPixmap(GlyphIcon::make(QStringLiteral("📡")).pixmap(28, 28));
@@ -204,7 +204,7 @@ QWidget* ScannerSheet::buildSerialBody()
     });
     m_refresh = new QToolButton(body);
     m_refresh->setObjectName(QStringLiteral("refreshPorts"));
-    m_refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    m_refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), LedgioTheme::colour(ColourRole::Primary)));
     m_refresh->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
     m_refresh->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_connection->refreshPorts(); });
@@ -300,28 +300,28 @@ void ScannerSheet::refresh()
                                   : GlyphIcon::make(ready ? QStringLiteral("⛓") : QStringLiteral("🔗"), Qt::white));
     m_spinner->setVisible(connecting);
     m_spinner->move(8, (m_connect->height() - m_spinner->height()) / 2);
-    m_connect->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+    m_connect->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                             "padding: 6px 14px; font-weight: bold; }"
-                                            "QPushButton:disabled { background: #BDBDBD; }")
-                                 .arg(QColor(ready ? LedgioTheme::kRed : LedgioTheme::kTeal).name()));
+                                            "QPushButton:disabled { background: @borderStrong; }")
+                                 .arg(QColor(ready ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Primary)).name())));
 
     QColor colour;
     QString glyph;
     switch (status) {
     case SerialStatus::Idle:
-        colour = QColor(LedgioTheme::kGreyText);
+        colour = LedgioTheme::colour(ColourRole::MutedText);
         glyph = QStringLiteral("⊘");
         break;
     case SerialStatus::Connecting:
-        colour = QColor(LedgioTheme::kOrange);
+        colour = LedgioTheme::colour(ColourRole::Warning);
         glyph = QStringLiteral("⇄");
         break;
     case SerialStatus::Ready:
-        colour = QColor(LedgioTheme::kGreen);
+        colour = LedgioTheme::colour(ColourRole::Success);
         glyph = QStringLiteral("📡");
         break;
     case SerialStatus::Error:
-        colour = QColor(LedgioTheme::kRed);
+        colour = LedgioTheme::colour(ColourRole::Danger);
         glyph = QStringLiteral("⊘");
         break;
     }

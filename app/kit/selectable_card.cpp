@@ -2,6 +2,7 @@
 
 #include "kit/glyph_icon.h"
 #include "kit/selected_button_accessible.h"
+#include "kit/theme.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -122,7 +123,7 @@ void SelectableCard::paintEvent(QPaintEvent*)
                                                       : blend(QColor(255, 255, 255, 90), m_accent, t);
     const double borderWidth = 1.0 + 1.5 * t;  // 2.5 when selected
     const QColor letters = blend(white, m_accent, t);
-    const QColor detail = blend(QColor(255, 255, 255, 210), QColor(0x61, 0x61, 0x61), t);
+    const QColor detail = blend(QColor(255, 255, 255, 210), LedgioTheme::colour(ColourRole::TextSecondary), t);
 
     const QRectF frame = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     QPainterPath path;

@@ -34,9 +34,9 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_title = plainLabel(title, this);
-    const bool red = color == QColor(LedgioTheme::kRed);
+    const bool red = color == LedgioTheme::colour(ColourRole::Danger);
     // The tile's own colours, whatever the theme gives buttons.
-    m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kRed).name())
+    m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(LedgioTheme::colour(ColourRole::Danger).name())
                                : QStringLiteral("color: palette(window-text); background: transparent;"));
     m_subtitle = plainLabel(subtitle, this, QStringLiteral("tileSubtitle"));
     wrapWithin(m_subtitle);
@@ -52,7 +52,7 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     m_arrow = new ChevronLabel(this);
     m_arrow->setObjectName(QStringLiteral("tileChevron"));
     QPalette muted = m_arrow->palette();
-    muted.setColor(m_arrow->foregroundRole(), QColor(0x9E, 0x9E, 0x9E));
+    muted.setColor(m_arrow->foregroundRole(), LedgioTheme::colour(ColourRole::Muted));
     m_arrow->setPalette(muted);
     layout->addWidget(m_arrow);
     m_progress = new QProgressBar(this);

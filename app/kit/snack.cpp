@@ -222,7 +222,7 @@ public:
         m_frame = place ? new QFrame(place) : new SnackFrame(m_window);
         QFrame* frame = m_frame;
         frame->setObjectName(QStringLiteral("appSnack"));
-        const QColor background = m_bar.background.value_or(QColor(0x32, 0x32, 0x32));
+        const QColor background = m_bar.background.value_or(LedgioTheme::colour(ColourRole::SnackGround));
         frame->setStyleSheet(QStringLiteral("QFrame#appSnack { background: %1; border-radius: 12px; }"
                                             "QFrame#appSnack QLabel { color: white; background: transparent; }"
                                             "QFrame#appSnack QPushButton { background: transparent; color: white;"

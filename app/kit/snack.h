@@ -22,11 +22,12 @@ class ListSaveWatch;
 // A short message at the bottom of the window.
 struct SnackBar
 {
-    static constexpr QRgb kSuccess = LedgioTheme::kGreen;  // the action succeeded
-    static constexpr QRgb kFailure = LedgioTheme::kRed;    // failed, or the input is refused
-    static constexpr QRgb kTrash = LedgioTheme::kOrange;   // moved to the trash
-    static constexpr QRgb kWarning = LedgioTheme::kOrange; // nothing was done: something needs the user first
-    static constexpr QRgb kSaved = LedgioTheme::kTeal;     // saved, or a reminder was set
+    // Status fills under white text, the same in both looks.
+    static inline const QRgb kSuccess = LedgioTheme::colour(ColourRole::Success, false).rgba();  // the action succeeded
+    static inline const QRgb kFailure = LedgioTheme::colour(ColourRole::Danger, false).rgba();  // failed, or the input is refused
+    static inline const QRgb kTrash = LedgioTheme::colour(ColourRole::Warning, false).rgba();  // moved to the trash
+    static inline const QRgb kWarning = LedgioTheme::colour(ColourRole::Warning, false).rgba();  // nothing was done: something needs the user first
+    static inline const QRgb kSaved = LedgioTheme::colour(ColourRole::Primary, false).rgba();  // saved, or a reminder was set
 
     QString message;
     std::optional<QColor> background;  // none: the neutral colour

@@ -9,14 +9,111 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QRegularExpression>
 #include <QStyleFactory>
+
+#include <algorithm>
+#include <iterator>
 
 namespace ledgio {
 
 namespace {
 
-const QColor kTeal(LedgioTheme::kTeal);
-const QColor kDarkTeal(LedgioTheme::kTealDeep);
+struct RoleColours
+{
+    ColourRole role;
+    const char* name;
+    QRgb light;
+    QRgb dark;
+};
+
+// Dark values keep their meaning on the dark blue-grey page: grounds go dark,
+// text and marks go light, tints become deep shades of their colour.
+constexpr RoleColours kRoles[] = {
+    {ColourRole::Primary, "primary", 0xFF00897B, 0xFF26A69A},
+    {ColourRole::PrimaryDeep, "primaryDeep", 0xFF00695C, 0xFF4DB6AC},
+    {ColourRole::PrimaryDark, "primaryDark", 0xFF00695C, 0xFF004D40},
+    {ColourRole::PrimarySoft, "primarySoft", 0xFF80CBC4, 0xFF2E6B65},
+    {ColourRole::PrimaryTint, "primaryTint", 0xFFE0F2F1, 0xFF12332F},
+    {ColourRole::Danger, "danger", 0xFFF44336, 0xFFEF5350},
+    {ColourRole::DangerText, "dangerText", 0xFFC62828, 0xFFEF5350},
+    {ColourRole::DangerTint, "dangerTint", 0xFFFFEBEE, 0xFF3E2226},
+    {ColourRole::Success, "success", 0xFF4CAF50, 0xFF66BB6A},
+    {ColourRole::SuccessText, "successText", 0xFF388E3C, 0xFF66BB6A},
+    {ColourRole::SuccessTint, "successTint", 0xFFE8F5E9, 0xFF1E3A2A},
+    {ColourRole::Warning, "warning", 0xFFFF9800, 0xFFFFA726},
+    {ColourRole::WarningText, "warningText", 0xFFF57C00, 0xFFFFA726},
+    {ColourRole::WarningTint, "warningTint", 0xFFFFF3E0, 0xFF3E3020},
+    {ColourRole::Offline, "offline", 0xFFFFA000, 0xFFFFB300},
+    {ColourRole::FocusRing, "focusRing", 0xFFFFB300, 0xFFFFCA28},
+    {ColourRole::Attention, "attention", 0xFFFFB300, 0xFFFFCA28},
+    {ColourRole::Info, "info", 0xFF1E88E5, 0xFF42A5F5},
+    {ColourRole::InfoText, "infoText", 0xFF1565C0, 0xFF64B5F6},
+    {ColourRole::Accent, "accent", 0xFF8E24AA, 0xFFBA68C8},
+    {ColourRole::AccentTint, "accentTint", 0xFFF3E5F5, 0xFF35243B},
+    {ColourRole::Muted, "muted", 0xFF9E9E9E, 0xFF90A4AE},
+    {ColourRole::MutedText, "mutedText", 0xFF757575, 0xFFB0BEC5},
+    {ColourRole::ErrorPanel, "errorPanel", 0xFFFDECEA, 0xFF3E2226},
+    {ColourRole::ErrorPanelText, "errorPanelText", 0xFFB71C1C, 0xFFFFCDD2},
+    {ColourRole::Notice, "notice", 0xFFFFF8E1, 0xFF3A3422},
+    {ColourRole::Text, "text", 0xFF212121, 0xFFECEFF1},
+    {ColourRole::TextSoft, "textSoft", 0xFF424242, 0xFFCFD8DC},
+    {ColourRole::TextSecondary, "textSecondary", 0xFF616161, 0xFFB0BEC5},
+    {ColourRole::Ink, "ink", 0xFF37474F, 0xFFCFD8DC},
+    {ColourRole::InkSoft, "inkSoft", 0xFF455A64, 0xFFB0BEC5},
+    {ColourRole::Slate, "slate", 0xFF546E7A, 0xFF90A4AE},
+    {ColourRole::SlateSoft, "slateSoft", 0xFF78909C, 0xFF90A4AE},
+    {ColourRole::SlatePale, "slatePale", 0xFF90A4AE, 0xFF78909C},
+    {ColourRole::Page, "page", 0xFFF5F5F5, 0xFF263238},
+    {ColourRole::Card, "card", 0xFFFFFFFF, 0xFF37474F},
+    {ColourRole::CardSubtle, "cardSubtle", 0xFFFAFAFA, 0xFF3B4C54},
+    {ColourRole::RowStripe, "rowStripe", 0xFFF7F8F9, 0xFF3E4F57},
+    {ColourRole::RowModified, "rowModified", 0xFFFFF9C4, 0xFF4A4526},
+    {ColourRole::Border, "border", 0xFFE0E0E0, 0xFF4F6570},
+    {ColourRole::BorderStrong, "borderStrong", 0xFFBDBDBD, 0xFF607D8B},
+    {ColourRole::BorderSoft, "borderSoft", 0xFFEEEEEE, 0xFF455A64},
+    {ColourRole::Divider, "divider", 0xFFECEFF1, 0xFF455A64},
+    {ColourRole::Rule, "rule", 0xFFCFD8DC, 0xFF546E7A},
+    {ColourRole::FieldBorder, "fieldBorder", 0xFFB0BEC5, 0xFF78909C},
+    {ColourRole::Chip, "chip", 0xFFF1F3F4, 0xFF455A64},
+    {ColourRole::ChipHover, "chipHover", 0xFFE0E4E8, 0xFF546E7A},
+    {ColourRole::Toolbar, "toolbar", 0xFFF5F6F8, 0xFF2E3C43},
+    {ColourRole::ToolbarEdge, "toolbarEdge", 0xFFE0E3E7, 0xFF455A64},
+    {ColourRole::SnackGround, "snackGround", 0xFF323232, 0xFF101518},
+    {ColourRole::PrimaryLight, "primaryLight", 0xFF4DB6AC, 0xFF80CBC4},
+    {ColourRole::BrandTop, "brandTop", 0xFF009688, 0xFF00695C},
+    {ColourRole::BrandBottom, "brandBottom", 0xFF004D40, 0xFF00251F},
+    {ColourRole::Owe, "owe", 0xFFE53935, 0xFFEF5350},
+    {ColourRole::Lend, "lend", 0xFF43A047, 0xFF66BB6A},
+    {ColourRole::DueSoon, "dueSoon", 0xFFFB8C00, 0xFFFFA726},
+    {ColourRole::Blue, "blue", 0xFF2196F3, 0xFF64B5F6},
+    {ColourRole::Purple, "purple", 0xFF9C27B0, 0xFFCE93D8},
+    {ColourRole::Brown, "brown", 0xFF795548, 0xFFBCAAA4},
+    {ColourRole::BrownDeep, "brownDeep", 0xFF6D4C41, 0xFFBCAAA4},
+    {ColourRole::AccentDeep, "accentDeep", 0xFF7B1FA2, 0xFFCE93D8},
+    {ColourRole::Sidebar, "sidebar", 0xFF1F2A30, 0xFF151D21},
+    {ColourRole::Cyan, "cyan", 0xFF00BCD4, 0xFF4DD0E1},
+    {ColourRole::BlueGrey, "blueGrey", 0xFF607D8B, 0xFF90A4AE},
+    {ColourRole::AmberDeep, "amberDeep", 0xFFFF8F00, 0xFFFFB300},
+    {ColourRole::CloseLight, "closeLight", 0xFFFF5F57, 0xFFFF5F57},
+    {ColourRole::CloseLightEdge, "closeLightEdge", 0xFFE0443E, 0xFFE0443E},
+    {ColourRole::CloseLightGlyph, "closeLightGlyph", 0xFF8B1A10, 0xFF8B1A10},
+};
+
+constexpr bool rolesInOrder()
+{
+    for (int i = 0; i < int(std::size(kRoles)); ++i) {
+        if (int(kRoles[i].role) != i)
+            return false;
+    }
+    return int(std::size(kRoles)) == int(ColourRole::CloseLightGlyph) + 1;
+}
+static_assert(rolesInOrder(), "each colour role has one row, in the order of the roles");
+
+bool gDarkLook = false;
+
+const QColor kTeal(0xFF00897B);
+const QColor kDarkTeal(0xFF00695C);
 
 // Fusion, with the ring of the button the keyboard is on drawn around the
 // whole button in the ring colour. A style sheet's outline would be drawn
@@ -32,7 +129,7 @@ public:
         if (element == PE_FrameFocusRect && qobject_cast<const QPushButton*>(widget)) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(QColor(LedgioTheme::kFocusRing), 2));
+            painter->setPen(QPen(LedgioTheme::colour(ColourRole::FocusRing), 2));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), 7, 7);
             painter->restore();
@@ -80,7 +177,7 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                "QComboBox::drop-down { border: none; width: 24px; }"
                "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")
         .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name(),
-             QColor(LedgioTheme::kFocusRing).name());
+             LedgioTheme::colour(ColourRole::FocusRing).name());
 }
 
 }  // namespace
@@ -104,7 +201,7 @@ LedgioTheme LedgioTheme::light()
     p.setColor(QPalette::Link, kTeal);
     theme.palette = p;
     theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
-                       + scrollBarSheet(QColor(0xC5, 0xCC, 0xD1), QColor(LedgioTheme::kGrey));
+                       + scrollBarSheet(QColor(0xC5, 0xCC, 0xD1), QColor(0xFF9E9E9E));
     return theme;
 }
 
@@ -167,6 +264,7 @@ void LedgioTheme::apply(bool darkMode, const QString& language)
         style = new KitStyle;
         app->setStyle(style);
     }
+    gDarkLook = darkMode;
     const LedgioTheme theme = darkMode ? dark() : light();
     app->setFont(font());
     app->setPalette(theme.palette);
@@ -174,9 +272,71 @@ void LedgioTheme::apply(bool darkMode, const QString& language)
     app->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
+QColor LedgioTheme::colour(ColourRole role, bool dark)
+{
+    const RoleColours& row = kRoles[int(role)];
+    return QColor(dark ? row.dark : row.light);
+}
+
+QColor LedgioTheme::colour(ColourRole role)
+{
+    return colour(role, gDarkLook);
+}
+
+bool LedgioTheme::darkLook()
+{
+    return gDarkLook;
+}
+
+QString LedgioTheme::roleName(ColourRole role)
+{
+    return QString::fromLatin1(kRoles[int(role)].name);
+}
+
+QString LedgioTheme::sheet(const QString& sheet)
+{
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = token.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += QStringView(sheet).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const QStringView name = match.capturedView(1);
+        const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
+                                       [&](const RoleColours& r) { return name == QLatin1String(r.name); });
+        shown += row != std::end(kRoles) ? colour(row->role).name() : match.captured();
+    }
+    shown += QStringView(sheet).mid(from);
+    return shown;
+}
+
+QString LedgioTheme::cardSheet(const QString& objectName, int radius)
+{
+    return sheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid @border; border-radius: %2px; }")
+                     .arg(objectName)
+                     .arg(radius));
+}
+
+QString LedgioTheme::choiceChipSheet(int verticalPadding)
+{
+    return sheet(QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
+                                " border-radius: 14px; padding: %1px 14px; }"
+                                "QPushButton:checked { background: @primary; color: white; border-color: @primary;"
+                                " font-weight: bold; }")
+                     .arg(verticalPadding));
+}
+
+QString LedgioTheme::outlineChipSheet()
+{
+    return sheet(QStringLiteral("QPushButton { background: transparent; color: @primary; border: 1px solid @primary; "
+                                "border-radius: 16px; padding: 5px 14px; }"
+                                "QPushButton:checked { background: @primary; color: white; }"));
+}
+
 QString LedgioTheme::toolButtonFocusRing()
 {
-    return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(QColor(kFocusRing).name());
+    return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(colour(ColourRole::FocusRing).name());
 }
 
 }  // namespace ledgio

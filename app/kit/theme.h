@@ -9,41 +9,96 @@ class QApplication;
 
 namespace ledgio {
 
+// The colours the screens use, by what they mean. Each has a light and a dark value.
+enum class ColourRole {
+    Primary,          // the brand: actions, links, totals, selected chips
+    PrimaryDeep,      // brand-coloured text on a brand tint
+    PrimaryDark,      // a deep brand ground under white text: bars, bands, gradients
+    PrimarySoft,      // a brand button that cannot be pressed, a focus edge on the brand
+    PrimaryTint,      // pale ground under brand text: chosen tiles, headers, badges
+    Danger,           // failed, refused, debt, delete
+    DangerText,       // amounts owed, losses, errors in text
+    DangerTint,
+    Success,          // done, paid, restored
+    SuccessText,      // amounts received, profits, in stock
+    SuccessTint,
+    Warning,          // partly paid, pending, moved to the trash
+    WarningText,      // pending amounts, edited records
+    WarningTint,
+    Offline,          // working offline
+    FocusRing,        // the button the keyboard is on, on any fill
+    Attention,        // the count of unread notices
+    Info,             // cash and stock values
+    InfoText,         // edit actions
+    Accent,           // customers, sharing, purchase orders
+    AccentTint,
+    Muted,            // muted icons, empty states, chevrons
+    MutedText,        // secondary text, captions
+    ErrorPanel,       // a notice that something could not be read or started
+    ErrorPanelText,
+    Notice,           // a pale ground under a hint
+    Text,             // the page's text
+    TextSoft,         // text of plain buttons and tabs
+    TextSecondary,    // labels beside values
+    Ink,              // blue-grey text and icons on chips and bars
+    InkSoft,          // quieter blue-grey text and icons
+    Slate,            // blue-grey figures: other people, costs
+    SlateSoft,        // hints under a form
+    SlatePale,        // placeholders in an empty picture
+    Page,             // the page under the cards
+    Card,             // a card, a field, a plain button
+    CardSubtle,       // a card set apart, odd rows
+    RowStripe,        // every other row of a long list
+    RowModified,      // a row changed since it was made
+    Border,           // the edge of a card, a divider
+    BorderStrong,     // the edge of a field, a disabled fill, a drag handle
+    BorderSoft,       // a tab's ground, an empty track
+    Divider,          // a quiet edge between rows and around panels
+    Rule,             // a blue-grey edge between areas
+    FieldBorder,      // the edge of a chip, an empty picture
+    Chip,             // the ground of a round chip on a bar
+    ChipHover,
+    Toolbar,          // the ground of a side tool bar
+    ToolbarEdge,
+    SnackGround,      // a short message's bar
+    PrimaryLight,     // the mark of the chosen sidebar entry, a brand panel edge
+    BrandTop,         // the welcome pages' brand gradient, from top
+    BrandBottom,
+    Owe,              // what the user owes
+    Lend,             // what the user is owed
+    DueSoon,          // a debt due soon
+    Blue,             // figures and categories in blue
+    Purple,           // figures and categories in purple
+    Brown,            // fixed assets
+    BrownDeep,        // the cost of goods sold
+    AccentDeep,       // purchases and customers headings
+    Sidebar,          // the ground of the sidebar, dark in both looks
+    Cyan,             // a linked phone
+    BlueGrey,         // reports, an untouched document
+    AmberDeep,        // a hint's icon
+    CloseLight,       // the window's own close light, as desktop systems draw it
+    CloseLightEdge,
+    CloseLightGlyph,
+};
+
 // The light and dark looks of the application, both from the teal seed colour.
 struct LedgioTheme
 {
+    // The seed of both looks, fixed: the brand's own colour.
     static constexpr QRgb kSeed = 0xFF00897B;
 
-    // The colours of the whole application, one of each. The bright shade
-    // fills bars, buttons, badges and icons; the deep shade of the same colour
-    // is for figures and text on a light page, where the bright one reads poorly.
-    static constexpr QRgb kTeal = kSeed;               // the brand: actions, links, totals
-    static constexpr QRgb kTealDeep = 0xFF00695C;      // teal text on a teal tint
-    static constexpr QRgb kRed = 0xFFF44336;           // failed, refused, debt, delete
-    static constexpr QRgb kRedText = 0xFFC62828;       // amounts owed, losses, errors in text
-    static constexpr QRgb kGreen = 0xFF4CAF50;         // done, paid, restored
-    static constexpr QRgb kGreenText = 0xFF388E3C;     // amounts received, profits, in stock
-    static constexpr QRgb kOrange = 0xFFFF9800;        // partly paid, pending, moved to the trash
-    static constexpr QRgb kOrangeText = 0xFFF57C00;    // pending amounts, edited records
-    static constexpr QRgb kAmber = 0xFFFFA000;         // working offline
-    static constexpr QRgb kFocusRing = 0xFFFFB300;     // the button the keyboard is on, on any fill
-    static constexpr QRgb kBlue = 0xFF1E88E5;          // cash and stock values
-    static constexpr QRgb kBlueText = 0xFF1565C0;      // edit actions
-    static constexpr QRgb kPurple = 0xFF8E24AA;        // customers, sharing, purchase orders
-    static constexpr QRgb kGrey = 0xFF9E9E9E;          // muted icons, empty states
-    static constexpr QRgb kGreyText = 0xFF757575;      // secondary text
-    // Pale grounds under a status colour.
-    static constexpr QRgb kGreenTint = 0xFFE8F5E9;
-    static constexpr QRgb kOrangeTint = 0xFFFFF3E0;
-    static constexpr QRgb kRedTint = 0xFFFFEBEE;
-    static constexpr QRgb kPurpleTint = 0xFFF3E5F5;
-    // A notice that something could not be read or started.
-    static constexpr QRgb kErrorPanel = 0xFFFDECEA;
-    static constexpr QRgb kErrorPanelText = 0xFFB71C1C;
-    // The window's own close light, as desktop systems draw it.
-    static constexpr QRgb kCloseLight = 0xFFFF5F57;
-    static constexpr QRgb kCloseLightEdge = 0xFFE0443E;
-    static constexpr QRgb kCloseLightGlyph = 0xFF8B1A10;
+    // The colour of `role` in the look applied last, light until one is applied.
+    static QColor colour(ColourRole role);
+    static QColor colour(ColourRole role, bool dark);
+    static QRgb rgb(ColourRole role) { return colour(role).rgb(); }
+    static QString hex(ColourRole role) { return colour(role).name(); }
+    // `sheet` with each `@role` (as `@primary`, `@mutedText`) replaced by the
+    // role's colour in the look applied; an unknown name is left as it is.
+    static QString sheet(const QString& sheet);
+    // The name a style sheet uses for `role`, without the `@`.
+    static QString roleName(ColourRole role);
+    // The look the colours are read from: dark or light.
+    static bool darkLook();
 
     // `colour` seen through: 0 is clear, 255 solid.
     static QColor withAlpha(QRgb colour, int alpha)
@@ -52,6 +107,14 @@ struct LedgioTheme
         seen.setAlpha(alpha);
         return seen;
     }
+
+    // The style sheets copied across screens, in the look applied.
+    // A rounded card named `objectName`, on the base colour with a thin border.
+    static QString cardSheet(const QString& objectName, int radius = 14);
+    // A round choice chip that fills with the brand colour when checked.
+    static QString choiceChipSheet(int verticalPadding = 4);
+    // A choice chip outlined in the brand colour, filled when checked.
+    static QString outlineChipSheet();
 
     QPalette palette;
     QString styleSheet;

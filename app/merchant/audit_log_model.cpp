@@ -75,9 +75,9 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const
         return QString::fromUtf8(meta.glyph);
     case CardRoles::AccentRole:
     case CardRoles::TrailingColorRole:
-        return QColor(entry.kind == AuditLog::Kind::Modified   ? LedgioTheme::kOrangeText
-                      : entry.kind == AuditLog::Kind::Received ? LedgioTheme::kBlueText
-                                                               : LedgioTheme::kRed);
+        return QColor(entry.kind == AuditLog::Kind::Modified   ? LedgioTheme::rgb(ColourRole::WarningText)
+                      : entry.kind == AuditLog::Kind::Received ? LedgioTheme::rgb(ColourRole::InfoText)
+                                                               : LedgioTheme::rgb(ColourRole::Danger));
     case CardRoles::TrailingRole:
         return LedgioLocalizations::t(m_language, QString::fromLatin1(meta.badgeKey));
     case CardRoles::TrailingPillRole:

@@ -20,12 +20,12 @@ CashTransactionListModel::CashTransactionListModel(const RecordList& cash, QStri
 
 QColor CashTransactionListModel::inColor()
 {
-    return QColor(LedgioTheme::kGreen);
+    return LedgioTheme::colour(ColourRole::Success);
 }
 
 QColor CashTransactionListModel::outColor()
 {
-    return QColor(LedgioTheme::kRed);
+    return LedgioTheme::colour(ColourRole::Danger);
 }
 
 QVariant CashTransactionListModel::cell(const Record& entry, int column, int role) const
@@ -55,7 +55,7 @@ QVariant CashTransactionListModel::cell(const Record& entry, int column, int rol
         if (role == Qt::DisplayRole)
             return CashTransaction::listDate(entry);
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kGreyText);
+            return LedgioTheme::colour(ColourRole::MutedText);
         return {};
     case AmountColumn:
         if (role == Qt::DisplayRole)

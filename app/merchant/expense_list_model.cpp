@@ -32,7 +32,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         if (role == RowRoles::Tag)
             return LedgioLocalizations::t(m_language, MerchantExpense::labelKeyOf(expense));
         if (role == RowRoles::TagColor)
-            return QColor(LedgioTheme::kRedText);
+            return LedgioTheme::colour(ColourRole::DangerText);
         return {};
     case DateColumn:
         if (role == Qt::DisplayRole)
@@ -42,7 +42,7 @@ QVariant ExpenseListModel::cell(const Record& expense, int column, int role) con
         if (role == Qt::DisplayRole)
             return shownMoney(MerchantExpense::amountOf(expense), m_currency);
         if (role == Qt::ForegroundRole)
-            return QColor(LedgioTheme::kRedText);
+            return LedgioTheme::colour(ColourRole::DangerText);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignTrailing | Qt::AlignVCenter);
         return {};

@@ -207,7 +207,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         return name.isEmpty() ? QString() : name.left(1).toUpper();
     }
     case Qt::BackgroundRole:
-        return index.row() % 2 ? QColor(0xF7, 0xF8, 0xF9) : QColor(Qt::white);
+        return LedgioTheme::colour(index.row() % 2 ? ColourRole::RowStripe : ColourRole::Card);
     default:
         break;
     }
@@ -236,7 +236,7 @@ QVariant InventoryListModel::data(const QModelIndex& index, int role) const
         }
     }
     if (role == Qt::ForegroundRole && index.column() == RemainingColumn)
-        return InventoryItem::stockOnHand(item) < 1 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreenText);
+        return InventoryItem::stockOnHand(item) < 1 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::SuccessText);
     if (role == Qt::TextAlignmentRole && index.column() != ProductColumn)
         return int(Qt::AlignCenter);
     return {};

@@ -61,7 +61,7 @@ QImage roundedLogo(const QByteArray& bytes)
 }
 
 // The green of the invoice's heading row and serial.
-const QString kInvoiceGreen = DocumentHtml::colour(LedgioTheme::kGreenText);
+const QString kInvoiceGreen = DocumentHtml::colour(LedgioTheme::rgb(ColourRole::SuccessText));
 
 struct StatusStyle
 {
@@ -73,11 +73,11 @@ struct StatusStyle
 StatusStyle styleOf(const QString& status)
 {
     if (status == QLatin1String("paid"))
-        return {QStringLiteral("status_paid"), kInvoiceGreen, DocumentHtml::colour(LedgioTheme::kGreenTint)};
+        return {QStringLiteral("status_paid"), kInvoiceGreen, DocumentHtml::colour(LedgioTheme::rgb(ColourRole::SuccessTint))};
     if (status == QLatin1String("partial"))
-        return {QStringLiteral("status_partial"), DocumentHtml::colour(LedgioTheme::kOrangeText),
-                DocumentHtml::colour(LedgioTheme::kOrangeTint)};
-    return {QStringLiteral("status_debt"), DocumentHtml::colour(LedgioTheme::kRedText), DocumentHtml::colour(LedgioTheme::kRedTint)};
+        return {QStringLiteral("status_partial"), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::WarningText)),
+                DocumentHtml::colour(LedgioTheme::rgb(ColourRole::WarningTint))};
+    return {QStringLiteral("status_debt"), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::DangerText)), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::DangerTint))};
 }
 
 struct InvoiceInput

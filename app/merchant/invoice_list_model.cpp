@@ -72,8 +72,8 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::BackgroundRole:
         if (Audit::isModified(sale))
-            return QBrush(QColor::fromRgba(kModifiedBackground));
-        return QBrush(row % 2 == 1 ? QColor::fromRgba(kOddBackground) : QColor(Qt::white));
+            return QBrush(QColor::fromRgba(modifiedBackground()));
+        return QBrush(row % 2 == 1 ? QColor::fromRgba(oddBackground()) : LedgioTheme::colour(ColourRole::Card));
     case PositionRole:
         return position;
     case StatusRole:
@@ -117,7 +117,7 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return SavedInvoices::totalText(sale, m_currency);
         if (role == Qt::ForegroundRole)
-            return QColor::fromRgba(kTotalColor);
+            return QColor::fromRgba(totalColor());
         break;
     case StatusColumn:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)

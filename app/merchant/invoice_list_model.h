@@ -30,10 +30,10 @@ public:
         PositionRole,                        // int: the sale's position in the list
     };
 
-    static constexpr QRgb kModifiedBackground = 0xFFFFF9C4;
-    static constexpr QRgb kOddBackground = 0xFFFAFAFA;
-    static constexpr QRgb kTotalColor = LedgioTheme::kTeal;
-    static constexpr QRgb kModifiedLineColor = LedgioTheme::kOrangeText;
+    static QRgb modifiedBackground() { return LedgioTheme::rgb(ColourRole::RowModified); }
+    static QRgb oddBackground() { return LedgioTheme::rgb(ColourRole::CardSubtle); }
+    static QRgb totalColor() { return LedgioTheme::rgb(ColourRole::Primary); }
+    static QRgb modifiedLineColor() { return LedgioTheme::rgb(ColourRole::WarningText); }
 
     // `showAudit`: the edited-by line is shown (the owner only).
     InvoiceListModel(RecordList& sales, QString language, QString currency, bool showAudit,

@@ -50,7 +50,7 @@ QVariant PartyEntriesModel::data(const QModelIndex& index, int role) const
         return {};
     const double amount = PartyTransaction::amountOf(*entry);
     const bool customer = m_kind == Kind::Customer;
-    const QColor color = PartyRecord::entryInShopsFavour(m_kind, amount) ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
+    const QColor color = PartyRecord::entryInShopsFavour(m_kind, amount) ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText);
     if (index.column() == AmountColumn) {
         switch (role) {
         case Qt::DisplayRole:

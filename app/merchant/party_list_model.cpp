@@ -116,7 +116,7 @@ QVariant PartyListModel::nameData(const Record& party, const Row& row, int role)
         return {};
     case RowRoles::TagColor:
         if (m_setup.lateTag)
-            return QColor(LedgioTheme::kRedText);
+            return LedgioTheme::colour(ColourRole::DangerText);
         return {};
     default:
         return {};
@@ -131,7 +131,7 @@ QVariant PartyListModel::totalData(const Record& party, int role) const
     case Qt::DisplayRole:
         return shownMoney(total, m_currency);
     case Qt::ForegroundRole:
-        return favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
+        return favour ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText);
     case RowRoles::SubText:
         if (m_setup.favourCaptionKey)
             return LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey);

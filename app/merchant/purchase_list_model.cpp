@@ -49,14 +49,14 @@ QVariant PurchaseListModel::cell(const Record& order, int column, int role) cons
         if (role == RowRoles::Tag)
             return LedgioLocalizations::t(m_language, credit ? "on_credit" : "on_cash");
         if (role == RowRoles::TagColor)
-            return credit ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreenText);
+            return credit ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::SuccessText);
         return {};
     }
     case StatusColumn:
         if (role == RowRoles::Tag)
             return LedgioLocalizations::t(m_language, received ? "purchase_received" : "purchase_pending");
         if (role == RowRoles::TagColor)
-            return received ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kOrangeText);
+            return received ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::WarningText);
         if (role == RowRoles::SubText) {
             const auto edited = order.is_object() ? order.find("edited") : order.end();
             if (order.is_object() && edited != order.end() && edited->is_boolean() && edited->get<bool>())

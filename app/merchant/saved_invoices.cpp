@@ -49,10 +49,10 @@ QString SavedInvoices::statusLabel(const std::string& status, const QString& lan
 QColor SavedInvoices::statusColor(const std::string& status)
 {
     if (status == "paid")
-        return QColor::fromRgba(LedgioTheme::kGreen);
+        return QColor::fromRgba(LedgioTheme::rgb(ColourRole::Success));
     if (status == "partial")
-        return QColor::fromRgba(LedgioTheme::kOrange);
-    return QColor::fromRgba(LedgioTheme::kRed);
+        return QColor::fromRgba(LedgioTheme::rgb(ColourRole::Warning));
+    return QColor::fromRgba(LedgioTheme::rgb(ColourRole::Danger));
 }
 
 QString SavedInvoices::invoiceName(const Record& sale, std::size_t visibleCount, std::size_t row)

@@ -61,7 +61,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
     case CardRoles::GlyphRole:
         return invoice ? QStringLiteral("🧾") : QStringLiteral("📦");
     case CardRoles::AccentRole:
-        return QColor::fromRgba(LedgioTheme::kRed);
+        return QColor::fromRgba(LedgioTheme::rgb(ColourRole::Danger));
     case CardRoles::TrailingRole: {
         if (!invoice)
             return QString();
@@ -70,7 +70,7 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const
         return QChar(0x200E) + shownMoney(amount, m_currency);
     }
     case CardRoles::TrailingColorRole:
-        return QColor::fromRgba(LedgioTheme::kTeal);
+        return QColor::fromRgba(LedgioTheme::rgb(ColourRole::Primary));
     case CardRoles::DetailRole:
         return MerchantTrash::deletedLine(m_language, record);
     default:

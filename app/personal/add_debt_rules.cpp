@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "core/platform/folders.h"
 #include "personal/debt_format.h"
+#include "kit/theme.h"
 
 #include <QFileInfo>
 
@@ -79,13 +80,13 @@ std::vector<AddDebtRules::SummaryLine> AddDebtRules::summary(const QString& type
                      colour, false});
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty())
-        lines.push_back({QStringLiteral("name"), isolatedText(trimmed), QColor(0x42, 0x42, 0x42), false});
+        lines.push_back({QStringLiteral("name"), isolatedText(trimmed), LedgioTheme::colour(ColourRole::TextSoft), false});
     if (const std::optional<double> amount = readAmount(amountText))
         lines.push_back({QStringLiteral("amount"), isolatedLtr(fmtMoney(*amount, currency)), colour, true});
     lines.push_back({QStringLiteral("due"), dtr(lang, QStringLiteral("due_date")) + QStringLiteral(": ") + fmtDate(dueDate),
                      DebtPalette::soon(), false});
     if (hasAttachment)
-        lines.push_back({QStringLiteral("attachment"), dtr(lang, QStringLiteral("attach_one")), QColor(0x42, 0x42, 0x42),
+        lines.push_back({QStringLiteral("attachment"), dtr(lang, QStringLiteral("attach_one")), LedgioTheme::colour(ColourRole::TextSoft),
                          false});
     return lines;
 }

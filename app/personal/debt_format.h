@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service_outcome.h"
+#include "kit/theme.h"
 #include "personal/debt.h"
 
 #include <QColor>
@@ -33,11 +34,11 @@ QString firstLetter(const QString& name);
 class DebtPalette
 {
 public:
-    static QColor owe() { return QColor(0xE5, 0x39, 0x35); }
-    static QColor lend() { return QColor(0x43, 0xA0, 0x47); }
-    static QColor done() { return QColor(0x9E, 0x9E, 0x9E); }
-    static QColor soon() { return QColor(0xFB, 0x8C, 0x00); }
-    static QColor teal() { return QColor(0x00, 0x89, 0x7B); }
+    static QColor owe() { return LedgioTheme::colour(ColourRole::Owe); }
+    static QColor lend() { return LedgioTheme::colour(ColourRole::Lend); }
+    static QColor done() { return LedgioTheme::colour(ColourRole::Muted); }
+    static QColor soon() { return LedgioTheme::colour(ColourRole::DueSoon); }
+    static QColor teal() { return LedgioTheme::colour(ColourRole::Primary); }
 
     static QColor forDebt(const Debt& debt);
     static QColor forType(const std::string& type);

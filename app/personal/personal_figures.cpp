@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "personal/personal_entry.h"
+#include "kit/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,9 @@ std::vector<PersonalFigures::Slice> PersonalFigures::expenseSlices() const
 
 QColor PersonalFigures::sliceColour(std::size_t position)
 {
-    static const QRgb colours[] = {0xFF00897B, 0xFFF44336, 0xFFFF9800, 0xFF9C27B0, 0xFF2196F3, 0xFFFF9800};
-    return QColor::fromRgba(colours[position % 6]);
+    static const ColourRole colours[] = {ColourRole::Primary, ColourRole::Danger, ColourRole::Warning,
+                                         ColourRole::Purple,  ColourRole::Blue,   ColourRole::Warning};
+    return LedgioTheme::colour(colours[position % 6]);
 }
 
 }  // namespace ledgio

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "l10n/app_localizations.h"
+#include "kit/theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,11 +15,7 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kOwesColour = 0xFFC62828;
-constexpr QRgb kClearColour = 0xFF388E3C;
 
-constexpr QRgb kBadgeText = 0xFF00897B;
-constexpr QRgb kBadgeFill = 0xFFE0F2F1;
 
 // A round badge with `letter`, teal on light teal.
 QPixmap badge(const QString& letter)
@@ -34,13 +31,13 @@ QPixmap badge(const QString& letter)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(kBadgeFill));
+    painter.setBrush(LedgioTheme::colour(ColourRole::PrimaryTint));
     painter.drawEllipse(QRectF(0, 0, kSide, kSide));
     QFont font;
     font.setBold(true);
     font.setPixelSize(13);
     painter.setFont(font);
-    painter.setPen(QColor(kBadgeText));
+    painter.setPen(LedgioTheme::colour(ColourRole::Primary));
     painter.drawText(QRectF(0, 0, kSide, kSide), Qt::AlignCenter, letter);
     painter.end();
     made.insert(letter, pixmap);
@@ -131,7 +128,7 @@ QVariant SellerCustomerListModel::data(const QModelIndex& index, int role) const
         break;
     case Qt::ForegroundRole:
         if (index.column() == Balance)
-            return QColor(customer.balance > 0.0 ? kOwesColour : kClearColour);
+            return LedgioTheme::colour(customer.balance > 0.0 ? ColourRole::DangerText : ColourRole::SuccessText);
         break;
     case Qt::FontRole:
         if (index.column() != Phone) {

@@ -122,7 +122,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     auto* logo = new QLabel(content);
     logo->setFixedSize(84, 84);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: #00897B; border-radius: 20px;"));
+    logo->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primary; border-radius: 20px;")));
     logo->setPixmap(GlyphIcon::make(QStringLiteral("👛"), Qt::white).pixmap(48, 48));
     column->addWidget(logo, 0, Qt::AlignHCenter);
     auto* name = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("about.app_name")), content);
@@ -169,7 +169,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
             contacts->layout()->addWidget(divider(contacts));
         first = false;
         auto* tile = new SettingsTile(contact.glyph, LedgioLocalizations::t(lang, QStringLiteral("about"), contact.key),
-                                      contact.value, QColor(LedgioTheme::kTeal), contacts);
+                                      contact.value, LedgioTheme::colour(ColourRole::Primary), contacts);
         tile->setObjectName(QString::fromLatin1(contact.key) + QStringLiteral("Row"));
         QPointer<AboutScreen> self(this);
         const QUrl url = contact.url;

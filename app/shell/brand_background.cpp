@@ -1,5 +1,6 @@
 #include "shell/brand_background.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,11 +43,11 @@ QPushButton* BrandBackground::continueButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("continueButton"));
     button->setFixedSize(320, 52);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton#continueButton { background: white; color: #00897B; border: none; border-radius: 14px;"
+    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral(
+        "QPushButton#continueButton { background: white; color: @primary; border: none; border-radius: 14px;"
         " font-size: 15pt; font-weight: bold; }"
-        "QPushButton#continueButton:focus { border: 2px solid #B2DFDB; }"
-        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: #9E9E9E; }"));
+        "QPushButton#continueButton:focus { border: 2px solid @primarySoft; }"
+        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: @muted; }")));
     return button;
 }
 
@@ -54,7 +55,7 @@ QWidget* BrandBackground::whiteCardContent(const QString& name)
 {
     auto* content = new QWidget;
     content->setObjectName(name);
-    content->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; }").arg(name));
+    content->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#%1 { background: @card; }").arg(name)));
     return content;
 }
 
@@ -65,7 +66,7 @@ QScrollArea* BrandBackground::whiteCard(const QString& name, QWidget* content, Q
     scroll->setFixedWidth(480);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: white; border-radius: 20px; }").arg(name));
+    scroll->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QScrollArea#%1 { background: @card; border-radius: 20px; }").arg(name)));
     scroll->setWidget(content);
     return scroll;
 }
@@ -74,8 +75,8 @@ void BrandBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0.0, QColor(0x00, 0x96, 0x88));
-    gradient.setColorAt(1.0, QColor(0x00, 0x4D, 0x40));
+    gradient.setColorAt(0.0, LedgioTheme::colour(ColourRole::BrandTop));
+    gradient.setColorAt(1.0, LedgioTheme::colour(ColourRole::BrandBottom));
     painter.fillRect(rect(), gradient);
 }
 

@@ -80,7 +80,7 @@ QString DriveRestoreTile::outcomeText(const QString& language, const RestoreOutc
 
 DriveRestoreTile::DriveRestoreTile(const QString& language, QWidget* parent)
     : SettingsTile(QStringLiteral("⟲"), LedgioLocalizations::t(language, QStringLiteral("restore_from_drive")),
-                   LedgioLocalizations::t(language, QStringLiteral("restore_sub")), QColor(LedgioTheme::kTeal), parent),
+                   LedgioLocalizations::t(language, QStringLiteral("restore_sub")), LedgioTheme::colour(ColourRole::Primary), parent),
       m_language(language)
 {
     setObjectName(QStringLiteral("driveRestoreTile"));
@@ -110,7 +110,7 @@ QCoro::Task<bool> DriveRestoreTile::confirm(QWidget* context, QString language)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* yes = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("restore_confirm_yes")), dialog);
     yes->setObjectName(QStringLiteral("confirmButton"));
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(QColor(LedgioTheme::kRed).name()));
+    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     row->addWidget(cancel);
     row->addWidget(yes);
     layout->addLayout(row);

@@ -15,7 +15,7 @@ namespace ledgio {
 
 DriveSyncTile::DriveSyncTile(AppState& state, const QString& language, QWidget* parent)
     : SettingsTile(QStringLiteral("☁"), LedgioLocalizations::t(language, QStringLiteral("sync_now")),
-                   subtitleFor(state, language), QColor(LedgioTheme::kTeal), parent),
+                   subtitleFor(state, language), LedgioTheme::colour(ColourRole::Primary), parent),
       m_state(state), m_language(language)
 {
     setObjectName(QStringLiteral("driveSyncTile"));

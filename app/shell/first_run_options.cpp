@@ -35,9 +35,9 @@ const QList<FirstRunOptions::Currency>& FirstRunOptions::currencies()
 const QList<FirstRunOptions::AccountType>& FirstRunOptions::accountTypes()
 {
     static const QList<AccountType> list{
-        {QStringLiteral("personal"), QStringLiteral("👤"), QColor(33, 150, 243)},
-        {QStringLiteral("merchant"), QStringLiteral("🏪"), QColor(LedgioTheme::kGreen)},
-        {QStringLiteral("institution"), QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)},
+        {QStringLiteral("personal"), QStringLiteral("👤"), LedgioTheme::colour(ColourRole::Blue, false)},
+        {QStringLiteral("merchant"), QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Success, false)},
+        {QStringLiteral("institution"), QStringLiteral("🏢"), LedgioTheme::colour(ColourRole::Primary, false)},
     };
     return list;
 }

@@ -121,13 +121,13 @@ QColor HomeScreen::colorOf(SyncStatus status)
 {
     switch (status) {
     case SyncStatus::Green:
-        return QColor(LedgioTheme::kGreen);
+        return LedgioTheme::colour(ColourRole::Success);
     case SyncStatus::Orange:
-        return QColor(LedgioTheme::kOrange);
+        return LedgioTheme::colour(ColourRole::Warning);
     case SyncStatus::Red:
         break;
     }
-    return QColor(LedgioTheme::kRed);
+    return LedgioTheme::colour(ColourRole::Danger);
 }
 
 QString HomeScreen::syncTooltip(const std::optional<DateTime>& lastSync, const DateTime& now, const QString& language)
@@ -277,7 +277,7 @@ void HomeScreen::rebuildSidebar()
         auto* line = new QFrame(this);
         line->setObjectName(QStringLiteral("sidebarDivider"));
         line->setFixedWidth(1);
-        line->setStyleSheet(QStringLiteral("background: #CFD8DC; border: none;"));
+        line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border: none;")));
         m_row->addWidget(line);
     }
     m_sidebar = sidebar;

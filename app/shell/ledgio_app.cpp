@@ -37,7 +37,7 @@ QWidget* errorPanel(const QString& message, QWidget* parent)
     panel->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     panel->setContentsMargins(16, 16, 16, 16);
     panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: %1; color: %2; font-size: 12pt; }")
-                             .arg(QColor(LedgioTheme::kErrorPanel).name(), QColor(LedgioTheme::kErrorPanelText).name()));
+                             .arg(LedgioTheme::colour(ColourRole::ErrorPanel).name(), LedgioTheme::colour(ColourRole::ErrorPanelText).name()));
     return panel;
 }
 

@@ -53,10 +53,10 @@ QString platformGlyph(const std::string& platform)
 QColor platformColour(const std::string& platform)
 {
     if (platform == "ios")
-        return QColor(0x55, 0x55, 0x55);
+        return LedgioTheme::colour(ColourRole::TextSecondary);
     if (platform == "desktop")
-        return QColor(0x00, 0xBC, 0xD4);
-    return QColor(LedgioTheme::kTeal);
+        return LedgioTheme::colour(ColourRole::Cyan);
+    return LedgioTheme::colour(ColourRole::Primary);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ LinkedDevicesScreen::LinkedDevicesScreen(AppState& state, QWidget* parent)
                                  LedgioLocalizations::t(m_state.language(), QStringLiteral("nav.back")), this);
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    refresh->setIcon(GlyphIcon::make(QStringLiteral("⟳"), LedgioTheme::colour(ColourRole::Primary)));
     refresh->setAutoRaise(true);
     refresh->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
     refresh->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.refresh")));
@@ -173,7 +173,7 @@ void LinkedDevicesScreen::render()
         empty->setObjectName(QStringLiteral("emptyState"));
         auto* layout = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), QColor(LedgioTheme::kGrey)).pixmap(64, 64));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🖥"), LedgioTheme::colour(ColourRole::Muted)).pixmap(64, 64));
         layout->addWidget(icon, 0, Qt::AlignCenter);
         auto* label = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.empty")), empty);
         label->setAlignment(Qt::AlignCenter);
@@ -246,9 +246,9 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     card->setProperty("deviceId", id);
     card->setFrameShape(QFrame::StyledPanel);
     if (mine)
-        card->setStyleSheet(QStringLiteral("QFrame#thisDeviceCard { background: %1; border: 1px solid #00897B; "
+        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#thisDeviceCard { background: %1; border: 1px solid @primary; "
                                            "border-radius: 8px; }")
-                                .arg(m_state.darkMode() ? QStringLiteral("#12332F") : QStringLiteral("#E0F2F1")));
+                                .arg(QStringLiteral("@primaryTint"))));
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
 
@@ -272,7 +272,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     if (mine) {
         auto* badge = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.this_device")), card);
         badge->setObjectName(QStringLiteral("thisDeviceBadge"));
-        badge->setStyleSheet(QStringLiteral("background: #00897B; color: white; border-radius: 6px; padding: 1px 6px;"));
+        badge->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primary; color: white; border-radius: 6px; padding: 1px 6px;")));
         first->addWidget(badge);
     }
     lines->addLayout(first);
@@ -293,7 +293,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
 
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("unlinkButton"));
-    remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), QColor(LedgioTheme::kRed)));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("⛓"), LedgioTheme::colour(ColourRole::Danger)));
     remove->setToolTip(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
     remove->setAccessibleName(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove")));
     QPointer<LinkedDevicesScreen> self(this);
@@ -330,7 +330,7 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* ok = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_ok")), dialog);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(QColor(LedgioTheme::kRed).name()));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     row->addWidget(cancel);
     row->addWidget(ok);
     layout->addLayout(row);

@@ -57,7 +57,7 @@ QWidget* LockGate::buildLockScreen()
     page->setObjectName(QStringLiteral("lockScreen"));
     page->setAutoFillBackground(true);
     QPalette colours = page->palette();
-    colours.setColor(QPalette::Window, QColor(LedgioTheme::kTeal));
+    colours.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Primary));
     colours.setColor(QPalette::WindowText, Qt::white);
     page->setPalette(colours);
     auto* column = new QVBoxLayout(page);
@@ -78,11 +78,11 @@ QWidget* LockGate::buildLockScreen()
     column->addSpacing(24);
     m_unlock = new QPushButton(page);
     m_unlock->setObjectName(QStringLiteral("lockUnlock"));
-    m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), QColor(LedgioTheme::kTeal)));
+    m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), LedgioTheme::colour(ColourRole::Primary)));
     m_unlock->setCursor(Qt::PointingHandCursor);
-    m_unlock->setStyleSheet(QStringLiteral("QPushButton#lockUnlock { background: white; color: #00695C; padding: 10px 28px;"
+    m_unlock->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#lockUnlock { background: white; color: @primaryDark; padding: 10px 28px;"
                                            " border-radius: 10px; }"
-                                           "QPushButton#lockUnlock:disabled { background: #E0F2F1; color: #80CBC4; }"));
+                                           "QPushButton#lockUnlock:disabled { background: @primaryTint; color: @primarySoft; }")));
     connect(m_unlock, &QPushButton::clicked, this, [this] { authenticate(); });
     column->addWidget(m_unlock, 0, Qt::AlignHCenter);
     m_busy = new QProgressBar(page);
@@ -111,7 +111,7 @@ void LockGate::refresh()
     const bool showLock = m_state.lockEnabled() && m_locked;
     m_lockScreen->setVisible(showLock);
     m_unlock->setEnabled(!m_authenticating);
-    m_unlock->setIcon(m_authenticating ? QIcon() : GlyphIcon::make(QStringLiteral("🖐️"), QColor(LedgioTheme::kTeal)));
+    m_unlock->setIcon(m_authenticating ? QIcon() : GlyphIcon::make(QStringLiteral("🖐️"), LedgioTheme::colour(ColourRole::Primary)));
     m_busy->setVisible(m_authenticating);
     if (showLock) {
         coverWindow();

@@ -19,6 +19,7 @@
 #include "kit/navigator.h"
 #include "seller/screens/seller_login_screen.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -192,8 +193,8 @@ QWidget* LoginScreen::buildBrandPanel()
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("brandPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#brandPanel { background: #00695C; }"
-                                        "QFrame#brandPanel QLabel { color: white; }"));
+    panel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#brandPanel { background: @primaryDark; }"
+                                        "QFrame#brandPanel QLabel { color: white; }")));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(48, 48, 48, 48);
     layout->setSpacing(16);

@@ -26,7 +26,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kAccent(0x00, 0x89, 0x7B);
 
 // One notification: a round bell at the start, title over body, age at the end.
 class NotificationDelegate : public QStyledItemDelegate
@@ -49,15 +48,15 @@ public:
         const bool rtl = option.direction == Qt::RightToLeft;
         const QRect area = option.rect;
         if (unread)
-            painter->fillRect(area, QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 20));
-        painter->setPen(QColor(0xEC, 0xEF, 0xF1));
+            painter->fillRect(area, QColor(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Primary), 20)));
+        painter->setPen(LedgioTheme::colour(ColourRole::Divider));
         painter->drawLine(area.bottomLeft(), area.bottomRight());
 
         // The bell at the start edge.
         const int iconSize = 36;
         QRect icon(0, area.top() + (area.height() - iconSize) / 2, iconSize, iconSize);
         icon.moveLeft(rtl ? area.right() - 12 - iconSize : area.left() + 12);
-        const QColor iconColour = unread ? kAccent : QColor(0x9E, 0x9E, 0x9E);
+        const QColor iconColour = LedgioTheme::colour(unread ? ColourRole::Primary : ColourRole::Muted);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(iconColour.red(), iconColour.green(), iconColour.blue(), 36));
         painter->drawEllipse(icon);
@@ -69,7 +68,7 @@ public:
         const QRect ageRect = NotificationsScreen::ageRect(area, age, option.font, option.direction);
         const int ageWidth = ageRect.width();
         painter->setFont(small);
-        painter->setPen(QColor(0x9E, 0x9E, 0x9E));
+        painter->setPen(LedgioTheme::colour(ColourRole::Muted));
         painter->drawText(ageRect, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextDontClip, age);
 
         // Title over body between them.
@@ -81,7 +80,7 @@ public:
         QFont titleFont = option.font;
         titleFont.setWeight(unread ? QFont::Bold : QFont::Medium);
         painter->setFont(titleFont);
-        painter->setPen(QColor(0x21, 0x21, 0x21));
+        painter->setPen(LedgioTheme::colour(ColourRole::Text));
         const QFontMetrics titleMetrics(titleFont);
         const QString title = titleMetrics.elidedText(index.data(NotificationListModel::TitleRole).toString(),
                                                       Qt::ElideRight, texts.width());
@@ -89,7 +88,7 @@ public:
         QFont bodyFont = option.font;
         bodyFont.setPointSizeF(bodyFont.pointSizeF() * 0.92);
         painter->setFont(bodyFont);
-        painter->setPen(QColor(0x61, 0x61, 0x61));
+        painter->setPen(LedgioTheme::colour(ColourRole::TextSecondary));
         const QFontMetrics bodyMetrics(bodyFont);
         const QString body = bodyMetrics.elidedText(index.data(NotificationListModel::BodyRole).toString(),
                                                     Qt::ElideRight, texts.width());
@@ -130,7 +129,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     // when asked to; the style sheet also turns the palette's fill off, so
     // without this the panel's body would show what lies behind it.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#NotificationsScreen { background: white; }"));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#NotificationsScreen { background: @card; }")));
     m_model = new NotificationListModel(m_language, this);
 
     auto* column = new QVBoxLayout(this);
@@ -142,7 +141,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("notificationsHeader"));
     QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, Qt::white);
+    headerPalette.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Card));
     header->setPalette(headerPalette);
     header->setAutoFillBackground(true);
     auto* headerRow = new QHBoxLayout(header);
@@ -153,12 +152,12 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     big.setPointSize(15);
     big.setBold(true);
     title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: #212121;"));
+    title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
     headerRow->addWidget(title, 1);
     m_clearAll = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("notifications.clearAll")), header);
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: %1; padding: 4px 8px; }").arg(QColor(LedgioTheme::kRedText).name()));
+    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: %1; padding: 4px 8px; }").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     m_clearAll->hide();
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(); });
     headerRow->addWidget(m_clearAll);
@@ -176,7 +175,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     auto* bell = new QLabel(empty);
     bell->setFixedSize(88, 88);
     bell->setAlignment(Qt::AlignCenter);
-    bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), kAccent).pixmap(40, 40));
+    bell->setPixmap(GlyphIcon::make(QStringLiteral("🔕"), LedgioTheme::colour(ColourRole::Primary)).pixmap(40, 40));
     bell->setStyleSheet(QStringLiteral("background: rgba(0,137,123,26); border-radius: 44px;"));
     emptyLayout->addWidget(bell, 0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("notifications.empty")), empty);
@@ -191,7 +190,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     emptyDesc->setObjectName(QStringLiteral("emptyDesc"));
     emptyDesc->setWordWrap(true);
     emptyDesc->setAlignment(Qt::AlignCenter);
-    emptyDesc->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyDesc->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     emptyLayout->addWidget(emptyDesc);
     emptyLayout->addStretch();
     m_body->addWidget(empty);
@@ -270,10 +269,10 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
         auto* cancel =
                 new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.cancel")), content);
         cancel->setObjectName(QStringLiteral("confirmCancel"));
-        cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #455A64; }"));
+        cancel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: transparent; color: @inkSoft; }")));
         auto* yes = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.yes")), content);
         yes->setObjectName(QStringLiteral("confirmYes"));
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(QColor(LedgioTheme::kRed).name()));
+        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });
         QObject::connect(yes, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
         buttons->addWidget(cancel);

@@ -9,6 +9,7 @@
 #include "kit/choice_tile.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     auto* card = new QFrame(background);
     card->setObjectName(QStringLiteral("currencyCard"));
     card->setMaximumWidth(520);
-    card->setStyleSheet(QStringLiteral("QFrame#currencyCard { background: white; border-radius: 20px; }"));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#currencyCard { background: @card; border-radius: 20px; }")));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(24, 22, 24, 22);
     cardColumn->setSpacing(8);
@@ -56,12 +57,12 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     titleFont.setPointSize(17);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: #212121;"));
+    m_title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
     m_subtitle = new QLabel(card);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_subtitle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     cardColumn->addWidget(m_title);
     cardColumn->addWidget(m_subtitle);
 
@@ -71,7 +72,7 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("listBody"));
-    list->setStyleSheet(QStringLiteral("QWidget#listBody { background: white; }"));
+    list->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#listBody { background: @card; }")));
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(2, 2, 2, 2);
     listColumn->setSpacing(8);

@@ -89,7 +89,7 @@ SelectInstitutionTypeScreen::SelectInstitutionTypeScreen(AppState& state, std::o
 
     for (const TypeDef& type : types()) {
         auto* card = new SelectableCard(SelectableCard::Shape::Row, QString::fromUtf8(type.glyph), QString(), QString(),
-                                        QColor(LedgioTheme::kTeal), content);
+                                        LedgioTheme::colour(ColourRole::Primary), content);
         card->setProperty("key", QString::fromLatin1(type.key));
         connect(card, &QPushButton::clicked, this, [this, key = QString::fromLatin1(type.key)] { select(key); });
         m_cards << card;

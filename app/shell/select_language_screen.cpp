@@ -6,6 +6,7 @@
 #include "shell/brand_background.h"
 #include "kit/choice_tile.h"
 #include "kit/navigator.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,7 +125,7 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     titleFont.setPointSize(17);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: #212121;"));
+    title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
     cardColumn->addWidget(title);
     cardColumn->addSpacing(8);
     for (const auto& language : FirstRunOptions::languages()) {

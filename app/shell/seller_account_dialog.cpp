@@ -50,10 +50,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     layout->addWidget(roleHeading);
     auto* chips = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
-    const QString chipStyle = QStringLiteral(
-        "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
-        " padding: 5px 14px; }"
-        "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }");
+    const QString chipStyle = LedgioTheme::choiceChipSheet(5);
     auto* seller = new ChoiceButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_seller")), this);
     seller->setObjectName(QStringLiteral("roleSeller"));
     auto* supervisor =
@@ -71,7 +68,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     m_roleHint = plainLabel(QString(), this);
     m_roleHint->setObjectName(QStringLiteral("roleHint"));
     m_roleHint->setWordWrap(true);
-    m_roleHint->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_roleHint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     layout->addWidget(m_roleHint);
     // Chosen by a click, a key or a screen reader's toggle alike.
     connect(seller, &QPushButton::toggled, this, [this](bool on) {
@@ -116,7 +113,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
 
     m_error = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.empty")), this);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);

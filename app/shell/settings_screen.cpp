@@ -143,7 +143,7 @@ ChoiceButton* switchRow(const QString& title, const QString& subtitle, QWidget* 
         // Under the title, past the switch's track.
         const int indent = 16 + box->iconSize().width() + 6;
         note->setContentsMargins(indent, 0, 16, 0);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
         column->addWidget(note);
     }
     rows->addWidget(row);
@@ -181,7 +181,7 @@ QWidget* choiceList(QWidget* sheet, const QString& heading, const QList<std::tup
         row->setText(label + (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail));
         // The current choice is ticked, the tick drawn: the bundled fonts have none.
         if (current)
-            row->setIcon(GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kTeal)));
+            row->setIcon(GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::Primary)));
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; }"));
         row->setProperty("current", current);
         QObject::connect(row, &QPushButton::clicked, row, [row, value] { Navigator::closeRoute(row, QVariant(value)); });
@@ -258,11 +258,11 @@ void SettingsScreen::build()
 
     m_list->addWidget(buildProfileCard());
 
-    m_languageTile = new SettingsTile(QStringLiteral("🌐"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.language")), QString(), LedgioTheme::kTeal, list);
+    m_languageTile = new SettingsTile(QStringLiteral("🌐"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.language")), QString(), LedgioTheme::rgb(ColourRole::Primary), list);
     m_languageTile->setObjectName(QStringLiteral("languageTile"));
     connect(m_languageTile, &QAbstractButton::clicked, this, [this] { pickLanguageInline(); });
     addTile(m_languageTile);
-    m_currencyTile = new SettingsTile(QStringLiteral("💱"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.currency")), QString(), LedgioTheme::kTeal, list);
+    m_currencyTile = new SettingsTile(QStringLiteral("💱"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.currency")), QString(), LedgioTheme::rgb(ColourRole::Primary), list);
     m_currencyTile->setObjectName(QStringLiteral("currencyTile"));
     connect(m_currencyTile, &QAbstractButton::clicked, this, [this] { pickCurrencyInline(); });
     addTile(m_currencyTile);
@@ -298,7 +298,7 @@ void SettingsScreen::build()
         if (on != m_inventoryOn && !m_inventoryBusy)
             detached(toggleInventoryPassword(on));
     });
-    auto* changePassword = new SettingsTile(QStringLiteral("🔑"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_title")), QString(), LedgioTheme::kTeal, list);
+    auto* changePassword = new SettingsTile(QStringLiteral("🔑"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_title")), QString(), LedgioTheme::rgb(ColourRole::Primary), list);
     changePassword->setObjectName(QStringLiteral("inventoryChangePasswordTile"));
     connect(changePassword, &QAbstractButton::clicked, this, [this, changePassword] {
         detached([](QPointer<SettingsScreen> self, QPointer<SettingsTile> tile) -> QCoro::Task<> {
@@ -310,7 +310,7 @@ void SettingsScreen::build()
     });
     addTile(changePassword);
     auto* changePhone = new SettingsTile(QStringLiteral("📱"), LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_phone_title")),
-                                         LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_phone_sub")), LedgioTheme::kTeal, list);
+                                         LedgioLocalizations::t(m_state.language(), QStringLiteral("inv_pwd_change_phone_sub")), LedgioTheme::rgb(ColourRole::Primary), list);
     changePhone->setObjectName(QStringLiteral("inventoryChangePhoneTile"));
     connect(changePhone, &QAbstractButton::clicked, this, [this, changePhone] {
         detached([](QPointer<SettingsScreen> self, QPointer<SettingsTile> tile) -> QCoro::Task<> {
@@ -328,7 +328,7 @@ void SettingsScreen::build()
     invoiceDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(invoiceDivider);
     auto* invoice = new SettingsTile(QStringLiteral("🧾"), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings")), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings_sub")),
-                                     LedgioTheme::kTeal, list);
+                                     LedgioTheme::rgb(ColourRole::Primary), list);
     invoice->setObjectName(QStringLiteral("invoiceSettingsTile"));
     connect(invoice, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showPage(this, new InstitutionInvoiceSettingsScreen(m_state.language()),
@@ -353,13 +353,13 @@ void SettingsScreen::build()
     heading->setContentsMargins(16, 8, 16, 2);
     m_list->addWidget(heading);
     auto* exportTile = new SettingsTile(QStringLiteral("💾"), LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_title")),
-                                        LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_desc")), LedgioTheme::kTeal, list);
+                                        LedgioLocalizations::t(m_state.language(), QStringLiteral("export_backup_desc")), LedgioTheme::rgb(ColourRole::Primary), list);
     exportTile->setObjectName(QStringLiteral("exportTile"));
     connect(exportTile, &QAbstractButton::clicked, this, [this] { exportBackup(); });
     addTile(exportTile);
     m_ownerRows << backupDivider << heading << exportTile;
 
-    auto* about = new SettingsTile(QStringLiteral("ℹ"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about_sub")), LedgioTheme::kTeal, list);
+    auto* about = new SettingsTile(QStringLiteral("ℹ"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.about_sub")), LedgioTheme::rgb(ColourRole::Primary), list);
     about->setObjectName(QStringLiteral("aboutTile"));
     connect(about, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new AboutScreen(m_state));
@@ -369,7 +369,7 @@ void SettingsScreen::build()
     auto* devicesDivider = new QFrame(list);
     devicesDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(devicesDivider);
-    auto* devices = new SettingsTile(QStringLiteral("🖥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("my_devices")), LedgioLocalizations::t(m_state.language(), QStringLiteral("current_device")), LedgioTheme::kTeal, list);
+    auto* devices = new SettingsTile(QStringLiteral("🖥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("my_devices")), LedgioLocalizations::t(m_state.language(), QStringLiteral("current_device")), LedgioTheme::rgb(ColourRole::Primary), list);
     devices->setObjectName(QStringLiteral("devicesTile"));
     connect(devices, &QAbstractButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::rootOf(this))
@@ -381,7 +381,7 @@ void SettingsScreen::build()
     auto* staffDivider = new QFrame(list);
     staffDivider->setFrameShape(QFrame::HLine);
     m_list->addWidget(staffDivider);
-    auto* staff = new SettingsTile(QStringLiteral("👥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users_sub")), LedgioTheme::kTeal, list);
+    auto* staff = new SettingsTile(QStringLiteral("👥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users_sub")), LedgioTheme::rgb(ColourRole::Primary), list);
     staff->setObjectName(QStringLiteral("staffTile"));
     connect(staff, &QAbstractButton::clicked, this, [this] {
         DesktopLayout::showModulePopup(this, new UserManagementScreen(m_state));
@@ -390,7 +390,7 @@ void SettingsScreen::build()
     m_staffRows = {staffDivider, staff};
 
     addDivider();
-    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.logout")), QString(), LedgioTheme::kRed, list);
+    auto* logoutTile = new SettingsTile(QStringLiteral("⎋"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.logout")), QString(), LedgioTheme::rgb(ColourRole::Danger), list);
     logoutTile->setObjectName(QStringLiteral("logoutTile"));
     connect(logoutTile, &QAbstractButton::clicked, this, [this] { logout(); });
     addTile(logoutTile);
@@ -547,7 +547,7 @@ void SettingsScreen::refresh()
     }
     const QString avatar = m_state.avatarPath();
     const QPixmap picture = !avatar.isEmpty() && QFileInfo::exists(avatar) ? roundAvatar(avatar, 72) : QPixmap();
-    m_avatar->setIcon(picture.isNull() ? GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGrey), 72)
+    m_avatar->setIcon(picture.isNull() ? GlyphIcon::make(QStringLiteral("👤"), LedgioTheme::colour(ColourRole::Muted), 72)
                                        : QIcon(picture));
     m_avatar->setProperty("hasPicture", !picture.isNull());
     m_handle->setText(m_state.userHandle());
@@ -696,7 +696,7 @@ QCoro::Task<> SettingsScreen::showPhotoSheet()
             rows.append({QStringLiteral("remove"), QStringLiteral("🗑  ") + remove, QString(), false});
         auto* content = choiceList(sheet, QString(), rows);
         if (auto* removeRow = content->findChild<QPushButton*>(QStringLiteral("choice_remove")))
-            removeRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; color: %1; }").arg(QColor(LedgioTheme::kRed).name()));
+            removeRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; color: %1; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         return content;
     });
     if (!self || !chosen)
@@ -787,7 +787,7 @@ QCoro::Task<> SettingsScreen::logout()
                 new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("logout_anyway")), failed);
         anyway->setObjectName(QStringLiteral("logoutAnyway"));
         anyway->setFlat(true);
-        anyway->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+        anyway->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         auto* retry = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("retry_sync")), failed);
         retry->setObjectName(QStringLiteral("retrySync"));
         retry->setDefault(true);

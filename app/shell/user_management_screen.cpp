@@ -36,12 +36,12 @@ namespace {
 
 constexpr int kAddButtonRoom = 84;  // room under the list for the floating button
 
-QFrame* card(const char* name, const QString& background = QStringLiteral("white"))
+QFrame* card(const char* name, const QString& background = QStringLiteral("@card"))
 {
     auto* frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(name));
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid #E0E0E0; border-radius: 12px; }")
-                             .arg(QString::fromLatin1(name), background));
+    frame->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid @border; border-radius: 12px; }")
+                             .arg(QString::fromLatin1(name), background)));
     return frame;
 }
 
@@ -51,16 +51,16 @@ QLabel* avatar(const QString& letter, const QString& color, QWidget* parent)
     label->setObjectName(QStringLiteral("avatar"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(44, 44);
-    label->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 22px; font-weight: bold;"
+    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: %1; color: white; border-radius: 22px; font-weight: bold;"
                                         " font-size: 18px;")
-                             .arg(color));
+                             .arg(color)));
     return label;
 }
 
 QLabel* greyLabel(const QString& text, QWidget* parent)
 {
     auto* label = plainLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     label->setWordWrap(true);
     return label;
 }
@@ -118,10 +118,10 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
     m_accountList = new QVBoxLayout;
     m_accountList->setSpacing(8);
     column->addLayout(m_accountList);
-    auto* hint = card("hintBox", QStringLiteral("#FFF8E1"));
+    auto* hint = card("hintBox", QStringLiteral("@notice"));
     auto* hintLayout = new QHBoxLayout(hint);
     auto* hintIcon = new QLabel(hint);
-    hintIcon->setPixmap(GlyphIcon::make(QStringLiteral("ℹ"), QColor(0xFF, 0x8F, 0x00), 24).pixmap(24, 24));
+    hintIcon->setPixmap(GlyphIcon::make(QStringLiteral("ℹ"), LedgioTheme::colour(ColourRole::AmberDeep), 24).pixmap(24, 24));
     hintLayout->addWidget(hintIcon, 0, Qt::AlignTop);
     auto* hintText = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.hint")), hint);
     hintText->setObjectName(QStringLiteral("hint"));
@@ -145,8 +145,8 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
                             LedgioLocalizations::t(m_language, QStringLiteral("staff.add")), this);
     m_add->setObjectName(QStringLiteral("addSeller"));
     m_add->setMinimumHeight(44);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; border-radius: 22px;"
-                                        " padding: 8px 28px; font-weight: bold; }"));
+    m_add->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 22px;"
+                                        " padding: 8px 28px; font-weight: bold; }")));
     connect(m_add, &QPushButton::clicked, this, [this] { addSeller(); });
     placeAddButton();
 
@@ -158,14 +158,14 @@ QWidget* UserManagementScreen::ownerCard()
 {
     QFrame* frame = card("ownerCard");
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(avatar(UserManagement::initial(m_state.userEmail(), QStringLiteral("M")), QStringLiteral("#00897B"),
+    row->addWidget(avatar(UserManagement::initial(m_state.userEmail(), QStringLiteral("M")), QStringLiteral("@primary"),
                           frame));
     auto* texts = new QVBoxLayout;
     texts->addWidget(boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner")), frame));
     texts->addWidget(greyLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.owner_sub")), frame));
     row->addLayout(texts, 1);
     auto* verified = new QLabel(frame);
-    verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kTeal), 24).pixmap(24, 24));
+    verified->setPixmap(GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::Primary), 24).pixmap(24, 24));
     row->addWidget(verified);
     return frame;
 }
@@ -196,7 +196,7 @@ QWidget* UserManagementScreen::accountIdCard()
     row->addWidget(copy);
     connect(copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_state.userHandle());
-        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.copied")), LedgioTheme::kGreen);
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.copied")), LedgioTheme::rgb(ColourRole::Success));
     });
     return frame;
 }
@@ -205,7 +205,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
 {
     QFrame* frame = card("accountCard");
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(avatar(UserManagement::initial(account.name, QStringLiteral("?")), QStringLiteral("#546E7A"), frame));
+    row->addWidget(avatar(UserManagement::initial(account.name, QStringLiteral("?")), QStringLiteral("@slate"), frame));
     auto* texts = new QVBoxLayout;
     auto* name = boldPlainLabel(isolatedText(account.name), frame);
     name->setObjectName(QStringLiteral("accountName"));
@@ -227,7 +227,7 @@ QWidget* UserManagementScreen::accountCard(const SellerAccount& account)
     QAction* edit = menu->addAction(GlyphIcon::make(QStringLiteral("✎")),
                                     LedgioLocalizations::t(m_language, QStringLiteral("staff.edit")));
     edit->setObjectName(QStringLiteral("editAccount"));
-    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)), LedgioLocalizations::t(m_language, QStringLiteral("staff.delete")));
+    QAction* remove = menu->addAction(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::rgb(ColourRole::Danger))), LedgioLocalizations::t(m_language, QStringLiteral("staff.delete")));
     remove->setObjectName(QStringLiteral("deleteAccount"));
     more->setMenu(menu);
     row->addWidget(more);
@@ -244,7 +244,7 @@ void UserManagementScreen::showAccounts()
         empty->setObjectName(QStringLiteral("noSellers"));
         auto* column = new QVBoxLayout(empty);
         auto* icon = new QLabel(empty);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), QColor(LedgioTheme::kGrey), 56).pixmap(56, 56));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("👥"), LedgioTheme::colour(ColourRole::Muted), 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto* title = boldPlainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.no_sellers")), empty);
@@ -271,7 +271,7 @@ QCoro::Task<> UserManagementScreen::reload()
     if (accounts.ok())
         m_accounts = std::move(*accounts.value);
     else
-        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.load_failed")), LedgioTheme::kRed);
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff.load_failed")), LedgioTheme::rgb(ColourRole::Danger));
     m_loading = false;
     showAccounts();
     m_body->setCurrentIndex(1);
@@ -330,14 +330,14 @@ QCoro::Task<> UserManagementScreen::applyChange(std::function<QCoro::Task<Servic
     if (!outcome.ok()) {
         if (self)
             snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), UserManagement::refusalKey(outcome)),
-                  LedgioTheme::kRed);
+                  LedgioTheme::rgb(ColourRole::Danger));
         co_return;
     }
     if (!self)
         co_return;
     co_await reload();
     if (self)
-        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), doneKey), LedgioTheme::kGreen);
+        snack(LedgioLocalizations::t(m_language, QStringLiteral("staff"), doneKey), LedgioTheme::rgb(ColourRole::Success));
 }
 
 void UserManagementScreen::snack(const QString& text, QRgb color)

@@ -8,6 +8,7 @@
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ QLabel* darkText(const QString& text, int pointSize, bool bold, const QString& c
     font.setPointSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: %1; background: transparent;").arg(color)));
     return label;
 }
 
@@ -107,16 +108,16 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
         QFont iconFont = icon->font();
         iconFont.setPointSize(18);
         icon->setFont(iconFont);
-        icon->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 12px;"));
+        icon->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; border-radius: 12px;")));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* textColumn = new QVBoxLayout;
         textColumn->setSpacing(2);
         auto* featureTitle = darkText(LedgioLocalizations::t(language, part, key + QStringLiteral("_title")), 13, true,
-                                      QStringLiteral("#212121"), pane);
+                                      QStringLiteral("@text"), pane);
         featureTitle->setObjectName(QStringLiteral("featureTitle"));
         textColumn->addWidget(featureTitle);
         textColumn->addWidget(darkText(LedgioLocalizations::t(language, part, key + QStringLiteral("_desc")), 11, false,
-                                       QStringLiteral("#757575"), pane));
+                                       QStringLiteral("@mutedText"), pane));
         row->addLayout(textColumn, 1);
         paneColumn->addLayout(row);
     }

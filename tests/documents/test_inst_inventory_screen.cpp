@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(tagAt(1), QStringLiteral("2.5"));
         QCOMPARE(tagAt(2), QStringLiteral("0  ·  Out of stock"));
         const QModelIndex out = m_screen->view()->model()->index(2, InstProductListModel::StockColumn);
-        QCOMPARE(out.data(RowRoles::TagColor).value<QColor>(), QColor(LedgioTheme::kRedText));
+        QCOMPARE(out.data(RowRoles::TagColor).value<QColor>(), LedgioTheme::colour(ColourRole::DangerText));
         QVERIFY(subAt(2).contains(QStringLiteral("Buy price: ")));
         QCOMPARE(m_screen->figureText(QStringLiteral("buy")), isolatedLtr(QStringLiteral("20 USD")));
         QCOMPARE(m_screen->figureText(QStringLiteral("profit")), isolatedLtr(QStringLiteral("11.50 USD")));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         fill(QStringLiteral("productSell"), QStringLiteral("12"));
         QTest::mouseClick(sheet()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(sheet()->errorText().contains(QStringLiteral("Nothing was changed")));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
         QVERIFY(sheet()->saveButton()->isEnabled());
         QCOMPARE(stored(), text);
     }

@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(saveAndWait());
         QCOMPARE(stored("org_info"), kEmptySaved);
         QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Saved"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kGreen).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Success).name(QColor::HexArgb)));
         QTRY_COMPARE(Navigator::find(m_window.get())->depth(), 0);
     }
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
         type(QStringLiteral("headerName"), QStringLiteral("ACME"));
         QVERIFY(!saveAndWait());
         // The snack is read first: it goes after a while.
-        QTRY_VERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QTRY_VERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
         QTRY_VERIFY(snackTextIn(m_window.get()).contains(QStringLiteral("Rien n'a changé")));
         QCOMPARE(stored("org_info"), QStringLiteral("oops"));
         QCOMPARE(Navigator::find(m_window.get())->depth(), 1);

@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(screen->view()->model()->index(0, 0).data(BankAccountListModel::BelowZeroRole).toBool());
         QVERIFY(!screen->view()->model()->index(1, 0).data(BankAccountListModel::BelowZeroRole).toBool());
         QCOMPARE(screen->view()->model()->index(0, BankAccountListModel::BalanceColumn).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(LedgioTheme::kRedText));
+                 LedgioTheme::colour(ColourRole::DangerText));
         InstBankDetailScreen* page = openAccount(screen, 0);
         QVERIFY(page);
         QPointer<BankMovementSheet> sheet = move(page, QStringLiteral("withdraw"), QStringLiteral("1"));
@@ -294,11 +294,11 @@ private Q_SLOTS:
         QTableView* rows = page->movements();
         QCOMPARE(cellText(rows, 0, BankMovementModel::AmountColumn), QStringLiteral("+50 USD"));
         QCOMPARE(rows->model()->index(0, BankMovementModel::AmountColumn).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(LedgioTheme::kGreenText));
+                 LedgioTheme::colour(ColourRole::SuccessText));
         QCOMPARE(cellText(rows, 0, BankMovementModel::TypeColumn), QStringLiteral("Deposit"));
         QCOMPARE(cellText(rows, 1, BankMovementModel::AmountColumn), QStringLiteral("-30 USD"));
         QCOMPARE(rows->model()->index(1, BankMovementModel::AmountColumn).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(LedgioTheme::kRedText));
+                 LedgioTheme::colour(ColourRole::DangerText));
         QCOMPARE(cellText(rows, 1, BankMovementModel::TypeColumn), QStringLiteral("Transfer"));
         QCOMPARE(cellText(rows, 2, BankMovementModel::TypeColumn), QStringLiteral("Transfer"));
         QCOMPARE(cellText(rows, 1, BankMovementModel::DateColumn), QStringLiteral("20/12/2025"));  // unreadable: today

@@ -394,7 +394,7 @@ private Q_SLOTS:
         auto* box = show(new ContractCustomerBoxScreen(lists, "c", QStringLiteral("en"), QStringLiteral("USD")));
         QCOMPARE(plain(statValue(box, "collected")->text()), QStringLiteral("300 USD"));
         QCOMPARE(plain(statValue(box, "remaining")->text()), QStringLiteral("700 USD"));
-        QVERIFY(statValue(box, "remaining")->styleSheet().contains(QColor(LedgioTheme::kOrangeText).name()));
+        QVERIFY(statValue(box, "remaining")->styleSheet().contains(LedgioTheme::colour(ColourRole::WarningText).name()));
         const QList<QLabel*> lines = box->paymentsArea()->findChildren<QLabel*>(QStringLiteral("paymentLine"));
         QCOMPARE(plain(lines.at(0)->text()), QStringLiteral("first · 01/03/2025"));
         QCOMPARE(plain(lines.at(1)->text()), QStringLiteral("second"));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         storeContracts(R"([{"id":"c","value":100.0,"invoices":[{"amount":150.0,"paid":true}]}])");
         auto* box = show(new ContractCustomerBoxScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
         QCOMPARE(plain(statValue(box, "remaining")->text()), QStringLiteral("-50 USD"));
-        QVERIFY(statValue(box, "remaining")->styleSheet().contains(QColor(LedgioTheme::kGreenText).name()));
+        QVERIFY(statValue(box, "remaining")->styleSheet().contains(LedgioTheme::colour(ColourRole::SuccessText).name()));
     }
 
     void theFirstPaymentMakesTheListAndTheNextGoesFirst()

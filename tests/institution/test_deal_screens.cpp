@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(plain(statValue(screen, "deal")), QStringLiteral("10,000 USD"));
         QCOMPARE(plain(statValue(screen, "expenses")), QStringLiteral("4,000 USD"));
         QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("6,000 USD"));
-        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kGreenText));
+        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::rgb(ColourRole::SuccessText)));
         QStringList shown;
         for (QLabel* label : screen->expensesArea()->findChildren<QLabel*>(QStringLiteral("expenseDescription")))
             shown << plain(label);
@@ -256,7 +256,7 @@ private Q_SLOTS:
                                                                       DateTime::fromLocalParts(2025, 3, 6), 7000)));
         await(screen->reload());
         QCOMPARE(plain(statValue(screen, "net")), QStringLiteral("-1,000 USD"));
-        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::kRed));
+        QVERIFY(coloured(statValue(screen, "net"), LedgioTheme::rgb(ColourRole::Danger)));
 
         QTest::mouseClick(screen->printButton(), Qt::LeftButton);
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         ContractDealExpensesScreen* screen = openExpenses();
         QVERIFY(screen->expenses().empty());
         QVERIFY(screen->unreadableMessage()->isVisible());
-        QVERIFY(screen->unreadableMessage()->styleSheet().contains(QColor(LedgioTheme::kRed).name()));
+        QVERIFY(screen->unreadableMessage()->styleSheet().contains(LedgioTheme::colour(ColourRole::Danger).name()));
         QVERIFY(!screen->shareButton()->isEnabled());
         QVERIFY(!screen->printButton()->isEnabled());
         DealExpenseSheet* sheet = openSheet(screen);
@@ -447,11 +447,11 @@ private Q_SLOTS:
         auto* report = show(new ContractDealReportScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
         QCOMPARE(plain(report->rowValue(QStringLiteral("collected"))), QStringLiteral("7,000 USD"));
         QCOMPARE(plain(report->rowValue(QStringLiteral("remaining"))), QStringLiteral("5,000 USD"));
-        QVERIFY(coloured(report->rowValue(QStringLiteral("remaining")), LedgioTheme::kOrangeText));
+        QVERIFY(coloured(report->rowValue(QStringLiteral("remaining")), LedgioTheme::rgb(ColourRole::WarningText)));
         QCOMPARE(plain(report->rowValue(QStringLiteral("expenses"))), QStringLiteral("5,000 USD"));
         auto* net = report->findChild<QLabel*>(QStringLiteral("netProfitValue"));
         QCOMPARE(plain(net), QStringLiteral("7,000 USD"));
-        QVERIFY(coloured(net, LedgioTheme::kGreenText));
+        QVERIFY(coloured(net, LedgioTheme::rgb(ColourRole::SuccessText)));
         QTest::mouseClick(report->shareButton(), Qt::LeftButton);
         QTRY_COMPARE(m_services->share->texts.size(), 1);
         QCOMPARE(m_services->share->texts.at(0),

@@ -284,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(!view->model()->index(1, 0).data(EmployeeListModel::DueRole).toBool());
         QCOMPARE(cellText(view, 0, EmployeeListModel::NameColumn, RowRoles::Tag), QStringLiteral("Unpaid"));
         QCOMPARE(view->model()->index(0, EmployeeListModel::NextSalaryColumn).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(LedgioTheme::kRedText));
+                 LedgioTheme::colour(ColourRole::DangerText));
         QCOMPARE(view->model()->index(1, EmployeeListModel::NextSalaryColumn).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(LedgioTheme::kGreyText));
+                 LedgioTheme::colour(ColourRole::MutedText));
         QCOMPARE(cellText(view, 0, EmployeeListModel::NextSalaryColumn), QStringLiteral("19/12/2025"));
         // The frame as drawn: the due row's first pixel column is red, the other's grey.
         const QImage shot = view->viewport()->grab().toImage();

@@ -203,10 +203,10 @@ private Q_SLOTS:
         store("employees", R"([{"name":"A","salary":500.0}])");
         open();
         QCOMPARE(kpiValue(2), QStringLiteral("-500 USD"));
-        QVERIFY(kpiStyle(2).contains(QColor(LedgioTheme::kRedText).name()));
+        QVERIFY(kpiStyle(2).contains(LedgioTheme::colour(ColourRole::DangerText).name()));
         QCOMPARE(kpiCard(2)->property("trend").toString(), QStringLiteral("down"));
         QCOMPARE(kpiValue(3), QStringLiteral("0"));
-        QVERIFY(kpiStyle(3).contains(QColor(LedgioTheme::kGrey).name()));
+        QVERIFY(kpiStyle(3).contains(LedgioTheme::colour(ColourRole::Muted).name()));
     }
 
     void alertsCountDueSalariesEndingContractsAndAccountsBelowZero()
@@ -216,13 +216,13 @@ private Q_SLOTS:
                            R"({"name":"B","salaryDate":")" + today + R"(","paid":true},{"name":"C"}])");
         open();
         QCOMPARE(kpiValue(3), QStringLiteral("1"));
-        QVERIFY(kpiStyle(3).contains(QColor(LedgioTheme::kAmber).name()));
+        QVERIFY(kpiStyle(3).contains(LedgioTheme::colour(ColourRole::Offline).name()));
         m_window.reset();
         store("contracts", R"([{"title":"T","endDate":")" + iso(2025, 5, 17) + R"("}])");
         store("banks", R"([{"id":"1","name":"Cash","opening":0.0,"transactions":[{"type":"withdraw","amount":1.0}]}])");
         open();
         QCOMPARE(kpiValue(3), QStringLiteral("3"));
-        QVERIFY(kpiStyle(3).contains(QColor(LedgioTheme::kAmber).name()));
+        QVERIFY(kpiStyle(3).contains(LedgioTheme::colour(ColourRole::Offline).name()));
     }
 
     void theRecentExpensesAreTheFourLatestAndABlankTitleShowsItsCategory()
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTRY_COMPARE(snackTextIn(m_window.get()),
                      QStringLiteral("These saved lists could not be read, so they are shown empty and will not be saved "
                                     "over: Contracts"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
         QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("unreadableLists")));
         screen->lists().contracts.push_back(Json{{"title", "New"}});
         screen->refreshCallback()();
@@ -385,7 +385,7 @@ private Q_SLOTS:
             screen->refreshCallback()();
             QTRY_COMPARE(snackTextIn(m_window.get()),
                          QStringLiteral("The changes could not be saved. They will be saved with the next change."));
-            QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+            QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
             QTRY_VERIFY(!screen->lists().saving());
             QCOMPARE(stored("assets"), QStringLiteral("<absent>"));
         }

@@ -433,7 +433,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->isVisible());
         QVERIFY2(bar->width() <= 10, qPrintable(QString::number(bar->width())));
         const QImage drawn = bar->grab().toImage();
-        const QSet<QRgb> teal{QColor(LedgioTheme::kTeal).rgb(), QColor(LedgioTheme::kTealDeep).rgb()};
+        const QSet<QRgb> teal{LedgioTheme::colour(ColourRole::Primary).rgb(), LedgioTheme::colour(ColourRole::PrimaryDeep).rgb()};
         QSet<QRgb> seen;
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x)
@@ -457,7 +457,7 @@ private Q_SLOTS:
         own->setGeometry(20, 80, 200, 44);
         // A tool button that shows only its icon, as the bars' buttons do.
         auto* tool = new QToolButton(host);
-        tool->setIcon(GlyphIcon::make(QStringLiteral("⚙"), QColor(LedgioTheme::kTeal), 24));
+        tool->setIcon(GlyphIcon::make(QStringLiteral("⚙"), LedgioTheme::colour(ColourRole::Primary), 24));
         tool->setAutoRaise(true);
         tool->setAccessibleName(QStringLiteral("Settings"));
         tool->setGeometry(240, 20, 44, 44);
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(host));
         const auto ringed = [](QWidget* button) {
             const QImage drawn = button->grab().toImage();
-            const QColor ring(LedgioTheme::kFocusRing);
+            const QColor ring(LedgioTheme::rgb(ColourRole::FocusRing));
             int count = 0;
             for (int y = 0; y < drawn.height(); ++y) {
                 for (int x = 0; x < drawn.width(); ++x) {
@@ -486,7 +486,7 @@ private Q_SLOTS:
         // The ring goes round the button's edge, never across its label.
         const auto ringAcrossLabel = [](QWidget* button) {
             const QImage drawn = button->grab().toImage();
-            const QColor ring(LedgioTheme::kFocusRing);
+            const QColor ring(LedgioTheme::rgb(ColourRole::FocusRing));
             for (int y = 5; y < drawn.height() - 5; ++y) {
                 for (int x = 5; x < drawn.width() - 5; ++x) {
                     const QColor c = drawn.pixelColor(x, y);
@@ -583,7 +583,7 @@ private Q_SLOTS:
         model.language = language;
         model.tabs = QStringList{QStringLiteral("merchant")};
         model.tabLabels = QStringList{text("home.merchant")};
-        model.syncColor = QColor(LedgioTheme::kRed);
+        model.syncColor = LedgioTheme::colour(ColourRole::Danger);
         model.syncTooltip = text("home.neverSynced");
         model.syncLabel = text("home.sync") + QStringLiteral(" · ")
                           + LedgioLocalizations::fill(text("home.syncWaiting"),
@@ -1541,7 +1541,7 @@ private Q_SLOTS:
         window.resize(400, 60);
         auto* layout = new QVBoxLayout(&window);
         auto* tile = new SettingsTile(QStringLiteral("🌐"), QStringLiteral("Language"), QStringLiteral("EN"),
-                                      QColor(LedgioTheme::kTeal));
+                                      LedgioTheme::colour(ColourRole::Primary));
         layout->addWidget(tile);
         // Where the arrow drawn at the end side points: its tip is the
         // leftmost ink halfway down when it points left.

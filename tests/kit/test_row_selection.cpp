@@ -151,7 +151,7 @@ private Q_SLOTS:
         QStandardItemModel model(2, 2);
         for (int row = 0; row < 2; ++row) {
             auto* amount = new QStandardItem(QStringLiteral("150 USD"));
-            amount->setData(QColor(LedgioTheme::kRedText), Qt::ForegroundRole);
+            amount->setData(LedgioTheme::colour(ColourRole::DangerText), Qt::ForegroundRole);
             model.setItem(row, 0, new QStandardItem(QStringLiteral("Rent")));
             model.setItem(row, 1, amount);
         }
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withBadge");
         QTest::addColumn<QColor>("foreground");
         QTest::newRow("light, amount") << false << false << QColor();
-        QTest::newRow("light, badge and red amount") << false << true << QColor(LedgioTheme::kRedText);
+        QTest::newRow("light, badge and red amount") << false << true << LedgioTheme::colour(ColourRole::DangerText);
         QTest::newRow("dark, amount") << true << false << QColor();
     }
     void aSelectedRowKeepsItsTextReadable()
@@ -187,7 +187,7 @@ private Q_SLOTS:
         auto* item = new QStandardItem(QStringLiteral("150 USD"));
         if (withBadge) {
             item->setData(QStringLiteral("M"), RowRoles::Badge);
-            item->setData(QColor(LedgioTheme::kGreenText), RowRoles::BadgeColor);
+            item->setData(LedgioTheme::colour(ColourRole::SuccessText), RowRoles::BadgeColor);
         }
         if (foreground.isValid())
             item->setData(foreground, Qt::ForegroundRole);

@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_inventory"), QStringLiteral(R"([{"name":"T","quantity":5,"sold":1}])"));
         QCOMPARE(snackText(), QStringLiteral("Nothing of this change was saved, because the stored copy of these lists "
                                              "cannot be read: Sales"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
     }
 
     void aPullReloadsTheListsOnceNoModuleIsOpen()

@@ -327,7 +327,7 @@ private Q_SLOTS:
         // The way back shows in the brand colour on the page's light bar.
         auto* back = page->findChild<QToolButton*>(QStringLiteral("backButton"));
         QVERIFY(back && back->isVisible());
-        QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
+        QVERIFY(pixelsNear(back, LedgioTheme::colour(ColourRole::Primary)) > 20);
         QCOMPARE(page->emptyText(), QStringLiteral("No debts"));
         QCOMPARE(page->balanceLabel()->text(), QStringLiteral("30 USD"));
         QCOMPARE(page->balanceCaption()->text(), QStringLiteral("I Owe"));
@@ -699,7 +699,7 @@ private Q_SLOTS:
         QCOMPARE(screen->valueText(QStringLiteral("total_expenses")), QStringLiteral("40 USD"));
         QCOMPARE(screen->valueText(QStringLiteral("profits")), PeriodReport::lockedText());
         QCOMPARE(screen->valueText(QStringLiteral("net_profit")), PeriodReport::lockedText());
-        QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), QColor(LedgioTheme::kRedText));
+        QCOMPARE(screen->valueColor(QStringLiteral("net_profit")), LedgioTheme::colour(ColourRole::DangerText));
         QCOMPARE(screen->valueText(QStringLiteral("inventory")), QStringLiteral("0 Total Items"));
 
         Clock::setFixed(m_now.addMicros(kDay));

@@ -746,12 +746,12 @@ void PurchasesTest::listShowsTotalsAndReceives()
         const QRect cell = view->visualRect(view->model()->index(row, PurchaseListModel::TotalColumn));
         return view->viewport()->grab().toImage().pixelColor(cell.center().x(), cell.top() + 1);
     };
-    QCOMPARE(frameColour(0), QColor(LedgioTheme::kOrangeText));
-    QCOMPARE(frameColour(1), QColor(LedgioTheme::kGreenText));
+    QCOMPARE(frameColour(0), LedgioTheme::colour(ColourRole::WarningText));
+    QCOMPARE(frameColour(1), LedgioTheme::colour(ColourRole::SuccessText));
 
     clickRowAction(screen->view(), 0, QStringLiteral("add_to_inventory"));
     QTRY_COMPARE(snackText(), QStringLiteral("Stock updated successfully"));
-    QCOMPARE(frameColour(0), QColor(LedgioTheme::kGreenText));
+    QCOMPARE(frameColour(0), LedgioTheme::colour(ColourRole::SuccessText));
     QCOMPARE(m_saves, 1);
     QCOMPARE(screen->cardTexts().at(1), QStringLiteral("Received Purchases|150 USD"));
     QCOMPARE(model->index(0, PurchaseListModel::ActionsColumn).data(PurchaseListModel::ActionKeysRole).toStringList(),
@@ -812,7 +812,7 @@ void PurchasesTest::listRefusesAnOrderWithAMissingProduct()
     const QString pdi(QChar(0x2069));
     QCOMPARE(snackText(), QStringLiteral("Nothing was received: these products are not in the inventory: ") + fsi
                               + QStringLiteral("Sugar") + pdi + QStringLiteral(", ") + fsi + QStringLiteral("elppa") + pdi);
-    QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kOrange).name(QColor::HexArgb)));
+    QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Warning).name(QColor::HexArgb)));
     QVERIFY(m_lists->inventory == inventory);
     QVERIFY(m_lists->suppliers == suppliers);
     QVERIFY(m_lists->purchases == purchases);
@@ -902,7 +902,7 @@ void PurchasesTest::editorBuildsAndSavesAnOrder()
     // The way back shows in the brand colour on the editor's light bar.
     auto* back = editor->findChild<QToolButton*>(QStringLiteral("backButton"));
     QVERIFY(back && back->isVisible());
-    QVERIFY(pixelsNear(back, QColor(LedgioTheme::kTeal)) > 20);
+    QVERIFY(pixelsNear(back, LedgioTheme::colour(ColourRole::Primary)) > 20);
     QCOMPARE(editor->supplierChoice()->currentText(), QChar(0x2068) + QStringLiteral("Ali") + QChar(0x2069));
     QVERIFY(find<QAbstractButton>("cashChip")->isChecked());
     // Cash or credit is one single choice, as a screen reader hears it.

@@ -336,8 +336,8 @@ private Q_SLOTS:
         auto background = [this](int row) {
             return view()->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color().rgba();
         };
-        QCOMPARE(background(0), InvoiceListModel::kModifiedBackground);
-        QCOMPARE(background(1), InvoiceListModel::kOddBackground);
+        QCOMPARE(background(0), InvoiceListModel::modifiedBackground());
+        QCOMPARE(background(1), InvoiceListModel::oddBackground());
         QCOMPARE(background(2), QColor(Qt::white).rgba());
         QCOMPARE(view()->model()->index(0, 0).data(InvoiceListModel::ModifiedLineRole).toString(),
                  owner ? QStringLiteral("Edited by: — | 05/03/2026 09:07") : QString());

@@ -377,7 +377,7 @@ private Q_SLOTS:
         openWithFloat(QStringLiteral("10"));
         QTRY_COMPARE(snackTextIn(m_window.get()),
                      QStringLiteral("The stored cashbox sessions cannot be read; nothing was changed"));
-        QVERIFY(snackStyleIn(m_window.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
         QCOMPARE(stored("seller_cash_sessions"), std::string(R"({"broken":true})"));
         QVERIFY(button("openButton")->isEnabled());
     }

@@ -34,8 +34,8 @@ using namespace ledgio::test;
 
 namespace {
 
-const QString kRed = QColor(LedgioTheme::kRed).name(QColor::HexArgb);
-const QString kGreen = QColor(LedgioTheme::kGreen).name(QColor::HexArgb);
+const QString kRed = LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb);
+const QString kGreen = LedgioTheme::colour(ColourRole::Success).name(QColor::HexArgb);
 
 SellerProduct product(const char* name, const char* code, double available, double p1, double p2 = -1,
                       double p3 = -1)
@@ -271,13 +271,13 @@ private Q_SLOTS:
         QVERIFY(m_dialog->resultsView()->model()->index(0, 0).data().toString().contains(QStringLiteral("Available: ")));
         // It reads greyed, as a disabled row: none of its text in the dark of a product that can be sold.
         QWidget* rows = m_dialog->resultsView()->viewport();
-        QTRY_VERIFY(pixelsNear(rows, QColor(LedgioTheme::kGreyText), 20) > 0);
+        QTRY_VERIFY(pixelsNear(rows, LedgioTheme::colour(ColourRole::MutedText), 20) > 0);
         QCOMPARE(pixelsNear(rows, m_dialog->resultsView()->palette().color(QPalette::Active, QPalette::Text), 20), 0);
         // With the keyboard on it, the list shows the focus ring.
-        QCOMPARE(pixelsNear(m_dialog->resultsView(), QColor(LedgioTheme::kFocusRing), 20), 0);
+        QCOMPARE(pixelsNear(m_dialog->resultsView(), LedgioTheme::colour(ColourRole::FocusRing), 20), 0);
         m_dialog->resultsView()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(m_dialog->resultsView()->hasFocus());
-        QVERIFY(pixelsNear(m_dialog->resultsView(), QColor(LedgioTheme::kFocusRing), 20) > 0);
+        QVERIFY(pixelsNear(m_dialog->resultsView(), LedgioTheme::colour(ColourRole::FocusRing), 20) > 0);
     }
 
     void tierChipsAndTypedPrices_data()
@@ -826,7 +826,7 @@ private Q_SLOTS:
         QTRY_VERIFY(visible(QStringLiteral("sumCredit")));
         QCOMPARE(find<QLabel>(QStringLiteral("sumCredit"))->text(), isolatedLtr(QStringLiteral("50 USD")));
         QVERIFY(find<QLabel>(QStringLiteral("sumCredit"))->styleSheet().contains(
-            QColor(LedgioTheme::kOrangeText).name()));
+            LedgioTheme::colour(ColourRole::WarningText).name()));
         // A save right after debt, with "0" as the amount, is refused.
         click(QStringLiteral("saveButton"));
         QCOMPARE(snack(), QStringLiteral("Paid amount must be between 0 and total"));

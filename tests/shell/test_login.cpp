@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), std::size_t(1));
         QCOMPARE(snackTextIn(screen.get()),
                  LedgioLocalizations::t(QStringLiteral("en"), QStringLiteral("login.linked_device")));
-        QVERIFY(snackStyleIn(screen.get()).contains(QColor(LedgioTheme::kGreen).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(screen.get()).contains(LedgioTheme::colour(ColourRole::Success).name(QColor::HexArgb)));
         QVERIFY(!screen->isBusy());
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         clickGoogle(*screen);
         QTRY_COMPARE(ready.count(), 1);
         QCOMPARE(snackTextIn(screen.get()), message);
-        QVERIFY(snackStyleIn(screen.get()).contains(QColor(LedgioTheme::kRed).name(QColor::HexArgb)));
+        QVERIFY(snackStyleIn(screen.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
         QVERIFY(m_state->isLoggedIn());
         QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")),
                  std::optional<std::string>(R"([{"id":"mine","total":1.0}])"));

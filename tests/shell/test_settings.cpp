@@ -266,8 +266,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("colour");
         const QString none = QStringLiteral("No lock method configured on this device");
-        const QString red = QColor(LedgioTheme::kRed).name(QColor::HexArgb);
-        const QString green = QColor(LedgioTheme::kGreen).name(QColor::HexArgb);
+        const QString red = LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb);
+        const QString green = LedgioTheme::colour(ColourRole::Success).name(QColor::HexArgb);
         QTest::newRow("no lock configured") << false << LocalAuthOutcome::Authenticated << false << none << red;
         QTest::newRow("proved") << true << LocalAuthOutcome::Authenticated << true << "App lock enabled" << green;
         QTest::newRow("cancelled") << true << LocalAuthOutcome::Cancelled << false << "" << "";

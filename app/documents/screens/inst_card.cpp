@@ -1,4 +1,5 @@
 #include "documents/screens/inst_card.h"
+#include "kit/theme.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -12,7 +13,7 @@ void instCard(QWidget* card, std::optional<QColor> border, std::optional<QColor>
     if (card->objectName().isEmpty())
         card->setObjectName(QStringLiteral("instCard"));
     const QColor fill = color.value_or(card->palette().color(QPalette::Base));
-    const QColor edge = border.value_or(QColor(0xE0, 0xE0, 0xE0));
+    const QColor edge = border.value_or(LedgioTheme::colour(ColourRole::Border));
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-bottom: 2px solid %4;"
                                        " border-radius: %5px; }")

@@ -44,7 +44,7 @@ QLabel* styledLabel(const QString& text, QWidget* parent, const QString& style =
 {
     QLabel* label = plainLabel(text, parent);
     if (!style.isEmpty())
-        label->setStyleSheet(style);
+        label->setStyleSheet(LedgioTheme::sheet(style));
     return label;
 }
 
@@ -52,7 +52,7 @@ QWidget* card(QWidget* parent, const char* name)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(box->objectName()));
+    box->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#%1 { background: @card; border-radius: 12px; }").arg(box->objectName())));
     return box;
 }
 
@@ -193,7 +193,7 @@ void InstDocumentDetail::frame(bool quote)
     const QList<DesktopToolAction> tools{
         {GlyphIcon::make(QStringLiteral("✏")), [self] { if (self) self->openEditor(); }, itr(m_language, QStringLiteral("edit")), std::nullopt},
         {GlyphIcon::make(QStringLiteral("🧾")), [self] { if (self) detached(self->exportPdf()); }, itr(m_language, QStringLiteral("official_invoice")), std::nullopt},
-        {GlyphIcon::make(QStringLiteral("🗑"), QColor(0xC62828)), [self] { if (self) detached(self->trash()); }, itr(m_language, QStringLiteral("delete")), QColor(0xC62828)},
+        {GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::DangerText)), [self] { if (self) detached(self->trash()); }, itr(m_language, QStringLiteral("delete")), LedgioTheme::colour(ColourRole::DangerText)},
     };
     column->addWidget(desktopToolbarBody(m_scroll, tools, m_body), 1);
     m_body->setEnabled(!m_running);
@@ -232,7 +232,7 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
     auto row = [&](const QString& key, const QString& value, bool always = false) {
         if (value.isEmpty() && !always)
             return;
-        headerColumn->addWidget(styledLabel(itr(m_language, key) + QStringLiteral(": ") + value, header, QStringLiteral("color: #616161;")));
+        headerColumn->addWidget(styledLabel(itr(m_language, key) + QStringLiteral(": ") + value, header, QStringLiteral("color: @textSecondary;")));
     };
     row(QStringLiteral("project_name"), isolatedText(QString::fromStdString(d.projectName)));
     row(QStringLiteral("serial"), isolatedText(QString::fromStdString(d.serial)));
@@ -261,10 +261,10 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
     total(itr(m_language, QStringLiteral("tax_amount")) + QLatin1Char(' ')
               + isolatedLtr(QStringLiteral("(") + InstDocumentDraft::quantityText(d.taxRate) + QStringLiteral("%)")),
           figures.tax, {});
-    total(itr(m_language, QStringLiteral("grand_total")), figures.total, QStringLiteral("font-weight: bold; color: #00897B;"));
+    total(itr(m_language, QStringLiteral("grand_total")), figures.total, QStringLiteral("font-weight: bold; color: @primary;"));
     if (!quote) {
-        total(itr(m_language, QStringLiteral("collected")), figures.paid, QStringLiteral("color: #2E7D32;"));
-        total(itr(m_language, QStringLiteral("remaining")), figures.remaining, QStringLiteral("color: #EF6C00;"));
+        total(itr(m_language, QStringLiteral("collected")), figures.paid, QStringLiteral("color: @successText;"));
+        total(itr(m_language, QStringLiteral("remaining")), figures.remaining, QStringLiteral("color: @warningText;"));
         m_progress = new QProgressBar(totals);
         m_progress->setObjectName(QStringLiteral("paidProgress"));
         m_progress->setRange(0, 100);
@@ -304,23 +304,23 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
     auto action = [&](const char* name, const QString& text, const QString& colour, std::function<void()> run) {
         auto* button = new QPushButton(text, content);
         button->setObjectName(QString::fromLatin1(name));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 6px 14px; }"
-                                             "QPushButton:disabled { background: #BDBDBD; }")
-                                      .arg(colour));
+        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 6px 14px; }"
+                                             "QPushButton:disabled { background: @borderStrong; }")
+                                      .arg(colour)));
         connect(button, &QPushButton::clicked, this, std::move(run));
         actions->addWidget(button);
         m_actions << button->objectName();
     };
     if (quote && (d.status == "draft" || d.status == "sent")) {
-        action("approveAction", itr(m_language, QStringLiteral("mark_approved")), QStringLiteral("#2E7D32"),
+        action("approveAction", itr(m_language, QStringLiteral("mark_approved")), QStringLiteral("@successText"),
                [this] { detached(setStatus("approved")); });
-        action("rejectAction", itr(m_language, QStringLiteral("mark_rejected")), QStringLiteral("#C62828"),
+        action("rejectAction", itr(m_language, QStringLiteral("mark_rejected")), QStringLiteral("@dangerText"),
                [this] { detached(setStatus("rejected")); });
     }
     if (quote && d.status != "converted")
-        action("convertAction", itr(m_language, QStringLiteral("convert_to_invoice")), QStringLiteral("#00897B"),
+        action("convertAction", itr(m_language, QStringLiteral("convert_to_invoice")), QStringLiteral("@primary"),
                [this] { detached(convert()); });
-    action("exportAction", itr(m_language, QStringLiteral("export_pdf")), QStringLiteral("#37474F"), [this] { detached(exportPdf()); });
+    action("exportAction", itr(m_language, QStringLiteral("export_pdf")), QStringLiteral("@ink"), [this] { detached(exportPdf()); });
     actions->addStretch();
     blocks->addLayout(actions);
     blocks->addStretch();
@@ -368,7 +368,7 @@ void InstDocumentDetail::paymentRows(QWidget* payments, QVBoxLayout* column)
         texts->addWidget(label);
         texts->addWidget(styledLabel(under, row, QStringLiteral("color: grey;")));
         line->addLayout(texts, 1);
-        line->addWidget(styledLabel(isolatedLtr(shownMoney(payment.amount, m_currency)), row, payment.isPaid() ? QStringLiteral("color: #2E7D32;") : QString()));
+        line->addWidget(styledLabel(isolatedLtr(shownMoney(payment.amount, m_currency)), row, payment.isPaid() ? QStringLiteral("color: @successText;") : QString()));
         auto* more = new QPushButton(itr(m_language, QStringLiteral("edit")), row);
         more->setObjectName(QStringLiteral("edit_") + QString::fromStdString(id));
         more->setAccessibleName(itr(m_language, QStringLiteral("edit_payment")));

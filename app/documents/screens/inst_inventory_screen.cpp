@@ -114,7 +114,7 @@ void InstInventoryScreen::build()
     auto* panel = new QWidget(page);
     panel->setObjectName(QStringLiteral("stockFigures"));
     panel->setStyleSheet(QStringLiteral("#stockFigures { background: %1; border-radius: 16px; }")
-                                 .arg(QColor(LedgioTheme::kTeal).name()));
+                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(10);

@@ -64,7 +64,7 @@ InstitutionInvoiceSettingsScreen::InstitutionInvoiceSettingsScreen(const QString
     auto* bar = new PageTitleBar(tr3("title"), {}, QString(), this);
     m_saveIcon = new QToolButton(bar);
     m_saveIcon->setObjectName(QStringLiteral("headerSaveIcon"));
-    m_saveIcon->setIcon(GlyphIcon::make(QStringLiteral("💾"), QColor(LedgioTheme::kTeal)));
+    m_saveIcon->setIcon(GlyphIcon::make(QStringLiteral("💾"), LedgioTheme::colour(ColourRole::Primary)));
     m_saveIcon->setIconSize(QSize(22, 22));
     m_saveIcon->setAutoRaise(true);
     m_saveIcon->setToolTip(LedgioLocalizations::t(language, QStringLiteral("save")));
@@ -123,9 +123,9 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.preview->setFixedSize(kPreviewSide, kPreviewSide);
     parts.preview->setIconSize(QSize(kPreviewSide - 4, kPreviewSide - 4));
     parts.preview->setAccessibleName(tr3(key));
-    parts.preview->setStyleSheet(QStringLiteral("QToolButton { border: 1px dashed #B0BEC5; border-radius: 8px;"
+    parts.preview->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QToolButton { border: 1px dashed @fieldBorder; border-radius: 8px;"
                                                 " background: transparent; }")
-                                 + LedgioTheme::toolButtonFocusRing());
+                                 + LedgioTheme::toolButtonFocusRing()));
     row->addWidget(parts.preview);
     row->addWidget(wrappedLabel(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
@@ -135,7 +135,7 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.upload->setToolTip(parts.upload->accessibleName());
     parts.remove = new QToolButton(tile);
     parts.remove->setObjectName(QLatin1String(name) + QStringLiteral("Remove"));
-    parts.remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRedText)));
+    parts.remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::DangerText)));
     parts.remove->setAutoRaise(true);
     parts.remove->setToolTip(tr3("remove"));
     parts.remove->setAccessibleName(tr3("remove") + QStringLiteral(" — ") + tr3(key));
@@ -251,7 +251,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
 
     m_nextSerial = wrappedLabel(QString(), form);
     m_nextSerial->setObjectName(QStringLiteral("headerNextSerial"));
-    m_nextSerial->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    m_nextSerial->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
     column->addWidget(m_nextSerial);
 
     m_saveButton = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), form);
@@ -314,7 +314,7 @@ void InstitutionInvoiceSettingsScreen::showImages()
             tile.preview->setIcon(QIcon(picture.scaled(tile.preview->iconSize(), Qt::KeepAspectRatio,
                                                        Qt::SmoothTransformation)));
         } else {
-            tile.preview->setIcon(GlyphIcon::make(QStringLiteral("🖼"), QColor(LedgioTheme::kGrey)));
+            tile.preview->setIcon(GlyphIcon::make(QStringLiteral("🖼"), LedgioTheme::colour(ColourRole::Muted)));
         }
         tile.upload->setVisible(!shown);
         tile.remove->setVisible(shown);

@@ -80,7 +80,7 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         row->setContentsMargins(0, 0, 0, 0);
         QButtonGroup* group = ChoiceChips::group(chips);
         for (const char* key : {"unit_piece", "unit_hour", "unit_day", "unit_lump"}) {
-            ChoiceButton* chip = ChoiceChips::make(itr(language, QString::fromLatin1(key)), QColor(LedgioTheme::kTeal),
+            ChoiceButton* chip = ChoiceChips::make(itr(language, QString::fromLatin1(key)), LedgioTheme::colour(ColourRole::Primary),
                                                    group, chips);
             chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
             chip->setChecked(chip->text().toStdString() == m_unit);
@@ -99,7 +99,7 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("lineError"));
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_error->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
     m_error->hide();
     form()->addRow(m_error);
     // The sheet's reason speaks of what Save found: it goes once the fields change.

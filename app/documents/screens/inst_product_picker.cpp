@@ -9,6 +9,7 @@
 #include "kit/navigator.h"
 #include "kit/plain_label.h"
 #include "l10n/app_localizations.h"
+#include "kit/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -151,7 +152,7 @@ void InstProductPicker::refresh()
         auto* entry = new QWidget(m_list);
         entry->setObjectName(QStringLiteral("entry_") + QString::fromStdString(id));
         if (qty > 0)
-            entry->setStyleSheet(QStringLiteral("#%1 { background: #E0F2F1; border-radius: 8px; }").arg(entry->objectName()));
+            entry->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#%1 { background: @primaryTint; border-radius: 8px; }").arg(entry->objectName())));
         auto* row = new QHBoxLayout(entry);
         auto* box = new QCheckBox(entry);
         box->setObjectName(QStringLiteral("tick"));
@@ -169,13 +170,13 @@ void InstProductPicker::refresh()
                                           + isolatedLtr(InstDocumentDraft::quantityText(product.qty)), entry);
         detail->setObjectName(QStringLiteral("available"));
         alignAtStart(detail, layoutDirection());
-        detail->setStyleSheet(over ? QStringLiteral("color: #C62828;") : QStringLiteral("color: grey;"));
+        detail->setStyleSheet(LedgioTheme::sheet(over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;")));
         texts->addWidget(detail);
         if (over) {
             auto* mark = new QLabel(itr(m_language, QStringLiteral("exceeds_stock")), entry);
             mark->setObjectName(QStringLiteral("exceeds"));
             mark->setTextFormat(Qt::PlainText);
-            mark->setStyleSheet(QStringLiteral("color: #C62828;"));
+            mark->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
             texts->addWidget(mark);
         }
         row->addLayout(texts, 1);

@@ -84,12 +84,12 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("productError"));
     m_error->setTextFormat(Qt::PlainText);
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     m_error->hide();
 
     auto* fields = new QWidget(this);

@@ -23,10 +23,10 @@ namespace {
 QColor colorOf(const QString& type)
 {
     if (type == QLatin1String("deposit"))
-        return QColor(LedgioTheme::kGreenText);
+        return LedgioTheme::colour(ColourRole::SuccessText);
     if (type == QLatin1String("withdraw"))
-        return QColor(LedgioTheme::kRedText);
-    return QColor(LedgioTheme::kTealDeep);
+        return LedgioTheme::colour(ColourRole::DangerText);
+    return LedgioTheme::colour(ColourRole::PrimaryDeep);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     m_error->hide();
     form()->addRow(m_error);
     saveOnReturn(m_amount);

@@ -71,7 +71,7 @@ ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::st
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
                                         " padding: 8px 20px; font-weight: bold; }")
-                             .arg(QColor(LedgioTheme::kTeal).name()));
+                             .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addOrEditPayment(); });
     addRow->addWidget(m_add);
     content->addLayout(addRow);
@@ -127,13 +127,13 @@ void ContractCustomerBoxScreen::refresh()
     const double remaining = CentSum().add(value).subtract(paid).value();
     const auto money = [this](double amount) { return isolatedLtr(shownMoney(amount, m_currency)); };
     QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(value),
-                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
+                                      LedgioTheme::colour(ColourRole::Primary), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
     QWidget* collected = inst::summaryCard(QStringLiteral("stat"), t("total_collected"), money(paid),
-                                           QColor(LedgioTheme::kGreenText), QStringLiteral("✔"), m_stats);
+                                           LedgioTheme::colour(ColourRole::SuccessText), QStringLiteral("✔"), m_stats);
     collected->setProperty("figure", QStringLiteral("collected"));
     QWidget* rest = inst::summaryCard(QStringLiteral("stat"), t("remaining_amount"), money(remaining),
-                                      QColor(remaining > 0 ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText),
+                                      QColor(remaining > 0 ? LedgioTheme::rgb(ColourRole::WarningText) : LedgioTheme::rgb(ColourRole::SuccessText)),
                                       QStringLiteral("⏳"), m_stats);
     rest->setProperty("figure", QStringLiteral("remaining"));
     grid->addWidget(deal, 0, 0);
@@ -148,13 +148,13 @@ void ContractCustomerBoxScreen::refresh()
 QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index)
 {
     const bool paid = ContractFinance::isPaid(payment);
-    const QColor color(paid ? LedgioTheme::kGreenText : LedgioTheme::kOrangeText);
+    const QColor color(paid ? LedgioTheme::rgb(ColourRole::SuccessText) : LedgioTheme::rgb(ColourRole::WarningText));
     // The card opens its payment on a press outside its delete button.
     auto* card = new PressableFrame(m_rows);
     connect(card, &PressableFrame::clicked, this, [this, index] { addOrEditPayment(index); });
     card->setObjectName(QStringLiteral("paymentCard"));
-    card->setStyleSheet(QStringLiteral("#paymentCard { background: palette(base); border: 1px solid #E0E0E0;"
-                                       " border-radius: 10px; }"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("paymentCard"), 10));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
     auto* mark = new QLabel(card);
@@ -188,7 +188,7 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     row->addLayout(texts, 1);
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("deletePaymentButton"));
-    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Danger)));
     remove->setAutoRaise(true);
     remove->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("delete")));
     remove->setAccessibleName(remove->toolTip());

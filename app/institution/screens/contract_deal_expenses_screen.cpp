@@ -53,7 +53,7 @@ ContractDealExpensesScreen::ContractDealExpensesScreen(RecordLists& lists, std::
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
                                         " padding: 8px 20px; font-weight: bold; }")
-                             .arg(QColor(LedgioTheme::kRed).name()));
+                             .arg(LedgioTheme::colour(ColourRole::Danger).name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addExpense(); });
     addRow->addWidget(m_add);
     static_cast<QVBoxLayout*>(layout())->addLayout(addRow);
@@ -93,13 +93,13 @@ void ContractDealExpensesScreen::rebuild()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     QWidget* deal = inst::summaryCard(QStringLiteral("stat"), t("deal_amount"), money(f.dealValue),
-                                      QColor(LedgioTheme::kTeal), QStringLiteral("🤝"), m_stats);
+                                      LedgioTheme::colour(ColourRole::Primary), QStringLiteral("🤝"), m_stats);
     deal->setProperty("figure", QStringLiteral("deal"));
     QWidget* spent = inst::summaryCard(QStringLiteral("stat"), t("total_expenses"), money(f.totalExpenses),
-                                       QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_stats);
+                                       LedgioTheme::colour(ColourRole::Danger), QStringLiteral("💸"), m_stats);
     spent->setProperty("figure", QStringLiteral("expenses"));
     QWidget* net = inst::summaryCard(QStringLiteral("stat"), t("net_profit"), money(f.netProfit),
-                                     QColor(f.netProfit >= 0 ? LedgioTheme::kGreenText : LedgioTheme::kRed),
+                                     QColor(f.netProfit >= 0 ? LedgioTheme::rgb(ColourRole::SuccessText) : LedgioTheme::rgb(ColourRole::Danger)),
                                      QStringLiteral("📈"), m_stats);
     net->setProperty("figure", QStringLiteral("net"));
     grid->addWidget(deal, 0, 0);
@@ -115,12 +115,11 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     auto* card = new QWidget(m_rows);
     card->setObjectName(QStringLiteral("expenseCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#expenseCard { background: palette(base); border: 1px solid #E0E0E0;"
-                                       " border-radius: 10px; }"));
+    card->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("expenseCard"), 10));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
     auto* mark = new QLabel(card);
-    mark->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kRed), 48).pixmap(22, 22));
+    mark->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Danger), 48).pixmap(22, 22));
     row->addWidget(mark);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -143,11 +142,11 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     amount->setObjectName(QStringLiteral("expenseAmount"));
     amount->setTextFormat(Qt::PlainText);
     amount->setFont(bold);
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+    amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     row->addWidget(amount);
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("deleteExpenseButton"));
-    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Danger)));
     remove->setAutoRaise(true);
     remove->setToolTip(t("delete"));
     remove->setAccessibleName(remove->toolTip());

@@ -95,8 +95,7 @@ QWidget* ContractDealReportScreen::section(const QString& title, const QColor& c
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("reportSection"));
-    box->setStyleSheet(QStringLiteral("#reportSection { background: palette(base); border: 1px solid #E0E0E0;"
-                                      " border-radius: 12px; }"));
+    box->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("reportSection"), 12));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(4);
@@ -108,7 +107,7 @@ QWidget* ContractDealReportScreen::section(const QString& title, const QColor& c
     column->addWidget(heading);
     auto* rule = new QFrame(box);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    rule->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     column->addWidget(rule);
     for (QWidget* line : rows) {
         line->setParent(box);
@@ -121,10 +120,10 @@ void ContractDealReportScreen::rebuild()
 {
     const Record shown = input().contract;
     const DealReport::Figures f = figures();
-    const QColor teal(LedgioTheme::kTeal);
-    const QColor green(LedgioTheme::kGreenText);
-    const QColor orange(LedgioTheme::kOrangeText);
-    const QColor red(LedgioTheme::kRed);
+    const QColor teal(LedgioTheme::rgb(ColourRole::Primary));
+    const QColor green(LedgioTheme::rgb(ColourRole::SuccessText));
+    const QColor orange(LedgioTheme::rgb(ColourRole::WarningText));
+    const QColor red(LedgioTheme::rgb(ColourRole::Danger));
     ContractWidgets::clear(m_body);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(16, 4, 16, 12);

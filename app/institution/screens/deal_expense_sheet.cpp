@@ -24,7 +24,7 @@ DealExpenseSheet::DealExpenseSheet(const QString& language, const QString& curre
       m_add(std::move(add)), m_date(opened)
 {
     const auto t = [&language](const char* key) { return LedgioLocalizations::t(language, QString::fromLatin1(key)); };
-    setAccent(QColor(LedgioTheme::kRed));
+    setAccent(LedgioTheme::colour(ColourRole::Danger));
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_amount = new QLineEdit(this);

@@ -40,7 +40,7 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     const auto action = [this](const QString& glyph, const char* tip, const char* name) {
         auto* button = new QToolButton(m_bar);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(GlyphIcon::make(glyph, QColor(LedgioTheme::kTeal)));
+        button->setIcon(GlyphIcon::make(glyph, LedgioTheme::colour(ColourRole::Primary)));
         button->setAutoRaise(true);
         button->setToolTip(t(tip));
         button->setAccessibleName(button->toolTip());
@@ -65,7 +65,7 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     m_unreadable->setTextFormat(Qt::PlainText);
     wrapWithin(m_unreadable);
     m_unreadable->setContentsMargins(16, 0, 16, 0);
-    m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor(LedgioTheme::kRed).name()));
+    m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     m_unreadable->hide();
     column->addWidget(m_unreadable);
     // A read the store failed is told, and can be tried again.

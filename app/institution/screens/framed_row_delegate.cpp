@@ -14,7 +14,7 @@ FramedRowDelegate::FramedRowDelegate(QString editText, QString deleteText, int a
 
 QColor FramedRowDelegate::frameColor(bool alert)
 {
-    QColor color(alert ? LedgioTheme::kRed : LedgioTheme::kGrey);
+    QColor color(alert ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Muted));
     color.setAlpha(alert ? 150 : 70);
     return color;
 }

@@ -45,8 +45,8 @@ InstAssetsScreen::InstAssetsScreen(RecordLists& lists, QString language, QString
     cards->addWidget(inst::summaryCard(QStringLiteral("currentValue"), t("total_assets_value"), QString(),
                                        AssetListModel::brown(), QStringLiteral("💼"), this, &m_cards[0]), 1);
     cards->addWidget(inst::summaryCard(QStringLiteral("accumulated"), t("accumulated_depreciation"), QString(),
-                                       QColor(LedgioTheme::kOrangeText), QStringLiteral("📉"), this, &m_cards[1]), 1);
-    cards->addWidget(inst::summaryCard(QStringLiteral("cost"), t("asset_cost"), QString(), QColor(0x54, 0x6E, 0x7A),
+                                       LedgioTheme::colour(ColourRole::WarningText), QStringLiteral("📉"), this, &m_cards[1]), 1);
+    cards->addWidget(inst::summaryCard(QStringLiteral("cost"), t("asset_cost"), QString(), LedgioTheme::colour(ColourRole::Slate),
                                        QStringLiteral("💵"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 

@@ -39,9 +39,9 @@ QString word()
 }
 
 constexpr InstDetailScreen::Action kActions[] = {
-        {"deposit", "deposit", "＋", LedgioTheme::kGreenText},
-        {"withdraw", "withdraw", "－", LedgioTheme::kRedText},
-        {"transfer", "transfer", "⇄", LedgioTheme::kTealDeep},
+        {"deposit", "deposit", "＋", ColourRole::SuccessText},
+        {"withdraw", "withdraw", "－", ColourRole::DangerText},
+        {"transfer", "transfer", "⇄", ColourRole::PrimaryDeep},
 };
 
 }  // namespace
@@ -65,7 +65,7 @@ void InstBankDetailScreen::refresh()
         return;
     const double balance = bankBalance(*account);
     m_model->setAccount(*account);
-    showBalance(balance, balance < 0.0 ? LedgioTheme::kRedText : LedgioTheme::kTealDeep, m_model->rowCount());
+    showBalance(balance, balance < 0.0 ? LedgioTheme::rgb(ColourRole::DangerText) : LedgioTheme::rgb(ColourRole::PrimaryDeep), m_model->rowCount());
 }
 
 void InstBankDetailScreen::addMovement(const QString& type)

@@ -43,7 +43,7 @@ InstBanksScreen::InstBanksScreen(RecordLists& lists, QString language, QString c
                                       QStringLiteral("addAccountButton"),
                                       [this] { showAdd(); });
     content->addWidget(inst::summaryCard(QStringLiteral("totalCash"), t("total_cash"), QString(),
-                                         QColor(LedgioTheme::kTeal), QStringLiteral("🐖"), this, &m_total));
+                                         LedgioTheme::colour(ColourRole::Primary), QStringLiteral("🐖"), this, &m_total));
 
     m_model = new BankAccountListModel(m_lists.list(word()), m_language, m_currency, this);
     auto* rows = new RecordTableView(m_model, BankAccountListModel::ActionsColumn, 56, true, m_language, m_body);

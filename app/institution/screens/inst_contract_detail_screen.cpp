@@ -158,15 +158,15 @@ void InstContractDetailScreen::financeButtons(QWidget* holder)
     const auto styled = [](QPushButton* button, QRgb colour) {
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px;"
+        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px;"
                                              " font-weight: bold; padding: 6px 12px; }"
-                                             " QPushButton:disabled { background: #BDBDBD; }")
-                                  .arg(QColor(colour).name()));
+                                             " QPushButton:disabled { background: @borderStrong; }")
+                                  .arg(QColor(colour).name())));
     };
     m_boxButton = new QPushButton(QStringLiteral("💰 ") + LedgioLocalizations::t(m_language, QStringLiteral("customer_box")),
                                   holder);
     m_boxButton->setObjectName(QStringLiteral("customerBoxButton"));
-    styled(m_boxButton, LedgioTheme::kTeal);
+    styled(m_boxButton, LedgioTheme::rgb(ColourRole::Primary));
     connect(m_boxButton, &QPushButton::clicked, this, [this] { openCustomerBox(); });
     row->addWidget(m_boxButton, 1);
     m_expensesButton = nullptr;
@@ -174,7 +174,7 @@ void InstContractDetailScreen::financeButtons(QWidget* holder)
         m_expensesButton = new QPushButton(
                 QStringLiteral("📊 ") + LedgioLocalizations::t(m_language, QStringLiteral("deal_expenses")), holder);
         m_expensesButton->setObjectName(QStringLiteral("dealExpensesButton"));
-        styled(m_expensesButton, LedgioTheme::kPurple);
+        styled(m_expensesButton, LedgioTheme::rgb(ColourRole::Accent));
         connect(m_expensesButton, &QPushButton::clicked, this, [this] { openDealExpenses(); });
         row->addWidget(m_expensesButton, 1);
     }
@@ -198,14 +198,14 @@ void InstContractDetailScreen::refresh()
     auto* cardsLayout = new QVBoxLayout(m_cards);
     cardsLayout->setContentsMargins(0, 0, 0, 0);
     cardsLayout->addWidget(new DesktopKpiRow(
-            {DesktopKpi{t("total_invoiced"), money(invoiced), GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)),
-                        QColor(LedgioTheme::kTeal), QString()},
+            {DesktopKpi{t("total_invoiced"), money(invoiced), GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Primary)),
+                        LedgioTheme::colour(ColourRole::Primary), QString()},
              DesktopKpi{t("total_collected"), money(collected),
-                        GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText)),
-                        QColor(LedgioTheme::kGreenText), QString()},
+                        GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::SuccessText)),
+                        LedgioTheme::colour(ColourRole::SuccessText), QString()},
              DesktopKpi{t("total_pending"), money(invoiced - collected),
-                        GlyphIcon::make(QStringLiteral("⏳"), QColor(LedgioTheme::kOrangeText)),
-                        QColor(LedgioTheme::kOrangeText), QString()}},
+                        GlyphIcon::make(QStringLiteral("⏳"), LedgioTheme::colour(ColourRole::WarningText)),
+                        LedgioTheme::colour(ColourRole::WarningText), QString()}},
             {}, m_cards));
 
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
@@ -217,12 +217,11 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
 {
     const auto t = [this](const char* key) { return LedgioLocalizations::t(m_language, QString::fromLatin1(key)); };
     const bool paid = ContractFinance::isPaid(payment);
-    const QColor color(paid ? LedgioTheme::kGreenText : LedgioTheme::kOrangeText);
+    const QColor color(paid ? LedgioTheme::rgb(ColourRole::SuccessText) : LedgioTheme::rgb(ColourRole::WarningText));
     auto* row = new QWidget(m_rows);
     row->setObjectName(QStringLiteral("paymentRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#paymentRow { background: palette(base); border: 1px solid #E0E0E0;"
-                                      " border-radius: 8px; }"));
+    row->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("paymentRow"), 8));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 12, 6);
     auto* mark = new QLabel(row);
@@ -256,7 +255,7 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     actionRow->setSpacing(4);
     auto* invoice = new QToolButton(actions);
     invoice->setObjectName(QStringLiteral("officialInvoiceButton"));
-    invoice->setIcon(GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)));
+    invoice->setIcon(GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Primary)));
     invoice->setAutoRaise(true);
     invoice->setToolTip(t("official_invoice"));
     invoice->setAccessibleName(invoice->toolTip());
@@ -268,12 +267,12 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     toggle->setCursor(Qt::PointingHandCursor);
     toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: bold;"
                                          " padding: 4px 8px; }")
-                              .arg(QColor(paid ? LedgioTheme::kOrangeText : LedgioTheme::kGreenText).name()));
+                              .arg(QColor(paid ? LedgioTheme::rgb(ColourRole::WarningText) : LedgioTheme::rgb(ColourRole::SuccessText)).name()));
     connect(toggle, &QPushButton::clicked, this, [this, index] { togglePaid(index); });
     actionRow->addWidget(toggle, 1);
     auto* remove = new QToolButton(actions);
     remove->setObjectName(QStringLiteral("deletePaymentButton"));
-    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)));
+    remove->setIcon(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Danger)));
     remove->setAutoRaise(true);
     remove->setAccessibleName(t("delete"));
     connect(remove, &QToolButton::clicked, this, [this, index] { deletePayment(index); });

@@ -49,7 +49,7 @@ public:
         if (!index.data(ContractListModel::ExpiredRole).toBool())
             return;
         painter->save();
-        painter->setPen(QPen(QColor(LedgioTheme::kRed), 2));
+        painter->setPen(QPen(LedgioTheme::colour(ColourRole::Danger), 2));
         const QRect cell = option.rect.adjusted(0, 1, 0, -1);
         painter->drawLine(cell.topLeft(), cell.topRight());
         painter->drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -160,14 +160,14 @@ void InstContractsScreen::refresh()
     m_model->reload();
     const ContractFinance::Summary& summary = m_model->summary();
     m_cards->show({DesktopKpi{t("total_contract_value"), isolatedLtr(shownMoney(summary.totalValue, m_currency)),
-                              GlyphIcon::make(QStringLiteral("📄"), QColor(LedgioTheme::kPurple)),
-                              QColor(LedgioTheme::kPurple), QString()},
+                              GlyphIcon::make(QStringLiteral("📄"), LedgioTheme::colour(ColourRole::Accent)),
+                              LedgioTheme::colour(ColourRole::Accent), QString()},
                    DesktopKpi{t("contracts"), isolatedLtr(QStringLiteral("%1 / %2").arg(summary.active).arg(summary.count)),
-                              GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText)),
-                              QColor(LedgioTheme::kGreenText), QString()},
+                              GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::SuccessText)),
+                              LedgioTheme::colour(ColourRole::SuccessText), QString()},
                    DesktopKpi{t("contract_status_expiring"), QString::number(summary.expiring),
-                              GlyphIcon::make(QStringLiteral("⚠"), QColor(LedgioTheme::kOrangeText)),
-                              QColor(LedgioTheme::kOrangeText), QString()}});
+                              GlyphIcon::make(QStringLiteral("⚠"), LedgioTheme::colour(ColourRole::WarningText)),
+                              LedgioTheme::colour(ColourRole::WarningText), QString()}});
     m_body->setCurrentWidget(summary.count == 0 ? static_cast<QWidget*>(m_empty) : m_view);
 }
 

@@ -29,16 +29,16 @@ struct QuickAction
 {
     const char* key;
     const char* glyph;
-    QRgb color;
+    ColourRole color;
 };
 
 const QuickAction* quickActionOf(const QString& key)
 {
     static const QuickAction actions[] = {
-        {"inst_inventory", "📦", LedgioTheme::kTeal}, {"inst_quotes", "📝", LedgioTheme::kTeal},
-        {"inst_invoices", "🧾", LedgioTheme::kTeal},  {"employees", "🪪", LedgioTheme::kBlue},
-        {"contracts", "📄", LedgioTheme::kPurple},    {"expenses", "💸", LedgioTheme::kRed},
-        {"banks", "🏦", LedgioTheme::kTeal},          {"monthly_report", "📊", 0xFF607D8B},
+        {"inst_inventory", "📦", ColourRole::Primary}, {"inst_quotes", "📝", ColourRole::Primary},
+        {"inst_invoices", "🧾", ColourRole::Primary},  {"employees", "🪪", ColourRole::Info},
+        {"contracts", "📄", ColourRole::Accent},    {"expenses", "💸", ColourRole::Danger},
+        {"banks", "🏦", ColourRole::Primary},          {"monthly_report", "📊", ColourRole::BlueGrey},
     };
     for (const QuickAction& action : actions) {
         if (key == QLatin1String(action.key))
@@ -65,7 +65,7 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     QVBoxLayout* column = DashboardPanelRow::centredColumn(this, &m_column);
 
     const QString name = orgName.trimmed();
-    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏢"), QColor(LedgioTheme::kTeal)),
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏢"), LedgioTheme::colour(ColourRole::Primary)),
                                         name.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("inst_dashboard"))
                                                        : isolatedText(name),
                                         LedgioLocalizations::t(m_language, QStringLiteral("period_summary")),
@@ -77,10 +77,10 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     const double spent = Figures::monthExpenses(lists.expenses, now);
     const double net = revenue - spent - Figures::monthPayroll(lists.employees);
     const int alerts = Figures::alertsCount(lists.employees, lists.contracts, lists.banks, now);
-    const QColor green(LedgioTheme::kGreenText);
-    const QColor red(LedgioTheme::kRedText);
-    const QColor netColor = net >= 0.0 ? QColor(LedgioTheme::kTeal) : red;
-    const QColor alertColor = alerts > 0 ? QColor(LedgioTheme::kAmber) : QColor(LedgioTheme::kGrey);
+    const QColor green(LedgioTheme::rgb(ColourRole::SuccessText));
+    const QColor red(LedgioTheme::rgb(ColourRole::DangerText));
+    const QColor netColor = net >= 0.0 ? LedgioTheme::colour(ColourRole::Primary) : red;
+    const QColor alertColor = alerts > 0 ? LedgioTheme::colour(ColourRole::Offline) : LedgioTheme::colour(ColourRole::Muted);
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_revenue")), isolatedLtr(shownMoney(revenue, m_currency)),
          GlyphIcon::make(QStringLiteral("📈"), green), green, {}},
@@ -125,12 +125,12 @@ QWidget* InstitutionDashboard::recentExpensesPanel(const RecordList& expenses)
                                 QStringLiteral("recentExpenseDate"),
                                 QStringLiteral("recentExpenseDescription"),
                                 QStringLiteral("recentExpenseAmount"),
-                                QColor(LedgioTheme::kRedText),
+                                LedgioTheme::colour(ColourRole::DangerText),
                                 4,
                                 {}};
     const auto select = m_select;
     return RecentRowsPanel{LedgioLocalizations::t(m_language, QStringLiteral("expenses")),
-                           GlyphIcon::make(QStringLiteral("💵"), QColor(LedgioTheme::kRedText)),
+                           GlyphIcon::make(QStringLiteral("💵"), LedgioTheme::colour(ColourRole::DangerText)),
                            LedgioLocalizations::t(m_language, QStringLiteral("no_data")),
                            LedgioLocalizations::t(m_language, QStringLiteral("view_all")),
                            [select] {
@@ -146,7 +146,7 @@ QWidget* InstitutionDashboard::quickActionsPanel(bool hasInventory, bool hasProj
     QList<DashboardPanelRow::QuickAction> actions;
     for (const QString& key : InstitutionDashboardFigures::quickActionKeys(hasInventory, hasProjects)) {
         const QuickAction* action = quickActionOf(key);
-        const QColor color(action ? action->color : LedgioTheme::kTeal);
+        const QColor color = LedgioTheme::colour(action ? action->color : ColourRole::Primary);
         actions.push_back({key, LedgioLocalizations::t(m_language, key),
                            GlyphIcon::make(QString::fromUtf8(action ? action->glyph : "•"), color), color});
     }

@@ -83,7 +83,7 @@ void InstDetailScreen::build(const Layout& layout)
         const QString type = QString::fromLatin1(action.type);
         // The sign is drawn beside the word: a reader hears the word alone.
         auto* button = inst::actionBtn(GlyphIcon::make(QString::fromUtf8(action.glyph), Qt::white),
-                                       QColor(action.color), t(action.textKey),
+                                       LedgioTheme::colour(action.color), t(action.textKey),
                                        [onAction = layout.onAction, type] { onAction(type); }, side);
         button->setObjectName(type + QStringLiteral("Button"));
         button->setProperty("entryType", type);

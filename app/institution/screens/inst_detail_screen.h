@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "kit/theme.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -49,7 +50,7 @@ public:
         const char* type;
         const char* textKey;
         const char* glyph;
-        QRgb color;
+        ColourRole color;
     };
 protected:
     // How the page is laid out: the name of the page, the caption of the

@@ -39,10 +39,10 @@ QString word()
 }
 
 constexpr InstDetailScreen::Action kActions[] = {
-        {"pay", "pay_salary", "💳", LedgioTheme::kTealDeep},
-        {"advance", "advance", "🐖", LedgioTheme::kRedText},
-        {"bonus", "bonus", "＋", LedgioTheme::kGreenText},
-        {"deduction", "deduction", "－", LedgioTheme::kRedText},
+        {"pay", "pay_salary", "💳", ColourRole::PrimaryDeep},
+        {"advance", "advance", "🐖", ColourRole::DangerText},
+        {"bonus", "bonus", "＋", ColourRole::SuccessText},
+        {"deduction", "deduction", "－", ColourRole::DangerText},
 };
 
 }  // namespace
@@ -75,7 +75,7 @@ void InstEmployeeDetailScreen::refresh()
     m_next->setText(QStringLiteral("%1: %2").arg(
             t("next_salary"), isolatedLtr(EmployeePayroll::dateText(inst::text(*employee, "salaryDate")))));
     m_model->setEmployee(*employee);
-    showBalance(owed, owed > 0.0 ? LedgioTheme::kRedText : LedgioTheme::kGreenText, m_model->rowCount());
+    showBalance(owed, owed > 0.0 ? LedgioTheme::rgb(ColourRole::DangerText) : LedgioTheme::rgb(ColourRole::SuccessText), m_model->rowCount());
 }
 
 void InstEmployeeDetailScreen::addTx(const QString& type)

@@ -47,11 +47,11 @@ InstEmployeesScreen::InstEmployeesScreen(RecordLists& lists, QString language, Q
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
     cards->addWidget(inst::summaryCard(QStringLiteral("totalSalaries"), t("total_salaries"), QString(),
-                                       QColor(LedgioTheme::kTeal), QStringLiteral("💵"), this, &m_cards[0]), 1);
+                                       LedgioTheme::colour(ColourRole::Primary), QStringLiteral("💵"), this, &m_cards[0]), 1);
     cards->addWidget(inst::summaryCard(QStringLiteral("employeeCount"), t("employees"), QString(),
-                                       QColor(LedgioTheme::kGreenText), QStringLiteral("🪪"), this, &m_cards[1]), 1);
+                                       LedgioTheme::colour(ColourRole::SuccessText), QStringLiteral("🪪"), this, &m_cards[1]), 1);
     cards->addWidget(inst::summaryCard(QStringLiteral("owed"), t("employee_balance"), QString(),
-                                       QColor(LedgioTheme::kRedText), QStringLiteral("⚠"), this, &m_cards[2]), 1);
+                                       LedgioTheme::colour(ColourRole::DangerText), QStringLiteral("⚠"), this, &m_cards[2]), 1);
     content->addLayout(cards);
 
     m_model = new EmployeeListModel(m_lists.list(word()), m_language, m_currency, this);

@@ -22,7 +22,7 @@ InstExpenseSheet::InstExpenseSheet(const QString& language, const QString& curre
       m_onSave(std::move(onSave))
 {
     const auto t = [&language](const QString& key) { return LedgioLocalizations::t(language, key); };
-    setAccent(QColor(LedgioTheme::kRed));
+    setAccent(LedgioTheme::colour(ColourRole::Danger));
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("titleField"));
     m_amount = new QLineEdit(this);
@@ -36,7 +36,7 @@ InstExpenseSheet::InstExpenseSheet(const QString& language, const QString& curre
     m_categories = ChoiceChips::group(chips);
     QList<QWidget*> order{m_title, m_amount};
     for (const QString& key : InstPeriodReport::categories()) {
-        ChoiceButton* chip = ChoiceChips::make(t(key), QColor(LedgioTheme::kRed), m_categories, chips);
+        ChoiceButton* chip = ChoiceChips::make(t(key), LedgioTheme::colour(ColourRole::Danger), m_categories, chips);
         chip->setObjectName(QStringLiteral("category_") + key);
         chip->setProperty("category", key);
         chip->setChecked(key == QLatin1String("rent"));

@@ -164,7 +164,7 @@ void InstExpensesScreen::refresh()
     holder->setContentsMargins(0, 0, 0, 0);
     QWidget* card = inst::summaryCard(QStringLiteral("stat"),
                                       LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")),
-                                      isolatedLtr(totalText()), QColor(LedgioTheme::kRed), QStringLiteral("💸"), m_total);
+                                      isolatedLtr(totalText()), LedgioTheme::colour(ColourRole::Danger), QStringLiteral("💸"), m_total);
     holder->addWidget(card);
     m_body->setCurrentWidget(m_filtered.empty() ? static_cast<QWidget*>(m_empty) : m_view);
 }

@@ -99,9 +99,9 @@ void InstReportsScreen::build()
     periodBar->setContentsMargins(16, 0, 16, 0);
     periodBar->setSpacing(8);
     auto* chips = ChoiceChips::group(m_content);
-    m_monthChip = ChoiceChips::make(t("period_month"), QColor(LedgioTheme::kTeal), chips, m_content);
+    m_monthChip = ChoiceChips::make(t("period_month"), LedgioTheme::colour(ColourRole::Primary), chips, m_content);
     m_monthChip->setObjectName(QStringLiteral("monthChip"));
-    m_yearChip = ChoiceChips::make(t("period_year"), QColor(LedgioTheme::kTeal), chips, m_content);
+    m_yearChip = ChoiceChips::make(t("period_year"), LedgioTheme::colour(ColourRole::Primary), chips, m_content);
     m_yearChip->setObjectName(QStringLiteral("yearChip"));
     connect(m_monthChip, &QAbstractButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Month); });
     connect(m_yearChip, &QAbstractButton::clicked, this, [this] { setKind(InstPeriodReport::Kind::Year); });
@@ -153,7 +153,7 @@ void InstReportsScreen::build()
     banner->setObjectName(QStringLiteral("reportBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
     banner->setStyleSheet(QStringLiteral("#reportBanner { background: %1; border-radius: 12px; }")
-                              .arg(QColor(LedgioTheme::kTeal).name()));
+                              .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     auto* bannerColumn = new QVBoxLayout(banner);
     bannerColumn->setContentsMargins(16, 10, 16, 10);
     m_bannerPeriod = plainLabel(QString(), banner);
@@ -229,11 +229,11 @@ void InstReportsScreen::refresh()
         const char* name;
     };
     const Card cards[] = {
-            {t("kpi_revenue"), f.revenue, LedgioTheme::kGreenText, "📈", "revenue"},
-            {t("kpi_expenses_month"), f.expenses, LedgioTheme::kRed, "📉", "expenses"},
-            {t("kpi_contract_expenses"), f.dealExpenses, LedgioTheme::kOrangeText, "🤝", "dealExpenses"},
-            {t("payroll_this_month"), f.payroll, LedgioTheme::kBlue, "💳", "payroll"},
-            {t("kpi_net_profit"), f.net, LedgioTheme::kTeal, "📊", "net"},
+            {t("kpi_revenue"), f.revenue, LedgioTheme::rgb(ColourRole::SuccessText), "📈", "revenue"},
+            {t("kpi_expenses_month"), f.expenses, LedgioTheme::rgb(ColourRole::Danger), "📉", "expenses"},
+            {t("kpi_contract_expenses"), f.dealExpenses, LedgioTheme::rgb(ColourRole::WarningText), "🤝", "dealExpenses"},
+            {t("payroll_this_month"), f.payroll, LedgioTheme::rgb(ColourRole::Info), "💳", "payroll"},
+            {t("kpi_net_profit"), f.net, LedgioTheme::rgb(ColourRole::Primary), "📊", "net"},
     };
     int index = 0;
     for (const Card& card : cards) {
@@ -249,10 +249,10 @@ void InstReportsScreen::refresh()
     flow->setFont(bold);
     grid->addWidget(flow, 3, 0, 1, 2);
     QWidget* in = inst::summaryCard(QStringLiteral("stat"), t("deposit") + QStringLiteral(" +"), money(f.cashIn),
-                                    QColor(LedgioTheme::kGreenText), QStringLiteral("⬇"), m_cards);
+                                    LedgioTheme::colour(ColourRole::SuccessText), QStringLiteral("⬇"), m_cards);
     in->setProperty("figure", QStringLiteral("cashIn"));
     QWidget* out = inst::summaryCard(QStringLiteral("stat"), t("withdraw") + QStringLiteral(" -"), money(f.cashOut),
-                                     QColor(LedgioTheme::kRed), QStringLiteral("⬆"), m_cards);
+                                     LedgioTheme::colour(ColourRole::Danger), QStringLiteral("⬆"), m_cards);
     out->setProperty("figure", QStringLiteral("cashOut"));
     grid->addWidget(in, 4, 0);
     grid->addWidget(out, 4, 1);
@@ -271,12 +271,11 @@ void InstReportsScreen::refresh()
         auto* row = new QWidget(m_top);
         row->setObjectName(QStringLiteral("topExpense"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#topExpense { background: palette(base); border: 1px solid #E0E0E0;"
-                                          " border-radius: 10px; }"));
+        row->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("topExpense"), 10));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 10, 6);
         auto* icon = new QLabel(row);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("💸"), QColor(LedgioTheme::kRed), 48).pixmap(20, 20));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("💸"), LedgioTheme::colour(ColourRole::Danger), 48).pixmap(20, 20));
         line->addWidget(icon);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
@@ -296,7 +295,7 @@ void InstReportsScreen::refresh()
         amount->setObjectName(QStringLiteral("topAmount"));
         amount->setTextFormat(Qt::PlainText);
         amount->setFont(bold);
-        amount->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+        amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         line->addWidget(amount);
         rows->addWidget(row);
     }

@@ -39,7 +39,6 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kHomeBackground = 0xFFF5F7F8;
 
 // A failure of the lists stays long enough to read which lists it names.
 constexpr int kListsFailureMs = 6000;
@@ -129,7 +128,7 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     // The background by the palette: a style sheet here would be laid over
     // every widget of the dashboard each time it is built.
     QPalette background = m_scroll->palette();
-    background.setColor(QPalette::Window, QColor(kHomeBackground));
+    background.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Page));
     m_scroll->setPalette(background);
     m_scroll->viewport()->setAutoFillBackground(true);
 

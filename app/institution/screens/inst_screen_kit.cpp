@@ -41,14 +41,14 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
     const bool set = current && current->isValid();
     auto* field = new QPushButton(context);
     field->setObjectName(QStringLiteral("instDatePicker"));
-    field->setIcon(GlyphIcon::make(QStringLiteral("📅"), QColor(LedgioTheme::kTeal)));
+    field->setIcon(GlyphIcon::make(QStringLiteral("📅"), LedgioTheme::colour(ColourRole::Primary)));
     field->setText(set ? label + QStringLiteral(": ") + fmtDate(*current) : label);
     field->setAccessibleName(field->text());
     field->setCursor(Qt::PointingHandCursor);
     field->setMinimumHeight(40);
-    field->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #CFD8DC; "
+    field->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid @rule; "
                                         "border-radius: 8px; background: palette(base); color: %1; }")
-                             .arg(set ? QStringLiteral("#000000") : QColor(LedgioTheme::kGreyText).name()));
+                             .arg(set ? QStringLiteral("@text") : LedgioTheme::colour(ColourRole::MutedText).name())));
     QObject::connect(field, &QPushButton::clicked, field, [field, current, onPicked, pastOnly, language, label] {
         const QDate today = localDay(Clock::now());
         const PickableDays days = pickableDays(pastOnly, today);
@@ -120,7 +120,7 @@ void tintHeader(QTableView* rows)
     rows->horizontalHeader()->setStyleSheet(
             QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
                            "font-weight: bold; }")
-                    .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kTealDeep).name()));
+                    .arg(LedgioTheme::colour(ColourRole::SuccessTint).name(), LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
 }
 
 QWidget* summaryCard(const QString& name, const QString& label, const QString& value, const QColor& color,
@@ -142,7 +142,7 @@ QWidget* summaryCard(const QString& name, const QString& label, const QString& v
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     caption->setFont(small);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGreyText).name()));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
     auto* shown = new QLabel(value, card);
     shown->setObjectName(name + QStringLiteral("Value"));
     shown->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "kit/record_card_delegate.h"
 
 #include "kit/choice_button.h"
+#include "kit/theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ QWidget* emptyBlock(const QString& text, QWidget* parent)
     auto* layout = new QVBoxLayout(block);
     layout->addStretch();
     auto* icon = new QLabel(block);
-    icon->setPixmap(GlyphIcon::make(QStringLiteral("🕘"), QColor(0x9E, 0x9E, 0x9E), 72).pixmap(72, 72));
+    icon->setPixmap(GlyphIcon::make(QStringLiteral("🕘"), LedgioTheme::colour(ColourRole::Muted), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* label = new QLabel(text, block);
@@ -40,7 +41,7 @@ QWidget* emptyBlock(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #757575;"));
+    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     layout->addWidget(label);
     layout->addStretch();
     return block;
@@ -83,10 +84,7 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     for (int id : ids) {
         auto* chip = new ChoiceButton(chipRow);
         chip->setObjectName(id == kAllChip ? QStringLiteral("chip_all") : QStringLiteral("chip_%1").arg(id));
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: white; color: #37474F; border: 1px solid #B0BEC5; border-radius: 14px;"
-            " padding: 4px 14px; }"
-            "QPushButton:checked { background: #00897B; color: white; border-color: #00897B; font-weight: bold; }"));
+        chip->setStyleSheet(LedgioTheme::choiceChipSheet());
         m_chips->addButton(chip, id);
         chipLayout->addWidget(chip);
     }

@@ -38,8 +38,6 @@ namespace {
 
 constexpr int kBadgeWidth = 48;
 constexpr int kActionsWidth = 48;
-const QColor kTealStart(0x00, 0x89, 0x7B);
-const QColor kTealEnd(0x00, 0x69, 0x5C);
 
 QString rgba(const QColor& color, double alpha)
 {
@@ -62,11 +60,11 @@ QPushButton* movementButton(const QString& label, const QString& glyph, const QC
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                          " padding: 6px 12px; text-align: center; }"
                                          "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
-                              .arg(color.name(), color.darker(112).name()));
+                                         "QPushButton:disabled { background: @borderStrong; color: @page; }")
+                              .arg(color.name(), color.darker(112).name())));
     return button;
 }
 
@@ -129,7 +127,7 @@ void CashBoxScreen::buildDesktopCashBox()
     balanceCard->setStyleSheet(QStringLiteral("#balanceCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                               "stop:0 %1, stop:1 %2); border-radius: 16px; }"
                                               "#balanceCard QLabel { color: white; background: transparent; }")
-                                   .arg(kTealStart.name(), kTealEnd.name()));
+                                   .arg(LedgioTheme::colour(ColourRole::Primary).name(), LedgioTheme::colour(ColourRole::PrimaryDark).name()));
     auto* balanceColumn = new QVBoxLayout(balanceCard);
     balanceColumn->setContentsMargins(18, 16, 18, 16);
     balanceColumn->setSpacing(6);
@@ -147,17 +145,17 @@ void CashBoxScreen::buildDesktopCashBox()
 
     m_salesTotal = new QLabel(panel);
     m_salesTotal->setObjectName(QStringLiteral("salesTotalValue"));
-    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_sales")), m_salesTotal, QColor(LedgioTheme::kGreen)));
+    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_sales")), m_salesTotal, LedgioTheme::colour(ColourRole::Success)));
     m_expensesTotal = new QLabel(panel);
     m_expensesTotal->setObjectName(QStringLiteral("expensesTotalValue"));
-    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")), m_expensesTotal, QColor(LedgioTheme::kRed)));
+    panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")), m_expensesTotal, LedgioTheme::colour(ColourRole::Danger)));
 
     panelColumn->addSpacing(4);
-    m_cashIn = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_in")), QStringLiteral("+"), QColor(LedgioTheme::kGreen), panel);
+    m_cashIn = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_in")), QStringLiteral("+"), LedgioTheme::colour(ColourRole::Success), panel);
     m_cashIn->setObjectName(QStringLiteral("cashInButton"));
     connect(m_cashIn, &QPushButton::clicked, this, [this] { showAdd(true); });
     panelColumn->addWidget(m_cashIn);
-    m_cashOut = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_out")), QStringLiteral("−"), QColor(LedgioTheme::kRed), panel);
+    m_cashOut = movementButton(LedgioLocalizations::t(m_language, QStringLiteral("cash_out")), QStringLiteral("−"), LedgioTheme::colour(ColourRole::Danger), panel);
     m_cashOut->setObjectName(QStringLiteral("cashOutButton"));
     connect(m_cashOut, &QPushButton::clicked, this, [this] { showAdd(false); });
     panelColumn->addWidget(m_cashOut);
@@ -168,7 +166,7 @@ void CashBoxScreen::buildDesktopCashBox()
     auto* divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
+    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @border; border: none;")));
     areas->addWidget(divider);
 
     // The history filling the rest.
@@ -186,7 +184,7 @@ void CashBoxScreen::buildDesktopCashBox()
     historyTitle->setFont(bold);
     m_count = new QLabel(history);
     m_count->setObjectName(QStringLiteral("historyCount"));
-    m_count->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_count->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
     titleLine->addWidget(historyTitle, 1);
     titleLine->addWidget(m_count);
     historyColumn->addLayout(titleLine);
@@ -205,8 +203,8 @@ void CashBoxScreen::buildDesktopCashBox()
     m_view->setAlternatingRowColors(true);
     QPalette rows = m_view->palette();
     if (rows.color(QPalette::Base).lightness() > 128) {
-        rows.setColor(QPalette::Base, Qt::white);
-        rows.setColor(QPalette::AlternateBase, QColor(0xFA, 0xFA, 0xFA));
+        rows.setColor(QPalette::Base, LedgioTheme::colour(ColourRole::Card));
+        rows.setColor(QPalette::AlternateBase, LedgioTheme::colour(ColourRole::CardSubtle));
     }
     m_view->setPalette(rows);
     m_view->setShowGrid(false);
@@ -219,8 +217,8 @@ void CashBoxScreen::buildDesktopCashBox()
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(24);
-    header->setStyleSheet(QStringLiteral("QHeaderView::section { background: #E0F2F1; color: #00695C; border: none;"
-                                         " padding: 6px 8px; font-weight: bold; }"));
+    header->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QHeaderView::section { background: @primaryTint; color: @primaryDeep; border: none;"
+                                         " padding: 6px 8px; font-weight: bold; }")));
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(CashTransactionListModel::ReasonColumn, QHeaderView::Stretch);
@@ -273,7 +271,7 @@ QWidget* CashBoxScreen::boxCard(const QString& label, QLabel* value, const QColo
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
-    caption->setStyleSheet(QStringLiteral("color: #757575;"));
+    caption->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     column->addWidget(value);
     column->addWidget(caption);
     return card;

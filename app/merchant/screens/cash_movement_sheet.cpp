@@ -89,7 +89,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     m_error->hide();
     column->addWidget(m_error);
 

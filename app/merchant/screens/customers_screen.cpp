@@ -24,16 +24,13 @@ namespace ledgio {
 
 namespace {
 
-const QColor kPurple(0x6A, 0x1B, 0x9A);
 
 const QList<CustomerRecord::Filter> kFilters = {CustomerRecord::Filter::All, CustomerRecord::Filter::OwesMe,
                                                 CustomerRecord::Filter::IOwe, CustomerRecord::Filter::Overdue};
 
 QString chipStyle()
 {
-    return QStringLiteral("QPushButton { background: transparent; color: #00897B; border: 1px solid #00897B; "
-                          "border-radius: 16px; padding: 5px 14px; }"
-                          "QPushButton:checked { background: #00897B; color: white; }");
+    return LedgioTheme::outlineChipSheet();
 }
 
 }  // namespace
@@ -127,9 +124,9 @@ QList<DesktopKpi> CustomersScreen::cards() const
                                          .arg(LedgioLocalizations::t(language(), QStringLiteral("overdue")))
                                          .arg(summary.overdueCount);
     return {
-        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), shownMoney(summary.receivables, currency()), GlyphIcon::make(QStringLiteral("↓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {overdueLabel, shownMoney(summary.overdueSum, currency()), GlyphIcon::make(QStringLiteral("⏰"), QColor(LedgioTheme::kRedText)), QColor(LedgioTheme::kRedText), {}},
-        {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), kPurple), kPurple, {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), shownMoney(summary.receivables, currency()), GlyphIcon::make(QStringLiteral("↓"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
+        {overdueLabel, shownMoney(summary.overdueSum, currency()), GlyphIcon::make(QStringLiteral("⏰"), LedgioTheme::colour(ColourRole::DangerText)), LedgioTheme::colour(ColourRole::DangerText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), LedgioTheme::colour(ColourRole::AccentDeep)), LedgioTheme::colour(ColourRole::AccentDeep), {}},
     };
 }
 

@@ -15,6 +15,7 @@
 #include "core/number_text.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,8 +65,8 @@ QPushButton* linkButton(const QString& text, QWidget* parent, bool grey)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(grey ? QStringLiteral("color: grey; text-decoration: underline; border: none;")
-                               : QStringLiteral("color: #00897B; text-decoration: underline; border: none;"));
+    button->setStyleSheet(LedgioTheme::sheet(grey ? QStringLiteral("color: grey; text-decoration: underline; border: none;")
+                               : QStringLiteral("color: @primary; text-decoration: underline; border: none;")));
     return button;
 }
 }  // namespace

@@ -101,9 +101,9 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->setClipping(false);
         } else {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kTeal, 40));
+            painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Primary), 40));
             painter->drawEllipse(avatarRect);
-            painter->setPen(QColor(LedgioTheme::kTealDeep));
+            painter->setPen(LedgioTheme::colour(ColourRole::PrimaryDeep));
             QFont bold = option.font;
             bold.setBold(true);
             painter->setFont(bold);
@@ -123,7 +123,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QString text = index.data().toString();
         const int width = std::max(40, option.fontMetrics.horizontalAdvance(text) + 20);
         const QRect badge(cell.center().x() - width / 2, cell.center().y() - 13, width, 26);
-        const QColor colour = stock < 1 ? QColor(LedgioTheme::kRed) : QColor(LedgioTheme::kGreen);
+        const QColor colour = stock < 1 ? LedgioTheme::colour(ColourRole::Danger) : LedgioTheme::colour(ColourRole::Success);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(colour.red(), colour.green(), colour.blue(), 36));
         painter->drawRoundedRect(badge, 13, 13);
@@ -148,13 +148,13 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QRect edit = editRect(option.rect, direction);
         const QRect remove = deleteRect(option.rect, direction);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kBlue, 30));
+        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Info), 30));
         painter->drawRoundedRect(edit, 6, 6);
-        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::kRed, 30));
+        painter->setBrush(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Danger), 30));
         painter->drawRoundedRect(remove, 6, 6);
-        painter->setPen(QColor(LedgioTheme::kBlue));
+        painter->setPen(LedgioTheme::colour(ColourRole::Info));
         painter->drawText(edit, Qt::AlignCenter, QStringLiteral("✎"));
-        painter->setPen(QColor(LedgioTheme::kRed));
+        painter->setPen(LedgioTheme::colour(ColourRole::Danger));
         painter->drawText(remove, Qt::AlignCenter, QStringLiteral("🗑"));
     } else {
         painter->setPen(option.palette.color(QPalette::Text));

@@ -66,7 +66,7 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* remove = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("delete")), dialog);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    remove->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(QColor(LedgioTheme::kRed).name()));
+    remove->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel);
@@ -143,9 +143,9 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
 
     // Figures.
     auto* figures = new QHBoxLayout;
-    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, QColor(LedgioTheme::kTeal)));
-    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, QColor(LedgioTheme::kBlue)));
-    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, QColor(LedgioTheme::kGreenText)));
+    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, LedgioTheme::colour(ColourRole::Primary)));
+    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, LedgioTheme::colour(ColourRole::Info)));
+    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, LedgioTheme::colour(ColourRole::SuccessText)));
     layout->addLayout(figures);
 
     // Search and filter chip.
@@ -164,7 +164,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     layout->addWidget(m_search);
     m_lowStockChip = new QPushButton(this);
     m_lowStockChip->setObjectName(QStringLiteral("lowStockChip"));
-    m_lowStockChip->setStyleSheet(QStringLiteral("QPushButton { background: #FFF3E0; color: %1; border-radius: 12px; padding: 4px 12px; }").arg(QColor(LedgioTheme::kOrangeText).name()));
+    m_lowStockChip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @warningTint; color: %1; border-radius: 12px; padding: 4px 12px; }").arg(LedgioTheme::colour(ColourRole::WarningText).name())));
     connect(m_lowStockChip, &QPushButton::clicked, this, [this] {
         m_model->setLowStockOnly(false);
         refreshList();
@@ -232,7 +232,7 @@ QWidget* InventoryScreen::statCard(const QString& name, QLabel** value, QLabel**
 {
     auto* card = new QFrame(this);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #e3e7ea; border-radius: 12px; }").arg(name));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: @card; border: 1px solid @divider; border-radius: 12px; }").arg(name)));
     auto* column = new QVBoxLayout(card);
     *value = new QLabel(card);
     (*value)->setObjectName(QStringLiteral("value"));

@@ -30,17 +30,17 @@ ActionLook lookOf(InvoiceRowDelegate::Action action)
 {
     switch (action) {
     case InvoiceRowDelegate::Action::Edit:
-        return {"✎", LedgioTheme::kBlueText};
+        return {"✎", LedgioTheme::rgb(ColourRole::InfoText)};
     case InvoiceRowDelegate::Action::MarkPaid:
-        return {"✔", LedgioTheme::kGreen};
+        return {"✔", LedgioTheme::rgb(ColourRole::Success)};
     case InvoiceRowDelegate::Action::SavePdf:
-        return {"📄", LedgioTheme::kTeal};
+        return {"📄", LedgioTheme::rgb(ColourRole::Primary)};
     case InvoiceRowDelegate::Action::Print:
-        return {"🖨", 0xFF455A64};
+        return {"🖨", LedgioTheme::rgb(ColourRole::InkSoft)};
     case InvoiceRowDelegate::Action::Delete:
-        return {"🗑", LedgioTheme::kRed};
+        return {"🗑", LedgioTheme::rgb(ColourRole::Danger)};
     }
-    return {"", 0xFF000000};
+    return {"", LedgioTheme::rgb(ColourRole::Text)};
 }
 
 }  // namespace
@@ -124,12 +124,12 @@ void InvoiceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                               QFontMetrics(bold).elidedText(name, Qt::ElideRight, area.width()), leading);
         y += lineHeight;
         painter->setFont(small);
-        painter->setPen(QColor(LedgioTheme::kGreyText));
+        painter->setPen(LedgioTheme::colour(ColourRole::MutedText));
         RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
                               smallMetrics.elidedText(count, Qt::ElideRight, area.width()), leading);
         if (!modified.isEmpty()) {
             y += smallMetrics.height();
-            painter->setPen(QColor::fromRgba(InvoiceListModel::kModifiedLineColor));
+            painter->setPen(QColor::fromRgba(InvoiceListModel::modifiedLineColor()));
             RowPainting::drawLine(painter, QRect(area.left(), y, area.width(), smallMetrics.height()),
                                   smallMetrics.elidedText(modified, Qt::ElideRight, area.width()), leading);
         }

@@ -74,13 +74,13 @@ QWidget* LineEditorKit::emptyPage(const QString& glyph, const QString& hint, con
     auto* column = new QVBoxLayout(empty);
     column->addStretch();
     auto* picture = new QLabel(empty);
-    picture->setPixmap(GlyphIcon::make(glyph, QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
+    picture->setPixmap(GlyphIcon::make(glyph, LedgioTheme::colour(ColourRole::FieldBorder)).pixmap(64, 64));
     picture->setAlignment(Qt::AlignCenter);
     column->addWidget(picture);
     auto* text = plainLabel(hint, empty);
     text->setObjectName(hintName);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #90A4AE;"));
+    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @slatePale;")));
     column->addWidget(text);
     column->addStretch();
     return empty;
@@ -98,7 +98,7 @@ QWidget* LineEditorKit::headings(const QList<QPair<QString, int>>& columns, bool
     }
     if (trailingSpace > 0)
         row->addSpacing(trailingSpace);
-    band->setStyleSheet(QStringLiteral("background: #E0F2F1; border-radius: 6px;"));
+    band->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; border-radius: 6px;")));
     return band;
 }
 
@@ -128,7 +128,7 @@ LineEditorKit::Stepper LineEditorKit::stepper(const std::function<QLineEdit*(QWi
                                               int fieldWidth, bool trailingStretch, const QString& lineName,
                                               const QString& language, QWidget* parent)
 {
-    const QColor ink(0x37, 0x47, 0x4F);
+    const QColor ink = LedgioTheme::colour(ColourRole::Ink);
     Stepper stepper;
     stepper.cell = new QWidget(parent);
     auto* box = new QHBoxLayout(stepper.cell);
@@ -153,12 +153,12 @@ LineEditorKit::Stepper LineEditorKit::stepper(const std::function<QLineEdit*(QWi
 
 DesktopToolAction LineEditorKit::saveAction(const QString& text, std::function<void()> onPressed)
 {
-    return {GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kTeal)), std::move(onPressed), text, QColor(LedgioTheme::kTeal)};
+    return {GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::Primary)), std::move(onPressed), text, LedgioTheme::colour(ColourRole::Primary)};
 }
 
 DesktopToolAction LineEditorKit::clearAction(const QString& text, std::function<void()> onPressed)
 {
-    return {GlyphIcon::make(QStringLiteral("✖"), QColor(LedgioTheme::kRed)), std::move(onPressed), text, QColor(LedgioTheme::kRed)};
+    return {GlyphIcon::make(QStringLiteral("✖"), LedgioTheme::colour(ColourRole::Danger)), std::move(onPressed), text, LedgioTheme::colour(ColourRole::Danger)};
 }
 
 QPushButton* LineEditorKit::cancelAndSave(QWidget* content, QVBoxLayout* column, const QString& cancelText,
@@ -187,7 +187,7 @@ QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name,
         content->setObjectName(sheetName);
         auto* column = new QVBoxLayout(content);
         auto* icon = new QLabel(content);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)).pixmap(36, 36));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Danger)).pixmap(36, 36));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto* message = plainLabel(text, content);
@@ -199,7 +199,7 @@ QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name,
         auto* cancelButton = new QPushButton(cancelText, content);
         auto* removeButton = new QPushButton(deleteText, content);
         removeButton->setObjectName(QStringLiteral("deleteButton"));
-        removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+        removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
         buttons->addWidget(cancelButton);
         buttons->addWidget(removeButton);
         column->addLayout(buttons);

@@ -52,19 +52,19 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
     const QString trimmedName = shopName.trimmed();
     const QDate today = localDay(now);
-    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Primary)),
                                        trimmedName.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")) : trimmedName, LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")),
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
                                        m_column));
 
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), shownMoney(todaySales, m_currency),
-         GlyphIcon::make(QStringLiteral("📈"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), QColor(LedgioTheme::kBlue)), QColor(LedgioTheme::kBlue), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), QColor(LedgioTheme::kTeal)), QColor(LedgioTheme::kTeal),
+         GlyphIcon::make(QStringLiteral("📈"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), LedgioTheme::colour(ColourRole::Info)), LedgioTheme::colour(ColourRole::Info), {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::Primary)), LedgioTheme::colour(ColourRole::Primary),
          QStringLiteral("sales")},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey)),
-         lowStock > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGrey), lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::Muted)),
+         lowStock > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::Muted), lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
     };
     const auto onTap = m_navigate;
     column->addWidget(new DesktopKpiRow(kpis, [onTap](const QString& key) {
@@ -104,11 +104,11 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
                                 QStringLiteral("recentDate"),
                                 QStringLiteral("recentCustomer"),
                                 QStringLiteral("recentTotal"),
-                                QColor(LedgioTheme::kTeal),
+                                LedgioTheme::colour(ColourRole::Primary),
                                 3,
                                 openInvoices};
     return RecentRowsPanel{LedgioLocalizations::t(m_language, QStringLiteral("dashboard.recent_invoices")),
-                           GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)),
+                           GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Primary)),
                            LedgioLocalizations::t(m_language, QStringLiteral("dashboard.no_invoices")),
                            LedgioLocalizations::t(m_language, QStringLiteral("dashboard.view_all")),
                            openInvoices,
@@ -126,9 +126,9 @@ QWidget* MerchantDashboardDesktop::quickActionsPanel()
         const char* key;
     };
     const QuickAction actions[] = {
-        {"new_sale", "🛒", QColor(LedgioTheme::kTeal), "sales"},         {"add_product", "📦", QColor(LedgioTheme::kBlue), "inventory"},
-        {"add_customer", "👤", QColor(LedgioTheme::kPurple), "customers"}, {"add_expense", "💸", QColor(LedgioTheme::kOrange), "expenses"},
-        {"reports", "📊", QColor(LedgioTheme::kGreenText), "reports"},
+        {"new_sale", "🛒", LedgioTheme::colour(ColourRole::Primary), "sales"},         {"add_product", "📦", LedgioTheme::colour(ColourRole::Info), "inventory"},
+        {"add_customer", "👤", LedgioTheme::colour(ColourRole::Accent), "customers"}, {"add_expense", "💸", LedgioTheme::colour(ColourRole::Warning), "expenses"},
+        {"reports", "📊", LedgioTheme::colour(ColourRole::SuccessText), "reports"},
     };
     QList<DashboardPanelRow::QuickAction> shown;
     for (const QuickAction& action : actions) {

@@ -501,9 +501,9 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content, const Merch
             card->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
             card->setMinimumHeight(96);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            card->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
+            card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
                                                "rgba(0,137,123,0.25); border-radius: 14px; font-weight: bold; "
-                                               "padding: 12px; } QPushButton:hover { border-color: #00897B; }"));
+                                               "padding: 12px; } QPushButton:hover { border-color: @primary; }")));
             connect(card, &QPushButton::clicked, this, [this, key] { detached(showScreen(key, false)); });
             row->addWidget(card, 1);
         }
@@ -571,7 +571,7 @@ void MerchantScreen::rebuild()
             facts.cashBalance, &MerchantScreen::navigate, openNotifications, openSettings, content));
     } else {
         column->addWidget(
-                new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)),
+                new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Primary)),
                                   LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),
                                   ShopInfo::trimmed(facts.shop, "name"), QDate::currentDate(), openNotifications,
                                   openSettings, ShopInfo::trimmed(facts.shop, "logo"), content));

@@ -90,8 +90,8 @@ PartyDetailScreen::PartyDetailScreen(AppState& state, Record& party, QString cur
         made->setObjectName(QString::fromLatin1(look.objectName));
         return made;
     };
-    m_favour = button(m_setup.favour, QColor(LedgioTheme::kGreenText));
-    m_against = button(m_setup.against, QColor(LedgioTheme::kRedText));
+    m_favour = button(m_setup.favour, LedgioTheme::colour(ColourRole::SuccessText));
+    m_against = button(m_setup.against, LedgioTheme::colour(ColourRole::DangerText));
     connect(m_favour, &QPushButton::clicked, this, [this] { addTransaction(true); });
     connect(m_against, &QPushButton::clicked, this, [this] { addTransaction(false); });
     buttons->addWidget(m_favour);
@@ -152,7 +152,7 @@ void PartyDetailScreen::refresh()
     m_caption->setText(
             LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
     m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
-                              .arg((favour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText)).name()));
+                              .arg((favour ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText)).name()));
     m_model->reload();
     m_body->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_view) : m_empty);
 }
@@ -162,7 +162,7 @@ void PartyDetailScreen::addTransaction(bool inShopsFavour)
     QPointer<PartyDetailScreen> self(this);
     const QString title =
             LedgioLocalizations::t(m_language, inShopsFavour ? m_setup.favour.textKey : m_setup.against.textKey);
-    const QColor color = inShopsFavour ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
+    const QColor color = inShopsFavour ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText);
     const QString language = m_language;
     const QString currency = m_currency;
     const QString added = m_setup.addedKey ? LedgioLocalizations::t(m_language, m_setup.addedKey) : QString();

@@ -53,7 +53,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         fieldColumn->addWidget(nameInput);
         auto* error = plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
         error->setWordWrap(true);
         // Its line is kept while hidden, so that a refusal moves nothing under
         // the pointer: the second click of a double click on Save must not
@@ -68,16 +68,16 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         auto* totalBox =
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
                                         + (language == QLatin1String("ar") ? isolatedLtr(money) : money), content);
-        totalBox->setStyleSheet(QStringLiteral("background: #E0F2F1; padding: 8px; border-radius: 8px;"));
+        totalBox->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; padding: 8px; border-radius: 8px;")));
         fieldColumn->addWidget(totalBox);
         fieldColumn->addWidget(
                 plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));
 
         auto* chips = new QHBoxLayout;
         struct Chip { const char* status; const char* key; const char* glyph; QRgb colour; };
-        const Chip chipList[] = {{"paid", "status_paid", "✔", LedgioTheme::kGreenText},
-                                 {"partial", "status_partial", "⏱", LedgioTheme::kOrangeText},
-                                 {"debt", "status_debt", "⚠", LedgioTheme::kRedText}};
+        const Chip chipList[] = {{"paid", "status_paid", "✔", LedgioTheme::rgb(ColourRole::SuccessText)},
+                                 {"partial", "status_partial", "⏱", LedgioTheme::rgb(ColourRole::WarningText)},
+                                 {"debt", "status_debt", "⚠", LedgioTheme::rgb(ColourRole::DangerText)}};
         QList<ChoiceButton*> chipButtons;
         auto* paidLabel = plainLabel(LedgioLocalizations::t(language, QStringLiteral("paid_amount"))
                                                   + QStringLiteral(" (") + currency + QStringLiteral(")"), content);

@@ -112,10 +112,10 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     // Cash or credit: one single choice, the chosen one filled.
     auto* payment = ChoiceChips::group(body);
     m_cash = ChoiceChips::make(LedgioLocalizations::t(m_language, QStringLiteral("on_cash")),
-                               QColor(LedgioTheme::kGreenText), payment, body);
+                               LedgioTheme::colour(ColourRole::SuccessText), payment, body);
     m_cash->setObjectName(QStringLiteral("cashChip"));
     m_credit = ChoiceChips::make(LedgioLocalizations::t(m_language, QStringLiteral("on_credit")),
-                                 QColor(LedgioTheme::kRedText), payment, body);
+                                 LedgioTheme::colour(ColourRole::DangerText), payment, body);
     m_credit->setObjectName(QStringLiteral("creditChip"));
     firstRow->addWidget(supplierLabel);
     firstRow->addWidget(m_supplier, 1);
@@ -143,7 +143,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
             QStringLiteral("+ ") + LedgioLocalizations::t(m_language, QStringLiteral("add_item")), m_notice);
     addItem->setObjectName(QStringLiteral("addItemButton"));
     noticeRow->addWidget(addItem);
-    m_notice->setStyleSheet(QStringLiteral("QWidget#notInInventoryNotice { background: #FFF3E0; border-radius: 8px; }"));
+    m_notice->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#notInInventoryNotice { background: @warningTint; border-radius: 8px; }")));
     m_notice->hide();
     column->addWidget(m_notice);
 
@@ -174,7 +174,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     totalRow->addWidget(m_totalLabel, 1);
     auto* save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), filled);
     save->setObjectName(QStringLiteral("saveOrderButton"));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: #00897B; color: white; padding: 8px 20px; border-radius: 8px; }"));
+    save->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @primary; color: white; padding: 8px 20px; border-radius: 8px; }")));
     totalRow->addWidget(save);
     filledColumn->addLayout(totalRow);
     m_linesStack->addWidget(filled);
@@ -371,7 +371,7 @@ void PurchaseOrderEditorScreen::refreshLines()
                 QStringLiteral("✕"),
                 LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")),
                                           {{QStringLiteral("{name}"), toQString(name)}}),
-                QColor(LedgioTheme::kRed), nameCell);
+                LedgioTheme::colour(ColourRole::Danger), nameCell);
             nameBox->addWidget(remove);
             auto* nameLabel = new ElidedLabel(isolatedText(toQString(name)), nameCell);
             nameLabel->setObjectName(QStringLiteral("lineName"));

@@ -28,12 +28,12 @@ struct ActionLook
 ActionLook lookOf(const QString& key)
 {
     if (key == QLatin1String("edit"))
-        return {"✎", QColor(LedgioTheme::kBlueText)};
+        return {"✎", LedgioTheme::colour(ColourRole::InfoText)};
     if (key == QLatin1String("add_to_inventory"))
-        return {"⬇", QColor(LedgioTheme::kGreenText)};
+        return {"⬇", LedgioTheme::colour(ColourRole::SuccessText)};
     if (key == QLatin1String("share"))
-        return {"⤴", QColor(LedgioTheme::kPurple)};
-    return {"🗑", QColor(LedgioTheme::kRedText)};
+        return {"⤴", LedgioTheme::colour(ColourRole::Accent)};
+    return {"🗑", LedgioTheme::colour(ColourRole::DangerText)};
 }
 
 QStringList keysOf(const QModelIndex& index)

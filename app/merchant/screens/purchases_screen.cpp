@@ -40,7 +40,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kPurple(0x7B, 0x1F, 0xA2);
 
 }  // namespace
 
@@ -117,7 +116,7 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch();
     auto* bag = new QLabel(m_empty);
-    bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), QColor(0xB0, 0xBE, 0xC5)).pixmap(64, 64));
+    bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), LedgioTheme::colour(ColourRole::FieldBorder)).pixmap(64, 64));
     bag->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(bag);
     m_emptyText = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_purchases")), m_empty);
@@ -145,10 +144,10 @@ void PurchasesScreen::refresh()
     m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("total_pending_purchases")), shownMoney(PurchaseOrder::pendingTotal(m_purchases), m_currency),
-         GlyphIcon::make(QStringLiteral("⌛"), QColor(LedgioTheme::kOrangeText)), QColor(LedgioTheme::kOrangeText), {}},
+         GlyphIcon::make(QStringLiteral("⌛"), LedgioTheme::colour(ColourRole::WarningText)), LedgioTheme::colour(ColourRole::WarningText), {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("total_received_purchases")), shownMoney(PurchaseOrder::receivedTotal(m_purchases), m_currency),
-         GlyphIcon::make(QStringLiteral("✓"), QColor(LedgioTheme::kGreenText)), QColor(LedgioTheme::kGreenText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), kPurple), kPurple, {}},
+         GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::AccentDeep)), LedgioTheme::colour(ColourRole::AccentDeep), {}},
     };
     m_cards->show(kpis);
 }

@@ -22,7 +22,6 @@ namespace ledgio {
 
 namespace {
 
-const QColor kBrown(0x6D, 0x4C, 0x41);
 
 struct CardKind
 {
@@ -37,9 +36,7 @@ const CardKind kCards[] = {
 
 QString chipStyle()
 {
-    return QStringLiteral("QPushButton { background: transparent; color: #00897B; border: 1px solid #00897B; "
-                          "border-radius: 16px; padding: 5px 14px; }"
-                          "QPushButton:checked { background: #00897B; color: white; }");
+    return LedgioTheme::outlineChipSheet();
 }
 
 }  // namespace
@@ -170,30 +167,30 @@ void ReportsScreen::refresh()
         QString text;
         if (card.key == QLatin1String("total_sales")) {
             text = money(figures.totalSales);
-            card.color = QColor(LedgioTheme::kTeal);
+            card.color = LedgioTheme::colour(ColourRole::Primary);
         } else if (card.key == QLatin1String("total_paid")) {
             text = money(figures.totalPaid);
-            card.color = QColor(LedgioTheme::kGreenText);
+            card.color = LedgioTheme::colour(ColourRole::SuccessText);
         } else if (card.key == QLatin1String("total_debts")) {
             text = money(figures.debts);
-            card.color = figures.debts > 0 ? QColor(LedgioTheme::kRedText) : QColor(LedgioTheme::kGreyText);
+            card.color = figures.debts > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::MutedText);
         } else if (card.key == QLatin1String("profits")) {
             text = profit ? money(figures.profit) : locked;
-            card.color = QColor(LedgioTheme::kGreenText);
+            card.color = LedgioTheme::colour(ColourRole::SuccessText);
         } else if (card.key == QLatin1String("total_expenses")) {
             text = expenses ? money(figures.expenses) : locked;
-            card.color = QColor(LedgioTheme::kRedText);
+            card.color = LedgioTheme::colour(ColourRole::DangerText);
         } else if (card.key == QLatin1String("net_profit")) {
             text = profit ? money(figures.netProfit) : locked;
-            card.color = figures.netProfit >= 0 ? QColor(LedgioTheme::kGreenText) : QColor(LedgioTheme::kRedText);
+            card.color = figures.netProfit >= 0 ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText);
         } else if (card.key == QLatin1String("inventory")) {
             text = QStringLiteral("%1 %2").arg(figures.products).arg(LedgioLocalizations::t(m_language, QStringLiteral("total_items")));
-            card.color = QColor(LedgioTheme::kTeal);
+            card.color = LedgioTheme::colour(ColourRole::Primary);
         } else {
             text = QStringLiteral("%1 %2")
                            .arg(figures.invoices)
                            .arg(LedgioLocalizations::t(m_language, QStringLiteral("invoices")));
-            card.color = kBrown;
+            card.color = LedgioTheme::colour(ColourRole::BrownDeep);
         }
         card.text = text;
         // A left-to-right figure keeps its order ("-5.00 USD") in a right-to-left card.

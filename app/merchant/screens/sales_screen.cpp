@@ -79,15 +79,15 @@ struct SaleWriteStatus
                                                       : "sales.not_saved";
             text->setText(LedgioLocalizations::t(language, QString::fromLatin1(key)));
             text->setStyleSheet(state == State::Failed
-                                        ? QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name())
+                                        ? QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name())
                                         : QString());
             if (state == State::Saved)
                 BlockMeter::markWhenPainted(text, QStringLiteral("saved shown"));
         }
         if (icon) {
             const QIcon glyph = state == State::Saving  ? GlyphIcon::make(QStringLiteral("⏳"))
-                                : state == State::Saved ? GlyphIcon::make(QStringLiteral("✔"), QColor(LedgioTheme::kGreenText))
-                                                        : GlyphIcon::make(QStringLiteral("✖"), QColor(LedgioTheme::kRedText));
+                                : state == State::Saved ? GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::SuccessText))
+                                                        : GlyphIcon::make(QStringLiteral("✖"), LedgioTheme::colour(ColourRole::DangerText));
             icon->setPixmap(glyph.pixmap(28, 28));
         }
     }
@@ -202,7 +202,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
             Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("sales.cart_lines")), filled), 1);
     m_totalLabel = boldPlainLabel(QString(), filled);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
-    m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(QColor(LedgioTheme::kTeal).name()));
+    m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(LedgioTheme::colour(ColourRole::Primary).name()));
     filledColumn->addWidget(m_totalLabel);
     m_cartStack->addWidget(filled);
     column->addWidget(m_cartStack, 1);
@@ -354,17 +354,17 @@ void SalesScreen::rebuildRows()
         priceButton->setFlat(true);
         // The price reads as a figure one can change: brand-coloured text on
         // a light outline, not a filled button that hides it.
-        priceButton->setStyleSheet(QStringLiteral("QPushButton#linePriceButton { background: transparent; color: %1;"
-                                                  " border: 1px solid #CFD8DC; border-radius: 8px; padding: 4px 6px; }"
+        priceButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#linePriceButton { background: transparent; color: %1;"
+                                                  " border: 1px solid @rule; border-radius: 8px; padding: 4px 6px; }"
                                                   "QPushButton#linePriceButton:focus { border: 2px solid %2; }")
-                                       .arg(QColor(LedgioTheme::kTealDeep).name(), QColor(LedgioTheme::kTeal).name()));
+                                       .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name(), LedgioTheme::colour(ColourRole::Primary).name())));
         priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
         priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
         auto* priceText = plainLabel(QString(), priceButton);
         priceText->setObjectName(QStringLiteral("linePrice"));
         priceText->setAlignment(Qt::AlignCenter);
         priceText->setAttribute(Qt::WA_TransparentForMouseEvents);
-        priceText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor(LedgioTheme::kTealDeep).name()));
+        priceText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
         auto* priceLayout = new QHBoxLayout(priceButton);
         priceLayout->setContentsMargins(6, 2, 6, 2);
         priceLayout->addWidget(priceText);
@@ -390,7 +390,7 @@ void SalesScreen::rebuildRows()
             QStringLiteral("🗑"),
             LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")),
                                       {{QStringLiteral("{name}"), toQString(row.name)}}),
-            QColor(LedgioTheme::kRed), row.widget);
+            LedgioTheme::colour(ColourRole::Danger), row.widget);
         layout->addWidget(remove);
 
         const std::string name = row.name;
@@ -464,7 +464,7 @@ void SalesScreen::rebuildShopHeader()
         return;
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("shopHeader"));
-    box->setStyleSheet(QStringLiteral("QFrame#shopHeader { border: 1px solid #CFD8DC; border-radius: 8px; }"));
+    box->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#shopHeader { border: 1px solid @rule; border-radius: 8px; }")));
     auto* row = new QHBoxLayout(box);
     if (ShopLetterhead::logoShown(logo)) {
         auto* picture = new QLabel(box);
@@ -503,7 +503,7 @@ QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("stockWarning"));
         content->setAutoFillBackground(true);
-        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: %1; } QLabel { color: white; }").arg(QColor(LedgioTheme::kRed).name()));
+        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: %1; } QLabel { color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         auto* column = new QVBoxLayout(content);
         auto* icon = new QLabel(content);
         icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
@@ -582,7 +582,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         for (int tier = 0; tier < 3; ++tier) {
             if (!tiers.shown[std::size_t(tier)])
                 continue;
-            auto* button = ChoiceChips::make(QString::number(tier + 1), QColor(LedgioTheme::kTeal), tierGroup, content);
+            auto* button = ChoiceChips::make(QString::number(tier + 1), LedgioTheme::colour(ColourRole::Primary), tierGroup, content);
             button->setObjectName(QStringLiteral("tier%1").arg(tier + 1));
             button->setChecked(tier == 0);
             button->setAccessibleName(priceLabel.trimmed() + QLatin1Char(' ') + QString::number(tier + 1));
@@ -604,7 +604,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         column->addLayout(FieldProblem::wrap(qtyInput));
         auto* refusal = plainLabel(QString(), content);
         refusal->setObjectName(QStringLiteral("addSheetError"));
-        refusal->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+        refusal->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
         refusal->setWordWrap(true);
         refusal->hide();
         column->addWidget(refusal);

@@ -100,7 +100,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
 
     m_error = plain(QString(), false, false);
     m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRed).name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -102,7 +102,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         column->addWidget(
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), fields));
         auto* hint = plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), fields);
-        hint->setStyleSheet(QStringLiteral("color: #78909C;"));
+        hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @slateSoft;")));
         column->addWidget(hint);
 
         auto* logoButton = new QToolButton(fields);
@@ -116,14 +116,14 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         logoCaption->setAlignment(Qt::AlignCenter);
         auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), fields);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-        removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kRedText).name()));
+        removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
         column->addWidget(logoButton, 0, Qt::AlignHCenter);
         column->addWidget(logoCaption);
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
 
         auto section = [&](const QString& text) {
             auto* label = boldPlainLabel(text, fields);
-            label->setStyleSheet(QStringLiteral("color: #00897B;"));
+            label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @primary;")));
             column->addWidget(label);
         };
         auto input = [&](const char* key, const char* objectName, const std::string& value) {
@@ -146,7 +146,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         section(LedgioLocalizations::t(language, QStringLiteral("invoice_preview")));
         auto* preview = new QFrame(fields);
         preview->setObjectName(QStringLiteral("invoicePreview"));
-        preview->setStyleSheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid #CFD8DC; border-radius: 8px; }"));
+        preview->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid @rule; border-radius: 8px; }")));
         auto* previewLayout = new QVBoxLayout(preview);
         auto* previewText = plainLabel(QString(), preview);
         previewText->setObjectName(QStringLiteral("invoicePreviewText"));
@@ -163,7 +163,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
             if (hasLogo) {
                 logoButton->setIcon(QIcon(ShopLetterhead::roundedPicture(*logoPath, 106, 53)));
             } else {
-                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), QColor(LedgioTheme::kTeal)));
+                logoButton->setIcon(GlyphIcon::make(QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Primary)));
             }
             logoCaption->setText(LedgioLocalizations::t(language, hasLogo ? "tap_to_change" : "no_logo_yet"));
             removeLogo->setVisible(hasLogo);

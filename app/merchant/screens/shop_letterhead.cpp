@@ -6,6 +6,7 @@
 #include "core/file_io.h"
 #include "core/number_text.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ QLabel* line(const QString& text, QWidget* parent, bool bold)
         font.setBold(true);
         label->setFont(font);
     } else {
-        label->setStyleSheet(QStringLiteral("color: #616161;"));
+        label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @textSecondary;")));
     }
     return label;
 }
@@ -86,7 +87,7 @@ QPixmap ShopLetterhead::roundedPicture(const QString& path, int side, double rad
 ShopLetterhead::ShopLetterhead(const Record& shop, bool rightToLeft, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("shopHeader"));
-    setStyleSheet(QStringLiteral("QFrame#shopHeader { background: #E0F2F1; border-radius: 10px; }"));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#shopHeader { background: @primaryTint; border-radius: 10px; }")));
     const QString logo = ShopInfo::trimmed(shop, "logo");
     const QString name = ShopInfo::trimmed(shop, "name");
     const QString address = ShopInfo::trimmed(shop, "address");

@@ -57,7 +57,7 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     header->addWidget(title, 1);
     m_emptyAll = new QToolButton(this);
     m_emptyAll->setObjectName(QStringLiteral("emptyTrash"));
-    m_emptyAll->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::kRed)));
+    m_emptyAll->setIcon(GlyphIcon::make(QStringLiteral("🗑"), QColor::fromRgba(LedgioTheme::rgb(ColourRole::Danger))));
     m_emptyAll->setIconSize(QSize(24, 24));
     m_emptyAll->setAutoRaise(true);
     m_emptyAll->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty_all")));
@@ -84,8 +84,8 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     list->setObjectName(QStringLiteral("list"));
     list->setModel(model);
     auto* delegate = new RecordCardDelegate(
-        {{QStringLiteral("↺"), QColor::fromRgba(LedgioTheme::kGreen), LedgioLocalizations::t(m_language, QStringLiteral("trash_restore"))},
-         {QStringLiteral("✕"), QColor::fromRgba(LedgioTheme::kRed), LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever"))}},
+        {{QStringLiteral("↺"), QColor::fromRgba(LedgioTheme::rgb(ColourRole::Success)), LedgioLocalizations::t(m_language, QStringLiteral("trash_restore"))},
+         {QStringLiteral("✕"), QColor::fromRgba(LedgioTheme::rgb(ColourRole::Danger)), LedgioLocalizations::t(m_language, QStringLiteral("trash_delete_forever"))}},
         list);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
@@ -143,14 +143,14 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto* icon = new QLabel(empty);
-    icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kGrey), 72).pixmap(72, 72));
+    icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Muted), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
     auto* text = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty")), empty);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #757575;"));
+    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     emptyLayout->addWidget(text);
     emptyLayout->addStretch();
     body->addWidget(empty);
@@ -199,7 +199,7 @@ void TrashScreen::restore(TrashListModel* model, int row)
     if (isVisible())
         detached(showAppSnackWhenSaved(
                 this, SnackBar::coloured(LedgioLocalizations::t(m_language, QStringLiteral("trash_restored")),
-                                         LedgioTheme::kGreen),
+                                         LedgioTheme::rgb(ColourRole::Success)),
                 writes));
 }
 
@@ -225,7 +225,7 @@ QCoro::Task<> TrashScreen::deleteForever(TrashListModel* model, int row)
     refresh();
     if (m_save)
         m_save();
-    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::kRed);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::rgb(ColourRole::Danger));
 }
 
 QCoro::Task<> TrashScreen::emptyAll()
@@ -241,7 +241,7 @@ QCoro::Task<> TrashScreen::emptyAll()
     refresh();
     if (m_save)
         m_save();
-    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::kRed);
+    snack(LedgioLocalizations::t(m_language, QStringLiteral("trash_deleted_forever")), LedgioTheme::rgb(ColourRole::Danger));
 }
 
 }  // namespace ledgio

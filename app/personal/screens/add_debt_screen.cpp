@@ -21,6 +21,7 @@
 #include "personal/screens/personal_widgets.h"
 
 #include "kit/choice_button.h"
+#include "kit/theme.h"
 
 #include <QButtonGroup>
 #include <QAbstractItemView>
@@ -46,7 +47,7 @@ namespace {
 using personal_ui::plainLabel;
 using personal_ui::heading;
 
-QString chipStyle(bool selected, const QColor& colour = QColor(0x00, 0x89, 0x7B))
+QString chipStyle(bool selected, const QColor& colour = LedgioTheme::colour(ColourRole::Primary))
 {
     if (selected) {
         QColor ground = colour;
@@ -55,13 +56,13 @@ QString chipStyle(bool selected, const QColor& colour = QColor(0x00, 0x89, 0x7B)
                               " padding: 6px 12px; font-weight: bold; }")
             .arg(ground.name(QColor::HexArgb), colour.name());
     }
-    return QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD; border-radius: 14px;"
-                          " padding: 6px 12px; }");
+    return LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong; border-radius: 14px;"
+                          " padding: 6px 12px; }"));
 }
 
-const QString kField = QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 8px;"
-                                      " padding: 6px 8px; background: white; }"
-                                      " QLineEdit:focus, QPlainTextEdit:focus { border-color: #00897B; }");
+const QString kField = QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid @borderStrong; border-radius: 8px;"
+                                      " padding: 6px 8px; background: @card; }"
+                                      " QLineEdit:focus, QPlainTextEdit:focus { border-color: @primary; }");
 
 }  // namespace
 
@@ -155,7 +156,7 @@ void AddDebtScreen::buildForm()
     centre->setContentsMargins(16, 16, 16, 16);
     m_form = new QWidget(body);
     m_form->setMaximumWidth(720);
-    m_form->setStyleSheet(kField);
+    m_form->setStyleSheet(LedgioTheme::sheet(kField));
     centre->addStretch(1);
     centre->addWidget(m_form, 100);
     centre->addStretch(1);
@@ -219,11 +220,11 @@ void AddDebtScreen::buildForm()
         *button = new QPushButton(m_form);
         (*button)->setObjectName(name + QStringLiteral("Button"));
         (*button)->setCursor(Qt::PointingHandCursor);
-        (*button)->setStyleSheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
-                                                " border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px;"
+        (*button)->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
+                                                " border: 1px solid @borderStrong; border-radius: 8px; padding: 8px;"
                                                 " text-align: center; }"
                                                 " QPushButton:focus { border-color: %1; }")
-                                     .arg(DebtPalette::teal().name()));
+                                     .arg(DebtPalette::teal().name())));
         connect(*button, &QPushButton::clicked, this, [this, due] { detached(pickDate(due)); });
         box->addWidget(*button);
         return box;
@@ -272,7 +273,7 @@ void AddDebtScreen::buildForm()
     // 8. The picture.
     column->addWidget(heading(dtr(m_lang, QStringLiteral("attach_opt")), m_form));
     auto* hint = plainLabel(dtr(m_lang, QStringLiteral("attach_hint")), m_form);
-    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     wrapWithin(hint);
     column->addWidget(hint);
     m_attachBox = new QVBoxLayout;
@@ -281,7 +282,7 @@ void AddDebtScreen::buildForm()
     // 9. The summary.
     m_summary = new QFrame(m_form);
     m_summary->setObjectName(QStringLiteral("summaryBox"));
-    m_summary->setStyleSheet(QStringLiteral("#summaryBox { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    m_summary->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#summaryBox { background: @cardSubtle; border: 1px solid @border; border-radius: 12px; }")));
     new QVBoxLayout(m_summary);
     column->addWidget(m_summary);
 
@@ -290,10 +291,10 @@ void AddDebtScreen::buildForm()
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setMinimumHeight(46);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    m_save->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                          " font-weight: bold; font-size: 15px; }"
-                                         " QPushButton:disabled { background: #BDBDBD; }")
-                              .arg(DebtPalette::teal().name()));
+                                         " QPushButton:disabled { background: @borderStrong; }")
+                              .arg(DebtPalette::teal().name())));
     connect(m_save, &QPushButton::clicked, this, [this] { detached(save()); });
     // While Save is off, the line under it says what it waits for.
     column->addLayout(FieldProblem::wrap(m_save));

@@ -10,6 +10,7 @@
 #include "personal/add_debt_rules.h"
 #include "personal/debt_format.h"
 #include "kit/plain_label.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -28,7 +29,7 @@ namespace {
 
 enum Source { Gallery = 0, Camera = 1 };
 
-const QString kTealPanel = QStringLiteral("background: #E0F2F1; border: 1px solid #4DB6AC; border-radius: 12px;");
+const QString kTealPanel = QStringLiteral("background: @primaryTint; border: 1px solid @primaryLight; border-radius: 12px;");
 
 QPushButton* sourceTile(const QString& name, const QString& title, const QString& subtitle, bool highlighted,
                         QWidget* parent)
@@ -40,9 +41,9 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     tile->setAccessibleDescription(subtitle);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(subtitle.isEmpty() ? 48 : 64);
-    tile->setStyleSheet(highlighted ? QStringLiteral("QPushButton { %1 text-align: start; padding: 8px 14px; }").arg(kTealPanel)
-                                    : QStringLiteral("QPushButton { background: #FAFAFA; border: 1px solid #E0E0E0;"
-                                                     " border-radius: 12px; padding: 8px 14px; }"));
+    tile->setStyleSheet(LedgioTheme::sheet(highlighted ? QStringLiteral("QPushButton { %1 text-align: start; padding: 8px 14px; }").arg(kTealPanel)
+                                    : QStringLiteral("QPushButton { background: @cardSubtle; border: 1px solid @border;"
+                                                     " border-radius: 12px; padding: 8px 14px; }")));
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
@@ -51,13 +52,13 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
-    heading->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                               .arg(highlighted ? QStringLiteral("#00695C") : QStringLiteral("#212121")));
+    heading->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                               .arg(highlighted ? QStringLiteral("@primaryDeep") : QStringLiteral("@text"))));
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto* sub = plainLabel(subtitle, tile);
-        sub->setStyleSheet(QStringLiteral("color: #757575; background: transparent; border: none;"));
+        sub->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText; background: transparent; border: none;")));
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(sub);
     }
@@ -75,7 +76,7 @@ QWidget* sourceSheet(const QString& lang)
     column->setSpacing(10);
     auto* handle = new QFrame(sheet);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
+    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* title = plainLabel(dtr(lang, QStringLiteral("src_title")), sheet);
     QFont bold = title->font();
@@ -262,9 +263,9 @@ AttachButton::AttachButton(const QString& lang, std::function<void()> onClick, Q
     setObjectName(QStringLiteral("attachButton"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
-    setStyleSheet(QStringLiteral("QPushButton { %1 color: #00695C; font-weight: bold; padding: 10px; }"
-                                 " QPushButton:disabled { color: #9E9E9E; }")
-                      .arg(kTealPanel));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { %1 color: @primaryDeep; font-weight: bold; padding: 10px; }"
+                                 " QPushButton:disabled { color: @muted; }")
+                      .arg(kTealPanel)));
     connect(this, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -275,7 +276,7 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("attachThumb"));
-    setStyleSheet(QStringLiteral("#attachThumb { %1 }").arg(kTealPanel));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("#attachThumb { %1 }").arg(kTealPanel)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -287,7 +288,7 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     if (image.isNull()) {
         picture->setText(QStringLiteral("🖼"));
         picture->setProperty("placeholder", true);
-        picture->setStyleSheet(QStringLiteral("QLabel { background: #E0E0E0; border-radius: 6px; color: #757575; }"));
+        picture->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @border; border-radius: 6px; color: @mutedText; }")));
     } else {
         const QImage cover = image.scaled(48, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         picture->setPixmap(QPixmap::fromImage(cover.copy((cover.width() - 48) / 2, (cover.height() - 60) / 2, 48, 60)));
@@ -305,14 +306,14 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     auto* info = new QLabel(AddDebtRules::attachmentInfo(path), this);
     info->setObjectName(QStringLiteral("attachInfo"));
     info->setTextFormat(Qt::PlainText);
-    info->setStyleSheet(QStringLiteral("background: transparent; border: none; color: #757575;"));
+    info->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: transparent; border: none; color: @mutedText;")));
     texts->addWidget(info);
     row->addLayout(texts, 1);
     auto* view = new QPushButton(dtr(lang, QStringLiteral("attach_view")), this);
     view->setObjectName(QStringLiteral("attachView"));
     view->setFlat(true);
-    view->setStyleSheet(QStringLiteral("QPushButton { color: #00695C; background: transparent; border: none; padding: 4px 8px;"
-                                       " font-weight: bold; }"));
+    view->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: @primaryDeep; background: transparent; border: none; padding: 4px 8px;"
+                                       " font-weight: bold; }")));
     connect(view, &QPushButton::clicked, this, [this, path, lang] { openAttachmentViewer(this, path, lang); });
     row->addWidget(view);
     auto* remove = new QPushButton(dtr(lang, QStringLiteral("attach_remove")), this);
@@ -333,7 +334,7 @@ AttachChip::AttachChip(const QString& path, const QString& lang, bool receipt, Q
 {
     setObjectName(QStringLiteral("attachChip"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { %1 color: #00695C; padding: 3px 10px; border-radius: 10px; }").arg(kTealPanel));
+    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { %1 color: @primaryDeep; padding: 3px 10px; border-radius: 10px; }").arg(kTealPanel)));
     connect(this, &QPushButton::clicked, this, [this, path, lang] { openAttachmentViewer(this, path, lang); });
 }
 

@@ -19,6 +19,7 @@
 #include "personal/screens/attachment.h"
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/personal_widgets.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,10 +56,10 @@ QPushButton* outlined(const QString& text, const QColor& colour, const QString& 
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setMinimumSize(80, 44);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 10px;"
-                                         " padding: 8px 12px; background: white; font-weight: bold; }"
-                                         " QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
-                              .arg(colour.name()));
+    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 10px;"
+                                         " padding: 8px 12px; background: @card; font-weight: bold; }"
+                                         " QPushButton:disabled { color: @borderStrong; border-color: @borderStrong; }")
+                              .arg(colour.name())));
     return button;
 }
 
@@ -66,8 +67,7 @@ QFrame* card(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid #E0E0E0; border-radius: 14px; }")
-                             .arg(name));
+    frame->setStyleSheet(LedgioTheme::cardSheet(name));
     return frame;
 }
 
@@ -287,7 +287,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
                                 QStringLiteral("note"));
         wrapWithin(note);
         note->setAlignment(start);
-        note->setStyleSheet(QStringLiteral("QLabel { background: #FFF8E1; border-radius: 8px; padding: 8px 10px; }"));
+        note->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @notice; border-radius: 8px; padding: 8px 10px; }")));
         inner->addWidget(note);
     }
     if (debt.attachmentPath) {
@@ -306,9 +306,9 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     bar->setValue(static_cast<int>(data.progressPercent(debt) * 10.0 + 0.5));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #EEEEEE; border: none; border-radius: 5px; }"
+    bar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QProgressBar { background: @borderSoft; border: none; border-radius: 5px; }"
                                       " QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                           .arg(barColour.name()));
+                           .arg(barColour.name())));
     inner->addWidget(bar);
     auto* figures = new QHBoxLayout;
     auto* paid = plainLabel(dtr(m_lang, debt.isLend() ? QStringLiteral("recovered_label") : QStringLiteral("paid_label"))
@@ -338,7 +338,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
     const std::vector<DebtPayment> payments = data.paymentsFor(debt.id);
     if (payments.empty()) {
         auto* none = plainLabel(dtr(m_lang, QStringLiteral("no_payments")), frame, QStringLiteral("noPayments"));
-        none->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        none->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
         column->addWidget(none);
     }
     int number = 0;
@@ -346,7 +346,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
         auto* row = new QFrame(frame);
         row->setObjectName(QStringLiteral("paymentRow"));
         row->setProperty("paymentId", QString::fromStdString(payment.id));
-        row->setStyleSheet(QStringLiteral("#paymentRow { background: #F1F8E9; border-radius: 10px; }"));
+        row->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#paymentRow { background: @successTint; border-radius: 10px; }")));
         auto* rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(12, 8, 12, 8);
         rowColumn->setSpacing(4);
@@ -362,7 +362,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
         auto* date = plainLabel(fmtDate(payment.paymentDate), row, QStringLiteral("paymentDate"));
         // A date reads left to right, so its side is set outright.
         date->setAlignment(start);
-        date->setStyleSheet(QStringLiteral("color: #757575;"));
+        date->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
         texts->addWidget(date);
         line->addLayout(texts, 1);
         auto* amount = plainLabel(isolatedLtr(fmtSigned(payment.amount, m_currency)), row, QStringLiteral("paymentAmount"));
@@ -381,7 +381,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
     }
     auto* divider = new QFrame(frame);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     column->addWidget(divider);
     auto* remaining = plainLabel(dtr(m_lang, QStringLiteral("remaining")) + QStringLiteral(": ")
                                      + isolatedLtr(fmtMoney(data.remaining(debt), m_currency)),
@@ -394,9 +394,9 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
 QWidget* DebtDetailScreen::newPaymentCard()
 {
     QFrame* frame = card(QStringLiteral("newPaymentCard"), m_holder);
-    frame->setStyleSheet(frame->styleSheet()
-                         + QStringLiteral(" QLineEdit { border: 1px solid #BDBDBD; border-radius: 8px; padding: 8px;"
-                                          " background: white; } QLineEdit:focus { border-color: #00897B; }"));
+    frame->setStyleSheet(LedgioTheme::sheet(frame->styleSheet()
+                         + QStringLiteral(" QLineEdit { border: 1px solid @borderStrong; border-radius: 8px; padding: 8px;"
+                                          " background: @card; } QLineEdit:focus { border-color: @primary; }")));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(8);
@@ -426,8 +426,8 @@ QWidget* DebtDetailScreen::newPaymentCard()
     m_dateButton = new QPushButton(frame);
     m_dateButton->setObjectName(QStringLiteral("paymentDateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 8px;"
-                                               " padding: 8px 10px; color: #424242; text-align: start; }"));
+    m_dateButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; border: 1px solid @borderStrong; border-radius: 8px;"
+                                               " padding: 8px 10px; color: @textSoft; text-align: start; }")));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { detached(pickPayDate()); });
     column->addWidget(m_dateButton);
 
@@ -440,10 +440,10 @@ QWidget* DebtDetailScreen::newPaymentCard()
     m_record->setObjectName(QStringLiteral("recordButton"));
     m_record->setMinimumHeight(46);
     m_record->setCursor(Qt::PointingHandCursor);
-    m_record->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    m_record->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                            " font-weight: bold; font-size: 15px; }"
-                                           " QPushButton:disabled { background: #BDBDBD; }")
-                                .arg(DebtPalette::lend().name()));
+                                           " QPushButton:disabled { background: @borderStrong; }")
+                                .arg(DebtPalette::lend().name())));
     connect(m_record, &QPushButton::clicked, this, [this] { detached(recordPayment()); });
     // While the button is off, the line under it says what it waits for.
     column->addLayout(FieldProblem::wrap(m_record));

@@ -21,6 +21,7 @@
 #include "personal/screens/personal_widgets.h"
 
 #include "kit/choice_button.h"
+#include "kit/theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -258,8 +259,7 @@ QWidget* DebtsListScreen::netCards(const DebtsData& data)
                               int count, const QString& currency) {
         auto* frame = new QFrame(cards);
         frame->setObjectName(name);
-        frame->setStyleSheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid #E0E0E0; border-radius: 14px; }")
-                                 .arg(name));
+        frame->setStyleSheet(LedgioTheme::cardSheet(name));
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(14, 12, 14, 12);
         auto* pillRow = new QHBoxLayout;
@@ -278,7 +278,7 @@ QWidget* DebtsListScreen::netCards(const DebtsData& data)
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         figures->addWidget(amount);
         auto* counted = plainLabel(QStringLiteral("(%1)").arg(count), frame, name + QStringLiteral("Count"));
-        counted->setStyleSheet(QStringLiteral("color: #757575;"));
+        counted->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
         figures->addWidget(counted);
         figures->addStretch();
         column->addLayout(figures);
@@ -309,10 +309,10 @@ QWidget* DebtsListScreen::sectionTabs()
         tab->setChecked(filter == m_filter);
         tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         tab->setMinimumWidth(60);
-        tab->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD;"
+        tab->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong;"
                                           " border-radius: 16px; padding: 6px 10px; }"
                                           " QPushButton:checked { background: %1; color: white; border-color: %1; }")
-                               .arg(DebtPalette::teal().name()));
+                               .arg(DebtPalette::teal().name())));
         group->addButton(tab);
         // Chosen by a click, a key or a screen reader's toggle alike.
         connect(tab, &QPushButton::toggled, this, [this, filter](bool on) {
@@ -345,7 +345,7 @@ QWidget* DebtsListScreen::emptyState()
     inner->addWidget(title);
     auto* hint = plainLabel(dtr(m_lang, QStringLiteral("no_debts_hint")), empty, QStringLiteral("emptyHint"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: #757575;"));
+    hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     inner->addWidget(hint);
     inner->addStretch(1);
     return empty;

@@ -12,6 +12,7 @@
 #include "personal/debts_service.h"
 #include "personal/screens/debt_dialogs.h"
 #include "personal/screens/personal_widgets.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
     empty->addWidget(icon);
     auto* text = plainLabel(dtr(m_lang, QStringLiteral("trash_empty")), m_empty, QStringLiteral("trashEmpty"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
+    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; font-size: 16px;")));
     empty->addWidget(text);
     empty->addStretch(1);
     m_empty->hide();

@@ -42,10 +42,10 @@ namespace ledgio {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00897B;
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFF44336;
-constexpr QRgb kBlue = 0xFF2196F3;
+QRgb kTeal() { return LedgioTheme::rgb(ColourRole::Primary); }
+QRgb kGreen() { return LedgioTheme::rgb(ColourRole::Success); }
+QRgb kRed() { return LedgioTheme::rgb(ColourRole::Danger); }
+QRgb kBlue() { return LedgioTheme::rgb(ColourRole::Blue); }
 
 QLabel* cell(const QString& text, QWidget* parent, const QString& name = {}, bool header = false)
 {
@@ -53,8 +53,8 @@ QLabel* cell(const QString& text, QWidget* parent, const QString& name = {}, boo
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!name.isEmpty())
         label->setObjectName(name);
-    label->setStyleSheet(header ? QStringLiteral("color: #757575; border: none; background: transparent;")
-                                : QStringLiteral("color: #212121; border: none; background: transparent;"));
+    label->setStyleSheet(LedgioTheme::sheet(header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
+                                : QStringLiteral("color: @text; border: none; background: transparent;")));
     return label;
 }
 
@@ -143,19 +143,19 @@ void PersonalDashboard::rebuild()
     const auto openNotifications = ShellPanels::notificationsOpener(this, m_state, QStringLiteral("personal"));
     const auto openSettings = ShellPanels::settingsOpener(this, m_state);
     const QDate today = localDay(Clock::now());
-    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("👤"), QColor::fromRgba(kTeal)),
+    column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("👤"), QColor::fromRgba(kTeal())),
                                        ptr(m_lang, QStringLiteral("personalAccounts")),
                                        ptr(m_lang, QStringLiteral("overview")), today, openNotifications, openSettings,
                                        QString(), columnHolder));
 
-    const QColor budgetColour = QColor::fromRgba(figures.overBudget() ? kRed : kBlue);
+    const QColor budgetColour = QColor::fromRgba(figures.overBudget() ? kRed() : kBlue());
     const QList<DesktopKpi> kpis = {
         {ptr(m_lang, QStringLiteral("balance")), isolatedLtr(shownMoney(figures.balance(), m_currency)),
-         GlyphIcon::make(QStringLiteral("👛"), QColor::fromRgba(kTeal)), QColor::fromRgba(kTeal), {}},
+         GlyphIcon::make(QStringLiteral("👛"), QColor::fromRgba(kTeal())), QColor::fromRgba(kTeal()), {}},
         {ptr(m_lang, QStringLiteral("income")), isolatedLtr(shownMoney(figures.totalIncome(), m_currency)),
-         GlyphIcon::make(QStringLiteral("↓"), QColor::fromRgba(kGreen)), QColor::fromRgba(kGreen), {}},
+         GlyphIcon::make(QStringLiteral("↓"), QColor::fromRgba(kGreen())), QColor::fromRgba(kGreen()), {}},
         {ptr(m_lang, QStringLiteral("expense")), isolatedLtr(shownMoney(figures.totalExpense(), m_currency)),
-         GlyphIcon::make(QStringLiteral("↑"), QColor::fromRgba(kRed)), QColor::fromRgba(kRed), {}},
+         GlyphIcon::make(QStringLiteral("↑"), QColor::fromRgba(kRed())), QColor::fromRgba(kRed()), {}},
         {ptr(m_lang, QStringLiteral("budget")), isolatedLtr(figures.budgetFigure()),
          GlyphIcon::make(QStringLiteral("🐷"), budgetColour), budgetColour, QStringLiteral("budget")},
     };
@@ -192,9 +192,9 @@ QWidget* PersonalDashboard::backLink(QWidget* parent)
     back->setObjectName(QStringLiteral("backLink"));
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton#backLink { color: #00897B; font-weight: bold; border: none;"
+    back->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#backLink { color: @primary; font-weight: bold; border: none;"
                                        " background: transparent; padding: 4px 0; }"
-                                       "QPushButton#backLink:hover, QPushButton#backLink:focus { text-decoration: underline; }"));
+                                       "QPushButton#backLink:hover, QPushButton#backLink:focus { text-decoration: underline; }")));
     QPointer<PersonalDashboard> self(this);
     connect(back, &QPushButton::clicked, this, [self] {
         if (self)
@@ -210,13 +210,13 @@ QWidget* PersonalDashboard::budgetBar(QWidget* parent)
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("budgetBar"));
     card->setProperty("full", full);
-    card->setStyleSheet(QStringLiteral("QFrame#budgetBar { background: white; border: 1px solid #ECEFF1; border-radius: 14px; }"));
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#budgetBar { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(card);
     icon->setObjectName(QStringLiteral("budgetIcon"));
-    icon->setPixmap(GlyphIcon::make(QStringLiteral("🐷"), QColor::fromRgba(full ? kRed : kTeal)).pixmap(22, 22));
+    icon->setPixmap(GlyphIcon::make(QStringLiteral("🐷"), QColor::fromRgba(full ? kRed() : kTeal())).pixmap(22, 22));
     icon->setStyleSheet(QStringLiteral("border: none;"));
     row->addWidget(icon);
     auto* label = cell(ptr(m_lang, QStringLiteral("monthlyBudget")), card, QStringLiteral("budgetLabel"));
@@ -229,10 +229,10 @@ QWidget* PersonalDashboard::budgetBar(QWidget* parent)
     bar->setValue(int(std::lround(figures.budgetRatio() * 1000)));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #ECEFF1; border: none; border-radius: 5px; }"
+    bar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QProgressBar { background: @divider; border: none; border-radius: 5px; }"
                                       "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                           .arg(QColor::fromRgba(full ? kRed : kGreen).name()));
-    bar->setProperty("colour", QColor::fromRgba(full ? kRed : kGreen).name());
+                           .arg(QColor::fromRgba(full ? kRed() : kGreen()).name())));
+    bar->setProperty("colour", QColor::fromRgba(full ? kRed() : kGreen()).name());
     row->addWidget(bar, 1);
     auto* text = cell(isolatedLtr(figures.budgetBarText(m_currency)), card, QStringLiteral("budgetBarText"));
     text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -276,7 +276,7 @@ QWidget* PersonalDashboard::recentPanel()
         rows->addLayout(header);
         auto* divider = new QFrame(content);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: #ECEFF1;"));
+        divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @divider;")));
         rows->addWidget(divider);
         for (const std::size_t position : recent) {
             const Record& entry = m_entries[position];
@@ -297,7 +297,7 @@ QWidget* PersonalDashboard::recentPanel()
                                QStringLiteral("recentArrow"));
             arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             arrow->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
-                                     .arg(QColor::fromRgba(income ? kGreen : kRed).name()));
+                                     .arg(QColor::fromRgba(income ? kGreen() : kRed()).name()));
             descriptionLine->addWidget(arrow);
             auto* text = new ElidedLabel(isolatedText(PersonalEntry::descriptionText(entry, m_lang)), description);
             text->setObjectName(QStringLiteral("recentDescription"));
@@ -306,7 +306,7 @@ QWidget* PersonalDashboard::recentPanel()
             auto* amount = cell(isolatedLtr(PersonalEntry::amountText(entry, m_currency)), row,
                                 QStringLiteral("recentAmount"));
             amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
-                                      .arg(QColor::fromRgba(income ? kGreen : kRed).name()));
+                                      .arg(QColor::fromRgba(income ? kGreen() : kRed()).name()));
             addColumns(line, date, description, amount);
             row->setAccessibleName(dateText + QStringLiteral(", ") + PersonalEntry::descriptionText(entry, m_lang)
                                    + QStringLiteral(", ") + PersonalEntry::amountText(entry, m_currency));
@@ -314,7 +314,7 @@ QWidget* PersonalDashboard::recentPanel()
         }
     }
     auto* panel = new DesktopPanel(ptr(m_lang, QStringLiteral("lastTransactions")),
-                                   GlyphIcon::make(QStringLiteral("🧾"), QColor::fromRgba(kTeal)), content);
+                                   GlyphIcon::make(QStringLiteral("🧾"), QColor::fromRgba(kTeal())), content);
     panel->setObjectName(QStringLiteral("recentPanel"));
     return panel;
 }
@@ -333,24 +333,24 @@ QWidget* PersonalDashboard::quickActionsPanel()
         button->setProperty("action", name);
         column->addWidget(button);
     };
-    add(QStringLiteral("addIncome"), ptr(m_lang, QStringLiteral("addIncome")), QStringLiteral("↓"), kGreen, [self] {
+    add(QStringLiteral("addIncome"), ptr(m_lang, QStringLiteral("addIncome")), QStringLiteral("↓"), kGreen(), [self] {
         if (self)
             self->openAddSheet(QString::fromLatin1(PersonalEntry::kIncome));
     });
-    add(QStringLiteral("addExpense"), ptr(m_lang, QStringLiteral("addExpense")), QStringLiteral("↑"), kRed, [self] {
+    add(QStringLiteral("addExpense"), ptr(m_lang, QStringLiteral("addExpense")), QStringLiteral("↑"), kRed(), [self] {
         if (self)
             self->openAddSheet(QString::fromLatin1(PersonalEntry::kExpense));
     });
-    add(QStringLiteral("setBudget"), ptr(m_lang, QStringLiteral("setBudget")), QStringLiteral("🐷"), kBlue, [self] {
+    add(QStringLiteral("setBudget"), ptr(m_lang, QStringLiteral("setBudget")), QStringLiteral("🐷"), kBlue(), [self] {
         if (self)
             self->openBudgetSheet();
     });
-    add(QStringLiteral("debts"), dtr(m_lang, QStringLiteral("debts")), QStringLiteral("⇄"), kTeal, [self] {
+    add(QStringLiteral("debts"), dtr(m_lang, QStringLiteral("debts")), QStringLiteral("⇄"), kTeal(), [self] {
         if (self)
             detached(self->openDebts());
     });
     auto* panel = new DesktopPanel(ptr(m_lang, QStringLiteral("quickActions")),
-                                   GlyphIcon::make(QStringLiteral("⚡"), QColor(LedgioTheme::kOrange)), content);
+                                   GlyphIcon::make(QStringLiteral("⚡"), LedgioTheme::colour(ColourRole::Warning)), content);
     panel->setObjectName(QStringLiteral("quickActionsPanel"));
     return panel;
 }
@@ -360,7 +360,7 @@ QWidget* PersonalDashboard::chartPanel()
     const PersonalFigures figures(m_entries, m_budget);
     auto* donut = new ExpenseDonut(figures.expenseSlices(), m_lang, m_currency);
     auto* panel = new DesktopPanel(ptr(m_lang, QStringLiteral("charts")),
-                                   GlyphIcon::make(QStringLiteral("📊"), QColor::fromRgba(kTeal)), donut);
+                                   GlyphIcon::make(QStringLiteral("📊"), QColor::fromRgba(kTeal())), donut);
     panel->setObjectName(QStringLiteral("chartPanel"));
     return panel;
 }
@@ -446,7 +446,7 @@ QCoro::Task<> PersonalDashboard::addEntry(Record entry, QPointer<PersonalEntrySh
     if (failure)
         showAppSnack(this, SnackBar::coloured(*failure, SnackBar::kFailure));
     else if (PersonalEntry::isExpense(entry) && figures.overBudget())
-        showAppSnack(this, SnackBar::coloured(ptr(m_lang, QStringLiteral("budgetWarning")), kRed));
+        showAppSnack(this, SnackBar::coloured(ptr(m_lang, QStringLiteral("budgetWarning")), kRed()));
     Q_EMIT changeEnded();
 }
 

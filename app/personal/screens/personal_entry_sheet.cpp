@@ -52,7 +52,7 @@ PersonalEntrySheet::PersonalEntrySheet(const QString& lang, const QString& curre
 {
     setObjectName(QStringLiteral("personalEntrySheet"));
     const bool income = type == QLatin1String(PersonalEntry::kIncome);
-    setAccent(QColor(income ? LedgioTheme::kGreen : LedgioTheme::kRed));
+    setAccent(QColor(income ? LedgioTheme::rgb(ColourRole::Success) : LedgioTheme::rgb(ColourRole::Danger)));
 
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("amountField"));
@@ -161,7 +161,7 @@ PersonalBudgetSheet::PersonalBudgetSheet(const QString& lang, const QString& cur
     : FormSheet(lang, ptr(lang, QStringLiteral("setBudget")), parent), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("personalBudgetSheet"));
-    setAccent(QColor(LedgioTheme::kBlue));
+    setAccent(LedgioTheme::colour(ColourRole::Info));
     m_field = new QLineEdit(budget > 0 ? editableNumber(budget) : QString(), this);
     m_field->setObjectName(QStringLiteral("budgetField"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

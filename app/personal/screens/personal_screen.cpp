@@ -11,6 +11,7 @@
 #include "personal/screens/personal_dashboard.h"
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/personal_widgets.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -91,7 +92,7 @@ void PersonalScreen::buildPortal()
     column->addWidget(title);
     auto* line = plainLabel(ptr(m_lang, QStringLiteral("choose_service")), portal, QStringLiteral("portalLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color: #757575;"));
+    line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     column->addWidget(line);
     column->addSpacing(12);
 
@@ -137,12 +138,12 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     card->setAccessibleName(title);
     card->setAccessibleDescription(subtitle);
     // The card's words take the page's text colour, not the white of filled buttons.
-    card->setStyleSheet(QStringLiteral("QPushButton#%1 { background: palette(base); color: %3;"
-                                       " border: 1px solid #E0E0E0; border-radius: 16px; text-align: start; }"
+    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#%1 { background: palette(base); color: %3;"
+                                       " border: 1px solid @border; border-radius: 16px; text-align: start; }"
                                        " QPushButton#%1:hover { border-color: %2; }"
                                        " QPushButton#%1:focus { border: 2px solid %2; }")
                             .arg(name, DebtPalette::teal().name(),
-                                 QApplication::palette().color(QPalette::WindowText).name()));
+                                 QApplication::palette().color(QPalette::WindowText).name())));
     connect(card, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -170,7 +171,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
     auto* sub = plainLabel(subtitle, card, QStringLiteral("cardSubtitle"));
-    sub->setStyleSheet(QStringLiteral("color: #757575;"));
+    sub->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     wrapWithin(sub);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
@@ -189,7 +190,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
         *badge = count;
     }
     auto* chevron = new ChevronLabel(card);
-    chevron->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 22px;"));
+    chevron->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; font-size: 22px;")));
     row->addWidget(chevron);
     // The card's words are labels inside it: clicks go through them to the card.
     for (QLabel* label : card->findChildren<QLabel*>())

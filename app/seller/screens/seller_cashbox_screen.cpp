@@ -68,14 +68,14 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     top->addStretch();
     auto* reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("refreshButton"));
-    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), LedgioTheme::colour(ColourRole::Primary)));
     reload->setText(LedgioLocalizations::t(m_language, QStringLiteral("seller_tiers"), QStringLiteral("refresh")));
     reload->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     reload->setToolTip(reload->text() + QStringLiteral(" (F5)"));
     reload->setAccessibleName(reload->text());
     reload->setAutoRaise(true);
     reload->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }")
-                              .arg(QColor(LedgioTheme::kTealDeep).name()));
+                              .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
     reload->setCursor(Qt::PointingHandCursor);
     top->addWidget(reload);
     layout->addLayout(top);
@@ -144,14 +144,14 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     m_open->setObjectName(QStringLiteral("openButton"));
     m_close = new QPushButton(GlyphIcon::make(QStringLiteral("🔒"), Qt::white), t("close"), m_content);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    for (auto [button, colour] : {std::pair{m_open, LedgioTheme::kTeal}, std::pair{m_close, LedgioTheme::kRed}}) {
+    for (auto [button, colour] : {std::pair{m_open, LedgioTheme::rgb(ColourRole::Primary)}, std::pair{m_close, LedgioTheme::rgb(ColourRole::Danger)}}) {
         button->setMinimumHeight(46);
         // "left" in a button's style sheet is its start side: the icon and its label together there.
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
+        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
                                              "10px; font-weight: bold; padding: 0 18px; text-align: left; }"
                                              " QPushButton:disabled { "
-                                             "background: #BDBDBD; }")
-                                      .arg(QColor(colour).name()));
+                                             "background: @borderStrong; }")
+                                      .arg(QColor(colour).name())));
         column->addWidget(button);
     }
     column->addStretch();
@@ -217,12 +217,12 @@ void SellerCashboxScreen::showFigures()
         m_statusTitle->setText(QStringLiteral("🔓 ") + t("open_status"));
         m_statusText->setText(t("opened_at") + QStringLiteral(": ") + isolatedLtr(opened));
         m_status->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: %1; border-radius: 12px; } QLabel { color: %2; }")
-                                        .arg(QColor(LedgioTheme::kGreenTint).name(), QColor(LedgioTheme::kGreenText).name()));
+                                        .arg(LedgioTheme::colour(ColourRole::SuccessTint).name(), LedgioTheme::colour(ColourRole::SuccessText).name()));
     } else {
         m_statusTitle->setText(QStringLiteral("🔒 ") + t("closed"));
         m_statusText->setText(t("open_hint"));
-        m_status->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: #EEEEEE; border-radius: 12px; } QLabel { color: %1; }")
-                                        .arg(QColor(LedgioTheme::kGreyText).name()));
+        m_status->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#statusPanel { background: @borderSoft; border-radius: 12px; } QLabel { color: %1; }")
+                                        .arg(LedgioTheme::colour(ColourRole::MutedText).name())));
     }
     const double values[] = {m_totals.cash,   m_totals.card, m_totals.debt, m_totals.returns,
                              m_totals.boxNet(), m_totals.sales()};

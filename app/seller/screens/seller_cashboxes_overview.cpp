@@ -89,7 +89,7 @@ SellerCashboxesOverview::SellerCashboxesOverview(std::shared_ptr<SellerDataSourc
     }, LedgioLocalizations::t(m_language, QStringLiteral("sale"), QStringLiteral("close")), this);
     auto* reload = new QToolButton(bar);
     reload->setObjectName(QStringLiteral("refreshButton"));
-    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), QColor(LedgioTheme::kTeal)));
+    reload->setIcon(GlyphIcon::make(QStringLiteral("⟳"), LedgioTheme::colour(ColourRole::Primary)));
     reload->setAutoRaise(true);
     reload->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("refresh")));
     reload->setAccessibleName(reload->toolTip());
@@ -103,7 +103,7 @@ SellerCashboxesOverview::SellerCashboxesOverview(std::shared_ptr<SellerDataSourc
     m_stack->addWidget(busyPage(QStringLiteral("loading"), m_stack));
     auto* empty = plainLabel(t(QStringLiteral("empty")), m_stack, QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(LedgioTheme::kGrey).name()));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Muted).name()));
     m_stack->addWidget(empty);
     auto* scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
@@ -166,8 +166,8 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
     for (const SellerCashboxRow& row : rows) {
         auto* card = new QFrame(parent);
         card->setObjectName(QStringLiteral("cashboxCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#cashboxCard { background: white; border: 1px solid #E0E0E0;"
-                                           " border-radius: 12px; }"));
+        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#cashboxCard { background: @card; border: 1px solid @border;"
+                                           " border-radius: 12px; }")));
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(14, 10, 14, 12);
         auto* head = new QHBoxLayout;
@@ -177,14 +177,14 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 18px; font-weight: bold;")
-                                 .arg(QColor(LedgioTheme::kTeal).name()));
+                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
         head->addWidget(badge);
         auto* nameLabel = plainLabel(isolatedText(name), card, QStringLiteral("cardName"));
         QFont bold = nameLabel->font();
         bold.setBold(true);
         nameLabel->setFont(bold);
         head->addWidget(nameLabel, 1);
-        const QColor stateColour(row.open ? LedgioTheme::kGreenText : LedgioTheme::kGreyText);
+        const QColor stateColour(row.open ? LedgioTheme::rgb(ColourRole::SuccessText) : LedgioTheme::rgb(ColourRole::MutedText));
         auto* lock = new QLabel(card);
         lock->setPixmap(GlyphIcon::make(row.open ? QStringLiteral("🔓") : QStringLiteral("🔒"), stateColour)
                             .pixmap(18, 18));
@@ -199,7 +199,7 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
         auto figure = [&](int at, const QString& label, const QString& value, const QString& valueName) {
             auto* caption = plainLabel(label, card);
             caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
-                                       .arg(QColor(LedgioTheme::kGreyText).name()));
+                                       .arg(LedgioTheme::colour(ColourRole::MutedText).name()));
             figures->addWidget(caption, 0, at);
             auto* number = plainLabel(value, card, valueName);
             number->setStyleSheet(QStringLiteral("font-weight: bold;"));

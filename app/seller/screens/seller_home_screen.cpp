@@ -54,7 +54,7 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
             "text-align: left; padding: 10px 14px; font-size: 14px; } "
             "QFrame#sellerRail QPushButton:hover { background: rgba(255,255,255,0.10); } "
             "QFrame#sellerRail QPushButton:checked { background: rgba(255,255,255,0.20); font-weight: bold; }")
-                                .arg(QColor(LedgioTheme::kTealDeep).name()));
+                                .arg(LedgioTheme::colour(ColourRole::PrimaryDark).name()));
     auto* column = new QVBoxLayout(rail);
     column->setContentsMargins(12, 20, 12, 16);
     column->setSpacing(6);
@@ -108,11 +108,11 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     auto* main = new QWidget(this);
     main->setObjectName(QStringLiteral("sellerMain"));
     main->setAttribute(Qt::WA_StyledBackground);
-    main->setStyleSheet(QStringLiteral("QWidget#sellerMain { background: #F5F5F5; }"));
+    main->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#sellerMain { background: @page; }")));
     m_main = new QVBoxLayout(main);
     m_main->setContentsMargins(0, 12, 0, 0);
     m_main->setSpacing(0);
-    m_banner = new DashboardHeaderBanner(QString(), QString(), QColor(LedgioTheme::kTeal), main);
+    m_banner = new DashboardHeaderBanner(QString(), QString(), LedgioTheme::colour(ColourRole::Primary), main);
     m_main->addWidget(m_banner);
     row->addWidget(main, 1);
     renewPage();
@@ -189,7 +189,7 @@ QCoro::Task<> SellerHomeScreen::loadBrand()
         co_return;
     }
     const SellerBrand& brand = *read.value;
-    auto* banner = new DashboardHeaderBanner(brand.name.trimmed(), brand.logo.trimmed(), QColor(LedgioTheme::kTeal),
+    auto* banner = new DashboardHeaderBanner(brand.name.trimmed(), brand.logo.trimmed(), LedgioTheme::colour(ColourRole::Primary),
                                              m_main->parentWidget());
     m_main->replaceWidget(m_banner, banner);
     delete m_banner;

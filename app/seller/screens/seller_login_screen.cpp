@@ -73,7 +73,7 @@ SellerLoginScreen::SellerLoginScreen(AppState& state, QWidget* parent)
     m_brandTile->setFixedSize(kTileSize, kTileSize);
     m_brandTile->setAlignment(Qt::AlignCenter);
     m_brandTile->setStyleSheet(QStringLiteral("QLabel#brandTile { background: %1; border-radius: 20px; }")
-                                   .arg(QColor(LedgioTheme::kTeal).name()));
+                                   .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     m_brandTile->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white, 56).pixmap(56, 56));
     column->addWidget(m_brandTile, 0, Qt::AlignHCenter);
 
@@ -92,15 +92,15 @@ SellerLoginScreen::SellerLoginScreen(AppState& state, QWidget* parent)
     m_ownerLogin = new QPushButton(t("owner_login"), content);
     m_ownerLogin->setObjectName(QStringLiteral("ownerLoginButton"));
     m_ownerLogin->setFlat(true);
-    m_ownerLogin->setStyleSheet(QStringLiteral("QPushButton#ownerLoginButton { background: transparent; color: %1;"
+    m_ownerLogin->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#ownerLoginButton { background: transparent; color: %1;"
                                                " border: none; font-weight: bold; padding: 6px 12px; }"
                                                "QPushButton#ownerLoginButton:hover { text-decoration: underline; }"
-                                               "QPushButton#ownerLoginButton:disabled { color: #9E9E9E; }")
-                                    .arg(QColor(LedgioTheme::kTeal).name()));
+                                               "QPushButton#ownerLoginButton:disabled { color: @muted; }")
+                                    .arg(LedgioTheme::colour(ColourRole::Primary).name())));
     m_ownerLogin->setCursor(Qt::PointingHandCursor);
     // The arrow points back, toward the reading start.
     m_ownerLogin->setIcon(GlyphIcon::make(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"),
-                                          QColor(LedgioTheme::kTeal)));
+                                          LedgioTheme::colour(ColourRole::Primary)));
     connect(m_ownerLogin, &QPushButton::clicked, this, &SellerLoginScreen::backToOwnerLogin);
     column->addWidget(m_ownerLogin, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -134,7 +134,7 @@ QWidget* SellerLoginScreen::buildCard()
 
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(card);
-    icon->setPixmap(GlyphIcon::make(QStringLiteral("🔑"), QColor(LedgioTheme::kTeal)).pixmap(26, 26));
+    icon->setPixmap(GlyphIcon::make(QStringLiteral("🔑"), LedgioTheme::colour(ColourRole::Primary)).pixmap(26, 26));
     titleRow->addWidget(icon);
     auto* title = plainLabel(t("title"), card);
     title->setObjectName(QStringLiteral("title"));
@@ -202,7 +202,7 @@ QWidget* SellerLoginScreen::buildCard()
     m_login->setStyleSheet(QStringLiteral("QPushButton#loginButton { background: %1; color: white; border-radius: 8px;"
                                           " font-weight: bold; }"
                                           "QPushButton#loginButton:disabled { background: %2; }")
-                               .arg(QColor(LedgioTheme::kTeal).name(), QColor(LedgioTheme::kTeal).lighter(150).name()));
+                               .arg(LedgioTheme::colour(ColourRole::Primary).name(), LedgioTheme::colour(ColourRole::Primary).lighter(150).name()));
     auto* buttonRow = new QHBoxLayout(m_login);
     buttonRow->setContentsMargins(12, 0, 12, 0);
     buttonRow->addStretch();
@@ -328,7 +328,7 @@ QCoro::Task<> SellerLoginScreen::loadBrand()
     if (isDocumentsFile(brand.logo)) {
         const QPixmap logo(brand.logo);
         if (!logo.isNull()) {
-            m_brandTile->setStyleSheet(QStringLiteral("QLabel#brandTile { background: white; border-radius: 20px; }"));
+            m_brandTile->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#brandTile { background: @card; border-radius: 20px; }")));
             m_brandTile->setPixmap(logo.scaled(kTileSize, kTileSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }

@@ -68,12 +68,12 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_search->setObjectName(QStringLiteral("saleSearch"));
     m_search->setPlaceholderText(t(QStringLiteral("search")));
     m_search->setAccessibleName(t(QStringLiteral("search")));
-    m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), QColor(LedgioTheme::kGreyText)),
+    m_search->addAction(GlyphIcon::make(QStringLiteral("🔍"), LedgioTheme::colour(ColourRole::MutedText)),
                         QLineEdit::LeadingPosition)
         ->setText(t(QStringLiteral("search")));
     m_search->setMinimumHeight(36);
     searchRow->addWidget(m_search, 1);
-    auto* scan = iconButton(QStringLiteral("⌁"), LedgioTheme::kTeal,
+    auto* scan = iconButton(QStringLiteral("⌁"), LedgioTheme::rgb(ColourRole::Primary),
                             LedgioLocalizations::t(m_language, QStringLiteral("scan_barcode")),
                             QStringLiteral("scanButton"), tab);
     searchRow->addWidget(scan);
@@ -88,17 +88,17 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_resultsBox->setObjectName(QStringLiteral("resultsBox"));
     // A light shadow drawn by the border: a graphics effect would leave
     // traces behind while the box grows and shrinks under the popup.
-    m_resultsBox->setStyleSheet(QStringLiteral("QFrame#resultsBox { background: white; border: 1px solid #E6E9EB;"
-                                               " border-bottom: 2px solid #D5DADD; border-radius: 8px; }"));
+    m_resultsBox->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#resultsBox { background: @card; border: 1px solid @divider;"
+                                               " border-bottom: 2px solid @rule; border-radius: 8px; }")));
     m_resultsBox->setMaximumHeight(240);
     auto* boxColumn = new QVBoxLayout(m_resultsBox);
     boxColumn->setContentsMargins(4, 4, 4, 4);
     m_noProducts = plainLabel(t(QStringLiteral("no_products")), m_resultsBox, QStringLiteral("noProducts"));
-    m_noProducts->setStyleSheet(QStringLiteral("color: %1; padding: 8px;").arg(colourName(LedgioTheme::kGreyText)));
+    m_noProducts->setStyleSheet(QStringLiteral("color: %1; padding: 8px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
     boxColumn->addWidget(m_noProducts);
     m_results = new SellerProductResultsModel(t(QStringLiteral("available")), m_currency, this);
-    m_results->setIcons(GlyphIcon::make(QStringLiteral("⊕"), QColor(LedgioTheme::kTeal)),
-                        GlyphIcon::make(QStringLiteral("⊘"), QColor(LedgioTheme::kRed)));
+    m_results->setIcons(GlyphIcon::make(QStringLiteral("⊕"), LedgioTheme::colour(ColourRole::Primary)),
+                        GlyphIcon::make(QStringLiteral("⊘"), LedgioTheme::colour(ColourRole::Danger)));
     m_resultsView = new QListView(m_resultsBox);
     m_resultsView->setObjectName(QStringLiteral("saleResults"));
     m_resultsView->setModel(m_results);
@@ -109,12 +109,12 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     // A product that cannot be sold (out of stock) reads greyed, as a
     // disabled row does.
     QPalette greyedWhenDisabled = m_resultsView->palette();
-    greyedWhenDisabled.setColor(QPalette::Disabled, QPalette::Text, QColor(LedgioTheme::kGreyText));
+    greyedWhenDisabled.setColor(QPalette::Disabled, QPalette::Text, LedgioTheme::colour(ColourRole::MutedText));
     m_resultsView->setPalette(greyedWhenDisabled);
     // With the keyboard on it, the list shows the ring every focused control shows.
     m_resultsView->setStyleSheet(QStringLiteral("QListView#saleResults { border: 2px solid transparent; border-radius: 8px; }"
                                                 " QListView#saleResults:focus { border-color: %1; }")
-                                         .arg(colourName(LedgioTheme::kFocusRing)));
+                                         .arg(colourName(LedgioTheme::rgb(ColourRole::FocusRing))));
     boxColumn->addWidget(m_resultsView);
     column->addWidget(m_resultsBox);
     auto open = [this](const QModelIndex& index) {
@@ -131,7 +131,7 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_cartStack = new QStackedWidget(tab);
     auto* empty = plainLabel(t(QStringLiteral("empty_cart")), m_cartStack, QStringLiteral("emptyCart"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kGrey)));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::rgb(ColourRole::Muted))));
     m_cartStack->addWidget(empty);
     auto* scroll = new QScrollArea(m_cartStack);
     scroll->setObjectName(QStringLiteral("cartLines"));
@@ -299,7 +299,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         column->setSpacing(10);
         auto* handle = new QFrame(content);
         handle->setFixedSize(40, 4);
-        handle->setStyleSheet(QStringLiteral("background: #CFD8DC; border-radius: 2px;"));
+        handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border-radius: 2px;")));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         auto* name = plainLabel(isolatedText(product.name), content, QStringLiteral("sheetProductName"));
         // At the start of the reading order, whatever the name's own script.
@@ -314,7 +314,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         priceInput->setObjectName(QStringLiteral("salePriceInput"));
         priceInput->setAccessibleName(t(QStringLiteral("price")));
         priceInput->setAlignment(Qt::AlignCenter);
-        priceInput->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
+        priceInput->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
         SelectAllOnFocus::install(priceInput);
         auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
         add->setObjectName(QStringLiteral("saleAddButton"));
@@ -322,7 +322,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         // In Arabic the cart and its word together at the start.
         add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                           " border-radius: 8px; font-weight: bold;%2 }")
-                               .arg(colourName(LedgioTheme::kTeal),
+                               .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)),
                                     language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
                                                                     : QString()));
         auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
@@ -353,7 +353,7 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         for (int tier = 0; tier < 3; ++tier) {
             if (!chips[std::size_t(tier)])
                 continue;
-            auto* chip = ChoiceChips::make(QString::number(tier + 1), QColor(LedgioTheme::kTeal), group, content);
+            auto* chip = ChoiceChips::make(QString::number(tier + 1), LedgioTheme::colour(ColourRole::Primary), group, content);
             chip->setObjectName(QStringLiteral("tierChip%1").arg(tier + 1));
             chip->setAccessibleName(t(QStringLiteral("price")) + QLatin1Char(' ') + QString::number(tier + 1));
             chip->setChecked(tier == 0);
@@ -468,8 +468,8 @@ void SellerSaleDetailsTab::refreshCart()
         const SellerSaleLine& line = lines[i];
         auto* card = new QFrame(rowsParent);
         card->setObjectName(QStringLiteral("cartLine"));
-        card->setStyleSheet(QStringLiteral("QFrame#cartLine { background: white; border: 1px solid #ECEFF1;"
-                                           " border-radius: 10px; }"));
+        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#cartLine { background: @card; border: 1px solid @divider;"
+                                           " border-radius: 10px; }")));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(12, 6, 8, 6);
         auto* texts = new QVBoxLayout;
@@ -487,7 +487,7 @@ void SellerSaleDetailsTab::refreshCart()
         sub += isolatedLtr(shownMoney(line.unitPrice, m_currency));
         auto* subLabel = plainLabel(sub, card, QStringLiteral("lineSub"));
         alignToStart(subLabel, m_language);
-        subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
+        subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
         texts->addWidget(subLabel);
         row->addLayout(texts, 1);
         const QString productId = line.productId;
@@ -500,7 +500,7 @@ void SellerSaleDetailsTab::refreshCart()
         };
         // Each button says, in the chosen language, which line it changes.
         const QList<QPair<QString, QString>> lineName{{QStringLiteral("{name}"), line.name}};
-        auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText,
+        auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::rgb(ColourRole::MutedText),
                                  LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("fewer_of")), lineName),
                                  QStringLiteral("lineMinus"), card);
         row->addWidget(minus);
@@ -508,7 +508,7 @@ void SellerSaleDetailsTab::refreshCart()
         qty->setMinimumWidth(28);
         qty->setAlignment(Qt::AlignCenter);
         row->addWidget(qty);
-        auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal,
+        auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::rgb(ColourRole::Primary),
                                 LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("more_of")), lineName),
                                 QStringLiteral("linePlus"), card);
         row->addWidget(plus);
@@ -517,9 +517,9 @@ void SellerSaleDetailsTab::refreshCart()
         total->setMinimumWidth(90);
         // At the line's end in either direction, whatever the figure's own.
         alignAtEnd(total, m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
+        total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
         row->addWidget(total);
-        auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::kRed,
+        auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::rgb(ColourRole::Danger),
                                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")), lineName),
                                QStringLiteral("lineDelete"), card);
         row->addWidget(bin);
@@ -559,7 +559,7 @@ QCoro::Task<> SellerSaleDetailsTab::confirmRemoveLine(std::size_t position)
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 16, 24, 16);
         auto* icon = new QLabel(content);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), QColor(LedgioTheme::kRed)).pixmap(44, 44));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Danger)).pixmap(44, 44));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
         auto* text = plainLabel(question, content, QStringLiteral("removeLineText"));
@@ -573,7 +573,7 @@ QCoro::Task<> SellerSaleDetailsTab::confirmRemoveLine(std::size_t position)
         remove->setObjectName(QStringLiteral("removeLineDelete"));
         remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                              " border-radius: 6px; padding: 6px 16px; }")
-                                  .arg(colourName(LedgioTheme::kRed)));
+                                  .arg(colourName(LedgioTheme::rgb(ColourRole::Danger))));
         buttons->addWidget(cancel);
         buttons->addWidget(remove);
         column->addLayout(buttons);

@@ -69,12 +69,12 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
     m_tabs->setAccessibleName(t(QStringLiteral("title")));
     m_tabs->tabBar()->setUsesScrollButtons(true);
     // A light page under light tabs: the teal of filled buttons would hide the search's scan icon.
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabWidget::pane { background: palette(base); border: 1px solid #E0E0E0; border-radius: 8px; }"
-        " QTabBar::tab { background: #EEEEEE; color: #424242; padding: 6px 14px; border-top-left-radius: 8px;"
+    m_tabs->setStyleSheet(LedgioTheme::sheet(QStringLiteral(
+        "QTabWidget::pane { background: palette(base); border: 1px solid @border; border-radius: 8px; }"
+        " QTabBar::tab { background: @borderSoft; color: @textSoft; padding: 6px 14px; border-top-left-radius: 8px;"
         " border-top-right-radius: 8px; margin: 0 2px; }"
         " QTabBar::tab:selected { background: palette(base); color: %1; font-weight: bold; }")
-                              .arg(QColor(LedgioTheme::kTealDeep).name()));
+                              .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name())));
 
     const auto say = [self](const QString& text, QRgb colour) {
         if (self)
@@ -163,11 +163,11 @@ QWidget* SellerSaleDialog::buildBottomBar()
     auto* figures = new QVBoxLayout;
     figures->setSpacing(0);
     auto* caption = plainLabel(t(QStringLiteral("total")), bar, QStringLiteral("totalCaption"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
     figures->addWidget(caption);
     m_totalLabel = plainLabel(QString(), bar, QStringLiteral("saleTotal"));
     m_totalLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(colourName(LedgioTheme::kTeal)));
+        QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
     figures->addWidget(m_totalLabel);
     row->addLayout(figures);
     row->addStretch();
@@ -175,10 +175,10 @@ QWidget* SellerSaleDialog::buildBottomBar()
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setMinimumHeight(44);
     m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(
+    m_saveButton->setStyleSheet(LedgioTheme::sheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 0 20px;"
-                       " font-weight: bold; } QPushButton:disabled { background: #80C4BD; }")
-            .arg(colourName(LedgioTheme::kTeal)));
+                       " font-weight: bold; } QPushButton:disabled { background: @primarySoft; }")
+            .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)))));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { detached(save()); });
     m_pay->numbers()->guard(m_saveButton);
     row->addWidget(m_saveButton);

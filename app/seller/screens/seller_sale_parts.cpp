@@ -1,6 +1,7 @@
 #include "seller/screens/seller_sale_parts.h"
 
 #include "kit/glyph_icon.h"
+#include "kit/theme.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -45,7 +46,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     return line;
 }
 

@@ -38,20 +38,20 @@ void paintChip(ChoiceButton* chip, QRgb colour, bool chosen)
     const QColor c(colour);
     QColor tint = c;
     tint.setAlpha(30);
-    chip->setStyleSheet(
+    chip->setStyleSheet(LedgioTheme::sheet(
         chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,30); border: 2px solid %4; border-radius: 10px;"
                                 " color: %4; font-weight: bold; padding: 8px 12px; }")
                      .arg(c.red())
                      .arg(c.green())
                      .arg(c.blue())
                      .arg(c.name())
-               : QStringLiteral("QPushButton { background: #F5F5F5; border: 1px solid #E0E0E0; border-radius: 10px;"
-                                " color: #757575; padding: 8px 12px; }"));
+               : QStringLiteral("QPushButton { background: @page; border: 1px solid @border; border-radius: 10px;"
+                                " color: @mutedText; padding: 8px 12px; }")));
     // In a right-to-left row the icon and its word stay together at the start.
     if (chip->isRightToLeft())
         chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("padding: 8px 12px;"),
                                                        QStringLiteral("padding: 8px 12px; text-align: left;")));
-    chip->setIcon(GlyphIcon::make(chip->property("glyph").toString(), chosen ? c : QColor(LedgioTheme::kGrey)));
+    chip->setIcon(GlyphIcon::make(chip->property("glyph").toString(), chosen ? c : LedgioTheme::colour(ColourRole::Muted)));
     chip->setChecked(chosen);
 }
 
@@ -82,9 +82,9 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     // press chooses as a click does.
     auto* statusRow = new QHBoxLayout;
     auto* statusGroup = ChoiceButton::exclusiveGroup(this);
-    const ChipSpec statuses[] = {{"statusPaid", "pay_full", "✔", LedgioTheme::kGreen},
-                                 {"statusPartial", "pay_partial", "◔", LedgioTheme::kOrange},
-                                 {"statusDebt", "pay_debt", "⚠", LedgioTheme::kRed}};
+    const ChipSpec statuses[] = {{"statusPaid", "pay_full", "✔", LedgioTheme::rgb(ColourRole::Success)},
+                                 {"statusPartial", "pay_partial", "◔", LedgioTheme::rgb(ColourRole::Warning)},
+                                 {"statusDebt", "pay_debt", "⚠", LedgioTheme::rgb(ColourRole::Danger)}};
     const SellerPayStatus statusOf[] = {SellerPayStatus::Paid, SellerPayStatus::Partial, SellerPayStatus::Debt};
     for (int i = 0; i < 3; ++i) {
         auto* chip = new ChoiceButton(t(QString::fromLatin1(statuses[i].key)), tab);
@@ -104,8 +104,8 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     column->addWidget(methodLabel);
     auto* methodRow = new QHBoxLayout;
     auto* methodGroup = ChoiceButton::exclusiveGroup(this);
-    const ChipSpec methods[] = {{"methodCash", "cash", "💵", LedgioTheme::kTeal},
-                                {"methodCard", "card", "💳", LedgioTheme::kTeal}};
+    const ChipSpec methods[] = {{"methodCash", "cash", "💵", LedgioTheme::rgb(ColourRole::Primary)},
+                                {"methodCard", "card", "💳", LedgioTheme::rgb(ColourRole::Primary)}};
     for (int i = 0; i < 2; ++i) {
         auto* chip = new ChoiceButton(t(QString::fromLatin1(methods[i].key)), tab);
         chip->setObjectName(QString::fromLatin1(methods[i].name));
@@ -156,9 +156,9 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     column->addWidget(divider(tab));
     m_sumTotal = summaryRow(QStringLiteral("total"), QStringLiteral("sumTotal"), 0, nullptr);
     m_sumPaid = summaryRow(QStringLiteral("paid"), QStringLiteral("sumPaid"), 0, nullptr);
-    m_sumRemaining = summaryRow(QStringLiteral("remaining"), QStringLiteral("sumRemaining"), LedgioTheme::kRedText,
+    m_sumRemaining = summaryRow(QStringLiteral("remaining"), QStringLiteral("sumRemaining"), LedgioTheme::rgb(ColourRole::DangerText),
                                 nullptr);
-    m_sumCredit = summaryRow(QStringLiteral("old_credit"), QStringLiteral("sumCredit"), LedgioTheme::kOrangeText,
+    m_sumCredit = summaryRow(QStringLiteral("old_credit"), QStringLiteral("sumCredit"), LedgioTheme::rgb(ColourRole::WarningText),
                              &m_creditRow);
 
     m_customerBox = new QWidget(tab);
@@ -170,7 +170,7 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     m_customerName->setAccessibleName(t(QStringLiteral("cust_name")));
     // The field's sign is named as the field, so that a reader passing
     // over it hears what the field is for.
-    QAction* nameSign = m_customerName->addAction(GlyphIcon::make(QStringLiteral("👤"), QColor(LedgioTheme::kGreyText)),
+    QAction* nameSign = m_customerName->addAction(GlyphIcon::make(QStringLiteral("👤"), LedgioTheme::colour(ColourRole::MutedText)),
                                                   QLineEdit::LeadingPosition);
     nameSign->setText(t(QStringLiteral("cust_name")));
     nameSign->setToolTip(nameSign->text());
@@ -180,7 +180,7 @@ SellerSalePayTab::SellerSalePayTab(std::shared_ptr<SellerDataSource> source, QSt
     m_customerPhone->setPlaceholderText(t(QStringLiteral("cust_phone")));
     m_customerPhone->setAccessibleName(t(QStringLiteral("cust_phone")));
     m_customerPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QAction* phoneSign = m_customerPhone->addAction(GlyphIcon::make(QStringLiteral("📞"), QColor(LedgioTheme::kGreyText)),
+    QAction* phoneSign = m_customerPhone->addAction(GlyphIcon::make(QStringLiteral("📞"), LedgioTheme::colour(ColourRole::MutedText)),
                                                     QLineEdit::LeadingPosition);
     phoneSign->setText(t(QStringLiteral("cust_phone")));
     phoneSign->setToolTip(phoneSign->text());
@@ -211,7 +211,7 @@ void SellerSalePayTab::refreshPayment()
     for (int i = 0; i < m_statusChips.size(); ++i)
         paintChip(m_statusChips[i], QRgb(m_statusChips[i]->property("colour").toUInt()), statuses[i] == m_status);
     for (int i = 0; i < m_methodChips.size(); ++i)
-        paintChip(m_methodChips[i], LedgioTheme::kTeal,
+        paintChip(m_methodChips[i], LedgioTheme::rgb(ColourRole::Primary),
                   (i == 0 ? SellerPayMethod::Cash : SellerPayMethod::Card) == m_method);
     m_paidRow->setVisible(m_status == SellerPayStatus::Partial);
     const double total = m_total;

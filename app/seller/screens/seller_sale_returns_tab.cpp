@@ -38,7 +38,7 @@ SellerSaleReturnsTab::SellerSaleReturnsTab(Context context, QWidget* parent)
 
     auto* none = plainLabel(t(QStringLiteral("no_invoices")), this, QStringLiteral("noInvoices"));
     none->setAlignment(Qt::AlignCenter);
-    none->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::kGrey)));
+    none->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::rgb(ColourRole::Muted))));
     addWidget(none);
 
     auto* scroll = new QScrollArea(this);
@@ -93,16 +93,16 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         // A row of the list on the page's own background, its words in the page's colours.
-        row->setStyleSheet(QStringLiteral("QPushButton#invoiceRow { text-align: left; border: none;"
-                                          " border-bottom: 1px solid #ECEFF1; padding: 6px; background: transparent;"
+        row->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#invoiceRow { text-align: left; border: none;"
+                                          " border-bottom: 1px solid @divider; padding: 6px; background: transparent;"
                                           " border-radius: 0; } QPushButton#invoiceRow:hover,"
                                           " QPushButton#invoiceRow:focus { background: %1; }"
                                           " QPushButton#invoiceRow QLabel#invoiceTitle { color: palette(window-text); }")
-                               .arg(LedgioTheme::withAlpha(LedgioTheme::kTeal, 28).name(QColor::HexArgb)));
+                               .arg(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Primary), 28).name(QColor::HexArgb))));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         auto* icon = new QLabel(row);
-        icon->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), QColor(LedgioTheme::kTeal)).pixmap(22, 22));
+        icon->setPixmap(GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Primary)).pixmap(22, 22));
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -113,13 +113,13 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         auto* day = plainLabel(isolatedLtr(SellerSalePayment::invoiceDay(invoice.date)), row,
                                QStringLiteral("invoiceDay"));
         alignToStart(day, self->m_context.language);
-        day->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::kGreyText)));
+        day->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
         texts->addWidget(day);
         line->addLayout(texts, 1);
         auto* chevron = new ChevronLabel(row);
         chevron->setFixedWidth(16);
         QPalette muted = chevron->palette();
-        muted.setColor(chevron->foregroundRole(), QColor(LedgioTheme::kGreyText));
+        muted.setColor(chevron->foregroundRole(), LedgioTheme::colour(ColourRole::MutedText));
         chevron->setPalette(muted);
         line->addWidget(chevron);
         row->setMinimumHeight(52);
@@ -164,13 +164,13 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
             // Each button says, in the chosen language, which line it changes.
             const QList<QPair<QString, QString>> lineName{{QStringLiteral("{name}"), (*lines)[i].name}};
             const QString& language = m_context.language;
-            auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::kGreyText,
+            auto* minus = iconButton(QStringLiteral("−"), LedgioTheme::rgb(ColourRole::MutedText),
                                      LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("fewer_of")), lineName),
                                      QStringLiteral("returnMinus"), list);
             auto* qty = plainLabel(QString(), list, QStringLiteral("returnQty"));
             qty->setMinimumWidth(56);
             qty->setAlignment(Qt::AlignCenter);
-            auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::kTeal,
+            auto* plus = iconButton(QStringLiteral("+"), LedgioTheme::rgb(ColourRole::Primary),
                                     LedgioLocalizations::fill(LedgioLocalizations::t(language, QStringLiteral("more_of")), lineName),
                                     QStringLiteral("returnPlus"), list);
             row->addWidget(minus);
@@ -203,10 +203,10 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
         close->setObjectName(QStringLiteral("returnClose"));
         auto* confirm = new QPushButton(confirmText, content);
         confirm->setObjectName(QStringLiteral("returnConfirm"));
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+        confirm->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                               " border-radius: 6px; padding: 6px 16px; font-weight: bold; }"
-                                              " QPushButton:disabled { background: #80C4BD; }")
-                                   .arg(colourName(LedgioTheme::kTeal)));
+                                              " QPushButton:disabled { background: @primarySoft; }")
+                                   .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)))));
         buttons->addStretch();
         buttons->addWidget(close);
         buttons->addWidget(confirm);

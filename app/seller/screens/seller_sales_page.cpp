@@ -33,7 +33,7 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     start->setMinimumHeight(52);
     start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
                                         "font-weight: bold; font-size: 15px; }")
-                                 .arg(QColor(LedgioTheme::kTeal).name()));
+                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
     connect(start, &QPushButton::clicked, this, [newSale = std::move(newSale)] {
         if (newSale)
             newSale();
@@ -70,7 +70,7 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     m_empty = new QLabel(t("no_sales"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_empty->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
     m_empty->hide();
     layout->addWidget(m_empty, 1);
     refresh();
@@ -99,9 +99,9 @@ QCoro::Task<> SellerSalesPage::refresh()
         const double total = linesTotal(invoice.items);
         auto* name = new QTableWidgetItem(QStringLiteral("🧾 ") + isolatedText(nameOf(invoice)));
         auto* day = new QTableWidgetItem(isolatedLtr(invoice.date.section(QLatin1Char('T'), 0, 0)));
-        day->setForeground(QColor(LedgioTheme::kGreyText));
+        day->setForeground(LedgioTheme::colour(ColourRole::MutedText));
         auto* amount = new QTableWidgetItem(isolatedLtr(shownMoney(total, m_currency)));
-        amount->setForeground(QColor(LedgioTheme::kTeal));
+        amount->setForeground(LedgioTheme::colour(ColourRole::Primary));
         QFont bold = amount->font();
         bold.setBold(true);
         amount->setFont(bold);

@@ -5,6 +5,7 @@
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
 #include "seller/seller_customer_list_model.h"
+#include "kit/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_empty = new QLabel(t("empty"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_empty->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
     layout->addWidget(m_empty, 1);
 
     m_search->hide();
