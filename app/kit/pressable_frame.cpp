@@ -159,7 +159,7 @@ void PressableFrame::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(LedgioTheme::kFocusRing), 2));
+    painter.setPen(QPen(LedgioTheme::colour(ColourRole::FocusRing), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_ringRadius, m_ringRadius);
 }

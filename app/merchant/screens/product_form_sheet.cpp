@@ -244,7 +244,7 @@ void ProductFormSheet::refreshPicture()
     if (m_imagePath.isEmpty()) {
         // No picture yet: a sign to add one, drawn, so that a reader hears
         // only the button's name.
-        m_picture->setPixmap(GlyphIcon::make(QStringLiteral("🖼"), QColor(LedgioTheme::kGrey), 64).pixmap(36, 36));
+        m_picture->setPixmap(GlyphIcon::make(QStringLiteral("🖼"), LedgioTheme::colour(ColourRole::Muted), 64).pixmap(36, 36));
         return;
     }
     m_picture->setText(QString());
