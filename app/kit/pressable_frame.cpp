@@ -1,9 +1,9 @@
 #include "kit/pressable_frame.h"
 
+#include "kit/press_accessible.h"
 #include "kit/theme.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,11 +18,11 @@ namespace {
 // What a screen reader sees of a PressableFrame: a button with a press
 // action that clicks it, named by its accessible name or, without one, by
 // the texts of its labels.
-class PressableFrameAccessible : public QAccessibleWidget
+class PressableFrameAccessible : public PressAccessible
 {
 public:
     explicit PressableFrameAccessible(PressableFrame* frame)
-        : QAccessibleWidget(frame, QAccessible::Button)
+        : PressAccessible(frame, QAccessible::Button)
     {
     }
 
@@ -48,29 +48,8 @@ public:
         return said;
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (frame()->isEnabled())
-            names << pressAction();
-        return names + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            frame()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == pressAction())
-            return {QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(action);
-    }
+protected:
+    void press() override { frame()->click(); }
 };
 
 QAccessibleInterface* pressableFrameFactory(const QString& className, QObject* object)

@@ -1,10 +1,10 @@
 #include "kit/selected_button_accessible.h"
 
+#include "kit/press_accessible.h"
 #include "kit/choice_tile.h"
 #include "kit/selectable_card.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 
 #include <mutex>
 
@@ -21,11 +21,11 @@ bool isSelected(const QWidget* widget)
     return false;
 }
 
-class SelectedButtonAccessible : public QAccessibleWidget
+class SelectedButtonAccessible : public PressAccessible
 {
 public:
     explicit SelectedButtonAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
+        : PressAccessible(button, QAccessible::Button)
     {
     }
 
@@ -46,29 +46,8 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (button()->isEnabled())
-            names << pressAction();
-        return names + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            button()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == pressAction())
-            return {QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(action);
-    }
+protected:
+    void press() override { button()->click(); }
 };
 
 QAccessibleInterface* selectedButtonFactory(const QString& className, QObject* object)
