@@ -150,7 +150,8 @@ QString report(const QStringList& nameless)
 }
 
 // The walk runs in English at 1280 × 800 unless LEDGIO_TEST_LANGUAGE and
-// LEDGIO_TEST_SIZE ("1000x640") say otherwise; with LEDGIO_SHOTS_DIR set,
+// LEDGIO_TEST_SIZE ("1000x640") say otherwise; with LEDGIO_SHOTS_DIR set (and
+// LEDGIO_SHOTS_DARK for the dark look),
 // each screen walked is also saved there as a picture to look at.
 QString language()
 {
@@ -247,7 +248,7 @@ private Q_SLOTS:
         provideInstitutionModuleScreens();
         // Pictures to look at are drawn as the program draws its screens.
         if (!qEnvironmentVariable("LEDGIO_SHOTS_DIR").isEmpty())
-            LedgioTheme::apply(false, language());
+            LedgioTheme::apply(qEnvironmentVariableIsSet("LEDGIO_SHOTS_DARK"), language());
     }
     void cleanupTestCase()
     {
