@@ -1110,10 +1110,15 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             MovesSlot slot;
         };
         std::vector<RecordMoves> recordMoves;
-        // What each write changed, told once it is committed.
+        // What each write changed, told once it is committed; compared only
+        // while somebody follows the store's pulls.
         std::vector<PulledWrite> told;
         const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
                                        const std::string& text) {
+            if (!PulledWrites::followed(dbName)) {
+                told.push_back(PulledWrites::untold(dbName, key));
+                return;
+            }
             const std::optional<std::string> before = readData(db, key);
             told.push_back(PulledWrites::compare(dbName, key,
                                                  before ? std::optional<std::string_view>(*before) : std::nullopt, text));

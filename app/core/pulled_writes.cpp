@@ -17,6 +17,7 @@ struct Kept
     std::uint64_t last = 0;
     std::deque<PulledWrite> writes;
     std::size_t bytes = 0;  // of the records the writes keep
+    std::unordered_map<std::string, int> followers;  // by store
 };
 
 std::size_t bytesOf(const PulledWrite& write)
@@ -69,6 +70,37 @@ bool isRecord(std::string_view element)
 }
 
 }  // namespace
+
+PulledWrites::Following::Following(std::string store)
+    : m_store(std::move(store))
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    ++held.followers[m_store];
+}
+
+PulledWrites::Following::~Following()
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    if (--held.followers[m_store] <= 0)
+        held.followers.erase(m_store);
+}
+
+bool PulledWrites::followed(const std::string& store)
+{
+    Kept& held = kept();
+    const std::lock_guard<std::mutex> hold(held.lock);
+    return held.followers.count(store) > 0;
+}
+
+PulledWrite PulledWrites::untold(std::string store, std::string key)
+{
+    PulledWrite write;
+    write.store = std::move(store);
+    write.key = std::move(key);
+    return write;
+}
 
 std::uint64_t PulledWrites::mark()
 {

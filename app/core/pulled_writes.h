@@ -18,6 +18,11 @@ namespace ledgio {
 // unchanged counts as the same record, and a list the same records in
 // another order tells nothing left or came.
 //
+// A write is compared only while somebody follows its store (Following):
+// the comparison reads the list as it stood and cuts both texts into
+// records, work a pull is spared while nobody asks for it; any other write
+// is told untold.
+//
 // Only the latest writes are kept (at most kKept, holding at most kKeptBytes
 // of records): an owner that asks for the writes since a mark taken too long
 // ago is told nothing, and reads its list again.
@@ -43,6 +48,23 @@ public:
     // The most writes kept, and the most bytes of records they keep together.
     static constexpr std::size_t kKept = 256;
     static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
+
+    // Held by an owner of figures while it follows a store's pulls.
+    class [[nodiscard]] Following
+    {
+    public:
+        explicit Following(std::string store);
+        ~Following();
+        Following(const Following&) = delete;
+        Following& operator=(const Following&) = delete;
+
+    private:
+        std::string m_store;
+    };
+    // Whether somebody follows the store's pulls now.
+    static bool followed(const std::string& store);
+    // A write of the key told without what it changed.
+    static PulledWrite untold(std::string store, std::string key);
 
     // The number of the last write told, to ask for the writes after it.
     static std::uint64_t mark();

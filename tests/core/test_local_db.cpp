@@ -621,6 +621,16 @@ private Q_SLOTS:
     // no list of records tells none.
     void aPullTellsTheRecordsItChanged()
     {
+        // Unfollowed, a pull's write is told without what it changed.
+        {
+            const std::uint64_t mark = PulledWrites::mark();
+            await(LocalDb::mergeFromServer(
+                {PulledEntry{LocalDb::kMainStore, "unfollowed", R"([{"id":"a"}])", Clock::nowUtc().addMicros(1'000'000)}},
+                {}));
+            const auto writes = PulledWrites::since(mark, LocalDb::kMainStore);
+            QVERIFY(writes && writes->size() == 1 && !writes->front().told && writes->front().came.empty());
+        }
+        const PulledWrites::Following following(LocalDb::kMainStore);
         const auto pull = [](const char* key, const char* data) -> std::optional<PulledWrite> {
             const std::uint64_t mark = PulledWrites::mark();
             await(LocalDb::mergeFromServer(

@@ -617,6 +617,7 @@ private Q_SLOTS:
 
         // Another computer's lists: a sale added on top and one for a later
         // day, a total changed, a sale put in the trash, one removed.
+        const PulledWrites::Following following(LocalDb::kMainStore);
         const std::uint64_t mark = PulledWrites::mark();
         Json pulled = Json::array();
         pulled.push_back(sale("n1", 3.33, "2026-12-15T11:00:00.000"));

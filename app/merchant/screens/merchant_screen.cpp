@@ -155,6 +155,7 @@ QCoro::Task<> MerchantScreen::start()
     QPointer<MerchantScreen> self(this);
     // Taken before the note is read: a pull that writes the lists once the
     // note was found current is among the writes told after this mark.
+    m_following.emplace(m_lists->store().name());
     const Remembered before{PulledWrites::mark(), m_lists->store().changeCount()};
     // Without a note, nothing shows before the lists but the sales are
     // read, and a glance at the sales' text told their figures.
@@ -165,6 +166,7 @@ QCoro::Task<> MerchantScreen::start()
     if (facts)
         m_remembered = before;
     if (!facts) {
+        m_following.reset();
         m_lists->glanceAtSales();
         detached(m_lists->load());
         co_return;
@@ -191,6 +193,7 @@ void MerchantScreen::followPull()
         followed = m_shownAhead->afterPulls(*writes);
     if (!followed) {
         m_remembered.reset();
+        m_following.reset();
         return;
     }
     m_shownAhead = std::move(followed);
@@ -249,6 +252,7 @@ void MerchantScreen::onLoaded()
 {
     m_shownAhead.reset();
     m_remembered.reset();
+    m_following.reset();
     rebuild();
     rememberDashboard();
     const auto& unreadable = m_lists->notLoadedKeys();

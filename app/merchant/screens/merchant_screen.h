@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pulled_writes.h"
 #include "kit/open_screens.h"
 #include "merchant/merchant_dashboard_cache.h"
 #include "merchant/merchant_lists.h"
@@ -145,6 +146,8 @@ private:
         std::uint64_t changes = 0;
     };
     std::optional<Remembered> m_remembered;
+    // Held while the remembered figures follow the pulls.
+    std::optional<PulledWrites::Following> m_following;
 };
 
 // The sales that are not in the trash, in their order.
