@@ -14,14 +14,6 @@ LocalDb& institutionStore()
     return LocalDb::named(LocalDb::kInstitutionStore);
 }
 
-// A holder of a few institution entries that a caller fills whole.
-class WholeValues : public RecordLists
-{
-public:
-    using RecordLists::RecordLists;
-    using RecordLists::listToEdit;
-};
-
 std::vector<RecordLists::Entry> entriesOf(const QString& word)
 {
     std::vector<RecordLists::Entry> entries;
@@ -84,15 +76,6 @@ QCoro::Task<RecordList> InstitutionDataManager::load(QString word)
     co_return list;
 }
 
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::save(QString word, RecordList list)
-{
-    WholeValues lists(institutionStore(), entriesOf(word));
-    co_await lists.load();
-    if (RecordList* held = lists.listToEdit(word))
-        *held = std::move(list);
-    co_return outcomeOfSave(co_await lists.save({word}));
-}
-
 QCoro::Task<RecordList> InstitutionDataManager::loadEmployees()
 {
     return load(QString::fromLatin1(kEmployees));
@@ -118,46 +101,11 @@ QCoro::Task<RecordList> InstitutionDataManager::loadAssets()
     return load(QString::fromLatin1(kAssets));
 }
 
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveEmployees(RecordList list)
-{
-    return save(QString::fromLatin1(kEmployees), std::move(list));
-}
-
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveExpenses(RecordList list)
-{
-    return save(QString::fromLatin1(kExpenses), std::move(list));
-}
-
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveContracts(RecordList list)
-{
-    return save(QString::fromLatin1(kContracts), std::move(list));
-}
-
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveBanks(RecordList list)
-{
-    return save(QString::fromLatin1(kBanks), std::move(list));
-}
-
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveAssets(RecordList list)
-{
-    return save(QString::fromLatin1(kAssets), std::move(list));
-}
-
 QCoro::Task<Record> InstitutionDataManager::loadOrgInfo()
 {
     RecordLists lists(institutionStore(), {orgInfoEntry()});
     co_await lists.load();
     co_return textFormsOf(lists.map(QString::fromLatin1(kOrgInfo)));
-}
-
-QCoro::Task<ServiceOutcome<>> InstitutionDataManager::saveOrgInfo(Record map)
-{
-    RecordLists lists(institutionStore(), {orgInfoEntry()});
-    co_await lists.load();
-    // A stored header that cannot be read refuses the save.
-    const QString word = QString::fromLatin1(kOrgInfo);
-    lists.setMap(word, map.is_object() ? std::move(map) : Json::object());
-    co_return outcomeOfSave(co_await lists.save({word}));
 }
 
 }  // namespace ledgio

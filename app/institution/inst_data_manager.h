@@ -2,7 +2,6 @@
 
 #include "core/json.h"
 #include "core/record_lists.h"
-#include "core/service_outcome.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -47,25 +46,13 @@ public:
     static QCoro::Task<RecordList> loadBanks();
     static QCoro::Task<RecordList> loadAssets();
 
-    // Writes one whole list under its key in one transaction, read again
-    // first: refused, and nothing written, when the stored value cannot be
-    // read; not written when the text is already stored.
-    static QCoro::Task<ServiceOutcome<>> saveEmployees(RecordList list);
-    static QCoro::Task<ServiceOutcome<>> saveExpenses(RecordList list);
-    static QCoro::Task<ServiceOutcome<>> saveContracts(RecordList list);
-    static QCoro::Task<ServiceOutcome<>> saveBanks(RecordList list);
-    static QCoro::Task<ServiceOutcome<>> saveAssets(RecordList list);
-
     // The header, every key and value as text; an empty map when absent or
     // unreadable.
     static QCoro::Task<Record> loadOrgInfo();
-    // Writes the whole header; refused when the stored one cannot be read.
-    static QCoro::Task<ServiceOutcome<>> saveOrgInfo(Record map);
 
     // Reads one list through a holder of its entry alone, moving it from
     // its older key when it was read from there.
     static QCoro::Task<RecordList> load(QString word);
-    static QCoro::Task<ServiceOutcome<>> save(QString word, RecordList list);
 };
 
 }  // namespace ledgio

@@ -3,6 +3,7 @@
 // the lists that changed and never a list it could not read.
 #include "institution/inst_data_manager.h"
 #include "core/local_db.h"
+#include "documents/invoice_header.h"
 #include "institution/inst_lists.h"
 #include "support/test_platform.h"
 #include "support/waits.h"
@@ -77,11 +78,18 @@ private Q_SLOTS:
         QVERIFY(await(InstitutionDataManager::loadExpenses()).empty());
         QCOMPARE(stored("expenses"), QStringLiteral("{bad"));
         QCOMPARE(stored("inst_expenses", LocalDb::instance()), QStringLiteral(R"([{"title":"Rent"}])"));
-        // Nor does a save replace it.
+        // Nor does a save of the frame's lists replace it.
+        InstitutionLists lists;
+        await(lists.load());
+        QSignalSpy saved(&lists, &InstitutionLists::changesSaved);
         Record expense = Json::object();
         expense["title"] = "New";
-        QVERIFY(!await(InstitutionDataManager::saveExpenses({expense})).ok());
+        lists.expenses.push_back(expense);
+        lists.saveChanged();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().first().value<ListsSaveOutcome>().refused, QStringList{"expenses"});
         QCOMPARE(stored("expenses"), QStringLiteral("{bad"));
+        QCOMPARE(stored("inst_expenses", LocalDb::instance()), QStringLiteral(R"([{"title":"Rent"}])"));
     }
 
     void listsThatAreNotListsOfMapsReadEmpty_data()
@@ -106,7 +114,13 @@ private Q_SLOTS:
         account["type"] = "cash";
         account["opening"] = 1500.0;
         account["transactions"] = Json::array();
-        QVERIFY(await(InstitutionDataManager::saveBanks({account})).ok());
+        InstitutionLists lists;
+        await(lists.load());
+        QSignalSpy saved(&lists, &InstitutionLists::changesSaved);
+        lists.banks.push_back(account);
+        lists.saveChanged();
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().first().value<ListsSaveOutcome>().written, QStringList{"banks"});
         QCOMPARE(stored("banks"), QStringLiteral(R"([{"id":"1","name":"Cash","type":"cash","opening":1500.0,"transactions":[]}])"));
         QCOMPARE(await(InstitutionDataManager::loadBanks()).size(), std::size_t(1));
     }
@@ -117,13 +131,17 @@ private Q_SLOTS:
         store("org_info", R"({"name":"Acme","nextSerial":7,"logo":null})");
         const Record info = await(InstitutionDataManager::loadOrgInfo());
         QCOMPARE(toQString(dumpJson(info)), QStringLiteral(R"({"name":"Acme","nextSerial":"7","logo":""})"));
-        Record changed = info;
-        changed["nextSerial"] = "8";
-        QVERIFY(await(InstitutionDataManager::saveOrgInfo(changed)).ok());
-        QCOMPARE(stored("org_info"), QStringLiteral(R"({"name":"Acme","nextSerial":"8","logo":""})"));
+        // The settings form writes the whole header as texts, the keys
+        // already stored in their place.
+        InvoiceHeader form = await(InvoiceHeader::load());
+        form.name = QStringLiteral("Acme Ltd");
+        QVERIFY(await(form.save()).ok());
+        QVERIFY2(stored("org_info").startsWith(QStringLiteral(R"({"name":"Acme Ltd","nextSerial":"7","logo":"",)")),
+                 qPrintable(stored("org_info")));
+        QCOMPARE(textOf(await(InstitutionDataManager::loadOrgInfo()), "name"), std::string("Acme Ltd"));
         store("org_info", "[1]");
         QVERIFY(await(InstitutionDataManager::loadOrgInfo()).empty());
-        QVERIFY(!await(InstitutionDataManager::saveOrgInfo(changed)).ok());
+        QVERIFY(!await(form.save()).ok());
         QCOMPARE(stored("org_info"), QStringLiteral("[1]"));
     }
 

@@ -14,6 +14,7 @@
 #include "documents/inst_docs_service.h"
 #include "institution/inst_data_manager.h"
 #include "institution/inst_employee.h"
+#include "institution/inst_lists.h"
 #include "personal/debts_service.h"
 #include "shell/drive_restore_tile.h"
 #include "support/screen_test_kit.h"
@@ -152,6 +153,32 @@ class DriveTest : public QObject
                               QByteArray::fromStdString(body.dump()))
             .json()
             .value("id", std::string());
+    }
+
+    // Employees added as the institution's frame adds them: into its lists,
+    // then saved.
+    static bool addEmployees(const QStringList& names)
+    {
+        InstitutionLists lists;
+        await(lists.load());
+        for (const QString& name : names) {
+            InstEmployee employee;
+            employee.name = name;
+            employee.salary = 900.0;
+            lists.employees.push_back(employee.toMap());
+        }
+        QSignalSpy saved(&lists, &InstitutionLists::changesSaved);
+        lists.saveChanged();
+        if (!QTest::qWaitFor([&] { return !saved.isEmpty(); }, LEDGIO_TEST_WAIT_MS)) {
+            qWarning() << "the institution's lists were never saved";
+            return false;
+        }
+        const auto outcome = saved.first().first().value<ListsSaveOutcome>();
+        if (outcome.written != QStringList{QStringLiteral("employees")}) {
+            qWarning() << "the employees were not written:" << outcome.written << outcome.notWritten;
+            return false;
+        }
+        return true;
     }
 
     std::optional<std::string> mainEntry(const char* key) { return await(LocalDb::instance().getString(key)); }
@@ -610,14 +637,7 @@ private Q_SLOTS:
             debt.reminderOffset = "1w";
             QVERIFY(await(DebtsService::instance().addDebtFor(debt)).ok());
         }
-        RecordList employees;
-        for (const char* name : {"Amina", "Karim"}) {
-            InstEmployee employee;
-            employee.name = QString::fromLatin1(name);
-            employee.salary = 900.0;
-            employees.push_back(employee.toMap());
-        }
-        QVERIFY(await(InstitutionDataManager::saveEmployees(std::move(employees))).ok());
+        QVERIFY(addEmployees({QStringLiteral("Amina"), QStringLiteral("Karim")}));
         InstDocument invoice(Audit::newId(), "invoice");
         invoice.clientName = "ACME";
         invoice.lines = {InstDocLine{"service", "Audit", std::nullopt, 2, "", 100}};
@@ -672,9 +692,7 @@ private Q_SLOTS:
         QVERIFY(await(drive().backupNow()));  // no institution data yet
 
         QVERIFY(addDebt("Sara"));
-        InstEmployee employee;
-        employee.name = QStringLiteral("Amina");
-        QVERIFY(await(InstitutionDataManager::saveEmployees({employee.toMap()})).ok());
+        QVERIFY(addEmployees({QStringLiteral("Amina")}));
         const auto institution = [] { return await(LocalDb::named(LocalDb::kInstitutionStore).exportAllWithTimestamps()); };
         const auto institutionBefore = institution();
 
