@@ -1,9 +1,7 @@
 #include "documents/inst_invoice_service.h"
 
-#include "core/audit.h"
 #include "core/record_fields.h"
 #include "core/record_lists.h"
-#include "documents/inst_docs_service.h"
 #include "institution/inst_data_manager.h"
 
 namespace ledgio {
@@ -21,19 +19,6 @@ Json* instalmentsOf(Record& contract)
 }
 
 }  // namespace
-
-QCoro::Task<ServiceOutcome<std::string>> InstitutionInvoiceService::nextSerial()
-{
-    // The serial of a new invoice: the counter that numbers every
-    // institution invoice, advanced and stored in one write.
-    const ServiceOutcome<InstDocsChange> write =
-            co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
-    if (!write.ok())
-        co_return ServiceOutcome<std::string>::failedAs(write);
-    if (write.value->serial.empty())
-        co_return ServiceOutcome<std::string>::failed(ServiceFailure::Refused);
-    co_return ServiceOutcome<std::string>::done(write.value->serial);
-}
 
 QString InstitutionInvoiceService::serialOf(const Json& instalment)
 {

@@ -15,15 +15,10 @@ class RecordLists;
 
 // The official invoice of one contract instalment: the instalment gets an
 // invoice serial the first time (from the counter every institution
-// invoice shares) and keeps it.
+// invoice shares, InstDocsService::assignSerial) and keeps it.
 class InstitutionInvoiceService
 {
 public:
-    // The next invoice serial; the counter is advanced and stored before
-    // the serial is given. Fails, giving none, when the header could not be
-    // written.
-    static QCoro::Task<ServiceOutcome<std::string>> nextSerial();
-
     // The serial an instalment holds, trimmed; "" when it has none.
     static QString serialOf(const Json& instalment);
     // The instalment at `paymentIndex` of the contract with that id in the

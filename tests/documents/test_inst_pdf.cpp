@@ -6,7 +6,6 @@
 #include "core/local_db.h"
 #include "core/record_lists.h"
 #include "documents/inst_docs_service.h"
-#include "documents/inst_invoice_service.h"
 #include "documents/inst_pdf_service.h"
 #include "documents/screens/inst_invoice_flow.h"
 #include "institution/inst_data_manager.h"
@@ -100,6 +99,33 @@ InstDocument productInvoice()
                InstDocLine{"product", "Sand", std::string("p2"), 1.5, "", 40}};
     return d;
 }
+
+// The institution's lists as stored, and a shown window from which the
+// instalment invoice of contract "c1"'s first instalment is issued, each
+// issue as a press starts it.
+class Issuing
+{
+public:
+    Issuing() : lists(InstitutionDataManager::makeLists()), window(screenWindow({1000, 640}))
+    {
+        await(lists->load());
+        showExposed(window.get());
+    }
+    void issue()
+    {
+        detached(InstitutionInvoiceFlow::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
+                                                     [this] { ++given; }));
+    }
+    // The serial the instalment holds in the lists, as JSON.
+    QString serial() const
+    {
+        return QString::fromStdString((*lists->find(QStringLiteral("contracts"), "c1"))["invoices"][0]["serial"].dump());
+    }
+
+    std::unique_ptr<RecordLists> lists;
+    std::unique_ptr<QWidget> window;
+    int given = 0;  // serials handed to the lists
+};
 
 }  // namespace
 
@@ -496,25 +522,17 @@ private Q_SLOTS:
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
         put("org_info", R"({"name":"Bureau Atlas"})");
         put("contracts", R"([{"id":"c1","client":"ACME","title":"Maintenance","invoices":[{"amount":500.0,"note":"","paid":false,"date":"2026-03-05T00:00:00.000"}]}])");
-        std::unique_ptr<RecordLists> lists(InstitutionDataManager::makeLists());
-        await(lists->load());
-        auto window = screenWindow({1000, 640});
-        showExposed(window.get());
-        int given = 0;
-        auto issue = [&] {
-            detached(InstitutionInvoiceFlow::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
-                                                         [&given] { ++given; }));
-        };
-        issue();
-        issue();  // a double press
+        Issuing issuing;
+        issuing.issue();
+        issuing.issue();  // a double press
+        QWidget* window = issuing.window.get();
         QPushButton* share = nullptr;
         QTRY_VERIFY((share = window->findChild<QPushButton*>(QStringLiteral("shareEntry"))) != nullptr);
         // Its "&" shows as written.
         QCOMPARE(QAccessible::queryAccessibleInterface(share)->text(QAccessible::Name), QStringLiteral("Save & share"));
-        QCOMPARE(given, 1);
+        QCOMPARE(issuing.given, 1);
         QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"2\""));
-        const Record contract = *lists->find(QStringLiteral("contracts"), "c1");
-        QCOMPARE(QString::fromStdString(contract["invoices"][0]["serial"].dump()), QStringLiteral("\"2026-0001\""));
+        QCOMPARE(issuing.serial(), QStringLiteral("\"2026-0001\""));
         QTest::mouseClick(share, Qt::LeftButton);
         QTRY_COMPARE(m_services->share->files.size(), 1);
         const auto [path, subject] = m_services->share->files.first();
@@ -524,10 +542,10 @@ private Q_SLOTS:
 
         // Issuing again keeps the serial and the counter.
         QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("printEntry")) == nullptr);
-        issue();
+        issuing.issue();
         QPushButton* print = nullptr;
         QTRY_VERIFY((print = window->findChild<QPushButton*>(QStringLiteral("printEntry"))) != nullptr);
-        QCOMPARE(given, 1);
+        QCOMPARE(issuing.given, 1);
         QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"2\""));
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);
@@ -538,9 +556,18 @@ private Q_SLOTS:
     {
         Clock::setFixed(DateTime::fromLocalParts(2026, 3, 5, 10, 0));
         put("org_info", R"({"name":"Bureau Atlas"})");
+        put("contracts", R"([{"id":"c1","client":"ACME","invoices":[{"amount":500.0,"paid":false}]}])");
         auto& docs = InstDocsService::instance();
         QCOMPARE(succeeded(await(docs.assignSerial(InstDocument("a", "invoice")))).serial, std::string("2026-0001"));
-        QCOMPARE(succeeded(await(InstitutionInvoiceService::nextSerial())), std::string("2026-0002"));
+        // An instalment issued between two invoices takes the serial between them.
+        Issuing issuing;
+        issuing.issue();
+        QPushButton* print = nullptr;
+        QTRY_VERIFY((print = issuing.window->findChild<QPushButton*>(QStringLiteral("printEntry"))) != nullptr);
+        QCOMPARE(issuing.given, 1);
+        QCOMPARE(issuing.serial(), QStringLiteral("\"2026-0002\""));
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_COMPARE(m_services->printing->jobs.size(), 1);
         QCOMPARE(succeeded(await(docs.assignSerial(InstDocument("b", "invoice")))).serial, std::string("2026-0003"));
     }
 
@@ -548,22 +575,18 @@ private Q_SLOTS:
     {
         put("org_info", R"({"name":"  ","nextSerial":"5"})");
         put("contracts", R"([{"id":"c1","invoices":[{"amount":500.0,"paid":false}]}])");
-        std::unique_ptr<RecordLists> lists(InstitutionDataManager::makeLists());
-        await(lists->load());
-        auto window = screenWindow({1000, 640});
-        showExposed(window.get());
-        bool given = false;
-        detached(InstitutionInvoiceFlow::generate(window.get(), *lists, "c1", 0, QStringLiteral("USD"), QStringLiteral("en"),
-                                                     [&given] { given = true; }));
+        Issuing issuing;
+        issuing.issue();
+        QWidget* window = issuing.window.get();
         QTRY_VERIFY(window->findChild<QPushButton*>(QStringLiteral("cancelButton")) != nullptr);
         bool titled = false;
         for (auto* label : window->findChildren<QLabel*>())
             titled = titled || label->text() == QStringLiteral("Set up invoice header");
         QVERIFY(titled);
-        QVERIFY(answerQuestionIn(window.get(), false));
-        QVERIFY(!given);
+        QVERIFY(answerQuestionIn(window, false));
+        QCOMPARE(issuing.given, 0);
         QCOMPARE(QString::fromStdString(storedMap("org_info")["nextSerial"].dump()), QStringLiteral("\"5\""));
-        QVERIFY(!lists->find(QStringLiteral("contracts"), "c1")->at("invoices")[0].contains("serial"));
+        QVERIFY(!issuing.lists->find(QStringLiteral("contracts"), "c1")->at("invoices")[0].contains("serial"));
     }
 };
 

@@ -46,6 +46,20 @@ QCoro::Task<Record> loadOrgInfo()
     co_return lists.map(kOrgInfoKey);
 }
 
+// The serial of a new invoice: the counter that numbers every institution
+// invoice, advanced and stored in one write before the serial is given.
+// Fails, giving none, when the header could not be written.
+QCoro::Task<ServiceOutcome<std::string>> nextInvoiceSerial()
+{
+    const ServiceOutcome<InstDocsChange> write =
+            co_await InstDocsService::instance().assignSerial(InstDocument(Audit::newId(), InstDocument::kInvoice));
+    if (!write.ok())
+        co_return ServiceOutcome<std::string>::failedAs(write);
+    if (write.value->serial.empty())
+        co_return ServiceOutcome<std::string>::failed(ServiceFailure::Refused);
+    co_return ServiceOutcome<std::string>::done(write.value->serial);
+}
+
 QWidget* outputChoice(QWidget* sheet, const QString& language)
 {
     auto* content = new QWidget(sheet);
@@ -118,7 +132,7 @@ QCoro::Task<> InstitutionInvoiceFlow::generate(QWidget* context, RecordLists& li
 
     if (serial.isEmpty()) {
         const Record asked = *instalment;
-        const ServiceOutcome<std::string> given = co_await Service::nextSerial();
+        const ServiceOutcome<std::string> given = co_await nextInvoiceSerial();
         if (!given.ok()) {
             if (guard)
                 showAppSnack(guard, SnackBar::coloured(itr(language, QStringLiteral("instalment_failed")), SnackBar::kFailure));

@@ -14,8 +14,8 @@ class RecordLists;
 
 // Issuing the official invoice of one contract instalment from a screen:
 // the header must name the institution; the instalment gets its serial
-// through InstitutionInvoiceService; then the PDF is offered to print or
-// to save and share.
+// from the counter every institution invoice shares; then the PDF is
+// offered to print or to save and share.
 class InstitutionInvoiceFlow
 {
 public:
