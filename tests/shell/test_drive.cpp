@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+
 using namespace ledgio;
 using namespace ledgio::test;
 
@@ -181,6 +183,62 @@ class DriveTest : public QObject
         return true;
     }
 
+    // The stores' members of the backup the stand-in of Google holds in
+    // the application's folder, read back from it: each store's keys with
+    // their data texts, in key order. Nothing, with a warning, when no
+    // backup arrived there, more than one did, or it cannot be read.
+    std::optional<QString> storesInTheHeldBackup()
+    {
+        std::vector<Json> held;
+        for (const Json& file : driveFiles()) {
+            bool inFolder = false;
+            for (const auto& [position, parent] : file["parents"].items())
+                inFolder = inFolder || parent == Json("appDataFolder");
+            if (inFolder && file["name"] == Json("ledgio_backup.json"))
+                held.push_back(file);
+        }
+        if (held.size() != 1) {
+            qWarning() << held.size() << "backups in the application's folder on Drive, not one";
+            return std::nullopt;
+        }
+        const std::optional<Json> content = parseJson(held.front().value("content", std::string()));
+        if (!content || !content->is_object()) {
+            qWarning() << "the backup on Drive is not a JSON object:" << toQString(held.front().value("content", std::string()));
+            return std::nullopt;
+        }
+        Json stores = Json::object();
+        for (const char* member : {"db", "personal", "institution"}) {
+            if (!content->contains(member) || !(*content)[member].is_object()) {
+                qWarning() << "the backup on Drive holds no store" << member;
+                return std::nullopt;
+            }
+            std::map<std::string, Json> sorted;
+            for (const auto& [key, value] : (*content)[member].items())
+                sorted.emplace(key, value);
+            Json entries = Json::object();
+            for (auto& [key, value] : sorted)
+                entries[key] = value;
+            stores[member] = std::move(entries);
+        }
+        return toQString(dumpJson(stores));
+    }
+    // The same for what the stores hold now, read row by row.
+    static QString storesNow()
+    {
+        Json stores = Json::object();
+        for (const auto& [member, name] : {std::pair{"db", LocalDb::kMainStore}, std::pair{"personal", LocalDb::kPersonalStore},
+                                           std::pair{"institution", LocalDb::kInstitutionStore}}) {
+            std::map<std::string, std::string> sorted;
+            for (const KvRow& row : await(LocalDb::named(name).exportAllWithTimestamps()))
+                sorted.emplace(row.key, row.data);
+            Json entries = Json::object();
+            for (const auto& [key, data] : sorted)
+                entries[key] = data;
+            stores[member] = std::move(entries);
+        }
+        return toQString(dumpJson(stores));
+    }
+
     std::optional<std::string> mainEntry(const char* key) { return await(LocalDb::instance().getString(key)); }
 
     // A backup of this account as the backup tile writes it.
@@ -309,6 +367,8 @@ private Q_SLOTS:
         const Json files = driveFiles();
         QCOMPARE(files.size(), std::size_t(1));
         QCOMPARE(files[0]["parents"], Json::array({"appDataFolder"}));
+        // What Drive holds is every store as it is here.
+        QCOMPARE(storesInTheHeldBackup(), std::optional<QString>(storesNow()));
     }
 
     void theSecondBackupUpdatesTheNewestCopyAndDeletesTheOthers()
@@ -335,6 +395,7 @@ private Q_SLOTS:
         QCOMPARE(files.size(), std::size_t(2));
         QCOMPARE(files[0]["id"], Json(newest));
         QCOMPARE(files[1]["id"], Json(elsewhere));
+        QCOMPARE(storesInTheHeldBackup(), std::optional<QString>(storesNow()));
     }
 
     void aFailedPruningStillCountsAsWritten()
@@ -649,6 +710,7 @@ private Q_SLOTS:
         QCOMPARE(content["v"], Json(3));
         QVERIFY(content["personal"].contains("debts"));
         QVERIFY(content["institution"].contains("inst_documents"));
+        QCOMPARE(storesInTheHeldBackup(), std::optional<QString>(storesNow()));
 
         // The data folder goes, as with a new computer.
         await(LocalDb::closeAll());
@@ -769,6 +831,7 @@ private Q_SLOTS:
         QFETCH(bool, supervisor);
         seedAccountData();
         QVERIFY(await(drive().backupNow()));
+        QCOMPARE(storesInTheHeldBackup(), std::optional<QString>(storesNow()));
         const Json ownersBackup = driveFiles();
 
         AppState state;
