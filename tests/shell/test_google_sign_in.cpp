@@ -120,6 +120,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // The page of the last test's fetch may still be on its way.
+        QVERIFY(m_browser->forget());
         QVERIFY(m_standin.reset());
         auth().unbind();
         auth().setConsentTimeout(GoogleDesktopAuth::kConsentTimeout);
@@ -127,9 +129,6 @@ private Q_SLOTS:
         m_platform->secureStore->values.clear();
         m_browser->action = FakeBrowser::Action::Approve;
         m_browser->loginEmail.clear();
-        m_browser->opened.clear();
-        m_browser->lastPage.clear();
-        m_browser->lastStatus = 0;
     }
 
     void aConsentSignsInAndKeepsTheCredentials()
@@ -205,9 +204,11 @@ private Q_SLOTS:
         QCOMPARE((*entry)["scopes"].size(), std::size_t(3));
 
         // The browser got the success page in Arabic; the listener is gone.
-        QTRY_VERIFY(!m_browser->lastPage.isEmpty());
-        QVERIFY(QString::fromUtf8(m_browser->lastPage).contains(QStringLiteral("تم تسجيل الدخول بنجاح ✅")));
-        QVERIFY(m_browser->lastPage.contains("<html lang=\"ar\" dir=\"rtl\">"));
+        QVERIFY(m_browser->settle());
+        QCOMPARE(m_browser->pages.size(), 1);
+        const QByteArray page = m_browser->pages.first().body;
+        QVERIFY(QString::fromUtf8(page).contains(QStringLiteral("تم تسجيل الدخول بنجاح ✅")));
+        QVERIFY(page.contains("<html lang=\"ar\" dir=\"rtl\">"));
         QVERIFY(portRefuses(QUrl(redirect).port()));
     }
 
@@ -262,9 +263,11 @@ private Q_SLOTS:
             };
         }
         QVERIFY(!signIn());
-        QTRY_VERIFY(!m_browser->lastPage.isEmpty());
-        QCOMPARE(m_browser->lastStatus, 200);
-        QVERIFY(QString::fromUtf8(m_browser->lastPage).contains(QStringLiteral("تعذّر تسجيل الدخول ❌")));
+        // The page this sign-in's own fetch ended on.
+        QVERIFY(m_browser->settle());
+        QCOMPARE(m_browser->pages.size(), 1);
+        QCOMPARE(m_browser->pages.first().status, 200);
+        QVERIFY(QString::fromUtf8(m_browser->pages.first().body).contains(QStringLiteral("تعذّر تسجيل الدخول ❌")));
         QVERIFY(m_standin.requestsTo("/token").empty());
         QVERIFY(!storedEntry());
         QVERIFY(portRefuses(redirectOf(m_browser->opened[0]).port()));
@@ -325,7 +328,9 @@ private Q_SLOTS:
         QVERIFY(login);
         QVERIFY(storedEntry());
         // The browser gets its page too, though the sign-in may end first.
-        QTRY_COMPARE(m_browser->lastStatus, 200);
+        QVERIFY(m_browser->settle());
+        QCOMPARE(m_browser->pages.size(), 1);
+        QCOMPARE(m_browser->pages.first().status, 200);
     }
 
     void aConsentNotAnsweredInTimeGivesNothing()

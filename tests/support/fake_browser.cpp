@@ -1,7 +1,9 @@
 #include "support/fake_browser.h"
 
+#include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTest>
 #include <QUrlQuery>
 
 namespace ledgio::test {
@@ -38,12 +40,28 @@ void FakeBrowser::visit(const QUrl& url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_network.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-        lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        lastPage = reply->readAll();
-        ++finished;
+    ++m_fetching;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, url] {
+        pages << Page{url, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        --m_fetching;
         reply->deleteLater();
     });
+}
+
+bool FakeBrowser::settle()
+{
+    if (QTest::qWaitFor([this] { return m_fetching == 0; }, LEDGIO_TEST_WAIT_MS))
+        return true;
+    qWarning() << m_fetching << "fetch(es) of the browser never ended";
+    return false;
+}
+
+bool FakeBrowser::forget()
+{
+    const bool settled = settle();
+    opened.clear();
+    pages.clear();
+    return settled;
 }
 
 }  // namespace ledgio::test

@@ -26,23 +26,38 @@ public:
         Missing,  // no browser can be started: the address is not opened
     };
 
+    // The last page of a fetch, after its redirects.
+    struct Page
+    {
+        QUrl asked;  // the address the fetch started from
+        int status = 0;
+        QByteArray body;
+    };
+
     bool openExternal(const QUrl& url) override;
 
     // Fetches an address as the browser would, following redirects; the
-    // final page lands in lastPage / lastStatus.
+    // final page joins `pages` when the fetch ends. A fetch outlives the
+    // sign-in that it answers: the application has its answer before the
+    // browser has its page.
     void visit(const QUrl& url);
+    // Waits until every fetch started has ended; false, with a warning,
+    // when one never ends.
+    bool settle();
+    // Forgets what was opened and fetched, once every fetch has ended, so
+    // that a page of an earlier fetch never lands among the next ones.
+    bool forget();
 
     Action action = Action::Approve;
     QString loginEmail;  // the account typed on the sign-in page; empty keeps the stand-in's
     std::function<QUrl(const QUrl& opened)> custom;
 
     QList<QUrl> opened;
-    QByteArray lastPage;
-    int lastStatus = 0;
-    int finished = 0;  // pages fetched to their end
+    QList<Page> pages;  // in the order their fetches ended
 
 private:
     QNetworkAccessManager m_network;
+    int m_fetching = 0;
 };
 
 }  // namespace ledgio::test
