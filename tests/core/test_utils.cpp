@@ -84,6 +84,113 @@ private Q_SLOTS:
         QCOMPARE(toQString(textFormOf(parsed, "f", "fallback")), text.isEmpty() ? QStringLiteral("fallback") : text);
     }
 
+    // One stored field read by every reader of a kind: what each finds
+    // ("absent", "wrong kind", or the value), and the lenient and strict
+    // forms follow it. A number is only a JSON number: a number stored as
+    // text, in any language's marks, is of another kind, never guessed.
+    void aStoredFieldReadsByItsKind_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("boolean");
+        QTest::addColumn<QString>("date");
+        const QString absent = QStringLiteral("absent");
+        const QString wrong = QStringLiteral("wrong kind");
+        const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("text") << R"({"f":" Villa "})" << wrong << wrong << "' Villa '" << wrong << absent;
+        row("empty text") << R"({"f":""})" << wrong << wrong << "''" << wrong << absent;
+        row("date text") << R"({"f":" 2025-03-07T10:30:00.000 "})" << wrong << wrong << "' 2025-03-07T10:30:00.000 '"
+                         << wrong << "2025-03-07T10:30:00.000";
+        row("whole") << R"({"f":5})" << "5" << "5" << wrong << wrong << wrong;
+        row("negative whole") << R"({"f":-12})" << "-12" << "-12" << wrong << wrong << wrong;
+        row("real") << R"({"f":150.5})" << "150.5" << "150" << wrong << wrong << wrong;
+        row("negative real cut toward zero") << R"({"f":-2.75})" << "-2.75" << "-2" << wrong << wrong << wrong;
+        row("whole stored as real") << R"({"f":3.0})" << "3" << "3" << wrong << wrong << wrong;
+        row("true") << R"({"f":true})" << wrong << wrong << wrong << "true" << wrong;
+        row("false") << R"({"f":false})" << wrong << wrong << wrong << "false" << wrong;
+        row("missing") << R"({"g":1})" << absent << absent << absent << absent << absent;
+        row("null") << R"({"f":null})" << absent << absent << absent << absent << absent;
+        row("record that is a list") << R"([{"f":1}])" << absent << absent << absent << absent << absent;
+        row("record that is a number") << "5" << absent << absent << absent << absent << absent;
+        row("list") << R"({"f":[1]})" << wrong << wrong << wrong << wrong << wrong;
+        row("map") << R"({"f":{"v":1}})" << wrong << wrong << wrong << wrong << wrong;
+        row("number as text") << R"({"f":"12.5"})" << wrong << wrong << "'12.5'" << wrong << absent;
+        row("number as text, French marks") << R"({"f":"1 234,5"})" << wrong << wrong << "'1 234,5'" << wrong << absent;
+        row("number as text, Arabic digits") << R"({"f":"١٢٫٥"})" << wrong << wrong << "'١٢٫٥'" << wrong << absent;
+        row("true as text") << R"({"f":"true"})" << wrong << wrong << "'true'" << wrong << absent;
+        row("largest whole") << R"({"f":9223372036854775807})" << "9.2233720368547758e+18" << "9223372036854775807"
+                             << wrong << wrong << wrong;
+        row("smallest whole") << R"({"f":-9223372036854775808})" << "-9.2233720368547758e+18" << "-9223372036854775808"
+                              << wrong << wrong << wrong;
+        row("unsigned past the whole range") << R"({"f":18446744073709551615})" << "1.8446744073709552e+19"
+                                             << "9223372036854775807" << wrong << wrong << wrong;
+        row("huge real") << R"({"f":1e300})" << "1.0000000000000001e+300" << "9200000000000000000" << wrong << wrong
+                         << wrong;
+        row("huge negative real") << R"({"f":-1e300})" << "-1.0000000000000001e+300" << "-9200000000000000000" << wrong
+                                  << wrong << wrong;
+        // JSON text holds none; a value made in memory may. "inf" stands for it.
+        row("real that is not finite") << "inf" << wrong << wrong << wrong << wrong << wrong;
+        row("tiny real") << R"({"f":1e-300})" << "1e-300" << "0" << wrong << wrong << wrong;
+    }
+    void aStoredFieldReadsByItsKind()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, number);
+        QFETCH(QString, whole);
+        QFETCH(QString, text);
+        QFETCH(QString, boolean);
+        QFETCH(QString, date);
+        std::optional<Json> parsed = parseJson(record.toStdString());
+        if (record == QLatin1String("inf")) {
+            parsed = Json::object();
+            (*parsed)["f"] = std::numeric_limits<double>::infinity();
+        }
+        QVERIFY2(parsed, qPrintable(record));
+        const Json& r = *parsed;
+        const auto told = [](const auto& field, auto show) -> QString {
+            if (field.absent())
+                return QStringLiteral("absent");
+            if (field.wrongKind())
+                return QStringLiteral("wrong kind");
+            return show(field.value);
+        };
+        const auto numberRead = readNumberField(r, "f");
+        const auto wholeRead = readWholeNumberField(r, "f");
+        const auto textRead = readTextField(r, "f");
+        const auto booleanRead = readBooleanField(r, "f");
+        const auto dateRead = readDateField(r, "f");
+        QCOMPARE(told(numberRead, [](double v) { return QString::number(v, 'g', 17); }), number);
+        QCOMPARE(told(wholeRead, [](std::int64_t v) { return QString::number(qint64(v)); }), whole);
+        QCOMPARE(told(textRead, [](const std::string& v) { return QLatin1Char('\'') + toQString(v) + QLatin1Char('\''); }),
+                 text);
+        QCOMPARE(told(booleanRead, [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }), boolean);
+        QCOMPARE(told(dateRead, [](const DateTime& v) { return toQString(v.toIso()); }), date);
+
+        // The lenient forms give the value, or the fallback for anything else.
+        QCOMPARE(numberOf(r, "f", -7.5), numberRead.read() ? numberRead.value : -7.5);
+        QCOMPARE(wholeNumberOf(r, "f", -7), wholeRead.read() ? wholeRead.value : std::int64_t(-7));
+        QCOMPARE(textOf(r, "f"), textRead.read() ? textRead.value : std::string());
+        QCOMPARE(booleanOf(r, "f"), booleanRead.read() && booleanRead.value);
+        QCOMPARE(dateOf(r, "f").has_value(), dateRead.read());
+        // The strict forms keep what they held for an absent field and
+        // refuse another kind.
+        double held = -7.5;
+        QCOMPARE(readField(r, "f", held), !numberRead.wrongKind());
+        QCOMPARE(held, numberRead.read() ? numberRead.value : -7.5);
+        std::optional<std::string> heldText = std::string("kept");
+        QCOMPARE(readField(r, "f", heldText), !textRead.wrongKind());
+        QCOMPARE(heldText, std::optional<std::string>(textRead.read() ? textRead.value : std::string("kept")));
+        bool thrown = false;
+        try {
+            QCOMPARE(numberRead.strict("f"), numberRead.optional());
+        } catch (const WrongFieldKind&) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, numberRead.wrongKind());
+    }
+
     // A moment's local day and its midnight, from the first to the last
     // microsecond of the day.
     void aMomentFallsOnItsLocalDay_data()
