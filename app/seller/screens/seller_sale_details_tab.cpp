@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace ledgio {
@@ -263,6 +264,268 @@ QCoro::Task<> SellerSaleDetailsTab::handleScannedCode(QString code)
         co_await self->showAddSheet(*match);
 }
 
+// The add sheet of one product: its tier chips and price, its quantity, and
+// the add button that puts the line into the cart. Each step below builds
+// one part, in the order the keyboard meets them; the pieces that its
+// handlers share are held here for as long as the sheet's widgets live.
+class SellerSaleDetailsTab::AddSheet : public std::enable_shared_from_this<AddSheet>
+{
+public:
+    AddSheet(SellerSaleDetailsTab* tab, SellerProduct product)
+        : m_tab(tab),
+          m_product(std::move(product)),
+          m_inCartAtOpen(tab->m_cart.inCart(m_product.id)),
+          m_language(tab->m_language),
+          m_currency(tab->m_currency),
+          m_chosen(m_product.price1)
+    {
+    }
+
+    QWidget* build(QWidget* sheet);
+    // Whether the sheet put a line into the cart before it closed.
+    bool added() const { return m_added; }
+
+private:
+    QString t(const char* key) const
+    {
+        return LedgioLocalizations::t(m_language, QStringLiteral("sale"), QString::fromLatin1(key));
+    }
+    void makeHeading(QWidget* sheet);
+    void makePriceField(QHBoxLayout* priceRow);
+    void makeAddButton();
+    void makeQuantityField();
+    void makeTierChips(QHBoxLayout* priceRow);
+    void layOut(QHBoxLayout* priceRow);
+    void watchNumbers();
+    void connectAdd();
+    void add();
+    void focusQuantity() const;
+
+    QPointer<SellerSaleDetailsTab> m_tab;
+    const SellerProduct m_product;
+    const double m_inCartAtOpen;
+    const QString m_language;
+    const QString m_currency;
+    double m_chosen;      // the price of the chosen tier, or the one typed
+    bool m_custom = false;  // the price was typed
+    bool m_added = false;
+
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QLineEdit* m_priceInput = nullptr;
+    QPushButton* m_add = nullptr;
+    QLineEdit* m_qtyInput = nullptr;
+    NumberFields* m_numbers = nullptr;
+};
+
+QWidget* SellerSaleDetailsTab::AddSheet::build(QWidget* sheet)
+{
+    makeHeading(sheet);
+    auto* priceRow = new QHBoxLayout;
+    makePriceField(priceRow);
+    makeAddButton();
+    makeQuantityField();
+    makeTierChips(priceRow);
+    layOut(priceRow);
+    watchNumbers();
+    connectAdd();
+    focusQuantity();
+    return m_content;
+}
+
+// The handle, the product's name and how many are available.
+void SellerSaleDetailsTab::AddSheet::makeHeading(QWidget* sheet)
+{
+    m_content = new QWidget(sheet);
+    m_content->setObjectName(QStringLiteral("saleAddSheet"));
+    m_content->setMinimumWidth(360);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(20, 8, 20, 20);
+    m_column->setSpacing(10);
+    auto* handle = new QFrame(m_content);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border-radius: 2px;")));
+    m_column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* name = plainLabel(isolatedText(m_product.name), m_content, QStringLiteral("sheetProductName"));
+    // At the start of the reading order, whatever the name's own script.
+    alignToStart(name, m_language);
+    setBold(name, 2);
+    m_column->addWidget(name);
+    const QString available = t("available") + QStringLiteral(": ") + isolatedLtr(shownAmount(m_product.available));
+    m_column->addWidget(plainLabel(available, m_content, QStringLiteral("sheetAvailable")));
+}
+
+void SellerSaleDetailsTab::AddSheet::makePriceField(QHBoxLayout* priceRow)
+{
+    priceRow->addWidget(plainLabel(t("price") + QStringLiteral(":  "), m_content));
+    m_priceInput = new QLineEdit(formatAmount(m_product.price1, 2), m_content);
+    m_priceInput->setObjectName(QStringLiteral("salePriceInput"));
+    m_priceInput->setAccessibleName(t("price"));
+    m_priceInput->setAlignment(Qt::AlignCenter);
+    m_priceInput->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
+    SelectAllOnFocus::install(m_priceInput);
+}
+
+void SellerSaleDetailsTab::AddSheet::makeAddButton()
+{
+    m_add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), t("add"), m_content);
+    m_add->setObjectName(QStringLiteral("saleAddButton"));
+    m_add->setMinimumHeight(40);
+    // In Arabic the cart and its word together at the start.
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                        " border-radius: 8px; font-weight: bold;%2 }")
+                                 .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)),
+                                      m_language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
+                                                                        : QString()));
+}
+
+// The quantity, whose text before the keys of a scan reached it the tab
+// keeps, so that a second scan of the same code counts one more.
+void SellerSaleDetailsTab::AddSheet::makeQuantityField()
+{
+    m_qtyInput = new QLineEdit(QStringLiteral("1"), m_content);
+    m_qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
+    m_qtyInput->setAccessibleName(t("qty"));
+    SelectAllOnFocus::install(m_qtyInput);
+    m_numbers = new NumberFields(m_language, m_content);
+    auto quantity = std::make_shared<SheetQuantity>();
+    quantity->field = m_qtyInput;
+    quantity->code = m_product.code;
+    quantity->current = m_qtyInput->text();
+    QObject::connect(m_qtyInput, &QLineEdit::textChanged, m_content, [quantity](const QString& text) {
+        const qint64 now = steadyMillis();
+        if (now - quantity->changedAt > BarcodeWedgeListener::kMaxGapMs)
+            quantity->beforeBurst = quantity->current;
+        quantity->current = text;
+        quantity->changedAt = now;
+    });
+    if (m_tab)
+        m_tab->m_sheetQuantity = quantity;
+}
+
+// A chip for each price tier the product has; choosing one puts its price
+// in the field and the keyboard back on the quantity.
+void SellerSaleDetailsTab::AddSheet::makeTierChips(QHBoxLayout* priceRow)
+{
+    const auto chips = SellerSaleCart::tierChips(m_product);
+    auto* group = ChoiceChips::group(m_content);
+    for (int tier = 0; tier < 3; ++tier) {
+        if (!chips[std::size_t(tier)])
+            continue;
+        auto* chip = ChoiceChips::make(QString::number(tier + 1), LedgioTheme::colour(ColourRole::Primary), group, m_content);
+        chip->setObjectName(QStringLiteral("tierChip%1").arg(tier + 1));
+        chip->setAccessibleName(t("price") + QLatin1Char(' ') + QString::number(tier + 1));
+        chip->setChecked(tier == 0);
+        priceRow->addWidget(chip);
+        // Chosen by a click, a key or a screen reader alike.
+        QObject::connect(chip, &QAbstractButton::toggled, m_content, [sheet = shared_from_this(), tier](bool on) {
+            if (!on)
+                return;
+            sheet->m_chosen = SellerSaleCart::tierPrice(sheet->m_product, tier);
+            sheet->m_custom = false;
+            {
+                const QSignalBlocker blocker(sheet->m_priceInput);
+                sheet->m_priceInput->setText(formatAmount(sheet->m_chosen, 2));
+            }
+            sheet->m_numbers->recheck();
+            sheet->focusQuantity();
+        });
+    }
+}
+
+void SellerSaleDetailsTab::AddSheet::layOut(QHBoxLayout* priceRow)
+{
+    priceRow->addLayout(FieldProblem::wrap(m_priceInput), 1);
+    priceRow->addWidget(plainLabel(m_currency, m_content), 0, Qt::AlignTop);
+    m_column->addLayout(priceRow);
+
+    m_column->addWidget(plainLabel(t("qty"), m_content));
+    m_column->addLayout(FieldProblem::wrap(m_qtyInput));
+    m_column->addWidget(m_add);
+    QWidget::setTabOrder(m_priceInput, m_qtyInput);
+    QWidget::setTabOrder(m_qtyInput, m_add);
+}
+
+// While the price, the quantity or the line they make is refused, its
+// reason shows under its field and nothing can be added. Quantities are
+// whole units, or fractions of a unit for a product sold by weight, volume
+// or length (2.5 kg): a quantity that is not one (1.5 pieces, a letter) is
+// refused with its reason rather than cut or guessed. A blank quantity adds
+// one unit.
+void SellerSaleDetailsTab::AddSheet::watchNumbers()
+{
+    // A typed price is taken whole or not at all.
+    QObject::connect(m_priceInput, &QLineEdit::textEdited, m_content, [sheet = shared_from_this()](const QString& text) {
+        sheet->m_custom = true;
+        if (const auto typed = SellerSaleCart::typedPrice(text))
+            sheet->m_chosen = *typed;
+    });
+    m_numbers->watch(m_priceInput, NumberField::NonNegative, NumberFields::Blank::Refused);
+    if (m_product.fractional)
+        m_numbers->watch(m_qtyInput, NumberField::Positive);
+    else
+        m_numbers->watchCount(m_qtyInput, NumberField::NonNegative);
+    m_numbers->watchMade(m_qtyInput, [sheet = shared_from_this()] {
+        if (!sheet->m_tab)
+            return NumberProblem::None;
+        return sheet->m_tab->m_cart.addProblem(sheet->m_product, sheet->m_inCartAtOpen,
+                                               SellerSaleCart::typedQuantity(sheet->m_qtyInput->text(),
+                                                                             sheet->m_product.fractional),
+                                               sheet->m_chosen);
+    });
+    m_numbers->guard(m_add);
+}
+
+void SellerSaleDetailsTab::AddSheet::connectAdd()
+{
+    QObject::connect(m_add, &QPushButton::clicked, m_content, [sheet = shared_from_this()] { sheet->add(); });
+    // Return adds from either field, as the add button does while it is offered.
+    const auto addIfOffered = [add = m_add] {
+        if (add->isEnabled())
+            add->click();
+    };
+    QObject::connect(m_qtyInput, &QLineEdit::returnPressed, m_add, addIfOffered);
+    QObject::connect(m_priceInput, &QLineEdit::returnPressed, m_add, addIfOffered);
+}
+
+void SellerSaleDetailsTab::AddSheet::add()
+{
+    if (!m_tab)
+        return;
+    double price = m_chosen;
+    if (m_custom) {
+        const auto typed = SellerSaleCart::typedPrice(m_priceInput->text());
+        if (!typed)
+            return;
+        price = *typed;
+    }
+    switch (m_tab->m_cart.add(m_product, m_inCartAtOpen, m_qtyInput->text(), price)) {
+    case SellerSaleCart::AddOutcome::Ignored:
+        return;
+    case SellerSaleCart::AddOutcome::OutOfStock:
+        m_tab->showRed(m_tab->t(QStringLiteral("out_of_stock")));
+        return;
+    case SellerSaleCart::AddOutcome::TooLarge:
+        m_tab->showRed(numberProblemText(NumberProblem::TooLarge, m_language));
+        return;
+    case SellerSaleCart::AddOutcome::Added:
+        m_added = true;
+        m_tab->refreshCart();
+        Navigator::closeRoute(m_content);
+        return;
+    }
+}
+
+void SellerSaleDetailsTab::AddSheet::focusQuantity() const
+{
+    QLineEdit* qtyInput = m_qtyInput;
+    QTimer::singleShot(0, qtyInput, [qtyInput] {
+        qtyInput->setFocus();
+        qtyInput->selectAll();
+    });
+}
+
 QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
 {
     QPointer<SellerSaleDetailsTab> self(this);
@@ -271,182 +534,12 @@ QCoro::Task<> SellerSaleDetailsTab::showAddSheet(SellerProduct product)
         co_return;
     }
     const auto sheetOpen = m_sheets.opened();
-    const double inCartAtOpen = m_cart.inCart(product.id);
-    struct SheetState
-    {
-        double chosen = 0.0;
-        bool custom = false;
-    };
-    auto state = std::make_shared<SheetState>();
-    state->chosen = product.price1;
-    const auto chips = SellerSaleCart::tierChips(product);
-    const QString currency = m_currency;
-    const QString availableText = t(QStringLiteral("available")) + QStringLiteral(": ")
-                                  + isolatedLtr(shownAmount(product.available));
-    const QString priceText = t(QStringLiteral("price")) + QStringLiteral(":  ");
-    const QString qtyText = t(QStringLiteral("qty"));
-    const QString addText = t(QStringLiteral("add"));
-    const QString language = m_language;
-
-    bool added = false;
-    auto addedFlag = std::make_shared<bool>(false);
-    co_await showAdaptiveSheet(this, [=](QWidget* sheet) {
-        auto* content = new QWidget(sheet);
-        content->setObjectName(QStringLiteral("saleAddSheet"));
-        content->setMinimumWidth(360);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(20, 8, 20, 20);
-        column->setSpacing(10);
-        auto* handle = new QFrame(content);
-        handle->setFixedSize(40, 4);
-        handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border-radius: 2px;")));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        auto* name = plainLabel(isolatedText(product.name), content, QStringLiteral("sheetProductName"));
-        // At the start of the reading order, whatever the name's own script.
-        alignToStart(name, language);
-        setBold(name, 2);
-        column->addWidget(name);
-        column->addWidget(plainLabel(availableText, content, QStringLiteral("sheetAvailable")));
-
-        auto* priceRow = new QHBoxLayout;
-        priceRow->addWidget(plainLabel(priceText, content));
-        auto* priceInput = new QLineEdit(formatAmount(product.price1, 2), content);
-        priceInput->setObjectName(QStringLiteral("salePriceInput"));
-        priceInput->setAccessibleName(t(QStringLiteral("price")));
-        priceInput->setAlignment(Qt::AlignCenter);
-        priceInput->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
-        SelectAllOnFocus::install(priceInput);
-        auto* add = new QPushButton(GlyphIcon::make(QStringLiteral("🛒"), Qt::white), addText, content);
-        add->setObjectName(QStringLiteral("saleAddButton"));
-        add->setMinimumHeight(40);
-        // In Arabic the cart and its word together at the start.
-        add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                          " border-radius: 8px; font-weight: bold;%2 }")
-                               .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)),
-                                    language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
-                                                                    : QString()));
-        auto* qtyInput = new QLineEdit(QStringLiteral("1"), content);
-        qtyInput->setObjectName(QStringLiteral("saleQtyInput"));
-        qtyInput->setAccessibleName(qtyText);
-        SelectAllOnFocus::install(qtyInput);
-        auto* numbers = new NumberFields(language, content);
-        auto quantity = std::make_shared<SheetQuantity>();
-        quantity->field = qtyInput;
-        quantity->code = product.code;
-        quantity->current = qtyInput->text();
-        QObject::connect(qtyInput, &QLineEdit::textChanged, content, [quantity](const QString& text) {
-            const qint64 now = steadyMillis();
-            if (now - quantity->changedAt > BarcodeWedgeListener::kMaxGapMs)
-                quantity->beforeBurst = quantity->current;
-            quantity->current = text;
-            quantity->changedAt = now;
-        });
-        if (self)
-            self->m_sheetQuantity = quantity;
-        auto focusQuantity = [qtyInput] {
-            QTimer::singleShot(0, qtyInput, [qtyInput] {
-                qtyInput->setFocus();
-                qtyInput->selectAll();
-            });
-        };
-        auto* group = ChoiceChips::group(content);
-        for (int tier = 0; tier < 3; ++tier) {
-            if (!chips[std::size_t(tier)])
-                continue;
-            auto* chip = ChoiceChips::make(QString::number(tier + 1), LedgioTheme::colour(ColourRole::Primary), group, content);
-            chip->setObjectName(QStringLiteral("tierChip%1").arg(tier + 1));
-            chip->setAccessibleName(t(QStringLiteral("price")) + QLatin1Char(' ') + QString::number(tier + 1));
-            chip->setChecked(tier == 0);
-            priceRow->addWidget(chip);
-            // Chosen by a click, a key or a screen reader alike.
-            QObject::connect(chip, &QAbstractButton::toggled, content, [=](bool on) {
-                if (!on)
-                    return;
-                state->chosen = SellerSaleCart::tierPrice(product, tier);
-                state->custom = false;
-                {
-                    const QSignalBlocker blocker(priceInput);
-                    priceInput->setText(formatAmount(state->chosen, 2));
-                }
-                numbers->recheck();
-                focusQuantity();
-            });
-        }
-        priceRow->addLayout(FieldProblem::wrap(priceInput), 1);
-        priceRow->addWidget(plainLabel(currency, content), 0, Qt::AlignTop);
-        column->addLayout(priceRow);
-
-        column->addWidget(plainLabel(qtyText, content));
-        column->addLayout(FieldProblem::wrap(qtyInput));
-        column->addWidget(add);
-        QWidget::setTabOrder(priceInput, qtyInput);
-        QWidget::setTabOrder(qtyInput, add);
-        // A typed price is taken whole or not at all.
-        QObject::connect(priceInput, &QLineEdit::textEdited, content, [state](const QString& text) {
-            state->custom = true;
-            if (const auto typed = SellerSaleCart::typedPrice(text))
-                state->chosen = *typed;
-        });
-        // While the price, the quantity or the line they make is refused, its
-        // reason shows under its field and nothing can be added. Quantities
-        // are whole units, or fractions of a unit for a product sold by
-        // weight, volume or length (2.5 kg): a quantity that is not one (1.5
-        // pieces, a letter) is refused with its reason rather than cut or
-        // guessed. A blank quantity adds one unit.
-        numbers->watch(priceInput, NumberField::NonNegative, NumberFields::Blank::Refused);
-        if (product.fractional)
-            numbers->watch(qtyInput, NumberField::Positive);
-        else
-            numbers->watchCount(qtyInput, NumberField::NonNegative);
-        numbers->watchMade(qtyInput, [=] {
-            if (!self)
-                return NumberProblem::None;
-            return self->m_cart.addProblem(product, inCartAtOpen,
-                                           SellerSaleCart::typedQuantity(qtyInput->text(), product.fractional),
-                                           state->chosen);
-        });
-        numbers->guard(add);
-        QObject::connect(add, &QPushButton::clicked, content, [=] {
-            if (!self)
-                return;
-            double price = state->chosen;
-            if (state->custom) {
-                const auto typed = SellerSaleCart::typedPrice(priceInput->text());
-                if (!typed)
-                    return;
-                price = *typed;
-            }
-            switch (self->m_cart.add(product, inCartAtOpen, qtyInput->text(), price)) {
-            case SellerSaleCart::AddOutcome::Ignored:
-                return;
-            case SellerSaleCart::AddOutcome::OutOfStock:
-                self->showRed(self->t(QStringLiteral("out_of_stock")));
-                return;
-            case SellerSaleCart::AddOutcome::TooLarge:
-                self->showRed(numberProblemText(NumberProblem::TooLarge, language));
-                return;
-            case SellerSaleCart::AddOutcome::Added:
-                *addedFlag = true;
-                self->refreshCart();
-                Navigator::closeRoute(content);
-                return;
-            }
-        });
-        // Return adds from either field, as the add button does while it is offered.
-        const auto addIfOffered = [add] {
-            if (add->isEnabled())
-                add->click();
-        };
-        QObject::connect(qtyInput, &QLineEdit::returnPressed, add, addIfOffered);
-        QObject::connect(priceInput, &QLineEdit::returnPressed, add, addIfOffered);
-        focusQuantity();
-        return content;
-    });
-    added = *addedFlag;
+    const auto sheet = std::make_shared<AddSheet>(this, std::move(product));
+    co_await showAdaptiveSheet(this, [sheet](QWidget* host) { return sheet->build(host); });
     if (!self)
         co_return;
     self->m_sheetQuantity.reset();
-    if (added) {
+    if (sheet->added()) {
         {
             const QSignalBlocker blocker(self->m_search);
             self->m_search->clear();

@@ -49,6 +49,8 @@ Q_SIGNALS:
     void cartChanged();
 
 private:
+    class AddSheet;
+
     // The quantity of the open add sheet as it was before the keys of a
     // scan reached it: the scanner types into the focused field.
     struct SheetQuantity
