@@ -1,81 +1,34 @@
 // An invoice by keyboard alone: the client typed, a line added through the
 // line sheet, the invoice saved and printed, with the keyboard never behind
 // the topmost sheet and Escape leaving one level at a time.
-#include "core/app_state.h"
-#include "core/json_value.h"
-#include "core/local_db.h"
 #include "documents/screens/inst_document_editor.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
-#include "support/fake_document_services.h"
-#include "support/keyboard_driver.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
-#include "support/test_platform.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
-
 using namespace ledgio;
 using namespace ledgio::test;
 
-class KeyboardInvoiceTest : public QObject
+class KeyboardInvoiceTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<FakeDocumentServices> m_services;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
-
-    KeyboardDriver m_keys{[this] { return m_window.get(); }};
-
-    static QWidget* focused() { return KeyboardDriver::focused(); }
-    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
-    bool type(const QString& text) { return m_keys.type(text); }
-    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
-    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
-    static Json stored(const char* key)
-    {
-        return parseJson(await(LocalDb::named(LocalDb::kInstitutionStore).getString(key)).value_or("[]"))
-            .value_or(Json::array());
-    }
-    QWidget* shown(const char* objectName) const
-    {
-        auto* widget = m_window->findChild<QWidget*>(QString::fromLatin1(objectName));
-        return widget && widget->isVisible() ? widget : nullptr;
-    }
+    static Json stored(const char* key) { return KeyboardFixture::stored(key, LocalDb::kInstitutionStore); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_services = std::make_unique<FakeDocumentServices>();
-        m_state = startEnglishState();
-        await(m_state->setOwnerSession());
-        KeyboardHabits::install();
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_services.reset();
-        m_platform.reset();
-    }
+    void initTestCase() { startKeys({.documentServices = true, .owner = true}); }
+    void cleanupTestCase() { stopKeys(); }
 
     void anInvoiceMadeAndPrintedByKeys()
     {
         await(LocalDb::named(LocalDb::kInstitutionStore).setString("org_info", R"({"name":"Atlas"})"));
-        m_window = screenWindow({1280, 800});
-        Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Navigator* root = openWindow();
+        QVERIFY(root);
         auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, false, true);
         std::ignore = root->push(editor);
         QTRY_VERIFY(editor->refsLoaded());
@@ -139,11 +92,8 @@ private Q_SLOTS:
     // nothing is stored.
     void escapeAsksBeforeLeavingTypedInput()
     {
-        m_window = screenWindow({1280, 800});
-        Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Navigator* root = openWindow();
+        QVERIFY(root);
         auto* editor = new InstDocumentEditor(*m_state, QStringLiteral("quote"), std::nullopt, false, true);
         std::ignore = root->push(editor);
         QTRY_VERIFY(editor->refsLoaded());
@@ -172,11 +122,8 @@ private Q_SLOTS:
     // delete, then the tax rate and the notes under the lines.
     void tabFollowsTheReadingOrder()
     {
-        m_window = screenWindow({1280, 800});
-        Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Navigator* root = openWindow();
+        QVERIFY(root);
         InstDocument existing("t1", "invoice");
         existing.clientName = "Nour";
         existing.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "", 100}};
@@ -203,11 +150,8 @@ private Q_SLOTS:
     // page.
     void aLineSavedFromItsSheetKeepsTheKeyboard()
     {
-        m_window = screenWindow({1280, 800});
-        Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Navigator* root = openWindow();
+        QVERIFY(root);
         InstDocument existing("t2", "invoice");
         existing.clientName = "Nour";
         existing.lines = {InstDocLine{"service", "Audit", std::nullopt, 1, "", 100},

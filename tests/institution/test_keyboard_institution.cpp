@@ -2,16 +2,11 @@
 // employees popup, with the keyboard never behind the topmost popup and
 // Escape leaving one level at a time (the employee's page back to the list,
 // the list out of the popup).
-#include "core/app_state.h"
-#include "core/json_value.h"
-#include "core/local_db.h"
 #include "institution/screens/inst_screen.h"
 #include "kit/desktop_nav.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
-#include "support/keyboard_driver.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
-#include "support/test_platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,42 +20,11 @@
 using namespace ledgio;
 using namespace ledgio::test;
 
-class KeyboardInstitutionTest : public QObject
+class KeyboardInstitutionTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
-
-    KeyboardDriver m_keys{[this] { return m_window.get(); }};
-
-    static QWidget* focused() { return KeyboardDriver::focused(); }
-    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
-    bool type(const QString& text) { return m_keys.type(text); }
-    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
-    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
-    static Json stored(const char* key)
-    {
-        return parseJson(await(LocalDb::named(LocalDb::kInstitutionStore).getString(key)).value_or("[]"))
-            .value_or(Json::array());
-    }
-
-private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_state = startEnglishState();
-        await(m_state->setOwnerSession());
-        KeyboardHabits::install();
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_platform.reset();
-    }
+    static Json stored(const char* key) { return KeyboardFixture::stored(key, LocalDb::kInstitutionStore); }
 
     // The institution's frame in an active window of that size, its lists
     // read and the module's popup open over it; nullptr when any of it fails.
@@ -69,9 +33,7 @@ private Q_SLOTS:
         m_window = screenWindow(size);
         auto* screen = new InstitutionScreen(*m_state, m_window.get());
         m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        if (!QTest::qWaitForWindowActive(m_window.get())
+        if (!showActive()
             || !QTest::qWaitFor([screen] { return !screen->lists().loading(); }, LEDGIO_TEST_WAIT_MS))
             return nullptr;
         Navigator* root = Navigator::rootOf(screen);
@@ -80,6 +42,10 @@ private Q_SLOTS:
             return nullptr;
         return root;
     }
+
+private Q_SLOTS:
+    void initTestCase() { startKeys({.owner = true}); }
+    void cleanupTestCase() { stopKeys(); }
 
     void anEmployeeAddedAndPaidByKeys()
     {

@@ -1,9 +1,6 @@
 // The debts book by keyboard alone: from the personal portal a debt is added
 // through the add-debt form and paid from its page, with the keyboard never
 // behind the topmost page and Escape leaving one level at a time.
-#include "core/app_state.h"
-#include "core/local_db.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "kit/record_card_list.h"
 #include "personal/debts_service.h"
@@ -12,10 +9,9 @@
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/person_profile_screen.h"
 #include "personal/screens/personal_screen.h"
-#include "support/keyboard_driver.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
 #include "support/succeeded.h"
-#include "support/test_platform.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -27,31 +23,14 @@
 using namespace ledgio;
 using namespace ledgio::test;
 
-class KeyboardDebtsTest : public QObject
+class KeyboardDebtsTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
-
-    KeyboardDriver m_keys{[this] { return m_window.get(); }};
-
-    static QWidget* focused() { return KeyboardDriver::focused(); }
-    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
-    bool type(const QString& text) { return m_keys.type(text); }
-    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
-    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
     template <typename Page>
     Page* page() const
     {
         return m_window->findChild<Page*>();
-    }
-    QWidget* shown(const char* objectName) const
-    {
-        auto* widget = m_window->findChild<QWidget*>(QString::fromLatin1(objectName));
-        return widget && widget->isVisible() ? widget : nullptr;
     }
     static DebtsData book() { return succeeded(await(DebtsService::instance().load())); }
 
@@ -73,18 +52,8 @@ class KeyboardDebtsTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_state = startEnglishState();
-        KeyboardHabits::install();
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_platform.reset();
-    }
+    void initTestCase() { startKeys({}); }
+    void cleanupTestCase() { stopKeys(); }
 
     void aDebtAddedAndPaidByKeys()
     {
@@ -93,9 +62,7 @@ private Q_SLOTS:
         QSignalSpy badge(portal, &PersonalScreen::badgeLoaded);
         m_window->layout()->addWidget(portal);
         Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(showActive());
         QTRY_VERIFY(!badge.isEmpty());
 
         // The portal's cards are buttons the keyboard reaches and Space presses.

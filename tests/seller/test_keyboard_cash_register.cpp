@@ -1,19 +1,15 @@
 // The cash register by keyboard alone: the box opened, a sale found, added
 // and saved, the box closed, each by keys, with the keyboard never behind
 // the topmost popup and Escape leaving one level at a time.
-#include "core/app_state.h"
 #include "core/detached.h"
 #include "core/local_db.h"
-#include "core/json_value.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "l10n/app_localizations.h"
 #include "seller/merchant_seller_data_source.h"
 #include "seller/screens/seller_cashbox_screen.h"
 #include "seller/screens/seller_sale_dialog.h"
-#include "support/keyboard_driver.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
-#include "support/test_platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,41 +24,15 @@
 using namespace ledgio;
 using namespace ledgio::test;
 
-class KeyboardCashRegisterTest : public QObject
+class KeyboardCashRegisterTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
     MerchantSellerDataSource m_source;
 
-    KeyboardDriver m_keys{[this] { return m_window.get(); }};
-
-    static QWidget* focused() { return KeyboardDriver::focused(); }
-    bool keyboardOnTop() const { return m_keys.keyboardOnTop(); }
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return m_keys.press(key, modifiers); }
-    bool type(const QString& text) { return m_keys.type(text); }
-    bool tabTo(const std::function<bool(QWidget*)>& wanted) { return m_keys.tabTo(wanted); }
-    static auto called(const char* objectName) { return KeyboardDriver::called(objectName); }
-    static Json stored(const char* key)
-    {
-        return parseJson(await(LocalDb::instance().getString(key)).value_or("[]")).value_or(Json::array());
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_state = startEnglishState();
-        KeyboardHabits::install();
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_platform.reset();
-    }
+    void initTestCase() { startKeys({}); }
+    void cleanupTestCase() { stopKeys(); }
     void cleanup()
     {
         m_window.reset();
@@ -80,12 +50,8 @@ private Q_SLOTS:
                                               QStringLiteral("en"), QStringLiteral("USD"), m_window.get());
         m_window->layout()->addWidget(caisse);
         Navigator* root = Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-        if (!QTest::qWaitForWindowActive(m_window.get())) {
-            qWarning("the box page's window never became active");
+        if (!showActive())
             return {nullptr, nullptr};
-        }
         return {caisse, root};
     }
 

@@ -2,21 +2,18 @@
 // page stays, and the keyboard goes back to the control that opened the
 // popup. Driven by keys on the real screens: the share sheet of the desktop
 // over the deal report, and the attachment's source sheet over the debt form.
-#include "core/app_state.h"
 #include "core/local_db.h"
 #include "core/platform/platform_registry.h"
 #include "institution/inst_data_manager.h"
 #include "institution/screens/contract_deal_report_screen.h"
 #include "kit/desktop_layout.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "kit/route_frame.h"
 #include "personal/screens/add_debt_screen.h"
 #include "share_choices_dialog.h"
 #include "share_dialog.h"
-#include "support/fake_document_services.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
-#include "support/test_platform.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -54,46 +51,22 @@ QWidget* topPage(QWidget* window)
 
 }  // namespace
 
-class PopupEscapeTest : public QObject
+class PopupEscapeTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<FakeDocumentServices> m_services;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
     std::unique_ptr<RecordLists> m_lists;
     std::vector<QCoro::Task<Navigator::Result>> m_pages;
 
-    void openWindow()
-    {
-        m_window = screenWindow({1000, 640});
-        Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_services = std::make_unique<FakeDocumentServices>();
-        m_state = startEnglishState();
-        await(m_state->setOwnerSession());
-        KeyboardHabits::install();
-    }
+    void initTestCase() { startKeys({.documentServices = true, .owner = true}); }
     void cleanup()
     {
         m_pages.clear();
         m_window.reset();
         m_lists.reset();
     }
-    void cleanupTestCase()
-    {
-        m_state.reset();
-        m_services.reset();
-        m_platform.reset();
-    }
+    void cleanupTestCase() { stopKeys(); }
 
     // The desktop's share sheet is a window of its own over the program's:
     // Escape closes it and nothing under it, and the share button has the
@@ -107,7 +80,7 @@ private Q_SLOTS:
         const auto fakeShareBack = qScopeGuard([this] {
             PlatformRegistry::instance().registerPlugin(PluginKind::Share, m_services->share);
         });
-        openWindow();
+        QVERIFY(openWindow({1000, 640}));
         m_lists.reset(InstitutionDataManager::makeLists());
         await(m_lists->load());
         auto* report = new ContractDealReportScreen(*m_lists, "c", QStringLiteral("en"), QStringLiteral("USD"));
@@ -144,7 +117,7 @@ private Q_SLOTS:
     // closes it, and the attach button has the keyboard, not the way back.
     void escapeClosesTheAttachSheetAloneOverTheDebtForm()
     {
-        openWindow();
+        QVERIFY(openWindow({1000, 640}));
         auto* form = new AddDebtScreen(*m_state, std::nullopt);
         QSignalSpy loaded(form, &AddDebtScreen::personsLoaded);
         m_pages.push_back(Navigator::of(m_window.get())->push(form));

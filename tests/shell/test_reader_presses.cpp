@@ -37,6 +37,7 @@
 #include "seller/staff_silent_sync.h"
 #include "shell/settings_screen.h"
 #include "support/accessible_walk.h"
+#include "support/reader_roads.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/test_platform.h"
@@ -58,8 +59,6 @@ using namespace ledgio;
 using namespace ledgio::test;
 
 namespace {
-
-const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 9, 30);
 
 QAccessibleInterface* readerOf(QObject* object)
 {
@@ -147,28 +146,9 @@ Json stored(const char* key)
 
 }  // namespace
 
-class ReaderPressesTest : public QObject
+class ReaderPressesTest : public QObject, protected ReaderRoads
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
-    Standin m_standin;
-
-    // A window of the language's direction holding `screen`, with a navigator.
-    template <typename Screen>
-    Screen* show(Screen* screen)
-    {
-        m_window = screenWindow({1280, 800});
-        m_window->setLayoutDirection(m_state->isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-        m_window->layout()->addWidget(screen);
-        Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        return screen;
-    }
-
-    QString language() const { return m_state->language(); }
 
     // --- the controls, each pressed by `road` --------------------------------
 
@@ -373,25 +353,11 @@ class ReaderPressesTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(startStandin(m_standin, {.openStore = false}));
-        m_state = startEnglishState();
-        AppLifecycle::instance().setFollowsSystem(false);
-        StaffSilentSync::interval() = std::chrono::hours(1);
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_platform.reset();
-    }
+    void initTestCase() { QVERIFY(startRoads()); }
+    void cleanupTestCase() { stopRoads(); }
     void init()
     {
-        Clock::setFixed(kNow);
-        QVERIFY(m_standin.reset());
-        ServerSyncService::setIdentity(QStringLiteral("LDG-00AB-12CD"), QStringLiteral("dev-1"));
+        QVERIFY(beginRoad());
         m_platform->localAuth->hold = false;
         m_platform->localAuth->prompts = 0;
     }

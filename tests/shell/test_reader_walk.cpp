@@ -35,6 +35,7 @@
 #include "shell/settings_screen.h"
 #include "shell/user_management_screen.h"
 #include "support/accessible_walk.h"
+#include "support/reader_roads.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
 #include "support/succeeded.h"
@@ -52,34 +53,9 @@
 using namespace ledgio;
 using namespace ledgio::test;
 
-namespace {
-
-const DateTime kNow = DateTime::fromLocalParts(2026, 3, 10, 9, 30);
-
-}  // namespace
-
-class ReaderWalkTest : public QObject
+class ReaderWalkTest : public QObject, protected ReaderRoads
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
-    Standin m_standin;
-
-    // A window of the language's direction holding `screen`, with a navigator.
-    template <typename Screen>
-    Screen* show(Screen* screen)
-    {
-        m_window = screenWindow({1280, 800});
-        m_window->setLayoutDirection(m_state->isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-        m_window->layout()->addWidget(screen);
-        Navigator::attach(m_window.get());
-        showExposed(m_window.get());
-        return screen;
-    }
-
-    QString language() const { return m_state->language(); }
 
     std::unique_ptr<AppState> m_homeState;
 
@@ -286,11 +262,7 @@ class ReaderWalkTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_platform = std::make_unique<TestPlatform>();
-        QVERIFY(startStandin(m_standin, {.openStore = false}));
-        m_state = startEnglishState();
-        AppLifecycle::instance().setFollowsSystem(false);
-        StaffSilentSync::interval() = std::chrono::hours(1);
+        QVERIFY(startRoads());
         // As the program does at start: a modal dialog leaves nothing
         // behind it to press.
         KeyboardHabits::install();
@@ -299,15 +271,9 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_homeState.reset();
-        m_state.reset();
-        m_platform.reset();
+        stopRoads();
     }
-    void init()
-    {
-        Clock::setFixed(kNow);
-        QVERIFY(m_standin.reset());
-        ServerSyncService::setIdentity(QStringLiteral("LDG-00AB-12CD"), QStringLiteral("dev-1"));
-    }
+    void init() { QVERIFY(beginRoad()); }
     void cleanup()
     {
         endRoad();

@@ -2,14 +2,12 @@
 // screens of every module: Down takes the keyboard from the search into the
 // results, Up on the first of them and Escape bring it back, and Return
 // chooses the current result with the same outcome as a click there.
-#include "core/app_state.h"
 #include "core/local_db.h"
 #include "documents/inst_inventory_service.h"
 #include "documents/screens/inst_document_editor.h"
 #include "documents/screens/inst_inventory_screen.h"
 #include "documents/screens/inst_product_picker.h"
 #include "documents/screens/inst_product_sheet.h"
-#include "kit/keyboard_habits.h"
 #include "kit/navigator.h"
 #include "kit/route_frame.h"
 #include "merchant/customer_record.h"
@@ -18,10 +16,9 @@
 #include "merchant/screens/inventory_screen.h"
 #include "merchant/screens/purchase_order_editor_screen.h"
 #include "merchant/screens/sales_screen.h"
-#include "support/fake_document_services.h"
+#include "support/keyboard.h"
 #include "support/screen_test_kit.h"
 #include "support/succeeded.h"
-#include "support/test_platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,7 +61,7 @@ InstProduct instProduct(const char* id, const char* name, double qty)
 }
 
 // The route on top of the window's navigator: what a chosen result opened.
-QWidget* topRoute(QWidget* window)
+QWidget* openedRoute(QWidget* window)
 {
     Navigator* navigator = Navigator::of(window);
     return navigator ? navigator->top() : nullptr;
@@ -77,14 +74,10 @@ bool within(const QWidget* area, const QWidget* widget)
 
 }  // namespace
 
-class SearchKeysTest : public QObject
+class SearchKeysTest : public QObject, protected KeyboardFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<FakeDocumentServices> m_services;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_window;
     MerchantLists* m_lists = nullptr;
 
     // One screen to drive: its search, what to type there, where its results
@@ -104,12 +97,12 @@ class SearchKeysTest : public QObject
         m_lists = new MerchantLists(m_window.get());
         return m_window.get();
     }
+    // `screen` in the window, which then shows with the keyboard.
     template <typename T>
-    T* shown(T* screen)
+    T* placed(T* screen)
     {
         m_window->layout()->addWidget(screen);
-        showExposed(m_window.get());
-        QApplication::setActiveWindow(m_window.get());
+        showActive();
         return screen;
     }
 
@@ -117,18 +110,18 @@ class SearchKeysTest : public QObject
     {
         window();
         m_lists->inventory = {shopProduct("Green tea", 10), shopProduct("Black tea", 4), shopProduct("Sugar", 3)};
-        auto* screen = shown(new SalesScreen(*m_state, *m_lists));
+        auto* screen = placed(new SalesScreen(*m_state, *m_lists));
         return {screen->searchInput(), QStringLiteral("tea"), [screen] { return screen->resultsView(); },
-                [this] { return topRoute(m_window.get()) != nullptr; }};
+                [this] { return openedRoute(m_window.get()) != nullptr; }};
     }
     Screen purchaseOrder()
     {
         window();
         m_lists->inventory = {shopProduct("Green tea", 10), shopProduct("Black tea", 4)};
-        auto* screen = shown(new PurchaseOrderEditorScreen(*m_state, m_lists->inventory, m_lists->suppliers,
+        auto* screen = placed(new PurchaseOrderEditorScreen(*m_state, m_lists->inventory, m_lists->suppliers,
                                                            m_lists->purchases, std::nullopt, [] {}));
         return {screen->searchInput(), QStringLiteral("tea"), [screen] { return screen->resultsView(); },
-                [this] { return topRoute(m_window.get()) != nullptr; }};
+                [this] { return openedRoute(m_window.get()) != nullptr; }};
     }
     Screen customers()
     {
@@ -136,15 +129,15 @@ class SearchKeysTest : public QObject
         m_lists->customers = {CustomerRecord::make(QStringLiteral("Karim"), QStringLiteral("0611")),
                               CustomerRecord::make(QStringLiteral("Kamal"), QStringLiteral("0622")),
                               CustomerRecord::make(QStringLiteral("Sara"), QStringLiteral("0633"))};
-        auto* screen = shown(new CustomersScreen(*m_state, m_lists->customers, [] {}, QStringLiteral("USD")));
+        auto* screen = placed(new CustomersScreen(*m_state, m_lists->customers, [] {}, QStringLiteral("USD")));
         return {screen->searchField(), QStringLiteral("ka"), [screen] { return screen->view(); },
-                [this] { return topRoute(m_window.get()) != nullptr; }};
+                [this] { return openedRoute(m_window.get()) != nullptr; }};
     }
     Screen shopInventory()
     {
         window();
         m_lists->inventory = {shopProduct("Green tea", 10), shopProduct("Black tea", 4), shopProduct("Sugar", 3)};
-        auto* screen = shown(new InventoryScreen(m_lists->inventory, [] {}, *m_state));
+        auto* screen = placed(new InventoryScreen(m_lists->inventory, [] {}, *m_state));
         return {screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("tea"),
                 [screen] { return screen->findChild<QTableView*>(QStringLiteral("productsView")); },
                 [this] {
@@ -158,7 +151,7 @@ class SearchKeysTest : public QObject
         for (const InstProduct& product : {instProduct("1", "Green tea", 5), instProduct("2", "Black tea", 2),
                                            instProduct("3", "Paper", 9)})
             succeeded(await(InstInventoryService::instance().upsert(product)));
-        auto* screen = shown(new InstInventoryScreen(*m_state));
+        auto* screen = placed(new InstInventoryScreen(*m_state));
         if (screen->isLoading()) {
             QSignalSpy loaded(screen, &InstInventoryScreen::loaded);
             loaded.wait(LEDGIO_TEST_WAIT_MS);
@@ -170,7 +163,7 @@ class SearchKeysTest : public QObject
     Screen productPicker()
     {
         window();
-        auto* picker = shown(new InstProductPicker(
+        auto* picker = placed(new InstProductPicker(
                 QStringLiteral("en"), QStringLiteral("USD"),
                 {instProduct("1", "Green tea", 5), instProduct("2", "Black tea", 2), instProduct("3", "Paper", 9)},
                 [](InstProductPicker::Selection) {}));
@@ -188,7 +181,7 @@ class SearchKeysTest : public QObject
         for (const InstProduct& product : {instProduct("1", "Green tea", 5), instProduct("2", "Black tea", 2),
                                            instProduct("3", "Paper", 9)})
             succeeded(await(InstInventoryService::instance().upsert(product)));
-        auto* editor = shown(new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, true, false));
+        auto* editor = placed(new InstDocumentEditor(*m_state, QStringLiteral("invoice"), std::nullopt, true, false));
         if (!QTest::qWaitFor([editor] { return editor->refsLoaded(); }))
             return {};
         auto* search = editor->findChild<QLineEdit*>(QStringLiteral("productSearch"));
@@ -215,29 +208,15 @@ class SearchKeysTest : public QObject
             {"institution sale's products", &SearchKeysTest::institutionSale},
     };
 
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void press(int key) { QTest::keyClick(focused(), Qt::Key(key)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_platform = std::make_unique<TestPlatform>();
-        m_services = std::make_unique<FakeDocumentServices>();
-        m_state = startEnglishState();
-        await(m_state->setOwnerSession());
-        KeyboardHabits::install();
-    }
+    void initTestCase() { startKeys({.documentServices = true, .owner = true}); }
     void cleanup()
     {
         m_window.reset();
         wipeStores();
     }
-    void cleanupTestCase()
-    {
-        m_state.reset();
-        m_services.reset();
-        m_platform.reset();
-    }
+    void cleanupTestCase() { stopKeys(); }
 
     void downWalksAndReturnChoosesAsAClickDoes_data()
     {
@@ -256,29 +235,29 @@ private Q_SLOTS:
         QTRY_VERIFY(s.results() && s.results()->isVisible());
 
         // Down goes in, Up from the first result comes back, as does Escape.
-        press(Qt::Key_Down);
+        QVERIFY(press(Qt::Key_Down));
         QTRY_VERIFY2(within(s.results(), focused()), qPrintable(QDebug::toString(focused())));
         QWidget* first = focused();
-        press(Qt::Key_Up);
+        QVERIFY(press(Qt::Key_Up));
         QTRY_COMPARE(focused(), s.search);
-        press(Qt::Key_Down);
+        QVERIFY(press(Qt::Key_Down));
         QTRY_VERIFY(within(s.results(), focused()));
-        press(Qt::Key_Escape);
+        QVERIFY(press(Qt::Key_Escape));
         QTRY_COMPARE(focused(), s.search);
-        QVERIFY2(!topRoute(m_window.get()), "Escape in the results left the screen");
+        QVERIFY2(!openedRoute(m_window.get()), "Escape in the results left the screen");
 
         // Down walks on and Up comes back to the first; Return chooses it.
-        press(Qt::Key_Down);
+        QVERIFY(press(Qt::Key_Down));
         QTRY_VERIFY(within(s.results(), focused()));
-        press(Qt::Key_Down);
-        press(Qt::Key_Up);
+        QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Up));
         QTRY_VERIFY(within(s.results(), focused()));
         if (auto* view = qobject_cast<QAbstractItemView*>(s.results()))
             QCOMPARE(view->currentIndex().row(), 0);
         else
             QCOMPARE(focused(), first);
         QVERIFY(!s.chosen());
-        press(Qt::Key_Return);
+        QVERIFY(press(Qt::Key_Return));
         QTRY_VERIFY(s.chosen());
     }
 };
