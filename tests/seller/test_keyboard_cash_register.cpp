@@ -30,6 +30,32 @@ class KeyboardCashRegisterTest : public QObject, protected KeyboardFixture
 
     MerchantSellerDataSource m_source;
 
+    // The sale dialog opened over the box page, its search with the keyboard.
+    void openSaleDialog(SellerCashboxScreen* caisse, Navigator* root)
+    {
+        detached(SellerSaleDialog::show(caisse, QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
+                                        QStringLiteral("en"), [] {}, QStringLiteral("17"), QStringLiteral("Sara")));
+        QTRY_VERIFY(root->top());
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+    }
+
+    // Return on the current result, `quantity` in its add sheet and Return
+    // again, then Save reached by Tab: the sale, three teas at 2.50 in all,
+    // stored and the dialog closed.
+    void addTheResultAndSave(const QString& quantity, Navigator* root)
+    {
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
+        QVERIFY(type(quantity));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        QVERIFY(tabTo(called("saveButton")));
+        QVERIFY(press(Qt::Key_Return));
+        QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
+        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
+        QTRY_VERIFY(!root->top());
+    }
+
 private Q_SLOTS:
     void initTestCase() { startKeys({}); }
     void cleanupTestCase() { stopKeys(); }
@@ -74,26 +100,16 @@ private Q_SLOTS:
         QTRY_COMPARE(focused()->objectName(), QStringLiteral("closeButton"));
 
         // The sale dialog opens with its search focused: the first keys count.
-        detached(SellerSaleDialog::show(caisse, QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
-                                        QStringLiteral("en"), [] {}, QStringLiteral("17"), QStringLiteral("Sara")));
-        QTRY_VERIFY(root->top());
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        openSaleDialog(caisse, root);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(type(QStringLiteral("te")));
         QTRY_VERIFY(m_window->findChild<QListView*>(QStringLiteral("saleResults"))->isVisible());
         QVERIFY(tabTo(called("saleResults")));
         QVERIFY(press(Qt::Key_Down));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
-        QVERIFY(type(QStringLiteral("3")));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
-
-        // Save, reached by Tab.
-        QVERIFY(tabTo(called("saveButton")));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
-        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
-        QTRY_VERIFY(!root->top());
+        addTheResultAndSave(QStringLiteral("3"), root);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(keyboardOnTop());
 
         // The close button, reached by Tab and pressed with Space, closes
@@ -117,10 +133,9 @@ private Q_SLOTS:
         QTRY_VERIFY(openBox && openBox->isVisible());
         openBox->setFocus();
 
-        detached(SellerSaleDialog::show(caisse, QStringLiteral("USD"), std::make_shared<MerchantSellerDataSource>(),
-                                        QStringLiteral("en"), [] {}, QStringLiteral("17"), QStringLiteral("Sara")));
-        QTRY_VERIFY(root->top());
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
+        openSaleDialog(caisse, root);
+        if (QTest::currentTestFailed())
+            return;
         // The box page under the dialog answers nothing.
         QVERIFY(!openBox->isEnabled());
         QTest::mouseClick(openBox, Qt::LeftButton);
@@ -156,16 +171,9 @@ private Q_SLOTS:
         QCOMPARE(focused(), static_cast<QWidget*>(search));
         QVERIFY(press(Qt::Key_Down));
         QCOMPARE(focused(), static_cast<QWidget*>(results));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleQtyInput"));
-        QVERIFY(type(QStringLiteral("2")));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(focused()->objectName(), QStringLiteral("saleSearch"));
-        QVERIFY(tabTo(called("saveButton")));
-        QVERIFY(press(Qt::Key_Return));
-        QTRY_COMPARE(stored("ledgio_sales").size(), std::size_t(1));
-        QCOMPARE(stored("ledgio_sales")[0]["total"].get<double>(), 7.5);
-        QTRY_VERIFY(!root->top());
+        addTheResultAndSave(QStringLiteral("2"), root);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(openBox->isEnabled());
     }
 };
