@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "core/service_outcome.h"
 
-#include <QCoroTask>
 #include <QString>
 
 #include <optional>
