@@ -6,8 +6,8 @@
 #include "institution/derived_values.h"
 #include "institution/employee_history_model.h"
 #include "institution/employee_payroll.h"
+#include "institution/inst_data_manager.h"
 #include "institution/inst_fields.h"
-#include "institution/screens/inst_employees_screen.h"
 #include "institution/screens/list_save.h"
 #include "institution/screens/payroll_entry_sheet.h"
 #include "kit/desktop_layout.h"
@@ -35,7 +35,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstEmployeesScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kEmployees);
 }
 
 constexpr InstDetailScreen::Action kActions[] = {
