@@ -13,6 +13,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
 #include "kit/snack.h"
@@ -52,10 +53,8 @@ InstEmployeeDetailScreen::InstEmployeeDetailScreen(RecordLists& lists, std::stri
     : InstDetailScreen(lists, word(), std::move(employeeId), std::move(language), std::move(currency),
                        std::move(onChanged), parent)
 {
-    m_salary = new QLabel(m_card);
-    m_salary->setObjectName(QStringLiteral("salaryLine"));
-    m_next = new QLabel(m_card);
-    m_next->setObjectName(QStringLiteral("nextSalaryLine"));
+    m_salary = plainLabel(QString(), m_card, QStringLiteral("salaryLine"));
+    m_next = plainLabel(QString(), m_card, QStringLiteral("nextSalaryLine"));
     m_model = new EmployeeHistoryModel(m_language, m_currency, this);
     build({QStringLiteral("instEmployeeDetailScreen"), "employee_balance", {m_salary, m_next}, kActions,
            [this](const QString& type) { addTx(type); }, m_model, EmployeeHistoryModel::AmountColumn, 120,
