@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Lists every include of app/ that points up the layers (see app/README.md).
-Usage: check-layers.py [REPO]; exits 1 when there is one."""
+"""Lists every include of app/ that points up the layers, and every header of
+the institution and its documents that is not named after the main class it
+holds (see app/README.md). Usage: check-layers.py [REPO]; exits 1 when there
+is one."""
 import os
 import re
 import sys
@@ -13,6 +15,12 @@ modules = {d for d, r in rank.items() if r == 2}
 # institution's records; the cash register sells over the shop's and the
 # institution's data.
 builds_on = {'documents': {'institution'}, 'seller': {'merchant', 'institution', 'documents'}}
+# The folders whose headers are named after their main class, the class
+# prefix `Institution` (or `Inst`) written `inst_`; a header that declares
+# functions outside a class is named after what they share, unchecked.
+named_after_class = {'institution', 'documents'}
+declared = re.compile(r'^(?:class|struct) ([A-Z]\w*)(?: final)?(?: :.*| \{.*)?$', re.M)
+free_function = re.compile(r'^[A-Za-z][\w:<>,*& ]* \w+\(', re.M)
 include = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]', re.M)
 widgets = re.compile(r'^Q(Widget|Dialog|Label|PushButton|LineEdit|Layout|BoxLayout|VBoxLayout|HBoxLayout|'
                      r'StyledItemDelegate|Application|AbstractButton|Frame|ScrollArea|TableView|ListView)$|^QtWidgets')
@@ -29,6 +37,12 @@ for folder, _, names in os.walk(root):
         rules = top in ('core', 'l10n') or (top in modules and len(parts) == 2)
         with open(os.path.join(folder, name), encoding='utf-8') as source:
             text = source.read()
+        if top in named_after_class and name.endswith('.h'):
+            classes = declared.findall(text)
+            stem = name[:-2]
+            shown = [re.sub(r'(?<=[a-z0-9])(?=[A-Z])', '_', re.sub(r'^Institution', 'Inst', c)).lower() for c in classes]
+            if classes and stem not in shown and not free_function.search(text):
+                faults.append(f'{path}: named after none of its classes ({", ".join(classes)})')
         for kind, target in include.findall(text):
             if kind == '<':
                 if rules and widgets.match(target):

@@ -66,9 +66,7 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     if (!title.isEmpty()) {
-        auto* heading = new QLabel(title, content);
-        heading->setObjectName(QStringLiteral("dialogTitle"));
-        heading->setTextFormat(Qt::PlainText);
+        auto* heading = plainLabel(title, content, QStringLiteral("dialogTitle"));
         QFont font = heading->font();
         font.setBold(true);
         font.setPointSizeF(font.pointSizeF() * 1.2);
@@ -76,9 +74,7 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
         layout->addWidget(heading);
     }
     content->setAccessibleName(title.isEmpty() ? question : title);
-    auto* text = new QLabel(question, content);
-    text->setObjectName(QStringLiteral("dialogText"));
-    text->setTextFormat(Qt::PlainText);
+    auto* text = plainLabel(question, content, QStringLiteral("dialogText"));
     wrapWithin(text);
     // The question can be copied.
     text->setAttribute(Qt::WA_TransparentForMouseEvents, false);

@@ -29,10 +29,9 @@ void paintChevron(QPainter& painter, const QRectF& box, Qt::LayoutDirection dire
 }
 
 ChevronLabel::ChevronLabel(QWidget* parent)
-    : QLabel(parent)
+    : PlainLabel(QString(), parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextFormat(Qt::PlainText);
     // One size on every row and card, whatever font its text would take.
     setFixedSize(16, 16);
     pointToEnd();
@@ -40,7 +39,7 @@ ChevronLabel::ChevronLabel(QWidget* parent)
 
 void ChevronLabel::changeEvent(QEvent* event)
 {
-    QLabel::changeEvent(event);
+    PlainLabel::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         pointToEnd();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "kit/plain_label.h"
 
 class QPainter;
 
@@ -13,7 +13,7 @@ void paintChevron(QPainter& painter, const QRectF& box, Qt::LayoutDirection dire
 
 // The "go on" chevron at the end of a row: it points to the end side, to the
 // left in right-to-left layout, and turns when the layout direction changes.
-class ChevronLabel : public QLabel
+class ChevronLabel : public PlainLabel
 {
     Q_OBJECT
 

@@ -57,9 +57,7 @@ DashboardHeaderBanner::DashboardHeaderBanner(const QString& shopName, const QStr
     }
     column->addWidget(mark, 0, Qt::AlignHCenter);
     if (m_showsName) {
-        auto* title = new QLabel(this);
-        title->setObjectName(QStringLiteral("bannerName"));
-        title->setTextFormat(Qt::PlainText);
+        auto* title = plainLabel(QString(), this, QStringLiteral("bannerName"));
         wrapWithin(title);
         title->setAlignment(Qt::AlignCenter);
         QFont bold = title->font();

@@ -6,11 +6,9 @@
 namespace ledgio {
 
 DesktopEmptyHint::DesktopEmptyHint(const QString& text, QWidget* parent)
-    : QLabel(parent)
+    : PlainLabel(text, parent)
 {
     setObjectName(QStringLiteral("desktopEmptyHint"));
-    setTextFormat(Qt::PlainText);
-    setText(text);
     wrapWithin(this);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(0, 32, 0, 32);

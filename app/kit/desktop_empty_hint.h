@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLabel>
+#include "kit/plain_label.h"
 
 namespace ledgio {
 
 // A grey centred hint where a list has nothing to show.
-class DesktopEmptyHint : public QLabel
+class DesktopEmptyHint : public PlainLabel
 {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "kit/chevron_label.h"
 
 #include "kit/elided_label.h"
+#include "kit/plain_label.h"
 #include "kit/pressable_frame.h"
 #include "kit/theme.h"
 
@@ -21,15 +22,13 @@ namespace ledgio {
 namespace {
 
 // A value that shrinks its font to fit its width rather than wrap.
-class FittedValue : public QLabel
+class FittedValue : public PlainLabel
 {
 public:
     FittedValue(const QString& text, const QColor& color, QWidget* parent)
-        : QLabel(parent)
+        : PlainLabel(text, parent)
     {
         setObjectName(QStringLiteral("kpiValue"));
-        setTextFormat(Qt::PlainText);
-        setText(text);
         alignToStart();
         setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
         setMinimumWidth(10);

@@ -27,9 +27,7 @@ QLayout* wrap(QWidget* field)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(field);
-    auto* line = new QLabel(field->parentWidget());
-    line->setObjectName(QStringLiteral("fieldProblem"));
-    line->setTextFormat(Qt::PlainText);
+    auto* line = plainLabel(QString(), field->parentWidget(), QStringLiteral("fieldProblem"));
     // Without a text it is still one line high, and hidden it keeps that room.
     line->setText(QString());
     wrapWithin(line);

@@ -36,17 +36,13 @@ QCoro::Task<> MessageDialog::show(QWidget* parent, const QString& lang, const QS
         layout->addWidget(signLabel);
     }
     if (!title.isEmpty()) {
-        auto* titleLabel = new QLabel(title, dialog);
-        titleLabel->setObjectName(QStringLiteral("messageTitle"));
-        titleLabel->setTextFormat(Qt::PlainText);
+        auto* titleLabel = plainLabel(title, dialog, QStringLiteral("messageTitle"));
         QFont bold = titleLabel->font();
         bold.setBold(true);
         titleLabel->setFont(bold);
         layout->addWidget(titleLabel);
     }
-    auto* body = new QLabel(text, dialog);
-    body->setObjectName(QStringLiteral("messageText"));
-    body->setTextFormat(Qt::PlainText);
+    auto* body = plainLabel(text, dialog, QStringLiteral("messageText"));
     wrapWithin(body);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (centred)

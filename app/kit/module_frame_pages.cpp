@@ -69,9 +69,7 @@ ModuleFramePages::Home ModuleFramePages::newHome(const QString& contentName)
 
 QLabel* ModuleFramePages::unreadableListsNotice(const QString& text, QWidget* parent)
 {
-    auto* notice = new QLabel(parent);
-    notice->setObjectName(QStringLiteral("unreadableLists"));
-    notice->setTextFormat(Qt::PlainText);
+    auto* notice = plainLabel(QString(), parent, QStringLiteral("unreadableLists"));
     wrapWithin(notice);
     notice->setText(text);
     notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "

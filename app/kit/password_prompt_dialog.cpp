@@ -56,9 +56,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
     row->addWidget(m_eye);
     layout->addLayout(row);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setTextFormat(Qt::PlainText);
+    m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     m_error->hide();

@@ -4,10 +4,16 @@
 
 namespace ledgio {
 
+PlainLabel::PlainLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new PlainLabel(text, parent);
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;

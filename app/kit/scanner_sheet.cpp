@@ -1,5 +1,6 @@
 #include "kit/scanner_sheet.h"
 #include "core/detached.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -260,9 +261,7 @@ QWidget* ScannerSheet::buildStatusPanel()
     row->addWidget(m_statusText, 1);
     row->addWidget(m_dot);
     column->addLayout(row);
-    m_lastCode = new QLabel(m_statusBox);
-    m_lastCode->setObjectName(QStringLiteral("lastCode"));
-    m_lastCode->setTextFormat(Qt::PlainText);
+    m_lastCode = plainLabel(QString(), m_statusBox, QStringLiteral("lastCode"));
     m_lastCode->setFont(monospace(20, true));
     m_lastCode->setLayoutDirection(Qt::LeftToRight);
     m_lastCode->setTextInteractionFlags(Qt::TextSelectableByMouse);

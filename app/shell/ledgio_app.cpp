@@ -5,6 +5,7 @@
 #include "shell/home_screen.h"
 #include "shell/select_account_type_screen.h"
 #include "shell/select_language_screen.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 #include "shell/lock_gate.h"
 #include "kit/navigator.h"
@@ -30,9 +31,7 @@ namespace {
 // Shown in place of a screen that could not be built.
 QWidget* errorPanel(const QString& message, QWidget* parent)
 {
-    auto* panel = new QLabel(message, parent);
-    panel->setObjectName(QStringLiteral("errorPanel"));
-    panel->setTextFormat(Qt::PlainText);
+    auto* panel = plainLabel(message, parent, QStringLiteral("errorPanel"));
     panel->setWordWrap(true);
     panel->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     panel->setContentsMargins(16, 16, 16, 16);

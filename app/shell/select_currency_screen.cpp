@@ -9,6 +9,7 @@
 #include "kit/choice_tile.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include <QGridLayout>
@@ -49,18 +50,14 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(24, 22, 24, 22);
     cardColumn->setSpacing(8);
-    m_title = new QLabel(card);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = plainLabel(QString(), card, QStringLiteral("title"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setPointSize(17);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
-    m_subtitle = new QLabel(card);
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle = plainLabel(QString(), card, QStringLiteral("subtitle"));
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     cardColumn->addWidget(m_title);

@@ -6,6 +6,7 @@
 #include "shell/brand_background.h"
 #include "kit/choice_tile.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include <QHBoxLayout>
@@ -116,9 +117,7 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     cardColumn->setContentsMargins(28, 28, 28, 28);
     cardColumn->setSpacing(12);
     cardColumn->addStretch();
-    auto* title = new QLabel(QStringLiteral("اختر لغتك / Select Language"), card);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(QStringLiteral("اختر لغتك / Select Language"), card, QStringLiteral("cardTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     QFont titleFont = title->font();

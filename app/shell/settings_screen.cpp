@@ -1,6 +1,7 @@
 #include "shell/settings_screen.h"
 #include "shell/first_run_options.h"
 #include "core/detached.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -136,9 +137,7 @@ ChoiceButton* switchRow(const QString& title, const QString& subtitle, QWidget* 
     column->addWidget(box, 0, Qt::AlignLeading);
     if (!subtitle.isEmpty()) {
         box->setAccessibleDescription(subtitle);
-        auto* note = new QLabel(subtitle, row);
-        note->setObjectName(QStringLiteral("switchNote"));
-        note->setTextFormat(Qt::PlainText);
+        auto* note = plainLabel(subtitle, row, QStringLiteral("switchNote"));
         note->setWordWrap(true);
         // Under the title, past the switch's track.
         const int indent = 16 + box->iconSize().width() + 6;
@@ -481,9 +480,7 @@ QWidget* SettingsScreen::buildProfileCard()
     auto* idLayout = new QHBoxLayout(idButton);
     // The ID keeps clear of the chip's rounded ends, at both sides.
     idLayout->setContentsMargins(12, 0, 12, 0);
-    m_handle = new QLabel(idButton);
-    m_handle->setObjectName(QStringLiteral("accountId"));
-    m_handle->setTextFormat(Qt::PlainText);
+    m_handle = plainLabel(QString(), idButton, QStringLiteral("accountId"));
     QFont big = m_handle->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);

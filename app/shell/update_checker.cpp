@@ -1,4 +1,5 @@
 #include "shell/update_checker.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -63,12 +64,9 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* message =
-            new QLabel(LedgioLocalizations::fill(LedgioLocalizations::t(language, part, QStringLiteral("message")),
-                                                 {{QStringLiteral("{version}"), version}}),
-                       this);
-    message->setObjectName(QStringLiteral("updateMessage"));
-    message->setTextFormat(Qt::PlainText);
+    const QString text = LedgioLocalizations::fill(LedgioLocalizations::t(language, part, QStringLiteral("message")),
+                                                   {{QStringLiteral("{version}"), version}});
+    auto* message = plainLabel(text, this, QStringLiteral("updateMessage"));
     message->setWordWrap(true);
     layout->addWidget(message);
     if (forced) {

@@ -67,6 +67,13 @@ QString plain(const QLabel* label)
     return label ? withoutBidiControls(label->text()) : QString();
 }
 
+// True when `label` shows its whole text, marks and all: read as markup,
+// "<b>Villa</b>" would take the room of "Villa" alone.
+bool showsAsWritten(const QLabel* label)
+{
+    return label && label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text());
+}
+
 bool coloured(const QLabel* label, QRgb colour)
 {
     return label && label->styleSheet().contains(QColor(colour).name());
@@ -463,6 +470,25 @@ private Q_SLOTS:
         QVERIFY(!report->printButton()->isEnabled());
         QTRY_COMPARE(m_services->printing->jobs.size(), 1);
         QTRY_VERIFY(report->printButton()->isEnabled());
+    }
+
+    void userTextIsShownAsWritten()
+    {
+        storeKey(InstitutionDataManager::kContracts,
+                 R"([{"client":"<i>Omar</i>","title":"<b>Villa</b>","value":10000.0,"id":"c"}])");
+        storeKey(ContractFinanceService::kKey, R"([{"id":"s","contractId":"c","description":"<u>Sand</u>",)"
+                                               R"("amount":1500.0,"expenseDate":"2025-03-01T00:00:00.000"}])");
+        ContractDealExpensesScreen* screen = openExpenses();
+        auto* description = screen->expensesArea()->findChild<QLabel*>(QStringLiteral("expenseDescription"));
+        QCOMPARE(plain(description), QStringLiteral("<u>Sand</u>"));
+        QVERIFY(showsAsWritten(description));
+        auto* report = show(new ContractDealReportScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD")));
+        auto* title = report->findChild<QLabel*>(QStringLiteral("reportTitle"));
+        auto* client = report->findChild<QLabel*>(QStringLiteral("reportClient"));
+        QCOMPARE(plain(title), QStringLiteral("<b>Villa</b>"));
+        QCOMPARE(plain(client), QStringLiteral("Client: <i>Omar</i>"));
+        QVERIFY(showsAsWritten(title));
+        QVERIFY(showsAsWritten(client));
     }
 };
 

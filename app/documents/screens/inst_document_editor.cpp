@@ -378,16 +378,13 @@ QWidget* InstDocumentEditor::lineRow(int index)
     const QString sub = instLineFigures(InstDocumentDraft::quantityText(line.qty), QString::fromStdString(line.unit),
                                         m_currency, line.unitPrice);
     // In Arabic a right-to-left mark first: figures alone would read left to right.
-    auto* subtitle = new QLabel((layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + sub, row);
-    subtitle->setObjectName(QStringLiteral("lineSubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
+    auto* subtitle = plainLabel((layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + sub, row,
+                                QStringLiteral("lineSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: grey;"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
-    auto* amount = new QLabel(isolatedLtr(shownMoney(line.amount(), m_currency)), row);
-    amount->setObjectName(QStringLiteral("lineAmount"));
-    amount->setTextFormat(Qt::PlainText);
+    auto* amount = plainLabel(isolatedLtr(shownMoney(line.amount(), m_currency)), row, QStringLiteral("lineAmount"));
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(ink));
     layout->addWidget(amount);
     auto* remove = new QPushButton(QStringLiteral("🗑"), row);
@@ -418,9 +415,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     auto* layout = new QHBoxLayout(row);
     auto* texts = new QVBoxLayout;
     auto* title = plainLabel(isolatedText(QString::fromStdString(line.description)), row);
-    auto* price = new QLabel(row);
-    price->setObjectName(QStringLiteral("tillPrice"));
-    price->setTextFormat(Qt::PlainText);
+    auto* price = plainLabel(QString(), row, QStringLiteral("tillPrice"));
     texts->addWidget(title);
     texts->addWidget(price);
     layout->addLayout(texts, 1);
@@ -432,9 +427,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_qtyFields[key] = qty;
     layout->addLayout(FieldProblem::wrap(qty));
-    auto* amount = new QLabel(row);
-    amount->setObjectName(QStringLiteral("lineAmount"));
-    amount->setTextFormat(Qt::PlainText);
+    auto* amount = plainLabel(QString(), row, QStringLiteral("lineAmount"));
     amount->setMinimumWidth(110);
     layout->addWidget(amount);
     auto* remove = new QPushButton(QStringLiteral("✕"), row);
@@ -476,11 +469,9 @@ void InstDocumentEditor::refreshLines()
     m_qtyFields.clear();
     QWidget* holder = m_lines->parentWidget();
     if (m_doc.lines.empty()) {
-        auto* empty = new QLabel(isSimpleSale() ? QStringLiteral("🧾\n") + itr(m_language, QStringLiteral("pos_empty_hint"))
+        auto* empty = plainLabel(isSimpleSale() ? QStringLiteral("🧾\n") + itr(m_language, QStringLiteral("pos_empty_hint"))
                                                 : itr(m_language, QStringLiteral("no_lines")),
-                                 holder);
-        empty->setObjectName(QStringLiteral("noLines"));
-        empty->setTextFormat(Qt::PlainText);
+                                 holder, QStringLiteral("noLines"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color: grey;"));
         m_lines->addWidget(empty);

@@ -12,6 +12,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/page_title_bar.h"
 #include "kit/placeholder_page.h"
+#include "kit/plain_label.h"
 #include "kit/record_table_view.h"
 #include "kit/snack.h"
 #include "l10n/app_localizations.h"
@@ -55,11 +56,9 @@ InstDocumentsScreen::InstDocumentsScreen(AppState& state, QString docType, bool 
     connect(rows, &RecordTableView::openRequested, this, [this](int row) { openRow(row); });
     m_view = rows;
     m_pages->addWidget(rows);
-    m_empty = new QLabel((quotes ? QStringLiteral("📄\n") : QStringLiteral("🧾\n"))
+    m_empty = plainLabel((quotes ? QStringLiteral("📄\n") : QStringLiteral("🧾\n"))
                                  + itr(m_language, quotes ? QStringLiteral("no_quotes") : QStringLiteral("no_invoices")),
-                         m_pages);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setTextFormat(Qt::PlainText);
+                         m_pages, QStringLiteral("emptyHint"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey; font-size: 15pt;"));
     m_pages->addWidget(m_empty);

@@ -44,9 +44,7 @@ QLabel* figureTile(QGridLayout* grid, int row, int column, const QString& glyph,
     column_->setContentsMargins(14, 10, 14, 10);
     auto* caption = plainLabel(glyph + QStringLiteral("  ") + label, tile);
     caption->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220);"));
-    auto* value = new QLabel(tile);
-    value->setObjectName(name);
-    value->setTextFormat(Qt::PlainText);
+    auto* value = plainLabel(QString(), tile, name);
     QFont font = value->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.25);
@@ -146,9 +144,8 @@ void InstInventoryScreen::build()
     connect(rows, &RecordTableView::deleteRequested, this, [this](int row) { confirmDelete(row); });
     m_view = rows;
     m_body->addWidget(m_view);
-    m_empty = new QLabel(QStringLiteral("📦\n") + itr(m_language, QStringLiteral("no_products")), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyHint"));
-    m_empty->setTextFormat(Qt::PlainText);
+    m_empty = plainLabel(QStringLiteral("📦\n") + itr(m_language, QStringLiteral("no_products")), m_body,
+                         QStringLiteral("emptyHint"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey; font-size: 15pt;"));
     m_body->addWidget(m_empty);

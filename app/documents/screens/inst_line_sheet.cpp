@@ -6,6 +6,7 @@
 #include "kit/field_problem.h"
 #include "kit/choice_chips.h"
 #include "kit/navigator.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include <QButtonGroup>
@@ -96,9 +97,7 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         form()->addRow(itr(language, QStringLiteral("unit")), chips);
         saveOnReturn(m_description);
     }
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("lineError"));
-    m_error->setTextFormat(Qt::PlainText);
+    m_error = plainLabel(QString(), this, QStringLiteral("lineError"));
     m_error->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
     m_error->hide();
     form()->addRow(m_error);

@@ -173,9 +173,7 @@ void InstProductPicker::refresh()
         detail->setStyleSheet(LedgioTheme::sheet(over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;")));
         texts->addWidget(detail);
         if (over) {
-            auto* mark = new QLabel(itr(m_language, QStringLiteral("exceeds_stock")), entry);
-            mark->setObjectName(QStringLiteral("exceeds"));
-            mark->setTextFormat(Qt::PlainText);
+            auto* mark = plainLabel(itr(m_language, QStringLiteral("exceeds_stock")), entry, QStringLiteral("exceeds"));
             mark->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
             texts->addWidget(mark);
         }

@@ -85,9 +85,7 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("productError"));
-    m_error->setTextFormat(Qt::PlainText);
+    m_error = plainLabel(QString(), this, QStringLiteral("productError"));
     wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
     m_error->hide();

@@ -62,9 +62,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setAccessibleName(t("note"));
     form()->addRow(t("note"), m_note);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setTextFormat(Qt::PlainText);
+    m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     m_error->setAlignment(Qt::AlignCenter);
     wrapWithin(m_error);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));

@@ -12,6 +12,7 @@
 #include "kit/navigator.h"
 #include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/pressable_frame.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -162,9 +163,8 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     row->addWidget(mark);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* amount = new QLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), card);
-    amount->setObjectName(QStringLiteral("paymentAmount"));
-    amount->setTextFormat(Qt::PlainText);
+    auto* amount = plainLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), card,
+                              QStringLiteral("paymentAmount"));
     QFont bold = amount->font();
     bold.setBold(true);
     amount->setFont(bold);
@@ -175,9 +175,7 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
         parts << isolatedText(note);
     if (const QString date = ContractFinance::fmtDate(inst::text(payment, "date")); !date.isEmpty())
         parts << isolatedLtr(date);
-    auto* line = new QLabel(parts.join(QStringLiteral(" · ")), card);
-    line->setObjectName(QStringLiteral("paymentLine"));
-    line->setTextFormat(Qt::PlainText);
+    auto* line = plainLabel(parts.join(QStringLiteral(" · ")), card, QStringLiteral("paymentLine"));
     line->setStyleSheet(QStringLiteral("color: grey;"));
     // Isolated figures and notes have no side of their own: both sit at the start.
     for (QLabel* label : {amount, line})

@@ -8,6 +8,7 @@
 #include "institution/screens/inst_screen_kit.h"
 #include "kit/desktop_layout.h"
 #include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -123,24 +124,18 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     row->addWidget(mark);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* description = new QLabel(isolatedText(expense.description), card);
-    description->setObjectName(QStringLiteral("expenseDescription"));
-    description->setTextFormat(Qt::PlainText);
+    auto* description = plainLabel(isolatedText(expense.description), card, QStringLiteral("expenseDescription"));
     QFont bold = description->font();
     bold.setBold(true);
     description->setFont(bold);
-    auto* date = new QLabel(isolatedLtr(expense.dateText()), card);
-    date->setObjectName(QStringLiteral("expenseDate"));
-    date->setTextFormat(Qt::PlainText);
+    auto* date = plainLabel(isolatedLtr(expense.dateText()), card, QStringLiteral("expenseDate"));
     date->setStyleSheet(QStringLiteral("color: grey;"));
     alignAtStart(description);
     alignAtStart(date);
     texts->addWidget(description);
     texts->addWidget(date);
     row->addLayout(texts, 1);
-    auto* amount = new QLabel(money(expense.amount), card);
-    amount->setObjectName(QStringLiteral("expenseAmount"));
-    amount->setTextFormat(Qt::PlainText);
+    auto* amount = plainLabel(money(expense.amount), card, QStringLiteral("expenseAmount"));
     amount->setFont(bold);
     amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
     row->addWidget(amount);

@@ -70,9 +70,7 @@ QWidget* ContractDealReportScreen::row(const QString& label, const QString& valu
     layout->setContentsMargins(0, small ? 0 : 2, 0, small ? 0 : 2);
     auto* labelText = new ElidedLabel(label, line);
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* valueText = new QLabel(value, line);
-    valueText->setObjectName(QStringLiteral("rowValue"));
-    valueText->setTextFormat(Qt::PlainText);
+    auto* valueText = plainLabel(value, line, QStringLiteral("rowValue"));
     QFont font = valueText->font();
     font.setBold(true);
     if (small) {
@@ -129,19 +127,15 @@ void ContractDealReportScreen::rebuild()
     column->setContentsMargins(16, 4, 16, 12);
     column->setSpacing(12);
 
-    auto* title = new QLabel(isolatedText(inst::text(shown, "title")), m_body);
-    title->setObjectName(QStringLiteral("reportTitle"));
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(isolatedText(inst::text(shown, "title")), m_body, QStringLiteral("reportTitle"));
     QFont large = title->font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.5);
     title->setFont(large);
     alignAtStart(title);
     column->addWidget(title);
-    auto* client = new QLabel(t("client_label") + QStringLiteral(": ") + isolatedText(inst::text(shown, "client")),
-                              m_body);
-    client->setObjectName(QStringLiteral("reportClient"));
-    client->setTextFormat(Qt::PlainText);
+    auto* client = plainLabel(t("client_label") + QStringLiteral(": ") + isolatedText(inst::text(shown, "client")),
+                              m_body, QStringLiteral("reportClient"));
     client->setStyleSheet(QStringLiteral("color: grey;"));
     alignAtStart(client);
     column->addWidget(client);
@@ -172,9 +166,7 @@ void ContractDealReportScreen::rebuild()
     QFont bold = netLabel->font();
     bold.setBold(true);
     netLabel->setFont(bold);
-    auto* netValue = new QLabel(money(f.netProfit), net);
-    netValue->setObjectName(QStringLiteral("netProfitValue"));
-    netValue->setTextFormat(Qt::PlainText);
+    auto* netValue = plainLabel(money(f.netProfit), net, QStringLiteral("netProfitValue"));
     QFont bigger = bold;
     bigger.setPointSizeF(bigger.pointSizeF() * 1.4);
     netValue->setFont(bigger);

@@ -60,9 +60,7 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     m_progress->setMaximumHeight(6);
     column->addWidget(m_progress);
 
-    m_unreadable = new QLabel(t("deals.unreadable"), this);
-    m_unreadable->setObjectName(QStringLiteral("unreadableMessage"));
-    m_unreadable->setTextFormat(Qt::PlainText);
+    m_unreadable = plainLabel(t("deals.unreadable"), this, QStringLiteral("unreadableMessage"));
     wrapWithin(m_unreadable);
     m_unreadable->setContentsMargins(16, 0, 16, 0);
     m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(LedgioTheme::colour(ColourRole::Danger).name()));

@@ -5,6 +5,7 @@
 #include "core/record_lists.h"
 #include "institution/asset_list_model.h"
 #include "institution/asset_register.h"
+#include "institution/inst_data_manager.h"
 #include "institution/screens/asset_sheet.h"
 #include "institution/screens/inst_screen_kit.h"
 #include "institution/screens/list_save.h"
@@ -28,7 +29,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstAssetsScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kAssets);
 }
 
 }  // namespace

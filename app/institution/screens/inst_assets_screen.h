@@ -27,8 +27,6 @@ class InstAssetsScreen : public InstListScreen
     Q_OBJECT
 
 public:
-    static constexpr char kWord[] = "assets";
-
     InstAssetsScreen(RecordLists& lists, QString language, QString currency, std::function<void()> onChanged = {},
                      QWidget* parent = nullptr);
 

@@ -7,9 +7,9 @@
 #include "institution/bank_movement.h"
 #include "institution/bank_movement_model.h"
 #include "institution/derived_values.h"
+#include "institution/inst_data_manager.h"
 #include "institution/inst_fields.h"
 #include "institution/screens/bank_movement_sheet.h"
-#include "institution/screens/inst_banks_screen.h"
 #include "institution/screens/list_save.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
@@ -35,7 +35,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstBanksScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kBanks);
 }
 
 constexpr InstDetailScreen::Action kActions[] = {

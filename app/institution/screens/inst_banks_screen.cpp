@@ -5,6 +5,7 @@
 #include "core/record_lists.h"
 #include "institution/bank_account_list_model.h"
 #include "institution/bank_accounts.h"
+#include "institution/inst_data_manager.h"
 #include "institution/screens/bank_account_sheet.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_bank_detail_screen.h"
@@ -30,7 +31,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstBanksScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kBanks);
 }
 
 }  // namespace

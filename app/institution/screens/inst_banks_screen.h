@@ -27,8 +27,6 @@ class InstBanksScreen : public InstListScreen
     Q_OBJECT
 
 public:
-    static constexpr char kWord[] = "banks";
-
     InstBanksScreen(RecordLists& lists, QString language, QString currency, std::function<void()> onChanged = {},
                     QWidget* parent = nullptr);
 

@@ -230,9 +230,8 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     mark->setPixmap(GlyphIcon::make(paid ? QStringLiteral("✔") : QStringLiteral("⏳"), color, 48).pixmap(22, 22));
     mark->setAccessibleName(paid ? t("contracts.paid") : t("contracts.pending"));
     line->addWidget(mark);
-    auto* amount = new QLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), row);
-    amount->setObjectName(QStringLiteral("paymentAmount"));
-    amount->setTextFormat(Qt::PlainText);
+    auto* amount = plainLabel(isolatedLtr(shownMoney(ContractFinance::amountOf(payment), m_currency)), row,
+                              QStringLiteral("paymentAmount"));
     amount->setFixedWidth(120);
     alignAtStart(amount, layoutDirection());
     amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));

@@ -8,6 +8,7 @@
 #include "kit/glyph_icon.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
 #include "l10n/app_localizations.h"
@@ -60,9 +61,8 @@ void InstDetailScreen::build(const Layout& layout)
     m_card->setParent(side);
     auto* cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(16, 14, 16, 14);
-    auto* caption = new QLabel(t(layout.captionKey), m_card);
-    m_balance = new QLabel(m_card);
-    m_balance->setObjectName(QStringLiteral("balanceValue"));
+    auto* caption = plainLabel(t(layout.captionKey), m_card);
+    m_balance = plainLabel(QString(), m_card, QStringLiteral("balanceValue"));
     QFont big = m_balance->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -73,7 +73,6 @@ void InstDetailScreen::build(const Layout& layout)
     QList<QLabel*> lines{caption, m_balance};
     lines += layout.extraLines;
     for (QLabel* label : lines) {
-        label->setTextFormat(Qt::PlainText);
         label->setAlignment(start);
         cardColumn->addWidget(label);
     }

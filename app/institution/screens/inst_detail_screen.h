@@ -54,10 +54,10 @@ public:
     };
 protected:
     // How the page is laid out: the name of the page, the caption of the
-    // balance, the lines shown under the balance, the entry buttons (each
-    // calling `onAction` with its type), the entries of `model` (the amount
-    // column `amountWidth` wide, the glyph column narrow) named `rowsName`
-    // and read out as `rowsKey`, and the hint `emptyKey`.
+    // balance, the lines shown under the balance (plain labels), the entry
+    // buttons (each calling `onAction` with its type), the entries of
+    // `model` (the amount column `amountWidth` wide, the glyph column narrow)
+    // named `rowsName` and read out as `rowsKey`, and the hint `emptyKey`.
     struct Layout
     {
         QString name;

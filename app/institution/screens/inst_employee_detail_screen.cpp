@@ -6,13 +6,14 @@
 #include "institution/derived_values.h"
 #include "institution/employee_history_model.h"
 #include "institution/employee_payroll.h"
+#include "institution/inst_data_manager.h"
 #include "institution/inst_fields.h"
-#include "institution/screens/inst_employees_screen.h"
 #include "institution/screens/list_save.h"
 #include "institution/screens/payroll_entry_sheet.h"
 #include "kit/desktop_layout.h"
 #include "kit/navigator.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
 #include "kit/snack.h"
@@ -35,7 +36,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstEmployeesScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kEmployees);
 }
 
 constexpr InstDetailScreen::Action kActions[] = {
@@ -52,10 +53,8 @@ InstEmployeeDetailScreen::InstEmployeeDetailScreen(RecordLists& lists, std::stri
     : InstDetailScreen(lists, word(), std::move(employeeId), std::move(language), std::move(currency),
                        std::move(onChanged), parent)
 {
-    m_salary = new QLabel(m_card);
-    m_salary->setObjectName(QStringLiteral("salaryLine"));
-    m_next = new QLabel(m_card);
-    m_next->setObjectName(QStringLiteral("nextSalaryLine"));
+    m_salary = plainLabel(QString(), m_card, QStringLiteral("salaryLine"));
+    m_next = plainLabel(QString(), m_card, QStringLiteral("nextSalaryLine"));
     m_model = new EmployeeHistoryModel(m_language, m_currency, this);
     build({QStringLiteral("instEmployeeDetailScreen"), "employee_balance", {m_salary, m_next}, kActions,
            [this](const QString& type) { addTx(type); }, m_model, EmployeeHistoryModel::AmountColumn, 120,

@@ -5,6 +5,7 @@
 #include "core/record_lists.h"
 #include "institution/employee_list_model.h"
 #include "institution/employee_payroll.h"
+#include "institution/inst_data_manager.h"
 #include "institution/screens/employee_sheet.h"
 #include "institution/screens/framed_row_delegate.h"
 #include "institution/screens/inst_employee_detail_screen.h"
@@ -32,7 +33,7 @@ namespace {
 
 QString word()
 {
-    return QString::fromLatin1(InstEmployeesScreen::kWord);
+    return QString::fromLatin1(InstitutionDataManager::kEmployees);
 }
 
 }  // namespace

@@ -29,8 +29,6 @@ class InstEmployeesScreen : public InstListScreen
     Q_OBJECT
 
 public:
-    static constexpr char kWord[] = "employees";
-
     InstEmployeesScreen(RecordLists& lists, QString language, QString currency, std::function<void()> onChanged = {},
                         QWidget* parent = nullptr);
 

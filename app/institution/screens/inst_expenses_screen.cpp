@@ -16,6 +16,7 @@
 #include "kit/navigator.h"
 #include "kit/open_screens.h"
 #include "kit/page_title_bar.h"
+#include "kit/plain_label.h"
 #include "kit/record_row_delegate.h"
 #include "kit/record_table_view.h"
 #include "kit/snack.h"
@@ -109,9 +110,7 @@ void InstExpensesScreen::build()
     // The arrows point along the reading direction.
     m_previous = arrow(rtl ? Qt::RightArrow : Qt::LeftArrow, "previousMonthButton", -1);
     m_next = arrow(rtl ? Qt::LeftArrow : Qt::RightArrow, "nextMonthButton", 1);
-    m_monthLabel = new QLabel(m_content);
-    m_monthLabel->setObjectName(QStringLiteral("monthLabel"));
-    m_monthLabel->setTextFormat(Qt::PlainText);
+    m_monthLabel = plainLabel(QString(), m_content, QStringLiteral("monthLabel"));
     QFont bold = m_monthLabel->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);

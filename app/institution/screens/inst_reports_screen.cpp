@@ -291,9 +291,8 @@ void InstReportsScreen::refresh()
         texts->addWidget(name);
         texts->addWidget(category);
         line->addLayout(texts, 1);
-        auto* amount = new QLabel(isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency)), row);
-        amount->setObjectName(QStringLiteral("topAmount"));
-        amount->setTextFormat(Qt::PlainText);
+        auto* amount = plainLabel(isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency)), row,
+                                  QStringLiteral("topAmount"));
         amount->setFont(bold);
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
         line->addWidget(amount);

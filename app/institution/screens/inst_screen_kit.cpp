@@ -8,6 +8,7 @@
 #include "kit/day_picker.h"
 #include "kit/elided_label.h"
 #include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -143,9 +144,7 @@ QWidget* summaryCard(const QString& name, const QString& label, const QString& v
     small.setPointSizeF(small.pointSizeF() * 0.9);
     caption->setFont(small);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
-    auto* shown = new QLabel(value, card);
-    shown->setObjectName(name + QStringLiteral("Value"));
-    shown->setTextFormat(Qt::PlainText);
+    auto* shown = plainLabel(value, card, name + QStringLiteral("Value"));
     QFont bold = shown->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);

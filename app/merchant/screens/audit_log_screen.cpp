@@ -1,6 +1,7 @@
 #include "merchant/screens/audit_log_screen.h"
 #include "core/detached.h"
 
+#include "kit/plain_label.h"
 #include "l10n/app_localizations.h"
 #include "merchant/audit_log_model.h"
 #include "kit/glyph_icon.h"
@@ -36,9 +37,7 @@ QWidget* emptyBlock(const QString& text, QWidget* parent)
     icon->setPixmap(GlyphIcon::make(QStringLiteral("🕘"), LedgioTheme::colour(ColourRole::Muted), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    auto* label = new QLabel(text, block);
-    label->setObjectName(QStringLiteral("emptyText"));
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, block, QStringLiteral("emptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
@@ -61,9 +60,8 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
 
-    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("audit_log")), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("audit_log")), this,
+                             QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);

@@ -132,9 +132,7 @@ void CashBoxScreen::buildDesktopCashBox()
     balanceColumn->setContentsMargins(18, 16, 18, 16);
     balanceColumn->setSpacing(6);
     auto* balanceLabel = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("cash_balance")), balanceCard);
-    m_balance = new QLabel(balanceCard);
-    m_balance->setObjectName(QStringLiteral("balanceValue"));
-    m_balance->setTextFormat(Qt::PlainText);
+    m_balance = plainLabel(QString(), balanceCard, QStringLiteral("balanceValue"));
     QFont large = m_balance->font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.8);
@@ -143,11 +141,9 @@ void CashBoxScreen::buildDesktopCashBox()
     balanceColumn->addWidget(m_balance);
     panelColumn->addWidget(balanceCard);
 
-    m_salesTotal = new QLabel(panel);
-    m_salesTotal->setObjectName(QStringLiteral("salesTotalValue"));
+    m_salesTotal = plainLabel(QString(), panel, QStringLiteral("salesTotalValue"));
     panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_sales")), m_salesTotal, LedgioTheme::colour(ColourRole::Success)));
-    m_expensesTotal = new QLabel(panel);
-    m_expensesTotal->setObjectName(QStringLiteral("expensesTotalValue"));
+    m_expensesTotal = plainLabel(QString(), panel, QStringLiteral("expensesTotalValue"));
     panelColumn->addWidget(boxCard(LedgioLocalizations::t(m_language, QStringLiteral("total_expenses")), m_expensesTotal, LedgioTheme::colour(ColourRole::Danger)));
 
     panelColumn->addSpacing(4);
@@ -176,8 +172,7 @@ void CashBoxScreen::buildDesktopCashBox()
     historyColumn->setSpacing(8);
     auto* titleLine = new QHBoxLayout();
     auto* historyTitle =
-            new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("transactions_history")), history);
-    historyTitle->setTextFormat(Qt::PlainText);
+            plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("transactions_history")), history);
     QFont bold = historyTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
@@ -261,7 +256,6 @@ QWidget* CashBoxScreen::boxCard(const QString& label, QLabel* value, const QColo
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
     value->setParent(card);
-    value->setTextFormat(Qt::PlainText);
     QFont bold = value->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);

@@ -52,6 +52,7 @@ protected:
 
 private:
     void buildDesktopCashBox();
+    // A card of `color` with `label` over `value`, a plain label it takes in.
     QWidget* boxCard(const QString& label, QLabel* value, const QColor& color);
     void sizeColumns(bool keepWider = false);
     double balance() const;

@@ -84,9 +84,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     column->addWidget(fieldLabel(LedgioLocalizations::t(language, QStringLiteral("notes")), m_notes, this));
     column->addWidget(m_notes);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setTextFormat(Qt::PlainText);
+    m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));

@@ -53,11 +53,9 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* text = new QLabel(LedgioLocalizations::fill(LedgioLocalizations::t(lang, QStringLiteral("delete_item_confirm")),
+    auto* text = plainLabel(LedgioLocalizations::fill(LedgioLocalizations::t(lang, QStringLiteral("delete_item_confirm")),
                                                       {{QStringLiteral("{name}"), name}}),
-                            dialog);
-    text->setObjectName(QStringLiteral("confirmText"));
-    text->setTextFormat(Qt::PlainText);
+                            dialog, QStringLiteral("confirmText"));
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
@@ -234,16 +232,13 @@ QWidget* InventoryScreen::statCard(const QString& name, QLabel** value, QLabel**
     card->setObjectName(name);
     card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: @card; border: 1px solid @divider; border-radius: 12px; }").arg(name)));
     auto* column = new QVBoxLayout(card);
-    *value = new QLabel(card);
-    (*value)->setObjectName(QStringLiteral("value"));
-    (*value)->setTextFormat(Qt::PlainText);
+    *value = plainLabel(QString(), card, QStringLiteral("value"));
     QFont bold = (*value)->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     (*value)->setFont(bold);
     (*value)->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    *label = new QLabel(card);
-    (*label)->setTextFormat(Qt::PlainText);
+    *label = plainLabel(QString(), card);
     (*label)->setStyleSheet(QStringLiteral("color: grey;"));
     column->addWidget(*value);
     column->addWidget(*label);

@@ -1,6 +1,7 @@
 #include "merchant/screens/invoices_screen.h"
 
 #include "core/record_lists.h"
+#include "kit/plain_label.h"
 #include "l10n/app_localizations.h"
 #include "merchant/invoice_list_model.h"
 #include "merchant/saved_invoices.h"
@@ -70,9 +71,8 @@ InvoicesScreen::InvoicesScreen(AppState& state, MerchantLists& lists, QString la
                                        QString(), this));
 
     m_body = new QStackedWidget(this);
-    m_empty = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_invoices")), m_body);
-    m_empty->setObjectName(QStringLiteral("noInvoices"));
-    m_empty->setTextFormat(Qt::PlainText);
+    m_empty = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_invoices")), m_body,
+                         QStringLiteral("noInvoices"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey;"));
     m_body->addWidget(m_empty);

@@ -330,9 +330,7 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     big.setPointSizeF(big.pointSizeF() * 2.5);
     sign->setFont(big);
     layout->addWidget(sign);
-    auto* text = new QLabel(message, dialog);
-    text->setObjectName(QStringLiteral("refusalText"));
-    text->setTextFormat(Qt::PlainText);
+    auto* text = plainLabel(message, dialog, QStringLiteral("refusalText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);

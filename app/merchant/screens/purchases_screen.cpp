@@ -119,9 +119,8 @@ PurchasesScreen::PurchasesScreen(AppState& state, MerchantLists& lists, QWidget*
     bag->setPixmap(GlyphIcon::make(QStringLiteral("🛍"), LedgioTheme::colour(ColourRole::FieldBorder)).pixmap(64, 64));
     bag->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(bag);
-    m_emptyText = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_purchases")), m_empty);
-    m_emptyText->setObjectName(QStringLiteral("emptyHint"));
-    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("no_purchases")), m_empty,
+                             QStringLiteral("emptyHint"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setStyleSheet(QStringLiteral("color: grey;"));
     emptyColumn->addWidget(m_emptyText);

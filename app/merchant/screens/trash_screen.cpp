@@ -1,6 +1,7 @@
 #include "merchant/screens/trash_screen.h"
 #include "core/record_lists.h"
 #include "core/detached.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 
 #include "l10n/app_localizations.h"
@@ -47,9 +48,8 @@ TrashScreen::TrashScreen(RecordList& sales, RecordList& products, std::function<
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash")), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash")), this,
+                             QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);
@@ -146,9 +146,8 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     icon->setPixmap(GlyphIcon::make(QStringLiteral("🗑"), LedgioTheme::colour(ColourRole::Muted), 72).pixmap(72, 72));
     icon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(icon);
-    auto* text = new QLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty")), empty);
-    text->setObjectName(QStringLiteral("emptyText"));
-    text->setTextFormat(Qt::PlainText);
+    auto* text = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty")), empty,
+                            QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
     emptyLayout->addWidget(text);

@@ -297,15 +297,11 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     row->addWidget(picture);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(AddDebtRules::attachmentName(path), this);
-    name->setObjectName(QStringLiteral("attachName"));
-    name->setTextFormat(Qt::PlainText);
+    auto* name = plainLabel(AddDebtRules::attachmentName(path), this, QStringLiteral("attachName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setStyleSheet(QStringLiteral("background: transparent; border: none; font-weight: bold;"));
     texts->addWidget(name);
-    auto* info = new QLabel(AddDebtRules::attachmentInfo(path), this);
-    info->setObjectName(QStringLiteral("attachInfo"));
-    info->setTextFormat(Qt::PlainText);
+    auto* info = plainLabel(AddDebtRules::attachmentInfo(path), this, QStringLiteral("attachInfo"));
     info->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: transparent; border: none; color: @mutedText;")));
     texts->addWidget(info);
     row->addLayout(texts, 1);

@@ -1,6 +1,7 @@
 #include "personal/screens/expense_donut.h"
 
 #include "core/number_text.h"
+#include "kit/plain_label.h"
 #include "personal/debt_format.h"
 
 #include <QBoxLayout>
@@ -73,13 +74,9 @@ ExpenseDonut::ExpenseDonut(const std::vector<PersonalFigures::Slice>& slices, co
         dot->setFixedSize(12, 12);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(part.colour.name()));
         cells->addWidget(dot, 0, Qt::AlignVCenter);
-        auto* name = new QLabel(ptr(lang, part.category), line);
-        name->setObjectName(QStringLiteral("legendName"));
-        name->setTextFormat(Qt::PlainText);
+        auto* name = plainLabel(ptr(lang, part.category), line, QStringLiteral("legendName"));
         cells->addWidget(name, 1);
-        auto* total = new QLabel(isolatedLtr(shownMoney(part.total, currency)), line);
-        total->setObjectName(QStringLiteral("legendTotal"));
-        total->setTextFormat(Qt::PlainText);
+        auto* total = plainLabel(isolatedLtr(shownMoney(part.total, currency)), line, QStringLiteral("legendTotal"));
         total->setStyleSheet(QStringLiteral("font-weight: bold;"));
         total->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
                             | (lang == QLatin1String("ar") ? Qt::AlignLeft : Qt::AlignRight));

@@ -98,16 +98,12 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     m_status->setObjectName(QStringLiteral("statusPanel"));
     auto* statusRow = new QVBoxLayout(m_status);
     statusRow->setContentsMargins(18, 14, 18, 14);
-    m_statusTitle = new QLabel(m_status);
-    m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
-    m_statusTitle->setTextFormat(Qt::PlainText);
+    m_statusTitle = plainLabel(QString(), m_status, QStringLiteral("statusTitle"));
     QFont bold = m_statusTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_statusTitle->setFont(bold);
-    m_statusText = new QLabel(m_status);
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText = plainLabel(QString(), m_status, QStringLiteral("statusText"));
     statusRow->addWidget(m_statusTitle);
     statusRow->addWidget(m_statusText);
     column->addWidget(m_status);
@@ -121,9 +117,7 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     int row = 0;
     for (const Figure& figure : kFigures) {
         auto* label = new QLabel(t(figure.key), m_figures);
-        auto* value = new QLabel(m_figures);
-        value->setObjectName(QString::fromLatin1(figure.name));
-        value->setTextFormat(Qt::PlainText);
+        auto* value = plainLabel(QString(), m_figures, QString::fromLatin1(figure.name));
         if (figure.bold) {
             QFont strong = label->font();
             strong.setBold(true);
@@ -134,9 +128,7 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
         m_grid->addWidget(value, row, 1);
         ++row;
     }
-    m_invoices = new QLabel(m_figures);
-    m_invoices->setObjectName(QStringLiteral("invoiceCount"));
-    m_invoices->setTextFormat(Qt::PlainText);
+    m_invoices = plainLabel(QString(), m_figures, QStringLiteral("invoiceCount"));
     m_grid->addWidget(m_invoices, row, 0, 1, 2);
     column->addWidget(m_figures);
 

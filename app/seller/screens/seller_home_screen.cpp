@@ -7,6 +7,7 @@
 #include "kit/choice_button.h"
 #include "kit/dashboard_header_banner.h"
 #include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
 #include "seller/screens/seller_cashbox_screen.h"
@@ -62,9 +63,7 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     emblem->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white).pixmap(48, 48));
     emblem->setAlignment(Qt::AlignCenter);
     column->addWidget(emblem);
-    auto* name = new QLabel(rail);
-    name->setObjectName(QStringLiteral("signedInName"));
-    name->setTextFormat(Qt::PlainText);
+    auto* name = plainLabel(QString(), rail, QStringLiteral("signedInName"));
     name->setAlignment(Qt::AlignCenter);
     QFont bold = name->font();
     bold.setBold(true);

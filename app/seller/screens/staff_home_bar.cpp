@@ -4,6 +4,7 @@
 #include "core/number_text.h"
 #include "kit/app_dialog.h"
 #include "kit/glyph_icon.h"
+#include "kit/plain_label.h"
 #include "kit/snack.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -31,16 +32,9 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
     m_emblem = new QLabel(this);
     m_emblem->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white).pixmap(28, 28));
     layout->addWidget(m_emblem);
-    auto* name = m_name = new QLabel(isolatedText(state.currentUserName()), this);
-    name->setObjectName(QStringLiteral("signedInName"));
-    name->setTextFormat(Qt::PlainText);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    auto* name = m_name = boldPlainLabel(isolatedText(state.currentUserName()), this, QStringLiteral("signedInName"));
     layout->addWidget(name);
-    m_role = new QLabel(roleText, this);
-    m_role->setObjectName(QStringLiteral("staffTitle"));
-    m_role->setTextFormat(Qt::PlainText);
+    m_role = plainLabel(roleText, this, QStringLiteral("staffTitle"));
     layout->addWidget(m_role);
     layout->addStretch();
     m_signOut = new QPushButton(
