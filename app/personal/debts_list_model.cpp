@@ -18,13 +18,18 @@ QString t(const QString& lang, const char* key)
 
 bool DebtsListModel::passes(const Debt& debt, Filter filter)
 {
+    return passes(DebtFacts::of(debt), filter);
+}
+
+bool DebtsListModel::passes(const DebtFacts& debt, Filter filter)
+{
     switch (filter) {
     case Filter::All:
         return true;
     case Filter::Owe:
-        return debt.isActive() && debt.type == "owe";
+        return debt.isActive() && debt.owe;
     case Filter::Lend:
-        return debt.isActive() && debt.isLend();
+        return debt.isActive() && debt.lend;
     case Filter::Done:
         return debt.isDone();
     }
@@ -33,7 +38,12 @@ bool DebtsListModel::passes(const Debt& debt, Filter filter)
 
 DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
 {
-    if (debt.status == "done")
+    return sectionOf(DebtFacts::of(debt));
+}
+
+DebtsListModel::Section DebtsListModel::sectionOf(const DebtFacts& debt)
+{
+    if (debt.done)
         return Section::Done;
     // Past its due date a debt is overdue, never "due soon".
     const std::string state = DebtsData::dueState(debt);
@@ -41,9 +51,7 @@ DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
         return Section::Overdue;
     if (state == "urgent")
         return Section::Urgent;
-    if (debt.type == "owe")
-        return Section::Owe;
-    return Section::Lend;
+    return debt.owe ? Section::Owe : Section::Lend;
 }
 
 std::vector<DebtsListModel::Group> DebtsListModel::sections(const DebtsData& data, Filter filter)

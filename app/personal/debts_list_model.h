@@ -25,8 +25,10 @@ public:
     };
 
     static bool passes(const Debt& debt, Filter filter);
+    static bool passes(const DebtFacts& debt, Filter filter);
     // The section a debt not in the trash shows in.
     static Section sectionOf(const Debt& debt);
+    static Section sectionOf(const DebtFacts& debt);
     // The debts not in the trash that pass the filter, each in one
     // section: done, then due soon or overdue (earliest due first), then
     // owe, then lend. Empty sections are left out.
