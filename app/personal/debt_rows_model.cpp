@@ -44,11 +44,12 @@ void DebtRowsModel::arrange()
     std::array<std::vector<int>, 5> sections;
     // Over each debt's figures: no debt is read whole to be placed.
     const DebtsData& data = *m_data;
+    const std::int64_t today = DebtsData::today();
     for (int i = 0; i < static_cast<int>(data.debts().size()); ++i) {
         const DebtFacts& debt = data.factsAt(static_cast<std::size_t>(i));
         if (debt.trashed || !DebtsListModel::passes(debt, m_filter))
             continue;
-        sections[static_cast<std::size_t>(DebtsListModel::sectionOf(debt))].push_back(i);
+        sections[static_cast<std::size_t>(DebtsListModel::sectionOf(debt, today))].push_back(i);
     }
     // What fell due first, or is due soonest, comes first among the
     // overdue and the urgent ones.

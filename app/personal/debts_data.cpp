@@ -5,15 +5,10 @@
 
 namespace ledgio {
 
-namespace {
-
-// Today's calendar day, as a Julian day.
-std::int64_t today()
+std::int64_t DebtsData::today()
 {
     return localDay(Clock::now()).toJulianDay();
 }
-
-}  // namespace
 
 DebtFacts DebtFacts::of(const Debt& debt)
 {
@@ -72,13 +67,13 @@ std::optional<DebtsData> DebtsData::Weak::lock() const
 
 int DebtsData::daysUntilDue(const Debt& debt)
 {
-    return daysUntilDue(DebtFacts::of(debt));
+    return daysUntilDue(DebtFacts::of(debt), today());
 }
 
-int DebtsData::daysUntilDue(const DebtFacts& debt)
+int DebtsData::daysUntilDue(const DebtFacts& debt, std::int64_t today)
 {
     // Calendar days: a day of 23 or 25 hours is still one day.
-    return static_cast<int>(debt.dueDay - today());
+    return static_cast<int>(debt.dueDay - today);
 }
 
 int DebtsData::reminderWindow(const std::string& offset)
@@ -92,14 +87,14 @@ int DebtsData::reminderWindow(const std::string& offset)
 
 std::string DebtsData::dueState(const Debt& debt)
 {
-    return dueState(DebtFacts::of(debt));
+    return dueState(DebtFacts::of(debt), today());
 }
 
-std::string DebtsData::dueState(const DebtFacts& debt)
+std::string DebtsData::dueState(const DebtFacts& debt, std::int64_t today)
 {
     if (debt.isDone())
         return "done";
-    const int days = daysUntilDue(debt);
+    const int days = daysUntilDue(debt, today);
     if (days < 0)
         return "overdue";
     return days > debt.window ? "upcoming" : "urgent";

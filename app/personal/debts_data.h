@@ -128,10 +128,13 @@ public:
 
     // Calendar days from today to the due day, negative when it is past.
     static int daysUntilDue(const Debt& debt);
-    static int daysUntilDue(const DebtFacts& debt);
+    // The same from today's day (a Julian day, as today() answers), for a
+    // long run of debts.
+    static int daysUntilDue(const DebtFacts& debt, std::int64_t today);
+    static std::int64_t today();
     // "done", "overdue", "urgent" or "upcoming".
     static std::string dueState(const Debt& debt);
-    static std::string dueState(const DebtFacts& debt);
+    static std::string dueState(const DebtFacts& debt, std::int64_t today);
     // The days before the due day in which a debt counts as urgent: 1, 3 or 7.
     static int reminderWindow(const std::string& offset);
 

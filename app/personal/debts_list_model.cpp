@@ -38,15 +38,15 @@ bool DebtsListModel::passes(const DebtFacts& debt, Filter filter)
 
 DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
 {
-    return sectionOf(DebtFacts::of(debt));
+    return sectionOf(DebtFacts::of(debt), DebtsData::today());
 }
 
-DebtsListModel::Section DebtsListModel::sectionOf(const DebtFacts& debt)
+DebtsListModel::Section DebtsListModel::sectionOf(const DebtFacts& debt, std::int64_t today)
 {
     if (debt.done)
         return Section::Done;
     // Past its due date a debt is overdue, never "due soon".
-    const std::string state = DebtsData::dueState(debt);
+    const std::string state = DebtsData::dueState(debt, today);
     if (state == "overdue")
         return Section::Overdue;
     if (state == "urgent")
