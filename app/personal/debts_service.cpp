@@ -173,28 +173,33 @@ std::optional<ServiceFailure> DebtsService::refusedFor(const std::vector<std::st
 
 QCoro::Task<ServiceOutcome<>> DebtsService::ready(std::vector<std::string> keys)
 {
-    // The store is read again only when it changed since the lists were
-    // read or written here: a pull, a restore, or a write from elsewhere.
-    if (!listsCurrent()) {
-        const std::uint64_t changes = m_store.changeCount();
-        m_lists->lastLoadError.clear();
-        co_await m_lists->load();
-        if (!m_lists->lastLoadError.isEmpty()) {
-            m_listsRead = false;
-            co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
+    for (int pass = 0;; ++pass) {
+        // The store is read again only when it changed since the lists were
+        // read or written here: a pull, a restore, or a write from elsewhere
+        // (a pull may also land while the ids below are written).
+        if (!listsCurrent()) {
+            const std::uint64_t changes = m_store.changeCount();
+            m_lists->lastLoadError.clear();
+            co_await m_lists->load();
+            if (!m_lists->lastLoadError.isEmpty()) {
+                m_listsRead = false;
+                co_return ServiceOutcome<>::failed(ServiceFailure::StoreFailed, {}, m_lists->lastLoadError);
+            }
+            m_listsRead = true;
+            m_storeChangesSeen = changes;
         }
-        m_listsRead = true;
-        m_storeChangesSeen = changes;
-    }
-    // A record stored without an id is given one, and its key written back
-    // once, so that later changes find it; should the write fail, the next
-    // read gives new ones.
-    std::vector<std::string> given;
-    for (const std::string& key : keys) {
-        if (!unreadable(key) && m_lists->giveIds(wordOf(key)))
-            given.push_back(key);
-    }
-    if (!given.empty()) {
+        if (pass > 0)
+            break;
+        // A record stored without an id is given one, and its key written
+        // back once, so that later changes find it; should the write fail,
+        // the next read gives new ones.
+        std::vector<std::string> given;
+        for (const std::string& key : keys) {
+            if (!unreadable(key) && m_lists->giveIds(wordOf(key)))
+                given.push_back(key);
+        }
+        if (given.empty())
+            break;
         ++m_generation;
         co_await save(given);
     }

@@ -312,6 +312,31 @@ private Q_SLOTS:
         QCOMPARE(stored(name.c_str()), text);
     }
 
+    // A debt written from elsewhere that the book cannot keep makes every
+    // debt read as empty and every change to them refused, its text kept;
+    // once it is mended the debts read and change again.
+    void aDebtTheBookCannotKeepStopsChangesUntilItIsMended()
+    {
+        succeeded(await(service().addDebtFor(formDebt("owe", "Ali", 10, at(2025, 3, 1), at(2025, 4, 1)))));
+        QCOMPARE(succeeded(await(service().load())).debts().size(), std::size_t(1));
+        const std::string unreadable = R"([{"id":"a","amount":"12"},{"id":"b","amount":3.0}])";
+        store("debts", unreadable);
+        DebtsData data = succeeded(await(service().load()));
+        QVERIFY(data.debts().empty());
+        QCOMPARE(data.totalOwe(), 0.0);
+        QCOMPARE(await(service().trashDebt("b")).failure, ServiceFailure::Unreadable);
+        QCOMPARE(await(service().addDebtFor(formDebt("owe", "Ali", 5, at(2025, 3, 1), at(2025, 4, 1)))).failure,
+                 ServiceFailure::Unreadable);
+        QCOMPARE(stored("debts"), toQString(unreadable));
+
+        store("debts", R"([{"id":"a","amount":12.0},{"id":"b","amount":3.0}])");
+        data = succeeded(await(service().load()));
+        QCOMPARE(data.debts().size(), std::size_t(2));
+        QCOMPARE(data.totalOwe(), 15.0);
+        QVERIFY(succeeded(await(service().trashDebt("b"))));
+        QCOMPARE(succeeded(await(service().load())).totalOwe(), 12.0);
+    }
+
     void aDebtStoredWithoutAnIdKeepsTheIdItIsGiven()
     {
         store("debts", R"([{"type":"lend","personId":"p","amount":5.0,"status":"active"}])");
