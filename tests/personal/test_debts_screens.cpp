@@ -575,6 +575,8 @@ private Q_SLOTS:
         QTest::mouseClick(portal->findChild<QWidget*>("debtsCard"), Qt::LeftButton);
         DebtsListScreen* list = nullptr;
         QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
+        // The list shows the book the portal counted in: the book is held once.
+        QVERIFY(portal->book() && list->snapshot()->sharesBookWith(*portal->book()));
         pressAndWait(list, "Omar", DebtRowsModel::SettleAction);
         QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, LEDGIO_TEST_WAIT_MS);
