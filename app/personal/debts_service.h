@@ -9,9 +9,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +72,8 @@ public:
     // read. A record stored without an id is given one, and its key written
     // back once, so that later changes find it.
     QCoro::Task<ServiceOutcome<DebtsData>> load();
+    // The persons alone, for a picker: no debt is read whole, and only the
+    // persons are given the ids they lack.
     QCoro::Task<ServiceOutcome<std::vector<Person>>> allPersons();
 
     // The person with `personId`, else the first whose trimmed name matches
