@@ -123,6 +123,19 @@ bool Debt::readable(const Json& map)
            && textOrAbsent(map, "attachmentPath");
 }
 
+bool Debt::trashedRecord(const Json& map)
+{
+    return present(map, "trashedAt");
+}
+
+bool memberReads(const Json& record, const char* key, std::string_view text)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return text.empty();
+    return it->is_string() ? it->str() == text : textFormOf(record, key) == text;
+}
+
 Record DebtPayment::toMap() const
 {
     Record map = Json::object();

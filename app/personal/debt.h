@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ledgio {
 
@@ -45,7 +46,14 @@ struct Debt
     // `amount`, when present, is a number and whose `note` and
     // `attachmentPath`, when present, are texts.
     static bool readable(const Json& map);
+    // Whether a stored debt is in the trash, read without the rest of it.
+    static bool trashedRecord(const Json& map);
 };
+
+// Whether a member of a stored record reads as `text` as the records'
+// readers read it: a text as it is, any other value as its JSON, an absent
+// or null one as empty.
+bool memberReads(const Json& record, const char* key, std::string_view text);
 
 // One payment made or received against a debt.
 struct DebtPayment

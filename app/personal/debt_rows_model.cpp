@@ -1,6 +1,7 @@
 #include "personal/debt_rows_model.h"
 
 #include "core/number_text.h"
+#include "core/record_fields.h"
 #include "personal/debt_format.h"
 
 #include <algorithm>
@@ -36,23 +37,26 @@ void DebtRowsModel::setFilter(DebtsListModel::Filter filter)
 void DebtRowsModel::arrange()
 {
     m_rows.clear();
+    m_lastRead.reset();
     if (!m_data)
         return;
     using Section = DebtsListModel::Section;
     std::array<std::vector<int>, 5> sections;
-    const std::vector<Debt>& debts = m_data->debts();
-    for (int i = 0; i < static_cast<int>(debts.size()); ++i) {
-        const Debt& debt = debts[static_cast<std::size_t>(i)];
-        if (debt.isTrashed() || !DebtsListModel::passes(debt, m_filter))
+    // Over each debt's figures: no debt is read whole to be placed.
+    const DebtsData& data = *m_data;
+    const std::int64_t today = DebtsData::today();
+    for (int i = 0; i < static_cast<int>(data.debts().size()); ++i) {
+        const DebtFacts& debt = data.factsAt(static_cast<std::size_t>(i));
+        if (debt.trashed || !DebtsListModel::passes(debt, m_filter))
             continue;
-        sections[static_cast<std::size_t>(DebtsListModel::sectionOf(debt))].push_back(i);
+        sections[static_cast<std::size_t>(DebtsListModel::sectionOf(debt, today))].push_back(i);
     }
     // What fell due first, or is due soonest, comes first among the
     // overdue and the urgent ones.
     for (const Section dated : {Section::Overdue, Section::Urgent}) {
         std::vector<int>& rows = sections[static_cast<std::size_t>(dated)];
         std::stable_sort(rows.begin(), rows.end(),
-                         [&debts](int a, int b) { return debts[std::size_t(a)].dueDate < debts[std::size_t(b)].dueDate; });
+                         [&data](int a, int b) { return data.factsAt(std::size_t(a)).dueDate < data.factsAt(std::size_t(b)).dueDate; });
     }
     std::size_t total = 0;
     for (const auto& section : sections)
@@ -79,30 +83,41 @@ void DebtRowsModel::setWorking(const std::string& debtId, bool working)
         Q_EMIT dataChanged(index(row), index(row));
 }
 
+const Record* DebtRowsModel::recordAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[std::size_t(row)].debt < 0)
+        return nullptr;
+    return &m_data->debts().record(std::size_t(m_rows[std::size_t(row)].debt));
+}
+
 const Debt* DebtRowsModel::debtAt(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[std::size_t(row)].debt < 0)
         return nullptr;
-    return &m_data->debts()[std::size_t(m_rows[std::size_t(row)].debt)];
+    // The debt of a row is read from its record when asked for; the last
+    // one read is kept, as the view asks for a row's texts one after another.
+    if (!m_lastRead || m_lastRead->first != row)
+        m_lastRead.emplace(row, m_data->debts()[std::size_t(m_rows[std::size_t(row)].debt)]);
+    return &m_lastRead->second;
 }
 
 std::string DebtRowsModel::debtIdAt(int row) const
 {
-    const Debt* debt = debtAt(row);
-    return debt ? debt->id : std::string();
+    const Record* debt = recordAt(row);
+    return debt ? textFormOf(*debt, "id") : std::string();
 }
 
 std::string DebtRowsModel::personIdAt(int row) const
 {
-    const Debt* debt = debtAt(row);
-    return debt ? debt->personId : std::string();
+    const Record* debt = recordAt(row);
+    return debt ? textFormOf(*debt, "personId") : std::string();
 }
 
 int DebtRowsModel::rowOfDebt(const std::string& debtId) const
 {
     for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
-        const Debt* debt = debtAt(row);
-        if (debt && debt->id == debtId)
+        const Record* debt = recordAt(row);
+        if (debt && memberReads(*debt, "id", debtId))
             return row;
     }
     return -1;
@@ -115,10 +130,10 @@ int DebtRowsModel::rowCount(const QModelIndex& parent) const
 
 Qt::ItemFlags DebtRowsModel::flags(const QModelIndex& index) const
 {
-    const Debt* debt = debtAt(index.row());
+    const Record* debt = recordAt(index.row());
     if (!debt)
         return Qt::ItemIsEnabled;
-    if (m_working.contains(debt->id))
+    if (m_working.contains(textFormOf(*debt, "id")))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
@@ -142,7 +157,7 @@ QVariant DebtRowsModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
-    const Debt& debt = m_data->debts()[std::size_t(row.debt)];
+    const Debt& debt = *debtAt(index.row());
     const DebtsData& data = *m_data;
     const auto name = [&] { return QString::fromStdString(data.personName(debt.personId)); };
     switch (role) {

@@ -6,6 +6,8 @@
 #include <QAbstractListModel>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +66,8 @@ private:
         int debt = -1;  // the debt's place in the snapshot; -1 for a heading
     };
     void arrange();
+    // The stored record of a row's debt, and the debt read from it; none for a heading.
+    const Record* recordAt(int row) const;
     const Debt* debtAt(int row) const;
 
     std::shared_ptr<const DebtsData> m_data;
@@ -72,6 +76,7 @@ private:
     QString m_currency;
     std::vector<Row> m_rows;
     std::set<std::string> m_working;
+    mutable std::optional<std::pair<int, Debt>> m_lastRead;  // the row and its debt, last read
 };
 
 }  // namespace ledgio

@@ -5,37 +5,55 @@
 
 namespace ledgio {
 
+std::int64_t DebtsData::today()
+{
+    return localDay(Clock::now()).toJulianDay();
+}
+
+DebtFacts DebtFacts::of(const Debt& debt)
+{
+    DebtFacts facts;
+    facts.amount = debt.amount;
+    facts.remaining = std::max(0.0, CentSum().add(debt.amount).value());
+    facts.dueDate = debt.dueDate;
+    facts.dueDay = localDay(debt.dueDate).toJulianDay();
+    facts.window = static_cast<std::uint8_t>(DebtsData::reminderWindow(debt.reminderOffset));
+    facts.owe = debt.type == "owe";
+    facts.lend = debt.isLend();
+    facts.active = debt.status == "active";
+    facts.done = debt.status == "done";
+    facts.trashed = debt.isTrashed();
+    return facts;
+}
+
 DebtsData::DebtsData()
 {
-    static const std::shared_ptr<const Book> empty = [] {
-        auto book = std::make_shared<Book>();
-        book->debts = std::make_shared<const std::vector<Debt>>();
-        book->payments = std::make_shared<const std::vector<DebtPayment>>();
-        book->persons = std::make_shared<const std::vector<Person>>();
-        return book;
-    }();
+    static const std::shared_ptr<const Book> empty = std::make_shared<const Book>();
     m_book = empty;
 }
 
-DebtsData::DebtsData(std::vector<Debt> debts, std::vector<DebtPayment> payments, std::vector<Person> persons)
-    : DebtsData(std::make_shared<const std::vector<Debt>>(std::move(debts)),
-                std::make_shared<const std::vector<DebtPayment>>(std::move(payments)),
-                std::make_shared<const std::vector<Person>>(std::move(persons)))
-{
-}
-
-DebtsData::DebtsData(Shared<Debt> debts, Shared<DebtPayment> payments, Shared<Person> persons)
+DebtsData::DebtsData(RecordList debts, RecordList payments, RecordList persons)
 {
     auto book = std::make_shared<Book>();
-    book->debts = std::move(debts);
-    book->payments = std::move(payments);
-    book->persons = std::move(persons);
-    book->paidByDebt.reserve(book->debts->size());
-    for (const DebtPayment& payment : *book->payments)
+    book->debts = BookRecords<Debt>(std::move(debts));
+    book->payments = BookRecords<DebtPayment>(std::move(payments));
+    book->persons = BookRecords<Person>(std::move(persons));
+    book->paidByDebt.reserve(book->payments.size());
+    for (std::size_t i = 0; i < book->payments.size(); ++i) {
+        const DebtPayment payment = book->payments[i];
         book->paidByDebt[payment.debtId].add(payment.amount);
-    book->personAt.reserve(book->persons->size());
-    for (std::size_t i = 0; i < book->persons->size(); ++i)
-        book->personAt.try_emplace((*book->persons)[i].id, i);
+    }
+    book->personAt.reserve(book->persons.size());
+    for (std::size_t i = 0; i < book->persons.size(); ++i)
+        book->personAt.try_emplace(book->persons[i].id, i);
+    book->facts.reserve(book->debts.size());
+    for (std::size_t i = 0; i < book->debts.size(); ++i) {
+        const Debt debt = book->debts[i];
+        DebtFacts facts = DebtFacts::of(debt);
+        if (const auto paid = book->paidByDebt.find(debt.id); paid != book->paidByDebt.end())
+            facts.remaining = std::max(0.0, CentSum().add(debt.amount).subtract(paid->second.value()).value());
+        book->facts.push_back(facts);
+    }
     m_book = std::move(book);
 }
 
@@ -49,8 +67,13 @@ std::optional<DebtsData> DebtsData::Weak::lock() const
 
 int DebtsData::daysUntilDue(const Debt& debt)
 {
+    return daysUntilDue(DebtFacts::of(debt), today());
+}
+
+int DebtsData::daysUntilDue(const DebtFacts& debt, std::int64_t today)
+{
     // Calendar days: a day of 23 or 25 hours is still one day.
-    return static_cast<int>(localDay(Clock::now()).daysTo(localDay(debt.dueDate)));
+    return static_cast<int>(debt.dueDay - today);
 }
 
 int DebtsData::reminderWindow(const std::string& offset)
@@ -64,12 +87,17 @@ int DebtsData::reminderWindow(const std::string& offset)
 
 std::string DebtsData::dueState(const Debt& debt)
 {
+    return dueState(DebtFacts::of(debt), today());
+}
+
+std::string DebtsData::dueState(const DebtFacts& debt, std::int64_t today)
+{
     if (debt.isDone())
         return "done";
-    const int days = daysUntilDue(debt);
+    const int days = daysUntilDue(debt, today);
     if (days < 0)
         return "overdue";
-    return days > reminderWindow(debt.reminderOffset) ? "upcoming" : "urgent";
+    return days > debt.window ? "upcoming" : "urgent";
 }
 
 double DebtsData::totalPaid(const Debt& debt) const
@@ -92,94 +120,105 @@ double DebtsData::progressPercent(const Debt& debt) const
 
 int DebtsData::urgentCount() const
 {
-    return static_cast<int>(std::count_if(m_book->debts->begin(), m_book->debts->end(), [](const Debt& debt) {
-        if (!debt.isActive())
-            return false;
-        const std::string state = dueState(debt);
-        return state == "overdue" || state == "urgent";
+    const std::int64_t day = today();
+    return static_cast<int>(std::count_if(m_book->facts.begin(), m_book->facts.end(), [day](const DebtFacts& debt) {
+        // Overdue or within its reminder window.
+        return debt.isActive() && debt.dueDay - day <= debt.window;
     }));
 }
 
 std::vector<Debt> DebtsData::visibleDebts() const
 {
     std::vector<Debt> shown;
-    std::copy_if(m_book->debts->begin(), m_book->debts->end(), std::back_inserter(shown),
-                 [](const Debt& debt) { return !debt.isTrashed(); });
+    for (std::size_t i = 0; i < m_book->facts.size(); ++i) {
+        if (!m_book->facts[i].trashed)
+            shown.push_back(m_book->debts[i]);
+    }
     return shown;
 }
 
 int DebtsData::countOwe() const
 {
-    return static_cast<int>(std::count_if(m_book->debts->begin(), m_book->debts->end(),
-                                          [](const Debt& debt) { return debt.isActive() && debt.type == "owe"; }));
+    return static_cast<int>(std::count_if(m_book->facts.begin(), m_book->facts.end(),
+                                          [](const DebtFacts& debt) { return debt.isActive() && debt.owe; }));
 }
 
 int DebtsData::countLend() const
 {
-    return static_cast<int>(std::count_if(m_book->debts->begin(), m_book->debts->end(),
-                                          [](const Debt& debt) { return debt.isActive() && debt.type == "lend"; }));
+    return static_cast<int>(std::count_if(m_book->facts.begin(), m_book->facts.end(),
+                                          [](const DebtFacts& debt) { return debt.isActive() && debt.lend; }));
 }
 
-double DebtsData::activeRemaining(const std::string& type, const std::string* personId) const
+double DebtsData::activeRemaining(bool lend, std::string_view personId, bool anyPerson) const
 {
     CentSum sum;
-    for (const Debt& debt : *m_book->debts) {
-        if (debt.isActive() && debt.type == type && (!personId || debt.personId == *personId))
-            sum.add(remaining(debt));
+    for (std::size_t i = 0; i < m_book->facts.size(); ++i) {
+        const DebtFacts& debt = m_book->facts[i];
+        if (debt.isActive() && (lend ? debt.lend : debt.owe) && (anyPerson || memberReads(m_book->debts.record(i), "personId", personId)))
+            sum.add(debt.remaining);
     }
     return sum.value();
 }
 
 double DebtsData::totalOwe() const
 {
-    return activeRemaining("owe");
+    return activeRemaining(false);
 }
 
 double DebtsData::totalLend() const
 {
-    return activeRemaining("lend");
+    return activeRemaining(true);
 }
 
 int DebtsData::trashedCount() const
 {
-    return static_cast<int>(
-        std::count_if(m_book->debts->begin(), m_book->debts->end(), [](const Debt& debt) { return debt.isTrashed(); }));
+    return static_cast<int>(std::count_if(m_book->facts.begin(), m_book->facts.end(),
+                                          [](const DebtFacts& debt) { return debt.trashed; }));
 }
 
 std::vector<Debt> DebtsData::trashedDebts() const
 {
     std::vector<Debt> trashed;
-    std::copy_if(m_book->debts->begin(), m_book->debts->end(), std::back_inserter(trashed),
-                 [](const Debt& debt) { return debt.isTrashed(); });
+    for (std::size_t i = 0; i < m_book->facts.size(); ++i) {
+        if (m_book->facts[i].trashed)
+            trashed.push_back(m_book->debts[i]);
+    }
     std::stable_sort(trashed.begin(), trashed.end(), [](const Debt& a, const Debt& b) {
         return a.trashedAt.value_or(a.updatedAt) > b.trashedAt.value_or(b.updatedAt);
     });
     return trashed;
 }
 
-const Debt* DebtsData::debtById(const std::string& id) const
+std::optional<Debt> DebtsData::debtById(const std::string& id) const
 {
-    const auto it = std::find_if(m_book->debts->begin(), m_book->debts->end(), [&id](const Debt& debt) { return debt.id == id; });
-    return it == m_book->debts->end() ? nullptr : &*it;
+    for (std::size_t i = 0; i < m_book->debts.size(); ++i) {
+        if (memberReads(m_book->debts.record(i), "id", id))
+            return m_book->debts[i];
+    }
+    return std::nullopt;
 }
 
-const Person* DebtsData::personById(const std::string& id) const
+std::optional<Person> DebtsData::personById(const std::string& id) const
 {
     const auto it = m_book->personAt.find(id);
-    return it == m_book->personAt.end() ? nullptr : &(*m_book->persons)[it->second];
+    if (it == m_book->personAt.end())
+        return std::nullopt;
+    return m_book->persons[it->second];
 }
 
 std::string DebtsData::personName(const std::string& id) const
 {
-    const Person* person = personById(id);
+    const std::optional<Person> person = personById(id);
     return person ? person->name : std::string();
 }
 
 std::vector<DebtPayment> DebtsData::paymentsFor(const std::string& debtId) const
 {
     std::vector<DebtPayment> found;
-    std::copy_if(m_book->payments->begin(), m_book->payments->end(), std::back_inserter(found),
-                 [&debtId](const DebtPayment& payment) { return payment.debtId == debtId; });
+    for (std::size_t i = 0; i < m_book->payments.size(); ++i) {
+        if (memberReads(m_book->payments.record(i), "debtId", debtId))
+            found.push_back(m_book->payments[i]);
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const DebtPayment& a, const DebtPayment& b) { return a.paymentDate < b.paymentDate; });
     return found;
@@ -188,14 +227,19 @@ std::vector<DebtPayment> DebtsData::paymentsFor(const std::string& debtId) const
 std::vector<Debt> DebtsData::debtsWith(const std::string& personId) const
 {
     std::vector<Debt> found;
-    std::copy_if(m_book->debts->begin(), m_book->debts->end(), std::back_inserter(found),
-                 [&personId](const Debt& debt) { return !debt.isTrashed() && debt.personId == personId; });
+    for (std::size_t i = 0; i < m_book->debts.size(); ++i) {
+        if (!m_book->facts[i].trashed && memberReads(m_book->debts.record(i), "personId", personId))
+            found.push_back(m_book->debts[i]);
+    }
     return found;
 }
 
 double DebtsData::netWithPerson(const std::string& personId) const
 {
-    return CentSum().add(activeRemaining("lend", &personId)).subtract(activeRemaining("owe", &personId)).value();
+    return CentSum()
+        .add(activeRemaining(true, personId, false))
+        .subtract(activeRemaining(false, personId, false))
+        .value();
 }
 
 }  // namespace ledgio

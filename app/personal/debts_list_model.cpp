@@ -18,13 +18,18 @@ QString t(const QString& lang, const char* key)
 
 bool DebtsListModel::passes(const Debt& debt, Filter filter)
 {
+    return passes(DebtFacts::of(debt), filter);
+}
+
+bool DebtsListModel::passes(const DebtFacts& debt, Filter filter)
+{
     switch (filter) {
     case Filter::All:
         return true;
     case Filter::Owe:
-        return debt.isActive() && debt.type == "owe";
+        return debt.isActive() && debt.owe;
     case Filter::Lend:
-        return debt.isActive() && debt.isLend();
+        return debt.isActive() && debt.lend;
     case Filter::Done:
         return debt.isDone();
     }
@@ -33,17 +38,20 @@ bool DebtsListModel::passes(const Debt& debt, Filter filter)
 
 DebtsListModel::Section DebtsListModel::sectionOf(const Debt& debt)
 {
-    if (debt.status == "done")
+    return sectionOf(DebtFacts::of(debt), DebtsData::today());
+}
+
+DebtsListModel::Section DebtsListModel::sectionOf(const DebtFacts& debt, std::int64_t today)
+{
+    if (debt.done)
         return Section::Done;
     // Past its due date a debt is overdue, never "due soon".
-    const std::string state = DebtsData::dueState(debt);
+    const std::string state = DebtsData::dueState(debt, today);
     if (state == "overdue")
         return Section::Overdue;
     if (state == "urgent")
         return Section::Urgent;
-    if (debt.type == "owe")
-        return Section::Owe;
-    return Section::Lend;
+    return debt.owe ? Section::Owe : Section::Lend;
 }
 
 std::vector<DebtsListModel::Group> DebtsListModel::sections(const DebtsData& data, Filter filter)

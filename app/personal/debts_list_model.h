@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace ledgio {
@@ -25,8 +26,11 @@ public:
     };
 
     static bool passes(const Debt& debt, Filter filter);
+    static bool passes(const DebtFacts& debt, Filter filter);
     // The section a debt not in the trash shows in.
     static Section sectionOf(const Debt& debt);
+    // The same from today's day, as DebtsData::today() answers it.
+    static Section sectionOf(const DebtFacts& debt, std::int64_t today);
     // The debts not in the trash that pass the filter, each in one
     // section: done, then due soon or overdue (earliest due first), then
     // owe, then lend. Empty sections are left out.

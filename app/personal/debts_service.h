@@ -8,11 +8,10 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,11 @@ class LocalDb;
 class DebtBookLists;
 
 // The one way to read and change the debt book of the store "personal":
-// "debts", "debt_payments" and "persons". The service holds one decoded
-// copy of the book, shared by every snapshot it hands out and let go with
-// the last one; the store is read again whenever it changed since the lists
+// "debts", "debt_payments" and "persons". The book is held once, as the
+// records of the store's list holder; the snapshots handed out share those
+// records and read a debt from its record when it is asked for, and the
+// last snapshot handed out is shared by every page while the lists stay as
+// they were. The store is read again whenever it changed since the lists
 // were read or written here (a pull, a restore, a write from elsewhere).
 // Every change works on the lists as they now stand, changes its records by
 // id and writes what it changed in one store transaction; changes run one
@@ -71,12 +72,10 @@ public:
     // read. A record stored without an id is given one, and its key written
     // back once, so that later changes find it.
     QCoro::Task<ServiceOutcome<DebtsData>> load();
+    // The persons alone, for a picker: no debt is read whole, and only the
+    // persons are given the ids they lack.
     QCoro::Task<ServiceOutcome<std::vector<Person>>> allPersons();
 
-    QCoro::Task<ServiceOutcome<Debt>> addDebt(std::string type, std::string personId, double amount,
-                                              DateTime borrowOrLendDate, DateTime dueDate, std::string reminderOffset,
-                                              std::optional<std::string> note,
-                                              std::optional<std::string> attachmentPath);
     // The person with `personId`, else the first whose trimmed name matches
     // the trimmed name in any letter case, else a new person with the
     // trimmed name; only a new person is written.
@@ -110,13 +109,19 @@ Q_SIGNALS:
     void changedElsewhere();
 
 private:
-    struct Read;
-
-    // Reads the three keys, or those of `wanted` when given; fails when the store does.
-    QCoro::Task<ServiceOutcome<Read>> read(std::set<std::string> wanted = {});
-    // Writes the given lists in one transaction, or nothing when refused or failed.
-    QCoro::Task<ServiceOutcome<>> write(const Read& read, std::vector<std::string> keys);
-    static const Person* findPerson(const Read& read, const QString& name, const std::optional<std::string>& personId);
+    // The lists as the store holds them, read again when it changed since
+    // they were read or written here; the records of the keys named are
+    // given the ids they lack, and keep them. Fails when the store does.
+    QCoro::Task<ServiceOutcome<>> ready(std::vector<std::string> keys);
+    // Whether a key's stored text, or one of its records, cannot be read.
+    bool unreadable(const std::string& key) const;
+    // The records of a key as they stand; none while it is unreadable.
+    const RecordList& recordsOf(const std::string& key) const;
+    // Refused as Unreadable when one of the keys is.
+    std::optional<ServiceFailure> refusedFor(const std::vector<std::string>& keys, QString& detail) const;
+    // Writes the lists of the keys in one transaction, or nothing when refused or failed.
+    QCoro::Task<ServiceOutcome<>> save(std::vector<std::string> keys);
+    std::optional<Person> findPerson(const QString& name, const std::optional<std::string>& personId) const;
     static Debt newDebt(std::string type, std::string personId, double amount, DateTime borrowOrLendDate,
                         DateTime dueDate, std::string reminderOffset, std::optional<std::string> note,
                         std::optional<std::string> attachmentPath);
@@ -125,29 +130,16 @@ private:
     // Whether the lists hold what the store holds: read or written by this
     // service since the store last changed, and not written by a pull since.
     bool listsCurrent() const;
-    // The decoded list of each key, shared by every snapshot and change
-    // over it while the key's list stays as it was decoded from, and let go
-    // with the last snapshot that holds it.
-    struct Decoded
-    {
-        std::weak_ptr<const void> records;
-        bool unreadable = false;
-        bool givenIds = false;
-        std::uint64_t run = 0;  // the key's run it was decoded from; 0 for none
-    };
-    // Holds `records` as the decoded list of key `k`, as it now stands.
-    void keepDecoded(std::size_t k, std::shared_ptr<const void> records);
 
     LocalDb& m_store;
     std::unique_ptr<DebtBookLists> m_lists;
     bool m_listsRead = false;
     std::uint64_t m_storeChangesSeen = 0;
-    // For each key (debts, payments, persons), counted up whenever its list is replaced.
-    std::array<std::uint64_t, 3> m_runs{1, 1, 1};
-    std::array<Decoded, 3> m_decoded;
-    // The last snapshot handed out, and the runs of the lists it was made from.
+    // Counted up whenever the lists change: read, written or given ids.
+    std::uint64_t m_generation = 1;
+    // The last snapshot handed out, and the generation of the lists it was made from.
     DebtsData::Weak m_book;
-    std::array<std::uint64_t, 3> m_bookRuns{0, 0, 0};
+    std::uint64_t m_bookGeneration = 0;
     Turns m_turns;  // its changes, one after another
 };
 

@@ -8,6 +8,7 @@
 #include "personal/debts_service.h"
 #include "personal/person_profile_model.h"
 #include "personal/screens/debt_dialogs.h"
+#include "support/form_debt.h"
 #include "support/screen_test_kit.h"
 #include "support/succeeded.h"
 #include "support/test_platform.h"
@@ -89,17 +90,17 @@ private Q_SLOTS:
 
     void aNewDebtIsStoredWithItsKeysInOrder()
     {
-        const Debt debt = succeeded(await(service().addDebt("owe", "p1", 150, at(2025, 3, 1, 9, 30), at(2025, 4, 4), "1w",
-                                                  std::nullopt, std::nullopt)));
+        const Debt debt = succeeded(await(service().addDebtFor(formDebt("owe", "p1", 150, at(2025, 3, 1, 9, 30), at(2025, 4, 4), "1w",
+                                                  std::nullopt, std::nullopt))));
         const QString micros = QString::number(Clock::now().microsSinceEpoch());
         QVERIFY2(QRegularExpression(QStringLiteral("^%1_\\d+$").arg(micros)).match(toQString(debt.id)).hasMatch(),
                  debt.id.c_str());
         QCOMPARE(stored("debts"),
-                 QStringLiteral(R"([{"id":"%1","type":"owe","personId":"p1","amount":150.0,)"
+                 QStringLiteral(R"([{"id":"%1","type":"owe","personId":"%2","amount":150.0,)"
                                 R"("borrowOrLendDate":"2025-03-01T09:30:00.000","dueDate":"2025-04-04T00:00:00.000",)"
                                 R"("reminderOffset":"1w","status":"active","createdAt":"2025-03-05T10:00:00.000",)"
                                 R"("updatedAt":"2025-03-05T10:00:00.000"}])")
-                     .arg(toQString(debt.id)));
+                     .arg(toQString(debt.id), toQString(debt.personId)));
     }
 
     void missingKeysReadAsTheirDefaultsAndAnEmptyNoteIsDropped()
@@ -169,7 +170,7 @@ private Q_SLOTS:
     void paymentsBeyondTheAmountCloseTheGapButKeepTheDebtActive()
     {
         const Debt debt =
-            succeeded(await(service().addDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("lend", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt))));
         succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
         succeeded(await(service().addPayment(debt.id, 70, at(2025, 3, 3), std::nullopt)));
         const DebtsData data = succeeded(await(service().load()));
@@ -184,7 +185,7 @@ private Q_SLOTS:
     void markingDoneWritesNoPaymentAndLeavesTheTotals()
     {
         const Debt debt =
-            succeeded(await(service().addDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p", 100, at(2025, 3, 1), at(2025, 5, 1), "1d", std::nullopt, std::nullopt))));
         succeeded(await(service().addPayment(debt.id, 60, at(2025, 3, 2), std::nullopt)));
         QCOMPARE(succeeded(await(service().load())).totalOwe(), 40.0);
         const QString paymentsText = stored("debt_payments");
@@ -204,9 +205,9 @@ private Q_SLOTS:
     void aTrashedDebtCountsNowhereAndComesBackAsItWas()
     {
         const Debt done =
-            succeeded(await(service().addDebt("owe", "p", 80, at(2025, 3, 1), at(2025, 3, 4), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p", 80, at(2025, 3, 1), at(2025, 3, 4), "1d", std::nullopt, std::nullopt))));
         const Debt active =
-            succeeded(await(service().addDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("lend", "p", 50, at(2025, 3, 1), at(2025, 3, 5), "1d", std::nullopt, std::nullopt))));
         succeeded(await(service().addPayment(active.id, 20, at(2025, 3, 2), std::nullopt)));
         QVERIFY(succeeded(await(service().markDone(done.id))));
         QCOMPARE(succeeded(await(service().load())).urgentCount(), 1);
@@ -232,11 +233,11 @@ private Q_SLOTS:
     void theTrashListsTheLatestFirstAndRemovesOnlyItsOwnPayments()
     {
         const Debt a =
-            succeeded(await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const Debt b =
-            succeeded(await(service().addDebt("owe", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const Debt kept =
-            succeeded(await(service().addDebt("lend", "p", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("lend", "p", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         for (const Debt* debt : {&a, &b, &kept})
             succeeded(await(service().addPayment(debt->id, 1, at(2025, 3, 2), std::nullopt)));
         succeeded(await(service().trashDebt(a.id)));
@@ -259,7 +260,7 @@ private Q_SLOTS:
     {
         store("persons", R"([{"id":"p1","name":"Ali"}])");
         const Debt debt =
-            succeeded(await(service().addDebt("owe", "p1", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p1", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const QString debtsTime = updatedAt("debts");
         const QString personsTime = updatedAt("persons");
         Clock::advance(5000000);
@@ -300,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(data.debts().empty() && data.payments().empty() && data.persons().empty());
         const auto refused = [](const auto& outcome) { return outcome.failure == ServiceFailure::Unreadable; };
         if (key == QLatin1String("debts")) {
-            QVERIFY(refused(await(service().addDebt("owe", "", 1, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
+            QVERIFY(refused(await(service().addDebtFor(formDebt("owe", "", 1, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)))));
             QVERIFY(refused(await(service().trashDebt("a"))));
             QVERIFY(refused(await(service().removeDebt("a"))));
         } else if (key == QLatin1String("debt_payments")) {
@@ -309,6 +310,31 @@ private Q_SLOTS:
             QVERIFY(refused(await(service().ensurePerson(QStringLiteral("Ali"), std::nullopt))));
         }
         QCOMPARE(stored(name.c_str()), text);
+    }
+
+    // A debt written from elsewhere that the book cannot keep makes every
+    // debt read as empty and every change to them refused, its text kept;
+    // once it is mended the debts read and change again.
+    void aDebtTheBookCannotKeepStopsChangesUntilItIsMended()
+    {
+        succeeded(await(service().addDebtFor(formDebt("owe", "Ali", 10, at(2025, 3, 1), at(2025, 4, 1)))));
+        QCOMPARE(succeeded(await(service().load())).debts().size(), std::size_t(1));
+        const std::string unreadable = R"([{"id":"a","amount":"12"},{"id":"b","amount":3.0}])";
+        store("debts", unreadable);
+        DebtsData data = succeeded(await(service().load()));
+        QVERIFY(data.debts().empty());
+        QCOMPARE(data.totalOwe(), 0.0);
+        QCOMPARE(await(service().trashDebt("b")).failure, ServiceFailure::Unreadable);
+        QCOMPARE(await(service().addDebtFor(formDebt("owe", "Ali", 5, at(2025, 3, 1), at(2025, 4, 1)))).failure,
+                 ServiceFailure::Unreadable);
+        QCOMPARE(stored("debts"), toQString(unreadable));
+
+        store("debts", R"([{"id":"a","amount":12.0},{"id":"b","amount":3.0}])");
+        data = succeeded(await(service().load()));
+        QCOMPARE(data.debts().size(), std::size_t(2));
+        QCOMPARE(data.totalOwe(), 15.0);
+        QVERIFY(succeeded(await(service().trashDebt("b"))));
+        QCOMPARE(succeeded(await(service().load())).totalOwe(), 12.0);
     }
 
     void aDebtStoredWithoutAnIdKeepsTheIdItIsGiven()
@@ -346,7 +372,7 @@ private Q_SLOTS:
     void aCopiedSnapshotSharesItsBook()
     {
         store("persons", R"([{"id":"p1","name":"Ali"}])");
-        succeeded(await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addDebtFor(formDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const DebtsData data = succeeded(await(service().load()));
         const DebtsData copy = data;
         QVERIFY(copy.sharesBookWith(data));
@@ -381,9 +407,9 @@ private Q_SLOTS:
     void overlappingChangesAllLand()
     {
         const Debt a =
-            succeeded(await(service().addDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("owe", "p", 10, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const Debt b =
-            succeeded(await(service().addDebt("lend", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            succeeded(await(service().addDebtFor(formDebt("lend", "p", 20, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         QCoro::Task<ServiceOutcome<bool>> trash = service().trashDebt(a.id);
         QCoro::Task<ServiceOutcome<bool>> done = service().markDone(b.id);
         QCoro::Task<ServiceOutcome<DebtPayment>> paid = service().addPayment(b.id, 5, at(2025, 3, 2), std::nullopt);
@@ -399,9 +425,9 @@ private Q_SLOTS:
     void personsAndFiguresByPerson()
     {
         store("persons", R"([{"id":"p1","name":"Ali"},{"id":"p2","name":"Sara"}])");
-        succeeded(await(service().addDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
-        succeeded(await(service().addDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
-        succeeded(await(service().addDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+        succeeded(await(service().addDebtFor(formDebt("lend", "p1", 100, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
+        succeeded(await(service().addDebtFor(formDebt("owe", "p1", 30, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
+        succeeded(await(service().addDebtFor(formDebt("owe", "p2", 45, at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         const DebtsData data = succeeded(await(service().load()));
         QCOMPARE(data.netWithPerson("p1"), 70.0);
         QCOMPARE(data.netTotal(), 25.0);
@@ -447,19 +473,17 @@ private Q_SLOTS:
         const auto typed = [](const QString& text) { return readTypedNumber(text, QStringLiteral("en")).value.value_or(-1); };
         for (const QString& amount : amounts) {
             for (const char* type : {"lend", "owe"}) {
-                succeeded(await(service().addDebt(type, type == std::string("lend") ? "p1" : "p2", typed(amount),
-                                                  at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+                succeeded(await(service().addDebtFor(formDebt(type, type == std::string("lend") ? "p1" : "p2", typed(amount),
+                                                  at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
             }
         }
         const Debt paidOff = succeeded(
-            await(service().addDebt("owe", "p3", typed(debt), at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt)));
+            await(service().addDebtFor(formDebt("owe", "p3", typed(debt), at(2025, 3, 1), at(2025, 4, 1), "1d", std::nullopt, std::nullopt))));
         for (const QString& amount : amounts)
             succeeded(await(service().addPayment(paidOff.id, typed(amount), at(2025, 3, 2), std::nullopt)));
 
         const DebtsData data = succeeded(await(service().load()));
-        const Debt* read = nullptr;
-        for (const Debt& each : data.debts())
-            read = each.id == paidOff.id ? &each : read;
+        const std::optional<Debt> read = data.debtById(paidOff.id);
         QVERIFY(read);
         const PersonProfileModel::Figures ali = PersonProfileModel::figures(data, "p1");
         const PersonProfileModel::Figures sara = PersonProfileModel::figures(data, "p2");
@@ -503,10 +527,10 @@ private Q_SLOTS:
             Debt debt = debtDue(due, "1d", status);
             debt.id = id;
             debt.type = type;
-            return debt;
+            return debt.toMap();
         };
-        Debt trashed = make("t1", "owe", at(2025, 3, 1));
-        trashed.trashedAt = at(2025, 3, 4);
+        Record trashed = make("t1", "owe", at(2025, 3, 1));
+        trashed["trashedAt"] = at(2025, 3, 4).toIso();
         const DebtsData data({make("o1", "owe", at(2025, 3, 6)), make("o2", "owe", at(2025, 3, 10)),
                               make("o3", "owe", at(2025, 3, 2)), make("l1", "lend", at(2025, 3, 5, 18)),
                               make("l2", "lend", at(2025, 3, 14)), make("d1", "owe", at(2025, 3, 1), "done"), trashed},
@@ -529,10 +553,11 @@ private Q_SLOTS:
         QCOMPARE(DebtsListModel::dueText(debt, QStringLiteral("en")), QStringLiteral("Due in 0 day(s) – 05/03/2025"));
         debt.id = "d";
         debt.amount = 1000;
-        const DebtsData data({debt}, {DebtPayment{"p", "d", 5, at(2025, 3, 1), std::nullopt, at(2025, 3, 1)}}, {});
+        const DebtsData data({debt.toMap()},
+                             {DebtPayment{"p", "d", 5, at(2025, 3, 1), std::nullopt, at(2025, 3, 1)}.toMap()}, {});
         QCOMPARE(DebtsListModel::progressShare(data, debt), 0.02);
         QCOMPARE(DebtsListModel::percentText(data, debt), QStringLiteral("1%"));
-        QCOMPARE(DebtsListModel::progressShare(DebtsData({debt}, {}, {}), debt), 0.0);
+        QCOMPARE(DebtsListModel::progressShare(DebtsData({debt.toMap()}, {}, {}), debt), 0.0);
     }
 
     void money_data()

@@ -16,6 +16,7 @@
 #include "personal/screens/debt_detail_screen.h"
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/person_profile_screen.h"
+#include "support/form_debt.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/succeeded.h"
@@ -63,7 +64,11 @@ DebtsService& book()
 std::string addDebt(const char* type, const std::string& personId, double amount, const DateTime& due,
                     const char* offset = "1d", const DateTime& start = at(2025, 3, 1))
 {
-    return succeeded(await(book().addDebt(type, personId, amount, start, due, offset, std::nullopt, std::nullopt))).id;
+    const Debt debt = succeeded(await(book().addDebtFor(formDebt(type, personId, amount, start, due, offset, std::nullopt, std::nullopt))));
+    // The person is one the test stored: a debt made for someone else is the test's own fault.
+    if (debt.personId != personId)
+        qFatal("the debt went to a person other than %s", personId.c_str());
+    return debt.id;
 }
 
 void pay(const std::string& debtId, double amount, const DateTime& when)
@@ -427,9 +432,9 @@ private Q_SLOTS:
     void theMainCardShowsTheNoteOnlyWhenThereIsOne()
     {
         const std::string noted =
-            succeeded(await(book().addDebt("lend", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d", "for the car", std::nullopt))).id;
-        const std::string blank = succeeded(await(book().addDebt("owe", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d",
-                                                       std::string(), std::nullopt)))
+            succeeded(await(book().addDebtFor(formDebt("lend", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d", "for the car", std::nullopt)))).id;
+        const std::string blank = succeeded(await(book().addDebtFor(formDebt("owe", "p2", 60, at(2025, 3, 1), at(2025, 6, 1), "1d",
+                                                       std::string(), std::nullopt))))
                                       .id;
         DebtDetailScreen* page = openDetail(noted);
         QCOMPARE(text(page, "note"), QStringLiteral("for the car"));

@@ -12,6 +12,7 @@
 #include "personal/screens/debts_list_screen.h"
 #include "personal/screens/debts_trash_screen.h"
 #include "personal/screens/personal_screen.h"
+#include "support/form_debt.h"
 #include "support/screen_test_kit.h"
 #include "support/store_saboteur.h"
 #include "support/succeeded.h"
@@ -60,7 +61,11 @@ DebtsService& book()
 std::string addDebt(const char* type, const std::string& personId, double amount, const DateTime& due,
                     const char* offset = "1d")
 {
-    return succeeded(await(book().addDebt(type, personId, amount, at(2025, 3, 1), due, offset, std::nullopt, std::nullopt))).id;
+    const Debt debt = succeeded(await(book().addDebtFor(formDebt(type, personId, amount, at(2025, 3, 1), due, offset, std::nullopt, std::nullopt))));
+    // The person is one the test stored: a debt made for someone else is the test's own fault.
+    if (debt.personId != personId)
+        qFatal("the debt went to a person other than %s", personId.c_str());
+    return debt.id;
 }
 
 QString text(const QWidget* in, const char* name)
@@ -570,6 +575,8 @@ private Q_SLOTS:
         QTest::mouseClick(portal->findChild<QWidget*>("debtsCard"), Qt::LeftButton);
         DebtsListScreen* list = nullptr;
         QTRY_VERIFY((list = m_window->findChild<DebtsListScreen*>()) && list->snapshot());
+        // The list shows the book the portal counted in: the book is held once.
+        QVERIFY(portal->book() && list->snapshot()->sharesBookWith(*portal->book()));
         pressAndWait(list, "Omar", DebtRowsModel::SettleAction);
         QTest::mouseClick(list->findChild<PageTitleBar*>()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(badge.size() > 1, LEDGIO_TEST_WAIT_MS);

@@ -29,6 +29,7 @@
 #include "shell/notifications_screen.h"
 #include "shell/settings_screen.h"
 #include "kit/shell_panels.h"
+#include "support/form_debt.h"
 #include "support/accessible_walk.h"
 #include "support/screen_test_kit.h"
 #include "support/succeeded.h"
@@ -332,10 +333,10 @@ private Q_SLOTS:
         const DateTime now = Clock::now();
         constexpr std::int64_t kDay = 86'400'000'000;
         const std::string debtId =
-            succeeded(await(book.addDebt("owe", "p1", 300.0, now, now.addMicros(2 * kDay), "1d", std::string("Rent"), std::nullopt))).id;
-        succeeded(await(book.addDebt("lend", "p2", 120.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt)));
+            succeeded(await(book.addDebtFor(formDebt("owe", "p1", 300.0, now, now.addMicros(2 * kDay), "1d", std::string("Rent"), std::nullopt)))).id;
+        succeeded(await(book.addDebtFor(formDebt("lend", "p2", 120.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt))));
         const std::string trashed =
-            succeeded(await(book.addDebt("lend", "p2", 40.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt))).id;
+            succeeded(await(book.addDebtFor(formDebt("lend", "p2", 40.0, now, now.addMicros(30 * kDay), "1w", std::nullopt, std::nullopt)))).id;
         succeeded(await(book.trashDebt(trashed)));
 
         m_window = languageWindow();
@@ -542,9 +543,9 @@ private Q_SLOTS:
     {
         await(LocalDb::named(LocalDb::kPersonalStore).setString("persons", R"([{"id":"p1","name":"Nadia"}])"));
         const DateTime now = Clock::now();
-        const std::string debtId = succeeded(await(DebtsService::instance().addDebt(
+        const std::string debtId = succeeded(await(DebtsService::instance().addDebtFor(formDebt(
                                                  "owe", "p1", 300.0, now, now.addMicros(86'400'000'000LL * 2), "1d",
-                                                 std::string("Rent"), std::nullopt)))
+                                                 std::string("Rent"), std::nullopt))))
                                        .id;
         Navigator* root = nullptr;
         const auto walkTop = [&](const QString& shot) {

@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -317,15 +318,22 @@ void AddDebtScreen::offerPersons()
     names.reserve(static_cast<qsizetype>(m_persons.size()));
     for (const Person& person : m_persons)
         names << QString::fromStdString(person.name);
-    m_completer = new QCompleter(new QStringListModel(names, m_name), m_name);
+    m_completer = new QCompleter(m_name);
     m_completer->setObjectName(QStringLiteral("personCompleter"));
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setFilterMode(Qt::MatchContains);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setMaxVisibleItems(8);
-    m_completer->popup()->setObjectName(QStringLiteral("personChoices"));
-    m_completer->popup()->setLayoutDirection(layoutDirection());
-    m_completer->popup()->setAccessibleName(dtr(m_lang, QStringLiteral("person_name")));
+    // The list of choices is set up before it holds the names: its rows
+    // are one line each, so thousands are laid out without measuring every
+    // name.
+    auto* choices = new QListView;
+    choices->setObjectName(QStringLiteral("personChoices"));
+    choices->setUniformItemSizes(true);
+    choices->setLayoutDirection(layoutDirection());
+    choices->setAccessibleName(dtr(m_lang, QStringLiteral("person_name")));
+    m_completer->setPopup(choices);
+    m_completer->setModel(new QStringListModel(names, m_completer));
     m_name->setCompleter(m_completer);
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         // The row chosen among those shown, in the whole list of persons.

@@ -152,9 +152,9 @@ QString DebtDetailScreen::amountLabelText() const
     return dtr(m_lang, QStringLiteral("paid_amount")) + QStringLiteral(" (") + m_currency + QLatin1Char(')');
 }
 
-const Debt* DebtDetailScreen::debt() const
+std::optional<Debt> DebtDetailScreen::debt() const
 {
-    return m_data ? m_data->debtById(m_debtId) : nullptr;
+    return m_data ? m_data->debtById(m_debtId) : std::nullopt;
 }
 
 void DebtDetailScreen::setPaymentDate(const DateTime& when)
@@ -174,10 +174,10 @@ void DebtDetailScreen::read(bool loaded)
 
 void DebtDetailScreen::rebuild()
 {
-    const Debt* shown = debt();
+    const std::optional<Debt> shown = debt();
     // Until the debt is there, only the loading line shows.
     m_progress->setVisible(!shown);
-    m_holder->setVisible(shown != nullptr);
+    m_holder->setVisible(shown.has_value());
     if (!shown)
         return;
     auto* scroll = static_cast<QScrollArea*>(m_scroll);

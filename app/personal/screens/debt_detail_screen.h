@@ -49,7 +49,7 @@ protected:
     void read(bool loaded) override;
 
 private:
-    const Debt* debt() const;
+    std::optional<Debt> debt() const;
     QString amountLabelText() const;
     QWidget* mainCard(const Debt& debt, const DebtsData& data);
     QWidget* paymentsLog(const Debt& debt, const DebtsData& data);

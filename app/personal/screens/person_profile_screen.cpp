@@ -136,9 +136,9 @@ void PersonProfileScreen::takeLanguage()
         rebuild();
 }
 
-const Person* PersonProfileScreen::person() const
+std::optional<Person> PersonProfileScreen::person() const
 {
-    return m_data ? m_data->personById(m_personId) : nullptr;
+    return m_data ? m_data->personById(m_personId) : std::nullopt;
 }
 
 void PersonProfileScreen::read(bool loaded)
@@ -152,10 +152,10 @@ void PersonProfileScreen::read(bool loaded)
 
 void PersonProfileScreen::rebuild()
 {
-    const Person* shown = person();
+    const std::optional<Person> shown = person();
     m_progress->setVisible(!shown);
-    m_bottomBar->setVisible(shown != nullptr);
-    m_body->setVisible(shown != nullptr);
+    m_bottomBar->setVisible(shown.has_value());
+    m_body->setVisible(shown.has_value());
     auto* top = static_cast<QVBoxLayout*>(m_top->layout());
     emptyLayout(top);
     if (!shown)
@@ -385,7 +385,7 @@ QCoro::Task<> PersonProfileScreen::addDebtWith()
 QCoro::Task<> PersonProfileScreen::editPerson()
 {
     QPointer<PersonProfileScreen> self(this);
-    const Person* current = person();
+    const std::optional<Person> current = person();
     if (!current || m_busy)
         co_return;
     auto* content = new QWidget;

@@ -44,7 +44,7 @@ protected:
     void read(bool loaded) override;
 
 private:
-    const Person* person() const;
+    std::optional<Person> person() const;
     QWidget* header(const Person& person, const DebtsData& data);
     QWidget* statsRow(const DebtsData& data);
     QWidget* pressingBanner(const DebtsData& data);

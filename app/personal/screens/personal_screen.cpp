@@ -217,11 +217,15 @@ void PersonalScreen::arrangeCards()
 QCoro::Task<> PersonalScreen::loadDebtsBadge()
 {
     QPointer<PersonalScreen> self(this);
-    const ServiceOutcome<DebtsData> data = co_await DebtsService::instance().load();
+    ServiceOutcome<DebtsData> data = co_await DebtsService::instance().load();
     if (!self)
         co_return;
     // Without the book no badge shows; the list itself tells why it cannot read it.
     m_urgent = data.ok() ? data.value->urgentCount() : 0;
+    if (data.ok())
+        m_book = std::move(*data.value);
+    else
+        m_book.reset();
     showBadge();
     BlockMeter::markWhenWindowPainted(this, QStringLiteral("portal with figures"));
     Q_EMIT badgeLoaded();

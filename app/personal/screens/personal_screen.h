@@ -1,7 +1,11 @@
 #pragma once
 
+#include "personal/debts_data.h"
+
 #include <QCoroTask>
 #include <QWidget>
+
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -23,6 +27,8 @@ public:
     explicit PersonalScreen(AppState& state, QWidget* parent = nullptr);
 
     int urgentCount() const { return m_urgent; }
+    // The book the badge was counted in; none before it is read or when it cannot be.
+    const std::optional<DebtsData>& book() const { return m_book; }
     QCoro::Task<> loadDebtsBadge();
 
 Q_SIGNALS:
@@ -43,6 +49,9 @@ private:
     AppState& m_state;
     QString m_lang;
     int m_urgent = 0;
+    // The book the badge was counted in, held so that the debts list opens
+    // on the same snapshot instead of working out its figures again.
+    std::optional<DebtsData> m_book;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_cards = nullptr;
     QBoxLayout* m_cardsLayout = nullptr;

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace ledgio::personal_ui {
@@ -105,7 +106,8 @@ void followLanguageAndCurrency(QObject* page, AppState& state, QString& lang, QS
 namespace {
 
 // A call held in an event of a lower priority than the one that draws the
-// window, so that it comes after whatever was waiting to be drawn.
+// window, so that it comes after whatever was waiting to be drawn, in a
+// turn of its own.
 class PaintedCall : public QObject
 {
 public:
@@ -122,9 +124,11 @@ protected:
     {
         if (event->type() != type())
             return QObject::event(event);
-        const std::function<void()> run = std::move(m_run);
+        // Run from the next turn of the event loop, not from this one: the
+        // frame just drawn is handed to the screen before the rest is built,
+        // and neither holds the window still for the other.
+        QTimer::singleShot(0, parent(), std::move(m_run));
         delete this;
-        run();
         return true;
     }
 
