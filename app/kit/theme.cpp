@@ -157,8 +157,12 @@ QString scrollBarSheet(const QColor& handle, const QColor& handleHover)
         .arg(handle.name(), handleHover.name());
 }
 
-QString commonSheet(const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
+QString commonSheet(bool dark, const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
 {
+    // A button that cannot be pressed sinks into the page of its look; a
+    // field's edge is the look's field edge.
+    const QColor disabled = dark ? LedgioTheme::colour(ColourRole::BorderStrong, true)
+                                 : LedgioTheme::colour(ColourRole::Muted, false);
     return QStringLiteral(
                "QToolBar#appBar, QFrame#appBar { background: %1; border: none; }"
                "QLabel#appBarTitle { color: white; font-weight: bold; }"
@@ -169,9 +173,9 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                // a right-to-left text is thrown against the far end, away from its icon.
                "QPushButton { background: %5; color: white; font-weight: bold; border: none;"
                " border-radius: 8px; padding: 8px 16px; text-align: center; }"
-               "QPushButton:disabled { background: #9E9E9E; }"
+               "QPushButton:disabled { background: %7; }"
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {"
-               " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
+               " background: %3; color: %4; border: 1px solid %8; border-radius: 8px; padding: 6px; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
                " border: 2px solid %5; }"
                "QToolButton:focus { border: 2px solid %6; border-radius: 6px; }"
@@ -179,7 +183,8 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                "QComboBox::drop-down { border: none; width: 24px; }"
                "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")
         .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name(),
-             LedgioTheme::colour(ColourRole::FocusRing).name());
+             LedgioTheme::colour(ColourRole::FocusRing).name(), disabled.name(),
+             LedgioTheme::colour(ColourRole::FieldBorder, dark).name());
 }
 
 // What a colour of one look paints: a ground (a fill, an edge) or a text
@@ -391,7 +396,7 @@ LedgioTheme LedgioTheme::light()
     p.setColor(QPalette::PlaceholderText, QColor(0x75, 0x75, 0x75));
     p.setColor(QPalette::Link, kTeal);
     theme.palette = p;
-    theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
+    theme.styleSheet = commonSheet(false, kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
                        + scrollBarSheet(QColor(0xC5, 0xCC, 0xD1), QColor(0xFF9E9E9E));
     return theme;
 }
@@ -417,7 +422,7 @@ LedgioTheme LedgioTheme::dark()
     p.setColor(QPalette::PlaceholderText, QColor(0xB0, 0xBE, 0xC5));
     p.setColor(QPalette::Link, QColor(0x4D, 0xB6, 0xAC));
     theme.palette = p;
-    theme.styleSheet = commonSheet(kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1))
+    theme.styleSheet = commonSheet(true, kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1))
                        + scrollBarSheet(QColor(0x60, 0x7D, 0x8B), QColor(0x90, 0xA4, 0xAE));
     return theme;
 }
