@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/platform/preferences.h"
 #include "core/server_sync_service.h"
+#include "shell/module_counts.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -47,6 +48,8 @@ BenchStore::BenchStore(const QString& folder)
 
 void BenchStore::open()
 {
+    // What start-up does before the stores open.
+    registerModuleCounts();
     auto& registry = PlatformRegistry::instance();
     registry.registerPlugin(PluginKind::Folders, std::make_shared<BenchFolders>(m_folder));
     registry.registerPlugin(PluginKind::Sqlite, std::make_shared<DefaultSqliteDatabases>());

@@ -48,6 +48,7 @@
 #include "shell/home_screen.h"
 #include "shell/ledgio_main.h"
 #include "shell/module_alerts.h"
+#include "shell/module_counts.h"
 #include "shell/single_instance.h"
 
 #include <QCommandLineParser>
@@ -159,6 +160,7 @@ private:
     // What the program does at every start, up to its first screen.
     QCoro::Task<> startUp()
     {
+        registerModuleCounts();
         SqliteDatabases::get();
         PrivateFiles::secureFolder(Folders::get().applicationSupport());
         co_await LocalDb::instance().initAndMigrate();

@@ -21,8 +21,8 @@ namespace ledgio {
 
 namespace {
 
-// The counted fields the modules declared. Filled while the program
-// loads, before any join runs; only read after.
+// The counted fields the modules named. Filled at start-up, before any
+// join runs; only read after.
 std::vector<std::string>& countedFields()
 {
     static std::vector<std::string> fields;
@@ -248,7 +248,7 @@ std::optional<double> wholeNumber(std::string_view text)
 
 }  // namespace
 
-RecordMerge::CountedFields::CountedFields(std::initializer_list<std::string_view> fields)
+void RecordMerge::countFields(std::initializer_list<std::string_view> fields)
 {
     std::vector<std::string>& counted = countedFields();
     for (std::string_view field : fields) {

@@ -67,14 +67,11 @@ struct MovesSlot
 class RecordMerge
 {
 public:
-    // The fields of a module's records that hold a count every computer
-    // moves (units sold, a balance), in whatever list they stand: each
-    // module names its own with a static of this type beside its lists, so
-    // that they are known before anything is joined.
-    struct CountedFields
-    {
-        CountedFields(std::initializer_list<std::string_view> fields);
-    };
+    // Names fields of a module's records that hold a count every computer
+    // moves (units sold, a balance), in whatever list they stand. Each
+    // module names its own from its registration, which start-up calls
+    // before anything is joined; a field named again changes nothing.
+    static void countFields(std::initializer_list<std::string_view> fields);
     // Whether a field is one that some module counts.
     static bool isCounted(std::string_view field);
 

@@ -1,14 +1,11 @@
 #include "documents/documents_store_lists.h"
 
 #include "core/local_db.h"
+#include "core/record_merge.h"
 
 namespace ledgio {
 
 namespace {
-
-// The counts of the institution's products that every computer moves: the
-// quantity in stock.
-const RecordMerge::CountedFields kCounted{"qty", "stock"};
 
 std::vector<RecordLists::Entry> entriesOf(const QStringList& keys)
 {
@@ -22,6 +19,12 @@ std::vector<RecordLists::Entry> entriesOf(const QStringList& keys)
 }
 
 }  // namespace
+
+void DocumentsStoreLists::registerCountedFields()
+{
+    // A product's quantity in stock.
+    RecordMerge::countFields({"qty", "stock"});
+}
 
 DocumentsStoreLists::DocumentsStoreLists(const QStringList& keys, QObject* parent)
     : RecordLists(LocalDb::named(LocalDb::kInstitutionStore), entriesOf(keys), parent)

@@ -18,6 +18,10 @@ public:
     static constexpr char kProducts[] = "inst_products";
     static constexpr char kOrgInfo[] = "org_info";
 
+    // Names to the join the counts of the institution's products that every
+    // computer moves; start-up calls it before anything is joined.
+    static void registerCountedFields();
+
     // Holds the named keys of the store "institution".
     explicit DocumentsStoreLists(const QStringList& keys, QObject* parent = nullptr);
 

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QRegularExpression>
 #include <QStyleFactory>
+#include <QVariant>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -155,8 +157,12 @@ QString scrollBarSheet(const QColor& handle, const QColor& handleHover)
         .arg(handle.name(), handleHover.name());
 }
 
-QString commonSheet(const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
+QString commonSheet(bool dark, const QColor& appBar, const QColor& card, const QColor& field, const QColor& fieldText)
 {
+    // A button that cannot be pressed sinks into the page of its look; a
+    // field's edge is the look's field edge.
+    const QColor disabled = dark ? LedgioTheme::colour(ColourRole::BorderStrong, true)
+                                 : LedgioTheme::colour(ColourRole::Muted, false);
     return QStringLiteral(
                "QToolBar#appBar, QFrame#appBar { background: %1; border: none; }"
                "QLabel#appBarTitle { color: white; font-weight: bold; }"
@@ -167,9 +173,9 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                // a right-to-left text is thrown against the far end, away from its icon.
                "QPushButton { background: %5; color: white; font-weight: bold; border: none;"
                " border-radius: 8px; padding: 8px 16px; text-align: center; }"
-               "QPushButton:disabled { background: #9E9E9E; }"
+               "QPushButton:disabled { background: %7; }"
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox {"
-               " background: %3; color: %4; border: 1px solid #B0BEC5; border-radius: 8px; padding: 6px; }"
+               " background: %3; color: %4; border: 1px solid %8; border-radius: 8px; padding: 6px; }"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {"
                " border: 2px solid %5; }"
                "QToolButton:focus { border: 2px solid %6; border-radius: 6px; }"
@@ -177,7 +183,197 @@ QString commonSheet(const QColor& appBar, const QColor& card, const QColor& fiel
                "QComboBox::drop-down { border: none; width: 24px; }"
                "QComboBox::down-arrow { image: url(:/kit/choice_arrow.png); width: 10px; height: 6px; }")
         .arg(appBar.name(), card.name(), field.name(), fieldText.name(), kTeal.name(),
-             LedgioTheme::colour(ColourRole::FocusRing).name());
+             LedgioTheme::colour(ColourRole::FocusRing).name(), disabled.name(),
+             LedgioTheme::colour(ColourRole::FieldBorder, dark).name());
+}
+
+// What a colour of one look paints: a ground (a fill, an edge) or a text
+// (a letter, a mark). A few roles share one value in a look; what they
+// paint tells them apart.
+enum class Paints { Ground, Text };
+
+// Whether a role's name says it paints letters.
+bool namesText(const char* name)
+{
+    const QLatin1String role(name);
+    return role.endsWith(QLatin1String("Text")) || role.endsWith(QLatin1String("Deep")) || role == QLatin1String("text")
+           || role == QLatin1String("ink") || role == QLatin1String("inkSoft");
+}
+
+// The colour a role shown as `value` in one look takes in the other: the
+// value of the same role there, alpha kept. A colour no role has in the
+// look is left as it is, and so is white text: letters on a brand ground
+// stay white in both looks.
+QColor inOtherLook(const QColor& value, bool fromDark, Paints paints)
+{
+    const QRgb rgb = value.rgb();
+    if (paints == Paints::Text && rgb == qRgb(255, 255, 255))
+        return value;
+    const RoleColours* chosen = nullptr;
+    for (const RoleColours& row : kRoles) {
+        if ((fromDark ? row.dark : row.light) != rgb)
+            continue;
+        // Of roles sharing the value, the first whose kind matches what it paints.
+        if (!chosen || (namesText(chosen->name) != (paints == Paints::Text)
+                        && namesText(row.name) == (paints == Paints::Text)))
+            chosen = &row;
+    }
+    if (!chosen)
+        return value;
+    QColor other(fromDark ? chosen->light : chosen->dark);
+    other.setAlpha(value.alpha());
+    return other;
+}
+
+// What the colour at `at` of a style sheet paints, by the property it is given to.
+Paints paintsAt(const QString& sheet, qsizetype at)
+{
+    const qsizetype colon = sheet.lastIndexOf(QLatin1Char(':'), at);
+    if (colon < 0)
+        return Paints::Ground;
+    qsizetype start = colon;
+    while (start > 0 && (sheet.at(start - 1).isLetter() || sheet.at(start - 1) == QLatin1Char('-')))
+        --start;
+    const QStringView property = QStringView(sheet).mid(start, colon - start);
+    const bool text = property == QLatin1String("color")
+                      || (property.endsWith(QLatin1String("-color")) && !property.contains(QLatin1String("background"))
+                          && !property.contains(QLatin1String("border")));
+    return text ? Paints::Text : Paints::Ground;
+}
+
+// `sheet` with each colour of a role in one look turned to the role's
+// colour in the other: "#rrggbb", "#aarrggbb" and "rgb(a)(r, g, b[, a])".
+QString sheetInOtherLook(const QString& sheet, bool fromDark)
+{
+    static const QRegularExpression colour(QStringLiteral(
+        "#([0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})\\b|rgba?\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(,[^)]*)?\\)"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = colour.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += QStringView(sheet).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const Paints paints = paintsAt(sheet, match.capturedStart());
+        if (!match.captured(1).isEmpty()) {
+            const QString digits = match.captured(1);
+            const bool withAlpha = digits.size() == 8;
+            const QColor value(QLatin1Char('#') + digits);
+            const QColor other = inOtherLook(value, fromDark, paints);
+            shown += other == value ? match.captured() : other.name(withAlpha ? QColor::HexArgb : QColor::HexRgb);
+            continue;
+        }
+        const QColor value(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+        const QColor other = inOtherLook(value, fromDark, paints);
+        if (other == value) {
+            shown += match.captured();
+            continue;
+        }
+        shown += QStringLiteral("%1(%2, %3, %4%5)")
+                     .arg(match.captured(5).isEmpty() ? QStringLiteral("rgb") : QStringLiteral("rgba"))
+                     .arg(other.red())
+                     .arg(other.green())
+                     .arg(other.blue())
+                     .arg(match.captured(5));
+    }
+    shown += QStringView(sheet).mid(from);
+    return shown;
+}
+
+// A palette a widget set for itself, its roles' colours in the other look.
+QPalette paletteInOtherLook(QPalette palette, bool fromDark)
+{
+    static const QPalette::ColorRole texts[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                                QPalette::BrightText, QPalette::HighlightedText, QPalette::ToolTipText,
+                                                QPalette::PlaceholderText, QPalette::Link, QPalette::LinkVisited};
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto role = QPalette::ColorRole(r);
+            if (role == QPalette::NoRole || !palette.isBrushSet(group, role))
+                continue;
+            const bool text = std::find(std::begin(texts), std::end(texts), role) != std::end(texts);
+            const QColor value = palette.color(group, role);
+            const QColor other = inOtherLook(value, fromDark, text ? Paints::Text : Paints::Ground);
+            if (other != value)
+                palette.setColor(group, role, other);
+        }
+    }
+    return palette;
+}
+
+// `sheet` with each `@role` replaced by the role's colour in one look.
+QString resolved(const QString& sheet, bool dark)
+{
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = token.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += QStringView(sheet).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const QStringView name = match.capturedView(1);
+        const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
+                                       [&](const RoleColours& r) { return name == QLatin1String(r.name); });
+        shown += row != std::end(kRoles) ? LedgioTheme::colour(row->role, dark).name() : match.captured();
+    }
+    shown += QStringView(sheet).mid(from);
+    return shown;
+}
+
+// The sheets made from `@role` sheets, as each look shows them, with what
+// the same sheet shows in the other look; empty where two sheets show the
+// same in one look and differ in the other.
+QHash<QString, QString>& sheetsMadeIn(bool dark)
+{
+    static QHash<QString, QString> light;
+    static QHash<QString, QString> darkOnes;
+    return dark ? darkOnes : light;
+}
+
+void rememberSheet(bool dark, const QString& shown, const QString& other)
+{
+    auto& made = sheetsMadeIn(dark);
+    const auto it = made.constFind(shown);
+    if (it == made.cend())
+        made.insert(shown, other);
+    else if (*it != other)
+        made.insert(shown, QString());
+}
+
+// The style sheet a widget showed in each look (light, dark), once it has
+// been taken from one to the other: taken back, it shows again exactly what
+// it showed there, unless its screen gave it another since.
+constexpr char kSheetLooks[] = "ledgioSheetLooks";
+
+// Takes every open widget's own style sheet and palette from one look to
+// the other, as its screen would have built them in that look.
+void recolourOpenWidgets(bool fromDark)
+{
+    const int was = fromDark ? 1 : 0;
+    const int now = fromDark ? 0 : 1;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->testAttribute(Qt::WA_SetPalette)) {
+            const QPalette palette = paletteInOtherLook(widget->palette(), fromDark);
+            if (palette != widget->palette())
+                widget->setPalette(palette);
+        }
+        const QString sheet = widget->styleSheet();
+        if (!sheet.isEmpty()) {
+            QStringList looks = widget->property(kSheetLooks).toStringList();
+            if (looks.size() != 2 || looks.at(was) != sheet) {
+                looks = QStringList{QString(), QString()};
+                looks[was] = sheet;
+                // A sheet made from roles is made again in the other look;
+                // any other has its roles' colours turned.
+                const QString made = sheetsMadeIn(fromDark).value(sheet);
+                looks[now] = made.isEmpty() ? sheetInOtherLook(sheet, fromDark) : made;
+                widget->setProperty(kSheetLooks, looks);
+            }
+            if (looks.at(now) != sheet)
+                widget->setStyleSheet(looks.at(now));
+        }
+        widget->update();
+    }
 }
 
 }  // namespace
@@ -200,7 +396,7 @@ LedgioTheme LedgioTheme::light()
     p.setColor(QPalette::PlaceholderText, QColor(0x75, 0x75, 0x75));
     p.setColor(QPalette::Link, kTeal);
     theme.palette = p;
-    theme.styleSheet = commonSheet(kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
+    theme.styleSheet = commonSheet(false, kTeal, Qt::white, Qt::white, QColor(0x21, 0x21, 0x21))
                        + scrollBarSheet(QColor(0xC5, 0xCC, 0xD1), QColor(0xFF9E9E9E));
     return theme;
 }
@@ -226,7 +422,7 @@ LedgioTheme LedgioTheme::dark()
     p.setColor(QPalette::PlaceholderText, QColor(0xB0, 0xBE, 0xC5));
     p.setColor(QPalette::Link, QColor(0x4D, 0xB6, 0xAC));
     theme.palette = p;
-    theme.styleSheet = commonSheet(kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1))
+    theme.styleSheet = commonSheet(true, kDarkTeal, surface, surface, QColor(0xEC, 0xEF, 0xF1))
                        + scrollBarSheet(QColor(0x60, 0x7D, 0x8B), QColor(0x90, 0xA4, 0xAE));
     return theme;
 }
@@ -264,12 +460,17 @@ void LedgioTheme::apply(bool darkMode, const QString& language)
         style = new KitStyle;
         app->setStyle(style);
     }
+    const bool wasDark = gDarkLook;
     gDarkLook = darkMode;
     const LedgioTheme theme = darkMode ? dark() : light();
     app->setFont(font());
     app->setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
     app->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    // The screens already open take the new look in place, as if built in it;
+    // what they paint themselves reads the roles as it paints.
+    if (wasDark != darkMode)
+        recolourOpenWidgets(wasDark);
 }
 
 QColor LedgioTheme::colour(ColourRole role, bool dark)
@@ -295,20 +496,15 @@ QString LedgioTheme::roleName(ColourRole role)
 
 QString LedgioTheme::sheet(const QString& sheet)
 {
-    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
-    QString shown;
-    qsizetype from = 0;
-    for (auto it = token.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        shown += QStringView(sheet).mid(from, match.capturedStart() - from);
-        from = match.capturedEnd();
-        const QStringView name = match.capturedView(1);
-        const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
-                                       [&](const RoleColours& r) { return name == QLatin1String(r.name); });
-        shown += row != std::end(kRoles) ? colour(row->role).name() : match.captured();
+    if (!sheet.contains(QLatin1Char('@')))
+        return sheet;
+    const QString light = resolved(sheet, false);
+    const QString dark = resolved(sheet, true);
+    if (light != dark) {
+        rememberSheet(false, light, dark);
+        rememberSheet(true, dark, light);
     }
-    shown += QStringView(sheet).mid(from);
-    return shown;
+    return gDarkLook ? dark : light;
 }
 
 QString LedgioTheme::cardSheet(const QString& objectName, int radius)

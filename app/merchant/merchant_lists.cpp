@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
+#include "core/record_merge.h"
 #include "core/record_snapshot.h"
 
 #include <memory>
@@ -32,11 +33,6 @@ constexpr WordKey kWords[] = {
     {"employees", DM::kEmployees}, {"cash", DM::kCashTransactions}, {"shop", DM::kShopInfo},
 };
 
-// The counts of the shop's records that every computer moves: a product's
-// units sold and in stock, a line's quantity, a customer's or supplier's
-// balance, the cash in the box.
-const RecordMerge::CountedFields kCounted{"sold", "quantity", "qty", "balance", "cashBalance"};
-
 std::vector<RecordLists::Entry> merchantTable()
 {
     std::vector<RecordLists::Entry> table;
@@ -49,6 +45,13 @@ std::vector<RecordLists::Entry> merchantTable()
 }
 
 }  // namespace
+
+void MerchantLists::registerCountedFields()
+{
+    // A product's units sold and in stock, a line's quantity, a customer's
+    // or supplier's balance, the cash in the box.
+    RecordMerge::countFields({"sold", "quantity", "qty", "balance", "cashBalance"});
+}
 
 MerchantLists::MerchantLists(QObject* parent)
     : RecordLists(LocalDb::instance(), merchantTable(), parent),

@@ -37,6 +37,10 @@ class MerchantLists : public RecordLists
 public:
     explicit MerchantLists(QObject* parent = nullptr);
 
+    // Names to the join the counts of the shop's records that every
+    // computer moves; start-up calls it before anything is joined.
+    static void registerCountedFields();
+
     // The save words in their fixed order, and the store key of each.
     static const QStringList& saveWords();
     static std::string storeKeyOf(const QString& word);  // "" for an unknown word

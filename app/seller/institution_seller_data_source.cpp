@@ -27,10 +27,6 @@ const QString kProducts = QString::fromLatin1(DocumentsStoreLists::kProducts);
 const QString kOrgInfo = QString::fromLatin1(DocumentsStoreLists::kOrgInfo);
 const QString kReturns = QString::fromLatin1(InstitutionSellerDataSource::kReturnsKey);
 
-// How many times a sale or return starts again when a pull changed one of
-// its lists meanwhile.
-constexpr int kAttempts = 3;
-
 // The lists, or none when the store failed to read them.
 QCoro::Task<std::unique_ptr<DocumentsStoreLists>> tryRead(QStringList keys)
 {
@@ -236,74 +232,58 @@ QCoro::Task<ServiceOutcome<>> InstitutionSellerDataSource::recordReturn(SellerRe
     const QStringList keys{kDocuments, kProducts, kReturns};
     const std::string saleId = toStd(entry.saleId);
 
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await tryRead(keys);
-        if (!lists)
-            co_return outcome(kStoreFailed);
-        if (!allReadable(*lists, keys))
-            co_return outcome(kUnreadable);
-        const auto documents = InstDocsService::readAll(lists->list(kDocuments));
-        auto products = InstInventoryService::readAll(lists->list(kProducts));
-        if (!documents || !products)
-            co_return outcome(kUnreadable);
+    const auto lists = co_await tryRead(keys);
+    if (!lists)
+        co_return outcome(kStoreFailed);
+    if (!allReadable(*lists, keys))
+        co_return outcome(kUnreadable);
+    const auto documents = InstDocsService::readAll(lists->list(kDocuments));
+    auto products = InstInventoryService::readAll(lists->list(kProducts));
+    if (!documents || !products)
+        co_return outcome(kUnreadable);
 
-        const auto invoice = std::find_if(documents->begin(), documents->end(),
-                                          [&saleId](const InstDocument& d) { return d.id == saleId; });
-        if (saleId.empty() || invoice == documents->end())
-            co_return outcome(kSaleNotFound);
-        std::map<std::string, double> left = quantitiesOf(*invoice);
-        const Returned returned = returnedByInvoice(lists->list(kReturns));
-        if (const auto earlier = returned.find(saleId); earlier != returned.end()) {
-            for (const auto& [id, qty] : earlier->second)
-                left[id] -= qty;
-        }
-        for (const auto& [id, qty] : asked) {
-            const auto it = left.find(id);
-            // A hair of rounding on summed fractions is not a second return.
-            if (qty > (it == left.end() ? 0.0 : it->second) + 1e-9)
-                co_return outcome(kAlreadyReturned);
-        }
-
-        const double total = linesTotal(entry.lines);
-        Json items = Json::array();
-        for (const SellerSaleLine& line : entry.lines) {
-            Json item = Json::object();
-            item["name"] = toStd(line.productId);
-            item["price"] = line.unitPrice;
-            item["qty"] = line.qty;
-            item["total"] = line.total();
-            items.push_back(std::move(item));
-        }
-
-        std::map<std::string, double> back;
-        for (const auto& [id, qty] : asked) {
-            if (!id.empty())
-                back[id] = -qty;
-        }
-        QStringList written{kReturns};
-        if (!back.empty()) {
-            InstInventoryService::takeOutOfStock(*products, back);
-            lists->editList(kProducts) = mapsOf(*products);
-            written.prepend(kProducts);
-        }
-
-        const DateTime now = Clock::now();
-        Record record = Json::object();
-        record["id"] = Audit::newMicrosId(now);
-        record["invoiceId"] = saleId;
-        record["date"] = now.toIso();
-        record["sellerId"] = toStd(entry.sellerId);
-        record["seller"] = toStd(entry.sellerName);
-        record["note"] = toStd(entry.note.trimmed());
-        record["total"] = total;
-        record["items"] = std::move(items);
-        RecordList& returns = lists->editList(kReturns);
-        returns.insert(returns.begin(), std::move(record));
-
-        if (auto ended = SellerRecords::endOfSave(co_await lists->save(written)))
-            co_return *ended;
+    const auto invoice = std::find_if(documents->begin(), documents->end(),
+                                      [&saleId](const InstDocument& d) { return d.id == saleId; });
+    if (saleId.empty() || invoice == documents->end())
+        co_return outcome(kSaleNotFound);
+    std::map<std::string, double> left = quantitiesOf(*invoice);
+    const Returned returned = returnedByInvoice(lists->list(kReturns));
+    if (const auto earlier = returned.find(saleId); earlier != returned.end()) {
+        for (const auto& [id, qty] : earlier->second)
+            left[id] -= qty;
     }
-    co_return outcome(kChangedElsewhere);
+    for (const auto& [id, qty] : asked) {
+        const auto it = left.find(id);
+        // A hair of rounding on summed fractions is not a second return.
+        if (qty > (it == left.end() ? 0.0 : it->second) + 1e-9)
+            co_return outcome(kAlreadyReturned);
+    }
+
+    Json items = Json::array();
+    for (const SellerSaleLine& line : entry.lines) {
+        Json item = Json::object();
+        item["name"] = toStd(line.productId);
+        item["price"] = line.unitPrice;
+        item["qty"] = line.qty;
+        item["total"] = line.total();
+        items.push_back(std::move(item));
+    }
+
+    std::map<std::string, double> back;
+    for (const auto& [id, qty] : asked) {
+        if (!id.empty())
+            back[id] = -qty;
+    }
+    QStringList written{kReturns};
+    if (!back.empty()) {
+        InstInventoryService::takeOutOfStock(*products, back);
+        lists->editList(kProducts) = mapsOf(*products);
+        written.prepend(kProducts);
+    }
+    RecordList& returns = lists->editList(kReturns);
+    returns.insert(returns.begin(), SellerRecords::returnRecord(entry, std::move(items), linesTotal(entry.lines)));
+    // A list a pull wrote meanwhile is joined by the save, as a sale's is.
+    co_return SellerRecords::refusalOf(outcomeOfSave(co_await lists->save(written)));
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> InstitutionSellerDataSource::recentSellerInvoices(QString sellerId)

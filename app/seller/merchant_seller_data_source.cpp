@@ -1,7 +1,6 @@
 #include "seller/merchant_seller_data_source.h"
 #include "core/record_fields.h"
 
-#include "core/audit.h"
 #include "core/local_db.h"
 #include "core/number_text.h"
 #include "core/record_lists.h"
@@ -37,10 +36,6 @@ const QString kReturns = QStringLiteral("returns");
 
 // The note that says which version of the inventory the search index holds.
 constexpr char kIndexNote[] = "seller_product_index";
-
-// How many times a sale or return starts again when a pull changed one of
-// its lists meanwhile.
-constexpr int kAttempts = 3;
 
 // The lists one operation needs, read afresh; records are kept exactly as
 // stored (no ids are added to the owner's records).
@@ -316,54 +311,39 @@ QCoro::Task<ServiceOutcome<>> MerchantSellerDataSource::recordReturn(SellerRetur
         co_return outcome(kInvalidLine);
     const QString& saleId = entry.saleId;
 
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // The sales are read to know what is left to return; the products
-        // and the returns are written.
-        const auto lists = co_await tryRead({kInventory, kSales, kReturns});
-        if (!lists)
-            co_return outcome(kStoreFailed);
-        if (!lists->unreadableKeys().isEmpty())
-            co_return outcome(kUnreadable);
+    // The sales are read to know what is left to return; the products and
+    // the returns are written.
+    const auto lists = co_await tryRead({kInventory, kSales, kReturns});
+    if (!lists)
+        co_return outcome(kStoreFailed);
+    if (!lists->unreadableKeys().isEmpty())
+        co_return outcome(kUnreadable);
 
-        const RecordList& sales = lists->list(kSales);
-        const auto sale = std::find_if(sales.begin(), sales.end(),
-                                       [&saleId](const Record& s) { return fieldText(s, "id") == saleId; });
-        if (saleId.isEmpty() || sale == sales.end())
-            co_return outcome(kSaleNotFound);
-        const Returned returned = returnedBySale(lists->list(kReturns));
-        const auto earlier = returned.find(saleId);
-        const std::map<QString, double> left =
-                leftOf(*sale, earlier == returned.end() ? std::map<QString, double>() : earlier->second);
-        for (const auto& [name, qty] : asked) {
-            const auto it = left.find(name);
-            if (qty > (it == left.end() ? 0.0 : it->second))
-                co_return outcome(kAlreadyReturned);
-        }
-
-        auto moved = moveSold(lists->edit(kInventory), entry.lines, -1);
-        if (!moved)
-            co_return outcome(kUnreadable);
-        auto& [total, items] = *moved;
-
-        const DateTime now = Clock::now();
-        Record record = Json::object();
-        record["id"] = Audit::newMicrosId(now);
-        record["invoiceId"] = toStd(saleId);
-        record["date"] = now.toIso();
-        record["sellerId"] = toStd(entry.sellerId);
-        record["seller"] = toStd(entry.sellerName);
-        record["note"] = toStd(entry.note.trimmed());
-        record["total"] = total;
-        Json stored = Json::array();
-        for (Record& item : items)
-            stored.push_back(std::move(item));
-        record["items"] = std::move(stored);
-        lists->insert(kReturns, std::move(record), RecordLists::At::Front);
-
-        if (auto ended = SellerRecords::endOfSave(co_await lists->save({kInventory, kReturns})))
-            co_return *ended;
+    const RecordList& sales = lists->list(kSales);
+    const auto sale = std::find_if(sales.begin(), sales.end(),
+                                   [&saleId](const Record& s) { return fieldText(s, "id") == saleId; });
+    if (saleId.isEmpty() || sale == sales.end())
+        co_return outcome(kSaleNotFound);
+    const Returned returned = returnedBySale(lists->list(kReturns));
+    const auto earlier = returned.find(saleId);
+    const std::map<QString, double> left =
+            leftOf(*sale, earlier == returned.end() ? std::map<QString, double>() : earlier->second);
+    for (const auto& [name, qty] : asked) {
+        const auto it = left.find(name);
+        if (qty > (it == left.end() ? 0.0 : it->second))
+            co_return outcome(kAlreadyReturned);
     }
-    co_return outcome(kChangedElsewhere);
+
+    auto moved = moveSold(lists->edit(kInventory), entry.lines, -1);
+    if (!moved)
+        co_return outcome(kUnreadable);
+    auto& [total, items] = *moved;
+    Json stored = Json::array();
+    for (Record& item : items)
+        stored.push_back(std::move(item));
+    lists->insert(kReturns, SellerRecords::returnRecord(entry, std::move(stored), total), RecordLists::At::Front);
+    // A list a pull wrote meanwhile is joined by the save, as a sale's is.
+    co_return SellerRecords::refusalOf(outcomeOfSave(co_await lists->save({kInventory, kReturns})));
 }
 
 QCoro::Task<ServiceOutcome<std::vector<SellerInvoiceLite>>> MerchantSellerDataSource::recentSellerInvoices(QString sellerId)

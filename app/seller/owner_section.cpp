@@ -4,6 +4,9 @@
 #include "merchant/ledgio_data_manager.h"
 #include "core/local_db.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ledgio {
 
 namespace {
@@ -51,16 +54,23 @@ QString OwnerSection::of(const Stored& stored)
     return QString::fromLatin1(kMerchant);
 }
 
-QCoro::Task<QString> OwnerSection::detect()
+QCoro::Task<ServiceOutcome<QString>> OwnerSection::detect()
 {
+    using Outcome = ServiceOutcome<QString>;
     LocalDb& main = LocalDb::instance();
     LocalDb& institution = LocalDb::named(LocalDb::kInstitutionStore);
-    Stored stored;
-    stored.inventory = co_await main.getString(LedgioDataManager::kInventory);
-    stored.shopInfo = co_await main.getString(LedgioDataManager::kShopInfo);
-    stored.instProducts = co_await institution.getString("inst_products");
-    stored.orgInfo = co_await institution.getString("org_info");
-    co_return of(stored);
+    const std::pair<LocalDb*, std::string> entries[] = {{&main, LedgioDataManager::kInventory},
+                                                        {&main, LedgioDataManager::kShopInfo},
+                                                        {&institution, "inst_products"},
+                                                        {&institution, "org_info"}};
+    std::optional<std::string> texts[std::size(entries)];
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        auto read = co_await outcomeOfRead(entries[i].first->getString(entries[i].second));
+        if (!read.ok())
+            co_return Outcome::failedAs(read);
+        texts[i] = std::move(*read.value);
+    }
+    co_return Outcome::done(of(Stored{texts[0], texts[1], texts[2], texts[3]}));
 }
 
 }  // namespace ledgio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_outcome.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -33,8 +35,9 @@ public:
     // "merchant".
     static QString of(const Stored& stored);
 
-    // The same over the stores of this computer.
-    static QCoro::Task<QString> detect();
+    // The same over the stores of this computer, or the failure of the store
+    // that could not be read.
+    static QCoro::Task<ServiceOutcome<QString>> detect();
 };
 
 }  // namespace ledgio

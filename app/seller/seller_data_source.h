@@ -94,8 +94,8 @@ namespace SellerRefusal {
 // A list the operation writes (or must read to check it) is stored but
 // cannot be read (ServiceFailure::Unreadable).
 inline constexpr char kUnreadable[] = "unreadable";
-// A list changed on another device while the operation ran, again and again
-// (ServiceFailure::ChangedElsewhere).
+// A list changed on another device while the operation ran, in a way its
+// save cannot join (ServiceFailure::ChangedElsewhere).
 inline constexpr char kChangedElsewhere[] = "changed_elsewhere";
 // More would come back than is left on the sale (ServiceFailure::Refused).
 inline constexpr char kAlreadyReturned[] = "already_returned";

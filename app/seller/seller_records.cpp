@@ -1,9 +1,11 @@
 #include "seller/seller_records.h"
 
+#include "core/audit.h"
 #include "core/number_text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace ledgio::SellerRecords {
 
@@ -19,21 +21,19 @@ bool validLines(const std::vector<SellerSaleLine>& lines)
     });
 }
 
-std::optional<ServiceOutcome<>> endOfSave(const ListsSaveOutcome& save)
+Record returnRecord(const SellerReturn& entry, Json items, double total)
 {
-    if (!save.refused.isEmpty()) {
-        auto refused = SellerRefusal::outcome(SellerRefusal::kUnreadable);
-        refused.detail = save.refused.join(QStringLiteral(", "));
-        return refused;
-    }
-    if (!save.failedKey.isEmpty()) {
-        auto failed = SellerRefusal::outcome(SellerRefusal::kStoreFailed);
-        failed.detail = save.error;
-        return failed;
-    }
-    if (!save.outdated.isEmpty())
-        return std::nullopt;
-    return ServiceOutcome<>::done();
+    const DateTime now = Clock::now();
+    Record record = Json::object();
+    record["id"] = Audit::newMicrosId(now);
+    record["invoiceId"] = toStd(entry.saleId);
+    record["date"] = now.toIso();
+    record["sellerId"] = toStd(entry.sellerId);
+    record["seller"] = toStd(entry.sellerName);
+    record["note"] = toStd(entry.note.trimmed());
+    record["total"] = total;
+    record["items"] = std::move(items);
+    return record;
 }
 
 double leftToReturn(double qty, double& returned)

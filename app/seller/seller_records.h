@@ -25,11 +25,6 @@ bool validAmount(double value);
 // not finite or beyond the number limit.
 bool validLines(const std::vector<SellerSaleLine>& lines);
 
-// How a save of a sale or return ended it: written, or refused (unreadable,
-// store failed); none when a pull changed a list meanwhile and the
-// operation may start again over the new lists.
-std::optional<ServiceOutcome<>> endOfSave(const ListsSaveOutcome& save);
-
 // A service's outcome as the cash register answers it: done, or the
 // refusal its failure names, with the failure's detail.
 template <typename T>
@@ -46,6 +41,10 @@ ServiceOutcome<> refusalOf(const ServiceOutcome<T>& outcome)
     refused.detail = outcome.detail;
     return refused;
 }
+
+// The stored record of a return of `items` worth `total`, made now; its id
+// is the moment in microseconds.
+Record returnRecord(const SellerReturn& entry, Json items, double total);
 
 // What is left to return of an invoice line of `qty`: what already came back
 // of its product (`returned`, shared by the invoice's lines in their order)

@@ -34,72 +34,90 @@ bool SellerSignIn::isAccountId(const QString& id)
     return pattern.match(id).hasMatch();
 }
 
-QCoro::Task<SellerSignIn::Outcome> SellerSignIn::signIn(QPointer<AppState> state, QString accountId,
-                                                        QString password, Asker asker)
+QCoro::Task<ServiceOutcome<SellerSignIn::Outcome>> SellerSignIn::signIn(QPointer<AppState> state, QString accountId,
+                                                                        QString password, Asker asker)
 {
+    using Result = ServiceOutcome<Outcome>;
     const auto gone = [&state, &asker] { return !state || !asker.present(); };
-    try {
+    const auto ended = [](Outcome outcome) { return Result::done(outcome); };
+    // A step that failed, named by its reason; a sign-in whose asker went
+    // away meanwhile is abandoned all the same.
+    const auto stoppedAt = [&gone](const char* step, const auto& failed) {
         if (gone())
-            co_return Outcome::Abandoned;
-        if (accountId != accountIdOf(state->userHandle())) {
-            const bool hasData = co_await LocalDb::hasAnyData();
+            return Result::done(Outcome::Abandoned);
+        Result stopped = Result::failedAs(failed);
+        stopped.reason = QString::fromLatin1(step);
+        return stopped;
+    };
+
+    if (gone())
+        co_return ended(Outcome::Abandoned);
+    if (accountId != accountIdOf(state->userHandle())) {
+        const ServiceOutcome<bool> hasData = co_await outcomeOfRead(LocalDb::hasAnyData());
+        if (!hasData.ok() || gone())
+            co_return stoppedAt(kCheckingThisComputer, hasData);
+        if (*hasData.value) {
+            const bool erase = co_await asker.confirmSwitch();
             if (gone())
-                co_return Outcome::Abandoned;
-            if (hasData) {
-                const bool erase = co_await asker.confirmSwitch();
-                if (gone())
-                    co_return Outcome::Abandoned;
-                if (!erase)
-                    co_return Outcome::SwitchRefused;
-                // What is here belongs to this computer's own account: it
-                // reaches that account before anything is erased.
-                ServerSyncService::setIdentity(state->userHandle(), state->deviceId(), kDesktop);
-                const bool pushed = co_await LogoutService::syncBeforeLogout();
-                if (gone())
-                    co_return Outcome::Abandoned;
-                if (!pushed)
-                    co_return Outcome::PushFailed;
-            }
-            co_await LogoutService::forgetAccountData(state);
+                co_return ended(Outcome::Abandoned);
+            if (!erase)
+                co_return ended(Outcome::SwitchRefused);
+            // What is here belongs to this computer's own account: it
+            // reaches that account before anything is erased.
+            ServerSyncService::setIdentity(state->userHandle(), state->deviceId(), kDesktop);
+            const bool pushed = co_await LogoutService::syncBeforeLogout();
             if (gone())
-                co_return Outcome::Abandoned;
-            co_await state->restoreHandle(accountId);
+                co_return ended(Outcome::Abandoned);
+            if (!pushed)
+                co_return ended(Outcome::PushFailed);
         }
-
-        ServerSyncService::setIdentity(accountId, state->deviceId(), kDesktop);
-        const bool pulled = co_await ServerSyncService::pullAndMerge();
-        if (gone())
-            co_return Outcome::Abandoned;
-        SellerService& accounts = SellerService::instance();
-        const auto any = co_await accounts.hasAny();
-        if (!any.ok())
-            co_return gone() ? Outcome::Abandoned : Outcome::Failed;
-        if (!*any.value)
-            co_return gone() ? Outcome::Abandoned : pulled ? Outcome::NoData : Outcome::NoConnection;
-        const auto verified = co_await accounts.verifyByPassword(password);
-        if (gone())
-            co_return Outcome::Abandoned;
-        if (!verified.ok())
-            co_return Outcome::Failed;
-        const std::optional<SellerAccount>& account = *verified.value;
-        if (!account)
-            co_return Outcome::WrongPassword;
-        const QString section = co_await OwnerSection::detect();
-        if (gone())
-            co_return Outcome::Abandoned;
-
-        // The root screen follows the state: the session is set before the
-        // signed-in flag, so that the staff home is the first screen shown.
-        co_await state->setStaffSection(section);
-        if (account->isSupervisor())
-            co_await state->setSupervisorSession(account->name, account->id);
-        else
-            co_await state->setSellerSession(account->name, account->id);
-        co_await state->setLoggedIn(true);
-        co_return account->isSupervisor() ? Outcome::Supervisor : Outcome::Seller;
-    } catch (...) {
-        co_return Outcome::Failed;
+        const ServiceOutcome<> erased = co_await outcomeOfWrite(LogoutService::forgetAccountData(state));
+        if (!erased.ok() || gone())
+            co_return stoppedAt(kErasing, erased);
+        const ServiceOutcome<> switched = co_await outcomeOfWrite(state->restoreHandle(accountId));
+        if (!switched.ok() || gone())
+            co_return stoppedAt(kKeepingSession, switched);
     }
+
+    ServerSyncService::setIdentity(accountId, state->deviceId(), kDesktop);
+    const bool pulled = co_await ServerSyncService::pullAndMerge();
+    if (gone())
+        co_return ended(Outcome::Abandoned);
+    SellerService& accounts = SellerService::instance();
+    const auto any = co_await accounts.hasAny();
+    if (!any.ok() || gone())
+        co_return stoppedAt(kReadingAccounts, any);
+    if (!*any.value)
+        co_return ended(pulled ? Outcome::NoData : Outcome::NoConnection);
+    const auto verified = co_await accounts.verifyByPassword(password);
+    if (!verified.ok() || gone())
+        co_return stoppedAt(kReadingAccounts, verified);
+    const std::optional<SellerAccount>& account = *verified.value;
+    if (!account)
+        co_return ended(Outcome::WrongPassword);
+    const ServiceOutcome<QString> section = co_await OwnerSection::detect();
+    if (!section.ok() || gone())
+        co_return stoppedAt(kReadingSection, section);
+
+    // The root screen follows the state: the session is set before the
+    // signed-in flag, so that the staff home is the first screen shown.
+    const bool supervisor = account->isSupervisor();
+    ServiceOutcome<> session = co_await outcomeOfWrite(state->setStaffSection(*section.value));
+    if (session.ok() && state) {
+        session = co_await outcomeOfWrite(supervisor ? state->setSupervisorSession(account->name, account->id)
+                                                     : state->setSellerSession(account->name, account->id));
+    }
+    if (session.ok() && state) {
+        // The flag lives in memory at once; the preferences keep it when they can.
+        const ServiceOutcome<bool> signedIn = co_await outcomeOfRead(state->setLoggedIn(true));
+        if (!signedIn.ok())
+            session = ServiceOutcome<>::failedAs(signedIn);
+    }
+    if (!state)
+        co_return ended(Outcome::Abandoned);
+    if (!session.ok())
+        co_return stoppedAt(kKeepingSession, session);
+    co_return ended(supervisor ? Outcome::Supervisor : Outcome::Seller);
 }
 
 QCoro::Task<ServiceOutcome<>> SellerSignIn::signOut(AppState& state)

@@ -29,9 +29,17 @@ public:
         NoData,         // the pull worked and the owner has no accounts
         NoConnection,   // no accounts here and the pull failed
         WrongPassword,  // no account has this password
-        Failed,         // a store or the state failed on the way
         Abandoned       // the one who asked went away: the sign-in stopped there
     };
+
+    // The step a failed sign-in stopped at: the reason of its failure, and
+    // the key of the login's text that names it. What the steps before it
+    // did stays done; nothing after it was tried.
+    static constexpr char kCheckingThisComputer[] = "failed_local_data";  // reading what this computer holds
+    static constexpr char kErasing[] = "failed_erase";            // erasing another account's data
+    static constexpr char kReadingAccounts[] = "failed_accounts";  // reading the owner's accounts
+    static constexpr char kReadingSection[] = "failed_section";    // reading whether the owner keeps a shop
+    static constexpr char kKeepingSession[] = "failed_session";    // keeping the session on this computer
 
     struct Asker
     {
@@ -46,8 +54,10 @@ public:
     // "LDG-" and two groups of four capital hexadecimal digits.
     static bool isAccountId(const QString& id);
 
-    // `accountId` is an account ID (isAccountId); `password` is used exactly as typed.
-    static QCoro::Task<Outcome> signIn(QPointer<AppState> state, QString accountId, QString password, Asker asker);
+    // `accountId` is an account ID (isAccountId); `password` is used exactly
+    // as typed. Done with how it ended, or the failure of the step it
+    // stopped at (its reason one of the steps above).
+    static QCoro::Task<ServiceOutcome<Outcome>> signIn(QPointer<AppState> state, QString accountId, QString password, Asker asker);
 
     // Ends the staff session: at once on this computer, so that the next
     // one at the till starts at the login. StoreFailed when the preferences

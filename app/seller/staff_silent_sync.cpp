@@ -38,16 +38,14 @@ QCoro::Task<> StaffSilentSync::run()
     m_lastAttempt = now;
     QPointer<StaffSilentSync> self(this);
     QPointer<Turns> turns(m_turns);
-    bool pulled = false;
-    try {
-        // A sale or return that runs ends before the pull merges anything.
-        auto turn = co_await turns->take();
-        if (!self)
-            co_return;  // the home closed while the pull waited
-        pulled = co_await ServerSyncService::pullAndMerge();
-    } catch (...) {
-        pulled = false;
-    }
+    if (!turns)
+        co_return;
+    // A sale or return that runs ends before the pull merges anything.
+    auto turn = co_await turns->take();
+    if (!self)
+        co_return;  // the home closed while the pull waited
+    // The pull answers whether it worked; it never throws what failed.
+    const bool pulled = co_await ServerSyncService::pullAndMerge();
     if (self)
         Q_EMIT self->pullEnded(pulled);
 }

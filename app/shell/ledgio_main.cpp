@@ -1,6 +1,7 @@
 #include "shell/ledgio_main.h"
 #include "shell/account_sync.h"
 #include "shell/module_alerts.h"
+#include "shell/module_counts.h"
 
 #include "core/number_text.h"
 #include "core/detached.h"
@@ -116,6 +117,7 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     BlockMeter::startFromEnvironment();
     LedgioTheme::loadFonts();
     KeyboardHabits::install();
+    registerModuleCounts();
     // The stores open through the system's SQLite library.
     SqliteDatabases::get();
 

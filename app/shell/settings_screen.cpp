@@ -323,9 +323,7 @@ void SettingsScreen::build()
     m_inventoryRows = {changePassword, changePhone};
     showInventoryPassword();
 
-    auto* invoiceDivider = new QFrame(list);
-    invoiceDivider->setFrameShape(QFrame::HLine);
-    m_list->addWidget(invoiceDivider);
+    QFrame* invoiceDivider = addDivider();
     auto* invoice = new SettingsTile(QStringLiteral("🧾"), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings")), LedgioLocalizations::t(m_state.language(), QStringLiteral("invoice_settings_sub")),
                                      LedgioTheme::rgb(ColourRole::Primary), list);
     invoice->setObjectName(QStringLiteral("invoiceSettingsTile"));
@@ -344,9 +342,7 @@ void SettingsScreen::build()
     // The account's one backup is the owner's to write and to bring back.
     m_ownerRows << sync << restore;
 
-    auto* backupDivider = new QFrame(list);
-    backupDivider->setFrameShape(QFrame::HLine);
-    m_list->addWidget(backupDivider);
+    QFrame* backupDivider = addDivider();
     auto* heading = new QLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("backup_section")), list);
     heading->setEnabled(false);
     heading->setContentsMargins(16, 8, 16, 2);
@@ -365,9 +361,7 @@ void SettingsScreen::build()
     });
     addTile(about);
 
-    auto* devicesDivider = new QFrame(list);
-    devicesDivider->setFrameShape(QFrame::HLine);
-    m_list->addWidget(devicesDivider);
+    QFrame* devicesDivider = addDivider();
     auto* devices = new SettingsTile(QStringLiteral("🖥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("my_devices")), LedgioLocalizations::t(m_state.language(), QStringLiteral("current_device")), LedgioTheme::rgb(ColourRole::Primary), list);
     devices->setObjectName(QStringLiteral("devicesTile"));
     connect(devices, &QAbstractButton::clicked, this, [this] {
@@ -377,9 +371,7 @@ void SettingsScreen::build()
     addTile(devices);
     m_ownerRows << devicesDivider << devices;
 
-    auto* staffDivider = new QFrame(list);
-    staffDivider->setFrameShape(QFrame::HLine);
-    m_list->addWidget(staffDivider);
+    QFrame* staffDivider = addDivider();
     auto* staff = new SettingsTile(QStringLiteral("👥"), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users")), LedgioLocalizations::t(m_state.language(), QStringLiteral("settings.manage_users_sub")), LedgioTheme::rgb(ColourRole::Primary), list);
     staff->setObjectName(QStringLiteral("staffTile"));
     connect(staff, &QAbstractButton::clicked, this, [this] {
@@ -515,11 +507,13 @@ void SettingsScreen::addTile(SettingsTile* tile)
     m_list->addWidget(tile);
 }
 
-void SettingsScreen::addDivider()
+QFrame* SettingsScreen::addDivider()
 {
     auto* line = new QFrame(m_list->parentWidget());
     line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     m_list->addWidget(line);
+    return line;
 }
 
 void SettingsScreen::addHeading(const QString& heading)

@@ -9,6 +9,8 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
+class QFrame;
+
 namespace ledgio {
 
 class AppState;
@@ -49,7 +51,7 @@ private:
     void refresh();
     QWidget* buildProfileCard();
     void addTile(SettingsTile* tile);
-    void addDivider();
+    QFrame* addDivider();
     void addHeading(const QString& heading);
     void copyAccountId();
     QCoro::Task<> readInventoryPassword();

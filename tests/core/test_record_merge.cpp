@@ -4,6 +4,7 @@
 #include "core/local_db.h"
 #include "core/record_merge.h"
 #include "core/store_keys.h"
+#include "shell/module_counts.h"
 
 #include <QTest>
 
@@ -31,6 +32,15 @@ class RecordMergeTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Nothing is counted until the modules' counted fields are named, as
+    // start-up names them: loading the program names none.
+    void initTestCase()
+    {
+        QVERIFY(!RecordMerge::isCounted("sold"));
+        registerModuleCounts();
+        QVERIFY(RecordMerge::isCounted("sold") && RecordMerge::isCounted("stock"));
+    }
+
     void joinsByRecord_data()
     {
         QTest::addColumn<QString>("base");

@@ -385,6 +385,40 @@ private Q_SLOTS:
         QCOMPARE(stored("inst_products"), std::string(R"([{"id":"p1","name":"Pen","code":"","category":"","unit":"","buyPrice":0.0,"sellPrice":0.0,"qty":2.0,"minQty":0.0,"notes":"","status":"active"},{"id":"p2","name":"Cap","code":"","category":"","unit":"","buyPrice":0.0,"sellPrice":0.0,"qty":1.0,"minQty":0.0,"notes":"","status":"active"}])"));
     }
 
+    // The stock and the return go in one store transaction: when the store
+    // refuses either, neither is stored, and the refusal says the store
+    // failed, in the store's own words.
+    void aRefusedWriteStoresNeitherTheReturnNorItsStock_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("returns") << "seller_returns";
+        QTest::newRow("products") << "inst_products";
+    }
+    void aRefusedWriteStoresNeitherTheReturnNorItsStock()
+    {
+        QFETCH(QString, key);
+        put("inst_products", std::string("[") + kPen + "]");
+        QVERIFY(made(sell({line("p1", "Pen", 2, 40)}, SellerPayStatus::Paid)));
+        const QString invoiceId = toQString(textOf(storedJson("inst_documents")[0], "id"));
+        put("seller_returns", "[]");
+        const std::string products = stored("inst_products");
+        ServiceOutcome<> refused;
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("institution.db"));
+            saboteur.refuseWrites(key.toUtf8().constData());
+            refused = await(giveBack(invoiceId, {line("p1", "Pen", 1, 40)}));
+        }
+        QVERIFY(refused.failure == ServiceFailure::StoreFailed);
+        QCOMPARE(refused.reason, QStringLiteral("store_failed"));
+        QVERIFY2(refused.detail.contains(QStringLiteral("disk full")), qPrintable(refused.detail));
+        QCOMPARE(stored("inst_products"), products);
+        QCOMPARE(stored("seller_returns"), std::string("[]"));
+        // The store takes the next return whole.
+        QVERIFY(made(giveBack(invoiceId, {line("p1", "Pen", 1, 40)})));
+        QCOMPARE(storedJson("seller_returns").size(), std::size_t(1));
+        QCOMPARE(stockOf("p1"), 4.0);
+    }
+
     void unreadableReturnsStopTheReturnBeforeTheStockMoves()
     {
         put("inst_products", std::string("[") + kPen + "]");

@@ -310,6 +310,40 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":"Pen","sold":5}])"));
     }
 
+    // The stock and the return go in one store transaction: when the store
+    // refuses either, neither is stored, and the refusal says the store
+    // failed, in the store's own words.
+    void aRefusedWriteStoresNeitherTheReturnNorItsStock_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("returns") << "seller_returns";
+        QTest::newRow("inventory") << "ledgio_inventory";
+    }
+    void aRefusedWriteStoresNeitherTheReturnNorItsStock()
+    {
+        QFETCH(QString, key);
+        put("ledgio_inventory", R"([{"name":"Pen","sold":3}])");
+        QVERIFY(made(sell(m_source, {line("Pen", 2, 10)})));
+        const QString saleId = toQString(textOf(storedJson("ledgio_sales")[0], "id"));
+        put("seller_returns", "[]");
+        const std::string inventory = stored("ledgio_inventory");
+        ServiceOutcome<> refused;
+        {
+            StoreSaboteur saboteur(QDir(m_platform->folders->applicationSupport()).filePath("ledgio.db"));
+            saboteur.refuseWrites(key.toUtf8().constData());
+            refused = await(m_source.recordReturn(returnOf(saleId, {line("Pen", 1, 10)})));
+        }
+        QVERIFY(refused.failure == ServiceFailure::StoreFailed);
+        QCOMPARE(refused.reason, QStringLiteral("store_failed"));
+        QVERIFY2(refused.detail.contains(QStringLiteral("disk full")), qPrintable(refused.detail));
+        QCOMPARE(stored("ledgio_inventory"), inventory);
+        QCOMPARE(stored("seller_returns"), std::string("[]"));
+        // The store takes the next return whole.
+        QVERIFY(made(m_source.recordReturn(returnOf(saleId, {line("Pen", 1, 10)}))));
+        QCOMPARE(storedJson("seller_returns").size(), std::size_t(1));
+        QCOMPARE(stored("ledgio_inventory"), std::string(R"([{"name":"Pen","sold":4}])"));
+    }
+
     void anUnreadableListStopsTheReturnBeforeAnythingIsWritten_data()
     {
         QTest::addColumn<QString>("key");

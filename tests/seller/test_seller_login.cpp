@@ -16,6 +16,7 @@
 #include "shell/login_screen.h"
 #include "support/screen_test_kit.h"
 #include "support/standin.h"
+#include "support/store_saboteur.h"
 #include "support/test_platform.h"
 
 #include <QAction>
@@ -289,6 +290,45 @@ private Q_SLOTS:
         QCOMPARE(m_app->currentScreen(), QStringLiteral("SelectLanguageScreen"));
         QCOMPARE(!m_standin.requestsTo(QStringLiteral("/api/sync/pull")).empty(), sends);
         closeMessageIn(screen);
+    }
+
+    // A store that fails on the way stops the sign-in, and the login says
+    // at which step, in the store's words: nothing after it is tried and
+    // nothing is erased.
+    void aFailedStepIsNamed_data()
+    {
+        QTest::addColumn<bool>("otherAccount");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("checking this computer") << true << sellerText("failed_local_data");
+        QTest::newRow("reading the accounts") << false << sellerText("failed_accounts");
+    }
+    void aFailedStepIsNamed()
+    {
+        QFETCH(bool, otherAccount);
+        QFETCH(QString, step);
+        if (otherAccount)
+            holdOwnData();
+        else
+            await(m_state->restoreHandle(QString::fromLatin1(kOwner)));
+        seedOwner();
+        SellerLoginScreen* screen = openSellerLogin();
+        QVERIFY(screen);
+        type(screen, QString::fromLatin1(kOwner), QStringLiteral("1234"));
+        {
+            StoreSaboteur saboteur(LocalDb::instance().filePath());
+            saboteur.refuseReads();
+            clickLogin(screen);
+            // The store gives up on the locked file after its busy wait.
+            QTRY_VERIFY_WITH_TIMEOUT(snackTextIn(m_app.get()).startsWith(step + QStringLiteral(": ")), 40000);
+        }
+        QVERIFY(!screen->isBusy());
+        QVERIFY(!m_state->isLoggedIn());
+        QCOMPARE(m_app->currentScreen(), QStringLiteral("SelectLanguageScreen"));
+        if (otherAccount) {
+            QCOMPARE(stored("ledgio_sales"), std::optional<std::string>(R"([{"id":"mine","total":5.0}])"));
+            QCOMPARE(m_state->userHandle(), QString::fromLatin1(kOwnData));
+            QVERIFY(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).empty());
+        }
     }
 
     void anotherAccountsDataStaysWhenTheSwitchIsCancelled()

@@ -273,7 +273,8 @@ private Q_SLOTS:
         QVERIFY(counter.deviceId() != m_state->deviceId());
         SellerSignIn::Asker asker{[] { return true; }, []() -> QCoro::Task<bool> { co_return true; }};
         const auto outcome = await(SellerSignIn::signIn(&counter, accountId, QStringLiteral("1234"), asker));
-        QCOMPARE(outcome, SellerSignIn::Outcome::Seller);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.reason + QStringLiteral(": ") + outcome.detail));
+        QCOMPARE(*outcome.value, SellerSignIn::Outcome::Seller);
         QCOMPARE(counter.currentSellerId(), sara.id);
     }
 

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -201,6 +202,44 @@ private Q_SLOTS:
             QVERIFY2(followed >= 2, qPrintable(screen + QStringLiteral(" showed too few roles to tell")));
             QVERIFY(closePages());
         }
+    }
+
+    // A screen open while the look is switched takes the
+    // dark values of the roles it showed, in place, without being opened
+    // again; switched back, it shows its light colours again.
+    void anOpenScreenFollowsTheSwitch()
+    {
+        LedgioApp* root = openHome();
+        QTRY_VERIFY(root->window()->findChild<MerchantScreen*>());
+        const QPointer<QWidget> page = openPage(QStringLiteral("customers"), QStringLiteral("CustomersScreen"));
+        QVERIFY(page);
+        const QSet<QString> light = coloursShownIn(page);
+
+        // The page covers the top bar: the look is set as the settings' switch sets it.
+        await(m_state->setDarkMode(true));
+        QTRY_VERIFY(LedgioTheme::darkLook());
+        QVERIFY(page);
+
+        const ColourRole roles[] = {ColourRole::Primary, ColourRole::Text,      ColourRole::MutedText,
+                                    ColourRole::Card,    ColourRole::Border,    ColourRole::Divider,
+                                    ColourRole::Page,    ColourRole::PrimaryTint, ColourRole::DangerText,
+                                    ColourRole::SuccessText, ColourRole::Ink,   ColourRole::FieldBorder};
+        const QSet<QString> dark = coloursShownIn(page);
+        int followed = 0;
+        for (ColourRole role : roles) {
+            const QString name = LedgioTheme::roleName(role);
+            if (!light.contains(lightOf(role)))
+                continue;
+            QVERIFY2(!dark.contains(lightOf(role)), qPrintable(QStringLiteral("the open page keeps the light ") + name));
+            QVERIFY2(dark.contains(darkOf(role)), qPrintable(QStringLiteral("the open page lacks the dark ") + name));
+            ++followed;
+        }
+        QVERIFY2(followed >= 2, "the page showed too few roles to tell");
+
+        await(m_state->setDarkMode(false));
+        QTRY_VERIFY(!LedgioTheme::darkLook());
+        QVERIFY(page);
+        QTRY_COMPARE(coloursShownIn(page), light);
     }
 
     // A colour written in a screen's source stays light in the dark look:

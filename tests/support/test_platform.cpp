@@ -2,6 +2,7 @@
 
 #include "json_file_preferences.h"
 #include "core/local_db.h"
+#include "shell/module_counts.h"
 
 #include <QDir>
 #include <QWidget>
@@ -135,6 +136,8 @@ void FakeWindowManager::focus()
 
 TestPlatform::TestPlatform()
 {
+    // What start-up does before the stores open.
+    registerModuleCounts();
     preferences = std::make_shared<JsonFilePreferences>(preferencesPath());
     secureStore = std::make_shared<FakeSecureStore>();
     folders = std::make_shared<TempFolders>(m_dir.path());

@@ -171,6 +171,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     column->addLayout(tiles);
     auto* divider = new QFrame(form);
     divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     column->addWidget(divider);
 
     m_name = field("name", "headerName");

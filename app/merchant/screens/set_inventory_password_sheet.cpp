@@ -68,6 +68,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
     layout->addWidget(divider);
 
     layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_label")), false, false));

@@ -281,10 +281,19 @@ QCoro::Task<> SellerLoginScreen::signIn(QString accountId, QString password)
     SellerSignIn::Asker asker;
     asker.present = [self] { return !self.isNull(); };
     asker.confirmSwitch = [self, language] { return askToSwitch(self.data(), language); };
-    const auto outcome = co_await SellerSignIn::signIn(&m_state, accountId, password, std::move(asker));
+    const auto signedIn = co_await SellerSignIn::signIn(&m_state, accountId, password, std::move(asker));
     if (!self)
         co_return;
-    switch (outcome) {
+    if (!signedIn.ok()) {
+        // The step that failed, with the store's words when it gave any.
+        setBusy(false);
+        QString text = t(signedIn.reason.toLatin1().constData());
+        if (!signedIn.detail.isEmpty())
+            text += QStringLiteral(": ") + signedIn.detail;
+        showAppSnack(this, SnackBar::coloured(text, SnackBar::kFailure));
+        co_return;
+    }
+    switch (*signedIn.value) {
     case SellerSignIn::Outcome::Seller:
     case SellerSignIn::Outcome::Supervisor:
     case SellerSignIn::Outcome::Abandoned:
@@ -303,7 +312,6 @@ QCoro::Task<> SellerLoginScreen::signIn(QString accountId, QString password)
         co_await MessageDialog::show(this, language, QString(), t("no_conn"));
         co_return;
     case SellerSignIn::Outcome::WrongPassword:
-    case SellerSignIn::Outcome::Failed:
         break;
     }
     setBusy(false);
