@@ -4,8 +4,13 @@
 #include "merchant/audit_log_model.h"
 #include "merchant/screens/audit_log_screen.h"
 #include "kit/theme.h"
+#include "core/local_db.h"
+#include "support/screen_test_kit.h"
+#include "support/store_saboteur.h"
+#include "support/test_platform.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -136,6 +141,31 @@ private Q_SLOTS:
         QCOMPARE(body->currentWidget(), list);
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QChar(0x2068) + QStringLiteral("Tea") + QChar(0x2069));
+    }
+
+    // The changes other computers made are read from the store as the log
+    // opens: when they cannot be read, the entries of the lists still show
+    // and the user is told what is missing.
+    void theScreenSaysWhenTheReceivedChangesCannotBeRead()
+    {
+        test::TestPlatform platform;
+        test::await(LocalDb::instance().initAndMigrate());
+        const RecordList sales = {parse(R"({"id":"1","invoiceName":"A","lastEditedAt":"2024-05-01T08:00:00.000"})")};
+        {
+            test::StoreSaboteur saboteur(QDir(platform.folders->applicationSupport()).filePath(QStringLiteral("ledgio.db")));
+            saboteur.refuseReads();
+            const RecordList products;
+            AuditLogScreen screen(sales, products, QStringLiteral("en"));
+            screen.resize(900, 600);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            QTRY_VERIFY_WITH_TIMEOUT(test::snackTextIn(&screen).startsWith(
+                                         QStringLiteral("The changes received from other computers could not be read")),
+                                     20000);
+            auto* list = screen.findChild<QListView*>(QStringLiteral("entries"));
+            QCOMPARE(list->model()->rowCount(), 1);
+        }
+        test::await(LocalDb::closeAll());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "merchant/screens/audit_log_screen.h"
 #include "core/detached.h"
+#include "core/service_outcome.h"
+#include "kit/snack.h"
 
 #include "kit/plain_label.h"
 #include "l10n/app_localizations.h"
@@ -128,15 +130,18 @@ void AuditLogScreen::refresh()
 QCoro::Task<> AuditLogScreen::readReceived()
 {
     QPointer<AuditLogScreen> self(this);
-    std::vector<ReceivedChange> received;
-    try {
-        received = co_await LocalDb::instance().receivedChanges();
-    } catch (const std::exception&) {
-        co_return;  // the entries of the lists still show
-    }
+    ServiceOutcome<std::vector<ReceivedChange>> received =
+        co_await outcomeOfRead(LocalDb::instance().receivedChanges());
     if (!self)
         co_return;
-    m_received = std::move(received);
+    if (!received.ok()) {
+        // The entries of the lists still show; the user is told what is missing.
+        showAppSnack(this, SnackBar::failure(LedgioLocalizations::fill(
+                               LedgioLocalizations::t(m_language, QStringLiteral("audit_log.received_unreadable")),
+                               {{QStringLiteral("{detail}"), received.detail}})));
+        co_return;
+    }
+    m_received = std::move(*received.value);
     refresh();
 }
 
