@@ -182,6 +182,15 @@ std::optional<std::int64_t> toCents(double amount)
 {
     if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
         return std::nullopt;
+    // Most figures (every price typed in cents) lie far from half a cent:
+    // their nearest cent is the one their digits round to, without writing
+    // them out. Below 1e12 a double and its shortest digits differ by far
+    // less than the quarter of a cent kept as a margin here; the others,
+    // near a half, are rounded on their digits.
+    const double scaled = amount * 100;
+    const double nearest = std::nearbyint(scaled);
+    if (std::fabs(amount) < 1e12 && std::fabs(scaled - nearest) < 0.25)
+        return static_cast<std::int64_t>(nearest);
     const Rounded rounded = roundedDigits(amount, 2);
     std::int64_t cents = 0;
     for (const char c : rounded.whole + rounded.fraction)

@@ -1,6 +1,7 @@
 #include "kit/theme.h"
 
 #include "kit/bundled_fonts.h"
+#include "kit/glyph_icon.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -138,6 +139,16 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // A field's clear button shows the kit's own cross: the desktop's icon
+    // theme is not searched (nor its icon plugins loaded) while the first
+    // screen with a search field is being built.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon == SP_LineEditClearButton)
+            return GlyphIcon::make(QStringLiteral("✕"), LedgioTheme::colour(ColourRole::Muted), 32);
+        return QProxyStyle::standardIcon(icon, option, widget);
     }
 };
 

@@ -546,6 +546,18 @@ private Q_SLOTS:
         QCOMPARE(toCents(-0.125).value_or(0), -13);
         QCOMPARE(toCents(187.575).value_or(0), 18758);
         QVERIFY(!toCents(std::numeric_limits<double>::infinity()));
+        // Figures with three decimals, near a half cent or not, small and
+        // large, of either sign: the cent their written digits round to,
+        // half away from zero.
+        for (const std::int64_t base : {std::int64_t(0), std::int64_t(123456789000), std::int64_t(999999999000000)}) {
+            for (std::int64_t mills = 0; mills < 200000; mills += 7) {
+                const std::int64_t exact = base + mills;
+                const double amount = double(exact) / 1000;
+                const std::int64_t cents = (exact + 5) / 10;
+                QCOMPARE(toCents(amount).value_or(-1), cents);
+                QCOMPARE(toCents(-amount).value_or(1), -cents);
+            }
+        }
         // Figures add as they are shown: 0.295 shows 0.30, and 0.30 and
         // 2.01 make 2.31, kept as the decimal 2.31 itself.
         QCOMPARE(CentSum().add(0.295).add(2.01).value(), 2.31);
