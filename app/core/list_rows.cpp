@@ -5,6 +5,8 @@
 #include "core/sqlite_statement.h"
 #include "core/store_keys.h"
 
+#include <QByteArray>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -18,7 +20,8 @@ namespace ledgio {
 
 namespace {
 
-std::atomic<bool> rowsOn{true};
+// On unless LEDGIO_LIST_ROWS=off, which measures against lists kept whole.
+std::atomic<bool> rowsOn{qgetenv("LEDGIO_LIST_ROWS") != "off"};
 std::atomic<std::int64_t> rowsInserted{0};
 std::atomic<std::int64_t> rowsUpdated{0};
 std::atomic<std::int64_t> rowsDeleted{0};
@@ -394,6 +397,21 @@ std::vector<std::int64_t> ListRows::placesIn(const RecordSnapshot& before, const
         const Record& record = after.at(i);
         if (record.sharesNodeWith(before.at(k))) {
             from[i] = std::int64_t(k++);
+            continue;
+        }
+        // A record removed, added or changed among records that stay, told
+        // by its neighbours.
+        if (k + 1 < m && record.sharesNodeWith(before.at(k + 1))) {
+            ++k;
+            from[i] = std::int64_t(k++);
+            continue;
+        }
+        if (i + 1 < n && after.at(i + 1).sharesNodeWith(before.at(k)))
+            continue;
+        if (i + 1 < n && k + 1 < m && after.at(i + 1).sharesNodeWith(before.at(k + 1))) {
+            if (Json::same(record, before.at(k)) || record.dump() == before.at(k).dump())
+                from[i] = std::int64_t(k);
+            ++k;
             continue;
         }
         if (!placesMade) {

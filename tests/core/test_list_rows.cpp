@@ -276,6 +276,9 @@ private Q_SLOTS:
         QTest::newRow("two records removed far apart") << "remove two" << "0 inserted, 0 updated, 2 deleted";
         QTest::newRow("one changed, one added") << "edit and add" << "1 inserted, 1 updated, 0 deleted";
         QTest::newRow("two records swapped") << "swap" << "1 inserted, 0 updated, 1 deleted";
+        QTest::newRow("a record moved far") << "move" << "1 inserted, 0 updated, 1 deleted";
+        QTest::newRow("the last records removed") << "remove last" << "0 inserted, 0 updated, 3 deleted";
+        QTest::newRow("every record read again, one added") << "read again" << "1 inserted, 0 updated, 0 deleted";
     }
     void aSaveWritesOnlyTheRecordsThatChanged()
     {
@@ -304,6 +307,16 @@ private Q_SLOTS:
             live.insert(live.begin(), numbered(5000));
         } else if (change == QLatin1String("swap")) {
             std::swap(live[40], live[41]);
+        } else if (change == QLatin1String("move")) {
+            Record moved = live[10];
+            live.erase(live.begin() + 10);
+            live.insert(live.begin() + 2000, moved);
+        } else if (change == QLatin1String("remove last")) {
+            live.resize(live.size() - 3);
+        } else if (change == QLatin1String("read again")) {
+            // The same records, none of them the ones written.
+            live = parsedList(QString::fromStdString(stored.dump()));
+            live.insert(live.begin() + 3, numbered(5000));
         }
         const RecordSnapshot next = RecordSnapshot::take(live, stored);
         const ListRows::Written before = ListRows::written();
@@ -315,6 +328,13 @@ private Q_SLOTS:
         QCOMPARE(waiting.front().key, std::string(kSales));
         QCOMPARE(waiting.front().data, next.dump());
         QCOMPARE(waiting.size(), std::size_t(change.startsWith(QLatin1String("remove")) ? 2 : 1));
+        // The next save after it writes from what this one wrote.
+        live.push_back(numbered(7000));
+        const RecordSnapshot last = RecordSnapshot::take(live, next);
+        const ListRows::Written beforeLast = ListRows::written();
+        QCOMPARE(save(kSales, last), std::vector<bool>{true});
+        QCOMPARE(counts(writtenSince(beforeLast)), QStringLiteral("1 inserted, 0 updated, 0 deleted"));
+        QCOMPARE(await(LocalDb::instance().getString(kSales)), std::optional<std::string>(last.dump()));
     }
 
     // Records added again and again at one place use up the room between
