@@ -667,6 +667,14 @@ ValueKind writtenKind(const ValueToSave& value)
     return kindOf(json);
 }
 
+// Moves on whenever another connection commits a change to the file;
+// never for this connection's own.
+std::int64_t dataVersion(sqlite3* db)
+{
+    SqliteStatement query(db, "PRAGMA data_version");
+    return query.step() ? query.integer(0) : -1;
+}
+
 bool hasRow(sqlite3* db, const std::string& key)
 {
     SqliteStatement query(db, "SELECT 1 FROM kv_blobs WHERE key = ?1");
@@ -817,7 +825,8 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                     texts.emplace_back();
                     continue;
                 }
-                if (!readsAsKind && !replaceable(stored, kind))
+                // A list kept by record reads as a list of maps.
+                if (!readsAsKind && !(byRecord && ListRows::isKept(db, value.key)) && !replaceable(stored, kind))
                     unreadable.push_back(value.key);
             }
             texts.emplace_back(std::move(text));
@@ -990,6 +999,9 @@ QCoro::Task<sqlite3*> LocalDb::database()
                 useLargePages(db);
                 addEmptyDataFunction(db);
                 recountUnsynced(db);
+                // What this connection knows of the file from here on is
+                // its own: another connection's change is seen as one.
+                m_dataVersionSeen = dataVersion(db);
                 // Lists an earlier version kept as one text each are moved
                 // to rows, a list at a time.
                 ListRows::moveStore(db, [&storeName](const std::string& list, int done, int total) {
@@ -2213,10 +2225,7 @@ void LocalDb::noteRemovals(sqlite3* db, const std::string& key, const RecordKeyS
 
 void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
 {
-    // Moves on whenever another connection commits a change to the file;
-    // never for this connection's own.
-    SqliteStatement query(db, "PRAGMA data_version");
-    const std::int64_t version = query.step() ? query.integer(0) : -1;
+    const std::int64_t version = dataVersion(db);
     if (version == m_dataVersionSeen && version != -1)
         return;
     forgetAllWritten();

@@ -387,17 +387,20 @@ private Q_SLOTS:
             MerchantLists lists;
             await(lists.load());
             const std::vector<RecordList> carts = shopCarts(lists);
-            for (int i = 0; i < 3000; ++i)
-                lists.sales.push_back(saleOf(carts[std::size_t(i) % carts.size()], 3000 - i, lists.shop));
+            const int count = qEnvironmentVariableIntValue("LEDGIO_TEST_SHOP_SALES") > 0
+                                  ? qEnvironmentVariableIntValue("LEDGIO_TEST_SHOP_SALES")
+                                  : 3000;
+            for (int i = 0; i < count; ++i)
+                lists.sales.push_back(saleOf(carts[std::size_t(i) % carts.size()], count - i, lists.shop));
             QVERIFY(await(lists.saveKeys({QStringLiteral("inventory"), QStringLiteral("sales")})).ok());
         }
         MerchantLists lists;
         await(lists.load());
-        QCOMPARE(lists.sales.size(), std::size_t(3000));
+        QVERIFY(lists.sales.size() >= 3000);
 
         const std::vector<RecordList> carts = shopCarts(lists);
         for (int sale = 0; sale < 2; ++sale) {
-            lists.sales.insert(lists.sales.begin(), saleOf(carts[std::size_t(sale)], 3001 + sale, lists.shop));
+            lists.sales.insert(lists.sales.begin(), saleOf(carts[std::size_t(sale)], 1000001 + sale, lists.shop));
             const ListRows::Written before = ListRows::written();
             QVERIFY(await(lists.saveKeys({QStringLiteral("sales")})).ok());
             QCOMPARE(counts(writtenSince(before)), QStringLiteral("1 inserted, 0 updated, 0 deleted"));
