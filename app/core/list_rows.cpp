@@ -154,19 +154,19 @@ bool fillGap(RowWriter& writer, std::optional<std::int64_t> low, std::optional<s
     return true;
 }
 
-// The key's row in kv_blobs as a list kept by record, keeping its place
-// when it has one.
-void markKept(sqlite3* db, const std::string& key, const std::string& at)
+// The key's row in kv_blobs as a list kept by record. Written anew like
+// any other value, so that what tells a write of it (its time and place)
+// moves on; a list moved to rows as it was keeps both.
+void markKept(sqlite3* db, const std::string& key, const std::string& at, bool moved = false)
 {
-    SqliteStatement(db, "UPDATE kv_blobs SET data = '', updated_at = ?2, rows = 1 WHERE key = ?1")
+    if (moved) {
+        SqliteStatement(db, "UPDATE kv_blobs SET data = '', rows = 1 WHERE key = ?1").bind(1, key).run();
+        return;
+    }
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at, rows) VALUES (?1, '', ?2, 1)")
         .bind(1, key)
         .bind(2, at)
         .run();
-    if (sqlite3_changes(db) == 0)
-        SqliteStatement(db, "INSERT INTO kv_blobs (key, data, updated_at, rows) VALUES (?1, '', ?2, 1)")
-            .bind(1, key)
-            .bind(2, at)
-            .run();
 }
 
 // Every record written afresh, numbered from the start.
@@ -332,7 +332,8 @@ std::vector<std::int64_t> ListRows::seqsOf(sqlite3* db, const std::string& key,
 }
 
 std::vector<std::int64_t> ListRows::writeWhole(sqlite3* db, const std::string& key,
-                                               const std::vector<std::string_view>& records, const std::string& at)
+                                               const std::vector<std::string_view>& records, const std::string& at,
+                                               bool moved)
 {
     const auto textOf = [&records](std::size_t i) { return records[i]; };
     std::vector<std::int64_t> seqs;
@@ -368,7 +369,7 @@ std::vector<std::int64_t> ListRows::writeWhole(sqlite3* db, const std::string& k
         if (!fillGap(writer, low, high, gone, came, textOf, seqs))
             seqs = renumbered(db, key, n, textOf);
     }
-    markKept(db, key, at);
+    markKept(db, key, at, moved);
     return seqs;
 }
 
@@ -509,7 +510,7 @@ void ListRows::moveStore(sqlite3* db, const std::function<void(const std::string
         const auto records = cut(text);
         if (!records)
             continue;  // not a list of maps written as one: it stays a text
-        writeWhole(db, key, *records, at);
+        writeWhole(db, key, *records, at, /*moved=*/true);
         transaction.commit();
     }
     if (told && total > 0)

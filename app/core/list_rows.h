@@ -56,9 +56,12 @@ public:
 
     // Writes a whole list by record with the time `at`: rows that hold the
     // same text at the same place (a same start and a same end) are left as
-    // they are. Gives the seqs of the records, in order.
+    // they are. `moved`: the list is the text the key holds, moved to rows,
+    // and its row in kv_blobs keeps its time and place. Gives the seqs of
+    // the records, in order.
     static std::vector<std::int64_t> writeWhole(sqlite3* db, const std::string& key,
-                                                const std::vector<std::string_view>& records, const std::string& at);
+                                                const std::vector<std::string_view>& records, const std::string& at,
+                                                bool moved = false);
     // Drops the rows of one key, or of every key.
     static void clear(sqlite3* db, const std::string& key);
     static void clearAll(sqlite3* db);
