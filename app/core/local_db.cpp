@@ -6,6 +6,7 @@
 #include "core/platform/sqlite_databases.h"
 #include "core/db_worker.h"
 #include "core/json_list_text.h"
+#include "core/list_rows.h"
 #include "core/long_text.h"
 #include "core/number_series.h"
 #include "core/number_text.h"
@@ -14,6 +15,7 @@
 #include "core/record_merge.h"
 #include "core/sqlite_statement.h"
 #include "core/store_keys.h"
+#include "core/store_move_progress.h"
 #include "core/sync_progress.h"
 
 #include <QDir>
@@ -130,7 +132,9 @@ void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
         if (!hasColumn(db, "notifications", "category"))
             sqliteExec(db, "ALTER TABLE notifications ADD COLUMN category TEXT NOT NULL DEFAULT 'general'");
     }
-    sqliteExec(db, "PRAGMA user_version = 3");
+    // A long list is kept by record, in rows of its own.
+    ListRows::prepare(db);
+    sqliteExec(db, ("PRAGMA user_version = " + std::to_string(LocalDb::kSchemaVersion)).c_str());
     transaction.commit();
 }
 
@@ -172,6 +176,14 @@ void useLargePages(sqlite3* db)
 
 void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
 {
+    // A list kept by record is written by record, whoever writes it whole.
+    if (ListRows::eligible(db, key)) {
+        if (const auto records = ListRows::cut(data)) {
+            ListRows::writeWhole(db, key, *records, updatedAt);
+            return;
+        }
+    }
+    ListRows::clear(db, key);
     // The value can be megabytes: SQLite reads it where it is.
     SqliteStatement(db, "INSERT OR REPLACE INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)")
         .bind(1, key)
@@ -512,9 +524,19 @@ std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
     return readValue(db, "kv_synced", key);
 }
 
+// The text of a key: a list kept by record is made from its rows.
 std::optional<std::string> readData(sqlite3* db, const std::string& key)
 {
+    if (ListRows::isKept(db, key))
+        return ListRows::assemble(db, key);
     return readValue(db, "kv_blobs", key);
+}
+
+// Removes a key's value, and its rows when kept by record.
+void removeValue(sqlite3* db, const std::string& key)
+{
+    SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+    ListRows::clear(db, key);
 }
 
 // This computer's claims of a series of numbers and every other computer's.
@@ -645,11 +667,62 @@ ValueKind writtenKind(const ValueToSave& value)
     return kindOf(json);
 }
 
+// Moves on whenever another connection commits a change to the file;
+// never for this connection's own.
+std::int64_t dataVersion(sqlite3* db)
+{
+    SqliteStatement query(db, "PRAGMA data_version");
+    return query.step() ? query.integer(0) : -1;
+}
+
 bool hasRow(sqlite3* db, const std::string& key)
 {
     SqliteStatement query(db, "SELECT 1 FROM kv_blobs WHERE key = ?1");
     query.bind(1, key);
     return query.step();
+}
+
+// The keys of the records that left a list and of those that came to it,
+// told from the records that changed alone (`from`, see ListRows::placesIn):
+// the same as comparing the keys of the whole lists, while no key is held
+// by two records. Nothing when one is: the whole lists are compared then.
+std::optional<std::pair<LocalDb::RecordKeySet, LocalDb::RecordKeySet>> keysMovedBy(
+    const std::string& storeName, const std::string& key, const LocalDb::ListFacts& before,
+    const RecordSnapshot& was, const RecordSnapshot& now, const std::vector<std::int64_t>& from)
+{
+    if (before.keys.size() != was.size())
+        return std::nullopt;
+    const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
+    std::vector<char> stays(was.size(), 0);
+    LocalDb::RecordKeySet came;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (from[i] >= 0) {
+            stays[std::size_t(from[i])] = 1;
+            continue;
+        }
+        if (!now.at(i).is_object() || !came.insert(RecordMerge::keyOf(now.at(i), natural)).second)
+            return std::nullopt;
+    }
+    LocalDb::RecordKeySet gone;
+    for (std::size_t k = 0; k < was.size(); ++k) {
+        if (!stays[k])
+            gone.insert(RecordMerge::keyOf(was.at(k), natural));
+    }
+    LocalDb::RecordKeySet left;
+    for (const std::string& one : gone) {
+        if (!came.count(one))
+            left.insert(one);
+    }
+    LocalDb::RecordKeySet added;
+    for (const std::string& one : came) {
+        // A record that came under the key of one that stays: two records
+        // now hold it.
+        if (before.keys.count(one) && !gone.count(one))
+            return std::nullopt;
+        if (!before.keys.count(one))
+            added.insert(one);
+    }
+    return std::make_pair(std::move(left), std::move(added));
 }
 
 // Writes the values of one save run in one transaction and gives whether
@@ -678,11 +751,41 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         std::vector<LocalDb::WrittenText> written(values.size());
         texts.reserve(values.size());
         std::vector<std::string> unreadable;
+        // Lists kept by record: what their rows held before the run, when
+        // known, and what they hold after it.
+        using KeptPtr = std::shared_ptr<const LocalDb::KeptRows>;
+        std::vector<KeptPtr> keptBefore(values.size());
+        std::vector<KeptPtr> keptAfter(values.size());
+        std::vector<std::vector<std::int64_t>> placesOf(values.size());
+        // A list that is still exactly what its rows hold tells the seqs of
+        // its records, for the next run.
+        const auto keepRowsOf = [&](std::size_t i, const RecordSnapshot& records) {
+            if (!ListRows::isKept(db, values[i].key))
+                return;
+            std::vector<std::int64_t> seqs = ListRows::seqsOf(db, values[i].key);
+            if (seqs.size() == records.size())
+                keptAfter[i] = std::make_shared<LocalDb::KeptRows>(LocalDb::KeptRows{records, std::move(seqs)});
+        };
         for (std::size_t i = 0; i < values.size(); ++i) {
             const ValueToSave& value = values[i];
             current = value.key;
+            const auto* records = std::get_if<RecordSnapshot>(&value.value);
+            const bool byRecord = records && !records->empty() && ListRows::eligible(db, value.key)
+                                  && writtenKind(value) == ValueKind::List;
+            KeptPtr kept;
+            // Nothing written since the saver read the rows: they hold what
+            // it read, whose records its list shares.
+            if (byRecord && value.readAs && value.readAs->asStored() && value.writesSeen
+                && *value.writesSeen == store.keyWrites(value.key)) {
+                if (auto seqs = store.rowsRead(value.key); seqs && seqs->size() == value.readAs->size())
+                    kept = std::make_shared<LocalDb::KeptRows>(LocalDb::KeptRows{*value.readAs, std::move(*seqs)});
+            }
+            if (byRecord && !kept)
+                kept = store.keptRows(value.key);
             const std::optional<LocalDb::WrittenText> known = store.writtenLast(value.key);
-            if (value.asStored && (known || hasRow(db, value.key))) {
+            if (value.asStored && (kept || known || hasRow(db, value.key))) {
+                if (byRecord && !kept)
+                    keepRowsOf(i, *records);
                 texts.emplace_back();
                 continue;
             }
@@ -690,7 +793,25 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             // let go before the new one is made: what is sent next is read
             // from the store, or is the text this run writes.
             store.dropKeptText(value.key);
-            const auto* records = std::get_if<RecordSnapshot>(&value.value);
+            if (kept) {
+                // The rows hold what the last run wrote, or what the saver
+                // read: the records that changed since are all that is
+                // written, and a list whose records are all the same is not
+                // written at all.
+                placesOf[i] = ListRows::placesIn(kept->records, *records);
+                bool same = kept->records.size() == records->size();
+                for (std::size_t k = 0; same && k < records->size(); ++k)
+                    same = placesOf[i][k] == std::int64_t(k);
+                if (same) {
+                    if (kept != store.keptRows(value.key))
+                        keptAfter[i] = kept;
+                    texts.emplace_back();
+                    continue;
+                }
+                keptBefore[i] = kept;
+                texts.emplace_back(std::string());
+                continue;
+            }
             const Json* json = std::get_if<Json>(&value.value);
             std::string text = records ? records->dump() : dumpJson(*json);
             const ValueKind kind = records ? ValueKind::List : kindOf(*json);
@@ -699,10 +820,13 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             if (!(readsAsKind && known->mark != written[i].mark)) {
                 const auto stored = readData(db, value.key);
                 if (stored && *stored == text) {
+                    if (byRecord)
+                        keepRowsOf(i, *records);
                     texts.emplace_back();
                     continue;
                 }
-                if (!readsAsKind && !replaceable(stored, kind))
+                // A list kept by record reads as a list of maps.
+                if (!readsAsKind && !(byRecord && ListRows::isKept(db, value.key)) && !replaceable(stored, kind))
                     unreadable.push_back(value.key);
             }
             texts.emplace_back(std::move(text));
@@ -714,11 +838,22 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // transaction.
         using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
         std::vector<std::tuple<std::string, FactsPtr, FactsPtr, const MovesSlot*>> listsWritten;
+        // A list written by the records that changed, without counts: the
+        // keys that left it and came to it, from those records alone.
+        std::vector<std::tuple<std::string, LocalDb::RecordKeySet, LocalDb::RecordKeySet>> keysMoved;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i] || !store.keepsRemovals(values[i].key))
                 continue;
             current = values[i].key;
             const ValueToSave& value = values[i];
+            if (keptBefore[i] && StoreKeys::countersOf(store.name(), value.key).empty()) {
+                const FactsPtr before = store.storedFacts(db, value.key, &keptBefore[i]->records);
+                if (auto moved = keysMovedBy(store.name(), value.key, *before, keptBefore[i]->records,
+                                             std::get<RecordSnapshot>(value.value), placesOf[i])) {
+                    keysMoved.emplace_back(value.key, std::move(moved->first), std::move(moved->second));
+                    continue;
+                }
+            }
             FactsPtr after;
             if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
                 after = LocalDb::factsOf(store.name(), value.key, *records);
@@ -731,13 +866,29 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             if (!texts[i])
                 continue;
             current = values[i].key;
-            insertOrReplace(db, values[i].key, *texts[i], at);
-            noteWaiting(db, values[i].key);
+            const std::string& key = values[i].key;
+            const auto* records = std::get_if<RecordSnapshot>(&values[i].value);
+            std::optional<std::vector<std::string_view>> cut;
+            if (keptBefore[i]) {
+                auto seqs = ListRows::writeChanges(db, key, keptBefore[i]->records, keptBefore[i]->seqs, *records,
+                                                   placesOf[i], at);
+                keptAfter[i] = std::make_shared<LocalDb::KeptRows>(LocalDb::KeptRows{*records, std::move(seqs)});
+            } else if (records && !records->empty() && ListRows::eligible(db, key) && (cut = ListRows::cut(*texts[i]))) {
+                auto seqs = ListRows::writeWhole(db, key, *cut, at);
+                keptAfter[i] = std::make_shared<LocalDb::KeptRows>(LocalDb::KeptRows{*records, std::move(seqs)});
+            } else {
+                insertOrReplace(db, key, *texts[i], at);
+            }
+            noteWaiting(db, key);
         }
         // Noted after the lists, so that they go out after them.
         for (const auto& [key, before, after, slot] : listsWritten) {
             current = key;
             store.noteChanges(db, key, *before, *after, slot);
+        }
+        for (const auto& [key, left, came] : keysMoved) {
+            current = key;
+            store.noteRemovals(db, key, left, came);
         }
         // A list left as it was still notes the moves of records it does
         // not hold.
@@ -752,12 +903,17 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         transaction.commit();
         for (auto& [key, before, after, slot] : listsWritten)
             store.keepStoredFacts(key, std::move(after));
+        for (const auto& [key, left, came] : keysMoved)
+            store.moveStoredFacts(key, left, came);
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!texts[i])
-                continue;
-            wrote[i] = true;
-            store.noteWritten(values[i].key, written[i], std::move(*texts[i]), at);
+            if (texts[i]) {
+                wrote[i] = true;
+                if (!keptAfter[i])
+                    store.noteWritten(values[i].key, written[i], std::move(*texts[i]), at);
+            }
+            if (keptAfter[i])
+                store.noteKeptRows(values[i].key, std::move(keptAfter[i]), texts[i].has_value());
         }
         return wrote;
     } catch (const UnreadableValueError&) {
@@ -825,7 +981,8 @@ QCoro::Task<sqlite3*> LocalDb::database()
         const QString path = QDir(folder).filePath(QString::fromStdString(m_name) + QStringLiteral(".db"));
         SqliteDatabases* opener = &SqliteDatabases::get();
         const bool isMainStore = isMain();
-        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [this, opener, folder, path, isMainStore]()
+        m_pendingOpen = QtConcurrent::run(&dbThreadPool(), [this, opener, folder, path, isMainStore,
+                                                            storeName = m_name]()
                                               -> std::variant<sqlite3*, std::exception_ptr> {
             sqlite3* db = nullptr;
             try {
@@ -837,14 +994,26 @@ QCoro::Task<sqlite3*> LocalDb::database()
                     PrivateFiles::restrictFile(path + QLatin1String(companion));
                 db = opener->open(path);
                 createOrUpgrade(db, isMainStore, path);
+                ListRows::opened(db, storeName);
                 ensureChangeTables(db);
                 useLargePages(db);
                 addEmptyDataFunction(db);
                 recountUnsynced(db);
+                // What this connection knows of the file from here on is
+                // its own: another connection's change is seen as one.
+                m_dataVersionSeen = dataVersion(db);
+                // Lists an earlier version kept as one text each are moved
+                // to rows, a list at a time.
+                ListRows::moveStore(db, [&storeName](const std::string& list, int done, int total) {
+                    StoreMoveProgress::instance().tell(QString::fromStdString(storeName), QString::fromStdString(list),
+                                                       done, total);
+                });
                 return db;
             } catch (...) {
-                if (db)
+                if (db) {
+                    ListRows::closed(db);
                     sqlite3_close(db);
+                }
                 return std::current_exception();
             }
         });
@@ -902,7 +1071,16 @@ QCoro::Task<> LocalDb::migrateOldPreferences()
 QCoro::Task<std::optional<std::string>> LocalDb::getString(std::string key)
 {
     sqlite3* db = co_await database();
-    co_return co_await onDbThread([db, key = std::move(key)]() { return readData(db, key); });
+    co_return co_await onDbThread([this, db, key = std::move(key)]() -> std::optional<std::string> {
+        if (!ListRows::isKept(db, key))
+            return readValue(db, "kv_blobs", key);
+        // The seqs of what was read, for a save of the list read from it.
+        std::vector<std::int64_t> seqs;
+        std::optional<std::string> text = ListRows::assemble(db, key, &seqs);
+        const std::lock_guard lock(m_tookLastMutex);
+        m_rowsRead[key] = std::move(seqs);
+        return text;
+    });
 }
 
 QCoro::Task<> LocalDb::setString(std::string key, std::string data)
@@ -1158,11 +1336,11 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             std::optional<std::string> local;
             std::string localAt;
             {
-                SqliteStatement query(db, "SELECT data, updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
+                SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
                 query.bind(1, entry.key);
                 if (query.step()) {
-                    local = query.text(0);
-                    localAt = query.text(1);
+                    localAt = query.text(0);
+                    local = readData(db, entry.key);
                 }
             }
 
@@ -1550,7 +1728,7 @@ QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
             while (query.step())
                 keys.emplace_back(query.text(0), query.integer(1));
         }
-        SqliteStatement query(db, "SELECT b.data, b.updated_at, EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = b.key) "
+        SqliteStatement query(db, "SELECT b.updated_at, EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = b.key) "
                                   "FROM kv_blobs b WHERE b.key = ?1");
         // Whether a key holds a value and has a synced copy, without reading the value.
         SqliteStatement held(db, "SELECT EXISTS (SELECT 1 FROM kv_blobs WHERE key = ?1), "
@@ -1573,13 +1751,16 @@ QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
                 gone.push_back(std::move(key));  // removed since: nothing to send
                 continue;
             }
-            std::string data = query.text(0);
+            std::string updatedAt = query.text(0);
+            const bool synced = query.integer(1) != 0;
+            query.reset();
+            std::string data = readData(db, key).value_or(std::string());
             // An empty value the other side never had tells it nothing.
-            if (query.integer(2) == 0 && isEmptyData(data)) {
+            if (!synced && isEmptyData(data)) {
                 gone.push_back(std::move(key));
                 continue;
             }
-            changes.push_back(WaitingChange{std::move(key), turn, std::move(data), query.text(1)});
+            changes.push_back(WaitingChange{std::move(key), turn, std::move(data), std::move(updatedAt)});
         }
         for (const auto& key : gone)
             dropWaiting(db, key);
@@ -1593,10 +1774,11 @@ QCoro::Task<int> LocalDb::waitingCount()
     co_return co_await onDbThread([db]() {
         // Counted without reading the values: the shop's lists run to
         // megabytes, and only a value of a few bytes can carry nothing.
-        SqliteStatement query(db, "SELECT b.rowid, s.key IS NOT NULL FROM kv_waiting w JOIN kv_blobs b ON b.key = w.key "
-                                  "LEFT JOIN kv_synced s ON s.key = w.key");
+        SqliteStatement query(db, "SELECT b.rowid, s.key IS NOT NULL OR b.rows IS NOT NULL FROM kv_waiting w "
+                                  "JOIN kv_blobs b ON b.key = w.key LEFT JOIN kv_synced s ON s.key = w.key");
         int count = 0;
         while (query.step()) {
+            // A list kept by record holds records.
             if (query.integer(1) != 0 || !carriesNothing(db, query.integer(0)))
                 ++count;
         }
@@ -1780,6 +1962,8 @@ void LocalDb::noteWritten(const std::string& key, const WrittenText& written, st
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written[key] = written;
+    m_rowsRead.erase(key);
+    ++m_keyWrites[key];
     if (m_sends.load())
         m_toSend[key] = {std::move(updatedAt), std::move(text)};
     else
@@ -1809,6 +1993,9 @@ void LocalDb::forgetWritten(const std::string& key)
     m_written.erase(key);
     m_toSend.erase(key);
     m_storedFacts.erase(key);
+    m_keptRows.erase(key);
+    m_rowsRead.erase(key);
+    ++m_keyWrites[key];
 }
 
 void LocalDb::forgetAllWritten()
@@ -1817,6 +2004,48 @@ void LocalDb::forgetAllWritten()
     m_written.clear();
     m_toSend.clear();
     m_storedFacts.clear();
+    m_keptRows.clear();
+    m_rowsRead.clear();
+    ++m_storeWrites;
+}
+
+std::uint64_t LocalDb::keyWrites(const std::string& key) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_keyWrites.find(key);
+    return m_storeWrites + (it == m_keyWrites.end() ? 0 : it->second);
+}
+
+std::optional<std::vector<std::int64_t>> LocalDb::rowsRead(const std::string& key) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_rowsRead.find(key);
+    if (it == m_rowsRead.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::shared_ptr<const LocalDb::KeptRows> LocalDb::keptRows(const std::string& key) const
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_keptRows.find(key);
+    return it == m_keptRows.end() ? nullptr : it->second;
+}
+
+void LocalDb::noteKeptRows(const std::string& key, std::shared_ptr<const KeptRows> rows, bool written)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    // The list's text is made from its rows when it is sent.
+    m_written.erase(key);
+    m_toSend.erase(key);
+    if (written) {
+        m_rowsRead.erase(key);
+        ++m_keyWrites[key];
+    }
+    if (rows)
+        m_keptRows[key] = std::move(rows);
+    else
+        m_keptRows.erase(key);
 }
 
 bool LocalDb::keepsRemovals(const std::string& key) const
@@ -1858,12 +2087,18 @@ std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& st
     return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
 }
 
-std::shared_ptr<const LocalDb::ListFacts> LocalDb::storedFacts(sqlite3* db, const std::string& key)
+std::shared_ptr<const LocalDb::ListFacts> LocalDb::storedFacts(sqlite3* db, const std::string& key,
+                                                                const RecordSnapshot* held)
 {
     {
         const std::lock_guard lock(m_tookLastMutex);
         if (const auto it = m_storedFacts.find(key); it != m_storedFacts.end())
             return it->second;
+    }
+    if (held) {
+        auto facts = factsOf(m_name, key, *held);
+        keepStoredFacts(key, facts);
+        return facts;
     }
     const auto stored = readData(db, key);
     if (!stored || isEmptyData(*stored))
@@ -1874,6 +2109,20 @@ std::shared_ptr<const LocalDb::ListFacts> LocalDb::storedFacts(sqlite3* db, cons
     auto facts = factsOf(m_name, key, *value);
     keepStoredFacts(key, facts);
     return facts;
+}
+
+void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    const auto it = m_storedFacts.find(key);
+    if (it == m_storedFacts.end())
+        return;
+    // Made by factsOf, never const itself; nobody else holds it between jobs.
+    auto& facts = const_cast<ListFacts&>(*it->second);
+    for (const std::string& one : left)
+        facts.keys.erase(one);
+    for (const std::string& one : came)
+        facts.keys.insert(one);
 }
 
 void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts)
@@ -1976,10 +2225,7 @@ void LocalDb::noteRemovals(sqlite3* db, const std::string& key, const RecordKeyS
 
 void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
 {
-    // Moves on whenever another connection commits a change to the file;
-    // never for this connection's own.
-    SqliteStatement query(db, "PRAGMA data_version");
-    const std::int64_t version = query.step() ? query.integer(0) : -1;
+    const std::int64_t version = dataVersion(db);
     if (version == m_dataVersionSeen && version != -1)
         return;
     forgetAllWritten();
@@ -2171,7 +2417,9 @@ QCoro::Task<> LocalDb::remove(std::string key)
     co_await onDbThread([this, db, key = std::move(key)]() {
         forgetTookLast(key);
         forgetWritten(key);
-        SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+        SqliteTransaction transaction(db);
+        removeValue(db, key);
+        transaction.commit();
     });
     ++m_changes;
 }
@@ -2292,9 +2540,11 @@ QCoro::Task<Json> LocalDb::exportAll()
     sqlite3* db = co_await database();
     co_return co_await onDbThread([db]() {
         Json all = Json::object();
-        SqliteStatement query(db, "SELECT key, data FROM kv_blobs");
-        while (query.step())
-            all[query.text(0)] = query.text(1);
+        SqliteStatement query(db, "SELECT key, data, rows IS NOT NULL FROM kv_blobs");
+        while (query.step()) {
+            std::string key = query.text(0);
+            all[key] = query.integer(2) != 0 ? readData(db, key).value_or(std::string()) : query.text(1);
+        }
         return all;
     });
 }
@@ -2304,9 +2554,12 @@ QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
     sqlite3* db = co_await database();
     co_return co_await onDbThread([db]() {
         std::vector<KvRow> rows;
-        SqliteStatement query(db, "SELECT key, data, updated_at FROM kv_blobs");
-        while (query.step())
-            rows.push_back({query.text(0), query.text(1), query.text(2)});
+        SqliteStatement query(db, "SELECT key, data, updated_at, rows IS NOT NULL FROM kv_blobs");
+        while (query.step()) {
+            std::string key = query.text(0);
+            std::string data = query.integer(3) != 0 ? readData(db, key).value_or(std::string()) : query.text(1);
+            rows.push_back({std::move(key), std::move(data), query.text(2)});
+        }
         return rows;
     });
 }
@@ -2319,15 +2572,13 @@ QCoro::Task<> LocalDb::importAll(Json entries)
         forgetAllWritten();
         SqliteTransaction transaction(db);
         sqliteExec(db, "DELETE FROM kv_blobs");
+        ListRows::clearAll(db);
         // What the other side holds is joined whole with what was imported:
         // a record made there since is kept.
         dropAllSynced(db);
-        SqliteStatement insert(db, "INSERT INTO kv_blobs (key, data, updated_at) VALUES (?1, ?2, ?3)");
         if (entries.is_object()) {
             for (const auto& [key, value] : entries.items()) {
-                insert.reset();
-                insert.bind(1, key).bind(2, value.is_string() ? value.get<std::string>() : dumpJson(value)).bind(3, at);
-                insert.run();
+                insertOrReplace(db, std::string(key), value.is_string() ? value.get<std::string>() : dumpJson(value), at);
                 noteWaiting(db, std::string(key));
             }
         }
@@ -2348,6 +2599,7 @@ QCoro::Task<> LocalDb::wipeAll()
         forgetAllTookLast();
         forgetAllWritten();
         sqliteExec(db, "DELETE FROM kv_blobs");
+        ListRows::clearAll(db);
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
@@ -2375,7 +2627,10 @@ QCoro::Task<> LocalDb::closeAll()
         store.m_db = nullptr;
         store.m_pendingOpen.reset();
         ++store.m_openAttempt;
-        co_await onDbThread([db]() { sqlite3_close_v2(db); });
+        co_await onDbThread([db]() {
+            ListRows::closed(db);
+            sqlite3_close_v2(db);
+        });
         {
             std::lock_guard lock(store.m_serverWritesMutex);
             store.m_serverWrites.clear();
@@ -2427,7 +2682,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
             }
         }
         for (const std::string& key : gone)
-            SqliteStatement(db, "DELETE FROM kv_blobs WHERE key = ?1").bind(1, key).run();
+            removeValue(db, key);
         for (const auto& [key, data] : wanted) {
             if (readData(db, key) == *data)
                 continue;
@@ -2440,11 +2695,13 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
         }
         // Read back before it counts: the store holds exactly the entries.
         std::size_t rows = 0;
-        SqliteStatement check(db, "SELECT key, data FROM kv_blobs");
+        SqliteStatement check(db, "SELECT key, data, rows IS NOT NULL FROM kv_blobs");
         while (check.step()) {
             ++rows;
             const auto it = wanted.find(check.text(0));
-            if (it == wanted.end() || check.text(1) != *it->second)
+            const std::string held = check.integer(2) != 0 ? readData(db, check.text(0)).value_or(std::string())
+                                                           : check.text(1);
+            if (it == wanted.end() || held != *it->second)
                 throw DbError("The store does not read back as written: \"" + check.text(0) + "\"");
         }
         if (rows != wanted.size())
@@ -2520,6 +2777,7 @@ QCoro::Task<> LocalDb::putBack(QString path)
         // synced copies changed without a statement: a copy being written
         // in pieces must know.
         ensureChangeTables(db);
+        ListRows::prepare(db);
         sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
         ++m_replacements;
     });

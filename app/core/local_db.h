@@ -112,6 +112,11 @@ struct ValueToSave
     // holds a text it is left as it is.
     bool asStored = false;
     std::optional<MovesSlot> movesSlot = std::nullopt;
+    // The list as the saver read it from the store, exactly, with the key's
+    // keyWrites() taken before that read: while nothing wrote the key since,
+    // a list kept by record is written by the records that changed from it.
+    std::optional<RecordSnapshot> readAs = std::nullopt;
+    std::optional<std::uint64_t> writesSeen = std::nullopt;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -230,7 +235,7 @@ struct TakenChange
 class LocalDb
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr char kMainStore[] = "ledgio";
     static constexpr char kPersonalStore[] = "personal";
     static constexpr char kInstitutionStore[] = "institution";
@@ -324,6 +329,23 @@ public:
     // waits (waitingChanges() was asked), the text itself is kept too, until
     // the next waitingChanges() takes it instead of reading it back.
     void noteWritten(const std::string& key, const WrittenText& written, std::string text, std::string updatedAt);
+    // What a list kept by record holds as a save run last wrote it: its
+    // records and the seqs of their rows, so that the next run writes only
+    // the records that changed. Forgotten with writtenLast(). On the worker.
+    struct KeptRows
+    {
+        RecordSnapshot records;
+        std::vector<std::int64_t> seqs;
+    };
+    std::shared_ptr<const KeptRows> keptRows(const std::string& key) const;
+    void noteKeptRows(const std::string& key, std::shared_ptr<const KeptRows> rows, bool written);
+    // How many times the key was written since the start, by any writer; a
+    // write of the whole store counts for every key. A count taken before a
+    // read and equal at a save tells that nothing wrote the key in between.
+    std::uint64_t keyWrites(const std::string& key) const;
+    // The seqs of the rows of a list kept by record as getString() last
+    // read them, while nothing wrote the key since. On the worker.
+    std::optional<std::vector<std::int64_t>> rowsRead(const std::string& key) const;
     // Lets go of the text kept for sending of a key, which a save run is
     // about to write again; the key still waits, and what it holds is read
     // when it is sent. Kept on the worker.
@@ -343,8 +365,13 @@ public:
         RecordKeySet keys;
         RecordMerge::Counts counts;
     };
-    std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key);
+    // `held`, when given, is what the key holds: its facts are made from it
+    // rather than from the stored text.
+    std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
+                                                 const RecordSnapshot* held = nullptr);
     void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
+    // The facts kept of a list, moved by keys that left it and came to it.
+    void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
                                                     const Json& list);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
@@ -491,6 +518,10 @@ private:
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
     std::map<std::string, std::shared_ptr<const ListFacts>> m_storedFacts;
+    std::map<std::string, std::shared_ptr<const KeptRows>> m_keptRows;
+    std::map<std::string, std::vector<std::int64_t>> m_rowsRead;
+    std::map<std::string, std::uint64_t> m_keyWrites;
+    std::uint64_t m_storeWrites = 0;
     // Texts a save run wrote that wait to be sent, with their times; only
     // while the key still holds them.
     std::map<std::string, std::pair<std::string, std::string>> m_toSend;

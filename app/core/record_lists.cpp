@@ -426,6 +426,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
         QCoro::Task<Read> read;
         std::uint64_t serverWrites = 0;
         std::uint64_t replacements = 0;
+        std::uint64_t writes = 0;
     };
     // The first load may glance at a long list while decoding it; such a
     // list is asked of the store first, since what the glance tells is what
@@ -443,6 +444,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
     for (const std::size_t i : asked) {
         const std::uint64_t count = store.serverWrites(toStd(m_held[i].entry.key));
         const std::uint64_t replacements = store.replacements();
+        const std::uint64_t writes = store.keyWrites(toStd(m_held[i].entry.key));
         Glance glance;
         if (const auto look = looks.find(i); look != looks.end()) {
             glance.look = std::move(look->second);
@@ -451,7 +453,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
                     took(*self);
             };
         }
-        early.emplace(i, Early{readEntry(store, m_held[i].entry, std::move(glance)), count, replacements});
+        early.emplace(i, Early{readEntry(store, m_held[i].entry, std::move(glance)), count, replacements, writes});
     }
     bool longList = false;  // the load read or replaced megabytes
     for (;;) {
@@ -476,6 +478,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
         pending.pop_front();
         std::vector<Entry> entries;
         std::vector<std::uint64_t> serverWrites;  // taken before the reads: a later pull is seen by the save
+        std::vector<std::uint64_t> keyWrites;     // the same for every write
         std::uint64_t replacements = store.replacements();  // the same for a restore
         std::vector<std::optional<QCoro::Task<Read>>> asked;  // reads asked for before
         for (const std::size_t i : batch) {
@@ -484,6 +487,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
             if (found != early.end()) {
                 asked.emplace_back(std::move(found->second.read));
                 serverWrites.push_back(found->second.serverWrites);
+                keyWrites.push_back(found->second.writes);
                 replacements = std::min(replacements, found->second.replacements);
                 early.erase(found);
                 continue;
@@ -491,6 +495,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
             asked.emplace_back();
             m_pulledWhileReading.remove(entries.back().key);
             serverWrites.push_back(store.serverWrites(toStd(entries.back().key)));
+            keyWrites.push_back(store.keyWrites(toStd(entries.back().key)));
         }
         // A pull or a restore that lands before a batch is handed over may
         // have come after its key was read: the batch is read again.
@@ -570,6 +575,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
             held.stored = held.lastSnapshot;
             held.fromOlder = read.fromOlder;
             held.serverWritesSeen = serverWrites[k];
+            held.writesSeen = keyWrites[k];
             if (read.unreadable)
                 m_unreadable.insert(held.entry.key);
             else
@@ -818,7 +824,12 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional
                 // again: the stored text stays as it is, byte for byte.
                 const bool asStored = toStore.asStored() && !held->fromOlder;
                 writing.push_back(toStore);
-                values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored, movesSlot});
+                // What was read, for the store to write only what changed since.
+                std::optional<RecordSnapshot> readAs;
+                if (!held->fromOlder && held->stored.asStored() && held->writesSeen)
+                    readAs = held->stored;
+                values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored, movesSlot,
+                                  std::move(readAs), held->writesSeen});
             } else {
                 writing.emplace_back();
                 values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});

@@ -300,6 +300,7 @@ private:
         RecordSnapshot stored;               // the list as the store held it when last read or written here
         bool fromOlder = false;              // read from the older key, which still holds it
         std::uint64_t serverWritesSeen = 0;  // the store's count for the key before it was read
+        std::optional<std::uint64_t> writesSeen;  // the store's count of every write of the key before it was read
     };
 
     Held* heldOf(const QString& word);

@@ -19,6 +19,7 @@
 #include "core/ledgio_notification_service.h"
 #include "core/drive_sync_service.h"
 #include "core/local_db.h"
+#include "core/store_move_progress.h"
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
 #include "kit/block_meter.h"
@@ -103,6 +104,56 @@ void tellSettingsWereUnreadable(QPointer<QWidget> parent, const QString& lang, c
     box->open();
 }
 
+// While a store of an earlier version has its long lists moved to rows,
+// the start screen tells how far it has come.
+class StoreMoveNotice
+{
+public:
+    explicit StoreMoveNotice(QWidget* view)
+        : m_view(view)
+    {
+        // Told from the stores' worker, shown on this thread.
+        m_connection = QObject::connect(&StoreMoveProgress::instance(), &StoreMoveProgress::moving, &m_context,
+                                        [this](const QString&, const QString&, int done, int total) { show(done, total); });
+    }
+    ~StoreMoveNotice()
+    {
+        QObject::disconnect(m_connection);
+        delete m_label.data();
+    }
+
+private:
+    void show(int done, int total)
+    {
+        if (!m_view)
+            return;
+        if (!m_label) {
+            if (!m_view->layout()) {
+                auto* layout = new QVBoxLayout(m_view);
+                layout->setContentsMargins(0, 0, 0, 0);
+            }
+            m_label = new QLabel(m_view);
+            m_label->setObjectName(QStringLiteral("storeMoveNotice"));
+            m_label->setAlignment(Qt::AlignCenter);
+            m_label->setTextFormat(Qt::PlainText);
+            m_label->setWordWrap(true);
+            m_label->setMargin(24);
+            m_view->layout()->addWidget(m_label);
+        }
+        const QString lang = Preferences::get().getString("language").value_or(QStringLiteral("ar"));
+        m_label->setText(LedgioLocalizations::fill(LedgioLocalizations::t(lang, QStringLiteral("startup.moving_lists")),
+                                                   {{QStringLiteral("{done}"), QString::number(done)},
+                                                    {QStringLiteral("{total}"), QString::number(total)}}));
+        m_label->setAccessibleName(m_label->text());
+        m_label->show();
+    }
+
+    QObject m_context;
+    QPointer<QWidget> m_view;
+    QPointer<QLabel> m_label;
+    QMetaObject::Connection m_connection;
+};
+
 }  // namespace
 
 AppState* appState()
@@ -128,6 +179,7 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     // also what an earlier version left readable by others.
     PrivateFiles::secureFolder(Folders::get().applicationSupport());
     try {
+        const StoreMoveNotice moving(view);
         co_await LocalDb::instance().initAndMigrate();
     } catch (const StoreLayoutError& error) {
         throw std::runtime_error(storeRefusedText(error).toStdString());

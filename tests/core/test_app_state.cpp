@@ -51,9 +51,9 @@ private Q_SLOTS:
                                "(SELECT COUNT(*) FROM pragma_table_info('notifications')), "
                                "(SELECT COUNT(*) FROM pragma_table_info('kv_blobs'))", -1, &stmt, nullptr);
         QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(stmt, 0), 3);
+        QCOMPARE(sqlite3_column_int(stmt, 0), 4);
         QCOMPARE(sqlite3_column_int(stmt, 1), 6);
-        QCOMPARE(sqlite3_column_int(stmt, 2), 3);
+        QCOMPARE(sqlite3_column_int(stmt, 2), 4);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }

@@ -105,7 +105,7 @@ private Q_SLOTS:
     void anOlderVersionIsUpgradedAndItsPreferencesMovedOnce()
     {
         RawDb db(storePath("ledgio"));
-        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
+        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("4"));
         QCOMPARE(db.one("SELECT category FROM notifications WHERE title = 'Old'"), QStringLiteral("general"));
         QCOMPARE(db.one("SELECT COUNT(*) FROM pragma_table_info('notifications')"), QStringLiteral("6"));
         // Rewritten with the large pages long lists are read and written through.
@@ -134,11 +134,12 @@ private Q_SLOTS:
     {
         await(LocalDb::named("personal").setString("budget", "1.0"));
         RawDb db(storePath("personal"));
-        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("3"));
-        // The values, and beside them the keys waiting to be sent, the last synced copies (a long
-        // one in pieces) and what other computers changed, for the audit log.
+        QCOMPARE(db.one("PRAGMA user_version"), QStringLiteral("4"));
+        // The values (a long list one row per record), and beside them the keys waiting to be
+        // sent, the last synced copies (a long one in pieces) and what other computers changed,
+        // for the audit log.
         QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
-                 QStringLiteral("kv_blobs,kv_waiting,kv_synced,kv_synced_pieces,received_changes"));
+                 QStringLiteral("kv_blobs,kv_rows,kv_waiting,kv_synced,kv_synced_pieces,received_changes"));
         QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);

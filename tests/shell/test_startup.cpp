@@ -4,6 +4,7 @@
 #include "core/image_store.h"
 #include "core/local_db.h"
 #include "core/server_sync_service.h"
+#include "core/store_move_progress.h"
 #include "core/file_io.h"
 #include "core/private_files.h"
 #include "kit/snack.h"
@@ -121,6 +122,45 @@ private Q_SLOTS:
         QCOMPARE(bytes(), before);
         QVERIFY(neverWithin([&] { return !m_standin.requests().empty(); }, 1000));
         QVERIFY(QFile::remove(path));
+    }
+
+    // A store an earlier version left, its lists one text each, has them
+    // moved to rows as it opens; the start screen tells how far it is, and
+    // the notice goes once the program is ready.
+    void theMoveOfAnEarlierStoreShowsOnTheStartScreen()
+    {
+        await(LocalDb::closeAll());
+        const QString path = QDir(m_platform->folders->applicationSupport()).filePath(QStringLiteral("ledgio.db"));
+        QFile::remove(path);
+        const std::string sales = "[{\"id\":\"a\",\"total\":150.0},{\"id\":\"b\",\"total\":3}]";
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            const std::string sql = "CREATE TABLE kv_blobs (key TEXT PRIMARY KEY, data TEXT NOT NULL, updated_at TEXT NOT NULL);"
+                                    "CREATE TABLE notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
+                                    "body TEXT NOT NULL, category TEXT NOT NULL DEFAULT 'general', "
+                                    "is_read INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL);"
+                                    "INSERT INTO kv_blobs VALUES ('ledgio_sales', '" + sales + "', '2024-05-01T10:00:00.000');"
+                                    "PRAGMA user_version = 3;";
+            QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        await(m_platform->preferences->setString("language", QStringLiteral("en")));
+        QStringList shown;
+        QObject watcher;
+        connect(&StoreMoveProgress::instance(), &StoreMoveProgress::moving, &watcher, [this, &shown, &watcher]() {
+            // Looked at once the notice has taken the news in.
+            QTimer::singleShot(0, &watcher, [this, &shown]() {
+                if (auto* notice = m_window->window()->findChild<QLabel*>(QStringLiteral("storeMoveNotice")))
+                    shown << notice->text();
+            });
+        });
+        QVERIFY(start());
+        QVERIFY2(shown.contains(QStringLiteral("Preparing your data for faster saves: 0 of 1\u2026")), qPrintable(shown.join('|')));
+        QVERIFY(!m_window->window()->findChild<QLabel*>(QStringLiteral("storeMoveNotice")));
+        QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>(sales));
+        QCOMPARE(await(LocalDb::instance().getUpdatedAt("ledgio_sales")),
+                 std::optional<std::string>("2024-05-01T10:00:00.000"));
     }
 
     void aSignedOutStartShowsTheLanguagePageAndCallsNobody()

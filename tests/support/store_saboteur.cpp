@@ -12,6 +12,8 @@ namespace {
 // The store under test may hold its file for a while on a busy machine; the
 // saboteur waits for it rather than giving up silently.
 constexpr int kBusyWaitMs = 60000;
+const char* const kTriggers[] = {"saboteur_refuses_writes", "saboteur_refuses_updates", "saboteur_refuses_rows",
+                                 "saboteur_refuses_row_changes", "saboteur_refuses_row_removals"};
 }  // namespace
 
 StoreSaboteur::StoreSaboteur(const QString& path)
@@ -26,16 +28,27 @@ StoreSaboteur::~StoreSaboteur()
 {
     if (m_locked)
         exec("ROLLBACK");
-    if (m_trigger)
-        exec("DROP TRIGGER IF EXISTS saboteur_refuses_writes");
+    if (m_trigger) {
+        for (const char* name : kTriggers)
+            exec((std::string("DROP TRIGGER IF EXISTS ") + name).c_str());
+    }
     sqlite3_close(m_db);
 }
 
 void StoreSaboteur::refuseWrites(const char* key)
 {
-    const std::string sql = std::string("CREATE TRIGGER saboteur_refuses_writes BEFORE INSERT ON kv_blobs WHEN NEW.key = '")
-                            + key + "' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    exec(sql.c_str());
+    // The key's value, and the rows of a list kept one row per record.
+    const std::string refuse = std::string(" WHEN {}.key = '") + key + "' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    const auto when = [&refuse](const char* row) {
+        std::string sql = refuse;
+        sql.replace(sql.find("{}"), 2, row);
+        return sql;
+    };
+    exec(("CREATE TRIGGER " + std::string(kTriggers[0]) + " BEFORE INSERT ON kv_blobs" + when("NEW")).c_str());
+    exec(("CREATE TRIGGER " + std::string(kTriggers[1]) + " BEFORE UPDATE ON kv_blobs" + when("NEW")).c_str());
+    exec(("CREATE TRIGGER IF NOT EXISTS " + std::string(kTriggers[2]) + " BEFORE INSERT ON kv_rows" + when("NEW")).c_str());
+    exec(("CREATE TRIGGER IF NOT EXISTS " + std::string(kTriggers[3]) + " BEFORE UPDATE ON kv_rows" + when("NEW")).c_str());
+    exec(("CREATE TRIGGER IF NOT EXISTS " + std::string(kTriggers[4]) + " BEFORE DELETE ON kv_rows" + when("OLD")).c_str());
     m_trigger = true;
 }
 
