@@ -131,8 +131,12 @@ namespace {
 // this program keeps gets no more than that, and the body grows from there.
 constexpr qlonglong kMostRoomAtOnce = 256LL * 1024 * 1024;
 
-// The most of a body handed on as it arrives that waits to be taken.
-constexpr qint64 kMostWaitingToBeTaken = 2LL * 1024 * 1024;
+// The most of a body handed on as it arrives that waits to be taken: what
+// one turn of the interface thread copies out at most. Half a megabyte is
+// copied in a millisecond or two, into memory the allocator hands back
+// again; parts of megabytes took tens of milliseconds on a busy machine,
+// each in fresh pages.
+constexpr qint64 kMostWaitingToBeTaken = 512LL * 1024;
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
@@ -180,7 +184,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
                                 : manager().sendCustomRequest(request, verb);
     QPointer<QNetworkReply> guard(reply);
     // A body handed on as it arrives is held back by the network thread
-    // while a few megabytes wait to be taken: a reply that arrives while
+    // while half a megabyte waits to be taken: a reply that arrives while
     // this thread is busy is then never copied out in one long stretch.
     if (take)
         reply->setReadBufferSize(kMostWaitingToBeTaken);

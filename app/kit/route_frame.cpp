@@ -374,16 +374,9 @@ void RouteFrame::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), barrier);
     }
     if (m_style.shadow > 0 && m_content) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         const QRect card = shownRect();
-        // Soft layers around the card, lighter further out.
-        for (int i = m_style.shadow; i > 0; i -= 2) {
-            QColor shade(0, 0, 0, qRound(60.0 * m_progress / m_style.shadow));
-            painter.setBrush(shade);
-            const QRectF layer = QRectF(card).adjusted(-i, -i + 6, i, i + 6);
-            painter.drawRoundedRect(layer, m_style.cornerRadius + i, m_style.cornerRadius + i);
-        }
+        painter.drawPixmap(card.topLeft() - QPoint(m_style.shadow, m_style.shadow - 6),
+                           shadowOf(card.size(), devicePixelRatioF()));
     }
     if (m_style.opaqueBody && m_content) {
         painter.save();
@@ -409,6 +402,28 @@ void RouteFrame::paintEvent(QPaintEvent*)
         painter.drawPixmap(shownRect(), m_picture);
         painter.restore();
     }
+}
+
+const QPixmap& RouteFrame::shadowOf(const QSize& card, qreal pixelRatio)
+{
+    Shadow& drawn = m_shadowDrawn;
+    if (drawn.card == card && drawn.progress == m_progress && drawn.pixelRatio == pixelRatio && !drawn.picture.isNull())
+        return drawn.picture;
+    const int reach = m_style.shadow;
+    const QSize size = card + QSize(2 * reach, 2 * reach);
+    drawn = Shadow{card, m_progress, pixelRatio, QPixmap(size * pixelRatio)};
+    drawn.picture.setDevicePixelRatio(pixelRatio);
+    drawn.picture.fill(Qt::transparent);
+    QPainter painter(&drawn.picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Soft layers around the card, lighter further out.
+    const QRectF shown(QPointF(reach, reach), QSizeF(card));
+    for (int i = reach; i > 0; i -= 2) {
+        painter.setBrush(QColor(0, 0, 0, qRound(60.0 * m_progress / reach)));
+        painter.drawRoundedRect(shown.adjusted(-i, -i, i, i), m_style.cornerRadius + i, m_style.cornerRadius + i);
+    }
+    return drawn.picture;
 }
 
 void RouteFrame::finishEntering()

@@ -109,6 +109,10 @@ private:
     QWidget* heldControl() const;
     // Whether `widget` is the content's own, not a route's opened in it.
     bool ownsControl(const QWidget* widget) const;
+    // The shadow around a card of that size, drawn once for each size and
+    // strength: every repaint of the card's surroundings (a field typed
+    // into, a dialog closing over it) only copies it.
+    const QPixmap& shadowOf(const QSize& card, qreal pixelRatio);
 
     QPointer<QWidget> m_content;
     Style m_style;
@@ -134,6 +138,14 @@ private:
     };
     Held m_held;
     QPointer<QWidget> m_pressed;
+    struct Shadow
+    {
+        QSize card;
+        double progress = -1;
+        qreal pixelRatio = 0;
+        QPixmap picture;
+    };
+    Shadow m_shadowDrawn;
 };
 
 }  // namespace ledgio

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QResource>
 #include <QStyle>
 #include <QRegularExpression>
 #include <QStyleFactory>
@@ -441,9 +442,18 @@ LedgioTheme LedgioTheme::dark()
 void LedgioTheme::loadFonts()
 {
     static const bool loaded = [] {
-        for (const QString& file : BundledFonts::files())
-            if (QFontDatabase::addApplicationFont(file) < 0)
+        for (const QString& file : BundledFonts::files()) {
+            // A font stored uncompressed is read where the program holds
+            // it: given its path, the font list would first copy it whole
+            // (the emoji font is 11 MB) while the window waits to open.
+            const QResource resource(file);
+            const int added = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                                      ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                                reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())))
+                                      : QFontDatabase::addApplicationFont(file);
+            if (added < 0)
                 qWarning("the bundled font %s does not load", qPrintable(file));
+        }
         return true;
     }();
     Q_UNUSED(loaded);

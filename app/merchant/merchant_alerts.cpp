@@ -19,9 +19,13 @@ QCoro::Task<AlertCheck::Raise> MerchantAlerts::load() const
     RecordList customers = co_await LedgioDataManager::loadCustomers();
     RecordList suppliers = co_await LedgioDataManager::loadSuppliers();
     RecordList employees = co_await LedgioDataManager::loadEmployees();
+    // Raised once: the lists go on to the rules as they are, not copied
+    // (ten thousand products took the interface thread tens of
+    // milliseconds to copy).
     co_return [products = std::move(products), customers = std::move(customers), suppliers = std::move(suppliers),
-               employees = std::move(employees)](QString language) {
-        return raise(products, customers, suppliers, employees, std::move(language));
+               employees = std::move(employees)](QString language) mutable {
+        return raise(std::move(products), std::move(customers), std::move(suppliers), std::move(employees),
+                     std::move(language));
     };
 }
 

@@ -226,12 +226,19 @@ private Q_SLOTS:
         else
             QVERIFY(neverWithin([&] { return !shownCustomers().isEmpty(); }));
         QVERIFY(screen->lists().loading());
+        const QPointer<QPushButton> shownWhileRead =
+                m_window->findChild<QPushButton*>(QStringLiteral("card_customers"));
         letGo.dismiss();
         release.release();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->lists().loading(), 120000);
         const bool added = since == QLatin1String("write") || since == QLatin1String("pull");
         QCOMPARE(cardText("customers"), added ? QStringLiteral("Customers\n2") : QStringLiteral("Customers\n1"));
         QCOMPARE(cardText("sales"), QStringLiteral("Sales\n20000"));
+        // The lists read tell the figures already shown: the dashboard the
+        // user may be reaching into stays as it is, not built again.
+        if (!added)
+            QVERIFY(shownWhileRead && shownWhileRead->isVisible()
+                    && shownWhileRead == m_window->findChild<QPushButton*>(QStringLiteral("card_customers")));
     }
 
     void theTrashRestoresThroughTheFrame()

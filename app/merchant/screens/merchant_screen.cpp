@@ -220,7 +220,7 @@ void MerchantScreen::rememberDashboardSoon()
     });
 }
 
-void MerchantScreen::rememberDashboard()
+void MerchantScreen::rememberDashboard(std::optional<MerchantDashboardFacts> facts)
 {
     // Only lists exactly as stored are remembered with the stamps of the
     // store: none being read, written or changed since their last save.
@@ -231,8 +231,9 @@ void MerchantScreen::rememberDashboard()
         if (lists.changedSinceTaken(word))
             return;
     }
-    detached(MerchantDashboardCache::write(m_lists->store(), storeKeys(),
-                                           MerchantDashboardFacts::of(*m_lists, MerchantFigures::today())));
+    if (!facts)
+        facts = MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
+    detached(MerchantDashboardCache::write(m_lists->store(), storeKeys(), std::move(*facts)));
 }
 
 QString MerchantScreen::listNames(const QStringList& storeKeys) const
@@ -250,11 +251,19 @@ QString MerchantScreen::listNames(const QStringList& storeKeys) const
 
 void MerchantScreen::onLoaded()
 {
-    m_shownAhead.reset();
+    const std::optional<MerchantDashboardFacts> shown = std::exchange(m_shownAhead, std::nullopt);
     m_remembered.reset();
     m_following.reset();
-    rebuild();
-    rememberDashboard();
+    MerchantDashboardFacts facts = MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
+    // Most starts read the lists the remembered figures came from: the
+    // dashboard already shows them, and is not built again.
+    if (shown && showsAlready(*shown, facts)) {
+        m_screens.shown();
+        markShown(facts);
+    } else {
+        rebuild();
+    }
+    rememberDashboard(std::move(facts));
     const auto& unreadable = m_lists->notLoadedKeys();
     if (!unreadable.isEmpty()) {
         showAppSnack(this, SnackBar::failure(LedgioLocalizations::fill(LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
@@ -275,6 +284,20 @@ void MerchantScreen::showGlanced()
         return;
     m_shownAhead = MerchantDashboardFacts::of(*m_lists, *glance);
     rebuild();
+}
+
+bool MerchantScreen::showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const
+{
+    if (!m_content || !m_lists->notLoadedKeys().isEmpty() || m_pages->currentIndex() == 0)
+        return false;
+    const int columns = width() > kThreeColumnWidth ? 3 : 2;
+    if (columns != m_columns || wideWindow() != m_wide)
+        return false;
+    return shown.day == facts.day && shown.todaySales == facts.todaySales && shown.cashBalance == facts.cashBalance
+           && shown.activeSales == facts.activeSales && shown.liveProducts == facts.liveProducts
+           && shown.lowStock == facts.lowStock && shown.trash == facts.trash && shown.customers == facts.customers
+           && shown.suppliers == facts.suppliers && shown.purchases == facts.purchases
+           && shown.expenses == facts.expenses && shown.shop == facts.shop && shown.recentSales == facts.recentSales;
 }
 
 void MerchantScreen::settle()
@@ -585,12 +608,20 @@ void MerchantScreen::rebuild()
 
     ModuleFramePages{m_pages, m_scroll}.showHome(content);
     m_content = content;
-    BlockMeter::markWhenPainted(content, m_lists->loading() ? QStringLiteral("dashboard with remembered figures")
-                                                            : QStringLiteral("dashboard with figures"));
+    markShown(facts);
+}
+
+void MerchantScreen::markShown(const MerchantDashboardFacts& facts)
+{
+    if (!BlockMeter::on())
+        return;
+    BlockMeter::markWhenPainted(m_content, m_lists->loading() ? QStringLiteral("dashboard with remembered figures")
+                                                              : QStringLiteral("dashboard with figures"));
     // Which figures: a start that pulls another computer's sales shows them
     // in a later dashboard.
-    if (BlockMeter::on() && !m_lists->loading())
-        BlockMeter::markWhenPainted(content, QStringLiteral("dashboard counts %1 sales").arg(facts.activeSales));
+    if (!m_lists->loading())
+        BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard counts %1 sales").arg(facts.activeSales));
+    m_content->update();
 }
 
 }  // namespace ledgio

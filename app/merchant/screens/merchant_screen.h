@@ -100,7 +100,8 @@ private:
     // Keeps what the dashboard shows for the next start, once the lists are
     // as stored.
     void rememberDashboardSoon();
-    void rememberDashboard();
+    // `facts`, when given, are those of the lists as they stand.
+    void rememberDashboard(std::optional<MerchantDashboardFacts> facts = std::nullopt);
     std::vector<std::string> storeKeys() const;
     void settle();
     void report(const MerchantSaveOutcome& outcome);
@@ -109,6 +110,11 @@ private:
     void openMerchantModulePopup(const QString& key);
     void onStoreReplaced();
     void rebuild();
+    // The dashboard built from `shown` shows the figures of `facts` as they
+    // are, in the layout it would be built in now.
+    bool showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const;
+    // Marks the dashboard's moments, as a rebuild does.
+    void markShown(const MerchantDashboardFacts& facts);
     // Shows the lists as a save starts.
     void showSaveStarting();
     // Rebuilds once at the next turn of the event loop, however often asked
