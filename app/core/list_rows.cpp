@@ -33,16 +33,6 @@ std::map<sqlite3*, std::string>& storeNames()
     return names;
 }
 
-bool hasColumn(sqlite3* db, const char* table, const char* column)
-{
-    SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");
-    while (info.step()) {
-        if (info.text(1) == column)
-            return true;
-    }
-    return false;
-}
-
 // A statement of sqlite3 itself, for reading texts where they lie.
 class RawQuery
 {

@@ -48,16 +48,6 @@ const char* const kOldPreferenceKeys[] = {
 constexpr char kMigratedFlag[] = "local_db_migrated_v1";
 constexpr char kMigratedAt[] = "2000-01-01T00:00:00.000Z";
 
-bool hasColumn(sqlite3* db, const char* table, const char* column)
-{
-    SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");
-    while (info.step()) {
-        if (info.text(1) == column)
-            return true;
-    }
-    return false;
-}
-
 // A stored text read as a list of records: a long one on several threads.
 std::optional<Json> readRecordList(std::string_view text)
 {

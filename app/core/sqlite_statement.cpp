@@ -96,6 +96,16 @@ void sqliteExec(sqlite3* db, const char* sql)
     }
 }
 
+bool hasColumn(sqlite3* db, const char* table, const char* column)
+{
+    SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");
+    while (info.step()) {
+        if (info.text(1) == column)
+            return true;
+    }
+    return false;
+}
+
 SqliteTransaction::SqliteTransaction(sqlite3* db)
     : m_db(db)
 {

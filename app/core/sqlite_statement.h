@@ -48,6 +48,9 @@ private:
 // Runs SQL without parameters (schema, transactions).
 void sqliteExec(sqlite3* db, const char* sql);
 
+// Whether a table of the file has a column of that name.
+bool hasColumn(sqlite3* db, const char* table, const char* column);
+
 // A transaction that rolls back unless committed.
 class SqliteTransaction
 {
