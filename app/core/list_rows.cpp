@@ -33,38 +33,6 @@ std::map<sqlite3*, std::string>& storeNames()
     return names;
 }
 
-// A statement of sqlite3 itself, for reading texts where they lie.
-class RawQuery
-{
-public:
-    RawQuery(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw DbError(std::string("The store cannot be read: ") + sqlite3_errmsg(db));
-    }
-    ~RawQuery() { sqlite3_finalize(m_stmt); }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
-    sqlite3_stmt* get() const { return m_stmt; }
-    bool step()
-    {
-        const int result = sqlite3_step(m_stmt);
-        if (result == SQLITE_ROW)
-            return true;
-        if (result != SQLITE_DONE)
-            throw DbError(std::string("The store cannot be read: ") + sqlite3_errstr(result));
-        return false;
-    }
-    std::string_view text(int column) const
-    {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-        return data ? std::string_view(data, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 // The statements one write of rows uses, prepared once for it.
 struct RowWriter
 {
@@ -291,16 +259,16 @@ std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& ke
         text.append(part);
     };
     append("[");
-    RawQuery rows(db, "SELECT data, seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
-    sqlite3_bind_text(rows.get(), 1, key.data(), int(key.size()), SQLITE_STATIC);
+    SqliteStatement rows(db, "SELECT data, seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
+    rows.bind(1, key);
     bool first = true;
     while (rows.step()) {
         if (!first)
             append(",");
         first = false;
-        append(rows.text(0));
+        append(rows.view(0));
         if (seqs)
-            seqs->push_back(sqlite3_column_int64(rows.get(), 1));
+            seqs->push_back(rows.integer(1));
     }
     append("]");
     return text;
@@ -310,13 +278,13 @@ std::vector<std::int64_t> ListRows::seqsOf(sqlite3* db, const std::string& key,
                                            const std::function<void(std::string_view)>& each)
 {
     std::vector<std::int64_t> seqs;
-    RawQuery rows(db, each ? "SELECT seq, data FROM kv_rows WHERE key = ?1 ORDER BY seq"
-                           : "SELECT seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
-    sqlite3_bind_text(rows.get(), 1, key.data(), int(key.size()), SQLITE_STATIC);
+    SqliteStatement rows(db, each ? "SELECT seq, data FROM kv_rows WHERE key = ?1 ORDER BY seq"
+                                  : "SELECT seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
+    rows.bind(1, key);
     while (rows.step()) {
-        seqs.push_back(sqlite3_column_int64(rows.get(), 0));
+        seqs.push_back(rows.integer(0));
         if (each)
-            each(rows.text(1));
+            each(rows.view(1));
     }
     return seqs;
 }
@@ -490,12 +458,12 @@ void ListRows::moveStore(sqlite3* db, const std::function<void(const std::string
         std::string at;
         std::string text;
         {
-            RawQuery row(db, "SELECT data, updated_at FROM kv_blobs WHERE key = ?1 AND rows IS NULL");
-            sqlite3_bind_text(row.get(), 1, key.data(), int(key.size()), SQLITE_STATIC);
+            SqliteStatement row(db, "SELECT data, updated_at FROM kv_blobs WHERE key = ?1 AND rows IS NULL");
+            row.bind(1, key);
             if (!row.step())
                 continue;
-            text = std::string(row.text(0));
-            at = std::string(row.text(1));
+            text = std::string(row.view(0));
+            at = row.text(1);
         }
         const auto records = cut(text);
         if (!records)

@@ -68,6 +68,13 @@ std::string SqliteStatement::text(int column) const
     return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
 }
 
+std::string_view SqliteStatement::view(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+                : std::string_view();
+}
+
 std::optional<std::string> SqliteStatement::optionalText(int column) const
 {
     if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)

@@ -35,6 +35,9 @@ public:
     void run();   // steps to the end
 
     std::string text(int column) const;
+    // The column's bytes where SQLite holds them, without a copy: good until
+    // the statement steps on, is reset or ends.
+    std::string_view view(int column) const;
     std::optional<std::string> optionalText(int column) const;
     std::int64_t integer(int column) const;
 
